@@ -1,0 +1,35 @@
+#pragma once
+#include <QLockFile>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+namespace velmora {
+
+// Keeps the program to one running copy per user. The first copy holds a lock file and listens
+// on a local socket; a second copy finds the lock, asks the first to come forward and ends.
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // True when this is the only running copy (and it now holds the lock).
+  bool acquire();
+
+  // Asks the running copy to bring its window to the front. Returns whether it answered.
+  bool signalRunningCopy();
+
+  // Called in the first copy when a later one asked it to come forward.
+  void onActivationRequest(std::function<void()> handler) { handler_ = std::move(handler); }
+
+ private:
+  QString key_;
+  std::unique_ptr<QLockFile> lock_;
+  QLocalServer* server_ = nullptr;
+  std::function<void()> handler_;
+};
+
+}  // namespace velmora

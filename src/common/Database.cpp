@@ -1,0 +1,173 @@
+#include "common/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace velmora {
+
+namespace {
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+void applyPragmas(SQLite::Database& db, bool readOnly) {
+  db.exec("PRAGMA foreign_keys=OFF");
+  db.exec("PRAGMA trusted_schema=OFF");
+  if (!readOnly) {
+    db.exec("PRAGMA journal_mode=TRUNCATE");
+    db.exec("PRAGMA synchronous=NORMAL");
+  }
+  db.exec("PRAGMA temp_store=MEMORY");
+  db.exec("PRAGMA cache_size=-32768");
+}
+}  // namespace
+
+QString quoteIdentifier(const QString& name) {
+  QString escaped = name;
+  escaped.replace('"', "\"\"");
+  return '"' + escaped + '"';
+}
+
+DbOpenResult Database::probe(const QString& path) {
+  QFileInfo info(path);
+  if (!info.absoluteDir().exists())
+    return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
+  if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {DbOpenStatus::NotADatabase, QStringLiteral("无法读取文件 %1").arg(path)};
+  const QByteArray head = file.read(16);
+  // A zero-length file is what SQLite itself would create; we treat it as a database to be filled.
+  if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16))
+    return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
+  return {};
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
+  DbOpenResult probed = probe(path);
+  if (!probed.ok()) {
+    if (result) *result = probed;
+    return nullptr;
+  }
+  try {
+    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+    auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
+    // Reading the schema proves the file is a database that SQLite understands.
+    db->exec("SELECT count(*) FROM sqlite_master");
+    applyPragmas(*db, mode == Mode::ReadOnly);
+    if (result) *result = {};
+    return std::unique_ptr<Database>(new Database(std::move(db), path));
+  } catch (const std::exception& e) {
+    if (result) *result = {DbOpenStatus::NotADatabase, QString::fromUtf8(e.what())};
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+  auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+  applyPragmas(*db, false);
+  return std::unique_ptr<Database>(new Database(std::move(db), path));
+}
+
+Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
+Database::~Database() = default;
+
+void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
+
+SQLite::Statement Database::prepare(const QString& sql) { return SQLite::Statement(*db_, utf8(sql)); }
+
+bool Database::tableExists(const QString& table) {
+  SQLite::Statement q(*db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+  q.bind(1, utf8(table));
+  return q.executeStep();
+}
+
+QStringList Database::columns(const QString& table) {
+  QStringList out;
+  SQLite::Statement q(*db_, "SELECT name FROM pragma_table_info(?)");
+  q.bind(1, utf8(table));
+  while (q.executeStep()) out << QString::fromStdString(q.getColumn(0).getString());
+  return out;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) {
+  return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+void Database::dropTableIfExists(const QString& table) { exec("DROP TABLE IF EXISTS " + quoteIdentifier(table)); }
+
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.exec("ROLLBACK");
+    } catch (...) {
+      // Nothing more can be done from a destructor; the connection stays usable.
+    }
+  }
+}
+
+void Transaction::commit() {
+  db_.exec("COMMIT");
+  done_ = true;
+}
+
+BulkInserter::BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement)
+    : db_(db), table_(table), columns_(columns), perStatement_(std::max(1, rowsPerStatement)) {
+  // SQLite limits a statement to 32766 bound values.
+  const int maxRows = std::max(1, 32000 / static_cast<int>(std::max<qsizetype>(1, columns_.size())));
+  perStatement_ = std::min(perStatement_, maxRows);
+  pending_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
+}
+
+BulkInserter::~BulkInserter() {
+  try {
+    finish();
+  } catch (...) {
+    // The owning Transaction rolls back.
+  }
+}
+
+QString BulkInserter::sqlFor(int rows) const {
+  QStringList quoted;
+  for (const QString& c : columns_) quoted << quoteIdentifier(c);
+  QString one = "(" + QString("?,").repeated(columns_.size());
+  one.chop(1);
+  one += ")";
+  QString sql = "INSERT INTO " + quoteIdentifier(table_) + " (" + quoted.join(',') + ") VALUES ";
+  sql.reserve(sql.size() + rows * (one.size() + 1));
+  for (int i = 0; i < rows; ++i) {
+    if (i) sql += ',';
+    sql += one;
+  }
+  return sql;
+}
+
+void BulkInserter::add(std::initializer_list<qint64> values) { add(values.begin()); }
+
+void BulkInserter::add(const qint64* values) {
+  pending_.insert(pending_.end(), values, values + columns_.size());
+  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+}
+
+void BulkInserter::flushFull() {
+  if (!full_) full_ = std::make_unique<SQLite::Statement>(db_.raw(), sqlFor(perStatement_).toStdString());
+  for (size_t i = 0; i < pending_.size(); ++i) full_->bind(static_cast<int>(i + 1), static_cast<int64_t>(pending_[i]));
+  full_->exec();
+  full_->reset();
+  written_ += perStatement_;
+  pending_.clear();
+}
+
+void BulkInserter::finish() {
+  if (pending_.empty()) return;
+  const int rows = static_cast<int>(pending_.size() / columns_.size());
+  SQLite::Statement st(db_.raw(), sqlFor(rows).toStdString());
+  for (size_t i = 0; i < pending_.size(); ++i) st.bind(static_cast<int>(i + 1), static_cast<int64_t>(pending_[i]));
+  st.exec();
+  written_ += rows;
+  pending_.clear();
+}
+
+}  // namespace velmora

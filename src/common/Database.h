@@ -1,0 +1,103 @@
+#pragma once
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+// How an attempt to open a database file ended. The numbers are the error numbers the stored
+// settings and messages of the old program know: a missing folder (3044), a missing file (3024),
+// a file that is not a database or cannot be read (3011 and the rest).
+enum class DbOpenStatus { Ok = 0, FolderMissing = 3044, FileMissing = 3024, NotADatabase = 3011 };
+
+struct DbOpenResult {
+  DbOpenStatus status = DbOpenStatus::Ok;
+  QString message;
+  bool ok() const { return status == DbOpenStatus::Ok; }
+  int errorNumber() const { return static_cast<int>(status); }
+};
+
+// One SQLite file. Opening never creates anything: a missing folder or file is reported, so the
+// caller can repair it from the templates. Statements take values only as bound parameters.
+class Database {
+ public:
+  enum class Mode { ReadWrite, ReadOnly };
+
+  // Tells apart a missing folder, a missing file and a file that is not a database,
+  // without creating or changing anything.
+  static DbOpenResult probe(const QString& path);
+
+  // Opens an existing database; nullptr (with `result` filled) when it cannot be opened.
+  static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
+                                        DbOpenResult* result = nullptr);
+
+  // Creates a new, empty database file (the folder must exist). Throws on failure.
+  static std::unique_ptr<Database> create(const QString& path);
+
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  SQLite::Database& raw() { return *db_; }
+  const QString& path() const { return path_; }
+
+  // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
+  void exec(const QString& sql);
+  SQLite::Statement prepare(const QString& sql);
+
+  bool tableExists(const QString& table);
+  QStringList columns(const QString& table);  // as stored
+  bool hasColumn(const QString& table, const QString& column);  // names compare without case
+  void dropTableIfExists(const QString& table);
+
+ private:
+  Database(std::unique_ptr<SQLite::Database> db, QString path);
+  std::unique_ptr<SQLite::Database> db_;
+  QString path_;
+};
+
+// Scope guard: rolls back unless commit() was called.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  void commit();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+// Appends many rows of integers into one table with a multi-row prepared INSERT.
+// Use inside a Transaction; call finish() (or let the destructor do it) to flush the rest.
+class BulkInserter {
+ public:
+  BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100);
+  ~BulkInserter();
+  void add(std::initializer_list<qint64> values);
+  void add(const qint64* values);  // columns().size() values
+  void finish();
+  qint64 rowsWritten() const { return written_; }
+
+ private:
+  void flushFull();
+  QString sqlFor(int rows) const;
+  Database& db_;
+  QString table_;
+  QStringList columns_;
+  int perStatement_;
+  std::unique_ptr<SQLite::Statement> full_;
+  std::vector<qint64> pending_;
+  qint64 written_ = 0;
+};
+
+// Quotes an identifier for SQL ("[name]" style is not SQLite's own; double quotes are).
+QString quoteIdentifier(const QString& name);
+
+}  // namespace velmora

@@ -1,0 +1,21 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmora {
+
+// Text files of this program are GBK, one record a line, lines ending in CR LF.
+// Text that is not valid GBK is an error, never silently turned into replacement characters.
+
+std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr);
+std::optional<QByteArray> encodeGbk(const QString& text, QString* error = nullptr);
+
+// Reads every line (CR LF or LF endings; a last line without an ending counts).
+std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr);
+
+// Writes the lines, each ended by CR LF, through a temporary file renamed into place.
+bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+
+}  // namespace velmora

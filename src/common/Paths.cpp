@@ -1,0 +1,59 @@
+#include "common/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace velmora {
+
+namespace {
+QString& dataOverride() {
+  static QString dir;
+  return dir;
+}
+QString& shippedOverride() {
+  static QString dir;
+  return dir;
+}
+}  // namespace
+
+void setDataDirOverride(const QString& dir) { dataOverride() = dir; }
+void setShippedDataDirOverride(const QString& dir) { shippedOverride() = dir; }
+
+QString dataDir() {
+  QString dir = dataOverride();
+  if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(dir);
+  return QDir::cleanPath(dir);
+}
+
+QString shippedDataDir() {
+  if (!shippedOverride().isEmpty()) return shippedOverride();
+  const QString installed =
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../share/velmora");
+  if (QFileInfo(installed + "/Newuser.TXT").exists()) return QDir::cleanPath(installed);
+  return QStringLiteral(VELMORA_SOURCE_DATA_DIR);
+}
+
+QString profileDir(const QString& profile) { return dataDir() + "/" + profile; }
+
+bool isInsideFolder(const QString& path, const QString& folder) {
+  const QString base = QFileInfo(folder).canonicalFilePath();
+  if (base.isEmpty()) return false;
+  QFileInfo info(path);
+  QString resolved = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+  return resolved.startsWith(base + "/") && resolved.size() > base.size() + 1;
+}
+
+QString findCaseInsensitive(const QString& folder, const QString& name) {
+  QDir dir(folder);
+  if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
+  const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  for (const QString& entry : entries) {
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+  }
+  return dir.filePath(name);
+}
+
+}  // namespace velmora

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+namespace velmora {
+
+// The data folder stands for the old "program directory": profile folders, the history text
+// folder, reports and exports all live below it. Created on first use.
+QString dataDir();
+
+// Where the files that ship with the program (wheels, tips, help pages) are read from:
+// <prefix>/share/velmora beside an installed binary, the source tree's data/ otherwise.
+QString shippedDataDir();
+
+// Overrides for tests and tools; an empty string restores the default.
+void setDataDirOverride(const QString& dir);
+void setShippedDataDirOverride(const QString& dir);
+
+// <data>/<profile>
+QString profileDir(const QString& profile);
+
+// True when `path` resolves to a location strictly inside `folder` (no "..", links followed).
+bool isInsideFolder(const QString& path, const QString& folder);
+
+// Finds `name` in `folder` without regard to case; returns the full path of the existing entry,
+// or folder/name when there is none.
+QString findCaseInsensitive(const QString& folder, const QString& name);
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+
+namespace velmora {
+
+enum class MsgIcon { None, Information, Warning, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+// Every question the program asks the player goes through here: message boxes, input boxes and
+// file dialogs. The windows use the Qt implementation; tests install a scripted one.
+class Prompter {
+ public:
+  virtual ~Prompter() = default;
+
+  virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
+                            MsgButtons buttons = MsgButtons::Ok) = 0;
+
+  // Cancel gives an empty text, as an empty answer does.
+  virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString(),
+                        bool password = false) = 0;
+
+  // An empty text when the player cancels.
+  virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+  virtual QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+
+  // The prompter the program uses now. There is always one: installing nullptr restores the
+  // default, which the UI library sets at start-up.
+  static Prompter& current();
+  static void install(Prompter* prompter);
+  static void setDefault(Prompter* prompter);
+};
+
+// Shorthands for the common cases.
+inline void say(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
+  Prompter::current().message(text, title, icon, MsgButtons::Ok);
+}
+inline bool confirm(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
+  const MsgAnswer a = Prompter::current().message(text, title, icon, MsgButtons::OkCancel);
+  return a == MsgAnswer::Ok || a == MsgAnswer::Yes;
+}
+
+}  // namespace velmora

@@ -1,0 +1,191 @@
+#include "common/Schemas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+#include "common/Database.h"
+#include "common/Paths.h"
+
+namespace velmora {
+
+namespace {
+
+struct Column {
+  QString name;
+  QString type;  // INTEGER, REAL or TEXT
+};
+
+struct TableDef {
+  QString name;
+  std::vector<Column> columns;
+  QStringList extraSql;  // indexes, fixed rows
+};
+
+std::vector<Column> intColumns(const QStringList& names) {
+  std::vector<Column> out;
+  for (const QString& n : names) out.push_back({n, "INTEGER"});
+  return out;
+}
+
+const QStringList& statColumnList() {
+  static const QStringList cols = {
+      "Znum",   "Sumgwnum", "Jnum",   "Onum",    "Zjnum",    "Zonum",    "Bignum", "Smlnum",
+      "Mornum", "Ltlnum",   "DZnum",  "XZnum",   "Zgnum",    "Qnum0",    "Qnum1",  "Qnum2",
+      "Cnum",   "Lnum",     "Lxnum",  "Mxzounum", "Apzounum", "Modenum", "Fcodp",  "Zynum",
+      "intYljz", "R",       "A",      "Lcz1",    "Lcz2",     "Lcz3",     "Lcz4",   "Lcz5"};
+  return cols;
+}
+
+TableDef figTable() {
+  TableDef t{"fig", intColumns({"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"}), {}};
+  for (const QString& c : statColumnList()) {
+    const bool real = c == "R" || c == "A" || c.startsWith("Lcz");
+    t.columns.push_back({c, real ? "REAL" : "INTEGER"});
+  }
+  t.extraSql << "CREATE UNIQUE INDEX IF NOT EXISTS fig_Idx ON fig(Idx)";
+  return t;
+}
+
+TableDef ylqsTable() {
+  TableDef t{"Ylqs", intColumns({"Qihao"}), {}};
+  for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("ylqs%1").arg(k), "INTEGER"});
+  t.extraSql << "CREATE INDEX IF NOT EXISTS Qihao ON Ylqs(Qihao)";
+  return t;
+}
+
+TableDef gailvTable(const QString& name) {
+  TableDef t{name, {{"Number", "INTEGER"}, {"gailv", "REAL"}, {"Glnum", "INTEGER"}}, {}};
+  // Exactly 30 rows, row k is number k.
+  t.extraSql << QStringLiteral(
+                    "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<30) "
+                    "INSERT INTO %1(Number, gailv, Glnum) SELECT k, 0, 0 FROM n "
+                    "WHERE NOT EXISTS (SELECT 1 FROM %1)")
+                    .arg(quoteIdentifier(name));
+  return t;
+}
+
+TableDef saveTable(const QString& name) {
+  TableDef t{name, {{"Idx", "INTEGER"}, {"Name", "TEXT"}, {"Bit", "INTEGER"}}, {}};
+  for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("f%1").arg(k), "INTEGER"});
+  return t;
+}
+
+// One saved filter setting: every condition's boxes as text.
+TableDef canshuTable() {
+  TableDef t{"Canshu", {{"Name", "TEXT"}, {"opt36", "INTEGER"}}, {}};
+  const QStringList rangeStems = {"sh",  "shgw", "lsh",  "os",  "ds",  "Gwds", "1to10", "11to20", "21up",
+                                  "1z",  "2z",   "3z",   "4z",  "5z",  "zdzj", "czzj",  "csq",    "fzd",
+                                  "Ylc", "Xsh",  "Dsh",  "Jsh", "Osh", "Gwh",  "Ylh",   "Tws"};
+  const QStringList valueLists = {"sh",  "shg", "lhg", "osg", "dsg", "Gwd", "qj1", "qj2", "qj3",
+                                  "1w",  "2w",  "3w",  "4w",  "5w",  "zdc", "swc", "csq", "fzd",
+                                  "Ylc", "Xsh", "Dsh", "Jsh", "Osh", "Gwh", "Ylh", "Tws"};
+  for (const QString& stem : rangeStems) {
+    t.columns.push_back({stem + "_1", "TEXT"});
+    t.columns.push_back({stem + "_2", "TEXT"});
+  }
+  for (const QString& v : valueLists) {
+    bool present = false;
+    for (const Column& c : t.columns) present = present || c.name.compare(v, Qt::CaseInsensitive) == 0;
+    if (!present) t.columns.push_back({v, "TEXT"});
+  }
+  for (const QString& c : {"Zdqj", "Zdqj_1", "Zdqj_2", "ZdqjNum_1", "ZdqjNum_2", "RCperct", "RCcount"})
+    t.columns.push_back({c, "TEXT"});
+  return t;
+}
+
+// One recorded filter-template step: its kind and the parameters its replay needs.
+TableDef mobanTable() {
+  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}}, {}};
+  return t;
+}
+
+TableDef xhmbTable() { return {"Xhmb", intColumns({"Idx", "cmd", "nmb"}), {}}; }
+
+std::vector<TableDef> historyTables() {
+  return {figTable(), ylqsTable(), gailvTable("Gailv"), gailvTable("Gailvtmp")};
+}
+std::vector<TableDef> filnumTables() { return {canshuTable(), mobanTable(), xhmbTable()}; }
+std::vector<TableDef> numsaveTables() { return {saveTable("SAVE"), saveTable("SaveDan")}; }
+
+// Creates the tables that are missing and adds the columns an older file lacks; never drops.
+void applyTables(Database& db, const std::vector<TableDef>& tables) {
+  Transaction tx(db);
+  for (const TableDef& t : tables) {
+    if (!db.tableExists(t.name)) {
+      QStringList cols;
+      for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
+      db.exec("CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")");
+    } else {
+      const QStringList have = db.columns(t.name);
+      for (const Column& c : t.columns) {
+        if (!have.contains(c.name, Qt::CaseInsensitive))
+          db.exec("ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type);
+      }
+    }
+    for (const QString& sql : t.extraSql) db.exec(sql);
+  }
+  tx.commit();
+}
+
+void writeTemplate(const QString& path, const std::vector<TableDef>& tables) {
+  if (QFileInfo::exists(path)) return;
+  // Written under a temporary name first, so an interrupted start never leaves half a template.
+  const QString temp = path + ".part";
+  QFile::remove(temp);
+  {
+    auto db = Database::create(temp);
+    applyTables(*db, tables);
+  }
+  if (!QFile::rename(temp, path)) {
+    QFile::remove(temp);
+    throw std::runtime_error(("cannot write template " + path).toStdString());
+  }
+}
+
+}  // namespace
+
+namespace templates {
+
+void createHistorySchema(Database& db) { applyTables(db, historyTables()); }
+void createFilnumSchema(Database& db) { applyTables(db, filnumTables()); }
+void createNumsaveSchema(Database& db) { applyTables(db, numsaveTables()); }
+void createGailvSchema(Database& db) { applyTables(db, {gailvTable("Gailv")}); }
+
+void ensureTemplates(const QString& folder) {
+  const QString dir = folder.isEmpty() ? dataDir() : folder;
+  QDir().mkpath(dir);
+  writeTemplate(findCaseInsensitive(dir, kHistory), historyTables());
+  writeTemplate(findCaseInsensitive(dir, kFilnum), filnumTables());
+  writeTemplate(findCaseInsensitive(dir, kNumsave), numsaveTables());
+  writeTemplate(findCaseInsensitive(dir, kGailv), {gailvTable("Gailv")});
+}
+
+}  // namespace templates
+
+QStringList combinationColumns(int numbersPerRow) {
+  QStringList cols = {"idx"};
+  for (int k = 1; k <= numbersPerRow; ++k) cols << QStringLiteral("fig%1").arg(k);
+  cols << "canshu" << "Numstring" << "Fliter";
+  if (numbersPerRow == 5) cols << "SKnum" << "JSqihao";
+  cols << "unslt" << "preunslt" << "tmpunslt" << "Gpslt";
+  if (numbersPerRow == 5) cols << "Errnum";
+  return cols;
+}
+
+void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow) {
+  QStringList defs;
+  for (const QString& c : combinationColumns(numbersPerRow)) {
+    const bool text = c == "Numstring" || c == "Fliter";
+    QString def = quoteIdentifier(c) + (text ? " TEXT" : " INTEGER");
+    if (c == "idx") def += " PRIMARY KEY";
+    else if (c.endsWith("unslt") || c == "Gpslt" || c == "Errnum" || c == "canshu" || c == "SKnum") def += " DEFAULT 0";
+    defs << def;
+  }
+  db.dropTableIfExists(table);
+  db.exec("CREATE TABLE " + quoteIdentifier(table) + " (" + defs.join(", ") + ")");
+}
+
+const QStringList& figStatColumns() { return statColumnList(); }
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+class Database;
+
+// The template databases every profile folder is made from. Their tables are created here,
+// in code; the files are written into the data folder on first start and copied from there.
+namespace templates {
+
+inline const QString kHistory = QStringLiteral("Lishihaoma.mdb");  // fig, Ylqs, Gailv, Gailvtmp
+inline const QString kFilnum = QStringLiteral("filnum.mdb");       // Canshu, moban, Xhmb, combination tables
+inline const QString kNumsave = QStringLiteral("numsave.mdb");     // SAVE, SaveDan
+inline const QString kGailv = QStringLiteral("Gailv.mdb");
+
+void createHistorySchema(Database& db);
+void createFilnumSchema(Database& db);
+void createNumsaveSchema(Database& db);
+void createGailvSchema(Database& db);
+
+// Writes any template that is missing from `folder` (the data folder by default). Never
+// replaces a file that exists. Throws on failure.
+void ensureTemplates(const QString& folder = QString());
+
+}  // namespace templates
+
+// The columns of a five-number combination table (zuhe, zuheRead, zuheRote, zuheMoban) and of
+// the six-number table zuhef, in the order they are created.
+QStringList combinationColumns(int numbersPerRow = 5);
+
+// Drops and re-creates a combination table with its columns (no rows).
+void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow = 5);
+
+// The 32 statistic columns of `fig`, in stored order.
+const QStringList& figStatColumns();
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+namespace velmora {
+
+// Number and text rules the stored files and the player's habits rely on.
+
+// The leading number of a text: leading blanks skipped, then an optional sign, digits and one
+// decimal point; 0 when the text does not begin with a number ("12abc" gives 12, "abc" 0).
+double leadingNumber(const QString& text);
+
+// Rounds half to even and checks the 16-bit range; nullopt when it does not fit.
+std::optional<qint16> roundToInt16(double value);
+
+// A whole number typed in a box: blanks allowed around it, nothing else; nullopt otherwise.
+std::optional<int> parseWholeNumber(const QString& text);
+
+// "04", "17": numbers as two digits.
+QString twoDigits(int n);
+
+// Issue numbers as seven digits ("2002001").
+QString sevenDigits(qint64 issue);
+
+// The shortest decimal text that reads back as the same double ("0.1", "12", "-3.5").
+QString shortestDecimal(double value);
+
+// Date and time forms used in file names and default names: "yy-m-d日" and "h.m.s秒".
+QString dateStamp(const QDate& date);
+QString timeStamp(const QTime& time);
+
+}  // namespace velmora

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
+  test::TestEnv env;
+  const QString root = env.root();
+  struct Case {
+    QString path;
+    DbOpenStatus status;
+    int number;
+  } cases[] = {
+      {root + "/nofolder/x.mdb", DbOpenStatus::FolderMissing, 3044},
+      {root + "/missing.mdb", DbOpenStatus::FileMissing, 3024},
+      {writeFile(root + "/text.mdb", "this is not a database at all"), DbOpenStatus::NotADatabase, 3011},
+  };
+  for (const Case& c : cases) {
+    DbOpenResult r;
+    EXPECT_EQ(Database::open(c.path, Database::Mode::ReadWrite, &r), nullptr) << c.path.toStdString();
+    EXPECT_EQ(r.status, c.status) << c.path.toStdString();
+    EXPECT_EQ(r.errorNumber(), c.number);
+    // Opening never creates what was missing.
+    EXPECT_EQ(QFile::exists(c.path), c.status == DbOpenStatus::NotADatabase);
+  }
+  EXPECT_FALSE(QDir(root + "/nofolder").exists());
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/t.db");
+  db->exec("CREATE TABLE t (v INTEGER)");
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (1)");
+  }
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (2)");
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT group_concat(v) FROM t");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "2");
+}
+
+TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  recreateCombinationTable(*db, "zuhe");
+  {
+    Transaction tx(*db);
+    BulkInserter ins(*db, "zuhe", {"idx", "fig1", "fig2", "fig3", "fig4", "fig5"}, 7);
+    for (qint64 i = 1; i <= 1000; ++i) ins.add({i, i % 30 + 1, 2, 3, 4, 5});
+    ins.finish();
+    EXPECT_EQ(ins.rowsWritten(), 1000);
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT count(*), sum(idx), min(unslt), max(unslt) FROM zuhe");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 1000);
+  EXPECT_EQ(q.getColumn(1).getInt64(), 500500);
+  EXPECT_EQ(q.getColumn(2).getInt(), 0);  // the filter flags start cleared
+  EXPECT_EQ(q.getColumn(3).getInt(), 0);
+}
+
+TEST(Templates, AreWrittenOnceWithTheirTablesAndNeverReplaced) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  const QString dir = env.dataDir();
+  for (const QString& name : {templates::kHistory, templates::kFilnum, templates::kNumsave, templates::kGailv})
+    EXPECT_TRUE(QFile::exists(dir + "/" + name)) << name.toStdString();
+
+  auto hist = Database::open(dir + "/" + templates::kHistory);
+  ASSERT_TRUE(hist);
+  for (const char* t : {"fig", "Ylqs", "Gailv", "Gailvtmp"}) EXPECT_TRUE(hist->tableExists(t)) << t;
+  EXPECT_TRUE(hist->hasColumn("FIG", "lcz5"));  // names compare without case
+  EXPECT_EQ(hist->columns("fig").size(), 7 + 32);
+  {
+    auto gailv = hist->prepare("SELECT count(*), min(Number), max(Number) FROM Gailv");
+    ASSERT_TRUE(gailv.executeStep());
+    EXPECT_EQ(gailv.getColumn(0).getInt(), 30);
+    EXPECT_EQ(gailv.getColumn(2).getInt(), 30);
+  }
+
+  auto filnum = Database::open(dir + "/" + templates::kFilnum);
+  for (const char* t : {"Canshu", "moban", "Xhmb"}) EXPECT_TRUE(filnum->tableExists(t)) << t;
+  EXPECT_TRUE(filnum->hasColumn("Canshu", "RCcount"));
+  auto save = Database::open(dir + "/" + templates::kNumsave);
+  EXPECT_TRUE(save->tableExists("SAVE"));
+  EXPECT_TRUE(save->tableExists("savedan"));
+
+  // A template that exists is left as it is.
+  hist->exec("INSERT INTO fig (Idx, fig0) VALUES (1, 2002001)");
+  hist.reset();
+  templates::ensureTemplates();
+  auto again = Database::open(dir + "/" + templates::kHistory);
+  auto q = again->prepare("SELECT count(*) FROM fig");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 1);
+}
+
+TEST(Templates, UpgradeAddsMissingColumnsWithoutLosingRows) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/old.mdb");
+  db->exec("CREATE TABLE Xhmb (Idx INTEGER, cmd INTEGER)");
+  db->exec("INSERT INTO Xhmb VALUES (1, 2)");
+  templates::createFilnumSchema(*db);
+  EXPECT_TRUE(db->hasColumn("Xhmb", "nmb"));
+  EXPECT_TRUE(db->tableExists("Canshu"));
+  auto q = db->prepare("SELECT cmd FROM Xhmb WHERE Idx = 1");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QTime>
+#include <cmath>
+
+#include "common/GbkText.h"
+#include "common/Paths.h"
+#include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "common/VbRules.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+TEST(GbkText, RoundTripsChineseLinesWithCrLf) {
+  test::TestEnv env;
+  const QString path = env.root() + "/楚天风采22选5 选5号码.TXT";
+  const QStringList lines = {"2002001 01 07 09 15 20 ", "第二行：中文", ""};
+  ASSERT_TRUE(writeGbkLines(path, lines));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray raw = f.readAll();
+  EXPECT_TRUE(raw.startsWith("2002001 01 07 09 15 20 \r\n"));
+  EXPECT_TRUE(raw.contains(QByteArray("\xb5\xda\xb6\xfe\xd0\xd0", 6)));  // "第二行" in GBK
+  auto back = readGbkLines(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, lines);
+}
+
+TEST(GbkText, InvalidBytesAreAnErrorNotGarbage) {
+  test::TestEnv env;
+  const QString path = env.root() + "/bad.txt";
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write("01 02\r\n\x81\x20\xff\r\n");
+  f.close();
+  QString error;
+  EXPECT_FALSE(readGbkLines(path, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(readGbkLines(env.root() + "/none.txt", &error));
+}
+
+TEST(SettingsStore, DefaultsOnEveryReadAndSeparateApplications) {
+  test::TestEnv env;
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+  SettingsStore::set("TRNZ", "Option", "Usernum", "3");
+  SettingsStore::set("Vantro楚天风采22选5", "Initial", "Bitnum", "22");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "3");
+  EXPECT_EQ(SettingsStore::getInt("Vantro楚天风采22选5", "Initial", "Bitnum", 28), 22);
+  EXPECT_EQ(SettingsStore::getInt("Vantro别的", "Initial", "Bitnum", 28), 28);
+  SettingsStore::set("TRNZ", "Option", "Ftopt", "abc");
+  EXPECT_EQ(SettingsStore::getInt("TRNZ", "Option", "Ftopt", 1), 1);  // not a number: the default
+  SettingsStore::set("KVOR", "a/b", "c/d", "x");
+  EXPECT_EQ(SettingsStore::get("KVOR", "a/b", "c/d"), "x");
+  EXPECT_EQ(SettingsStore::get("KVOR", "a", "b/c/d", "none"), "none");
+  SettingsStore::removeSection("TRNZ", "Option");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+}
+
+TEST(VbRules, LeadingNumberAndRounding) {
+  struct {
+    const char* text;
+    double value;
+  } parse[] = {{"12", 12}, {"  7abc", 7}, {"abc", 0}, {"", 0}, {"-3.5x", -3.5}, {"1 2", 12}, {"0.25.5", 0.25}};
+  for (const auto& c : parse) EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+
+  struct {
+    double in;
+    std::optional<qint16> out;
+  } round[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {32767.4, 32767}, {32767.5, std::nullopt}, {-32768, -32768},
+               {NAN, std::nullopt}};
+  for (const auto& c : round) EXPECT_EQ(roundToInt16(c.in), c.out) << c.in;
+
+  EXPECT_EQ(parseWholeNumber(" 12 "), 12);
+  EXPECT_EQ(parseWholeNumber("1.5"), std::nullopt);
+  EXPECT_EQ(parseWholeNumber(""), std::nullopt);
+}
+
+TEST(VbRules, TextForms) {
+  EXPECT_EQ(twoDigits(4), "04");
+  EXPECT_EQ(twoDigits(30), "30");
+  EXPECT_EQ(sevenDigits(2002001), "2002001");
+  EXPECT_EQ(sevenDigits(12), "0000012");
+  EXPECT_EQ(shortestDecimal(0.1), "0.1");
+  EXPECT_EQ(shortestDecimal(12.0), "12");
+  EXPECT_EQ(shortestDecimal(-0.857143), "-0.857143");
+  EXPECT_EQ(dateStamp(QDate(2026, 3, 7)), "26-3-7日");
+  EXPECT_EQ(timeStamp(QTime(9, 5, 30)), "9.5.30秒");
+}
+
+TEST(Session, PositionMeansFollowTheSpecialNumberRule) {
+  Session s;
+  s.intBitnum = 22;
+  s.computePosMean();
+  const double plain[] = {0, 2.2, 6.6, 11, 15.4, 19.8};
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean[k], plain[k], 1e-9);
+  s.intBitnum = 25;
+  s.blnEspeSL = true;
+  s.computePosMean();
+  const double special[] = {0, 3.125, 9.375, 15.625, 21.875, 12.5};
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean[k], special[k], 1e-9);
+}
+
+TEST(Paths, InsideFolderRefusesEscapes) {
+  test::TestEnv env;
+  const QString data = dataDir();
+  EXPECT_TRUE(isInsideFolder(data + "/张三", data));
+  EXPECT_FALSE(isInsideFolder(data + "/../x", data));
+  EXPECT_FALSE(isInsideFolder(data, data));
+  EXPECT_FALSE(isInsideFolder("/etc", data));
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+#include "common/Prompter.h"
+
+namespace velmora::test {
+
+// Answers the program's questions in the order a test scripted them. Each expectation names a
+// piece of the text (or title) it must contain; a question that was not expected, or that does
+// not match, fails loudly. Installs itself for its lifetime.
+class ScriptedPrompter final : public Prompter {
+ public:
+  ScriptedPrompter();
+  ~ScriptedPrompter() override;
+
+  ScriptedPrompter& expectMessage(const QString& textPart, MsgAnswer answer = MsgAnswer::Ok);
+  ScriptedPrompter& expectInput(const QString& promptPart, const QString& answer);
+  ScriptedPrompter& expectOpenFile(const QString& path);
+  ScriptedPrompter& expectSaveFile(const QString& path);
+
+  // Everything shown so far, as "title|text" lines, for assertions.
+  const QStringList& shown() const { return shown_; }
+  bool allAnswered() const { return script_.empty(); }
+  QStringList pending() const;
+  QStringList failures() const { return failures_; }
+
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
+  QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+
+ private:
+  enum class Kind { Message, Input, OpenFile, SaveFile };
+  struct Step {
+    Kind kind;
+    QString part;
+    MsgAnswer answer = MsgAnswer::Ok;
+    QString text;
+  };
+  Step next(Kind kind, const QString& title, const QString& text);
+  void fail(const QString& why);
+
+  std::deque<Step> script_;
+  QStringList shown_;
+  QStringList failures_;
+};
+
+}  // namespace velmora::test

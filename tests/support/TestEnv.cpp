@@ -1,0 +1,30 @@
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "common/Paths.h"
+
+namespace velmora::test {
+
+TestEnv::TestEnv() : dir_(std::make_unique<QTemporaryDir>()) {
+  const QString r = dir_->path();
+  QDir().mkpath(r + "/config");
+  QDir().mkpath(r + "/data");
+  QDir().mkpath(r + "/runtime");
+  qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
+  qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
+  qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
+  setDataDirOverride(r + "/data/Velmora");
+}
+
+TestEnv::~TestEnv() { setDataDirOverride(QString()); }
+
+QString TestEnv::dataDir() const { return velmora::dataDir(); }
+
+void setApplicationNames() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace velmora::test {
+
+// A fresh data folder and settings store for one test: points the XDG folders and the data
+// folder at a new temporary directory and removes it afterwards.
+class TestEnv {
+ public:
+  TestEnv();
+  ~TestEnv();
+  QString root() const { return dir_->path(); }
+  QString dataDir() const;
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// Sets organisation and application names the way the program does.
+void setApplicationNames();
+
+}  // namespace velmora::test
