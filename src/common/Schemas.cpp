@@ -71,32 +71,40 @@ TableDef saveTable(const QString& name) {
   return t;
 }
 
-// One saved filter setting: every condition's boxes as text.
+// The boxes of the 27 filter conditions as saved settings and template steps keep them: a lower
+// and an upper bound per condition, a value list, and the given-numbers condition's own boxes.
+std::vector<Column> conditionColumns() {
+  static const QStringList rangeStems = {"sh",  "shgw", "lsh",  "os",  "ds",  "Gwds", "1to10", "11to20", "21up",
+                                         "1z",  "2z",   "3z",   "4z",  "5z",  "zdzj", "czzj",  "csq",    "fzd",
+                                         "Ylc", "Xsh",  "Dsh",  "Jsh", "Osh", "Gwh",  "Ylh",   "Tws"};
+  static const QStringList valueLists = {"sh",  "shg", "lhg", "osg", "dsg", "Gwd", "qj1", "qj2", "qj3",
+                                         "1w",  "2w",  "3w",  "4w",  "5w",  "zdc", "swc", "csq", "fzd",
+                                         "Ylc", "Xsh", "Dsh", "Jsh", "Osh", "Gwh", "Ylh", "Tws"};
+  std::vector<Column> cols;
+  for (const QString& stem : rangeStems) {
+    cols.push_back({stem + "_1", "TEXT"});
+    cols.push_back({stem + "_2", "TEXT"});
+  }
+  for (const QString& v : valueLists) cols.push_back({v, "TEXT"});
+  for (const char* c : {"Zdqj", "Zdqj_1", "Zdqj_2", "ZdqjNum_1", "ZdqjNum_2", "RCperct", "RCcount"})
+    cols.push_back({c, "TEXT"});
+  return cols;
+}
+
+// One saved filter setting, shared by every filter window of the profile; names may repeat.
 TableDef canshuTable() {
   TableDef t{"Canshu", {{"Name", "TEXT"}, {"opt36", "INTEGER"}}, {}};
-  const QStringList rangeStems = {"sh",  "shgw", "lsh",  "os",  "ds",  "Gwds", "1to10", "11to20", "21up",
-                                  "1z",  "2z",   "3z",   "4z",  "5z",  "zdzj", "czzj",  "csq",    "fzd",
-                                  "Ylc", "Xsh",  "Dsh",  "Jsh", "Osh", "Gwh",  "Ylh",   "Tws"};
-  const QStringList valueLists = {"sh",  "shg", "lhg", "osg", "dsg", "Gwd", "qj1", "qj2", "qj3",
-                                  "1w",  "2w",  "3w",  "4w",  "5w",  "zdc", "swc", "csq", "fzd",
-                                  "Ylc", "Xsh", "Dsh", "Jsh", "Osh", "Gwh", "Ylh", "Tws"};
-  for (const QString& stem : rangeStems) {
-    t.columns.push_back({stem + "_1", "TEXT"});
-    t.columns.push_back({stem + "_2", "TEXT"});
-  }
-  for (const QString& v : valueLists) {
-    bool present = false;
-    for (const Column& c : t.columns) present = present || c.name.compare(v, Qt::CaseInsensitive) == 0;
-    if (!present) t.columns.push_back({v, "TEXT"});
-  }
-  for (const QString& c : {"Zdqj", "Zdqj_1", "Zdqj_2", "ZdqjNum_1", "ZdqjNum_2", "RCperct", "RCcount"})
-    t.columns.push_back({c, "TEXT"});
+  for (const Column& c : conditionColumns()) t.columns.push_back(c);
   return t;
 }
 
-// One recorded filter-template step: its kind and the parameters its replay needs.
+// One recorded filter-template step: its kind and every parameter its replay needs.
 TableDef mobanTable() {
-  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}}, {}};
+  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}, {"opt36", "INTEGER"}}, {}};
+  for (const Column& c : conditionColumns()) t.columns.push_back(c);
+  for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
+  for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
+  for (int k = 0; k <= 9; ++k) t.columns.push_back({QStringLiteral("sk%1").arg(k), "INTEGER"});
   return t;
 }
 
@@ -179,7 +187,7 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
     const bool text = c == "Numstring" || c == "Fliter";
     QString def = quoteIdentifier(c) + (text ? " TEXT" : " INTEGER");
     if (c == "idx") def += " PRIMARY KEY";
-    else if (c.endsWith("unslt") || c == "Gpslt" || c == "Errnum" || c == "canshu" || c == "SKnum") def += " DEFAULT 0";
+    else if (c.endsWith("unslt") || c == "Gpslt") def += " NOT NULL DEFAULT 0";  // flags start cleared
     defs << def;
   }
   db.dropTableIfExists(table);

@@ -100,7 +100,13 @@ TEST(Templates, AreWrittenOnceWithTheirTablesAndNeverReplaced) {
 
   auto filnum = Database::open(dir + "/" + templates::kFilnum);
   for (const char* t : {"Canshu", "moban", "Xhmb"}) EXPECT_TRUE(filnum->tableExists(t)) << t;
-  EXPECT_TRUE(filnum->hasColumn("Canshu", "RCcount"));
+  for (const char* c : {"Name", "opt36", "sh_1", "Tws_2", "lhg", "Zdqj", "ZdqjNum_2", "RCperct", "RCcount"})
+    EXPECT_TRUE(filnum->hasColumn("Canshu", c)) << c;
+  for (const char* c : {"intCmdnb", "chk26", "ljh", "baoliu", "sknum", "skzu", "sk9", "1to10_1", "qj3"})
+    EXPECT_TRUE(filnum->hasColumn("moban", c)) << c;
+  recreateCombinationTable(*filnum, "zuhef", 6);
+  EXPECT_TRUE(filnum->hasColumn("zuhef", "fig6"));
+  EXPECT_FALSE(filnum->hasColumn("zuhef", "Errnum"));
   auto save = Database::open(dir + "/" + templates::kNumsave);
   EXPECT_TRUE(save->tableExists("SAVE"));
   EXPECT_TRUE(save->tableExists("savedan"));
