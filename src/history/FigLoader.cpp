@@ -3,6 +3,7 @@
 #include "common/Database.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
+#include "history/HistoryEvents.h"
 #include "history/HistoryStore.h"
 
 namespace velmora {
@@ -14,6 +15,7 @@ bool LoadFigArrays(Session& session, QString* error) {
   auto failWith = [&](const QString& text) {
     session.fig.clear();
     if (error) *error = text;
+    Q_EMIT HistoryEvents::instance().changed();
     return false;
   };
   if (!session.dbUser) return failWith(QStringLiteral("历史号码数据库没有打开"));
@@ -69,6 +71,7 @@ bool LoadFigArrays(Session& session, QString* error) {
     h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
   h.blnFigLoaded = true;
   session.fig = std::move(h);
+  Q_EMIT HistoryEvents::instance().changed();
   return true;
 }
 
