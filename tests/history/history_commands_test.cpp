@@ -46,7 +46,7 @@ struct EntryCase {
   const char* name;
   std::array<const char*, 5> boxes;
   history::EntryOutcome outcome;
-  const char* message;  // part of the message shown, or "" for none
+  const char* message;  // a piece of the message shown, or "" for none
 };
 
 class ManualEntry : public ::testing::TestWithParam<EntryCase> {};
