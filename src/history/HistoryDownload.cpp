@@ -91,7 +91,8 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs) {
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timer.start(timeoutMs > 0 ? timeoutMs : gTimeoutMs);
-  if (!reply->isFinished()) loop.exec();
+    // The player waits for the transfer; clicks meanwhile must not start another command.
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (tooLarge) {
     out.error = QStringLiteral("下载的文件太大");

@@ -87,7 +87,11 @@ class HistoryPanel : public QObject {
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setTabKeyNavigation(false);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Widths for the widest texts of each column: position, seven-digit issue, two-digit numbers.
+    const QFontMetrics fm(grid_->font());
+    grid_->setColumnWidth(0, fm.horizontalAdvance("32767") + 16);
+    grid_->setColumnWidth(1, fm.horizontalAdvance("2002001") + 16);
+    for (int c = 2; c < 7; ++c) grid_->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("5位")) + 16);
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
     editor_ = find<QLineEdit>("Text1");

@@ -229,3 +229,21 @@ TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   EXPECT_FALSE(LoadFigArrays(p.s));
   EXPECT_EQ(p.s.fig.intFigCount, 0);
 }
+
+TEST(FigLoader, NothingOfAnEarlierProfileSurvives) {
+  HistoryProfile first(22, false, "甲");
+  ASSERT_TRUE(history::appendDraws(first.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10), draw(3, 11, 12, 13, 14, 15)}));
+  HistoryProfile second(22, false, "乙");
+  ASSERT_TRUE(history::appendDraws(second.s, {draw(7, 2, 4, 6, 8, 10)}));
+  // The same session moves from the first profile to the second.
+  Session& s = first.s;
+  s.dbUser = Database::open(second.s.strUserDb);
+  ASSERT_TRUE(LoadFigArrays(s));
+  EXPECT_EQ(s.fig.intFigCount, 1);
+  EXPECT_EQ(s.fig.lngFig.size(), 2u);
+  for (const auto& column : s.fig.FigArrays) EXPECT_EQ(column.size(), 2u);
+  EXPECT_EQ(s.fig.intYlqs[1], 1);
+  EXPECT_EQ(s.fig.intYlqs[2], 0);
+  EXPECT_EQ(s.fig.intGlnum[11], 0);
+  EXPECT_EQ(s.fig.lngBallCount, 5);
+}
