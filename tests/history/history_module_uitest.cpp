@@ -234,12 +234,20 @@ class HistoryModuleUiTest : public QObject {
     QDir().mkpath(historyTextFolder());
     writeGbkLines(text, {"2002001 01 05 12 20 22", "2002002 03 07 08 09 21"});
     test::ScriptedPrompter prompts;
+    // No profile text yet: the edit command offers the whole read; Cancel ends it.
+    prompts.expectMessage("默认历史号码文本").expectMessage(t::kEditMissing, MsgAnswer::Cancel);
+    f.get<QAction>("mnuEdit")->trigger();
+    QVERIFY(prompts.allAnswered());
+
     prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(text);
     f.get<QPushButton>("cmdRead")->click();
     QCOMPARE(f.grid->model()->rowCount(), 2);
     QCOMPARE(f.label->text(), QStringLiteral("在右输入2002003 期历史号码:"));
     QVERIFY(f.get<QPushButton>("Command48")->isEnabled());
 
+    prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
+    f.get<QAction>("meuCln")->trigger();
+    QCOMPARE(f.grid->model()->rowCount(), 2);
     prompts.expectMessage(t::kDeleteQuestion);
     f.get<QAction>("mnuDelast")->trigger();
     QCOMPARE(f.grid->model()->rowCount(), 1);
