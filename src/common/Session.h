@@ -43,6 +43,9 @@ struct Session {
 
   FigHistory fig;
 
+  // False after every change of the history, so the history analysis window knows to rebuild.
+  bool blnPicCurrent = false;
+
   // The ideal mean of each position, from N and the special-number rule.
   void computePosMean();
 

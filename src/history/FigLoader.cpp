@@ -1,13 +1,77 @@
 #include "history/FigLoader.h"
 
+#include "common/Database.h"
+#include "common/Schemas.h"
 #include "common/Session.h"
+#include "history/HistoryEvents.h"
+#include "history/HistoryStore.h"
 
 namespace velmora {
 
 bool LoadFigArrays(Session& session, QString* error) {
-  (void)error;
+  // Whatever happens, nothing of an earlier profile or history survives.
   session.fig.clear();
-  session.fig.blnFigLoaded = true;
+  session.blnPicCurrent = false;
+  auto failWith = [&](const QString& text) {
+    session.fig.clear();
+    if (error) *error = text;
+    Q_EMIT HistoryEvents::instance().changed();
+    return false;
+  };
+  if (!session.dbUser) return failWith(QStringLiteral("历史号码数据库没有打开"));
+  FigHistory h;
+  try {
+    Database& db = *session.dbUser;
+    if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
+    // A column an older file lacks reads as 0 rather than as a value of an earlier history.
+    QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
+    select += figStatColumns();
+    for (QString& c : select) c = db.hasColumn("fig", c) ? quoteIdentifier(c) : QStringLiteral("0");
+    auto q = db.prepare("SELECT " + select.join(',') + " FROM fig ORDER BY Idx");
+    std::vector<std::array<double, kStatCount>> stats;
+    while (q.executeStep()) {
+      if (int(h.lngFig.size()) > kMaxDraws)
+        return failWith(QStringLiteral("历史号码超过%1期,无法读入").arg(kMaxDraws));
+      std::array<qint32, 6> row{};
+      for (int k = 0; k < 6; ++k) row[k] = q.getColumn(k).getInt();
+      for (int k = 1; k <= 5; ++k)
+        if (row[k] < 1 || row[k] > 30)
+          return failWith(QStringLiteral("历史号码第%1期的号码无效").arg(h.lngFig.size()));
+      h.lngFig.push_back(row);
+      std::array<double, kStatCount> v{};
+      for (int c = 0; c < kStatCount; ++c) v[c] = q.getColumn(6 + c).getDouble();  // NULL reads as 0
+      stats.push_back(v);
+    }
+    const int count = static_cast<int>(stats.size());
+    for (int c = 0; c < kStatCount; ++c) {
+      h.FigArrays[c].assign(count + 1, 0.0);
+      for (int r = 1; r <= count; ++r) h.FigArrays[c][r] = stats[r - 1][c];
+    }
+    h.intFigCount = count;
+
+    // Omission counts after the newest draw.
+    if (db.tableExists("Ylqs")) {
+      QStringList cols;
+      for (int n = 1; n <= 30; ++n) {
+        const QString c = QStringLiteral("ylqs%1").arg(n);
+        cols << (db.hasColumn("Ylqs", c) ? quoteIdentifier(c) : QStringLiteral("0"));
+      }
+      auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid DESC LIMIT 1");
+      if (count > 0 && y.executeStep())
+        for (int n = 1; n <= 30; ++n) h.intYlqs[n] = static_cast<qint16>(y.getColumn(n - 1).getInt());
+    }
+  } catch (const std::exception& e) {
+    return failWith(QStringLiteral("历史号码读取失败: %1").arg(QString::fromUtf8(e.what())));
+  }
+  // Frequencies are counted from the draws themselves, so they always match them.
+  h.lngBallCount = 5 * h.intFigCount;
+  for (int r = 1; r <= h.intFigCount; ++r)
+    for (int k = 1; k <= 5; ++k) ++h.intGlnum[h.lngFig[r][k]];
+  for (int n = 1; n <= 30; ++n)
+    h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
+  h.blnFigLoaded = true;
+  session.fig = std::move(h);
+  Q_EMIT HistoryEvents::instance().changed();
   return true;
 }
 

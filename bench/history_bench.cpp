@@ -1,0 +1,86 @@
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "common/Database.h"
+#include "common/GbkText.h"
+#include "common/Paths.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "history/FigLoader.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryText.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+// A profile with an empty history database in a fresh data folder.
+void openBenchProfile(Session& s) {
+  s.strUser = QStringLiteral("bench");
+  s.intBitnum = 22;
+  s.computePosMean();
+  QDir().mkpath(profileDir(s.strUser));
+  s.strUserDb = QDir(profileDir(s.strUser)).filePath("bench.mdb");
+  {
+    auto db = Database::create(s.strUserDb);
+    templates::createHistorySchema(*db);
+  }
+  s.dbUser = Database::open(s.strUserDb);
+  LoadFigArrays(s);
+}
+
+QStringList historyLines(int draws) {
+  std::mt19937 rng(11);
+  QStringList lines;
+  for (int i = 0; i < draws; ++i) {
+    std::vector<int> pool(22);
+    std::iota(pool.begin(), pool.end(), 1);
+    std::shuffle(pool.begin(), pool.end(), rng);
+    DrawNumbers d{pool[0], pool[1], pool[2], pool[3], pool[4]};
+    std::sort(d.begin(), d.end());
+    lines << formatHistoryLine(2000001 + i, d);
+  }
+  return lines;
+}
+
+}  // namespace
+
+// The whole read of a 5,000-draw history text: read and parse the GBK file, compute every
+// statistic, store fig, Ylqs and Gailv in one transaction.
+static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
+  test::TestEnv env;
+  Session s;
+  openBenchProfile(s);
+  const QString path = QDir(dataDir()).filePath("bench.txt");
+  writeGbkLines(path, historyLines(5000));
+  for (auto _ : state) {
+    const auto lines = readGbkLines(path);
+    const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
+    if (!history::replaceHistory(s, read.draws)) state.SkipWithError("store failed");
+  }
+  state.counters["draws"] = s.fig.intFigCount;
+}
+BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
+
+// Loading the in-memory history of 5,000 draws with their statistics.
+static void BM_LoadFigArrays5000(benchmark::State& state) {
+  test::TestEnv env;
+  Session s;
+  openBenchProfile(s);
+  std::vector<Draw> draws;
+  for (const QString& line : historyLines(5000)) {
+    const ParsedLine p = parseHistoryLine(line);
+    draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
+  }
+  history::replaceHistory(s, draws);
+  for (auto _ : state) {
+    if (!LoadFigArrays(s)) state.SkipWithError("load failed");
+  }
+  state.counters["draws"] = s.fig.intFigCount;
+}
+BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);

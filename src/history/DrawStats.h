@@ -1,0 +1,30 @@
+#pragma once
+#include <QtGlobal>
+#include <array>
+
+namespace velmora {
+
+// Positions of the statistics in a draw's row, the order of figStatColumns().
+enum StatColumn : int {
+  kZnum, kSumgwnum, kJnum, kOnum, kZjnum, kZonum, kBignum, kSmlnum, kMornum, kLtlnum, kDZnum, kXZnum,
+  kZgnum, kQnum0, kQnum1, kQnum2, kCnum, kLnum, kLxnum, kMxzounum, kApzounum, kModenum, kFcodp, kZynum,
+  kIntYljz, kR, kA, kLcz1, kLcz2, kLcz3, kLcz4, kLcz5
+};
+
+using DrawNumbers = std::array<int, 5>;
+
+struct DrawStats {
+  std::array<double, 32> values{};  // R and A already rounded to single precision, as stored
+  std::array<int, 11> diffs{};      // pairwise differences in slots 1..10
+};
+
+// The 32 statistics of one draw. `numbers` in stored order (ascending, special number last),
+// `posMean` indexed 1..5, `previous` the draw before (zeros for the first one), `omissions` the
+// counts of the five numbers just before this draw. Numbers must lie in 1..30.
+DrawStats ComputeDrawStats(const DrawNumbers& numbers, int poolSize, const std::array<double, 6>& posMean,
+                           const DrawNumbers& previous, const std::array<int, 5>& omissions);
+
+// Which statistics are whole numbers (everything but R, A and Lcz1..Lcz5).
+inline bool isIntegerStat(int column) { return column < kR; }
+
+}  // namespace velmora

@@ -1,0 +1,286 @@
+#include "history/HistoryCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "common/Database.h"
+#include "common/GbkText.h"
+#include "common/Paths.h"
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "common/VbRules.h"
+#include "history/HistoryDownload.h"
+#include "history/HistoryText.h"
+
+namespace velmora::history {
+
+namespace {
+
+void storeFailed(const QString& error) { say(error, texts::kStoreFailedTitle, MsgIcon::Critical); }
+
+void showTextProblem(TextProblem problem) {
+  if (problem == TextProblem::FiveNumbers)
+    Prompter::current().message(velmora::texts::kFiveNumbers, velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+  else
+    say(velmora::texts::kFormat, velmora::texts::kFormatTitle, MsgIcon::Critical);
+}
+
+// Asks for the text to read. The chosen file is read where it is and never renamed.
+std::optional<QStringList> chooseAndReadText() {
+  QDir().mkpath(historyTextFolder());
+  const QString path =
+      Prompter::current().openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
+  if (path.isEmpty() || !path.toLower().endsWith("txt")) return std::nullopt;
+  auto lines = readGbkLines(path);
+  if (!lines) {
+    showTextProblem(TextProblem::Format);
+    return std::nullopt;
+  }
+  return lines;
+}
+
+}  // namespace
+
+EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
+  auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
+  bool incomplete = pos(4, 0) == '_';
+  for (int b = 0; b < 4; ++b) incomplete = incomplete || pos(b, 0) == '_' || pos(b, 1) == '_';
+  if (incomplete) say(texts::kEntryIncomplete, texts::kEntryTitle, MsgIcon::Critical);
+  if (incomplete || pos(4, 1) == '_') return EntryOutcome::Waiting;
+
+  DrawNumbers numbers{};
+  for (int b = 0; b < 5; ++b) {
+    const QString text = boxes[b].left(2);
+    numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
+  }
+  switch (normalizeDraw(numbers, s.intBitnum, s.blnEspeSL)) {
+    case DrawProblem::OutOfRange:
+      say(texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      return EntryOutcome::Refused;
+    case DrawProblem::Repeat:
+      say(texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      return EntryOutcome::Refused;
+    case DrawProblem::None:
+      break;
+  }
+  if (s.fig.intFigCount >= kMaxDraws) {
+    storeFailed(QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    return EntryOutcome::Failed;
+  }
+  QString error;
+  if (!appendDraws(s, {Draw{static_cast<qint32>(nextIssue(s)), numbers}}, &error)) {
+    storeFailed(error);
+    return EntryOutcome::Failed;
+  }
+  return EntryOutcome::Appended;
+}
+
+bool wholeRead(Session& s) {
+  if (!confirm(texts::kWholeReadQuestion, texts::kReadTitle)) return false;
+  const auto lines = chooseAndReadText();
+  if (!lines) return false;
+  const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
+  // A text without a single draw changes nothing.
+  if (read.problem != TextProblem::None || read.draws.empty()) {
+    showTextProblem(read.problem == TextProblem::None ? TextProblem::Format : read.problem);
+    return false;
+  }
+  QString error;
+  if (!replaceHistory(s, read.draws, &error)) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+bool appendRead(Session& s) {
+  if (!confirm(texts::kAppendReadQuestion, texts::kReadTitle)) return false;
+  const auto lines = chooseAndReadText();
+  if (!lines) return false;
+  const qint64 newest = s.fig.intFigCount > 0 ? s.fig.lngFig[s.fig.intFigCount][0] : 0;
+  const TextReadResult read = parseAppendText(*lines, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
+  if (read.problem != TextProblem::None) {
+    showTextProblem(read.problem);
+    return false;
+  }
+  if (read.draws.empty()) return false;
+  QString error;
+  if (!appendDraws(s, read.draws, &error)) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+bool deleteLast(Session& s) {
+  if (s.fig.intFigCount < 1) return false;
+  if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
+  QString error;
+  if (!deleteLastDraw(s, &error)) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+bool clearAll(Session& s) {
+  if (!confirm(texts::kClearQuestion, texts::kClearTitle)) return false;
+  QString error;
+  if (!clearHistory(s, &error)) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+EditResult commitCellEdit(Session& s, int row, int column, const QString& text) {
+  const auto value = parseWholeNumber(text);
+  QString error;
+  EditResult result = EditResult::Refused;
+  if (column == 1) {
+    if (value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
+    if (result == EditResult::Refused) say(texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
+  } else if (column >= 2 && column <= 6) {
+    if (value) result = editNumber(s, row, column - 1, *value, &error);
+    if (result == EditResult::Refused) say(texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
+  }
+  if (result == EditResult::Failed) storeFailed(error);
+  return result;
+}
+
+// ---- downloads ----
+
+namespace {
+
+bool serviceSetUp(QString* host) {
+  *host = downloadHost();
+  if (host->isEmpty()) {
+    say(texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
+    return false;
+  }
+  return true;
+}
+
+void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, texts::kAppTitle, MsgIcon::None); }
+
+bool writeWhole(const QString& path, const QByteArray& data) {
+  // Written beside the target and renamed over it only when complete.
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+struct DownloadedHistory {
+  std::vector<Draw> draws;
+};
+
+// Reads the draws of a downloaded history database: opened read-only, its table and columns
+// checked, every draw checked against N. Nothing of the file is adopted but its draws.
+std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSize, bool special) {
+  auto db = Database::open(path, Database::Mode::ReadOnly);
+  if (!db) return std::nullopt;
+  try {
+    if (!db->tableExists("fig")) return std::nullopt;
+    for (const char* c : {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"})
+      if (!db->hasColumn("fig", c)) return std::nullopt;
+    auto q = db->prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
+    DownloadedHistory out;
+    while (q.executeStep()) {
+      Draw d;
+      for (int k = 0; k < 6; ++k)
+        if (!q.getColumn(k).isInteger()) return std::nullopt;
+      d.issue = q.getColumn(0).getInt();
+      for (int k = 0; k < 5; ++k) d.numbers[k] = q.getColumn(k + 1).getInt();
+      if (normalizeDraw(d.numbers, poolSize, special) != DrawProblem::None) return std::nullopt;
+      out.draws.push_back(d);
+      if (int(out.draws.size()) > kMaxDraws) return std::nullopt;
+    }
+    if (out.draws.empty()) return std::nullopt;
+    return out;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool downloadText(Session& s, const GamePicker& pickGame) {
+  QString host;
+  if (!serviceSetUp(&host)) return false;
+  if (!confirm(texts::kTextDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  const int index = pickGame ? pickGame() : -1;
+  if (index < 0 || index >= downloadGames().size()) return false;
+  const QString game = downloadGames()[index];
+  const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
+  QDir().mkpath(historyTextFolder());
+  if (!fetched.ok || !writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data)) {
+    downloadFailed();
+    return false;
+  }
+  if (!confirm(texts::kTextDownloaded, texts::kUpdateTitle, MsgIcon::None)) return false;
+  return wholeRead(s);
+}
+
+bool downloadDatabase(Session& s, const GamePicker& pickGame) {
+  QString host;
+  if (!serviceSetUp(&host)) return false;
+  if (!confirm(texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  const QString app = s.profileApp();
+  QString game = SettingsStore::get(app, "Initial", "SelectHst");
+  int index = SettingsStore::getInt(app, "Initial", "Selectint", 5);
+  if (game.isEmpty() || !confirm(QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
+    index = pickGame ? pickGame() : -1;
+    if (index < 0 || index >= downloadGames().size()) return false;
+    game = downloadGames()[index];
+    SettingsStore::set(app, "Initial", "SelectHst", game);
+    SettingsStore::set(app, "Initial", "Selectint", QString::number(index));
+  }
+  const int poolSize = poolSizeFromGameName(game);
+  if (poolSize < 10 || poolSize > 30) {
+    downloadFailed();
+    return false;
+  }
+
+  // The download never takes the name of the open history database.
+  const QString folder = profileDir(s.strUser);
+  QString local = QDir(folder).filePath(game + ".mdb");
+  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb).fileName(), Qt::CaseInsensitive) == 0)
+    local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
+
+  std::optional<DownloadedHistory> got;
+  for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
+    const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
+    if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL);
+    if (got) break;
+  }
+  if (!got) {
+    QFile::remove(local);
+    downloadFailed();
+    return false;
+  }
+  const QString question = QStringLiteral("您下载的是：%1 %2 至 %3期，是否确认为当前历史号码？")
+                               .arg(game)
+                               .arg(got->draws.front().issue)
+                               .arg(got->draws.back().issue);
+  if (!confirm(question, texts::kUpdateTitle, MsgIcon::None)) return false;
+
+  // The statistics depend on N: compute them for the game's N, and keep the old N on failure.
+  const int oldPool = s.intBitnum;
+  const auto oldMean = s.dblPosMean;
+  s.intBitnum = poolSize;
+  s.computePosMean();
+  QString error;
+  if (!replaceHistory(s, got->draws, &error)) {
+    s.intBitnum = oldPool;
+    s.dblPosMean = oldMean;
+    downloadFailed();
+    return false;
+  }
+  SettingsStore::set(app, "Initial", "Bitnum", QString::number(poolSize));
+  QFile::remove(local);
+  return true;
+}
+
+}  // namespace velmora::history

@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace velmora {
+
+// The regional games whose history the download service publishes, in picker order.
+const QStringList& downloadGames();
+
+// N from a game name: the two digits before "选" and the count drawn ("楚天风采22选5" gives 22).
+// 0 when the name holds none.
+int poolSizeFromGameName(const QString& game);
+
+// The address of the download service (scheme and host), a setting; empty when not set up.
+QString downloadHost();
+void setDownloadHost(const QString& host);
+
+struct FetchResult {
+  bool ok = false;
+  QByteArray data;
+  QString error;
+};
+
+// Fetches one file over HTTP(S), waiting for it with a local event loop. Refuses anything but
+// a complete 200 answer no larger than `maxBytes`; gives up after the time-out.
+FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs = -1);
+
+// Time-out of every transfer (30 s unless a test sets it).
+void setDownloadTimeout(int ms);
+
+// The paths on the service.
+QUrl historyTextUrl(const QString& host, const QString& game);
+QUrl historyDatabaseUrl(const QString& host, const QString& game);
+QUrl fallbackDatabaseUrl(const QString& host, int gameIndex);
+
+inline constexpr qint64 kMaxTextDownload = 8 * 1024 * 1024;
+inline constexpr qint64 kMaxDatabaseDownload = 64 * 1024 * 1024;
+
+}  // namespace velmora

@@ -1,0 +1,214 @@
+#include "history/HistoryStore.h"
+
+#include <algorithm>
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "history/HistoryEvents.h"
+#include "history/HistoryText.h"
+
+namespace velmora {
+
+DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
+  for (int n : numbers)
+    if (n < 1 || n > poolSize) return DrawProblem::OutOfRange;
+  for (int i = 1; i < 5; ++i)
+    for (int j = 0; j < i; ++j)
+      if (numbers[i] == numbers[j]) return DrawProblem::Repeat;
+  std::sort(numbers.begin(), numbers.begin() + (special ? 4 : 5));
+  return DrawProblem::None;
+}
+
+void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
+                      const RowSink& sink) {
+  const int count = static_cast<int>(h.lngFig.size()) - 1;
+  h.intFigCount = count;
+  for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
+  std::array<qint16, 31> omissions{};
+  std::array<qint32, 31> occurrences{};
+  for (int r = 1; r <= count; ++r) {
+    const auto& row = h.lngFig[r];
+    const DrawNumbers numbers{row[1], row[2], row[3], row[4], row[5]};
+    if (r >= from) {
+      const auto& p = h.lngFig[r - 1];
+      const DrawNumbers previous{p[1], p[2], p[3], p[4], p[5]};
+      std::array<int, 5> before{};
+      for (int k = 0; k < 5; ++k) before[k] = omissions[numbers[k]];
+      const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
+      for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
+    }
+    for (int n = 1; n <= 30; ++n) ++omissions[n];
+    for (int n : numbers) {
+      omissions[n] = 0;
+      ++occurrences[n];
+    }
+    if (r >= from && sink) sink(r, omissions);
+  }
+  h.intYlqs = omissions;
+  h.intGlnum = occurrences;
+  h.lngBallCount = 5 * count;
+  for (int n = 0; n <= 30; ++n)
+    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(occurrences[n]) / h.lngBallCount * 100 : 0.0;
+}
+
+namespace history {
+
+namespace {
+
+void fail(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+bool ready(Session& s, QString* error) {
+  if (!s.dbUser) {
+    fail(error, QStringLiteral("历史号码数据库没有打开"));
+    return false;
+  }
+  return true;
+}
+
+// Writes rows `from`..end of `work` in place of the stored rows `from`..end, and the 30
+// frequency rows, in one transaction; then makes `work` the in-memory history.
+bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error) {
+  if (!ready(s, error)) return false;
+  const int count = static_cast<int>(work.lngFig.size()) - 1;
+  if (count > kMaxDraws) {
+    fail(error, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    return false;
+  }
+  try {
+    Database& db = *s.dbUser;
+    Transaction tx(db);
+    {
+      auto del = db.prepare("DELETE FROM fig WHERE Idx >= ?");
+      del.bind(1, from);
+      del.exec();
+      // Ylqs has no position column: its rows stand in draw order.
+      auto delY = db.prepare(
+          "DELETE FROM Ylqs WHERE rowid IN (SELECT rowid FROM Ylqs ORDER BY rowid LIMIT -1 OFFSET ?)");
+      delY.bind(1, from - 1);
+      delY.exec();
+    }
+    QStringList figCols = {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
+    figCols += figStatColumns();
+    QStringList quoted, marks;
+    for (const QString& c : figCols) {
+      quoted << quoteIdentifier(c);
+      marks << "?";
+    }
+    auto insFig = db.prepare("INSERT INTO fig (" + quoted.join(',') + ") VALUES (" + marks.join(',') + ")");
+    QStringList ylqsCols = {"Qihao"}, ylqsMarks = {"?"};
+    for (int n = 1; n <= 30; ++n) {
+      ylqsCols << QStringLiteral("ylqs%1").arg(n);
+      ylqsMarks << "?";
+    }
+    auto insY = db.prepare("INSERT INTO Ylqs (" + ylqsCols.join(',') + ") VALUES (" + ylqsMarks.join(',') + ")");
+
+    recomputeHistory(work, from, s.intBitnum, s.dblPosMean, [&](int r, const std::array<qint16, 31>& om) {
+      const auto& row = work.lngFig[r];
+      insFig.bind(1, r);
+      for (int k = 0; k < 6; ++k) insFig.bind(2 + k, row[k]);
+      for (int c = 0; c < kStatCount; ++c) {
+        const double v = work.FigArrays[c][r];
+        if (isIntegerStat(c)) insFig.bind(8 + c, static_cast<int64_t>(v));
+        else insFig.bind(8 + c, v);
+      }
+      insFig.exec();
+      insFig.reset();
+      insY.bind(1, row[0]);
+      for (int n = 1; n <= 30; ++n) insY.bind(1 + n, om[n]);
+      insY.exec();
+      insY.reset();
+    });
+
+    // Frequency rows by position: row k is number k; all 30 are written, zeros for an empty history.
+    std::vector<int64_t> rowids;
+    {
+      auto q = db.prepare("SELECT rowid FROM Gailv ORDER BY rowid");
+      while (q.executeStep()) rowids.push_back(q.getColumn(0).getInt64());
+    }
+    auto upd = db.prepare("UPDATE Gailv SET Number = ?, gailv = ?, Glnum = ? WHERE rowid = ?");
+    auto insG = db.prepare("INSERT INTO Gailv (Number, gailv, Glnum) VALUES (?, ?, ?)");
+    for (int n = 1; n <= 30; ++n) {
+      auto& st = n <= int(rowids.size()) ? upd : insG;
+      st.bind(1, n);
+      st.bind(2, work.dblGailv[n]);
+      st.bind(3, work.intGlnum[n]);
+      if (n <= int(rowids.size())) st.bind(4, static_cast<int64_t>(rowids[n - 1]));
+      st.exec();
+      st.reset();
+    }
+    tx.commit();
+  } catch (const std::exception& e) {
+    fail(error, QStringLiteral("历史号码数据库写入失败: %1").arg(QString::fromUtf8(e.what())));
+    return false;
+  }
+  work.blnFigLoaded = true;
+  s.fig = std::move(work);
+  s.blnPicCurrent = false;
+  // The text is a copy of the stored history; a failure to write it leaves the history intact.
+  if (rewriteText) SaveHistoryText(s);
+  Q_EMIT HistoryEvents::instance().changed();
+  return true;
+}
+
+}  // namespace
+
+qint64 nextIssue(const Session& s) {
+  const int count = s.fig.intFigCount;
+  return (count > 0 ? qint64(s.fig.lngFig[count][0]) : 0) + 1;
+}
+
+bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
+  FigHistory work = s.fig;
+  work.lngFig.resize(work.intFigCount + 1);
+  const int from = work.intFigCount + 1;
+  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return store(s, std::move(work), from, true, error);
+}
+
+bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error) {
+  FigHistory work;
+  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return store(s, std::move(work), 1, true, error);
+}
+
+bool deleteLastDraw(Session& s, QString* error) {
+  if (s.fig.intFigCount < 1) return true;
+  FigHistory work = s.fig;
+  work.lngFig.resize(work.intFigCount);
+  return store(s, std::move(work), s.fig.intFigCount, true, error);
+}
+
+bool clearHistory(Session& s, QString* error) { return store(s, FigHistory{}, 1, false, error); }
+
+EditResult editNumber(Session& s, int row, int position, int value, QString* error) {
+  if (row < 1 || row > s.fig.intFigCount || position < 1 || position > 5) return EditResult::Refused;
+  FigHistory work = s.fig;
+  work.lngFig.resize(work.intFigCount + 1);
+  auto& r = work.lngFig[row];
+  DrawNumbers numbers{r[1], r[2], r[3], r[4], r[5]};
+  numbers[position - 1] = value;
+  // The new value must keep the stored order: it may not pass a neighbour.
+  const int basics = s.blnEspeSL ? 4 : 5;
+  DrawNumbers check = numbers;
+  if (normalizeDraw(check, s.intBitnum, s.blnEspeSL) != DrawProblem::None || check != numbers ||
+      (position <= basics && !std::is_sorted(numbers.begin(), numbers.begin() + basics)))
+    return EditResult::Refused;
+  for (int k = 0; k < 5; ++k) r[k + 1] = numbers[k];
+  return store(s, std::move(work), row, true, error) ? EditResult::Ok : EditResult::Failed;
+}
+
+EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
+  if (row < 1 || row > s.fig.intFigCount) return EditResult::Refused;
+  const qint64 last = issue + (s.fig.intFigCount - row);
+  if (issue < 1000000 || last > 9999999) return EditResult::Refused;
+  FigHistory work = s.fig;
+  work.lngFig.resize(work.intFigCount + 1);
+  for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));
+  return store(s, std::move(work), row, true, error) ? EditResult::Ok : EditResult::Failed;
+}
+
+}  // namespace history
+}  // namespace velmora

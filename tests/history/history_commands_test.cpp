@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "HistoryFixture.h"
+#include "LoopbackServer.h"
+#include "common/GbkText.h"
+#include "common/SettingsStore.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryDownload.h"
+#include "history/HistoryText.h"
+#include "support/ScriptedPrompter.h"
+
+using namespace velmora;
+using velmora::test::draw;
+using velmora::test::HistoryProfile;
+using velmora::test::ScriptedPrompter;
+namespace t = velmora::history::texts;
+
+namespace {
+
+QString writeRaw(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(historyTextFolder());
+  const QString path = QDir(historyTextFolder()).filePath(name);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+QByteArray readRaw(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+std::vector<std::array<qint32, 6>> rows(const Session& s) {
+  return {s.fig.lngFig.begin() + 1, s.fig.lngFig.begin() + 1 + s.fig.intFigCount};
+}
+
+}  // namespace
+
+// ---- manual entry ----
+
+struct EntryCase {
+  const char* name;
+  std::array<const char*, 5> boxes;
+  history::EntryOutcome outcome;
+  const char* message;  // a piece of the message shown, or "" for none
+};
+
+class ManualEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ManualEntry, ChecksTheBoxes) {
+  const EntryCase& c = GetParam();
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  ScriptedPrompter prompts;
+  if (*c.message) prompts.expectMessage(c.message);
+  std::array<QString, 5> boxes;
+  for (int i = 0; i < 5; ++i) boxes[i] = c.boxes[i];
+  EXPECT_EQ(history::manualEntry(p.s, boxes), c.outcome);
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  EXPECT_EQ(p.s.fig.intFigCount, c.outcome == history::EntryOutcome::Appended ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ManualEntry,
+    ::testing::Values(
+        EntryCase{"valid", {"03", "07", "08", "09", "21"}, history::EntryOutcome::Appended, ""},
+        EntryCase{"fifth_box_half_typed", {"03", "07", "08", "09", "2_"}, history::EntryOutcome::Waiting, ""},
+        EntryCase{"second_box_empty", {"03", "__", "08", "09", "2_"}, history::EntryOutcome::Waiting, "请在前面加0"},
+        EntryCase{"single_digit_first", {"_4", "07", "08", "09", "21"}, history::EntryOutcome::Waiting, "请在前面加0"},
+        EntryCase{"fifth_box_blank_first", {"03", "07", "08", "09", "_1"}, history::EntryOutcome::Waiting, "请在前面加0"},
+        EntryCase{"zero", {"00", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "选号范围之内"},
+        EntryCase{"above_N", {"03", "07", "08", "09", "23"}, history::EntryOutcome::Refused, "选号范围之内"},
+        EntryCase{"repeat", {"05", "05", "08", "09", "21"}, history::EntryOutcome::Refused, "不能重复"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
+  HistoryProfile p(22);
+  ScriptedPrompter prompts;
+  EXPECT_EQ(history::manualEntry(p.s, {"12", "05", "20", "03", "08"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(p.s.fig.lngFig[1], (std::array<qint32, 6>{1, 3, 5, 8, 12, 20}));
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  EXPECT_EQ(history::manualEntry(p.s, {"03", "07", "08", "09", "21"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(p.s.fig.lngFig[3][0], 2002002);
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->last(), "2002002 03 07 08 09 21 ");
+
+  HistoryProfile sp(22, true, "特别");
+  EXPECT_EQ(history::manualEntry(sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(sp.s.fig.lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
+}
+
+// ---- history text reads ----
+
+TEST(TextParse, LineForms) {
+  auto numbers = [](const QString& line) { return parseHistoryLine(line).numbers; };
+  EXPECT_EQ(numbers("1 5 12 20 28"), (std::vector<int>{12, 20, 28}));
+  EXPECT_EQ(numbers("01\t05\t12\t20\t28"), (std::vector<int>{1, 5, 12, 20, 28}));
+  const ParsedLine withIssue = parseHistoryLine("2002001 01 05 12 20 28 ");
+  EXPECT_TRUE(withIssue.hasIssue);
+  EXPECT_EQ(withIssue.issue, 2002001);
+  EXPECT_EQ(withIssue.numbers.size(), 5u);
+  EXPECT_EQ(formatHistoryLine(2002001, {1, 5, 12, 20, 28}), "2002001 01 05 12 20 28 ");
+  EXPECT_EQ(formatHistoryLine(17, {1, 5, 12, 20, 28}), "01 05 12 20 28 ");
+}
+
+TEST(WholeRead, ReadsAGbkFileInPlaceAndRewritesTheProfileText) {
+  HistoryProfile p(28);
+  const QByteArray content = "2002001 01 05 12 20 28\r\n01 05 12 20 28\r\n28 20 12 05 01\r\n\r\n";
+  const QString chosen = writeRaw("下载的历史.txt", content);
+  ScriptedPrompter prompts;
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen);
+  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_TRUE(prompts.allAnswered());
+  ASSERT_EQ(p.s.fig.intFigCount, 3);
+  EXPECT_EQ(p.s.fig.lngFig[1][0], 2002001);
+  EXPECT_EQ(p.s.fig.lngFig[2][0], 2002002);
+  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 1, 5, 12, 20, 28}));  // stored ascending
+  EXPECT_EQ(readRaw(chosen), content);  // the chosen file is neither renamed nor changed
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser)),
+            "2002001 01 05 12 20 28 \r\n2002002 01 05 12 20 28 \r\n2002003 01 05 12 20 28 \r\n");
+
+  // Round trip: the profile's own text reads back into the same draws.
+  const auto before = rows(p.s);
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(historyTextPath(p.s.strUser));
+  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_EQ(rows(p.s), before);
+}
+
+struct BadText {
+  const char* name;
+  QByteArray content;
+  const char* message;
+};
+
+class WholeReadRefuses : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
+  const auto before = rows(p.s);
+  const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser));
+  const QString chosen = writeRaw("bad.txt", GetParam().content);
+  ScriptedPrompter prompts;
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(GetParam().message);
+  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser)), textBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WholeReadRefuses,
+    ::testing::Values(BadText{"single_digits", "01 02 03 04 05\r\n1 5 12 20 28\r\n", "由5个号码组成"},
+                      BadText{"spaces_only", "01 02 03 04 05\r\n   \r\n", "由5个号码组成"},
+                      BadText{"six_numbers", "01 02 03 04 05 06\r\n", "格式不正确"},
+                      BadText{"above_N", "01 02 03 04 23\r\n", "格式不正确"},
+                      BadText{"repeat", "01 02 03 04 04\r\n", "格式不正确"},
+                      BadText{"empty", "", "格式不正确"},
+                      BadText{"empty_lines", "\r\n\r\n", "格式不正确"},
+                      BadText{"not_gbk", "01 02 03 04 05 \xff\xff\r\n", "格式不正确"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeRead, CancelAndForeignFileChangeNothing) {
+  HistoryProfile p(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage("确实要读入历史号码吗", MsgAnswer::Cancel);
+  EXPECT_FALSE(history::wholeRead(p.s));
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile("/tmp/a.dat");
+  EXPECT_FALSE(history::wholeRead(p.s));
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(QDir(historyTextFolder()).filePath("missing.txt"));
+  prompts.expectMessage("格式不正确");
+  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_TRUE(prompts.allAnswered());
+}
+
+TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
+  const QString chosen = writeRaw("new.txt",
+                                  "2002001 01 02 03 04 05\r\n2002002 06 07 08 09 10\r\n2002004 04 05 06 07 08\r\n"
+                                  "2002003 03 04 05 06 07\r\n2002004 11 12 13 14 15\r\n\r\n");
+  ScriptedPrompter prompts;
+  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen);
+  EXPECT_TRUE(history::appendRead(p.s));
+  ASSERT_EQ(p.s.fig.intFigCount, 4);
+  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(p.s.fig.lngFig[4], (std::array<qint32, 6>{2002004, 4, 5, 6, 7, 8}));
+  // The omission counts continue the stored ones.
+  EXPECT_EQ(p.s.fig.intYlqs[1], 3);
+  EXPECT_EQ(p.s.fig.intGlnum[5], 3);
+
+  // Nothing newer: nothing happens and nothing is said.
+  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen);
+  EXPECT_FALSE(history::appendRead(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 4);
+
+  // A text without issue numbers, or with a short one, is refused.
+  for (const QByteArray& bad : {QByteArray("01 02 03 04 05\r\n"), QByteArray("200 01 02 03 04 05\r\n")}) {
+    const QString path = writeRaw("noissue.txt", bad);
+    prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(path).expectMessage("格式不正确");
+    EXPECT_FALSE(history::appendRead(p.s));
+  }
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(p.s.fig.intFigCount, 4);
+}
+
+// ---- delete, clear, grid edit ----
+
+TEST(DeleteAndClear, AskFirst) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDeleteQuestion, MsgAnswer::Cancel);
+  EXPECT_FALSE(history::deleteLast(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  prompts.expectMessage(t::kDeleteQuestion);
+  EXPECT_TRUE(history::deleteLast(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.s.fig.intYlqs[6], 1);
+  prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
+  EXPECT_FALSE(history::clearAll(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  prompts.expectMessage(t::kClearQuestion);
+  EXPECT_TRUE(history::clearAll(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  EXPECT_EQ(p.s.fig.intGlnum[1], 0);
+  EXPECT_EQ(p.scalar("SELECT sum(Glnum) FROM Gailv"), 0);
+  EXPECT_FALSE(history::deleteLast(p.s));  // nothing to delete: no question
+  EXPECT_TRUE(prompts.allAnswered());
+}
+
+TEST(CellEdit, RefusalsSayWhy) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kEditOrder);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "16"), history::EditResult::Refused);
+  prompts.expectMessage(t::kEditOrder);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "abc"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "10"), history::EditResult::Ok);
+  prompts.expectMessage(t::kEditOrder);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 2, "x"), history::EditResult::Refused);
+  prompts.expectMessage(t::kEditIssue);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "20041"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "2004100"), history::EditResult::Ok);
+  EXPECT_EQ(p.s.fig.lngFig[1][0], 2004100);
+}
+
+// ---- downloads against a server on loopback ----
+
+namespace {
+
+QByteArray historyDatabaseBytes(const std::vector<Draw>& draws, bool badNumber = false) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("g.mdb");
+  {
+    auto db = Database::create(path);
+    templates::createHistorySchema(*db);
+    auto ins = db->prepare("INSERT INTO fig (Idx, fig0, fig1, fig2, fig3, fig4, fig5, Znum) VALUES (?,?,?,?,?,?,?,999)");
+    int idx = 0;
+    for (const Draw& d : draws) {
+      ins.bind(1, ++idx);
+      ins.bind(2, d.issue);
+      for (int k = 0; k < 5; ++k) ins.bind(3 + k, badNumber && idx == 2 && k == 4 ? 40 : d.numbers[k]);
+      ins.exec();
+      ins.reset();
+    }
+  }
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+const QString kGame = QStringLiteral("南粤风采26选5");
+const int kGameIndex = 25;
+
+}  // namespace
+
+TEST(Downloads, GameNamesGiveTheirPool) {
+  EXPECT_EQ(downloadGames().size(), 44);
+  EXPECT_EQ(poolSizeFromGameName("辽宁风采25选4"), 25);
+  EXPECT_EQ(poolSizeFromGameName("南粤风采26选5"), 26);
+  EXPECT_EQ(poolSizeFromGameName("某地风采21选5ab"), 21);
+  EXPECT_EQ(downloadGames()[kGameIndex], kGame);
+}
+
+TEST(Downloads, WithoutServiceTheCommandsSaySo) {
+  HistoryProfile p(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kNoService).expectMessage(t::kNoService);
+  EXPECT_FALSE(history::downloadText(p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return 3; }));
+  EXPECT_TRUE(prompts.allAnswered());
+}
+
+TEST(Downloads, TextIsStoredAndOfferedForReading) {
+  HistoryProfile p(22);
+  test::LoopbackServer server;
+  setDownloadHost(server.host());
+  const QString game = QStringLiteral("楚天风采22选5");
+  server.put("/download/lshm/TXT/" + game + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
+  const QString local = QDir(historyTextFolder()).filePath(game + ".Txt");
+  writeRaw(game + ".Txt", "old");
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kTextDownloadQuestion)
+      .expectMessage("成功下载")
+      .expectMessage("确实要读入历史号码吗")
+      .expectOpenFile(local);
+  EXPECT_TRUE(history::downloadText(p.s, [] { return 3; }));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  EXPECT_FALSE(QFile::exists(QDir(historyTextFolder()).filePath(game + ".tmp")));
+
+  // A failed transfer leaves the earlier text in place.
+  server.put("/download/lshm/TXT/" + game + "历史开奖号码.Txt", "gone", 500);
+  prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
+  EXPECT_FALSE(history::downloadText(p.s, [] { return 3; }));
+  EXPECT_EQ(readRaw(local), "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
+  // Closing the picker without a choice stops the command.
+  prompts.expectMessage(t::kTextDownloadQuestion);
+  EXPECT_FALSE(history::downloadText(p.s, [] { return -1; }));
+  EXPECT_TRUE(prompts.allAnswered());
+}
+
+TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  test::LoopbackServer server;
+  setDownloadHost(server.host());
+  const std::vector<Draw> draws = {draw(2005001, 1, 9, 17, 25, 26), draw(2005002, 26, 2, 3, 4, 5), draw(2005003, 7, 8, 9, 10, 11)};
+  server.put("/download/lshm/" + kGame + ".mdb", "<html>busy</html>");  // not a database: the fallback is fetched
+  server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), historyDatabaseBytes(draws));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2005001 至 2005003期");
+  EXPECT_TRUE(history::downloadDatabase(p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(server.requested().size(), 2);
+  EXPECT_EQ(p.s.intBitnum, 26);
+  EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "26");
+  EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "SelectHst"), kGame);
+  EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Selectint"), "25");
+  ASSERT_EQ(p.s.fig.intFigCount, 3);
+  EXPECT_EQ(p.s.fig.lngFig[2], (std::array<qint32, 6>{2005002, 2, 3, 4, 5, 26}));
+  EXPECT_EQ(p.s.fig.FigArrays[kZnum][1], 78);  // recomputed, not the file's value
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->size(), 3);
+  p.reopen();
+  EXPECT_EQ(p.s.fig.intFigCount, 3);
+
+  // Remembered game: asked, then fetched. A malformed database on both paths changes nothing, N included.
+  server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes(draws, true));
+  server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), "", 404);
+  p.s.intBitnum = 22;
+  SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
+  const auto before = rows(p.s);
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：" + kGame).expectMessage(t::kDownloadFailed);
+  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return -1; }));
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(p.s.intBitnum, 22);
+  EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "22");
+
+  // Declining the range keeps the history.
+  server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：").expectMessage("2006001", MsgAnswer::Cancel);
+  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return -1; }));
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+}
+
+TEST(Downloads, FetchRefusesOversizedAnswers) {
+  test::TestEnv env;
+  test::LoopbackServer server;
+  server.put("/big", QByteArray(5000, 'x'));
+  EXPECT_FALSE(fetchFile(QUrl(server.host() + "/big"), 1000).ok);
+  EXPECT_TRUE(fetchFile(QUrl(server.host() + "/big"), 10000).ok);
+  EXPECT_FALSE(fetchFile(QUrl(server.host() + "/missing"), 10000).ok);
+  EXPECT_FALSE(fetchFile(QUrl("file:///etc/passwd"), 10000).ok);
+}

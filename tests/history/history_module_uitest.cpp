@@ -1,0 +1,304 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "HistoryFixture.h"
+#include "LoopbackServer.h"
+#include "common/GbkText.h"
+#include "common/SettingsStore.h"
+#include "history/GamePicker.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryDownload.h"
+#include "history/HistoryModule.h"
+#include "history/HistoryText.h"
+#include "support/ScriptedPrompter.h"
+
+using namespace velmora;
+namespace t = velmora::history::texts;
+
+namespace {
+
+// Stands in for the main window: the controls and menu items of the history panel, by name.
+struct TestForm1 {
+  QMainWindow window;
+  QTableView* grid;
+  std::array<QLineEdit*, 5> boxes;
+  QLabel* label;
+  int poolActionRuns = 0;
+
+  TestForm1() {
+    auto* central = new QWidget(&window);
+    auto* layout = new QVBoxLayout(central);
+    label = new QLabel(central);
+    label->setObjectName("Label12_1");
+    layout->addWidget(label);
+    for (int i = 0; i < 5; ++i) {
+      boxes[i] = new QLineEdit(central);
+      boxes[i]->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+      layout->addWidget(boxes[i]);
+    }
+    for (const char* name : {"cmdRead", "Command4", "Command3", "Command5", "Command44", "Command48"}) {
+      auto* b = new QPushButton(name, central);
+      b->setObjectName(name);
+      layout->addWidget(b);
+    }
+    grid = new QTableView(central);
+    grid->setObjectName("MSFlexGrid1");
+    grid->setMinimumHeight(300);
+    layout->addWidget(grid);
+    window.setCentralWidget(central);
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("历史管理(&H)"));
+    for (const char* name : {"mnuRed", "mnuRead", "mnuDelast", "meuCln", "mnuLsApp", "mnuEdit", "mnuNew", "mnuNewol", "mnuSy"})
+      menu->addAction(name)->setObjectName(name);
+    for (int i = 0; i <= 20; ++i) {
+      QAction* a = menu->addAction(QStringLiteral("%1选5").arg(i + 10));
+      a->setObjectName(QStringLiteral("meuS_%1").arg(i));
+      // The shell's own handler sets N first.
+      QObject::connect(a, &QAction::triggered, &window, [this, i] {
+        session().intBitnum = i + 10;
+        session().computePosMean();
+        ++poolActionRuns;
+      });
+    }
+    window.resize(600, 800);
+  }
+
+  template <typename T>
+  T* get(const char* name) { return window.findChild<T*>(name); }
+  QString cell(int row, int column) { return grid->model()->index(row, column).data().toString(); }
+  void show() {
+    installHistoryModule(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+  }
+};
+
+// Makes a profile with the given draws the program's current one.
+std::unique_ptr<test::HistoryProfile> openProfile(int poolSize, const std::vector<Draw>& draws) {
+  auto p = std::make_unique<test::HistoryProfile>(poolSize);
+  if (!draws.empty()) history::appendDraws(p->s, draws);
+  session().closeProfile();
+  session().strUser = p->s.strUser;
+  session().strUserDb = p->s.strUserDb;
+  session().intBitnum = poolSize;
+  session().blnEspeSL = false;
+  session().computePosMean();
+  session().dbUser = Database::open(p->s.strUserDb);
+  p->s.dbUser.reset();
+  LoadFigArrays(session());
+  return p;
+}
+
+}  // namespace
+
+class HistoryModuleUiTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void cleanup() {
+    session().closeProfile();
+    frmLstUrl::setPickerOverride({});
+  }
+
+  void manualEntryThroughTheBoxes() {
+    auto p = openProfile(22, {});
+    TestForm1 f;
+    f.show();
+    QCOMPARE(f.label->text(), QStringLiteral("在右输入1 期历史号码:"));
+    QVERIFY(!f.get<QPushButton>("Command44")->isEnabled());
+    test::ScriptedPrompter prompts;
+    f.boxes[0]->setFocus();
+    f.boxes[0]->setCursorPosition(0);
+    QTest::keyClicks(f.boxes[0], "03");
+    QVERIFY(f.boxes[1]->hasFocus());  // a completed box moves the focus on
+    QTest::keyClicks(f.boxes[1], "07");
+    QTest::keyClicks(f.boxes[2], "08");
+    QTest::keyClicks(f.boxes[3], "09");
+    QTest::keyClicks(f.boxes[4], "2");
+    QCOMPARE(f.grid->model()->rowCount(), 0);
+    QTest::keyClicks(f.boxes[4], "1");
+    QCOMPARE(f.grid->model()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 1), QStringLiteral("1"));
+    QCOMPARE(f.cell(0, 6), QStringLiteral("21"));
+    QCOMPARE(f.label->text(), QStringLiteral("在右输入2 期历史号码:"));
+    QVERIFY(f.boxes[0]->hasFocus());
+    QCOMPARE(f.boxes[4]->displayText(), QStringLiteral("__"));
+    QVERIFY(f.get<QPushButton>("Command44")->isEnabled());
+    QVERIFY(f.get<QAction>("mnuDelast")->isEnabled());
+    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(0), QStringLiteral("03 07 08 09 21 "));
+
+    // A value above N is refused with its message; nothing is stored and the boxes keep it.
+    prompts.expectMessage("选号范围之内");
+    for (int i = 0; i < 4; ++i) QTest::keyClicks(f.boxes[i], QStringLiteral("0%1").arg(i + 1));
+    QTest::keyClicks(f.boxes[4], "23");
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(f.grid->model()->rowCount(), 1);
+    QCOMPARE(f.boxes[4]->displayText(), QStringLiteral("23"));
+
+    // A text set without a typed key after an append stores nothing.
+    f.boxes[4]->selectAll();
+    QTest::keyClicks(f.boxes[4], "05");
+    QCOMPARE(f.grid->model()->rowCount(), 2);
+    for (int i = 0; i < 5; ++i) f.boxes[i]->setText(QStringLiteral("1%1").arg(i));
+    QCOMPARE(f.grid->model()->rowCount(), 2);
+    QVERIFY(prompts.failures().isEmpty());
+  }
+
+  void gridEditWithTheKeyboard() {
+    auto p = openProfile(28, {test::draw(2004001, 1, 2, 3, 4, 9), test::draw(2004002, 3, 8, 15, 21, 27),
+                              test::draw(2004003, 4, 8, 16, 22, 28), test::draw(2004004, 5, 9, 17, 23, 26),
+                              test::draw(2004005, 6, 10, 18, 24, 25)});
+    TestForm1 f;
+    f.show();
+    QCOMPARE(f.grid->currentIndex().row(), 4);  // the newest draw is current
+    auto* editor = f.get<QLineEdit>("Text1");
+    QVERIFY(editor);
+    test::ScriptedPrompter prompts;
+
+    // A digit opens the box with that digit; an out-of-order value is refused and the box stays.
+    f.grid->setFocus();
+    f.grid->setCurrentIndex(f.grid->model()->index(1, 3));
+    QTest::keyClick(f.grid, Qt::Key_1);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_6);
+    prompts.expectMessage(t::kEditOrder);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(prompts.allAnswered());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(f.cell(1, 3), QStringLiteral("8"));
+    editor->selectAll();
+    QTest::keyClicks(editor, "10");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(f.cell(1, 3), QStringLiteral("10"));
+    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 3));
+    QCOMPARE(session().fig.intGlnum[8], 1);
+    QCOMPARE(session().fig.intGlnum[10], 2);
+    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(1), QStringLiteral("2004002 03 10 15 21 27 "));
+
+    // Enter opens the cell's own text; Escape closes without a change.
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    QCOMPARE(editor->text(), QStringLiteral("10"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(f.cell(1, 3), QStringLiteral("10"));
+
+    // Tab commits and moves right; Down commits and moves down.
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 4));
+    QTest::keyClick(f.grid, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(f.grid->currentIndex().column(), 3);
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(2, 3));
+
+    // The first draw 1 2 3 4 9 becomes 1 2 3 7 9: its statistics and the later draws follow.
+    const int lnum = figStatColumns().indexOf("Lnum");
+    QCOMPARE(session().fig.FigArrays[lnum][1], 3.0);
+    f.grid->setCurrentIndex(f.grid->model()->index(0, 5));
+    QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(f.grid->currentIndex()).center());
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), QStringLiteral("4"));
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(session().fig.FigArrays[lnum][1], 2.0);
+
+    // An issue edit renumbers this and the later draws and ends on the newest.
+    f.grid->setCurrentIndex(f.grid->model()->index(2, 1));
+    QTest::keyClick(f.grid, Qt::Key_Return);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2004100");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.cell(2, 1), QStringLiteral("2004100"));
+    QCOMPARE(f.cell(4, 1), QStringLiteral("2004102"));
+    QCOMPARE(f.grid->currentIndex().row(), 4);
+    QVERIFY(prompts.failures().isEmpty());
+  }
+
+  void commandsKeepTheWindowInStep() {
+    auto p = openProfile(22, {});
+    TestForm1 f;
+    f.show();
+    const QString text = QDir(historyTextFolder()).filePath("h.txt");
+    QDir().mkpath(historyTextFolder());
+    writeGbkLines(text, {"2002001 01 05 12 20 22", "2002002 03 07 08 09 21"});
+    test::ScriptedPrompter prompts;
+    // No profile text yet: the edit command offers the whole read; Cancel ends it.
+    prompts.expectMessage("默认历史号码文本").expectMessage(t::kEditMissing, MsgAnswer::Cancel);
+    f.get<QAction>("mnuEdit")->trigger();
+    QVERIFY(prompts.allAnswered());
+
+    prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(text);
+    f.get<QPushButton>("cmdRead")->click();
+    QCOMPARE(f.grid->model()->rowCount(), 2);
+    QCOMPARE(f.label->text(), QStringLiteral("在右输入2002003 期历史号码:"));
+    QVERIFY(f.get<QPushButton>("Command48")->isEnabled());
+
+    prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
+    f.get<QAction>("meuCln")->trigger();
+    QCOMPARE(f.grid->model()->rowCount(), 2);
+    prompts.expectMessage(t::kDeleteQuestion);
+    f.get<QAction>("mnuDelast")->trigger();
+    QCOMPARE(f.grid->model()->rowCount(), 1);
+    prompts.expectMessage(t::kDeleteQuestion);
+    f.get<QPushButton>("Command44")->click();
+    QCOMPARE(f.grid->model()->rowCount(), 0);
+    QVERIFY(!f.get<QPushButton>("Command44")->isEnabled());
+    QVERIFY(!f.get<QAction>("mnuSy")->isEnabled());
+    QCOMPARE(f.label->text(), QStringLiteral("在右输入1 期历史号码:"));
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void databaseDownloadFollowsTheGamesPool() {
+    auto p = openProfile(22, {test::draw(2002001, 1, 2, 3, 4, 5)});
+    TestForm1 f;
+    f.show();
+    test::LoopbackServer server;
+    setDownloadHost(server.host());
+    // A database with one draw of a 26-number game.
+    QTemporaryDir dir;
+    {
+      auto db = Database::create(dir.filePath("g.mdb"));
+      templates::createHistorySchema(*db);
+      db->exec("INSERT INTO fig (Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES (1, 2007001, 26, 1, 2, 3, 4)");
+    }
+    QFile file(dir.filePath("g.mdb"));
+    file.open(QIODevice::ReadOnly);
+    server.put(QStringLiteral("/download/lshm/南粤风采26选5.mdb"), file.readAll());
+    frmLstUrl::setPickerOverride([] { return 25; });
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2007001 至 2007001期");
+    f.get<QPushButton>("Command5")->click();
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(session().intBitnum, 26);
+    QCOMPARE(f.poolActionRuns, 1);
+    QCOMPARE(f.cell(0, 2), QStringLiteral("1"));
+    QCOMPARE(f.cell(0, 6), QStringLiteral("26"));
+  }
+
+  void pickerPicksOnClick() {
+    frmLstUrl picker;
+    auto* list = picker.findChild<QListWidget*>("List1");
+    QVERIFY(list);
+    QCOMPARE(list->count(), 44);
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());
+    QCOMPARE(picker.picked(), 3);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+  }
+};
+
+QTEST_MAIN(HistoryModuleUiTest)
+#include "history_module_uitest.moc"
