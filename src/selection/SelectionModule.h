@@ -9,4 +9,9 @@ namespace velmora {
 // window after it has built its controls and connected its own handlers.
 void installSelectionModule(QMainWindow& form1);
 
+// The commands that open listing windows ("摇奖排列组合(&A)", the listings of the mode menu and
+// the banker-drag wheels) stay disabled until the listing windows exist; the generation module
+// turns them on here. The selection still tracks when they would be enabled.
+void setListingCommandsAvailable(bool available);
+
 }  // namespace velmora
