@@ -112,6 +112,7 @@ void SelectionController::initForWindow() {
   setReset(false);
   setListing(false);
   ui_.setEnabled("Command42", false);
+  ui_.setToolTip("Command45", QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   for (int k = 1; k <= 30; ++k) {
     ui_.setEnabled(button(k), k <= N);
     ui_.setChecked(button(k), false);

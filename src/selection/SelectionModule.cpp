@@ -223,6 +223,13 @@ bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
+  if (event->type() == QEvent::MouseMove) {
+    // The toolbar shows when the pointer reaches the draw count's caption and hides over its strip.
+    if (auto* bar = form1_.findChild<QWidget*>("Toolbar1")) {
+      if (watched->objectName() == QLatin1String("Label10")) bar->show();
+      if (watched->objectName() == QLatin1String("Picture4")) bar->hide();
+    }
+  }
   if (event->type() == QEvent::Resize && redLine_ && watched == redLine_->parentWidget()) placeRedLine();
   return QObject::eventFilter(watched, event);
 }
@@ -396,6 +403,12 @@ void SelectionView::install() {
     host->installEventFilter(this);
   }
 
+  for (const char* n : {"Label10", "Picture4"})
+    if (auto* w = form1_.findChild<QWidget*>(n)) {
+      w->setMouseTracking(true);
+      w->installEventFilter(this);
+    }
+
   // Every name the controller may touch, so the first apply reaches them all.
   for (int n = 1; n <= 30; ++n) known_ << QStringLiteral("Command1_%1").arg(n) << QStringLiteral("Label6_%1").arg(n);
   for (int i = 0; i < 15; ++i) known_ << QStringLiteral("Label1_%1").arg(i) << QStringLiteral("Label2_%1").arg(i);
@@ -403,7 +416,7 @@ void SelectionView::install() {
   for (int k = 1; k <= 14; ++k) known_ << QStringLiteral("mnuDtuo_%1").arg(k);
   for (int k = 1; k <= 12; ++k) known_ << QStringLiteral("meuSpd%1").arg(k);
   for (int k = 9; k <= 22; ++k) known_ << QStringLiteral("meuRt_%1").arg(k);
-  for (const char* n : {"Label100", "Label5", "Label8", "Label19", "Label11", "Command42", "ComSta", "ComSpd", "ComRst",
+  for (const char* n : {"Label100", "Label5", "Label8", "Label19", "Label11", "Command42", "Command45", "ComSta", "ComSpd", "ComRst",
                         "meuSta", "meuSup", "meuRst", "meuAgarr", "Toolbar1_1", "Toolbar1_2", "Toolbar1_3", "Toolbar1_6",
                         "StatusBar1_Panel3", "meuAgn", "mnuDantuo", "mnuDtxj", "mnuLst", "mnuDtlst", "mnu8Lst",
                         "mnuDt8lst"})
