@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <array>
 
+#include "common/Prompter.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
 #include "selection/RangeDialog.h"
@@ -57,6 +58,8 @@ class SelectionView : public QObject {
   }
 
   void install();
+  void frequencyPick(bool high);
+  void recall(bool add);
   void applyAll();
   void applyPending();
 
@@ -74,8 +77,6 @@ class SelectionView : public QObject {
   void drawChart(const std::vector<ChartOp>& ops);
   void placeRedLine();
   void rightClick(int n);
-  void frequencyPick(bool high);
-  void recall(bool add);
   void openTemplate();
 
   QMainWindow& form1_;
@@ -286,6 +287,10 @@ void SelectionView::recall(bool add) {
 }
 
 void SelectionView::openTemplate() {
+  if (!session().dbFilnum) {
+    say(QStringLiteral("无法打开选号模板：filnum.mdb 没有打开。"), QStringLiteral("选号模板"), MsgIcon::Warning);
+    return;
+  }
   if (!template_) template_ = new SelectionTemplateWindow(&form1_);
   template_->show();
   template_->raise();
@@ -435,6 +440,18 @@ void installSelectionModule(QMainWindow& form1) {
   auto* view = new SelectionView(form1);
   g_view = view;
   view->install();
+}
+
+void runFrequencyPick(bool high) {
+  if (g_view) g_view->frequencyPick(high);
+}
+
+void runOmissionPick(bool high) {
+  if (g_view) selectionController().omissionPickCommand(high);
+}
+
+void runAddSavedSelection() {
+  if (g_view) g_view->recall(true);
 }
 
 void setListingCommandsAvailable(bool available) {

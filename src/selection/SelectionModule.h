@@ -14,4 +14,11 @@ void installSelectionModule(QMainWindow& form1);
 // turns them on here. The selection still tracks when they would be enabled.
 void setListingCommandsAvailable(bool available);
 
+// The public commands of the main window's selection menu, for other windows (the history
+// analysis window runs the four picks; "添加历史选号号码" merges a saved selection). They do
+// nothing before installSelectionModule.
+void runFrequencyPick(bool high);   // mnuHihg / mnuLow
+void runOmissionPick(bool high);    // mnuYHigh / mnuYLow
+void runAddSavedSelection();        // mnuCallAdd
+
 }  // namespace velmora
