@@ -370,6 +370,24 @@ class SelectionUiTest : public QObject {
     w.get<QAction>("mnuHihg")->trigger();
     QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 8 9"));
     QVERIFY(p.allAnswered());
+
+    // The window comes back as it was left; a first issue after the last one is refused.
+    p.expectInput(QStringLiteral("低频"), "1");
+    p.expectMessage(QStringLiteral("起始期号不能大于结束期号"));
+    whenShown([] {
+      auto* dlg = topLevel<RangeDialog>("frmXhfw");
+      if (!dlg) return;
+      QVERIFY(dlg->findChild<QRadioButton*>("Option1_2")->isChecked());
+      dlg->findChild<QRadioButton*>("Option1_1")->setChecked(true);
+      dlg->findChild<QLineEdit*>("Text1_0")->setText("2024003");
+      dlg->findChild<QLineEdit*>("Text1_1")->setText("2024002");
+      dlg->confirmClicked();
+      QVERIFY(dlg->isVisible());
+      dlg->reject();  // closed: the pick ends, nothing chosen
+    });
+    w.get<QAction>("mnuLow")->trigger();
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 8 9"));
+    QVERIFY(p.allAnswered());
   }
 
   void templateWindowAddsDeletesAndRuns() {

@@ -289,3 +289,34 @@ TEST(Simulation, BallCountAndBankerModes) {
   // Banker mode keeps the one default stop count.
   EXPECT_EQ(d.sim().lngStopCount, 30000);
 }
+
+TEST(Simulation, BankerCountSetsDragBalls) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  auto toggle = [&](int n) {
+    c.numberRightClick(n);
+    c.bankerToggle();
+    c.numberRightClickDone();
+  };
+  for (int b : {20, 21, 22, 23}) toggle(b);
+  EXPECT_EQ(c.capacity(), 1);
+  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
+  EXPECT_TRUE(c.ui().visible("Label2_0"));
+  EXPECT_FALSE(c.ui().visible("Label2_1"));
+  toggle(24);  // five bankers: no drag ball, start off, the earlier mark stays
+  EXPECT_EQ(c.capacity(), 0);
+  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
+  EXPECT_FALSE(c.ui().enabled("ComSta"));
+  // Removing them one by one leaves the count for one banker until a ball count is chosen.
+  for (int b : {24, 23, 22, 21, 20}) toggle(b);
+  EXPECT_EQ(c.sel().intDanCount, 0);
+  EXPECT_EQ(c.capacity(), 4);
+  c.modeMenuOpened();
+  EXPECT_EQ(c.capacity(), 4);
+  // Five bankers then select all: the mode menu puts the ball count back to 5.
+  for (int b : {20, 21, 22, 23, 24}) toggle(b);
+  c.selectAll();
+  c.modeMenuOpened();
+  EXPECT_EQ(c.capacity(), 5);
+  EXPECT_TRUE(c.ui().visible("Label1_4"));
+}
