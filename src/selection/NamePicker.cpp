@@ -74,8 +74,6 @@ void NamePicker::reload() {
     say(QStringLiteral("无法读取保存的名单：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
-    NamedRowStore::Kind k = kind;
-    (void)k;
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
   }
   grid_->clear();

@@ -96,6 +96,10 @@ void SelectionController::setListing(bool on) {
 
 void SelectionController::initForWindow() {
   setTimer(false);
+  // A new main window starts a new session of play: nothing of an earlier window carries over.
+  ui_.clear();
+  sim_.intMultiNum = 0;
+  sim_.blnMulti = false;
   sel_.clear();
   sim_.clearStats();
   sim_.intSteadyCount = 0;
