@@ -1,0 +1,29 @@
+#include <benchmark/benchmark.h>
+
+#include "common/Session.h"
+#include "selection/SelectionController.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+// One simulation tick with every number of a 30-number game chosen and 15 balls per draw: the
+// heaviest tick the window can ask for, run every 10 ms.
+static void BM_SimulationTick(benchmark::State& state) {
+  test::TestEnv env;
+  session().intBitnum = 30;
+  session().strUser = "bench";
+  SelectionController& c = selectionController();
+  c.initForWindow();
+  c.seedRandom(1);
+  c.selectAll();
+  c.chooseBallCount(15);
+  c.comSta();
+  c.sim().lngStopCount = qint64(1) << 40;  // never ends: no question in a benchmark
+  for (auto _ : state) {
+    c.tick();
+    // The window takes what changed after each tick; do the same so the state stays small.
+    benchmark::DoNotOptimize(c.ui().takeDirty().size());
+    benchmark::DoNotOptimize(c.ui().takeChartOps().size());
+  }
+}
+BENCHMARK(BM_SimulationTick);

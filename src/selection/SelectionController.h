@@ -1,0 +1,131 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "selection/DrawSimulation.h"
+#include "selection/NumberPicks.h"
+#include "selection/SelectionState.h"
+#include "selection/UiState.h"
+
+namespace velmora {
+
+// Everything the main window does with the number selection and the drawing simulation, without
+// widgets: each command changes the state and records in ui() what the controls should show;
+// the window applies that (and switches its timer) when uiChanged / timerSwitched arrive.
+// One instance for the program (selectionController()); the main window resets it when it opens.
+class SelectionController : public QObject {
+  Q_OBJECT
+ public:
+  SelectionController();
+
+  // The main window opened: nothing chosen, ball count 5, stability read from the profile.
+  void initForWindow();
+
+  SelectionState& sel() { return sel_; }
+  const SelectionState& sel() const { return sel_; }
+  DrawSimulation& sim() { return sim_; }
+  UiState& ui() { return ui_; }
+  bool timerOn() const { return timerOn_; }
+  int capacity() const;  // balls per simulated draw (session().intCapacity)
+  int intWd() const { return intWd_; }
+  void seedRandom(quint64 seed) { sim_.seed(seed); }
+
+  // The listing of the simulation result (the listing windows install it); unset: nothing opens.
+  std::function<void()> listSimulationResultHandler;
+  bool blnFromDraw = false;
+  // The rows of the multi-ticket batch that just ended, once: later listings list the selection.
+  std::vector<std::vector<int>> takeMultiTicketRows();
+
+  // --- number buttons and the whole-selection commands
+  void numberLeftClick(int x);
+  void numberRightClick(int x);      // before the popup: remembers the number
+  void numberRightClickDone();       // after the popup
+  void cmdClk(int x);                // a left click from code: toggles, no banker-mode refresh
+  void bankerToggle();               // "胆-选择/取消" on the last clicked number
+  void selectAll();
+  void invert();
+  void clearSelection();
+  void zhushu(int a, int b);
+
+  // --- simulation controls
+  void comSta();
+  void meuSta();
+  void comSpd();
+  void comRst();
+  void meuRst();
+  void tick();
+  void listSimulationResult();  // "摇奖排列组合(&A)"
+  void setStability(int item);  // meuSpd1..12
+  void multiTicketSetting();    // asks for the runs per batch
+  void loadStability();
+
+  // --- ball count and banker modes
+  void modeMenuOpened();       // "组号方式(&M)" drops down
+  void ballMenuOpened();       // "摇奖复选选择(&M)" drops down
+  void dragMenuOpened();       // "摇奖胆拖选择(&T)" drops down
+  void chooseBallCount(int k);
+  void chooseDragCount(int k);
+  void dantuomnu();
+
+  // --- neighbours
+  void poolSizeChanged();       // N changed (the shell stored it first)
+  void historyWindowOpened();   // the history analysis window stops the simulation
+
+  // --- picks (the range window is the caller's)
+  std::optional<int> askPickCount(bool high);  // K for a frequency pick; nullopt = cancelled
+  void pickFrequency(bool high, int count, const DrawRange& range);
+  void omissionPickCommand(bool high);
+  void pickOmission(bool high, int threshold);
+
+  // --- saved selections
+  void saveSelectionCommand();
+  // Replaces (add = false) or merges (add = true) the selection with saved selection `idx`.
+  void recallSaved(int idx, bool add);
+
+  static int stabilityValue(int item);  // meuSpd item 1..12 -> coefficient
+  static QString shareText(double pct);
+
+ Q_SIGNALS:
+  void uiChanged();
+  void timerSwitched(bool on);
+
+ private:
+  void publish();
+  void setTimer(bool on);
+  void setStart(bool on);
+  void setPause(bool on);
+  void setReset(bool on);
+  void setListing(bool on);
+  void showLists();
+  void startRule();
+  void cmdClkCore(int x);
+  void bankerToggleCore();
+  void clearCore();
+  void resetCore();
+  void endRun();
+  void placeBallLabels(int k);
+  void chooseDragCountCore(int k);
+  void stopWithMessage(const QString& text);
+  void markStability();
+  void setCapacity(int k);
+
+  SelectionState sel_;
+  DrawSimulation sim_;
+  UiState ui_;
+  bool timerOn_ = false;
+  bool inTick_ = false;
+  bool blnDantuoMenu_ = false;
+  int intWd_ = 30000;
+};
+
+SelectionController& selectionController();
+
+// Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that
+// is not such a number shows the range message and asks again.
+std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
+                                  int hi);
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+namespace velmora {
+
+class Database;
+class SelectionController;
+
+// The selection template: steps stored in Xhmb (Idx 1..n without gaps, cmd 0..4, nmb) that add
+// numbers to the current selection when the template runs.
+struct TemplateStep {
+  int idx = 0;
+  int cmd = 0;
+  int nmb = 0;
+};
+
+namespace seltemplate {
+
+inline constexpr int kKinds = 5;
+
+// The list text of a step kind ("选择多个高频号码" ...); empty for an unknown kind.
+QString kindText(int cmd);
+
+// The input box of kinds 0..3 and the values it accepts.
+struct KindPrompt {
+  QString prompt, title, defaultText;
+  int lo = 0, hi = 0;
+};
+KindPrompt kindPrompt(int cmd);
+
+std::vector<TemplateStep> steps(Database& filnum);
+
+// Appends a step after the last one. Throws on a database failure.
+void addStep(Database& filnum, int cmd, int nmb);
+
+// Deletes the step with that Idx and numbers the rest 1..n again, in one transaction.
+void removeStep(Database& filnum, int idx);
+
+// Runs every step in order on the controller's selection. Steps of a kind that cannot run (no
+// history, a saved selection that is gone) choose nothing.
+void run(const std::vector<TemplateStep>& steps, SelectionController& controller);
+
+}  // namespace seltemplate
+
+}  // namespace velmora

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "selection/NumberPicks.h"
+#include "selection/SavedSelections.h"
+#include "selection/SelectionController.h"
+#include "selection/SelectionTemplate.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+// Six draws of a 12-number game, issues 2024001..2024006.
+// Counts: 1:5 2:4 3:3 4:2 5:2 6:3 7:3 8:2 9:2 10:1 11:2 12:1
+void loadFixtureHistory() {
+  FigHistory& f = session().fig;
+  f.clear();
+  const int draws[6][5] = {{1, 2, 3, 4, 5}, {1, 2, 3, 6, 7}, {1, 2, 6, 7, 8},
+                           {1, 2, 4, 9, 10}, {1, 3, 5, 6, 11}, {7, 8, 9, 11, 12}};
+  for (int r = 0; r < 6; ++r) {
+    std::array<qint32, 6> row{2024001 + r, draws[r][0], draws[r][1], draws[r][2], draws[r][3], draws[r][4]};
+    f.lngFig.push_back(row);
+  }
+  f.intFigCount = 6;
+  // Omission after the newest draw.
+  const int ylqs[13] = {0, 1, 2, 1, 2, 1, 1, 0, 0, 0, 3, 0, 0};
+  for (int n = 1; n <= 12; ++n) f.intYlqs[n] = qint16(ylqs[n]);
+  for (int n = 13; n <= 30; ++n) f.intYlqs[n] = 99;
+  f.blnFigLoaded = true;
+}
+
+SelectionController& fresh(int N = 12) {
+  session().intBitnum = N;
+  session().strUser = "picks";
+  SelectionController& c = selectionController();
+  c.initForWindow();
+  return c;
+}
+
+struct Dbs {
+  Dbs(const QString& root) {
+    session().dbSave = Database::create(root + "/numsave.mdb");
+    templates::createNumsaveSchema(*session().dbSave);
+    session().dbFilnum = Database::create(root + "/filnum.mdb");
+    templates::createFilnumSchema(*session().dbFilnum);
+  }
+  ~Dbs() {
+    session().dbSave.reset();
+    session().dbFilnum.reset();
+  }
+};
+
+std::vector<int> selected(const SelectionController& c) { return c.sel().selected(); }
+
+}  // namespace
+
+TEST(Picks, FrequencyOrderOverRanges) {
+  loadFixtureHistory();
+  const FigHistory& f = session().fig;
+  struct Case {
+    DrawRange range;
+    bool high;
+    std::vector<int> firstFour;
+  } cases[] = {
+      {DrawRange{}, true, {1, 2, 3, 6}},
+      {DrawRange{}, false, {10, 12, 4, 5}},
+      {DrawRange{DrawRange::Kind::IssueRange, 2024005, 2024006, 0}, true, {11, 1, 3, 5}},
+      {DrawRange{DrawRange::Kind::Latest, 0, 0, 1}, true, {7, 8, 9, 11}},
+      // An empty range: every count 0, the numbers in ascending order.
+      {DrawRange{DrawRange::Kind::IssueRange, 2024006, 2024001, 0}, true, {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> order = frequencyOrder(f, 12, c.range, c.high);
+    ASSERT_EQ(order.size(), 12u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4), c.firstFour);
+  }
+  // A game of 10 never offers 11 or 12.
+  for (int n : frequencyOrder(f, 10, DrawRange{}, false)) EXPECT_LE(n, 10);
+}
+
+TEST(Picks, FrequencyPickSkipsChosenAndCountsOnlyNewOnes) {
+  test::TestEnv env;
+  loadFixtureHistory();
+  auto& c = fresh();
+  c.numberLeftClick(2);
+  c.pickFrequency(true, 3, DrawRange{});
+  EXPECT_EQ(selected(c), (std::vector<int>{2, 1, 3, 6}));
+  // More than are left: every unchosen number up to N.
+  c.pickFrequency(false, 30, DrawRange{});
+  EXPECT_EQ(c.sel().intSelCount, 12);
+}
+
+TEST(Picks, OmissionPicksAndBankers) {
+  test::TestEnv env;
+  loadFixtureHistory();
+  auto& c = fresh();
+  c.numberRightClick(7);
+  c.bankerToggle();  // a banker that matches becomes a chosen number
+  c.pickOmission(false, 0);
+  EXPECT_EQ(selected(c), (std::vector<int>{7, 8, 9, 11, 12}));
+  EXPECT_EQ(c.sel().intDanCount, 0);
+  c.pickOmission(true, 2);
+  EXPECT_EQ(selected(c), (std::vector<int>{7, 8, 9, 11, 12, 2, 4, 10}));
+}
+
+TEST(Picks, PickCountPromptRefusesOutOfRangeAndEndsOnCancel) {
+  test::TestEnv env;
+  auto& c = fresh();
+  test::ScriptedPrompter p;
+  p.expectInput(QStringLiteral("高频"), "0")
+      .expectMessage(QStringLiteral("1到30"))
+      .expectInput(QStringLiteral("高频"), "2.5")
+      .expectMessage(QStringLiteral("1到30"))
+      .expectInput(QStringLiteral("高频"), "4")
+      .expectInput(QStringLiteral("低频"), "");
+  EXPECT_EQ(c.askPickCount(true), 4);
+  EXPECT_EQ(c.askPickCount(false), std::nullopt);
+  // Omission pick with no history says so and chooses nothing.
+  session().fig.clear();
+  p.expectInput(QStringLiteral("遗漏次数"), "3").expectMessage(QStringLiteral("还没有历史号码"));
+  c.omissionPickCommand(false);
+  EXPECT_EQ(c.sel().intSelCount, 0);
+  EXPECT_TRUE(p.allAnswered());
+}
+
+TEST(SavedSelections, RoundTripAndIdxNeverReused) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  Database& db = *session().dbSave;
+  EXPECT_EQ(saved::save(db, "A", {3, 7}, {12}), 1);
+  EXPECT_EQ(saved::save(db, "B", {}, {}), 2);
+  std::vector<int> thirty;
+  for (int n = 30; n >= 1; --n) thirty.push_back(n);
+  EXPECT_EQ(saved::save(db, "C", thirty, {}), 3);
+  NamedRowStore store(db, NamedRowStore::Kind::SavedSelections);
+  store.remove(2);
+  EXPECT_EQ(saved::save(db, "D", {5}, {6, 8}), 4);
+
+  const auto c = saved::load(db, 3);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->numbers, thirty);
+  EXPECT_TRUE(c->bankers.empty());
+  const auto d = saved::load(db, 4);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->bankers, (std::vector<int>{6, 8}));
+  EXPECT_FALSE(saved::load(db, 2));
+  SQLite::Statement q = db.prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 2");
+  q.executeStep();
+  EXPECT_EQ(q.getColumn(0).getInt(), 0);
+  EXPECT_EQ(saved::defaultName(QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9))), "选号保存于04-3-5日14.7.9秒");
+}
+
+TEST(SavedSelections, SaveWritesBothRowsOrNeither) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  Database& db = *session().dbSave;
+  db.exec("DROP TABLE SaveDan");
+  EXPECT_ANY_THROW(saved::save(db, "X", {1, 2}, {3}));
+  SQLite::Statement q = db.prepare("SELECT COUNT(*) FROM SAVE");
+  q.executeStep();
+  EXPECT_EQ(q.getColumn(0).getInt(), 0);
+}
+
+TEST(SavedSelections, RecallReplacesAndAddMerges) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  auto& c = fresh(30);
+  const int idx = saved::save(*session().dbSave, "S", {3, 7}, {12});
+  // Recall while 5 is chosen and 9 a banker, with the simulation running.
+  for (int n : {5, 1, 2, 4, 6, 8}) c.numberLeftClick(n);
+  c.numberRightClick(9);
+  c.bankerToggle();
+  c.numberRightClickDone();
+  c.comSta();
+  c.recallSaved(idx, false);
+  EXPECT_EQ(selected(c), (std::vector<int>{3, 7}));
+  EXPECT_EQ(c.sel().bankers(), (std::vector<int>{12}));
+  EXPECT_FALSE(c.timerOn());
+
+  // Add while 3 and 5 are chosen and 12 a banker.
+  auto& d = fresh(30);
+  d.numberLeftClick(3);
+  d.numberLeftClick(5);
+  d.numberRightClick(12);
+  d.bankerToggle();
+  d.recallSaved(idx, true);
+  EXPECT_EQ(selected(d), (std::vector<int>{3, 5, 7}));
+  EXPECT_EQ(d.sel().bankers(), (std::vector<int>{12}));
+
+  // Add while 7 is a banker and 12 chosen: the roles of the saved selection win.
+  auto& e = fresh(30);
+  e.numberLeftClick(12);
+  e.numberRightClick(7);
+  e.bankerToggle();
+  e.recallSaved(idx, true);
+  EXPECT_EQ(selected(e), (std::vector<int>{3, 7}));
+  EXPECT_EQ(e.sel().bankers(), (std::vector<int>{12}));
+}
+
+TEST(SavedSelections, RecallLeavesOutNumbersAboveN) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  const int idx = saved::save(*session().dbSave, "big", {3, 25, 29}, {28, 4});
+  auto& c = fresh(22);
+  c.recallSaved(idx, false);
+  EXPECT_EQ(selected(c), (std::vector<int>{3}));
+  EXPECT_EQ(c.sel().bankers(), (std::vector<int>{4}));
+}
+
+TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  Database& save = *session().dbSave;
+  saved::save(save, "same", {1}, {});
+  saved::save(save, "same", {2}, {3});
+  NamedRowStore s(save, NamedRowStore::Kind::SavedSelections);
+  s.rename(2, "say \"hi\"");
+  auto rows = s.rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].name, "same");
+  EXPECT_EQ(rows[1].name, "say \"hi\"");
+  EXPECT_EQ(rows[1].cells[1], "1");  // Bit
+  EXPECT_EQ(rows[1].cells[2], "2");  // f1
+  EXPECT_EQ(s.header()[2], "选1码");
+  s.remove(1);
+  rows = s.rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].key, 2);
+
+  Database& fil = *session().dbFilnum;
+  fil.exec("INSERT INTO Canshu (Name) VALUES ('f'), ('f'), ('g')");
+  NamedRowStore f(fil, NamedRowStore::Kind::FilterSettings);
+  auto frows = f.rows();
+  ASSERT_EQ(frows.size(), 3u);
+  f.remove(frows[0].key);
+  f.rename(frows[1].key, "h");
+  frows = f.rows();
+  ASSERT_EQ(frows.size(), 2u);
+  EXPECT_EQ(frows[0].name, "h");
+  EXPECT_EQ(frows[1].name, "g");
+}
+
+TEST(SelectionTemplate, StepsOfAllFiveKinds) {
+  test::TestEnv env;
+  Dbs dbs(env.root());
+  loadFixtureHistory();
+  Database& fil = *session().dbFilnum;
+  const int idx = saved::save(*session().dbSave, "S", {10, 12, 1}, {5});
+  seltemplate::addStep(fil, 0, 2);    // 1, 2
+  seltemplate::addStep(fil, 1, 1);    // least frequent unchosen: 10
+  seltemplate::addStep(fil, 3, 0);    // omission 0: 7 8 9 11 12
+  seltemplate::addStep(fil, 2, 3);    // omission >= 3: 10 (already chosen)
+  seltemplate::addStep(fil, 4, idx);  // 10 12 1 chosen already; banker 5 not used
+  seltemplate::addStep(fil, 4, 99);   // gone: nothing
+  const auto steps = seltemplate::steps(fil);
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[5].idx, 6);
+  auto& c = fresh(12);
+  c.numberRightClick(8);
+  c.bankerToggle();  // a banker picked by a step becomes a chosen number
+  seltemplate::run(steps, c);
+  EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12}));
+  EXPECT_EQ(c.sel().intDanCount, 0);
+  // Running again: only the frequency steps find new numbers.
+  seltemplate::run(steps, c);
+  EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12, 3, 6, 4}));
+
+  seltemplate::removeStep(fil, 2);
+  const auto after = seltemplate::steps(fil);
+  ASSERT_EQ(after.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(after[i].idx, i + 1);
+  EXPECT_EQ(after[1].cmd, 3);
+}

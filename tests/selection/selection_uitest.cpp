@@ -1,0 +1,436 @@
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+#include <functional>
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "selection/NamePicker.h"
+#include "selection/RangeDialog.h"
+#include "selection/SavedSelections.h"
+#include "selection/SelectionController.h"
+#include "selection/SelectionModule.h"
+#include "selection/SelectionTemplateWindow.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+// A stand-in for the main window with the controls the selection works on, named as the main
+// window names them.
+class TestForm1 : public QMainWindow {
+ public:
+  TestForm1() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* grid = new QGridLayout(central);
+    for (int n = 1; n <= 30; ++n) {
+      auto* b = new QPushButton(QString::number(n), central);
+      b->setObjectName(QStringLiteral("Command1_%1").arg(n));
+      grid->addWidget(b, (n - 1) / 10, (n - 1) % 10);
+      auto* pic = new QWidget(central);
+      pic->setObjectName(QStringLiteral("Picture2_%1").arg(n));
+      pic->setMinimumSize(30, 8);
+      auto* share = new QLabel(pic);
+      share->setObjectName(QStringLiteral("Label6_%1").arg(n));
+      grid->addWidget(pic, 3 + (n - 1) / 10, (n - 1) % 10);
+    }
+    int row = 6;
+    for (const char* name : {"Command41", "Command42", "Command45", "ComSta", "ComSpd", "ComRst"}) {
+      auto* b = new QPushButton(name, central);
+      b->setObjectName(name);
+      grid->addWidget(b, row, 0);
+      ++row;
+    }
+    for (const char* name : {"Label100", "Label5", "Label8", "Label19", "Label11"}) {
+      auto* l = new QLabel(central);
+      l->setObjectName(name);
+      grid->addWidget(l, row++, 0);
+    }
+    for (int i = 0; i < 15; ++i) {
+      for (const char* stem : {"Label1_", "Label2_"}) {
+        auto* l = new QLabel(central);
+        l->setObjectName(stem + QString::number(i));
+        grid->addWidget(l, row, i);
+      }
+    }
+    ++row;
+    auto* chart = new QWidget(central);
+    chart->setObjectName("Picture3");
+    chart->setMinimumSize(200, 60);
+    grid->addWidget(chart, row, 0, 1, 10);
+    auto* panel3 = new QLabel(this);
+    panel3->setObjectName("StatusBar1_Panel3");
+    statusBar()->addWidget(panel3);
+
+    auto* tools = addToolBar("Toolbar1");
+    for (const char* key : {"sta", "sup", "rst", "ls", "fx"}) tools->addAction(key)->setObjectName(key);
+
+    QMenu* manage = menuBar()->addMenu(QStringLiteral("选号管理(&T)"));
+    for (const char* name : {"mnuCall", "mnuSave", "mnuCallAdd", "mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow", "mnusltmoban"})
+      manage->addAction(name)->setObjectName(name);
+    QMenu* mode = menuBar()->addMenu(QStringLiteral("组号方式(&M)"));
+    mode->setObjectName("mnuSl");
+    QMenu* agn = mode->addMenu(QStringLiteral("摇奖复选选择(&M)"));
+    agn->setObjectName("meuAgn");
+    agn->addAction("mnuMilt")->setObjectName("mnuMilt");
+    for (int k = 5; k <= 15; ++k) agn->addAction(QString::number(k))->setObjectName(QStringLiteral("meuDanxuan_%1").arg(k));
+    QMenu* drag = mode->addMenu(QStringLiteral("摇奖胆拖选择(&T)"));
+    drag->setObjectName("mnuDantuo");
+    for (int k = 1; k <= 14; ++k) drag->addAction(QString::number(k))->setObjectName(QStringLiteral("mnuDtuo_%1").arg(k));
+    for (const char* name : {"mnuLst", "mnuDtlst", "mnu8Lst", "mnuDt8lst"}) mode->addAction(name)->setObjectName(name);
+    QMenu* sim = menuBar()->addMenu(QStringLiteral("摇奖控制(&O)"));
+    for (const char* name : {"meuSta", "meuSup", "meuRst", "meuAgarr"}) sim->addAction(name)->setObjectName(name);
+    for (int k = 1; k <= 12; ++k) sim->addAction(QString::number(k))->setObjectName(QStringLiteral("meuSpd%1").arg(k));
+    QMenu* rules = menuBar()->addMenu(QStringLiteral("彩票规则(&G)"));
+    for (int i = 0; i <= 20; ++i) {
+      QAction* a = rules->addAction(QString::number(i + 10));
+      a->setObjectName(QStringLiteral("meuS_%1").arg(i));
+      // The shell stores N before the selection hears of it.
+      connect(a, &QAction::triggered, this, [i] { session().intBitnum = i + 10; });
+    }
+  }
+  template <class T>
+  T* get(const QString& name) {
+    T* w = findChild<T*>(name);
+    if (!w) qFatal("no control %s", qPrintable(name));
+    return w;
+  }
+};
+
+// Runs `fn` once the next modal window or popup is up.
+void whenShown(std::function<void()> fn) {
+  QTimer::singleShot(50, qApp, [fn] { fn(); });
+}
+
+template <class T>
+T* topLevel(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible())
+      if (auto* t = qobject_cast<T*>(w)) return t;
+  return nullptr;
+}
+
+struct Profile {
+  test::TestEnv env;
+  Profile(int N = 30) {
+    session().intBitnum = N;
+    session().strUser = "ui";
+    session().dbSave = Database::create(env.root() + "/numsave.mdb");
+    templates::createNumsaveSchema(*session().dbSave);
+    session().dbFilnum = Database::create(env.root() + "/filnum.mdb");
+    templates::createFilnumSchema(*session().dbFilnum);
+    session().fig.clear();
+  }
+  ~Profile() {
+    session().dbSave.reset();
+    session().dbFilnum.reset();
+  }
+};
+
+}  // namespace
+
+class SelectionUiTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void clicksShowListsAndTicketText() {
+    Profile profile;
+    TestForm1 w;
+    installSelectionModule(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int n : {7, 3, 12, 5, 9, 20, 1})
+      QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 7 3 12 5 9 20 1"));
+    QCOMPARE(w.get<QLabel>("Label5")->text(), QStringLiteral("7"));
+    QCOMPARE(w.get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("7号，共计复选：21注,合计：42元"));
+    QVERIFY(w.get<QPushButton>("Command1_7")->isChecked());
+    QVERIFY(w.get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(w.get<QAction>("sta")->isEnabled());
+
+    // Right click, then "胆-选择/取消" from the popup: 12 becomes a banker.
+    whenShown([] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      menu->findChild<QAction*>("mnuDan") ? menu->findChild<QAction*>("mnuDan")->trigger() : menu->actions().first()->trigger();
+      menu->close();
+    });
+    QTest::mouseClick(w.get<QPushButton>("Command1_12"), Qt::RightButton);
+    QCOMPARE(w.get<QLabel>("Label8")->text(), QStringLiteral(" 12"));
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 7 3 5 9 20 1"));
+    QVERIFY(!w.get<QPushButton>("Command1_12")->isChecked());
+    QCOMPARE(w.get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("1胆6拖，共计胆拖：15注,合计：30元"));
+
+    // A disabled number above N cannot be chosen.
+    w.get<QAction>("meuS_12")->trigger();  // N = 22
+    QVERIFY(!w.get<QPushButton>("Command1_23")->isEnabled());
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 7 3 5 9 20 1"));
+
+    QTest::mouseClick(w.get<QPushButton>("Command45"), Qt::LeftButton);
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QString());
+    QCOMPARE(w.get<QLabel>("Label8")->text(), QString());
+    QCOMPARE(w.get<QLabel>("StatusBar1_Panel3")->text(), QString());
+  }
+
+  void simulationRunsOnTheTimerAndControlsFollow() {
+    Profile profile;
+    TestForm1 w;
+    installSelectionModule(w);
+    selectionController().seedRandom(7);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (int n = 1; n <= 8; ++n) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QVERIFY(!w.get<QPushButton>("ComSpd")->isEnabled());
+    QTest::mouseClick(w.get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(w.get<QPushButton>("ComSpd")->isEnabled());
+    QVERIFY(w.get<QAction>("sup")->isEnabled());
+    QVERIFY(!w.get<QPushButton>("ComSta")->isEnabled());
+    QTRY_VERIFY(w.get<QLabel>("Label11")->text().toInt() > 5);
+    QVERIFY(!w.get<QLabel>("Label6_1")->text().isEmpty());
+    QVERIFY(w.get<QLabel>("Label1_4")->isVisible());
+    QVERIFY(!w.get<QLabel>("Label1_5")->isVisible());
+    w.get<QAction>("sup")->trigger();
+    const int draws = w.get<QLabel>("Label11")->text().toInt();
+    QTest::qWait(60);
+    QCOMPARE(w.get<QLabel>("Label11")->text().toInt(), draws);
+    QCOMPARE(w.get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
+    QCOMPARE(w.get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
+    QCOMPARE(w.get<QAction>("sta")->toolTip(), QStringLiteral("继续摇奖分析"));
+    QVERIFY(w.get<QAction>("meuSta")->isEnabled());
+    // The listing of the result stays off until the listing windows exist.
+    QVERIFY(selectionController().ui().enabled("meuAgarr"));
+    QVERIFY(!w.get<QAction>("meuAgarr")->isEnabled());
+    QVERIFY(!w.get<QAction>("fx")->isEnabled());
+    // Stability item: checked alone, stored.
+    w.get<QAction>("meuSpd2")->trigger();
+    QVERIFY(w.get<QAction>("meuSpd2")->isChecked());
+    QVERIFY(!w.get<QAction>("meuSpd8")->isChecked());
+    QCOMPARE(selectionController().sim().lngStopCount, 100);
+  }
+
+  void stableRunAsksTheQuestion() {
+    Profile profile;
+    TestForm1 w;
+    installSelectionModule(w);
+    selectionController().seedRandom(11);
+    w.show();
+    for (int n : {3, 8, 11, 17, 22, 26, 29, 30})
+      QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    w.get<QAction>("meuSpd1")->trigger();  // 50
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
+    w.get<QAction>("sta")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(p.allAnswered(), 20000);
+    QVERIFY(!selectionController().timerOn());
+    QVERIFY(w.get<QPushButton>("ComRst")->isEnabled());
+    QVERIFY(!w.get<QPushButton>("ComSpd")->isEnabled());
+    QVERIFY(!w.get<QLabel>("Label2_0")->text().isEmpty());
+  }
+
+  void modeMenuChoosesBallCount() {
+    Profile profile;
+    TestForm1 w;
+    installSelectionModule(w);
+    w.show();
+    for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QMenu* mode = w.get<QMenu>("mnuSl");
+    QMetaObject::invokeMethod(mode, "aboutToShow");
+    QVERIFY(w.get<QAction>("meuDanxuan_8")->isEnabled());
+    QVERIFY(!w.get<QAction>("meuDanxuan_9")->isEnabled());
+    QVERIFY(!w.get<QMenu>("mnuDantuo")->menuAction()->isEnabled());
+    QMetaObject::invokeMethod(w.get<QMenu>("meuAgn"), "aboutToShow");
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 1 2 4 5 6 7 8 9"));
+    w.get<QAction>("meuDanxuan_6")->trigger();
+    QVERIFY(w.get<QAction>("meuDanxuan_6")->isChecked());
+    QVERIFY(!w.get<QAction>("meuDanxuan_5")->isChecked());
+    QVERIFY(w.get<QLabel>("Label2_5")->isVisible());
+    QVERIFY(!w.get<QLabel>("Label2_6")->isVisible());
+    QCOMPARE(w.get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("6号，共计复选：6注,合计：12元"));
+  }
+
+  void savedSelectionRoundTripThroughThePicker() {
+    Profile profile;
+    TestForm1 w;
+    installSelectionModule(w);
+    w.show();
+    for (int n : {3, 7}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    selectionController().numberRightClick(12);
+    selectionController().bankerToggle();
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "mine");
+      w.get<QAction>("mnuSave")->trigger();
+      p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "");  // cancel saves nothing
+      w.get<QAction>("mnuSave")->trigger();
+    }
+    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SAVE");
+    q.executeStep();
+    QCOMPARE(q.getColumn(0).getInt(), 1);
+
+    QTest::mouseClick(w.get<QPushButton>("Command45"), Qt::LeftButton);
+    QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_5")), Qt::LeftButton);
+    whenShown([] {
+      if (auto* picker = topLevel<NamePicker>("frmnmFind")) {
+        QCOMPARE(picker->grid()->item(0, 0)->text(), QStringLiteral("mine"));
+        QCOMPARE(picker->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("选号个(不含胆)"));
+        picker->pickRow(0);
+      }
+    });
+    w.get<QAction>("mnuCall")->trigger();
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 3 7"));
+    QCOMPARE(w.get<QLabel>("Label8")->text(), QStringLiteral(" 12"));
+
+    // Closing the picker without a pick changes nothing.
+    whenShown([] {
+      if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->reject();
+    });
+    w.get<QAction>("mnuCallAdd")->trigger();
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 3 7"));
+  }
+
+  void pickerRenamesAndDeletesThePickedRowOnly() {
+    Profile profile;
+    saved::save(*session().dbSave, "same", {1}, {2});
+    saved::save(*session().dbSave, "same", {4}, {});
+    NamePicker picker(NamePicker::Mode::SavedSelections);
+    test::ScriptedPrompter p;
+    // Nothing clicked yet: rename and delete do nothing.
+    picker.renameCurrent();
+    picker.deleteCurrent();
+    QCOMPARE(picker.grid()->rowCount(), 2);
+    picker.grid()->setCurrentCell(1, 3);  // a number cell of the second row
+    p.expectInput(QStringLiteral("请输入本次修改的选号名字"), QStringLiteral("new \"one\""));
+    picker.renameCurrent();
+    QCOMPARE(picker.grid()->item(0, 0)->text(), QStringLiteral("same"));
+    QCOMPARE(picker.grid()->item(1, 0)->text(), QStringLiteral("new \"one\""));
+    picker.grid()->setCurrentCell(0, 2);
+    p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Cancel);
+    picker.deleteCurrent();
+    QCOMPARE(picker.grid()->rowCount(), 2);
+    picker.grid()->setCurrentCell(0, 2);
+    p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Ok);
+    picker.deleteCurrent();
+    QCOMPARE(picker.grid()->rowCount(), 1);
+    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
+    q.executeStep();
+    QCOMPARE(q.getColumn(0).getInt(), 0);
+    picker.pickRow(0);
+    QCOMPARE(picker.result().key, qint64(2));
+    QVERIFY(p.allAnswered());
+
+    // The filter-settings mode: first row current at once, result by name and row.
+    session().dbFilnum->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
+    NamePicker find(NamePicker::Mode::FilterSettings);
+    QCOMPARE(find.objectName(), QStringLiteral("frmFind"));
+    QCOMPARE(find.windowTitle(), QStringLiteral("过滤设置保存（双击指定调用该期）"));
+    QCOMPARE(find.grid()->currentRow(), 0);
+    find.pickRow(1);
+    QCOMPARE(find.result().name, QStringLiteral("b"));
+  }
+
+  void frequencyPickUsesTheRangeWindow() {
+    Profile profile(12);
+    FigHistory& f = session().fig;
+    const int draws[3][5] = {{1, 2, 3, 4, 5}, {1, 2, 3, 6, 7}, {8, 9, 10, 11, 12}};
+    for (int r = 0; r < 3; ++r) f.lngFig.push_back({2024001 + r, draws[r][0], draws[r][1], draws[r][2], draws[r][3], draws[r][4]});
+    f.intFigCount = 3;
+    TestForm1 w;
+    installSelectionModule(w);
+    w.show();
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("高频"), "2");
+    whenShown([] {
+      auto* dlg = topLevel<RangeDialog>("frmXhfw");
+      if (!dlg) return;
+      QCOMPARE(dlg->findChild<QLineEdit*>("Text1_0")->text(), QStringLiteral("2024001"));
+      QCOMPARE(dlg->findChild<QLineEdit*>("Text1_1")->text(), QStringLiteral("2024003"));
+      dlg->findChild<QRadioButton*>("Option1_2")->setChecked(true);
+      auto* box = dlg->findChild<QLineEdit*>("Text1_2");
+      box->clear();
+      QTest::keyClicks(box, "1x");  // letters are refused
+      QCOMPARE(box->text(), QStringLiteral("1"));
+      dlg->confirmClicked();
+    });
+    w.get<QAction>("mnuHihg")->trigger();
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 8 9"));
+    QVERIFY(p.allAnswered());
+
+    // The window comes back as it was left; a first issue after the last one is refused.
+    p.expectInput(QStringLiteral("低频"), "1");
+    p.expectMessage(QStringLiteral("起始期号不能大于结束期号"));
+    whenShown([] {
+      auto* dlg = topLevel<RangeDialog>("frmXhfw");
+      if (!dlg) return;
+      QVERIFY(dlg->findChild<QRadioButton*>("Option1_2")->isChecked());
+      dlg->findChild<QRadioButton*>("Option1_1")->setChecked(true);
+      dlg->findChild<QLineEdit*>("Text1_0")->setText("2024003");
+      dlg->findChild<QLineEdit*>("Text1_1")->setText("2024002");
+      dlg->confirmClicked();
+      QVERIFY(dlg->isVisible());
+      dlg->reject();  // closed: the pick ends, nothing chosen
+    });
+    w.get<QAction>("mnuLow")->trigger();
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 8 9"));
+    QVERIFY(p.allAnswered());
+  }
+
+  void templateWindowAddsDeletesAndRuns() {
+    Profile profile(12);
+    FigHistory& f = session().fig;
+    f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
+    f.intFigCount = 1;
+    for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
+    const int idx = saved::save(*session().dbSave, "S", {11, 12}, {6});
+    TestForm1 w;
+    installSelectionModule(w);
+    w.show();
+    w.get<QAction>("mnusltmoban")->trigger();
+    auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
+    QVERIFY(win);
+    test::ScriptedPrompter p;
+    auto add = [&](int kind) {
+      win->kinds()->setCurrentRow(kind);
+      QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    };
+    p.expectInput(QStringLiteral("遗漏次数低于"), "0");
+    add(3);
+    p.expectInput(QStringLiteral("高频"), "");  // cancelled: no step
+    add(0);
+    whenShown([idx] {
+      if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->pickRow(0);
+    });
+    add(4);
+    p.expectInput(QStringLiteral("高频"), "1");
+    add(0);
+    QCOMPARE(win->grid()->rowCount(), 4);
+    QCOMPARE(win->grid()->item(1, 0)->text(), QStringLiteral("添加历史选号号码"));
+    QCOMPARE(win->grid()->item(1, 1)->text(), QString::number(idx));
+    // Delete the step just added (the last row is current), after a confirmation.
+    p.expectMessage(QStringLiteral("确实要从模板删除"), MsgAnswer::Ok);
+    QTest::mouseClick(win->findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    QCOMPARE(win->grid()->rowCount(), 3);
+    QTest::mouseClick(win->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 1 2 3 4 5 11 12"));
+    QVERIFY(p.allAnswered());
+    win->close();
+  }
+};
+
+QTEST_MAIN(SelectionUiTest)
+#include "selection_uitest.moc"

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "selection/SelectionController.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("预测结果已经得出");
+
+SelectionController& started(std::initializer_list<int> nums, int N = 30) {
+  session().intBitnum = N;
+  session().strUser = "sim";
+  SelectionController& c = selectionController();
+  c.initForWindow();
+  c.seedRandom(20261216);
+  for (int n : nums) c.numberLeftClick(n);
+  return c;
+}
+
+// The enabled state of the start, pause, reset and listing commands across button, menu and toolbar.
+struct Matrix {
+  bool start, pause, reset, listing;
+};
+
+void expectMatrix(const SelectionController& c, Matrix m, const char* where) {
+  SCOPED_TRACE(where);
+  auto& ui = const_cast<SelectionController&>(c).ui();
+  for (const char* n : {"ComSta", "meuSta", "Toolbar1_1"}) EXPECT_EQ(ui.enabled(n), m.start) << n;
+  for (const char* n : {"ComSpd", "meuSup", "Toolbar1_2"}) EXPECT_EQ(ui.enabled(n), m.pause) << n;
+  for (const char* n : {"ComRst", "meuRst", "Toolbar1_3"}) EXPECT_EQ(ui.enabled(n), m.reset) << n;
+  for (const char* n : {"meuAgarr", "Toolbar1_6"}) EXPECT_EQ(ui.enabled(n), m.listing) << n;
+}
+
+// Ticks until the timer stops (or the limit); returns the ticks made.
+int runUntilStopped(SelectionController& c, int limit = 1000000) {
+  int ticks = 0;
+  while (c.timerOn() && ticks < limit) {
+    c.tick();
+    ++ticks;
+  }
+  return ticks;
+}
+
+}  // namespace
+
+TEST(Simulation, ControlsFollowTheStateTable) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  expectMatrix(c, {true, false, false, false}, "after choosing eight");
+  c.comSta();
+  EXPECT_TRUE(c.timerOn());
+  expectMatrix(c, {false, true, true, false}, "running after start");
+  for (int i = 0; i < 20; ++i) c.tick();
+  EXPECT_EQ(c.sim().lngDraws, 20);
+  c.comSpd();
+  EXPECT_FALSE(c.timerOn());
+  expectMatrix(c, {true, false, true, true}, "paused");
+  EXPECT_EQ(c.ui().text("ComSta"), "继续(&G)");
+  EXPECT_EQ(c.ui().text("meuSta"), "继续(&G)");
+  EXPECT_EQ(c.ui().toolTip("Toolbar1_1"), "继续摇奖分析");
+  c.tick();  // the timer is off: nothing happens
+  EXPECT_EQ(c.sim().lngDraws, 20);
+  c.comSta();  // continue keeps the statistics
+  for (int i = 0; i < 5; ++i) c.tick();
+  EXPECT_EQ(c.sim().lngDraws, 25);
+  c.comSpd();
+  c.comRst();  // reset while paused: runs again from zero, start stays "continue" but off
+  EXPECT_TRUE(c.timerOn());
+  EXPECT_EQ(c.sim().lngDraws, 0);
+  EXPECT_EQ(c.ui().text("ComSta"), "继续(&G)");
+  expectMatrix(c, {false, true, true, false}, "running after reset");
+  c.comSpd();
+  c.meuRst();
+  expectMatrix(c, {false, true, true, true}, "running after menu reset keeps the listing");
+  c.comSpd();
+  c.meuSta();
+  expectMatrix(c, {false, true, true, true}, "running after menu start");
+  EXPECT_TRUE(c.ui().redLine);
+}
+
+TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6});
+  c.ballMenuOpened();
+  c.chooseBallCount(6);  // exactly six chosen: listed at once, no simulation
+  EXPECT_FALSE(c.timerOn());
+  EXPECT_TRUE(c.blnFromDraw);
+  EXPECT_EQ(c.sim().intDrawn[5], 6);
+  c.comSta();
+  EXPECT_FALSE(c.timerOn());
+  expectMatrix(c, {false, true, false, true}, "start refused");
+}
+
+TEST(Simulation, StableRunEndsWithTheQuestion) {
+  test::TestEnv env;
+  auto& c = started({3, 8, 11, 17, 22, 26, 29, 30});
+  c.setStability(1);  // "50(&N)"
+  EXPECT_EQ(SettingsStore::get(session().profileApp(), "Initial", "Wd"), "50");
+  EXPECT_TRUE(c.ui().checked("meuSpd1"));
+  int listed = 0;
+  c.listSimulationResultHandler = [&] { ++listed; };
+  test::ScriptedPrompter p;
+  p.expectMessage(kQuestion, MsgAnswer::Ok);
+  c.comSta();
+  const int ticks = runUntilStopped(c);
+  EXPECT_TRUE(p.allAnswered());
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(c.sim().intSteadyCount, 50);
+  EXPECT_GT(ticks, 50);
+  expectMatrix(c, {true, false, true, true}, "run ended");
+  // The prediction: five distinct chosen numbers, ascending.
+  std::vector<int> pred(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(c.sel().blnIsSel[pred[i]]) << pred[i];
+    if (i) EXPECT_LT(pred[i - 1], pred[i]);
+    EXPECT_EQ(c.ui().text(QStringLiteral("Label2_%1").arg(i)), QString::number(pred[i]));
+  }
+  EXPECT_EQ(c.ui().text("Label11"), QString::number(c.sim().lngDraws));
+  // Continuing an ended run stops again only after the prediction changed and settled anew.
+  p.expectMessage(kQuestion, MsgAnswer::Cancel);
+  c.comSta();
+  c.tick();
+  EXPECT_TRUE(c.timerOn() || c.sim().intSteadyCount == 50);
+  runUntilStopped(c);
+  EXPECT_TRUE(p.allAnswered());
+  EXPECT_EQ(listed, 1);
+}
+
+TEST(Simulation, SameSeedSameRun) {
+  test::TestEnv env;
+  std::vector<qint64> hits[2];
+  for (int round = 0; round < 2; ++round) {
+    auto& c = started({2, 4, 6, 8, 10, 12, 14});
+    c.comSta();
+    for (int i = 0; i < 300; ++i) c.tick();
+    hits[round].assign(c.sim().lngHits.begin(), c.sim().lngHits.end());
+  }
+  EXPECT_EQ(hits[0], hits[1]);
+}
+
+TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
+  test::TestEnv env;
+  // N = 30 and eight chosen numbers: every position equally likely (no bias toward early clicks).
+  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  c.comSta();
+  for (int i = 0; i < 20000; ++i) c.tick();
+  const double expected = 20000.0 * 5 / 8;
+  for (int n = 1; n <= 8; ++n) EXPECT_NEAR(double(c.sim().lngHits[n]), expected, expected * 0.04) << n;
+  for (int n = 9; n <= 30; ++n) EXPECT_EQ(c.sim().lngHits[n], 0);
+}
+
+TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
+  test::TestEnv env;
+  auto& c = started({5, 9, 13, 21, 27, 28});
+  c.comSta();
+  c.tick();
+  for (int i = 0; i < 5; ++i) {
+    const int v = c.sim().intDrawn[i];
+    if (v != 0) {
+      EXPECT_GT(c.sim().lngHits[v], 0);
+      EXPECT_TRUE(c.sel().blnIsSel[v]);
+    }
+  }
+  // Deselecting a number while running drops it from the prediction at the next tick.
+  for (int i = 0; i < 50; ++i) c.tick();
+  const int gone = c.sim().intDrawn[0];
+  c.numberLeftClick(gone);
+  c.tick();
+  for (int i = 0; i < 5; ++i) EXPECT_NE(c.sim().intDrawn[i], gone);
+}
+
+TEST(Simulation, NothingChosenStopsWithAMessage) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6});
+  c.comSta();
+  c.tick();
+  for (int n : {1, 2, 3, 4, 5, 6}) c.numberLeftClick(n);
+  test::ScriptedPrompter p;
+  p.expectMessage(QStringLiteral("没有选择任何号码"));
+  c.tick();
+  EXPECT_FALSE(c.timerOn());
+  EXPECT_FALSE(c.ui().enabled("ComSpd"));
+  EXPECT_TRUE(p.allAnswered());
+}
+
+TEST(Simulation, MultiTicketBatchOfThree) {
+  test::TestEnv env;
+  auto& c = started({1, 3, 5, 7, 9, 11, 13, 15, 17});
+  c.setStability(1);
+  {
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("单词摇奖生成注数"), "abc")
+        .expectMessage(QStringLiteral("请输入整数数字"))
+        .expectInput(QStringLiteral("单词摇奖生成注数"), "0")
+        .expectMessage(QStringLiteral("请输入整数数字"))
+        .expectInput(QStringLiteral("单词摇奖生成注数"), "3");
+    c.multiTicketSetting();
+    EXPECT_TRUE(p.allAnswered());
+  }
+  EXPECT_EQ(c.sim().intMultiNum, 3);
+  EXPECT_TRUE(c.sim().blnMulti);
+  std::vector<std::vector<int>> listedRows;
+  c.listSimulationResultHandler = [&] { listedRows = c.takeMultiTicketRows(); };
+  test::ScriptedPrompter p;
+  p.expectMessage(kQuestion, MsgAnswer::Ok);  // only after the third run
+  c.comSta();
+  int guard = 0;
+  while (c.sim().intMultiRun < 3 && guard++ < 1000000) c.tick();
+  EXPECT_FALSE(c.timerOn());
+  EXPECT_TRUE(p.allAnswered());
+  ASSERT_EQ(listedRows.size(), 3u);
+  for (const auto& row : listedRows) EXPECT_EQ(row.size(), 5u);
+  // A later listing lists the selection again, not the batch.
+  EXPECT_TRUE(c.takeMultiTicketRows().empty());
+}
+
+TEST(Simulation, MultiTicketCancelChangesNothing) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6});
+  c.sim().intMultiNum = 0;
+  c.sim().blnMulti = false;
+  test::ScriptedPrompter p;
+  p.expectInput(QStringLiteral("单词摇奖生成注数"), "");
+  c.multiTicketSetting();
+  EXPECT_EQ(c.sim().intMultiNum, 0);
+  EXPECT_FALSE(c.sim().blnMulti);
+}
+
+TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  c.comSta();
+  c.ui().takeChartOps();
+  for (int i = 0; i < 4999; ++i) c.tick();
+  auto ops = c.ui().takeChartOps();
+  ASSERT_FALSE(ops.empty());
+  EXPECT_FALSE(ops.back().clear);
+  EXPECT_EQ(ops.back().x1, 4999);
+  c.tick();
+  ops = c.ui().takeChartOps();
+  ASSERT_FALSE(ops.empty());
+  EXPECT_TRUE(ops.back().clear);
+  c.tick();
+  ops = c.ui().takeChartOps();
+  EXPECT_EQ(ops.front().x1, 1);
+  EXPECT_EQ(ops.size(), 5u);
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(ops[j].colour, j);
+}
+
+TEST(Simulation, BallCountAndBankerModes) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  c.modeMenuOpened();
+  for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().enabled(QStringLiteral("meuDanxuan_%1").arg(k)), k <= 8) << k;
+  EXPECT_TRUE(c.ui().enabled("meuAgn"));
+  EXPECT_TRUE(c.ui().enabled("mnuLst"));
+  EXPECT_TRUE(c.ui().enabled("mnu8Lst"));
+  EXPECT_FALSE(c.ui().enabled("mnuDantuo"));
+  EXPECT_FALSE(c.ui().enabled("mnuDtlst"));
+  c.ballMenuOpened();
+  c.chooseBallCount(5);
+  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "5号，共计复选：1注,合计：2元");
+  EXPECT_TRUE(c.ui().checked("meuDanxuan_5"));
+  expectMatrix(c, {true, false, true, false}, "ball count chosen");
+  c.chooseBallCount(7);
+  EXPECT_EQ(c.capacity(), 7);
+  EXPECT_TRUE(c.ui().visible("Label2_6"));
+  EXPECT_FALSE(c.ui().visible("Label2_7"));
+
+  // One banker and six chosen: four drag balls, items 4..6 only, simulation stopped.
+  auto& d = started({1, 2, 3, 4, 5, 6});
+  d.comSta();
+  d.numberRightClick(9);
+  d.bankerToggle();
+  d.numberRightClickDone();
+  d.modeMenuOpened();
+  EXPECT_EQ(d.capacity(), 4);
+  EXPECT_TRUE(d.ui().checked("mnuDtuo_4"));
+  for (int k = 1; k <= 14; ++k) EXPECT_EQ(d.ui().enabled(QStringLiteral("mnuDtuo_%1").arg(k)), k >= 4 && k <= 6) << k;
+  EXPECT_FALSE(d.timerOn());
+  EXPECT_EQ(d.ui().text("StatusBar1_Panel3"), "1胆6拖，共计胆拖：15注,合计：30元");
+  EXPECT_TRUE(d.ui().visible("Label1_3"));
+  EXPECT_FALSE(d.ui().visible("Label1_4"));
+  // Banker mode keeps the one default stop count.
+  EXPECT_EQ(d.sim().lngStopCount, 30000);
+}
+
+TEST(Simulation, BankerCountSetsDragBalls) {
+  test::TestEnv env;
+  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  auto toggle = [&](int n) {
+    c.numberRightClick(n);
+    c.bankerToggle();
+    c.numberRightClickDone();
+  };
+  for (int b : {20, 21, 22, 23}) toggle(b);
+  EXPECT_EQ(c.capacity(), 1);
+  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
+  EXPECT_TRUE(c.ui().visible("Label2_0"));
+  EXPECT_FALSE(c.ui().visible("Label2_1"));
+  toggle(24);  // five bankers: no drag ball, start off, the earlier mark stays
+  EXPECT_EQ(c.capacity(), 0);
+  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
+  EXPECT_FALSE(c.ui().enabled("ComSta"));
+  // Removing them one by one leaves the count for one banker until a ball count is chosen.
+  for (int b : {24, 23, 22, 21, 20}) toggle(b);
+  EXPECT_EQ(c.sel().intDanCount, 0);
+  EXPECT_EQ(c.capacity(), 4);
+  c.modeMenuOpened();
+  EXPECT_EQ(c.capacity(), 4);
+  // Five bankers then select all: the mode menu puts the ball count back to 5.
+  for (int b : {20, 21, 22, 23, 24}) toggle(b);
+  c.selectAll();
+  c.modeMenuOpened();
+  EXPECT_EQ(c.capacity(), 5);
+  EXPECT_TRUE(c.ui().visible("Label1_4"));
+}
