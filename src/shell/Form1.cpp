@@ -375,10 +375,10 @@ QWidget* Form1::buildHistoryPanel() {
   };
   button("cmdRead", QStringLiteral("读取所有历史文件(&A)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 0);
   button("Command4", QStringLiteral("读取历史最新文件(&N)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 1);
-  button("Command44", QStringLiteral("删除最后一期历史(&D)"), QString(), 0, 2);
   button("Command5", QStringLiteral("历史号码网上更新(&W)"), QString(), 1, 0);
   button("Command3", QStringLiteral("历史号码文件下载(&L)"), QString(), 1, 1);
-  button("Command48", QStringLiteral("历史分析窗口(&Y)"), QString(), 1, 2);
+  button("Command44", QStringLiteral("删除最后一期历史(&D)"), QString(), 2, 0);
+  button("Command48", QStringLiteral("历史分析窗口(&Y)"), QString(), 2, 1);
   layout->addLayout(buttons);
 
   MSFlexGrid1_ = new QTableView(panel);
@@ -412,7 +412,7 @@ QWidget* Form1::buildSelectionPanel() {
     auto* b = new QPushButton(QString::number(i), panel);
     b->setObjectName(QStringLiteral("Command1_%1").arg(i));
     b->setCheckable(true);
-    b->setMinimumWidth(28);
+    b->setMinimumWidth(22);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     grid->addWidget(b, (i - 1) / 10, (i - 1) % 10);
     Command1_[i] = b;
@@ -452,7 +452,8 @@ QWidget* Form1::buildSelectionPanel() {
   button("Command41", QStringLiteral("全选(&A)"));
   button("Command42", QStringLiteral("反选(&O)"));
   button("Command45", QStringLiteral("重选(&R)"))->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
-  commands->addSpacing(12);
+  layout->addLayout(commands);
+  commands = new QHBoxLayout;
   button("ComSta", QStringLiteral("开始(&S)"));
   button("ComSpd", QStringLiteral("暂停(&P)"));
   button("ComRst", QStringLiteral("重置(&T)"));
@@ -465,16 +466,19 @@ QWidget* Form1::buildSimulationPanel() {
   panel->setObjectName("simulationPanel");
   auto* layout = new QVBoxLayout(panel);
   auto* bars = new QGridLayout;
-  bars->setHorizontalSpacing(2);
+  bars->setHorizontalSpacing(1);
   for (int i = 1; i <= 30; ++i) {
     auto* bar = new PictureBox(panel);
     bar->setObjectName(QStringLiteral("Picture2_%1").arg(i));
     bar->setScale(6, 135);
     bar->setBackground(Qt::white);
-    bar->setMinimumSize(8, 60);
+    bar->setMinimumSize(5, 60);
     auto* label = new QLabel(QString::number(i), panel);
     label->setObjectName(QStringLiteral("Label6_%1").arg(i));
     label->setAlignment(Qt::AlignCenter);
+    QFont small = label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    label->setFont(small);
     bars->addWidget(bar, 0, i - 1);
     bars->addWidget(label, 1, i - 1);
   }
@@ -491,7 +495,7 @@ QWidget* Form1::buildSimulationPanel() {
       slot->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i));
       slot->setAlignment(Qt::AlignCenter);
       slot->setFrameShape(QFrame::Panel);
-      slot->setMinimumWidth(24);
+      slot->setMinimumWidth(20);
       slotRow->addWidget(slot, 1);
     }
     layout->addLayout(slotRow);
@@ -691,7 +695,11 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
   else if (key == "rst") clickButton("ComRst");
   else if (key == "ext") meuExt_Click();
   else if (key == "ls") trigger("mnuSy");
-  else if (key == "fx") trigger("meuAgarr");
+  else if (key == "fx") {
+    // The busy pointer stays until this window is active again after the listing window.
+    if (action("meuAgarr")->isEnabled()) setCursor(Qt::WaitCursor);
+    trigger("meuAgarr");
+  }
   else if (key == "zj") trigger("mnuzhInq");
   else if (key == "yk") trigger("meuRepot");
   else if (key == "gz") trigger("meuPlc");

@@ -48,6 +48,9 @@ class Form1 : public QMainWindow {
   void mnuName_Click();
   void Toolbar1_ButtonClick(const QString& key);
 
+  // Fits the window, frame included, to the screen's work area.
+  void fitToScreen();
+
   QAction* action(const QString& name) const;
   QPointer<FrmTips> tipsWindow() const { return tips_; }
   QPointer<FrmAbout> aboutWindow() const { return about_; }
@@ -69,7 +72,6 @@ class Form1 : public QMainWindow {
   QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
-  void fitToScreen();
   void updateNumberButtons();
   void endProgram();
 

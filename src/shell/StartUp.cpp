@@ -16,6 +16,7 @@ Form1* enterMainWindow() {
   }
   auto* form = new Form1();
   form->show();
+  form->fitToScreen();  // again, now that the window system has added its frame
   return form;
 }
 

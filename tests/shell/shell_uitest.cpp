@@ -13,6 +13,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QtTest>
 
 #include "common/Paths.h"
@@ -474,6 +476,56 @@ class ShellUiTest : public QObject {
     QTRY_VERIFY(!w);
     QCOMPARE(SettingsStore::get("KVOR", "Select", "Option"), "4");
     QCOMPARE(SettingsStore::get("KVOR", "date", "Birth"), "1970-01-01");
+  }
+
+  void commandLabelsShowTheirBorderAsThePointerMoves() {
+    test::TestEnv env;
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    auto* enter = start.findChild<QLabel*>("Label3");
+    auto* frame = start.findChild<QWidget*>("Frame1");
+    QEnterEvent over(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(enter, &over);
+    QCOMPARE(enter->frameShape(), QFrame::NoFrame);
+    QCOMPARE(start.findChild<QLabel*>("Label2")->frameShape(), QFrame::Box);
+    QTest::mousePress(enter, Qt::LeftButton);
+    QCOMPARE(enter->frameShape(), QFrame::Box);
+    QApplication::sendEvent(enter, &over);
+    QTest::mouseMove(frame, QPoint(3, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    for (const char* name : {"Label2", "Label3", "Label4"})
+      QCOMPARE(start.findChild<QLabel*>(name)->frameShape(), QFrame::Box);
+  }
+
+  void endingClosesEveryWindow() {
+    test::TestEnv env;
+    session().strUser = "E";
+    QPointer<Form1> form = enterMainWindow();
+    QVERIFY(form);
+    form->action("meuAbt")->trigger();
+    form->action("mnuYsfx")->trigger();
+    QPointer<QWidget> about = form->aboutWindow().data();
+    QPointer<QWidget> fortune = form->fortuneWindow().data();
+    QVERIFY(about && fortune);
+    form->findChild<QTimer*>("Timer1")->start();
+    form->action("meuExt")->trigger();
+    QTRY_VERIFY(!form);
+    QTRY_VERIFY(!about);
+    QTRY_VERIFY(!fortune);
+  }
+
+  void mainWindowFillsTheWorkArea() {
+    test::TestEnv env;
+    session().strUser = "W";
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    QVERIFY2(area.contains(form->frameGeometry()), qPrintable(text(area) + " / " + text(form->frameGeometry())));
+    QVERIFY(form->width() >= area.width() * 9 / 10);
+    QVERIFY(form->height() >= area.height() * 8 / 10);
   }
 };
 
