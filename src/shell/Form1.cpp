@@ -605,7 +605,14 @@ void Form1::meuS_Click(int index) {
   for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == index);
   Session& s = session();
   game::setPoolSize(s, index + 10);
-  findChild<PictureBox*>("Picture3")->clear();
+  auto* trend = findChild<PictureBox*>("Picture3");
+  trend->clear();
+  // The trend picture and the bars follow the new N at once, not only after the next start.
+  trend->setScale(5000, s.intBitnum);
+  for (int i = 1; i <= 30; ++i) {
+    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum);
+    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum);
+  }
   updateNumberButtons();
 }
 

@@ -27,6 +27,7 @@
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
 #include "shell/PasswordHash.h"
+#include "shell/PictureBox.h"
 #include "shell/ProfileStore.h"
 #include "shell/StartUp.h"
 #include "shell/Tips.h"
@@ -326,6 +327,8 @@ class ShellUiTest : public QObject {
     QVERIFY(!form->action("meuS_18")->isChecked());
     QVERIFY(form->findChild<QPushButton*>("Command1_20")->isEnabled());
     QVERIFY(!form->findChild<QPushButton*>("Command1_21")->isEnabled());
+    QVERIFY(!form->findChild<QWidget*>("Picture2_21")->isEnabled());
+    QCOMPARE(form->findChild<PictureBox*>("Picture3")->scaleHeight(), 20.0);
     QCOMPARE(session().dblPosMean[5], 18.0);
     form->action("meuS_10")->trigger();  // the checked one again: still checked, written again
     QVERIFY(form->action("meuS_10")->isChecked());
