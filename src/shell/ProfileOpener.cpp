@@ -127,12 +127,13 @@ bool openProfileDatabases(Session& s, QString* error) {
 
   try {
     // The newest omission counts (numbers 1..N) and the per-number frequencies, row k = number k.
-    auto y = s.dbUser->prepare("SELECT * FROM Ylqs ORDER BY rowid DESC LIMIT 1");
+    // Column names are matched without regard to case, as SQL identifiers are.
+    const int n = std::clamp(s.intBitnum, 1, 30);
+    QStringList cols;
+    for (int k = 1; k <= n; ++k) cols << QStringLiteral("ylqs%1").arg(k);
+    auto y = s.dbUser->prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid DESC LIMIT 1");
     if (y.executeStep()) {
-      for (int n = 1; n <= s.intBitnum && n <= 30; ++n) {
-        const int col = y.getColumnIndex(QStringLiteral("ylqs%1").arg(n).toUtf8().constData());
-        s.fig.intYlqs[n] = static_cast<qint16>(y.getColumn(col).getInt());
-      }
+      for (int k = 1; k <= n; ++k) s.fig.intYlqs[size_t(k)] = static_cast<qint16>(y.getColumn(k - 1).getInt());
     }
     auto g = s.dbUser->prepare("SELECT gailv, Glnum FROM Gailv ORDER BY rowid LIMIT 30");
     for (int i = 1; i <= 30 && g.executeStep(); ++i) {
