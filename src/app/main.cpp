@@ -1,21 +1,53 @@
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QMainWindow>
+#include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/SingleInstance.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/QtPrompter.h"
 #include "common/Schemas.h"
+#include "shell/Form1.h"
+#include "shell/Frmpre.h"
+#include "shell/ShellTexts.h"
+#include "shell/StartUp.h"
 
 using namespace velmora;
+
+namespace {
+
+// For unattended runs (VELMORA_UNATTENDED=1): every message goes to standard error and is
+// answered with OK; inputs and file choices are answered empty.
+class ConsolePrompter final : public Prompter {
+ public:
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
+    std::fprintf(stderr, "%s|%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    std::fflush(stderr);
+    return MsgAnswer::Ok;
+  }
+  QString input(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+void bringForward() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !(w->objectName() == "Form1" || w->objectName() == "Frmpre")) continue;
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Velmora选5彩票助理"));
+  QApplication::setApplicationDisplayName(shell::appTitle());
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("velmora"));
 
@@ -24,34 +56,47 @@ int main(int argc, char** argv) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtCatalogue);
 
+  const bool unattended = qEnvironmentVariableIntValue("VELMORA_UNATTENDED") == 1;
   QtPrompter prompter;
-  Prompter::setDefault(&prompter);
+  ConsolePrompter console;
+  Prompter::setDefault(unattended ? static_cast<Prompter*>(&console) : &prompter);
+  if (unattended) {
+    // Ends the run by itself after the given time, so scripts can start it and wait.
+    const int ms = qEnvironmentVariableIntValue("VELMORA_EXIT_AFTER_MS");
+    QTimer::singleShot(ms > 0 ? ms : 2000, &app, &QCoreApplication::quit);
+  }
 
   SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")));
   if (!guard.acquire()) {
-    say(QStringLiteral("此程序已经执行,无法重复执行本程序,否则严重影响本程序执行速度!"),
-        QApplication::applicationDisplayName(), MsgIcon::Critical);
+    say(shell::kSecondCopy, shell::appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();
     return 0;
   }
+  guard.onActivationRequest([unattended] {
+    if (unattended) {
+      std::printf("activation requested\n");
+      std::fflush(stdout);
+    }
+    bringForward();
+  });
 
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
     say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(QString::fromUtf8(e.what())),
-        QStringLiteral("数据库错误"), MsgIcon::Critical);
+        shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;
   }
 
-  QMainWindow window;
-  window.setObjectName(QStringLiteral("Form1"));
-  window.setWindowTitle(QStringLiteral("Velmora选5彩票助理"));
-  window.resize(1000, 700);
-  guard.onActivationRequest([&window] {
-    window.showNormal();
-    window.raise();
-    window.activateWindow();
+  int exitCode = 0;
+  auto* start = new Frmpre();
+  QObject::connect(start, &Frmpre::entered, &app, [&exitCode] {
+    if (!enterMainWindow()) {
+      exitCode = 1;
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    }
   });
-  window.show();
-  return app.exec();
+  start->show();
+  const int rc = app.exec();
+  return exitCode ? exitCode : rc;
 }

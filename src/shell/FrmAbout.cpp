@@ -1,0 +1,120 @@
+#include "shell/FrmAbout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+
+#include "common/OpenUrl.h"
+#include "common/Paths.h"
+#include "common/Prompter.h"
+#include "shell/Links.h"
+#include "shell/ShellTexts.h"
+
+namespace velmora {
+
+FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("frmAbout");
+  setWindowTitle(QStringLiteral("关于"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  auto* product = new QLabel(QStringLiteral("Velmora选5彩票助理"), this);
+  product->setObjectName("lblProductName");
+  QFont f = product->font();
+  f.setPointSizeF(f.pointSizeF() * 1.5);
+  f.setBold(true);
+  product->setFont(f);
+  layout->addWidget(product);
+  auto* line = new QLabel(QStringLiteral("地方选5乐透型彩票的选号、过滤、中奖查询与历史分析工具"), this);
+  line->setObjectName("lblProductLine");
+  layout->addWidget(line);
+
+  const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion().isEmpty()
+                                                          ? QStringLiteral(VELMORA_VERSION)
+                                                          : QCoreApplication::applicationVersion());
+  auto* version = new QLabel(QStringLiteral("版本 %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()),
+                             this);
+  version->setObjectName("lblVersion");
+  layout->addWidget(version);
+
+  auto* owner = new QLabel(QStringLiteral("Velmora 开发组"), this);
+  owner->setObjectName("lblCompany");
+  layout->addWidget(owner);
+
+  siteUrl_ = Links::read().siteUrl;
+  Label7_ = new QLabel(QStringLiteral("服务站点：") + siteUrl_, this);
+  Label7_->setObjectName("Label7");
+  QPalette blue = Label7_->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  Label7_->setPalette(blue);
+  if (!siteUrl_.isEmpty()) Label7_->setCursor(Qt::PointingHandCursor);
+  Label7_->installEventFilter(this);
+  layout->addWidget(Label7_);
+
+  auto* legal = new QLabel(QStringLiteral("本软件只是选号与统计的辅助工具，不能保证中奖。彩票有风险，购买须理性。"), this);
+  legal->setObjectName("lblDisclaimer");
+  legal->setWordWrap(true);
+  layout->addWidget(legal);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+  ok->setObjectName("cmdOK");
+  ok->setDefault(true);
+  auto* sys = new QPushButton(QStringLiteral("系统信息(&S)"), this);
+  sys->setObjectName("cmdSysInfo");
+  buttons->addWidget(ok);
+  buttons->addWidget(sys);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QWidget::close);
+  connect(sys, &QPushButton::clicked, this, &FrmAbout::StartSysInfo);
+}
+
+// There is no system-information tool on this platform.
+void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), shell::appTitle(), MsgIcon::None); }
+
+bool FrmAbout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Label7_ && event->type() == QEvent::MouseButtonRelease) {
+    OpenUrl(siteUrl_);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QString HelpWindow::helpFolder() { return shippedDataDir() + "/help"; }
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle(QStringLiteral("帮助 - Velmora选5彩票助理"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  auto* nav = new QHBoxLayout;
+  auto* home = new QPushButton(QStringLiteral("目录(&C)"), this);
+  home->setObjectName("helpHome");
+  auto* back = new QPushButton(QStringLiteral("后退(&B)"), this);
+  back->setObjectName("helpBack");
+  nav->addWidget(home);
+  nav->addWidget(back);
+  nav->addStretch(1);
+  layout->addLayout(nav);
+  browser_ = new QTextBrowser(this);
+  browser_->setObjectName("helpBrowser");
+  browser_->setOpenExternalLinks(true);
+  browser_->setSearchPaths({helpFolder()});
+  layout->addWidget(browser_, 1);
+  connect(home, &QPushButton::clicked, browser_, &QTextBrowser::home);
+  connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  const QString index = QDir(helpFolder()).filePath("index.html");
+  if (QFile::exists(index))
+    browser_->setSource(QUrl::fromLocalFile(index));
+  else
+    browser_->setHtml(QStringLiteral("<p>找不到帮助文件 %1。</p>").arg(index.toHtmlEscaped()));
+  resize(720, 560);
+}
+
+}  // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QTextBrowser;
+
+namespace velmora {
+
+// The about box: version, the service site and the system-information command.
+class FrmAbout : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FrmAbout(QWidget* parent = nullptr);
+  void StartSysInfo();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* Label7_;
+  QString siteUrl_;
+};
+
+// The help pages shipped with the program, shown on F1.
+class HelpWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit HelpWindow(QWidget* parent = nullptr);
+  QTextBrowser* browser() const { return browser_; }
+  static QString helpFolder();
+
+ private:
+  QTextBrowser* browser_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace velmora {
+
+// Profile passwords are kept as "pbkdf2-sha256$<iterations>$<salt>$<digest>" (salt and digest in
+// base64). An empty stored value means the profile has no password; a non-empty value without the
+// marker is a plain password written by an earlier installation.
+namespace passwords {
+
+inline const QString kMarker = QStringLiteral("pbkdf2-sha256$");
+inline constexpr int kIterations = 60000;
+
+// PBKDF2 with HMAC-SHA256 (RFC 8018).
+QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
+
+// The stored form of a typed password: empty for no password, else a freshly salted hash.
+QString makeStored(const QString& typed);
+
+bool isHashed(const QString& stored);
+
+// Whether the typed text opens a stored value (hashed or legacy plain, case counts).
+bool matches(const QString& stored, const QString& typed);
+
+}  // namespace passwords
+}  // namespace velmora

@@ -1,0 +1,152 @@
+#include "shell/ProfileOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/Paths.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "history/FigLoader.h"
+
+namespace velmora {
+
+namespace {
+
+struct Target {
+  QString templateName;
+  QString fileName;
+  QStringList requiredTables;
+  void (*schema)(Database&);
+};
+
+// Copies every template whose target is missing; never touches a file that exists.
+bool copyMissingTemplates(const QString& folder, const QString& profile, QString* error) {
+  const std::pair<QString, QString> copies[] = {{templates::kHistory, profile + ".mdb"},
+                                                {templates::kNumsave, templates::kNumsave},
+                                                {templates::kFilnum, templates::kFilnum}};
+  for (const auto& [source, target] : copies) {
+    const QString to = findCaseInsensitive(folder, target);
+    if (QFileInfo::exists(to)) continue;
+    const QString from = findCaseInsensitive(dataDir(), source);
+    if (!QFileInfo::exists(from) || !QFile::copy(from, to)) {
+      if (error) *error = QStringLiteral("无法从模板 %1 复制 %2").arg(from, to);
+      return false;
+    }
+    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+  }
+  return true;
+}
+
+std::unique_ptr<Database> openWithRepair(const QString& folder, const QString& profile, const Target& t,
+                                         QString* error) {
+  const QString path = findCaseInsensitive(folder, t.fileName);
+  DbOpenResult probed = Database::probe(path);
+  // Each repair is tried once, in the order the failures can follow each other.
+  if (probed.status == DbOpenStatus::FolderMissing) {
+    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder)) {
+      if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
+      return nullptr;
+    }
+    probed = Database::probe(path);
+  }
+  if (probed.status == DbOpenStatus::FileMissing) {
+    if (!copyMissingTemplates(folder, profile, error)) return nullptr;
+    probed = Database::probe(path);
+  }
+  if (!probed.ok()) {
+    if (error) *error = probed.message;
+    return nullptr;
+  }
+  DbOpenResult opened;
+  auto db = Database::open(path, Database::Mode::ReadWrite, &opened);
+  if (!db) {
+    if (error) *error = opened.message;
+    return nullptr;
+  }
+  try {
+    // A file with tables of its own that lacks one the program relies on is damaged, not new:
+    // it is left exactly as it is.
+    bool anyTable = false;
+    {
+      auto q = db->prepare("SELECT count(*) FROM sqlite_master WHERE type='table'");
+      anyTable = q.executeStep() && q.getColumn(0).getInt() > 0;
+    }
+    if (anyTable) {
+      for (const QString& table : t.requiredTables) {
+        if (!db->tableExists(table)) {
+          if (error) *error = QStringLiteral("%1 中缺少表 %2").arg(path, table);
+          return nullptr;
+        }
+      }
+    }
+    t.schema(*db);  // adds the columns an older file lacks
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace
+
+bool openProfileDatabases(Session& s, QString* error) {
+  s.dbUser.reset();
+  s.dbSave.reset();
+  s.dbFilnum.reset();
+  const QString folder = profileDir(s.strUser);
+  s.strUserDb = folder + "/" + s.strUser + ".mdb";
+  try {
+    templates::ensureTemplates();
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+  const Target history{templates::kHistory, s.strUser + ".mdb", {"fig", "Ylqs", "Gailv"},
+                       &templates::createHistorySchema};
+  const Target numsave{templates::kNumsave, templates::kNumsave, {"SAVE", "SaveDan"},
+                       &templates::createNumsaveSchema};
+  const Target filnum{templates::kFilnum, templates::kFilnum, {"Canshu", "moban", "Xhmb"},
+                      &templates::createFilnumSchema};
+
+  auto dbUser = openWithRepair(folder, s.strUser, history, error);
+  if (!dbUser) return false;
+  s.strUserDb = dbUser->path();
+  auto dbSave = openWithRepair(folder, s.strUser, numsave, error);
+  if (!dbSave) return false;
+  auto dbFilnum = openWithRepair(folder, s.strUser, filnum, error);
+  if (!dbFilnum) return false;
+  s.dbUser = std::move(dbUser);
+  s.dbSave = std::move(dbSave);
+  s.dbFilnum = std::move(dbFilnum);
+
+  if (!s.fig.blnFigLoaded) {
+    QString loadError;
+    LoadFigArrays(s, &loadError);  // reports its own failures; an unreadable history stays empty
+  }
+
+  try {
+    // The newest omission counts (numbers 1..N) and the per-number frequencies, row k = number k.
+    // Column names are matched without regard to case, as SQL identifiers are.
+    const int n = std::clamp(s.intBitnum, 1, 30);
+    QStringList cols;
+    for (int k = 1; k <= n; ++k) cols << QStringLiteral("ylqs%1").arg(k);
+    auto y = s.dbUser->prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid DESC LIMIT 1");
+    if (y.executeStep()) {
+      for (int k = 1; k <= n; ++k) s.fig.intYlqs[size_t(k)] = static_cast<qint16>(y.getColumn(k - 1).getInt());
+    }
+    auto g = s.dbUser->prepare("SELECT gailv, Glnum FROM Gailv ORDER BY rowid LIMIT 30");
+    for (int i = 1; i <= 30 && g.executeStep(); ++i) {
+      s.fig.dblGailv[i] = g.getColumn(0).getDouble();
+      s.fig.intGlnum[i] = g.getColumn(1).getInt();
+    }
+  } catch (const std::exception& e) {
+    s.closeProfile();
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+  }
+  s.computePosMean();
+  return true;
+}
+
+}  // namespace velmora

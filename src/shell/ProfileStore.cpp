@@ -1,0 +1,144 @@
+#include "shell/ProfileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/Paths.h"
+#include "common/Schemas.h"
+#include "common/SettingsStore.h"
+#include "shell/ShellTexts.h"
+
+namespace velmora {
+
+namespace {
+QString slotSection(int slot) { return QStringLiteral("Username") + QString::number(slot); }
+QString defaultName(int slot) { return QStringLiteral("新用户") + QString::number(slot); }
+
+void writeSlot(int slot, const QString& name, const QString& password) {
+  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Name", name);
+  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Password", password);
+}
+void writeCount(int n) { SettingsStore::set(shell::kProfileApp, "Option", "Usernum", QString::number(n)); }
+}  // namespace
+
+void ProfileList::load() {
+  names_.clear();
+  passwords_.clear();
+  int n = SettingsStore::getInt(shell::kProfileApp, "Option", "Usernum", 1);
+  n = std::clamp(n, 0, kMaxProfiles);
+  int ftopt = SettingsStore::getInt(shell::kProfileApp, "Option", "Ftopt", 1);
+  for (int k = 1; k <= n; ++k) {
+    QString name = SettingsStore::get(shell::kProfileApp, slotSection(k), "Name", defaultName(k));
+    if (name.isEmpty()) name = defaultName(k);
+    names_ << name;
+    passwords_ << SettingsStore::get(shell::kProfileApp, slotSection(k), "Password", QString());
+  }
+  if (ftopt > n) ftopt = n;
+  if (ftopt < 1) ftopt = n > 0 ? 1 : 0;
+  ftopt_ = ftopt;
+}
+
+bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
+  for (int k = 1; k <= count(); ++k) {
+    if (k != exceptSlot && names_[k - 1].compare(name, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+int ProfileList::add(const QString& name, const QString& storedPassword) {
+  names_ << name;
+  passwords_ << storedPassword;
+  const int slot = count();
+  writeCount(slot);
+  writeSlot(slot, name, storedPassword);
+  return slot;
+}
+
+void ProfileList::remove(int slot) {
+  if (slot < 1 || slot > count()) return;
+  names_.removeAt(slot - 1);
+  passwords_.removeAt(slot - 1);
+  for (int k = slot; k <= count(); ++k) writeSlot(k, names_[k - 1], passwords_[k - 1]);
+  writeCount(count());
+}
+
+void ProfileList::setPassword(int slot, const QString& storedPassword) {
+  if (slot < 1 || slot > count()) return;
+  passwords_[slot - 1] = storedPassword;
+  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Password", storedPassword);
+}
+
+void ProfileList::writeEntered(int slot) {
+  SettingsStore::set(shell::kProfileApp, "Option", "Ftopt", QString::number(slot));
+}
+
+bool isUsableFolderName(const QString& name) {
+  if (name.isEmpty() || name == "." || name == "..") return false;
+  if (name.size() > 80) return false;
+  if (name.trimmed() != name || name.endsWith('.')) return false;
+  static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+  for (const QChar c : name) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) return false;
+  }
+  return true;
+}
+
+bool prepareProfileFolder(const QString& name, QString* error) {
+  const QString folder = profileDir(name);
+  if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
+    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(name);
+    return false;
+  }
+  if (!QDir().mkpath(folder)) {
+    if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
+    return false;
+  }
+  bool ok = true;
+  const QString data = dataDir();
+  const std::pair<QString, QString> copies[] = {{templates::kHistory, name + ".mdb"},
+                                                {templates::kFilnum, templates::kFilnum},
+                                                {templates::kNumsave, templates::kNumsave},
+                                                {templates::kGailv, templates::kGailv}};
+  for (const auto& [source, target] : copies) {
+    const QString to = findCaseInsensitive(folder, target);
+    if (QFileInfo::exists(to)) continue;
+    const QString from = findCaseInsensitive(data, source);
+    if (!QFile::copy(from, to)) {
+      ok = false;
+      if (error) *error = QStringLiteral("无法复制 %1 到 %2").arg(from, to);
+      continue;
+    }
+    // Templates may be read-only where they ship; the profile's copy must be writable.
+    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+  }
+  return ok;
+}
+
+bool deleteProfileFiles(const QString& name, QString* error) {
+  const QString folder = profileDir(name);
+  // The name comes back from the settings store, which can be edited by hand: never let it
+  // reach outside the data folder.
+  if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
+    if (error) *error = QStringLiteral("用户文件夹不在数据文件夹之内，没有删除任何文件：%1").arg(folder);
+    return false;
+  }
+  QDir dir(folder);
+  if (!dir.exists()) return true;
+  bool ok = true;
+  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& f : files) {
+    if (!QFile::remove(f.absoluteFilePath())) {
+      ok = false;
+      if (error) *error = QStringLiteral("无法删除 %1").arg(f.absoluteFilePath());
+    }
+  }
+  return ok;
+}
+
+int storedPoolSize(const QString& profile) {
+  const int n = SettingsStore::getInt(QStringLiteral("Vantro") + profile, "Initial", "Bitnum", 28);
+  return std::clamp(n, 10, 30);
+}
+
+}  // namespace velmora

@@ -1,0 +1,55 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The player's profiles as the settings application "TRNZ" keeps them: a count, one section per
+// slot ("Username" & k, k from 1) with the name and the stored password value, and the position
+// entered last. Slots are numbered without gaps.
+class ProfileList {
+ public:
+  static constexpr int kMaxProfiles = 1023;
+
+  // Reads the list; counts and positions that are not whole numbers fall back to their defaults.
+  void load();
+
+  int count() const { return int(names_.size()); }
+  QString name(int slot) const { return names_.value(slot - 1); }
+  QString password(int slot) const { return passwords_.value(slot - 1); }
+  const QStringList& names() const { return names_; }
+  // Slot to preselect (1..count, or 0 with an empty list).
+  int preselected() const { return ftopt_; }
+
+  // True when another slot than `exceptSlot` holds the name, letter case not counted.
+  bool nameTaken(const QString& name, int exceptSlot = 0) const;
+
+  // Appends a profile; writes the count first, then the slot. Returns the new slot.
+  int add(const QString& name, const QString& storedPassword);
+  // Removes a slot, moving the later ones down; writes the slots, then the count.
+  void remove(int slot);
+  void setPassword(int slot, const QString& storedPassword);
+  static void writeEntered(int slot);
+
+ private:
+  QStringList names_;
+  QStringList passwords_;
+  int ftopt_ = 0;
+};
+
+// A profile name becomes one folder directly under the data folder: no separators or characters
+// a folder name may not hold, not "." or "..", no blanks or dot at its ends, not too long.
+bool isUsableFolderName(const QString& name);
+
+// Creates the profile folder (kept when it exists) and copies the four templates into it; a file
+// that exists is never copied over. Returns false when something could not be created.
+bool prepareProfileFolder(const QString& name, QString* error = nullptr);
+
+// Deletes the files directly in the profile's folder (not the folder, not folders inside it),
+// after making sure the folder lies inside the data folder.
+bool deleteProfileFiles(const QString& name, QString* error = nullptr);
+
+// N stored for the profile ("Vantro" & name, "Initial"/"Bitnum", default 28), kept to 10..30.
+int storedPoolSize(const QString& profile);
+
+}  // namespace velmora

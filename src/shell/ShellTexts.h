@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace velmora::shell {
+
+// The title of message boxes that have no title of their own.
+inline QString appTitle() { return QStringLiteral("Velmora选5彩票助理"); }
+
+// Settings applications of the profile list, the user-name record and the fortune tool.
+inline const QString kProfileApp = QStringLiteral("TRNZ");
+inline const QString kUserNameApp = QStringLiteral("VOSKAR");
+inline const QString kFortuneApp = QStringLiteral("KVOR");
+// The service site, download pages and contact address (empty until the maker sets them).
+inline const QString kLinksApp = QStringLiteral("Velmora");
+
+inline const QString kNameTaken = QStringLiteral("此用户名已经被注册，请换用其他的名字");
+inline const QString kPasswordsDiffer = QStringLiteral("您两次设置的密码不同，请确认后再次输入");
+inline const QString kDbFatal = QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入.");
+inline const QString kDbFatalTitle = QStringLiteral("数据库错误");
+inline const QString kSecondCopy = QStringLiteral("此程序已经执行,无法重复执行本程序,否则严重影响本程序执行速度!");
+
+}  // namespace velmora::shell

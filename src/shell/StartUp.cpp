@@ -1,0 +1,23 @@
+#include "shell/StartUp.h"
+
+#include "common/Prompter.h"
+#include "common/Session.h"
+#include "shell/Form1.h"
+#include "shell/ProfileOpener.h"
+#include "shell/ShellTexts.h"
+
+namespace velmora {
+
+Form1* enterMainWindow() {
+  QString error;
+  if (!openProfileDatabases(session(), &error)) {
+    say(shell::kDbFatal, shell::kDbFatalTitle, MsgIcon::Critical);
+    return nullptr;
+  }
+  auto* form = new Form1();
+  form->show();
+  form->fitToScreen();  // again, now that the window system has added its frame
+  return form;
+}
+
+}  // namespace velmora

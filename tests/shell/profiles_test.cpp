@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/Paths.h"
+#include "common/Schemas.h"
+#include "common/SettingsStore.h"
+#include "shell/PasswordHash.h"
+#include "shell/ProfilePrompts.h"
+#include "shell/ProfileStore.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+TEST(Passwords, Pbkdf2MatchesThePublishedVector) {
+  // RFC 7914, section 11: PBKDF2-HMAC-SHA256, "passwd" / "salt", 1 iteration, 64 bytes.
+  EXPECT_EQ(passwords::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+            QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                       "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"));
+}
+
+TEST(Passwords, StoredFormsAndMatching) {
+  EXPECT_EQ(passwords::makeStored(QString()), QString());
+  const QString a = passwords::makeStored(QStringLiteral("秘密Ab1"));
+  const QString b = passwords::makeStored(QStringLiteral("秘密Ab1"));
+  EXPECT_TRUE(passwords::isHashed(a));
+  EXPECT_NE(a, b);  // a fresh salt each time
+  EXPECT_FALSE(a.contains(QStringLiteral("秘密")));
+  EXPECT_TRUE(passwords::matches(a, QStringLiteral("秘密Ab1")));
+  EXPECT_FALSE(passwords::matches(a, QStringLiteral("秘密ab1")));
+  EXPECT_FALSE(passwords::matches(a, QString()));
+  // A legacy plain value is compared directly, letter case counted.
+  EXPECT_TRUE(passwords::matches("Plain1", "Plain1"));
+  EXPECT_FALSE(passwords::matches("Plain1", "plain1"));
+  // A damaged hashed value opens nothing.
+  EXPECT_FALSE(passwords::matches(passwords::kMarker + "x$y", "x"));
+}
+
+TEST(ProfileList, FreshStoreListsTheDefaultProfile) {
+  test::TestEnv env;
+  ProfileList list;
+  list.load();
+  ASSERT_EQ(list.count(), 1);
+  EXPECT_EQ(list.name(1), QStringLiteral("新用户1"));
+  EXPECT_EQ(list.password(1), QString());
+  EXPECT_EQ(list.preselected(), 1);
+}
+
+TEST(ProfileList, CountsPositionsAndEmptyNames) {
+  test::TestEnv env;
+  SettingsStore::set("TRNZ", "Option", "Usernum", "3");
+  SettingsStore::set("TRNZ", "Option", "Ftopt", "5");
+  SettingsStore::set("TRNZ", "Username1", "Name", "甲");
+  SettingsStore::set("TRNZ", "Username2", "Name", "");
+  ProfileList list;
+  list.load();
+  EXPECT_EQ(list.names(), QStringList({"甲", "新用户2", "新用户3"}));
+  EXPECT_EQ(list.preselected(), 3);
+
+  SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+  list.load();
+  EXPECT_EQ(list.count(), 0);
+  EXPECT_EQ(list.preselected(), 0);
+
+  SettingsStore::set("TRNZ", "Option", "Usernum", "many");
+  SettingsStore::set("TRNZ", "Option", "Ftopt", "x");
+  list.load();
+  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(list.preselected(), 1);
+}
+
+TEST(ProfileList, RemovingShiftsTheLaterSlots) {
+  test::TestEnv env;
+  SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+  ProfileList list;
+  list.load();
+  list.add("A", "");
+  list.add("B", "pb");
+  list.add("C", "pc");
+  list.remove(1);
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Username1", "Name"), "B");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Username1", "Password"), "pb");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Username2", "Name"), "C");
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Username3", "Name"), "C");  // left behind, never read
+  ProfileList again;
+  again.load();
+  EXPECT_EQ(again.names(), QStringList({"B", "C"}));
+  EXPECT_TRUE(again.nameTaken("c"));
+  EXPECT_FALSE(again.nameTaken("c", 2));
+}
+
+TEST(ProfileNames, FolderNameRules) {
+  const std::pair<const char*, bool> cases[] = {
+      {"楚天风采22选5", true}, {"张三[楚天风采22选5]", true}, {"a.b", true}, {"", false},     {".", false},
+      {"..", false},           {"a/b", false},                {"a\\b", false}, {"a:b", false}, {"a*b", false},
+      {"a?b", false},          {"a\"b", false},               {"a<b>", false}, {"a|b", false}, {" a", false},
+      {"a ", false},           {"a.", false},                 {"a\tb", false}};
+  for (const auto& [name, ok] : cases) EXPECT_EQ(isUsableFolderName(QString::fromUtf8(name)), ok) << name;
+}
+
+TEST(ProfilePrompts, NameRulesAndPasswordsAskedAgain) {
+  test::TestEnv env;
+  SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+  ProfileList list;
+  list.load();
+  list.add(QStringLiteral("Lotto22"), "");
+  test::ScriptedPrompter p;
+  p.expectInput(QStringLiteral("请输入用户名"), "a/b")
+      .expectMessage(QStringLiteral("文件夹"))
+      .expectInput(QStringLiteral("请输入用户名"), "LOTTO22")
+      .expectMessage(QStringLiteral("此用户名已经被注册，请换用其他的名字"))
+      .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("新彩"))
+      .expectInput(QStringLiteral("请输入用户密码"), "one")
+      .expectInput(QStringLiteral("请再次输入用户密码"), "two")
+      .expectMessage(QStringLiteral("您两次设置的密码不同，请确认后再次输入"))
+      .expectInput(QStringLiteral("请输入用户密码"), "pw")
+      .expectInput(QStringLiteral("请再次输入用户密码"), "pw");
+  const auto answer = askProfileNameAndPassword(list, QStringLiteral("新用户2"), 0);
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(p.allAnswered()) << p.pending().join(';').toStdString();
+  EXPECT_TRUE(p.failures().isEmpty()) << p.failures().join(';').toStdString();
+  EXPECT_EQ(answer->name, QStringLiteral("新彩"));
+  EXPECT_TRUE(passwords::isHashed(answer->storedPassword));
+  EXPECT_TRUE(passwords::matches(answer->storedPassword, "pw"));
+}
+
+TEST(ProfilePrompts, CancelAndEmptyPasswordAndOwnName) {
+  test::TestEnv env;
+  SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+  ProfileList list;
+  list.load();
+  list.add(QStringLiteral("Mine"), "");
+  {
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入用户名"), QString());
+    EXPECT_FALSE(askProfileNameAndPassword(list, "x", 0));
+    EXPECT_TRUE(p.allAnswered());
+  }
+  {
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("mine"))
+        .expectInput(QStringLiteral("请输入用户密码"), QString())
+        .expectInput(QStringLiteral("请再次输入用户密码"), QString());
+    const auto answer = askProfileNameAndPassword(list, "Mine", 1);  // its own name is accepted
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->storedPassword, QString());
+    EXPECT_TRUE(p.failures().isEmpty());
+  }
+}
+
+TEST(ProfileFolder, TemplatesCopiedWithoutOverwriting) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  const QString folder = profileDir(QStringLiteral("旧用户"));
+  QDir().mkpath(folder);
+  {
+    QFile keep(folder + "/filnum.mdb");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep me");
+  }
+  ASSERT_TRUE(prepareProfileFolder(QStringLiteral("旧用户")));
+  for (const char* f : {"旧用户.mdb", "numsave.mdb", "Gailv.mdb", "filnum.mdb"})
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
+  QFile kept(folder + "/filnum.mdb");
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+  EXPECT_FALSE(prepareProfileFolder(".."));
+}
+
+TEST(ProfileFolder, DeletionStaysInsideTheDataFolder) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("P1"));
+  QDir().mkpath(profileDir("P1") + "/duijiang");
+  QFile inner(profileDir("P1") + "/duijiang/r.txt");
+  ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+  inner.close();
+  ASSERT_TRUE(deleteProfileFiles("P1"));
+  EXPECT_TRUE(QDir(profileDir("P1")).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(profileDir("P1") + "/duijiang/r.txt"));
+
+  // Names edited by hand into the store never reach outside the data folder.
+  const QString outside = env.root() + "/outside.txt";
+  QFile o(outside);
+  ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+  o.close();
+  for (const char* bad : {"..", ".", "", "../..", "/tmp"}) EXPECT_FALSE(deleteProfileFiles(bad)) << bad;
+  EXPECT_TRUE(QFileInfo::exists(outside));
+  EXPECT_TRUE(QFileInfo::exists(dataDir() + "/Lishihaoma.mdb"));
+}

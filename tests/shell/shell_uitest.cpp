@@ -1,0 +1,536 @@
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QtTest>
+
+#include "common/Paths.h"
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "shell/Form1.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmTips.h"
+#include "shell/FrmYunshi.h"
+#include "shell/Frmpre.h"
+#include "shell/PasswordHash.h"
+#include "shell/PictureBox.h"
+#include "shell/ProfileStore.h"
+#include "shell/StartUp.h"
+#include "shell/Tips.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+void click(QWidget* w) {
+  QVERIFY2(w, "control not found");
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Answers the modal password window once it is up: each text in turn is typed and confirmed;
+// an empty list cancels.
+void answerLogin(const QStringList& attempts) {
+  QTimer::singleShot(0, [attempts] {
+    auto* dlg = qobject_cast<FrmLogin*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    auto* box = dlg->findChild<QLineEdit*>("txtPassword");
+    for (const QString& text : attempts) {
+      if (!dlg->isVisible()) break;
+      box->setText(text);
+      dlg->findChild<QPushButton*>("cmdOK")->click();
+    }
+    if (dlg->isVisible()) dlg->findChild<QPushButton*>("cmdCancel")->click();
+  });
+}
+
+void expectClean(test::ScriptedPrompter& p) {
+  QVERIFY2(p.allAnswered(), qPrintable(p.pending().join("; ")));
+  QVERIFY2(p.failures().isEmpty(), qPrintable(p.failures().join("; ")));
+}
+
+QStringList listed(Frmpre& start) {
+  QStringList out;
+  auto* list = start.findChild<QListWidget*>("LstName");
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+void selectRow(Frmpre& start, int row) { start.findChild<QListWidget*>("LstName")->setCurrentRow(row); }
+
+}  // namespace
+
+class ShellUiTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void init() { session().closeProfile(); }
+  void cleanup() {
+    session().closeProfile();
+    session().blnEspeSL = false;
+    session().intBitnum = 28;
+  }
+
+  void freshStartEntersTheDefaultProfile() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    QPointer<Frmpre> start = new Frmpre;
+    start->show();
+    QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
+    QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    click(start->findChild<QLabel*>("Label3"));
+    QVERIFY(entered);
+    QTRY_VERIFY(!start);
+    QCOMPARE(session().strUser, QStringLiteral("新用户1"));
+    QCOMPARE(session().intBitnum, 28);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "1");
+
+    test::ScriptedPrompter p;  // nothing may be asked
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    expectClean(p);
+    const QString folder = profileDir(QStringLiteral("新用户1"));
+    for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
+      QVERIFY(QFileInfo::exists(folder + "/" + QString::fromUtf8(f)));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Velmora选5彩票助理"));
+    QCOMPARE(form->findChild<QLabel*>("Label12_1")->text(), QStringLiteral("在右输入1 期历史号码:"));
+    QVERIFY(form->action("meuS_18")->isChecked());
+    QVERIFY(!form->action("meuS_17")->isChecked());
+    QVERIFY(form->action("meuSpd8")->isChecked());
+    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(&I)"));
+    QVERIFY(form->action("meuDanxuan_5")->isChecked());
+    QVERIFY(!form->action("meuFls")->isChecked());
+    QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisible());
+    QVERIFY(!form->findChild<QPushButton*>("Command44")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command48")->isEnabled());
+    QVERIFY(!form->action("mnuDelast")->isEnabled());
+    QVERIFY(!form->action("mnuSy")->isEnabled());
+    QVERIFY(!form->action("meuAgarr")->isEnabled());
+    QVERIFY(form->findChild<QPushButton*>("Command1_28")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_29")->isEnabled());
+    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
+    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("期号"));
+    QCOMPARE(form->property("lngStopCount").toInt(), 30000);
+    QCOMPARE(session().intDayin, 5);
+    QVERIFY(!form->findChild<QLabel*>("Label1_5")->isVisibleTo(form.get()));
+    QVERIFY(form->findChild<QLabel*>("Label1_4")->isVisibleTo(form.get()));
+    QVERIFY(form->findChild<QTimer*>("Timer1"));
+    for (const char* name : {"StatusBar1_Panel1", "StatusBar1_Panel2", "StatusBar1_Panel3"})
+      QVERIFY(form->findChild<QLabel*>(name));
+  }
+
+  void toolbarHasItsThirteenButtonsAndFollowsItsCommands() {
+    test::TestEnv env;
+    session().strUser = "T";
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    const QList<QAction*> actions = form->findChild<QToolBar*>("Toolbar1")->actions();
+    QCOMPARE(actions.size(), 13);
+    QStringList keys;
+    for (QAction* a : actions) keys << (a->isSeparator() ? QStringLiteral("-") : a->property("key").toString());
+    QCOMPARE(keys, QStringList({"sta", "sup", "rst", "-", "ls", "fx", "zj", "yk", "gz", "-", "help", "-", "ext"}));
+    QCOMPARE(actions[0]->toolTip(), QStringLiteral("开始摇奖分析"));
+    QVERIFY(!actions[0]->isEnabled());
+    form->findChild<QPushButton*>("ComSta")->setEnabled(true);
+    QVERIFY(actions[0]->isEnabled());
+    form->action("meuAgarr")->setEnabled(true);
+    QVERIFY(actions[5]->isEnabled());
+    // Reloading keeps the same buttons.
+    form->Form_Load();
+    QCOMPARE(form->findChild<QToolBar*>("Toolbar1")->actions().size(), 13);
+    QVERIFY(!actions[5]->isEnabled());
+    form->Toolbar1_ButtonClick("help");
+    QVERIFY(form->helpWindow());
+    QVERIFY(form->helpWindow()->browser()->toPlainText().contains(QStringLiteral("开始使用")));
+    form->Toolbar1_ButtonClick("-");  // a separator does nothing
+  }
+
+  void newProfileWithPasswordIsEnteredThroughThePasswordWindow() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
+    QPointer<Frmpre> start = new Frmpre;
+    start->show();
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QString());  // cancel: nothing
+      click(start->findChild<QLabel*>("Label2"));
+      expectClean(p);
+      QCOMPARE(listed(*start).size(), 1);
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("湖北22"))
+          .expectMessage(QStringLiteral("此用户名已经被注册"))
+          .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("广东36"))
+          .expectInput(QStringLiteral("请输入用户密码"), "s3cret")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "s3cret");
+      click(start->findChild<QLabel*>("Label2"));
+      expectClean(p);
+    }
+    QCOMPARE(listed(*start), QStringList({QStringLiteral("湖北22"), QStringLiteral("广东36")}));
+    QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 1);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    const QString stored = SettingsStore::get("TRNZ", "Username2", "Password");
+    QVERIFY(passwords::isHashed(stored));
+    QVERIFY(!stored.contains("s3cret"));
+    for (const char* f : {"广东36.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
+      QVERIFY(QFileInfo::exists(profileDir(QStringLiteral("广东36")) + "/" + QString::fromUtf8(f)));
+
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    {
+      // Cancel: the start window stays.
+      test::ScriptedPrompter p;
+      answerLogin({});
+      click(start->findChild<QLabel*>("Label3"));
+      QVERIFY(!entered);
+      QVERIFY(start && start->isVisible());
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("无效的密码，请重试!"));
+      answerLogin({"wrong", "s3cret"});
+      click(start->findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QCOMPARE(p.shown().first(), QStringLiteral("登录|无效的密码，请重试!"));
+    }
+    QVERIFY(entered);
+    QCOMPARE(session().strUser, QStringLiteral("广东36"));
+    QCOMPARE(Frmpre::intIdx, 2);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "2");
+  }
+
+  void legacyPlainPasswordIsRehashedOnEntry() {
+    test::TestEnv env;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", "Old");
+    SettingsStore::set("TRNZ", "Username1", "Password", "Plain");
+    QPointer<Frmpre> start = new Frmpre;
+    start->show();
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("无效的密码"));
+    answerLogin({"plain", "Plain"});
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
+    QVERIFY(passwords::isHashed(stored));
+    QVERIFY(passwords::matches(stored, "Plain"));
+  }
+
+  void enterAndDeleteWithoutSelection() {
+    test::TestEnv env;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QVERIFY(listed(start).isEmpty());
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("请建立或选择一个用户名然后再进入。")).expectMessage(QStringLiteral("请选择一个用户名然后再删除。"));
+    click(start.findChild<QLabel*>("Label3"));
+    click(start.findChild<QLabel*>("Label4"));
+    expectClean(p);
+    QCOMPARE(p.shown()[0], QStringLiteral("用户名错误|请建立或选择一个用户名然后再进入。"));
+  }
+
+  void deletionAsksChecksAndShiftsTheSlots() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    ProfileList list;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    list.load();
+    list.add("A", passwords::makeStored("pa"));
+    list.add("B", "");
+    list.add("C", "");
+    for (const char* n : {"A", "B", "C"}) QVERIFY(prepareProfileFolder(n));
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    selectRow(start, 0);
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"), MsgAnswer::Cancel);
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"))
+          .expectMessage(QStringLiteral("无效的密码，请重试!"))
+          .expectMessage(QStringLiteral("密码有误，没有权限删除该用户"));
+      answerLogin({"nope"});
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+      QCOMPARE(p.shown()[0], QStringLiteral("读入历史|确实要删除该用户吗？删除之后将不可恢复其数据！"));
+    }
+    QVERIFY(QFileInfo::exists(profileDir("A") + "/A.mdb"));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      answerLogin({"pa"});
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    QCOMPARE(listed(start), QStringList({"B", "C"}));
+    QVERIFY(start.findChild<QListWidget*>("LstName")->selectedItems().isEmpty());
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Name"), "B");
+    QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Password"), "");
+    QVERIFY(QDir(profileDir("A")).exists());
+    QVERIFY(QDir(profileDir("A")).entryList(QDir::Files).isEmpty());
+    QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
+  }
+
+  void damagedDatabaseEndsWithTheFatalMessage() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    QVERIFY(prepareProfileFolder("Bad"));
+    QFile f(profileDir("Bad") + "/Bad.mdb");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("garbage that is no database");
+    f.close();
+    session().strUser = "Bad";
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
+    QVERIFY(!enterMainWindow());
+    expectClean(p);
+    QCOMPARE(p.shown()[0].section('|', 0, 0), QStringLiteral("数据库错误"));
+  }
+
+  void poolSizeSpecialNumberAndPrintSetting() {
+    test::TestEnv env;
+    session().strUser = "G";
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    form->action("meuS_10")->trigger();
+    QCOMPARE(session().intBitnum, 20);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Bitnum"), "20");
+    QVERIFY(form->action("meuS_10")->isChecked());
+    QVERIFY(!form->action("meuS_18")->isChecked());
+    QVERIFY(form->findChild<QPushButton*>("Command1_20")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_21")->isEnabled());
+    QVERIFY(!form->findChild<QWidget*>("Picture2_21")->isEnabled());
+    QCOMPARE(form->findChild<PictureBox*>("Picture3")->scaleHeight(), 20.0);
+    QCOMPARE(session().dblPosMean[5], 18.0);
+    form->action("meuS_10")->trigger();  // the checked one again: still checked, written again
+    QVERIFY(form->action("meuS_10")->isChecked());
+    QCOMPARE(storedPoolSize("G"), 20);
+
+    form->action("meuFls")->trigger();
+    QVERIFY(session().blnEspeSL);
+    QVERIFY(form->action("meuFls")->isChecked());
+    QVERIFY(form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
+    QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "True");
+    QCOMPARE(session().dblPosMean[5], 10.0);
+    form->action("meuFls")->trigger();
+    QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "False");
+    QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
+
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "0")
+        .expectMessage(QStringLiteral("每一行的注数"))
+        .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), QString())
+        .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "3.5");
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin, 5);
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin, 5);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "5");
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin, 4);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "4");
+    expectClean(p);
+  }
+
+  void storedSettingsAreReadAtLoad() {
+    test::TestEnv env;
+    SettingsStore::set(QStringLiteral("VantroS"), "Initial", "Wd", "8000");
+    SettingsStore::set(QStringLiteral("VantroS"), "EspeSL", "Exist", "True");
+    SettingsStore::set(QStringLiteral("VantroS"), "setup", "dayin", "9");
+    session().strUser = "S";
+    session().intBitnum = 10;
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    QCOMPARE(form->property("lngStopCount").toInt(), 8000);
+    for (int i = 1; i <= 12; ++i) QVERIFY(!form->action(QStringLiteral("meuSpd%1").arg(i))->isChecked());
+    QVERIFY(form->action("meuFls")->isChecked());
+    QCOMPARE(session().intDayin, 9);
+    QVERIFY(form->action("meuS_0")->isChecked());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_11")->isEnabled());
+    QVERIFY(!form->findChild<QWidget*>("Picture2_11")->isEnabled());
+    QCOMPARE(session().dblPosMean[1], 1.25);
+  }
+
+  void tipsAboutAndUserName() {
+    test::TestEnv env;
+    session().strUser = QStringLiteral("主用户");
+    Frmpre::intIdx = 1;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+    SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("主用户"));
+    SettingsStore::set("TRNZ", "Username2", "Name", QStringLiteral("Other"));
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+
+    form->action("meuDtl")->trigger();
+    QPointer<FrmTips> tips = form->tipsWindow();
+    QVERIFY(tips);
+    QCOMPARE(tips->windowTitle(), QStringLiteral("使用说明"));
+    const int count = FrmTips::tips().count();
+    QVERIFY(count > 5);
+    auto* counter = tips->findChild<QLabel*>("Label3");
+    QCOMPARE(counter->text(), QStringLiteral("%1-1").arg(count));
+    click(tips->findChild<QPushButton*>("cmdNextTip"));
+    QCOMPARE(counter->text(), QStringLiteral("%1-2").arg(count));
+    click(tips->findChild<QPushButton*>("cmdOK"));  // hides only
+    QVERIFY(tips && !tips->isVisible());
+    form->action("meuDtl")->trigger();
+    QCOMPARE(counter->text(), QStringLiteral("%1-2").arg(count));
+    tips->close();
+    QTRY_VERIFY(!tips);
+    form->action("meuDtl")->trigger();
+    QCOMPARE(form->tipsWindow()->findChild<QLabel*>("Label3")->text(), QStringLiteral("%1-1").arg(count));
+    click(form->tipsWindow()->findChild<QPushButton*>("cmdLastTip"));
+    QCOMPARE(form->tipsWindow()->findChild<QLabel*>("Label3")->text(), QStringLiteral("%1-%1").arg(count));
+
+    form->action("meuAbt")->trigger();
+    QVERIFY(form->aboutWindow());
+    QCOMPARE(form->aboutWindow()->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("版本 " VELMORA_VERSION));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("此时系统信息不可用"));
+      click(form->aboutWindow()->findChild<QPushButton*>("cmdSysInfo"));
+      expectClean(p);
+    }
+    // Links without an address stay disabled.
+    QVERIFY(!form->action("mnuPage")->isEnabled());
+    QVERIFY(!form->action("mnuCont")->isEnabled());
+
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("other"))
+          .expectMessage(QStringLiteral("此用户名已经被注册"))
+          .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
+          .expectInput(QStringLiteral("请输入用户密码"), "")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "");
+      form->action("mnuName")->trigger();
+      expectClean(p);
+    }
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Name"), QStringLiteral("主用户"));
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    QCOMPARE(session().strUser, QStringLiteral("主用户"));
+  }
+
+  void fortuneToolComputesAndRemembers() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "1");
+    SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
+    QPointer<FrmYunshi> w = new FrmYunshi;
+    w->show();
+    QCOMPARE(w->buyerType(), 1);
+    QVERIFY(w->findChild<QRadioButton*>("Option1")->isChecked());
+    auto* day = w->findChild<QLineEdit*>("Text4");
+    auto* index = w->findChild<QLineEdit*>("Text2");
+    auto* word = w->findChild<QLineEdit*>("Text3");
+    click(w->findChild<QPushButton*>("Command7"));
+    QCOMPARE(w->findChild<QLabel*>("Label5")->text(), QStringLiteral("输入当日日期(yy-mm-dd):"));
+    QTest::keyClicks(day, "1997-05-19");
+    QTest::keyClick(day, Qt::Key_Return);
+    QVERIFY(w->findChild<QPushButton*>("Command2")->hasFocus() || !QApplication::focusWidget());
+    click(w->findChild<QPushButton*>("Command2"));
+    QCOMPARE(index->text(), QStringLiteral("150554"));
+    QCOMPARE(word->text(), QStringLiteral("较低"));
+    QCOMPARE(w->findChild<QLabel*>("Label1_1")->text(), QStringLiteral("1997-06-18"));
+    click(w->findChild<QRadioButton*>("Option4"));
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    QCOMPARE(word->text(), QStringLiteral("一般"));
+
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("输入时间必须比您的生日大,请重新输入")).expectMessage(QStringLiteral("输入时间错误,请重新输入"));
+    day->setText("1969-12-31");
+    click(w->findChild<QPushButton*>("Command2"));
+    QCOMPARE(index->text(), QStringLiteral("199344"));  // unchanged
+    QCOMPARE(day->text(), QString());
+    auto* birth = w->findChild<QLineEdit*>("Text1");
+    birth->setText("not a date");
+    day->setText("2000-01-01");
+    click(w->findChild<QPushButton*>("Command2"));
+    expectClean(p);
+    QCOMPARE(birth->text(), QString());
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(SettingsStore::get("KVOR", "Select", "Option"), "4");
+    QCOMPARE(SettingsStore::get("KVOR", "date", "Birth"), "1970-01-01");
+  }
+
+  void commandLabelsShowTheirBorderAsThePointerMoves() {
+    test::TestEnv env;
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    auto* enter = start.findChild<QLabel*>("Label3");
+    auto* frame = start.findChild<QWidget*>("Frame1");
+    QEnterEvent over(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(enter, &over);
+    QCOMPARE(enter->frameShape(), QFrame::NoFrame);
+    QCOMPARE(start.findChild<QLabel*>("Label2")->frameShape(), QFrame::Box);
+    QTest::mousePress(enter, Qt::LeftButton);
+    QCOMPARE(enter->frameShape(), QFrame::Box);
+    QApplication::sendEvent(enter, &over);
+    QTest::mouseMove(frame, QPoint(3, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    for (const char* name : {"Label2", "Label3", "Label4"})
+      QCOMPARE(start.findChild<QLabel*>(name)->frameShape(), QFrame::Box);
+  }
+
+  void endingClosesEveryWindow() {
+    test::TestEnv env;
+    session().strUser = "E";
+    QPointer<Form1> form = enterMainWindow();
+    QVERIFY(form);
+    form->action("meuAbt")->trigger();
+    form->action("mnuYsfx")->trigger();
+    QPointer<QWidget> about = form->aboutWindow().data();
+    QPointer<QWidget> fortune = form->fortuneWindow().data();
+    QVERIFY(about && fortune);
+    form->findChild<QTimer*>("Timer1")->start();
+    form->action("meuExt")->trigger();
+    QTRY_VERIFY(!form);
+    QTRY_VERIFY(!about);
+    QTRY_VERIFY(!fortune);
+  }
+
+  void mainWindowFillsTheWorkArea() {
+    test::TestEnv env;
+    session().strUser = "W";
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    QVERIFY2(area.contains(form->frameGeometry()), qPrintable(text(area) + " / " + text(form->frameGeometry())));
+    QVERIFY(form->width() >= area.width() * 9 / 10);
+    QVERIFY(form->height() >= area.height() * 8 / 10);
+  }
+};
+
+QTEST_MAIN(ShellUiTest)
+#include "shell_uitest.moc"
