@@ -14,7 +14,7 @@ void applyPragmas(SQLite::Database& db, bool readOnly) {
   db.exec("PRAGMA foreign_keys=OFF");
   db.exec("PRAGMA trusted_schema=OFF");
   if (!readOnly) {
-    db.exec("PRAGMA journal_mode=TRUNCATE");
+    db.exec("PRAGMA journal_mode=DELETE");
     db.exec("PRAGMA synchronous=NORMAL");
   }
   db.exec("PRAGMA temp_store=MEMORY");

@@ -32,7 +32,6 @@
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
 #include "shell/GameSettings.h"
-#include "shell/HistoryGridModel.h"
 #include "shell/Links.h"
 #include "shell/PictureBox.h"
 #include "shell/ProfilePrompts.h"
@@ -383,8 +382,7 @@ QWidget* Form1::buildHistoryPanel() {
 
   MSFlexGrid1_ = new QTableView(panel);
   MSFlexGrid1_->setObjectName("MSFlexGrid1");
-  gridModel_ = new HistoryGridModel(session().fig, MSFlexGrid1_);
-  MSFlexGrid1_->setModel(gridModel_);
+  // The history module sets the grid's model over the in-memory history.
   MSFlexGrid1_->verticalHeader()->setVisible(false);
   MSFlexGrid1_->verticalHeader()->setDefaultSectionSize(MSFlexGrid1_->fontMetrics().height() + 6);
   MSFlexGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -594,10 +592,6 @@ void Form1::Form_Load() {
     action("mnuDelast")->setEnabled(false);
     findChild<QPushButton*>("Command48")->setEnabled(false);
     action("mnuSy")->setEnabled(false);
-  }
-  if (MSFlexGrid1_->model() == gridModel_) {
-    gridModel_->refresh();
-    if (gridModel_->rowCount() > 0) MSFlexGrid1_->scrollToBottom();
   }
 }
 

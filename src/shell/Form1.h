@@ -16,7 +16,6 @@ class FrmAbout;
 class FrmTips;
 class FrmYunshi;
 class HelpWindow;
-class HistoryGridModel;
 
 // The main window. It builds every control and menu item of the program's main window under its
 // own name, runs the frame commands (pool size, special-number rule, print setting, help, tips,
@@ -78,7 +77,6 @@ class Form1 : public QMainWindow {
   QToolBar* Toolbar1_ = nullptr;
   QTimer* Timer1_ = nullptr;
   QTableView* MSFlexGrid1_ = nullptr;
-  HistoryGridModel* gridModel_ = nullptr;
   QPushButton* Command1_[31] = {};
   bool ending_ = false;
   QPointer<FrmTips> tips_;
