@@ -68,7 +68,10 @@ class HistoryPanel : public QObject {
   }
 
   void onTrigger(const QString& button, const QString& action, std::function<void()> run) {
-    if (auto* b = find<QAbstractButton>(button)) connect(b, &QAbstractButton::clicked, this, [run] { run(); });
+    if (auto* b = find<QAbstractButton>(button)) {
+      connect(b, &QAbstractButton::clicked, this, [run] { run(); });
+      b->setEnabled(true);
+    }
     if (auto* a = find<QAction>(action)) {
       connect(a, &QAction::triggered, this, [run] { run(); });
       a->setEnabled(true);
@@ -194,6 +197,7 @@ class HistoryPanel : public QObject {
       QLineEdit* box = find<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
       boxes_[i] = box;
       if (!box) continue;
+      box->setEnabled(true);
       if (box->inputMask().isEmpty()) box->setInputMask("99;_");
       box->setToolTip(QStringLiteral("在此补充输入最新历史号码"));
       box->installEventFilter(this);
@@ -292,10 +296,9 @@ class HistoryPanel : public QObject {
 
   void refresh(bool scrollToNewest) {
     const bool any = session().fig.intFigCount > 0;
-    for (const char* name : {"Command44", "Command48"})
-      if (auto* b = find<QAbstractButton>(name)) b->setEnabled(any);
-    for (const char* name : {"mnuDelast", "mnuSy"})
-      if (auto* a = find<QAction>(name)) a->setEnabled(any);
+    // The analysis window's commands follow the history too, once that window exists.
+    if (auto* b = find<QAbstractButton>("Command44")) b->setEnabled(any);
+    if (auto* a = find<QAction>("mnuDelast")) a->setEnabled(any);
     if (label_)
       label_->setText(QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(session())));
     if (grid_ && model_ && scrollToNewest && model_->rowCount() > 0) {

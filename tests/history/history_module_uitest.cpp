@@ -243,7 +243,8 @@ class HistoryModuleUiTest : public QObject {
     f.get<QPushButton>("cmdRead")->click();
     QCOMPARE(f.grid->model()->rowCount(), 2);
     QCOMPARE(f.label->text(), QStringLiteral("在右输入2002003 期历史号码:"));
-    QVERIFY(f.get<QPushButton>("Command48")->isEnabled());
+    QVERIFY(f.get<QPushButton>("Command44")->isEnabled());
+    QVERIFY(f.get<QAction>("mnuDelast")->isEnabled());
 
     prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
     f.get<QAction>("meuCln")->trigger();
@@ -255,7 +256,7 @@ class HistoryModuleUiTest : public QObject {
     f.get<QPushButton>("Command44")->click();
     QCOMPARE(f.grid->model()->rowCount(), 0);
     QVERIFY(!f.get<QPushButton>("Command44")->isEnabled());
-    QVERIFY(!f.get<QAction>("mnuSy")->isEnabled());
+    QVERIFY(!f.get<QAction>("mnuDelast")->isEnabled());
     QCOMPARE(f.label->text(), QStringLiteral("在右输入1 期历史号码:"));
     QVERIFY(prompts.allAnswered());
   }

@@ -1,0 +1,90 @@
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "shell/Form1.h"
+#include "shell/ProfileStore.h"
+#include "shell/StartUp.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+// The real main window with every module installed: what the player does in one subsystem
+// shows up in the others.
+class MainWindowUiTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TestEnv> env_;
+  std::unique_ptr<Form1> form_;
+
+  template <typename T>
+  T* get(const QString& name) {
+    T* w = form_->findChild<T*>(name);
+    if (!w) qFatal("control %s not found", qPrintable(name));
+    return w;
+  }
+
+  void typeDraw(const QStringList& numbers) {
+    for (int i = 0; i < numbers.size(); ++i) {
+      auto* box = get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+      box->setFocus();
+      QTest::keyClicks(box, numbers[i]);
+    }
+  }
+
+ private Q_SLOTS:
+  void init() {
+    env_ = std::make_unique<test::TestEnv>();
+    templates::ensureTemplates();
+    session().closeProfile();
+    session().strUser = QStringLiteral("楚天风采22选5");
+    session().strUserDb = QString();
+    QVERIFY(prepareProfileFolder(session().strUser));
+    form_.reset(enterMainWindow());
+    QVERIFY(form_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    session().closeProfile();
+    session().intBitnum = 28;
+    session().blnEspeSL = false;
+    env_.reset();
+  }
+
+  void typedDrawReachesTheGridAndTheNextIssue() {
+    test::ScriptedPrompter prompts;
+    QVERIFY(get<QLineEdit>("MaskEdBox1_1")->isEnabled());
+    typeDraw({"03", "07", "08", "09", "21"});
+    QCOMPARE(get<QTableView>("MSFlexGrid1")->model()->rowCount(), 1);
+    QCOMPARE(session().fig.intFigCount, 1);
+    QVERIFY(get<QPushButton>("Command44")->isEnabled());
+    QVERIFY(get<QLabel>("Label12_1")->text().startsWith(QStringLiteral("在右输入2")));
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void chosenNumbersAreCountedAndPricedAndFollowThePoolSize() {
+    test::ScriptedPrompter prompts;
+    for (int n : {1, 2, 3, 4, 5, 6, 28}) QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QCOMPARE(get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("7号，共计复选：21注,合计：42元"));
+
+    // A smaller pool leaves no chosen number above it.
+    get<QAction>("meuS_12")->trigger();
+    QCOMPARE(session().intBitnum, 22);
+    QVERIFY(!get<QPushButton>("Command1_28")->isEnabled());
+    QCOMPARE(get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("6号，共计复选：6注,合计：12元"));
+    QVERIFY(prompts.allAnswered());
+  }
+};
+
+QTEST_MAIN(MainWindowUiTest)
+#include "main_window_uitest.moc"
