@@ -120,31 +120,13 @@ bool openProfileDatabases(Session& s, QString* error) {
   s.dbSave = std::move(dbSave);
   s.dbFilnum = std::move(dbFilnum);
 
+  // The loader also brings the newest omission counts and the frequencies (counted from the draws,
+  // so they always match them); an unreadable history stays empty.
   if (!s.fig.blnFigLoaded) {
     QString loadError;
-    LoadFigArrays(s, &loadError);  // reports its own failures; an unreadable history stays empty
+    LoadFigArrays(s, &loadError);
   }
 
-  try {
-    // The newest omission counts (numbers 1..N) and the per-number frequencies, row k = number k.
-    // Column names are matched without regard to case, as SQL identifiers are.
-    const int n = std::clamp(s.intBitnum, 1, 30);
-    QStringList cols;
-    for (int k = 1; k <= n; ++k) cols << QStringLiteral("ylqs%1").arg(k);
-    auto y = s.dbUser->prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid DESC LIMIT 1");
-    if (y.executeStep()) {
-      for (int k = 1; k <= n; ++k) s.fig.intYlqs[size_t(k)] = static_cast<qint16>(y.getColumn(k - 1).getInt());
-    }
-    auto g = s.dbUser->prepare("SELECT gailv, Glnum FROM Gailv ORDER BY rowid LIMIT 30");
-    for (int i = 1; i <= 30 && g.executeStep(); ++i) {
-      s.fig.dblGailv[i] = g.getColumn(0).getDouble();
-      s.fig.intGlnum[i] = g.getColumn(1).getInt();
-    }
-  } catch (const std::exception& e) {
-    s.closeProfile();
-    if (error) *error = QString::fromUtf8(e.what());
-    return false;
-  }
   s.computePosMean();
   return true;
 }

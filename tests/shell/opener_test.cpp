@@ -76,12 +76,12 @@ TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getInt(), 1);
   }
-  // Only the columns of numbers 1..N are read.
-  EXPECT_EQ(s.fig.intYlqs[1], 101);
-  EXPECT_EQ(s.fig.intYlqs[22], 122);
-  EXPECT_EQ(s.fig.intYlqs[23], 0);
-  EXPECT_EQ(s.fig.intGlnum[7], 14);
-  EXPECT_DOUBLE_EQ(s.fig.dblGailv[30], 3.0);
+  // Omission counts and frequencies follow the stored draws (none here): a stray Ylqs row or stale
+  // Gailv values cannot disagree with the history.
+  EXPECT_EQ(s.fig.intYlqs[1], 0);
+  EXPECT_EQ(s.fig.intYlqs[22], 0);
+  EXPECT_EQ(s.fig.intGlnum[7], 0);
+  EXPECT_DOUBLE_EQ(s.fig.dblGailv[30], 0.0);
   s.closeProfile();
   EXPECT_EQ(contents(folder + "/P22.mdb").size(), historyBefore.size());
 }
