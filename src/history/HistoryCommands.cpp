@@ -28,13 +28,24 @@ void showTextProblem(TextProblem problem) {
     say(velmora::texts::kFormat, velmora::texts::kFormatTitle, MsgIcon::Critical);
 }
 
-// Asks for the text to read. The chosen file is read where it is and never renamed.
+std::function<BusyToken()>& busyIndicator() {
+  static std::function<BusyToken()> indicator;
+  return indicator;
+}
+
+BusyToken busy() { return busyIndicator() ? busyIndicator()() : BusyToken(); }
+
+// Asks for the text to read and reads it. The chosen file is read where it is and never renamed.
 std::optional<QStringList> chooseAndReadText() {
   QDir().mkpath(historyTextFolder());
   const QString path =
       Prompter::current().openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty() || !path.toLower().endsWith("txt")) return std::nullopt;
-  auto lines = readGbkLines(path);
+  std::optional<QStringList> lines;
+  {
+    BusyToken wait = busy();
+    lines = readGbkLines(path);
+  }
   if (!lines) {
     showTextProblem(TextProblem::Format);
     return std::nullopt;
@@ -43,6 +54,8 @@ std::optional<QStringList> chooseAndReadText() {
 }
 
 }  // namespace
+
+void setBusyIndicator(std::function<BusyToken()> indicator) { busyIndicator() = std::move(indicator); }
 
 EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
   auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
@@ -82,14 +95,17 @@ bool wholeRead(Session& s) {
   if (!confirm(texts::kWholeReadQuestion, texts::kReadTitle)) return false;
   const auto lines = chooseAndReadText();
   if (!lines) return false;
+  BusyToken wait = busy();
   const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
   // A text without a single draw changes nothing.
   if (read.problem != TextProblem::None || read.draws.empty()) {
+    wait.reset();
     showTextProblem(read.problem == TextProblem::None ? TextProblem::Format : read.problem);
     return false;
   }
   QString error;
   if (!replaceHistory(s, read.draws, &error)) {
+    wait.reset();
     storeFailed(error);
     return false;
   }
@@ -100,15 +116,18 @@ bool appendRead(Session& s) {
   if (!confirm(texts::kAppendReadQuestion, texts::kReadTitle)) return false;
   const auto lines = chooseAndReadText();
   if (!lines) return false;
+  BusyToken wait = busy();
   const qint64 newest = s.fig.intFigCount > 0 ? s.fig.lngFig[s.fig.intFigCount][0] : 0;
   const TextReadResult read = parseAppendText(*lines, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
   if (read.problem != TextProblem::None) {
+    wait.reset();
     showTextProblem(read.problem);
     return false;
   }
   if (read.draws.empty()) return false;
   QString error;
   if (!appendDraws(s, read.draws, &error)) {
+    wait.reset();
     storeFailed(error);
     return false;
   }
@@ -119,7 +138,12 @@ bool deleteLast(Session& s) {
   if (s.fig.intFigCount < 1) return false;
   if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
   QString error;
-  if (!deleteLastDraw(s, &error)) {
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = deleteLastDraw(s, &error);
+  }
+  if (!stored) {
     storeFailed(error);
     return false;
   }
@@ -129,7 +153,12 @@ bool deleteLast(Session& s) {
 bool clearAll(Session& s) {
   if (!confirm(texts::kClearQuestion, texts::kClearTitle)) return false;
   QString error;
-  if (!clearHistory(s, &error)) {
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = clearHistory(s, &error);
+  }
+  if (!stored) {
     storeFailed(error);
     return false;
   }
@@ -140,13 +169,14 @@ EditResult commitCellEdit(Session& s, int row, int column, const QString& text) 
   const auto value = parseWholeNumber(text);
   QString error;
   EditResult result = EditResult::Refused;
-  if (column == 1) {
-    if (value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
-    if (result == EditResult::Refused) say(texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
-  } else if (column >= 2 && column <= 6) {
-    if (value) result = editNumber(s, row, column - 1, *value, &error);
-    if (result == EditResult::Refused) say(texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
+  {
+    BusyToken wait = busy();
+    if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
+    if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error);
   }
+  if (result == EditResult::Refused && column == 1) say(texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
+  if (result == EditResult::Refused && column >= 2 && column <= 6)
+    say(texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Failed) storeFailed(error);
   return result;
 }
@@ -213,9 +243,14 @@ bool downloadText(Session& s, const GamePicker& pickGame) {
   const int index = pickGame ? pickGame() : -1;
   if (index < 0 || index >= downloadGames().size()) return false;
   const QString game = downloadGames()[index];
-  const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
-  QDir().mkpath(historyTextFolder());
-  if (!fetched.ok || !writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data)) {
+  bool written = false;
+  {
+    BusyToken wait = busy();
+    const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
+    QDir().mkpath(historyTextFolder());
+    written = fetched.ok && writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data);
+  }
+  if (!written) {
     downloadFailed();
     return false;
   }
@@ -250,13 +285,16 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
     local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
 
   std::optional<DownloadedHistory> got;
-  for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
-    const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
-    if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL);
-    if (got) break;
+  {
+    BusyToken wait = busy();
+    for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
+      const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
+      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL);
+      if (got) break;
+    }
+    if (!got) QFile::remove(local);
   }
   if (!got) {
-    QFile::remove(local);
     downloadFailed();
     return false;
   }
@@ -272,7 +310,12 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
   s.intBitnum = poolSize;
   s.computePosMean();
   QString error;
-  if (!replaceHistory(s, got->draws, &error)) {
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = replaceHistory(s, got->draws, &error);
+  }
+  if (!stored) {
     s.intBitnum = oldPool;
     s.dblPosMean = oldMean;
     downloadFailed();

@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "history/HistoryStore.h"
 
@@ -57,6 +58,12 @@ inline const QString kDownloadFailed = QStringLiteral(
 inline const QString kNoService = QStringLiteral("历史号码下载服务尚未设置,无法下载.");
 inline const QString kAppTitle = QStringLiteral("Velmora选5彩票助理");
 }  // namespace texts
+
+// The windows show the busy pointer while a long step runs: the indicator is called at the start
+// of such a step and the step ends when the returned token is released. The commands never hold
+// a token while they ask a question or show a message. Without an indicator nothing is shown.
+using BusyToken = std::shared_ptr<void>;
+void setBusyIndicator(std::function<BusyToken()> indicator);
 
 // Manual entry. `boxes` are the five boxes as shown, "_" for a position not yet typed.
 // Shows the entry messages; appends the draw when all ten positions are filled and valid.

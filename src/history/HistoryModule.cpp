@@ -248,7 +248,6 @@ class HistoryPanel : public QObject {
     });
     onTrigger("", "mnuEdit", [this] { editText(); });
     onTrigger("Command3", "mnuNew", [this] {
-      BusyCursor busy;
       if (history::downloadText(session(), [this] { return frmLstUrl::pick(&form1_); })) entryLocked_ = true;
     });
     onTrigger("Command5", "mnuNewol", [this] { downloadDatabase(); });
@@ -259,7 +258,6 @@ class HistoryPanel : public QObject {
   }
 
   void read(bool whole) {
-    BusyCursor busy;
     if (whole ? history::wholeRead(session()) : history::appendRead(session())) entryLocked_ = true;
   }
 
@@ -278,12 +276,7 @@ class HistoryPanel : public QObject {
 
   void downloadDatabase() {
     const int oldPool = session().intBitnum;
-    bool ok = false;
-    {
-      BusyCursor busy;
-      ok = history::downloadDatabase(session(), [this] { return frmLstUrl::pick(&form1_); });
-    }
-    if (!ok) return;
+    if (!history::downloadDatabase(session(), [this] { return frmLstUrl::pick(&form1_); })) return;
     entryLocked_ = true;
     // The window follows the game's N as the pool-size command would set it.
     if (session().intBitnum != oldPool)
@@ -323,6 +316,8 @@ class HistoryPanel : public QObject {
 
 void installHistoryModule(QMainWindow& form1) {
   if (form1.findChild<QObject*>("HistoryPanel", Qt::FindDirectChildrenOnly)) return;
+  // Long steps of the history commands show the busy pointer; their questions do not.
+  history::setBusyIndicator([] { return std::make_shared<BusyCursor>(); });
   new HistoryPanel(form1);
 }
 

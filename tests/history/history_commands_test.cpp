@@ -380,3 +380,95 @@ TEST(Downloads, FetchRefusesOversizedAnswers) {
   EXPECT_FALSE(fetchFile(QUrl(server.host() + "/missing"), 10000).ok);
   EXPECT_FALSE(fetchFile(QUrl("file:///etc/passwd"), 10000).ok);
 }
+
+// ---- the busy pointer ----
+
+namespace {
+
+// Stands between the commands and the scripted answers and notes whether the busy pointer was up
+// while the player was asked something.
+class BusyWatch final : public Prompter {
+ public:
+  explicit BusyWatch(ScriptedPrompter& inner) : inner_(inner) {
+    Prompter::install(this);
+    history::setBusyIndicator([this] {
+      ++started;
+      ++alive;
+      return history::BusyToken(nullptr, [this](void*) { --alive; });
+    });
+  }
+  ~BusyWatch() override {
+    history::setBusyIndicator({});
+    Prompter::install(&inner_);
+  }
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    note(title + "|" + text);
+    return inner_.message(text, title, icon, buttons);
+  }
+  QString input(const QString& prompt, const QString& title, const QString& text, bool password) override {
+    note(prompt);
+    return inner_.input(prompt, title, text, password);
+  }
+  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
+    note(title);
+    return inner_.openFile(title, folder, filter);
+  }
+  QString saveFile(const QString& title, const QString& path, const QString& filter) override {
+    note(title);
+    return inner_.saveFile(title, path, filter);
+  }
+
+  int started = 0;
+  int alive = 0;
+  QStringList askedWhileBusy;
+
+ private:
+  void note(const QString& what) {
+    if (alive > 0) askedWhileBusy << what;
+  }
+  ScriptedPrompter& inner_;
+};
+
+}  // namespace
+
+TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
+  HistoryProfile p(26);
+  test::LoopbackServer server;
+  setDownloadHost(server.host());
+  ScriptedPrompter prompts;
+  BusyWatch watch(prompts);
+  const QString good = writeRaw("good.txt", "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
+  const QString bad = writeRaw("bad.txt", "2002001 01 05 12 20 22\r\n1 5 12 20 22\r\n");
+  const QString newer = writeRaw("newer.txt", "2002003 01 02 03 04 05\r\n");
+
+  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(good);
+  EXPECT_TRUE(history::wholeRead(p.s));
+  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(velmora::texts::kFiveNumbers);
+  EXPECT_FALSE(history::wholeRead(p.s));
+  prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer);
+  EXPECT_TRUE(history::appendRead(p.s));
+  prompts.expectMessage(t::kEditOrder);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "30"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "06"), history::EditResult::Ok);
+  prompts.expectMessage(t::kDeleteQuestion);
+  EXPECT_TRUE(history::deleteLast(p.s));
+
+  server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n");
+  prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kTextDownloaded, MsgAnswer::Cancel);
+  EXPECT_FALSE(history::downloadText(p.s, [] { return kGameIndex; }));
+  server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "", 500);
+  prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
+  EXPECT_FALSE(history::downloadText(p.s, [] { return kGameIndex; }));
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(t::kDownloadFailed);
+  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return kGameIndex; }));
+  server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2005001, 1, 9, 17, 25, 26)}));
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(kGame).expectMessage("2005001 至 2005001期");
+  EXPECT_TRUE(history::downloadDatabase(p.s, [] { return -1; }));
+
+  prompts.expectMessage(t::kClearQuestion);
+  EXPECT_TRUE(history::clearAll(p.s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_GE(watch.started, 10);
+  EXPECT_EQ(watch.alive, 0);
+  EXPECT_TRUE(watch.askedWhileBusy.isEmpty()) << watch.askedWhileBusy.join('\n').toStdString();
+}
