@@ -49,24 +49,19 @@ bool LoadFigArrays(Session& session, QString* error) {
     }
     h.intFigCount = count;
 
-    // Omission counts after the newest draw.
-    if (db.tableExists("Ylqs")) {
-      QStringList cols;
-      for (int n = 1; n <= 30; ++n) {
-        const QString c = QStringLiteral("ylqs%1").arg(n);
-        cols << (db.hasColumn("Ylqs", c) ? quoteIdentifier(c) : QStringLiteral("0"));
-      }
-      auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid DESC LIMIT 1");
-      if (count > 0 && y.executeStep())
-        for (int n = 1; n <= 30; ++n) h.intYlqs[n] = static_cast<qint16>(y.getColumn(n - 1).getInt());
-    }
   } catch (const std::exception& e) {
     return failWith(QStringLiteral("历史号码读取失败: %1").arg(QString::fromUtf8(e.what())));
   }
-  // Frequencies are counted from the draws themselves, so they always match them.
+  // Omission counts and frequencies are counted from the draws themselves, so they always match
+  // them, whatever an older or hand-edited Ylqs or Gailv table holds.
   h.lngBallCount = 5 * h.intFigCount;
-  for (int r = 1; r <= h.intFigCount; ++r)
-    for (int k = 1; k <= 5; ++k) ++h.intGlnum[h.lngFig[r][k]];
+  for (int r = 1; r <= h.intFigCount; ++r) {
+    for (int n = 1; n <= 30; ++n) ++h.intYlqs[n];
+    for (int k = 1; k <= 5; ++k) {
+      h.intYlqs[h.lngFig[r][k]] = 0;
+      ++h.intGlnum[h.lngFig[r][k]];
+    }
+  }
   for (int n = 1; n <= 30; ++n)
     h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
   h.blnFigLoaded = true;

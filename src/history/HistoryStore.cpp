@@ -68,6 +68,34 @@ bool ready(Session& s, QString* error) {
   return true;
 }
 
+// Whether the stored rows before `from` are draws 1..from-1 in both fig and Ylqs, the newest of
+// them with the omission counts its draws give. An older or hand-edited file can have gaps in
+// Idx, omission rows missing or stale counts.
+bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
+  const int keep = from - 1;
+  auto f = db.prepare("SELECT count(*), count(DISTINCT Idx), coalesce(min(Idx), 1), coalesce(max(Idx), 0) FROM fig "
+                      "WHERE Idx < ?");
+  f.bind(1, from);
+  f.executeStep();
+  if (f.getColumn(0).getInt() != keep || f.getColumn(1).getInt() != keep || f.getColumn(2).getInt() < 1 ||
+      f.getColumn(3).getInt() != keep)
+    return false;
+  if (keep == 0) return true;
+  std::array<int, 31> omissions{};
+  for (int r = 1; r <= keep; ++r) {
+    for (int n = 1; n <= 30; ++n) ++omissions[n];
+    for (int k = 1; k <= 5; ++k) omissions[work.lngFig[r][k]] = 0;
+  }
+  QStringList cols = {"Qihao"};
+  for (int n = 1; n <= 30; ++n) cols << QStringLiteral("ylqs%1").arg(n);
+  auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid LIMIT 1 OFFSET ?");
+  y.bind(1, keep - 1);
+  if (!y.executeStep() || y.getColumn(0).getInt() != work.lngFig[keep][0]) return false;
+  for (int n = 1; n <= 30; ++n)
+    if (y.getColumn(n).getInt() != omissions[n]) return false;
+  return true;
+}
+
 // Writes rows `from`..end of `work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction; then makes `work` the in-memory history.
 bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error) {
@@ -80,6 +108,8 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   try {
     Database& db = *s.dbUser;
     Transaction tx(db);
+    // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
+    if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
     {
       auto del = db.prepare("DELETE FROM fig WHERE Idx >= ?");
       del.bind(1, from);
@@ -203,7 +233,8 @@ EditResult editNumber(Session& s, int row, int position, int value, QString* err
 EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
   if (row < 1 || row > s.fig.intFigCount) return EditResult::Refused;
   const qint64 last = issue + (s.fig.intFigCount - row);
-  if (issue < 1000000 || last > 9999999) return EditResult::Refused;
+  // Issues up to 1000000 are not written to the history text, so they would not survive it.
+  if (issue <= 1000000 || last > 9999999) return EditResult::Refused;
   FigHistory work = s.fig;
   work.lngFig.resize(work.intFigCount + 1);
   for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));

@@ -247,6 +247,9 @@ TEST(CellEdit, RefusalsSayWhy) {
   EXPECT_EQ(history::commitCellEdit(p.s, 1, 2, "x"), history::EditResult::Refused);
   prompts.expectMessage(t::kEditIssue);
   EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "20041"), history::EditResult::Refused);
+  // 1000000 would not survive the history text, which writes only issues above it.
+  prompts.expectMessage(t::kEditIssue);
+  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "1000000"), history::EditResult::Refused);
   EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "2004100"), history::EditResult::Ok);
   EXPECT_EQ(p.s.fig.lngFig[1][0], 2004100);
 }

@@ -247,3 +247,29 @@ TEST(FigLoader, NothingOfAnEarlierProfileSurvives) {
   EXPECT_EQ(s.fig.intGlnum[11], 0);
   EXPECT_EQ(s.fig.lngBallCount, 5);
 }
+
+// An older or hand-edited file whose omission rows are missing or wrong, or whose positions have
+// gaps: the counts in memory still follow the draws, and the next write puts the tables in step.
+TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
+  struct Damage {
+    const char* name;
+    const char* sql;
+  };
+  for (const Damage& d : {Damage{"omission rows missing", "DELETE FROM Ylqs WHERE rowid > 1"},
+                          Damage{"newest omission row stale", "UPDATE Ylqs SET ylqs1 = 99, ylqs3 = 7 WHERE rowid = 3"},
+                          Damage{"gap in the positions", "UPDATE fig SET Idx = Idx + 10 WHERE Idx >= 2"},
+                          Damage{"frequency rows wrong", "UPDATE Gailv SET Glnum = 50, gailv = 3"}}) {
+    SCOPED_TRACE(d.name);
+    HistoryProfile p(22);
+    ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
+                                           draw(2004003, 4, 8, 16, 20, 22)}));
+    const FigHistory good = p.s.fig;
+    p.s.dbUser->exec(d.sql);
+    ASSERT_TRUE(LoadFigArrays(p.s));
+    EXPECT_EQ(p.s.fig.intYlqs, good.intYlqs);
+    EXPECT_EQ(p.s.fig.intGlnum, good.intGlnum);
+    EXPECT_EQ(p.s.fig.lngFig, good.lngFig);
+    ASSERT_TRUE(history::appendDraws(p.s, {draw(2004004, 5, 9, 17, 19, 21)}));
+    expectConsistent(p);
+  }
+}
