@@ -44,7 +44,7 @@ std::optional<QStringList> chooseAndReadText() {
   std::optional<QStringList> lines;
   {
     BusyToken wait = busy();
-    lines = readGbkLines(path);
+    lines = readHistoryText(path);
   }
   if (!lines) {
     showTextProblem(TextProblem::Format);

@@ -1,6 +1,7 @@
 #include "history/HistoryText.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <set>
 
@@ -33,6 +34,23 @@ bool SaveHistoryText(const Session& s, QString* error) {
   }
   QDir().mkpath(historyTextFolder());
   return writeGbkLines(historyTextPath(s.strUser), lines, error);
+}
+
+std::optional<QStringList> readHistoryText(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return std::nullopt;
+  }
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  auto text = decodeGbk(bytes, error);
+  if (!text) return std::nullopt;
+  QStringList lines = text->split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QString& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  return lines;
 }
 
 ParsedLine parseHistoryLine(const QString& line) {

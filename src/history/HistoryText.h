@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "history/HistoryStore.h"
@@ -19,6 +20,10 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers);
 
 // Rewrites the profile's history text from the stored history (GBK, CR LF).
 bool SaveHistoryText(const Session& s, QString* error = nullptr);
+
+// Reads a history text chosen by the player: GBK, lines ending in CR LF or LF. A UTF-8 byte-order
+// mark that a text editor may have put in front is skipped (the content is digits and spaces).
+std::optional<QStringList> readHistoryText(const QString& path, QString* error = nullptr);
 
 // What one line yields: a seven-digit issue where the line has one, and its two-digit numbers.
 struct ParsedLine {

@@ -123,6 +123,13 @@ TEST(WholeRead, ReadsAGbkFileInPlaceAndRewritesTheProfileText) {
   EXPECT_EQ(readRaw(historyTextPath(p.s.strUser)),
             "2002001 01 05 12 20 28 \r\n2002002 01 05 12 20 28 \r\n2002003 01 05 12 20 28 \r\n");
 
+  // A text an editor saved with a UTF-8 mark in front reads the same.
+  const QString marked = writeRaw("marked.txt", "\xEF\xBB\xBF" + content);
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(marked);
+  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 3);
+  EXPECT_EQ(p.s.fig.lngFig[1][0], 2002001);
+
   // Round trip: the profile's own text reads back into the same draws.
   const auto before = rows(p.s);
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(historyTextPath(p.s.strUser));
