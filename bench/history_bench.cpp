@@ -11,8 +11,10 @@
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "history/FigLoader.h"
+#include "history/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryText.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -50,22 +52,47 @@ QStringList historyLines(int draws) {
 
 }  // namespace
 
-// The whole read of a 5,000-draw history text: read and parse the GBK file, compute every
-// statistic, store fig, Ylqs and Gailv in one transaction.
+// The whole read of a 5,000-draw history text, as the command runs it once the player has
+// answered its question and chosen the file: read and parse the GBK file, compute every
+// statistic, store fig, Ylqs and Gailv in one transaction, rewrite the profile's text.
 static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
   test::TestEnv env;
   Session s;
   openBenchProfile(s);
-  const QString path = QDir(dataDir()).filePath("bench.txt");
+  QDir().mkpath(historyTextFolder());
+  const QString path = QDir(historyTextFolder()).filePath("bench.txt");
   writeGbkLines(path, historyLines(5000));
   for (auto _ : state) {
-    const auto lines = readGbkLines(path);
-    const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
-    if (!history::replaceHistory(s, read.draws)) state.SkipWithError("store failed");
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage(QString()).expectOpenFile(path);
+    if (!history::wholeRead(s)) state.SkipWithError("read failed");
   }
   state.counters["draws"] = s.fig.intFigCount;
 }
 BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
+
+// One draw typed into the entry row of a 5,000-draw history: statistics, one transaction, the
+// profile's text rewritten.
+static void BM_ManualEntryOnto5000(benchmark::State& state) {
+  test::TestEnv env;
+  Session s;
+  openBenchProfile(s);
+  std::vector<Draw> draws;
+  for (const QString& line : historyLines(5000)) {
+    const ParsedLine p = parseHistoryLine(line);
+    draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
+  }
+  history::replaceHistory(s, draws);
+  for (auto _ : state) {
+    if (history::manualEntry(s, {"03", "07", "08", "09", "21"}) != history::EntryOutcome::Appended)
+      state.SkipWithError("entry failed");
+    state.PauseTiming();
+    history::deleteLastDraw(s);
+    state.ResumeTiming();
+  }
+  state.counters["draws"] = s.fig.intFigCount;
+}
+BENCHMARK(BM_ManualEntryOnto5000)->Unit(benchmark::kMillisecond);
 
 // Loading the in-memory history of 5,000 draws with their statistics.
 static void BM_LoadFigArrays5000(benchmark::State& state) {
