@@ -191,6 +191,12 @@ qint64 nextIssue(const Session& s) {
 }
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
+  // A stored history that could not be read is empty in memory; appending to that copy would
+  // write over the stored draws. Only a whole read, a download or clearing replaces them.
+  if (!s.fig.blnFigLoaded) {
+    fail(error, QStringLiteral("历史号码数据库中的历史号码无法读入,不能追加。请整体读取历史号码文本、下载历史号码或清空历史号码。"));
+    return false;
+  }
   FigHistory work = s.fig;
   work.lngFig.resize(work.intFigCount + 1);
   const int from = work.intFigCount + 1;

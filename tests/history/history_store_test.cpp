@@ -273,3 +273,21 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
     expectConsistent(p);
   }
 }
+
+// A stored history the loader refuses stays stored: appending to the empty copy in memory would
+// write over it. A whole replacement is still possible.
+TEST(HistoryStore, UnreadableHistoryIsNeverWrittenOver) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 6, 7, 8, 9, 10)}));
+  p.s.dbUser->exec("UPDATE fig SET fig5 = NULL WHERE Idx = 2");
+  EXPECT_FALSE(LoadFigArrays(p.s));
+  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  QString error;
+  EXPECT_FALSE(history::appendDraws(p.s, {draw(2004003, 3, 8, 15, 21, 22)}, &error));
+  EXPECT_FALSE(error.isEmpty());
+  history::deleteLastDraw(p.s);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM Ylqs"), 2);
+  ASSERT_TRUE(history::replaceHistory(p.s, {draw(2004003, 3, 8, 15, 21, 22)}));
+  expectConsistent(p);
+}
