@@ -67,12 +67,14 @@ class HistoryPanel : public QObject {
     return form1_.findChild<T*>(name);
   }
 
+  // Connects a command to its button and its menu item. An empty name means there is none:
+  // findChild would otherwise take the first unnamed button (the grid's corner, a tool button).
   void onTrigger(const QString& button, const QString& action, std::function<void()> run) {
-    if (auto* b = find<QAbstractButton>(button)) {
+    if (auto* b = button.isEmpty() ? nullptr : find<QAbstractButton>(button)) {
       connect(b, &QAbstractButton::clicked, this, [run] { run(); });
       b->setEnabled(true);
     }
-    if (auto* a = find<QAction>(action)) {
+    if (auto* a = action.isEmpty() ? nullptr : find<QAction>(action)) {
       connect(a, &QAction::triggered, this, [run] { run(); });
       a->setEnabled(true);
     }

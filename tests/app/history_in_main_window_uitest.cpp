@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -360,6 +361,19 @@ class HistoryInMainWindowUiTest : public QObject {
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(!e->isVisible());
     QVERIFY(prompts.allAnswered());
+  }
+
+  // The menu-only commands (clear, the entry command, the text editor) have no button; no
+  // unnamed button of the window, such as the grid's corner, may run them.
+  void menuOnlyCommandsHaveNoButton() {
+    seed({test::draw(2004001, 1, 2, 3, 4, 9)});
+    test::ScriptedPrompter prompts;
+    auto* corner = grid()->findChild<QAbstractButton*>();
+    QVERIFY(corner);
+    QVERIFY(corner->objectName().isEmpty());
+    corner->click();
+    QCOMPARE(session().fig.intFigCount, 1);
+    QVERIFY(prompts.shown().isEmpty());
   }
 
   void emptyGridOpensNothing() {
