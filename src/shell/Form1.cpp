@@ -486,8 +486,25 @@ QWidget* Form1::buildSimulationPanel() {
   trend->setScale(5000, session().intBitnum);
   trend->setMinimumHeight(80);
   layout->addWidget(trend, 3);
-  for (const char* row : {"Label1", "Label2"}) {
+  // The draw count of the simulation: the strip, its caption and the count.
+  auto* strip = new QFrame(panel);
+  strip->setObjectName("Picture4");
+  auto* stripLayout = new QHBoxLayout(strip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  auto* countCaption = new QLabel(QStringLiteral("次数"), strip);
+  countCaption->setObjectName("Label10");
+  auto* count = new QLabel(QStringLiteral("0"), strip);
+  count->setObjectName("Label11");
+  stripLayout->addWidget(countCaption);
+  stripLayout->addWidget(count);
+  stripLayout->addStretch(1);
+  layout->addWidget(strip);
+  const std::pair<const char*, QString> rows[] = {{"Label1", QStringLiteral("机选:")}, {"Label2", QStringLiteral("预测:")}};
+  for (const auto& [row, caption] : rows) {
     auto* slotRow = new QHBoxLayout;
+    auto* head = new QLabel(caption, panel);
+    head->setObjectName(QString::fromLatin1(row) == "Label1" ? "Label7" : "Label118");
+    slotRow->addWidget(head);
     for (int i = 0; i <= 14; ++i) {
       auto* slot = new QLabel(panel);
       slot->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i));
@@ -546,6 +563,10 @@ void Form1::fitToScreen() {
                                         frameGeometry().bottom() - geometry().bottom())
                              : QMargins();
   setGeometry(area.marginsRemoved(frame));
+  // Right after the first show the window manager has not added its frame yet, so the frame
+  // would hang over the work area's edge; a maximized window is fitted, frame included, by the
+  // window manager itself.
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void Form1::updateNumberButtons() {

@@ -21,7 +21,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
       continue;
     }
     if (list.nameTaken(answer.name, ownSlot)) {
-      say(shell::kNameTaken, shell::appTitle());
+      say(shell::kNameTaken, shell::appTitle(), MsgIcon::None);
       continue;
     }
     break;
@@ -32,7 +32,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
     const QString second = Prompter::current().input(QStringLiteral("请再次输入用户密码(如果不需要密码则不输入)："),
                                                      QStringLiteral("用户密码设置"), QString(), true);
     if (first != second) {
-      say(shell::kPasswordsDiffer, shell::appTitle());
+      say(shell::kPasswordsDiffer, shell::appTitle(), MsgIcon::None);
       continue;
     }
     answer.storedPassword = passwords::makeStored(first);

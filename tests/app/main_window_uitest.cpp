@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -82,6 +83,24 @@ class MainWindowUiTest : public QObject {
     QCOMPARE(session().intBitnum, 22);
     QVERIFY(!get<QPushButton>("Command1_28")->isEnabled());
     QCOMPARE(get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("6号，共计复选：6注,合计：12元"));
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void simulationStartedFromTheToolbarShowsItsDrawCount() {
+    test::ScriptedPrompter prompts;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8}) QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QAction* start = get<QAction>("Toolbar1_sta");
+    QVERIFY(start->isEnabled());
+    start->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(get<QAction>("Toolbar1_sup")->isEnabled());
+    QTRY_VERIFY(get<QLabel>("Label11")->text().toInt() > 0);
+    QCOMPARE(get<QLabel>("Label10")->text(), QStringLiteral("次数"));
+    get<QAction>("Toolbar1_sup")->trigger();
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
+    QCOMPARE(start->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(prompts.allAnswered());
   }
 };
