@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -45,6 +46,16 @@ const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5
 const char* const kStabilityCaptions[] = {"",       "50(&N)",   "100(&O)",  "200(&R)",  "400(&U)",
                                           "600(&E)", "800(&I)", "1000(&H)", "无穷大(&I)", "1500(&V)",
                                           "2500(&W)", "4000(&T)", "6000(&X)"};
+
+// A caption that keeps the pointer's moves to itself, so moving over it does not also count as
+// moving over the strip that holds it (which hides the toolbar this caption shows again).
+class OwnMovesLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
 
 template <typename Show>
 void showOnce(QPointer<Show>& window, QWidget* parent) {
@@ -491,7 +502,7 @@ QWidget* Form1::buildSimulationPanel() {
   strip->setObjectName("Picture4");
   auto* stripLayout = new QHBoxLayout(strip);
   stripLayout->setContentsMargins(0, 0, 0, 0);
-  auto* countCaption = new QLabel(QStringLiteral("次数"), strip);
+  auto* countCaption = new OwnMovesLabel(QStringLiteral("次数"), strip);
   countCaption->setObjectName("Label10");
   auto* count = new QLabel(QStringLiteral("0"), strip);
   count->setObjectName("Label11");

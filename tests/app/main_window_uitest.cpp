@@ -103,6 +103,7 @@ class MainWindowUiTest : public QObject {
     QCOMPARE(start->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(prompts.allAnswered());
   }
+
 };
 
 QTEST_MAIN(MainWindowUiTest)
