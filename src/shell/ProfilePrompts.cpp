@@ -16,7 +16,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
     if (answer.name.isEmpty()) return std::nullopt;
     if (!isUsableFolderName(answer.name)) {
       say(QStringLiteral("用户名将用作文件夹名称，不能含有 \\ / : * ? \" < > | 等字符，首尾不能是空格，"
-                         "不能以点结尾，也不能是 . 或 ..，请换用其他的名字"),
+                         "不能以点结尾，不能是 . 或 ..，也不能与程序自用的文件夹或文件同名，请换用其他的名字"),
           QStringLiteral("用户名输入"), MsgIcon::Warning);
       continue;
     }
