@@ -36,7 +36,9 @@ class ConsolePrompter final : public Prompter {
 void bringForward() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !(w->objectName() == "Form1" || w->objectName() == "Frmpre")) continue;
-    w->showNormal();
+    // Restores a minimized window without undoing its maximized fit.
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
     w->raise();
     w->activateWindow();
   }
