@@ -433,6 +433,7 @@ QWidget* Form1::buildSelectionPanel() {
     auto* head = new QLabel(QString::fromUtf8(caption), panel);
     auto* numbers = new QLabel(panel);
     numbers->setObjectName(list);
+    numbers->setWordWrap(true);  // thirty chosen numbers wrap instead of widening the window
     QPalette p = numbers->palette();
     p.setColor(QPalette::WindowText, color);
     numbers->setPalette(p);
@@ -484,7 +485,10 @@ QWidget* Form1::buildSimulationPanel() {
     bar->setMinimumSize(5, 60);
     auto* label = new QLabel(QString::number(i), panel);
     label->setObjectName(QStringLiteral("Label6_%1").arg(i));
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The share of a number may be a long decimal: it is cut to the bar's width instead of
+    // widening the window beyond the screen.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     label->setFont(small);

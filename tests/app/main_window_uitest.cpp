@@ -104,6 +104,24 @@ class MainWindowUiTest : public QObject {
     QVERIFY(prompts.allAnswered());
   }
 
+
+  // Long shares under the bars and thirty chosen numbers must not push the window past a
+  // 1280-pixel screen.
+  void longSharesAndAllNumbersChosenKeepTheWindowOnScreen() {
+    test::ScriptedPrompter prompts;
+    session().intBitnum = 30;
+    get<QAction>("meuS_20")->trigger();
+    QTest::mouseClick(get<QPushButton>("Command41"), Qt::LeftButton);
+    QCOMPARE(get<QLabel>("Label5")->text(), QStringLiteral("30"));
+    for (int i = 1; i <= 30; ++i) get<QLabel>(QStringLiteral("Label6_%1").arg(i))->setText(QStringLiteral("12.7884615384615"));
+    // The right-hand panels share the screen with the history panel.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (const char* panel : {"selectionPanel", "simulationPanel"}) {
+      const int width = get<QWidget>(panel)->minimumSizeHint().width();
+      QVERIFY2(width <= 800, qPrintable(QStringLiteral("%1: %2").arg(panel).arg(width)));
+    }
+    QVERIFY(prompts.allAnswered());
+  }
 };
 
 QTEST_MAIN(MainWindowUiTest)
