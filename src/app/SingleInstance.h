@@ -8,8 +8,9 @@ class QLocalServer;
 
 namespace velmora {
 
-// Keeps the program to one running copy per user. The first copy holds a lock file and listens
-// on a local socket; a second copy finds the lock, asks the first to come forward and ends.
+// Keeps the program to one running copy per key (user and data folder). The first copy holds a
+// lock file and listens on a local socket; a second copy finds the lock, asks the first to come
+// forward and ends.
 class SingleInstance : public QObject {
   Q_OBJECT
  public:

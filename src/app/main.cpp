@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -35,7 +36,9 @@ class ConsolePrompter final : public Prompter {
 void bringForward() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible() || !(w->objectName() == "Form1" || w->objectName() == "Frmpre")) continue;
-    w->showNormal();
+    // Restores a minimized window without undoing its maximized fit.
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
     w->raise();
     w->activateWindow();
   }
@@ -47,7 +50,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationName(QStringLiteral("Velmora"));
-  QApplication::setApplicationDisplayName(shell::appTitle());
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("velmora"));
 
@@ -66,7 +68,12 @@ int main(int argc, char** argv) {
     QTimer::singleShot(ms > 0 ? ms : 2000, &app, &QCoreApplication::quit);
   }
 
-  SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")));
+  // One running copy per data folder: two copies on one data folder would write the same
+  // databases, while a copy started for another home (another data folder) is no conflict and
+  // must not wake that one's window.
+  const QString dataKey =
+      QString::fromLatin1(QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")) + "-" + dataKey);
   if (!guard.acquire()) {
     say(shell::kSecondCopy, shell::appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -45,6 +46,16 @@ const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5
 const char* const kStabilityCaptions[] = {"",       "50(&N)",   "100(&O)",  "200(&R)",  "400(&U)",
                                           "600(&E)", "800(&I)", "1000(&H)", "无穷大(&I)", "1500(&V)",
                                           "2500(&W)", "4000(&T)", "6000(&X)"};
+
+// A caption that keeps the pointer's moves to itself, so moving over it does not also count as
+// moving over the strip that holds it (which hides the toolbar this caption shows again).
+class OwnMovesLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
 
 template <typename Show>
 void showOnce(QPointer<Show>& window, QWidget* parent) {
@@ -422,6 +433,7 @@ QWidget* Form1::buildSelectionPanel() {
     auto* head = new QLabel(QString::fromUtf8(caption), panel);
     auto* numbers = new QLabel(panel);
     numbers->setObjectName(list);
+    numbers->setWordWrap(true);  // thirty chosen numbers wrap instead of widening the window
     QPalette p = numbers->palette();
     p.setColor(QPalette::WindowText, color);
     numbers->setPalette(p);
@@ -473,7 +485,10 @@ QWidget* Form1::buildSimulationPanel() {
     bar->setMinimumSize(5, 60);
     auto* label = new QLabel(QString::number(i), panel);
     label->setObjectName(QStringLiteral("Label6_%1").arg(i));
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The share of a number may be a long decimal: it is cut to the bar's width instead of
+    // widening the window beyond the screen.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont small = label->font();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     label->setFont(small);
@@ -486,8 +501,25 @@ QWidget* Form1::buildSimulationPanel() {
   trend->setScale(5000, session().intBitnum);
   trend->setMinimumHeight(80);
   layout->addWidget(trend, 3);
-  for (const char* row : {"Label1", "Label2"}) {
+  // The draw count of the simulation: the strip, its caption and the count.
+  auto* strip = new QFrame(panel);
+  strip->setObjectName("Picture4");
+  auto* stripLayout = new QHBoxLayout(strip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  auto* countCaption = new OwnMovesLabel(QStringLiteral("次数"), strip);
+  countCaption->setObjectName("Label10");
+  auto* count = new QLabel(QStringLiteral("0"), strip);
+  count->setObjectName("Label11");
+  stripLayout->addWidget(countCaption);
+  stripLayout->addWidget(count);
+  stripLayout->addStretch(1);
+  layout->addWidget(strip);
+  const std::pair<const char*, QString> rows[] = {{"Label1", QStringLiteral("机选:")}, {"Label2", QStringLiteral("预测:")}};
+  for (const auto& [row, caption] : rows) {
     auto* slotRow = new QHBoxLayout;
+    auto* head = new QLabel(caption, panel);
+    head->setObjectName(QString::fromLatin1(row) == "Label1" ? "Label7" : "Label118");
+    slotRow->addWidget(head);
     for (int i = 0; i <= 14; ++i) {
       auto* slot = new QLabel(panel);
       slot->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i));
@@ -546,6 +578,10 @@ void Form1::fitToScreen() {
                                         frameGeometry().bottom() - geometry().bottom())
                              : QMargins();
   setGeometry(area.marginsRemoved(frame));
+  // Right after the first show the window manager has not added its frame yet, so the frame
+  // would hang over the work area's edge; a maximized window is fitted, frame included, by the
+  // window manager itself.
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void Form1::updateNumberButtons() {

@@ -162,8 +162,10 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
   });
   connect(cmdDraw, &QPushButton::clicked, this, [this] { DrawYunshi(sngWeight_[0], sngWeight_[1], sngWeight_[2]); });
   connect(cmdAbout, &QPushButton::clicked, this, [this] {
-    auto* splash = new FrmSplash1(this);
-    splash->show();
+    if (!splash_) splash_ = new FrmSplash1(this);
+    splash_->show();
+    splash_->raise();
+    splash_->activateWindow();
   });
 
   // Load: the saved buyer type and birthday, today, the date axis, then the chosen type draws.

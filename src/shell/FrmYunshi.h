@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 
@@ -43,6 +44,7 @@ class FrmYunshi : public QWidget {
   std::array<QRadioButton*, 5> options_{};
   std::array<PictureBox*, 3> Picture1_{};
   PictureBox* Picture2_;
+  QPointer<QWidget> splash_;  // the about box of the tool, one at a time
 };
 
 // The fortune tool's own about box.

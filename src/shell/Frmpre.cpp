@@ -2,6 +2,8 @@
 
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +69,7 @@ void FrmLogin::cmdOK_Click() {
     accept();
     return;
   }
-  say(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"));
+  say(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"), MsgIcon::None);
   txtPassword_->setFocus();
   txtPassword_->selectAll();
 }
@@ -136,6 +138,11 @@ Frmpre::Frmpre(QWidget* parent) : QWidget(parent) {
   contact->setAlignment(Qt::AlignCenter);
   outer->addWidget(contact);
   resize(460, 420);
+  // The start window opens in the middle of the screen, wholly on it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
 
   list_.load();
   for (const QString& name : list_.names()) LstName_->addItem(name);
@@ -202,7 +209,7 @@ void Frmpre::Label2_Click() {
 void Frmpre::Label3_Click() {
   const int row = LstName_->currentRow();
   if (row < 0 || !LstName_->currentItem()->isSelected()) {
-    say(QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"));
+    say(QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
   intIdx = row + 1;
@@ -225,14 +232,14 @@ void Frmpre::Label3_Click() {
 void Frmpre::Label4_Click() {
   const int row = LstName_->currentRow();
   if (row < 0 || !LstName_->currentItem()->isSelected()) {
-    say(QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"));
+    say(QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
   intIdx = row + 1;
   if (!confirm(QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
   const QString stored = list_.password(intIdx);
   if (!stored.isEmpty() && !FrmLogin::instance().check(stored)) {
-    say(QStringLiteral("密码有误，没有权限删除该用户"), shell::appTitle());
+    say(QStringLiteral("密码有误，没有权限删除该用户"), shell::appTitle(), MsgIcon::None);
     return;
   }
   QString error;

@@ -16,12 +16,12 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
     if (answer.name.isEmpty()) return std::nullopt;
     if (!isUsableFolderName(answer.name)) {
       say(QStringLiteral("用户名将用作文件夹名称，不能含有 \\ / : * ? \" < > | 等字符，首尾不能是空格，"
-                         "不能以点结尾，也不能是 . 或 ..，请换用其他的名字"),
+                         "不能以点结尾，不能是 . 或 ..，也不能与程序自用的文件夹或文件同名，请换用其他的名字"),
           QStringLiteral("用户名输入"), MsgIcon::Warning);
       continue;
     }
     if (list.nameTaken(answer.name, ownSlot)) {
-      say(shell::kNameTaken, shell::appTitle());
+      say(shell::kNameTaken, shell::appTitle(), MsgIcon::None);
       continue;
     }
     break;
@@ -32,7 +32,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
     const QString second = Prompter::current().input(QStringLiteral("请再次输入用户密码(如果不需要密码则不输入)："),
                                                      QStringLiteral("用户密码设置"), QString(), true);
     if (first != second) {
-      say(shell::kPasswordsDiffer, shell::appTitle());
+      say(shell::kPasswordsDiffer, shell::appTitle(), MsgIcon::None);
       continue;
     }
     answer.storedPassword = passwords::makeStored(first);

@@ -81,6 +81,12 @@ bool isUsableFolderName(const QString& name) {
   for (const QChar c : name) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) return false;
   }
+  // The program's own entries of the data folder: a profile of that name would share the history
+  // text folder of every profile (and delete it with itself), or could never get its folder.
+  static const QStringList reserved = {QStringLiteral("Tessan历史号码"), templates::kHistory, templates::kFilnum,
+                                       templates::kNumsave, templates::kGailv};
+  for (const QString& r : reserved)
+    if (name.compare(r, Qt::CaseInsensitive) == 0) return false;
   return true;
 }
 

@@ -98,7 +98,8 @@ TEST(ProfileNames, FolderNameRules) {
       {"楚天风采22选5", true}, {"张三[楚天风采22选5]", true}, {"a.b", true}, {"", false},     {".", false},
       {"..", false},           {"a/b", false},                {"a\\b", false}, {"a:b", false}, {"a*b", false},
       {"a?b", false},          {"a\"b", false},               {"a<b>", false}, {"a|b", false}, {" a", false},
-      {"a ", false},           {"a.", false},                 {"a\tb", false}};
+      {"a ", false},           {"a.", false},                 {"a\tb", false}, {"Tessan历史号码", false},
+      {"tessan历史号码", false}, {"Gailv.mdb", false},            {"LISHIHAOMA.MDB", false}};
   for (const auto& [name, ok] : cases) EXPECT_EQ(isUsableFolderName(QString::fromUtf8(name)), ok) << name;
 }
 

@@ -475,6 +475,14 @@ class ShellUiTest : public QObject {
     click(w->findChild<QPushButton*>("Command2"));
     expectClean(p);
     QCOMPARE(birth->text(), QString());
+    // The tool's about box opens once, however often it is asked for, and a key closes it.
+    click(w->findChild<QPushButton*>("Command6"));
+    click(w->findChild<QPushButton*>("Command6"));
+    QCOMPARE(w->findChildren<QWidget*>("frmSplash1").size(), 1);
+    QPointer<QWidget> splash = w->findChild<QWidget*>("frmSplash1");
+    QVERIFY(splash->findChild<QLabel*>("lblVersion")->text().startsWith(QStringLiteral("版本 ")));
+    QTest::keyClick(splash, Qt::Key_Space);
+    QTRY_VERIFY(!splash);
     w->close();
     QTRY_VERIFY(!w);
     QCOMPARE(SettingsStore::get("KVOR", "Select", "Option"), "4");

@@ -41,14 +41,16 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
-  const QString lock = root.path() + "/runtime/velmora-" + env.value("USER") + ".lock";
+  const QDir runtime(root.path() + "/runtime");
+  const QString lockPattern = "velmora-" + env.value("USER") + "-*.lock";
 
   QProcess first;
   env.insert("VELMORA_EXIT_AFTER_MS", "8000");
   first.setProcessEnvironment(env);
   first.start(QStringLiteral(VELMORA_BINARY));
   ASSERT_TRUE(first.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(lock); }, 5000)) << "the first copy never took its lock";
+  ASSERT_TRUE(waitFor([&] { return !runtime.entryList({lockPattern}, QDir::Files).isEmpty(); }, 5000))
+      << "the first copy never took its lock";
   // The start window comes up after the lock; wait until the data folder has its templates.
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(root.path() + "/data/Velmora/Velmora/Gailv.mdb"); }, 5000));
 
@@ -71,6 +73,20 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
       },
       4000));
   EXPECT_EQ(first.state(), QProcess::Running);
+
+  // A copy on another data folder (another home) runs beside it and wakes nobody.
+  QProcessEnvironment elsewhere = env;
+  QDir().mkpath(root.path() + "/data2");
+  elsewhere.insert("XDG_DATA_HOME", root.path() + "/data2");
+  elsewhere.insert("VELMORA_EXIT_AFTER_MS", "300");
+  QProcess other;
+  other.setProcessEnvironment(elsewhere);
+  other.start(QStringLiteral(VELMORA_BINARY));
+  ASSERT_TRUE(other.waitForFinished(8000));
+  EXPECT_FALSE(QString::fromUtf8(other.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+  first.waitForReadyRead(200);
+  EXPECT_FALSE(first.readAllStandardOutput().contains("activation requested"));
+
   first.terminate();
   first.waitForFinished(5000);
 
