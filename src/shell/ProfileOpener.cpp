@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "common/Paths.h"
+#include "common/Prompter.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "history/FigLoader.h"
@@ -122,9 +123,13 @@ bool openProfileDatabases(Session& s, QString* error) {
 
   // The loader also brings the newest omission counts and the frequencies (counted from the draws,
   // so they always match them); an unreadable history stays empty.
+  // A history that cannot be read leaves the profile usable with an empty grid; the player is
+  // told why, and the history commands offer to read or download it anew.
   if (!s.fig.blnFigLoaded) {
     QString loadError;
-    LoadFigArrays(s, &loadError);
+    if (!LoadFigArrays(s, &loadError))
+      say(QStringLiteral("历史号码无法读入:%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
+          QStringLiteral("数据库错误"), MsgIcon::Warning);
   }
 
   s.computePosMean();

@@ -10,6 +10,7 @@
 #include "common/Session.h"
 #include "shell/ProfileOpener.h"
 #include "shell/ProfileStore.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -132,5 +133,26 @@ TEST(ProfileOpener, OlderFileGainsMissingColumns) {
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "x");
   }
+  s.closeProfile();
+}
+
+TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("Bad"));
+  const QString folder = profileDir("Bad");
+  {
+    auto db = Database::open(folder + "/Bad.mdb");
+    db->exec("INSERT INTO fig(Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES(1, 2002001, 1, 2, 3, 4, 99)");
+  }
+  Session s;
+  s.strUser = "Bad";
+  s.intBitnum = 22;
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("历史号码无法读入"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered());
+  EXPECT_EQ(s.fig.intFigCount, 0);
+  EXPECT_FALSE(s.fig.blnFigLoaded);  // so no writer appends onto draws it cannot see
   s.closeProfile();
 }
