@@ -310,7 +310,8 @@ bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
     for (int n = 1; n <= 30; ++n) {
       if (bars_[n] != w) continue;
       QPainter p(w);
-      p.fillRect(w->rect(), Qt::white);
+      // Bars of numbers outside the game are greyed, as the main window shows them.
+      p.fillRect(w->rect(), w->isEnabled() ? QColor(Qt::white) : QColor(Qt::white).darker(150));
       const int len = int(w->width() * c().ui().barFill[n] + 0.5);
       if (len > 0) p.fillRect(QRect(0, 0, len, w->height()), QColor(0, 0, 255));
       return true;

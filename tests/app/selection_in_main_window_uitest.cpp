@@ -371,6 +371,17 @@ class SelectionInMainWindowUiTest : public QObject {
     QTest::mouseClick(win->findChild<QPushButton*>("Command3"), Qt::LeftButton);
     QCOMPARE(text("Label100"), QStringLiteral(" 3 7 1 2 6"));
     win->close();
+
+    // The history analysis button stops a running simulation and leaves only the reset.
+    click(8);  // more chosen numbers than balls, or the start is refused
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    get<QPushButton>("Command48")->setEnabled(true);  // as it will be once the analysis window exists
+    QTest::mouseClick(get<QPushButton>("Command48"), Qt::LeftButton);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_sup")->isEnabled());
     QVERIFY(prompts.allAnswered());
   }
 };
