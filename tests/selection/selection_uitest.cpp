@@ -415,6 +415,10 @@ class SelectionUiTest : public QObject {
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
     QVERIFY(win);
     test::ScriptedPrompter p;
+    // The list's focus frame on a kind is not a choice: no step, no prompt.
+    win->kinds()->selectionModel()->setCurrentIndex(win->kinds()->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(win->grid()->rowCount(), 1);
     auto add = [&](int kind) {
       win->kinds()->setCurrentRow(kind);
       QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
