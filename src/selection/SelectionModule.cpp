@@ -289,7 +289,7 @@ void SelectionView::addMissingSimulationLabels() {
   auto* strip = new QFrame(panel);
   strip->setObjectName("Picture4");
   auto* h = new QHBoxLayout(strip);
-  h->setContentsMargins(0, 0, 0, 0);
+  h->setContentsMargins(4, 2, 4, 2);
   auto* head = new QLabel(QStringLiteral("次数"), strip);
   head->setObjectName("Label10");
   auto* count = new QLabel(strip);
@@ -332,7 +332,10 @@ bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     // The toolbar shows when the pointer reaches the draw count's caption and hides over its strip.
     if (auto* bar = form1_.findChild<QWidget*>("Toolbar1")) {
-      if (watched->objectName() == QLatin1String("Label10")) bar->show();
+      if (watched->objectName() == QLatin1String("Label10")) {
+        bar->show();
+        return true;  // the caption's own move; it must not reach the strip around it
+      }
       if (watched->objectName() == QLatin1String("Picture4")) bar->hide();
     }
   }

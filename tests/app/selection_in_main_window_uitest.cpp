@@ -232,6 +232,13 @@ class SelectionInMainWindowUiTest : public QObject {
     QVERIFY(get<QPushButton>("ComRst")->isEnabled());
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
     QVERIFY(!get<QTimer>("Timer1")->isActive());
+
+    // The draw count's strip hides the toolbar, its caption "次数" shows it again.
+    QCOMPARE(text("Label10"), QStringLiteral("次数"));
+    QTest::mouseMove(get<QWidget>("Picture4"), QPoint(1, 1));
+    QTRY_VERIFY(!get<QWidget>("Toolbar1")->isVisible());
+    QTest::mouseMove(get<QWidget>("Label10"), QPoint(2, 2));
+    QTRY_VERIFY(get<QWidget>("Toolbar1")->isVisible());
     QVERIFY(prompts.allAnswered());
   }
 
