@@ -297,6 +297,31 @@ class SelectionInMainWindowUiTest : public QObject {
     }
   }
 
+  void multiTicketBatchOfThreeAsksOnceAndListsItsRows() {
+    test::ScriptedPrompter prompts;
+    get<QAction>("meuSpd1")->trigger();  // 50
+    prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "3");
+    get<QAction>("mnuMilt")->trigger();
+    std::vector<std::vector<int>> rows;
+    int listings = 0;
+    selectionController().listSimulationResultHandler = [&] {
+      ++listings;
+      rows = selectionController().takeMultiTicketRows();
+    };
+    for (int n : {2, 5, 9, 13, 17, 21, 25}) click(n);
+    prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Ok);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 60000);
+    QCOMPARE(selectionController().sim().intMultiRun, 3);
+    QCOMPARE(listings, 1);
+    QCOMPARE(int(rows.size()), 3);
+    for (const auto& row : rows) QCOMPARE(int(row.size()), 5);
+    // Only the listing that follows the batch gets its rows.
+    QVERIFY(selectionController().takeMultiTicketRows().empty());
+    // Exactly one question for the whole batch.
+    QCOMPARE(prompts.shown().filter(QStringLiteral("预测结果已经得出")).size(), 1);
+  }
+
   void modeMenuBallCountAndMultiTicket() {
     test::ScriptedPrompter prompts;
     for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) click(n);
