@@ -200,8 +200,9 @@ void SelectionView::drawChart(const std::vector<ChartOp>& ops) {
 
 void SelectionView::paintLines(const std::vector<ChartOp>& ops) {
   QPainter p(&chart_);
-  const double sx = chart_.width() / 5000.0;
-  const double sy = chart_.height() / double(chartN_);
+  const QSizeF size = chart_.deviceIndependentSize();
+  const double sx = size.width() / 5000.0;
+  const double sy = size.height() / double(chartN_);
   for (const ChartOp& op : ops) {
     p.setPen(QPen(kTraceColours[op.colour % 7], 0));
     p.drawLine(QPointF(op.x0 * sx, op.y0 * sy), QPointF(op.x1 * sx, op.y1 * sy));
@@ -211,9 +212,13 @@ void SelectionView::paintLines(const std::vector<ChartOp>& ops) {
 void SelectionView::paintChart(QWidget* w) {
   // Drawn at the chart's own size so that no line is lost to scaling; redrawn whole only when
   // the size or N changes.
+  if (w->size().isEmpty()) return;
   const int N = std::clamp(session().intBitnum, 1, 30);
-  if (chart_.size() != w->size() || chartN_ != N) {
-    chart_ = QImage(w->size(), QImage::Format_RGB32);
+  const qreal ratio = w->devicePixelRatioF();
+  const QSize pixels = (QSizeF(w->size()) * ratio).toSize();
+  if (chart_.size() != pixels || chartN_ != N) {
+    chart_ = QImage(pixels, QImage::Format_RGB32);
+    chart_.setDevicePixelRatio(ratio);
     chartN_ = N;
     chart_.fill(Qt::white);
     paintLines(chartLines_);

@@ -235,7 +235,8 @@ class SelectionInMainWindowUiTest : public QObject {
 
     // The draw count's strip hides the toolbar, its caption "次数" shows it again.
     QCOMPARE(text("Label10"), QStringLiteral("次数"));
-    QTest::mouseMove(get<QWidget>("Picture4"), QPoint(1, 1));
+    QWidget* strip = get<QWidget>("Picture4");
+    QTest::mouseMove(strip, QPoint(strip->width() - 2, strip->height() / 2));
     QTRY_VERIFY(!get<QWidget>("Toolbar1")->isVisible());
     QTest::mouseMove(get<QWidget>("Label10"), QPoint(2, 2));
     QTRY_VERIFY(get<QWidget>("Toolbar1")->isVisible());
