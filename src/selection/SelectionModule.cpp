@@ -142,8 +142,12 @@ void SelectionView::applyTo(QObject* o, const QString& name, const ControlState&
   } else if (auto* l = qobject_cast<QLabel*>(o)) {
     if (s.hasText) l->setText(s.text);
     // A share is longer than its bar is wide: the whole figure, with its caption, on hover.
-    if (s.hasText && name.startsWith(QLatin1String("Label6_")))
+    if (s.hasText && name.startsWith(QLatin1String("Label6_"))) {
       l->setToolTip(twoDigits(name.mid(7).toInt()) + QStringLiteral("的概率:") + s.text);
+      // Centred when it fits, else from its first digit.
+      const bool fits = l->fontMetrics().horizontalAdvance(s.text) <= l->contentsRect().width();
+      l->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
   }
   if (auto* w = qobject_cast<QWidget*>(o)) {
     if (s.hasEnabled) w->setEnabled(enabled);
@@ -249,7 +253,6 @@ void SelectionView::fitShareLabels() {
     auto* l = form1_.findChild<QLabel*>(QStringLiteral("Label6_%1").arg(n));
     if (!l) continue;
     l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     l->setToolTip(twoDigits(n) + QStringLiteral("的概率:"));
   }
 }
