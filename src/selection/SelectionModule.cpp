@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -20,6 +21,7 @@
 
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "common/VbRules.h"
 #include "selection/NamePicker.h"
 #include "selection/RangeDialog.h"
 #include "selection/SelectionController.h"
@@ -52,10 +54,7 @@ const QColor kTraceColours[7] = {QColor(0, 0, 0),     QColor(0, 0, 255),   QColo
 // Binds the main window's controls to the selection controller.
 class SelectionView : public QObject {
  public:
-  explicit SelectionView(QMainWindow& form1) : QObject(&form1), form1_(form1), chart_(1250, 300, QImage::Format_RGB32) {
-    setObjectName("selectionView");
-    chart_.fill(Qt::white);
-  }
+  explicit SelectionView(QMainWindow& form1) : QObject(&form1), form1_(form1) { setObjectName("selectionView"); }
 
   void install();
   void frequencyPick(bool high);
@@ -75,14 +74,23 @@ class SelectionView : public QObject {
   void onButton(const QString& name, std::function<void()> fn);
   void onMenuShown(const QString& name, std::function<void()> fn);
   void drawChart(const std::vector<ChartOp>& ops);
+  void paintLines(const std::vector<ChartOp>& ops);
+  void paintChart(QWidget* w);
   void placeRedLine();
   void rightClick(int n);
   void openTemplate();
+  void syncStability();
+  void fitShareLabels();
+  void addMissingSimulationLabels();
 
   QMainWindow& form1_;
   QHash<QString, QList<QObject*>> cache_;
   QTimer* timer_ = nullptr;
+  // The trace chart: the lines since its last clear, and the picture of them at the chart's
+  // size, to which each tick adds its lines.
+  std::vector<ChartOp> chartLines_;
   QImage chart_;
+  int chartN_ = 0;
   QWidget* picture3_ = nullptr;
   std::array<QWidget*, 31> bars_{};
   QFrame* redLine_ = nullptr;
@@ -133,6 +141,13 @@ void SelectionView::applyTo(QObject* o, const QString& name, const ControlState&
     if (s.hasText) b->setText(s.text);
   } else if (auto* l = qobject_cast<QLabel*>(o)) {
     if (s.hasText) l->setText(s.text);
+    // A share is longer than its bar is wide: the whole figure, with its caption, on hover.
+    if (s.hasText && name.startsWith(QLatin1String("Label6_"))) {
+      l->setToolTip(twoDigits(name.mid(7).toInt()) + QStringLiteral("的概率:") + s.text);
+      // Centred when it fits, else from its first digit.
+      const bool fits = l->fontMetrics().horizontalAdvance(s.text) <= l->contentsRect().width();
+      l->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
   }
   if (auto* w = qobject_cast<QWidget*>(o)) {
     if (s.hasEnabled) w->setEnabled(enabled);
@@ -163,28 +178,57 @@ void SelectionView::applyPending() {
       if (bars_[n]) bars_[n]->update();
   }
   if (ui.redLine && redLine_) {
+    // Drawn on the window itself, so the controls stand in front of it.
     redLine_->show();
-    redLine_->raise();
+    redLine_->lower();
     placeRedLine();
   }
+  syncStability();
 }
 
 void SelectionView::drawChart(const std::vector<ChartOp>& ops) {
-  const int N = std::clamp(session().intBitnum, 1, 30);
-  QPainter p(&chart_);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  const double sx = chart_.width() / 5000.0;
-  const double sy = chart_.height() / double(N);
+  std::vector<ChartOp> fresh;
   for (const ChartOp& op : ops) {
     if (op.clear) {
-      p.fillRect(chart_.rect(), Qt::white);
+      chartLines_.clear();
+      fresh.clear();
+      chart_ = QImage();
       continue;
     }
-    p.setPen(QPen(kTraceColours[op.colour % 7], 1));
+    chartLines_.push_back(op);
+    fresh.push_back(op);
+  }
+  if (!chart_.isNull()) paintLines(fresh);
+  if (picture3_) picture3_->update();
+}
+
+void SelectionView::paintLines(const std::vector<ChartOp>& ops) {
+  QPainter p(&chart_);
+  const QSizeF size = chart_.deviceIndependentSize();
+  const double sx = size.width() / 5000.0;
+  const double sy = size.height() / double(chartN_);
+  for (const ChartOp& op : ops) {
+    p.setPen(QPen(kTraceColours[op.colour % 7], 0));
     p.drawLine(QPointF(op.x0 * sx, op.y0 * sy), QPointF(op.x1 * sx, op.y1 * sy));
   }
-  p.end();
-  if (picture3_) picture3_->update();
+}
+
+void SelectionView::paintChart(QWidget* w) {
+  // Drawn at the chart's own size so that no line is lost to scaling; redrawn whole only when
+  // the size or N changes.
+  if (w->size().isEmpty()) return;
+  const int N = std::clamp(session().intBitnum, 1, 30);
+  const qreal ratio = w->devicePixelRatioF();
+  const QSize pixels = (QSizeF(w->size()) * ratio).toSize();
+  if (chart_.size() != pixels || chartN_ != N) {
+    chart_ = QImage(pixels, QImage::Format_RGB32);
+    chart_.setDevicePixelRatio(ratio);
+    chartN_ = N;
+    chart_.fill(Qt::white);
+    paintLines(chartLines_);
+  }
+  QPainter p(w);
+  p.drawImage(0, 0, chart_);
 }
 
 void SelectionView::placeRedLine() {
@@ -195,18 +239,87 @@ void SelectionView::placeRedLine() {
   redLine_->setGeometry(0, y, host->width() * 11805 / 11910, 2);
 }
 
+void SelectionView::syncStability() {
+  // The main window keeps the stability for other modules as properties.
+  const qlonglong stop = c().sim().lngStopCount;
+  if (form1_.property("intWd").toInt() != c().intWd()) form1_.setProperty("intWd", c().intWd());
+  if (form1_.property("lngStopCount").toLongLong() != stop) form1_.setProperty("lngStopCount", stop);
+}
+
+void SelectionView::fitShareLabels() {
+  // A share has up to 15 significant digits; it must not widen the row of bars, so each label
+  // shows what fits of it, from its first digit.
+  for (int n = 1; n <= 30; ++n) {
+    auto* l = form1_.findChild<QLabel*>(QStringLiteral("Label6_%1").arg(n));
+    if (!l) continue;
+    l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+    l->setToolTip(twoDigits(n) + QStringLiteral("的概率:"));
+  }
+}
+
+namespace {
+QBoxLayout* layoutHolding(QLayout* root, QWidget* w) {
+  if (!root) return nullptr;
+  if (root->indexOf(w) >= 0) return qobject_cast<QBoxLayout*>(root);
+  for (int i = 0; i < root->count(); ++i)
+    if (QLayout* inner = root->itemAt(i)->layout())
+      if (QBoxLayout* found = layoutHolding(inner, w)) return found;
+  return nullptr;
+}
+}  // namespace
+
+void SelectionView::addMissingSimulationLabels() {
+  // The draw count strip ("次数") and the captions of the two ball rows; added beside the
+  // simulation's controls only when the main window has none of its own.
+  auto* label1 = form1_.findChild<QLabel*>("Label1_0");
+  auto* label2 = form1_.findChild<QLabel*>("Label2_0");
+  QWidget* panel = label1 ? label1->parentWidget() : nullptr;
+  if (!panel) return;
+  QLayout* root = panel->layout();
+  auto caption = [&](const char* name, const QString& text, QLabel* row) {
+    if (!row || form1_.findChild<QLabel*>(name)) return;
+    if (QBoxLayout* box = layoutHolding(root, row)) {
+      auto* l = new QLabel(text, panel);
+      l->setObjectName(name);
+      box->insertWidget(0, l);
+    }
+  };
+  caption("Label7", QStringLiteral("机选:"), label1);
+  caption("Label118", QStringLiteral("预测:"), label2);
+  if (form1_.findChild<QLabel*>("Label11")) return;
+  QBoxLayout* rows = layoutHolding(root, label1);
+  auto* outer = qobject_cast<QBoxLayout*>(root);
+  if (!rows || !outer) return;
+  int at = -1;
+  for (int i = 0; i < outer->count(); ++i)
+    if (outer->itemAt(i)->layout() == rows) at = i;
+  if (at < 0) return;
+  auto* strip = new QFrame(panel);
+  strip->setObjectName("Picture4");
+  auto* h = new QHBoxLayout(strip);
+  h->setContentsMargins(4, 2, 4, 2);
+  auto* head = new QLabel(QStringLiteral("次数"), strip);
+  head->setObjectName("Label10");
+  auto* count = new QLabel(strip);
+  count->setObjectName("Label11");
+  count->setMinimumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+  h->addWidget(head);
+  h->addWidget(count);
+  outer->insertWidget(at, strip, 0, Qt::AlignLeft);
+}
+
 bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
     auto* w = static_cast<QWidget*>(watched);
     if (w == picture3_) {
-      QPainter p(w);
-      p.drawImage(w->rect(), chart_);
+      paintChart(w);
       return true;
     }
     for (int n = 1; n <= 30; ++n) {
       if (bars_[n] != w) continue;
       QPainter p(w);
-      p.fillRect(w->rect(), Qt::white);
+      // Bars of numbers outside the game are greyed, as the main window shows them.
+      p.fillRect(w->rect(), w->isEnabled() ? QColor(Qt::white) : QColor(Qt::white).darker(150));
       const int len = int(w->width() * c().ui().barFill[n] + 0.5);
       if (len > 0) p.fillRect(QRect(0, 0, len, w->height()), QColor(0, 0, 255));
       return true;
@@ -227,7 +340,10 @@ bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     // The toolbar shows when the pointer reaches the draw count's caption and hides over its strip.
     if (auto* bar = form1_.findChild<QWidget*>("Toolbar1")) {
-      if (watched->objectName() == QLatin1String("Label10")) bar->show();
+      if (watched->objectName() == QLatin1String("Label10")) {
+        bar->show();
+        return true;  // the caption's own move; it must not reach the strip around it
+      }
       if (watched->objectName() == QLatin1String("Picture4")) bar->hide();
     }
   }
@@ -299,6 +415,8 @@ void SelectionView::openTemplate() {
 
 void SelectionView::install() {
   SelectionController& ctl = c();
+  addMissingSimulationLabels();
+  fitShareLabels();
   connect(&ctl, &SelectionController::uiChanged, this, &SelectionView::applyPending);
 
   // The simulation's timer: the window's own when it has one.
@@ -355,11 +473,9 @@ void SelectionView::install() {
   onAction("meuSta", [this] { c().meuSta(); });
   onAction("meuSup", [this] { c().comSpd(); });
   onAction("meuRst", [this] { c().meuRst(); });
-  onAction("Toolbar1_1", [this] { c().comSta(); });
-  onAction("Toolbar1_2", [this] { c().comSpd(); });
-  onAction("Toolbar1_3", [this] { c().comRst(); });
+  // The toolbar buttons are the main window's: its dispatch clicks ComSta, ComSpd and ComRst and
+  // triggers meuAgarr, so they are not connected here again (that would run each command twice).
   onAction("meuAgarr", [this] { c().listSimulationResult(); });
-  onAction("Toolbar1_6", [this] { c().listSimulationResult(); });
   for (int i = 1; i <= 12; ++i) onAction(QStringLiteral("meuSpd%1").arg(i), [this, i] { c().setStability(i); });
   onAction("mnuMilt", [this] { c().multiTicketSetting(); });
 
@@ -374,7 +490,7 @@ void SelectionView::install() {
   // Neighbours: the pool size (the shell stores N first) and the history analysis window.
   for (int i = 0; i <= 20; ++i) onAction(QStringLiteral("meuS_%1").arg(i), [this] { c().poolSizeChanged(); });
   onAction("mnuSy", [this] { c().historyWindowOpened(); });
-  onAction("Toolbar1_5", [this] { c().historyWindowOpened(); });
+  onButton("Command48", [this] { c().historyWindowOpened(); });
 
   // Picks, saved selections, the template.
   onAction("mnuHihg", [this] { frequencyPick(true); });
@@ -385,8 +501,11 @@ void SelectionView::install() {
   onAction("mnuCall", [this] { recall(false); });
   onAction("mnuCallAdd", [this] { recall(true); });
   onAction("mnusltmoban", [this] { openTemplate(); });
-  for (const char* n : {"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow", "mnuSave", "mnuCall", "mnuCallAdd", "mnusltmoban",
-                        "mnuMilt", "Command41", "Command45"})
+  // Commands that are always available (the main window creates its items disabled).
+  QStringList alwaysOn{"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow", "mnuSave", "mnuCall", "mnuCallAdd", "mnusltmoban",
+                       "mnuMilt", "Command41", "Command45", "mnuDan"};
+  for (int i = 1; i <= 12; ++i) alwaysOn << QStringLiteral("meuSpd%1").arg(i);
+  for (const QString& n : alwaysOn)
     for (QObject* o : lookup(n)) {
       if (auto* a = qobject_cast<QAction*>(o)) a->setEnabled(true);
       if (auto* w = qobject_cast<QWidget*>(o)) w->setEnabled(true);

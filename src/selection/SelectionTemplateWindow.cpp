@@ -52,7 +52,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(QWidget* parent) : QWidget(pare
   connect(add, &QPushButton::clicked, this, &SelectionTemplateWindow::addStep);
   connect(del, &QPushButton::clicked, this, &SelectionTemplateWindow::deleteStep);
   connect(run, &QPushButton::clicked, this, &SelectionTemplateWindow::runTemplate);
-  resize(560, 320);
+  resize(720, 340);
   redraw();
 }
 
@@ -79,7 +79,9 @@ void SelectionTemplateWindow::redraw() {
 }
 
 void SelectionTemplateWindow::addStep() {
-  const int kind = list_->currentRow();
+  // Only a kind the player picked: the list's focus frame alone is no choice.
+  const QList<QListWidgetItem*> picked = list_->selectedItems();
+  const int kind = picked.isEmpty() ? -1 : list_->row(picked.first());
   Database* db = database();
   if (kind < 0 || kind >= seltemplate::kKinds || !db) {
     redraw();

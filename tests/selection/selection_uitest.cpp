@@ -79,8 +79,19 @@ class TestForm1 : public QMainWindow {
     panel3->setObjectName("StatusBar1_Panel3");
     statusBar()->addWidget(panel3);
 
+    // The toolbar dispatches as the main window's does: to the buttons and to meuAgarr.
     auto* tools = addToolBar("Toolbar1");
-    for (const char* key : {"sta", "sup", "rst", "ls", "fx"}) tools->addAction(key)->setObjectName(key);
+    for (const char* key : {"sta", "sup", "rst", "ls", "fx"}) {
+      QAction* a = tools->addAction(key);
+      a->setObjectName(QStringLiteral("Toolbar1_") + key);
+      const QString k = QString::fromLatin1(key);
+      connect(a, &QAction::triggered, this, [this, k] {
+        const char* target = k == "sta" ? "ComSta" : k == "sup" ? "ComSpd" : k == "rst" ? "ComRst" : nullptr;
+        if (auto* b = target ? findChild<QPushButton*>(target) : nullptr; b && b->isEnabled()) b->click();
+        if (k == "fx")
+          if (auto* m = findChild<QAction*>("meuAgarr"); m && m->isEnabled()) m->trigger();
+      });
+    }
 
     QMenu* manage = menuBar()->addMenu(QStringLiteral("选号管理(&T)"));
     for (const char* name : {"mnuCall", "mnuSave", "mnuCallAdd", "mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow", "mnusltmoban"})
@@ -162,7 +173,7 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("7号，共计复选：21注,合计：42元"));
     QVERIFY(w.get<QPushButton>("Command1_7")->isChecked());
     QVERIFY(w.get<QPushButton>("ComSta")->isEnabled());
-    QVERIFY(w.get<QAction>("sta")->isEnabled());
+    QVERIFY(w.get<QAction>("Toolbar1_sta")->isEnabled());
 
     // Right click, then "胆-选择/取消" from the popup: 12 becomes a banker.
     whenShown([] {
@@ -199,24 +210,24 @@ class SelectionUiTest : public QObject {
     QVERIFY(!w.get<QPushButton>("ComSpd")->isEnabled());
     QTest::mouseClick(w.get<QPushButton>("ComSta"), Qt::LeftButton);
     QVERIFY(w.get<QPushButton>("ComSpd")->isEnabled());
-    QVERIFY(w.get<QAction>("sup")->isEnabled());
+    QVERIFY(w.get<QAction>("Toolbar1_sup")->isEnabled());
     QVERIFY(!w.get<QPushButton>("ComSta")->isEnabled());
     QTRY_VERIFY(w.get<QLabel>("Label11")->text().toInt() > 5);
     QVERIFY(!w.get<QLabel>("Label6_1")->text().isEmpty());
     QVERIFY(w.get<QLabel>("Label1_4")->isVisible());
     QVERIFY(!w.get<QLabel>("Label1_5")->isVisible());
-    w.get<QAction>("sup")->trigger();
+    w.get<QAction>("Toolbar1_sup")->trigger();
     const int draws = w.get<QLabel>("Label11")->text().toInt();
     QTest::qWait(60);
     QCOMPARE(w.get<QLabel>("Label11")->text().toInt(), draws);
     QCOMPARE(w.get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(w.get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
-    QCOMPARE(w.get<QAction>("sta")->toolTip(), QStringLiteral("继续摇奖分析"));
+    QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(w.get<QAction>("meuSta")->isEnabled());
     // The listing of the result stays off until the listing windows exist.
     QVERIFY(selectionController().ui().enabled("meuAgarr"));
     QVERIFY(!w.get<QAction>("meuAgarr")->isEnabled());
-    QVERIFY(!w.get<QAction>("fx")->isEnabled());
+    QVERIFY(!w.get<QAction>("Toolbar1_fx")->isEnabled());
     // Stability item: checked alone, stored.
     w.get<QAction>("meuSpd2")->trigger();
     QVERIFY(w.get<QAction>("meuSpd2")->isChecked());
@@ -235,7 +246,7 @@ class SelectionUiTest : public QObject {
     w.get<QAction>("meuSpd1")->trigger();  // 50
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
-    w.get<QAction>("sta")->trigger();
+    w.get<QAction>("Toolbar1_sta")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(p.allAnswered(), 20000);
     QVERIFY(!selectionController().timerOn());
     QVERIFY(w.get<QPushButton>("ComRst")->isEnabled());
@@ -404,6 +415,10 @@ class SelectionUiTest : public QObject {
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
     QVERIFY(win);
     test::ScriptedPrompter p;
+    // The list's focus frame on a kind is not a choice: no step, no prompt.
+    win->kinds()->selectionModel()->setCurrentIndex(win->kinds()->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QCOMPARE(win->grid()->rowCount(), 1);
     auto add = [&](int kind) {
       win->kinds()->setCurrentRow(kind);
       QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);

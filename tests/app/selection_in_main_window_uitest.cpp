@@ -1,0 +1,423 @@
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "selection/NamePicker.h"
+#include "selection/RangeDialog.h"
+#include "selection/SelectionController.h"
+#include "selection/SelectionModule.h"
+#include "selection/SelectionTemplateWindow.h"
+#include "shell/Form1.h"
+#include "shell/ProfileStore.h"
+#include "shell/StartUp.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+// Runs `fn` once the modal window or popup that the next call opens is up.
+void whenShown(std::function<void()> fn) { QTimer::singleShot(50, qApp, [fn] { fn(); }); }
+
+template <class T>
+T* topLevel(const QString& name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == name && w->isVisible())
+      if (auto* t = qobject_cast<T*>(w)) return t;
+  return nullptr;
+}
+
+bool hasColour(QWidget* w, const QColor& colour) {
+  const QImage img = w->grab().toImage();
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+}  // namespace
+
+// The number selection and the drawing simulation in the real main window, driven through its
+// own buttons, menus, toolbar and popup.
+class SelectionInMainWindowUiTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TestEnv> env_;
+  std::unique_ptr<Form1> form_;
+
+  template <typename T>
+  T* get(const QString& name) {
+    T* w = form_->findChild<T*>(name);
+    if (!w) qFatal("control %s not found", qPrintable(name));
+    return w;
+  }
+  QString text(const QString& label) { return get<QLabel>(label)->text(); }
+  void click(int n, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), button);
+  }
+  // A right click on number n, then "胆-选择/取消" from the popup.
+  void bankerByPopup(int n) {
+    bool shown = false, enabled = false;
+    whenShown([&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      shown = menu->objectName() == QLatin1String("mnuDt");
+      QAction* dan = menu->findChild<QAction*>("mnuDan");
+      if (!dan) dan = menu->actions().value(0);
+      enabled = dan && dan->isEnabled();
+      if (!enabled) {
+        menu->close();
+        return;
+      }
+      menu->setActiveAction(dan);
+      // Choosing the item as the player does: the popup closes and runs it.
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    click(n, Qt::RightButton);
+    QVERIFY(shown);
+    QVERIFY(enabled);
+  }
+  void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  void typeDraw(const QStringList& numbers) {
+    for (int i = 0; i < numbers.size(); ++i) {
+      auto* box = get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+      box->setFocus();
+      QTest::keyClicks(box, numbers[i]);
+    }
+  }
+
+ private Q_SLOTS:
+  void init() {
+    env_ = std::make_unique<test::TestEnv>();
+    templates::ensureTemplates();
+    session().closeProfile();
+    session().strUser = QStringLiteral("楚天风采22选5");
+    session().strUserDb = QString();
+    QVERIFY(prepareProfileFolder(session().strUser));
+    form_.reset(enterMainWindow());
+    QVERIFY(form_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    selectionController().seedRandom(5);
+  }
+
+  void cleanup() {
+    selectionController().listSimulationResultHandler = nullptr;
+    setListingCommandsAvailable(false);
+    form_.reset();
+    session().closeProfile();
+    session().intBitnum = 28;
+    session().blnEspeSL = false;
+    env_.reset();
+  }
+
+  void numberButtonsAndTheBankerPopup() {
+    test::ScriptedPrompter prompts;
+    QVERIFY(!get<QAction>("Toolbar1_sta")->isEnabled());
+    for (int n = 1; n <= 6; ++n) click(n);
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+    QCOMPARE(text("Label5"), QStringLiteral("6"));
+    QCOMPARE(text("StatusBar1_Panel3"), QStringLiteral("6号，共计复选：6注,合计：12元"));
+    QVERIFY(get<QPushButton>("Command1_4")->isChecked());
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(get<QAction>("meuSta")->isEnabled());
+    QVERIFY(get<QAction>("Toolbar1_sta")->isEnabled());
+    QVERIFY(get<QPushButton>("Command42")->isEnabled());
+
+    // A banker through the popup: the drag count follows (one banker: four drag balls).
+    bankerByPopup(9);
+    QCOMPARE(text("Label8"), QStringLiteral(" 9"));
+    QCOMPARE(text("Label19"), QStringLiteral("1"));
+    QCOMPARE(text("StatusBar1_Panel3"), QStringLiteral("1胆6拖，共计胆拖：15注,合计：30元"));
+    QVERIFY(get<QAction>("mnuDtuo_4")->isChecked());
+    QVERIFY(get<QLabel>("Label2_3")->isVisible());
+    QVERIFY(!get<QLabel>("Label2_4")->isVisible());
+    QVERIFY(!get<QPushButton>("Command1_9")->isChecked());
+
+    // A chosen number made a banker leaves the chosen list and its button is released.
+    bankerByPopup(3);
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 4 5 6"));
+    QCOMPARE(text("Label8"), QStringLiteral(" 9 3"));
+    QVERIFY(!get<QPushButton>("Command1_3")->isChecked());
+    // A left click on a banker makes it a chosen number again, at the end of the list.
+    click(9);
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 4 5 6 9"));
+    QCOMPARE(text("Label8"), QStringLiteral(" 3"));
+    QVERIFY(get<QPushButton>("Command1_9")->isChecked());
+
+    // Invert and clear.
+    QTest::mouseClick(get<QPushButton>("Command42"), Qt::LeftButton);
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), session().intBitnum - 6 - 1);
+    QVERIFY(!get<QPushButton>("Command1_1")->isChecked());
+    QVERIFY(get<QPushButton>("Command1_7")->isChecked());
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+    QCOMPARE(text("Label100"), QString());
+    QCOMPARE(text("Label8"), QString());
+    QCOMPARE(text("StatusBar1_Panel3"), QString());
+    QVERIFY(!get<QAction>("Toolbar1_sta")->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void simulationRunsAndShowsItsPictures() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    const int width = form_->width();
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QVERIFY(get<QAction>("Toolbar1_sup")->isEnabled());
+    QVERIFY(get<QAction>("Toolbar1_rst")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_sta")->isEnabled());
+    QTRY_VERIFY(text("Label11").toInt() >= 30);
+
+    for (int i = 0; i < 5; ++i) {
+      QVERIFY(!text(QStringLiteral("Label1_%1").arg(i)).isEmpty());
+      QVERIFY(!text(QStringLiteral("Label2_%1").arg(i)).isEmpty());
+    }
+    QVERIFY(!get<QLabel>("Label1_5")->isVisible());
+    QVERIFY(get<QLabel>("Label7")->isVisible());
+    QVERIFY(get<QLabel>("Label118")->isVisible());
+    // Shares with fifteen digits do not widen the window.
+    QVERIFY(!text("Label6_1").isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(form_->width() <= width);
+    QVERIFY(get<QLabel>("Label6_2")->toolTip().startsWith(QStringLiteral("02的概率:")));
+
+    // The bars and the trace chart are painted.
+    bool someBar = false;
+    for (int n = 1; n <= 8; ++n) someBar = someBar || hasColour(get<QWidget>(QStringLiteral("Picture2_%1").arg(n)), QColor(0, 0, 255));
+    QVERIFY(someBar);
+    QVERIFY(!hasColour(get<QWidget>("Picture2_9"), QColor(0, 0, 255)));
+    QVERIFY(hasColour(get<QWidget>("Picture3"), QColor(0, 0, 0)));  // slot 0 traces in black
+
+    // Pause through the toolbar: runs once, offers "继续".
+    get<QAction>("Toolbar1_sup")->trigger();
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    const QString draws = text("Label11");
+    QTest::qWait(50);
+    QCOMPARE(text("Label11"), draws);
+    QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
+    QCOMPARE(get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
+    QCOMPARE(get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
+    QVERIFY(get<QAction>("Toolbar1_sta")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_sup")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSpd")->isEnabled());
+
+    // Continue through the toolbar, reset through the menu: counting starts again.
+    get<QAction>("Toolbar1_sta")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    get<QAction>("meuRst")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+    QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
+    QTRY_VERIFY(text("Label11").toInt() >= 1 && text("Label11").toInt() < draws.toInt());
+
+    // The menu start draws the red line and leaves the reset controls alone.
+    get<QAction>("meuSup")->trigger();
+    get<QAction>("meuSta")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QVERIFY(get<QWidget>("redLine")->isVisible());
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+
+    // The draw count's strip hides the toolbar, its caption "次数" shows it again.
+    QCOMPARE(text("Label10"), QStringLiteral("次数"));
+    QWidget* strip = get<QWidget>("Picture4");
+    QTest::mouseMove(strip, QPoint(strip->width() - 2, strip->height() / 2));
+    QTRY_VERIFY(!get<QWidget>("Toolbar1")->isVisible());
+    QTest::mouseMove(get<QWidget>("Label10"), QPoint(2, 2));
+    QTRY_VERIFY(get<QWidget>("Toolbar1")->isVisible());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void toolbarListingRunsTheListingOnce() {
+    test::ScriptedPrompter prompts;
+    int listings = 0;
+    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
+    setListingCommandsAvailable(true);
+    for (int n = 1; n <= 8; ++n) click(n);
+    get<QAction>("Toolbar1_sta")->trigger();
+    QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
+    get<QAction>("Toolbar1_sup")->trigger();
+    QVERIFY(get<QAction>("Toolbar1_fx")->isEnabled());
+    QVERIFY(get<QAction>("meuAgarr")->isEnabled());
+    get<QAction>("Toolbar1_fx")->trigger();
+    QCOMPARE(listings, 1);
+    QVERIFY(selectionController().blnFromDraw);
+    // Reset through the toolbar: the listing goes off again, the run restarts.
+    get<QAction>("Toolbar1_rst")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
+    get<QAction>("Toolbar1_sup")->trigger();
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void stabilityItemsAndTheFinalQuestion() {
+    test::ScriptedPrompter prompts;
+    QVERIFY(get<QAction>("meuSpd1")->isEnabled());
+    QVERIFY(get<QAction>("meuSpd8")->isChecked());
+    get<QAction>("meuSpd1")->trigger();  // 50
+    QVERIFY(get<QAction>("meuSpd1")->isChecked());
+    QVERIFY(!get<QAction>("meuSpd8")->isChecked());
+    QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Wd", QString()), QStringLiteral("50"));
+    QCOMPARE(form_->property("lngStopCount").toLongLong(), 50);
+
+    int listings = 0;
+    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
+    for (int n : {2, 5, 9, 13, 17, 21}) click(n);
+    prompts.expectMessage(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"), MsgAnswer::Ok);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 30000);
+    QVERIFY(prompts.shown().last().startsWith(QStringLiteral("通告|")));
+    QCOMPARE(listings, 1);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSpd")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_sup")->isEnabled());
+    QVERIFY(get<QAction>("Toolbar1_rst")->isEnabled());
+    // The prediction stands in the slots, drawn from the chosen numbers only.
+    for (int i = 0; i < 5; ++i) {
+      const int n = text(QStringLiteral("Label2_%1").arg(i)).toInt();
+      QVERIFY(QList<int>({2, 5, 9, 13, 17, 21}).contains(n));
+    }
+  }
+
+  void multiTicketBatchOfThreeAsksOnceAndListsItsRows() {
+    test::ScriptedPrompter prompts;
+    get<QAction>("meuSpd1")->trigger();  // 50
+    prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "3");
+    get<QAction>("mnuMilt")->trigger();
+    std::vector<std::vector<int>> rows;
+    int listings = 0;
+    selectionController().listSimulationResultHandler = [&] {
+      ++listings;
+      rows = selectionController().takeMultiTicketRows();
+    };
+    for (int n : {2, 5, 9, 13, 17, 21, 25}) click(n);
+    prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Ok);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 60000);
+    QCOMPARE(selectionController().sim().intMultiRun, 3);
+    QCOMPARE(listings, 1);
+    QCOMPARE(int(rows.size()), 3);
+    for (const auto& row : rows) QCOMPARE(int(row.size()), 5);
+    // Only the listing that follows the batch gets its rows.
+    QVERIFY(selectionController().takeMultiTicketRows().empty());
+    // Exactly one question for the whole batch.
+    QCOMPARE(prompts.shown().filter(QStringLiteral("预测结果已经得出")).size(), 1);
+  }
+
+  void modeMenuBallCountAndMultiTicket() {
+    test::ScriptedPrompter prompts;
+    for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) click(n);
+    openMenu("mnuSl");
+    QVERIFY(get<QAction>("meuDanxuan_8")->isEnabled());
+    QVERIFY(!get<QAction>("meuDanxuan_9")->isEnabled());
+    QVERIFY(!get<QMenu>("mnuDantuo")->menuAction()->isEnabled());
+    QVERIFY(get<QMenu>("meuAgn")->menuAction()->isEnabled());
+    openMenu("meuAgn");
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 4 5 6 7 8 9"));
+    get<QAction>("meuDanxuan_6")->trigger();
+    QVERIFY(get<QAction>("meuDanxuan_6")->isChecked());
+    QVERIFY(!get<QAction>("meuDanxuan_5")->isChecked());
+    QVERIFY(get<QLabel>("Label1_5")->isVisible());
+    QVERIFY(!get<QLabel>("Label1_6")->isVisible());
+    QCOMPARE(text("StatusBar1_Panel3"), QStringLiteral("6号，共计复选：6注,合计：12元"));
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSpd")->isEnabled());
+
+    // Multi-ticket runs: an answer out of range asks again.
+    QVERIFY(get<QAction>("mnuMilt")->isEnabled());
+    prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "0");
+    prompts.expectMessage(QStringLiteral("请输入整数数字"));
+    prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "2");
+    get<QAction>("mnuMilt")->trigger();
+    QCOMPARE(selectionController().sim().intMultiNum, 2);
+
+    // Four bankers: one drag ball.
+    for (int n : {1, 2, 4, 5}) bankerByPopup(n);
+    QCOMPARE(session().intCapacity, 1);
+    QVERIFY(get<QAction>("mnuDtuo_1")->isChecked());
+    QVERIFY(get<QLabel>("Label2_0")->isVisible());
+    QVERIFY(!get<QLabel>("Label2_1")->isVisible());
+    openMenu("mnuSl");
+    QVERIFY(get<QMenu>("mnuDantuo")->menuAction()->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void picksSavedSelectionsAndTemplateFromTheMenus() {
+    test::ScriptedPrompter prompts;
+    typeDraw({"01", "02", "03", "04", "05"});
+    typeDraw({"01", "02", "03", "06", "07"});
+    QCOMPARE(session().fig.intFigCount, 2);
+
+    // Two most frequent numbers over all draws.
+    prompts.expectInput(QStringLiteral("高频（出现概率比较大）"), "2");
+    whenShown([] {
+      if (auto* dlg = topLevel<RangeDialog>("frmXhfw")) QTest::mouseClick(dlg->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    });
+    get<QAction>("mnuHihg")->trigger();
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2"));
+    // Omission at least 2: never drawn in the two draws, up to N.
+    prompts.expectInput(QStringLiteral("遗漏次数高于"), "2");
+    get<QAction>("mnuYHigh")->trigger();
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), 2 + session().intBitnum - 7);
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+
+    // Save, clear, recall through the picker.
+    for (int n : {3, 7}) click(n);
+    bankerByPopup(12);
+    prompts.expectInput(QStringLiteral("请输入本次选号结果的名字："), "mine");
+    get<QAction>("mnuSave")->trigger();
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+    click(5);
+    whenShown([] {
+      if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->pickRow(0);
+    });
+    get<QAction>("mnuCall")->trigger();
+    QCOMPARE(text("Label100"), QStringLiteral(" 3 7"));
+    QCOMPARE(text("Label8"), QStringLiteral(" 12"));
+
+    // The template window, modeless, adds to the main window's selection.
+    get<QAction>("mnusltmoban")->trigger();
+    auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
+    QVERIFY(win);
+    win->kinds()->setCurrentRow(3);
+    prompts.expectInput(QStringLiteral("遗漏次数低于"), "0");
+    QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(win->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QCOMPARE(text("Label100"), QStringLiteral(" 3 7 1 2 6"));
+    win->close();
+
+    // The history analysis button stops a running simulation and leaves only the reset.
+    click(8);  // more chosen numbers than balls, or the start is refused
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    get<QPushButton>("Command48")->setEnabled(true);  // as it will be once the analysis window exists
+    QTest::mouseClick(get<QPushButton>("Command48"), Qt::LeftButton);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(!get<QAction>("Toolbar1_sup")->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+};
+
+QTEST_MAIN(SelectionInMainWindowUiTest)
+#include "selection_in_main_window_uitest.moc"
