@@ -242,8 +242,11 @@ void Form1::buildMenus() {
   item(control, "meuRst", QStringLiteral("重置(&T)"));
   control->addSeparator();
   QMenu* spd = submenu(control, "meuSpd", QStringLiteral("稳定系数(&T)"));
-  for (int i = 1; i <= 12; ++i)
-    item(spd, QStringLiteral("meuSpd%1").arg(i), QString::fromUtf8(kStabilityCaptions[i]))->setCheckable(true);
+  // "无穷大" (meuSpd8) stands last, apart from the counts.
+  for (int i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}) {
+    if (i == 8) spd->addSeparator()->setObjectName("meublack2");
+    item(spd, QStringLiteral("meuSpd%1").arg(i), QString::fromUtf8(kStabilityCaptions[i]), true)->setCheckable(true);
+  }
   control->addSeparator();
   item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
 
@@ -280,7 +283,7 @@ void Form1::buildMenus() {
   // The banker popup of the number buttons; not in the menu bar.
   auto* popup = new QMenu(QStringLiteral("胆拖模式"), this);
   popup->setObjectName("mnuDt");
-  item(popup, "mnuDan", QStringLiteral("胆-选择/取消"));
+  item(popup, "mnuDan", QStringLiteral("胆-选择/取消"), true);
 }
 
 void Form1::followEnabled(QAction* toolbarAction, QObject* source) {
