@@ -547,6 +547,21 @@ void SelectionController::dantuomnu() {
   publish();
 }
 
+// Makes k the ball count. When the chosen numbers are no more than k there is nothing to draw: the
+// simulation's commands go off and the chosen numbers become the result. Returns whether they did.
+bool SelectionController::settleBallCount(int k) {
+  setCapacity(k);
+  placeBallLabels(k);
+  setTimer(false);
+  const bool drawable = sel_.intSelCount > k;
+  setStart(drawable);
+  setReset(drawable);
+  setPause(false);
+  if (!drawable)
+    for (int i = 0; i < 16; ++i) sim_.intDrawn[i] = i < k && i < sel_.intSelCount ? sel_.intSelNums[i + 1] : 0;
+  return !drawable;
+}
+
 void SelectionController::chooseBallCount(int k) {
   if (k < 5 || k > 15) return;
   setStart(true);
@@ -556,19 +571,7 @@ void SelectionController::chooseBallCount(int k) {
   for (int n = 0; n <= 30; ++n) ui_.barFill[n] = 0;
   ui_.barsDirty = true;
   for (int i = 5; i <= 15; ++i) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(i), i == k);
-  setCapacity(k);
-  placeBallLabels(k);
-  if (sel_.intSelCount > k) {
-    setTimer(false);
-    setStart(true);
-    setReset(true);
-    setPause(false);
-  } else {
-    setTimer(false);
-    setStart(false);
-    setReset(false);
-    setPause(false);
-    for (int i = 0; i < 16; ++i) sim_.intDrawn[i] = i < k && i < sel_.intSelCount ? sel_.intSelNums[i + 1] : 0;
+  if (settleBallCount(k)) {
     publish();
     listSimulationResult();
   }
@@ -584,25 +587,11 @@ void SelectionController::chooseDragCountCore(int k) {
   sim_.clearStats();
   ui_.addChartOp(ChartOp{true});
   for (int i = 1; i <= 14; ++i) ui_.setChecked(QStringLiteral("mnuDtuo_%1").arg(i), i == k);
-  setCapacity(k);
-  placeBallLabels(k);
-  if (sel_.intSelCount > k) {
-    setTimer(false);
-    setStart(true);
-    setReset(true);
-    setPause(false);
-  } else {
-    setTimer(false);
-    setStart(false);
-    setReset(false);
-    setPause(false);
-    for (int i = 0; i < 16; ++i) sim_.intDrawn[i] = i < k && i < sel_.intSelCount ? sel_.intSelNums[i + 1] : 0;
-    // Chosen from the banker-drag submenu with exactly that many drag numbers: list the bankers
-    // with them at once, as the ball-count choice does in the normal mode.
-    if (sel_.intSelCount == k && blnDantuoMenu_) {
-      publish();
-      listSimulationResult();
-    }
+  // Chosen from the banker-drag submenu with exactly that many drag numbers: list the bankers
+  // with them at once, as the ball-count choice does in the normal mode.
+  if (settleBallCount(k) && sel_.intSelCount == k && blnDantuoMenu_) {
+    publish();
+    listSimulationResult();
   }
   zhushu(k, 5 - sel_.intDanCount);
 }

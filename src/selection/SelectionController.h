@@ -108,6 +108,7 @@ class SelectionController : public QObject {
   void endRun();
   void placeBallLabels(int k);
   void chooseDragCountCore(int k);
+  bool settleBallCount(int k);
   void stopWithMessage(const QString& text);
   void markStability();
   void setCapacity(int k);

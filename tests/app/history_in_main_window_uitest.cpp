@@ -23,24 +23,16 @@
 #include "shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "MainWindowTest.h"
 
 using namespace velmora;
 namespace t = velmora::history::texts;
 
 // The history commands in the real main window: typed draws, the grid editor, the reads,
 // delete and clear, and both downloads, each checked in the grid, the tables and the text.
-class HistoryInMainWindowUiTest : public QObject {
+class HistoryInMainWindowUiTest : public test::MainWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<test::TestEnv> env_;
-  std::unique_ptr<Form1> form_;
-
-  template <typename T>
-  T* get(const QString& name) {
-    T* w = form_->findChild<T*>(name);
-    if (!w) qFatal("control %s not found", qPrintable(name));
-    return w;
-  }
   QTableView* grid() { return get<QTableView>("MSFlexGrid1"); }
   QLineEdit* box(int i) { return get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i)); }
   QLineEdit* editor() { return get<QLineEdit>("Text1"); }
@@ -122,29 +114,14 @@ class HistoryInMainWindowUiTest : public QObject {
 
  private Q_SLOTS:
   void init() {
-    env_ = std::make_unique<test::TestEnv>();
-    templates::ensureTemplates();
-    session().closeProfile();
     // A profile named like a game of the download list.
-    session().strUser = QStringLiteral("楚天风采22选5");
-    session().strUserDb = QString();
-    session().intBitnum = 22;
-    session().blnEspeSL = false;
-    QVERIFY(prepareProfileFolder(session().strUser));
-    form_.reset(enterMainWindow());
-    QVERIFY(form_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(openMainWindow(QStringLiteral("楚天风采22选5"), 22));
     QCOMPARE(session().intBitnum, 22);
   }
 
   void cleanup() {
     frmLstUrl::setPickerOverride({});
-    form_.reset();
-    session().closeProfile();
-    session().intBitnum = 28;
-    session().blnEspeSL = false;
-    env_.reset();
+    closeMainWindow();
   }
 
   void typedDrawsWithEveryMessage() {

@@ -14,53 +14,20 @@
 #include "shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "MainWindowTest.h"
 
 using namespace velmora;
 
 // The real main window with every module installed: what the player does in one subsystem
 // shows up in the others.
-class MainWindowUiTest : public QObject {
+class MainWindowUiTest : public test::MainWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<test::TestEnv> env_;
-  std::unique_ptr<Form1> form_;
 
-  template <typename T>
-  T* get(const QString& name) {
-    T* w = form_->findChild<T*>(name);
-    if (!w) qFatal("control %s not found", qPrintable(name));
-    return w;
-  }
-
-  void typeDraw(const QStringList& numbers) {
-    for (int i = 0; i < numbers.size(); ++i) {
-      auto* box = get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
-      box->setFocus();
-      QTest::keyClicks(box, numbers[i]);
-    }
-  }
 
  private Q_SLOTS:
-  void init() {
-    env_ = std::make_unique<test::TestEnv>();
-    templates::ensureTemplates();
-    session().closeProfile();
-    session().strUser = QStringLiteral("楚天风采22选5");
-    session().strUserDb = QString();
-    QVERIFY(prepareProfileFolder(session().strUser));
-    form_.reset(enterMainWindow());
-    QVERIFY(form_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-  }
-
-  void cleanup() {
-    form_.reset();
-    session().closeProfile();
-    session().intBitnum = 28;
-    session().blnEspeSL = false;
-    env_.reset();
-  }
+  void init() { QVERIFY(openMainWindow()); }
+  void cleanup() { closeMainWindow(); }
 
   void typedDrawReachesTheGridAndTheNextIssue() {
     test::ScriptedPrompter prompts;

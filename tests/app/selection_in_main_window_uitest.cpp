@@ -24,6 +24,7 @@
 #include "shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "MainWindowTest.h"
 
 using namespace velmora;
 
@@ -52,18 +53,9 @@ bool hasColour(QWidget* w, const QColor& colour) {
 
 // The number selection and the drawing simulation in the real main window, driven through its
 // own buttons, menus, toolbar and popup.
-class SelectionInMainWindowUiTest : public QObject {
+class SelectionInMainWindowUiTest : public test::MainWindowTest {
   Q_OBJECT
 
-  std::unique_ptr<test::TestEnv> env_;
-  std::unique_ptr<Form1> form_;
-
-  template <typename T>
-  T* get(const QString& name) {
-    T* w = form_->findChild<T*>(name);
-    if (!w) qFatal("control %s not found", qPrintable(name));
-    return w;
-  }
   QString text(const QString& label) { return get<QLabel>(label)->text(); }
   void click(int n, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), button);
@@ -91,37 +83,17 @@ class SelectionInMainWindowUiTest : public QObject {
     QVERIFY(enabled);
   }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
-  void typeDraw(const QStringList& numbers) {
-    for (int i = 0; i < numbers.size(); ++i) {
-      auto* box = get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
-      box->setFocus();
-      QTest::keyClicks(box, numbers[i]);
-    }
-  }
 
  private Q_SLOTS:
   void init() {
-    env_ = std::make_unique<test::TestEnv>();
-    templates::ensureTemplates();
-    session().closeProfile();
-    session().strUser = QStringLiteral("楚天风采22选5");
-    session().strUserDb = QString();
-    QVERIFY(prepareProfileFolder(session().strUser));
-    form_.reset(enterMainWindow());
-    QVERIFY(form_);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(openMainWindow());
     selectionController().seedRandom(5);
   }
 
   void cleanup() {
     selectionController().listSimulationResultHandler = nullptr;
     setListingCommandsAvailable(false);
-    form_.reset();
-    session().closeProfile();
-    session().intBitnum = 28;
-    session().blnEspeSL = false;
-    env_.reset();
+    closeMainWindow();
   }
 
   void numberButtonsAndTheBankerPopup() {

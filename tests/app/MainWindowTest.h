@@ -1,0 +1,64 @@
+#pragma once
+#include <QLineEdit>
+#include <QObject>
+#include <QtTest>
+#include <memory>
+
+#include "common/Schemas.h"
+#include "common/Session.h"
+#include "shell/Form1.h"
+#include "shell/ProfileStore.h"
+#include "shell/StartUp.h"
+#include "support/TestEnv.h"
+
+namespace velmora::test {
+
+// Base of the tests that drive the real main window with every module installed: a fresh data
+// folder, a new profile entered as the start window enters it, and the window shown.
+class MainWindowTest : public QObject {
+ protected:
+  std::unique_ptr<TestEnv> env_;
+  std::unique_ptr<Form1> form_;
+
+  // Opens the main window on a new profile; use with QVERIFY(openMainWindow(...)).
+  bool openMainWindow(const QString& profile = QStringLiteral("楚天风采22选5"), int poolSize = 28) {
+    env_ = std::make_unique<TestEnv>();
+    templates::ensureTemplates();
+    session().closeProfile();
+    session().strUser = profile;
+    session().strUserDb = QString();
+    session().intBitnum = poolSize;
+    session().blnEspeSL = false;
+    if (!prepareProfileFolder(profile)) return false;
+    form_.reset(enterMainWindow());
+    if (!form_) return false;
+    form_->show();
+    return QTest::qWaitForWindowExposed(form_.get());
+  }
+
+  void closeMainWindow() {
+    form_.reset();
+    session().closeProfile();
+    session().intBitnum = 28;
+    session().blnEspeSL = false;
+    env_.reset();
+  }
+
+  template <typename T>
+  T* get(const QString& name) {
+    T* w = form_->findChild<T*>(name);
+    if (!w) qFatal("control %s not found", qPrintable(name));
+    return w;
+  }
+
+  // Types the numbers of a draw into the entry boxes, one box each.
+  void typeDraw(const QStringList& numbers) {
+    for (int i = 0; i < numbers.size(); ++i) {
+      auto* box = get<QLineEdit>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+      box->setFocus();
+      QTest::keyClicks(box, numbers[i]);
+    }
+  }
+};
+
+}  // namespace velmora::test
