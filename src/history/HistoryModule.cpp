@@ -97,6 +97,9 @@ class HistoryPanel : public QObject {
     grid_->setColumnWidth(0, fm.horizontalAdvance("32767") + 16);
     grid_->setColumnWidth(1, fm.horizontalAdvance("2002001") + 16);
     for (int c = 2; c < 7; ++c) grid_->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("5位")) + 16);
+    // On a wide screen the columns share the panel instead of leaving it empty on the right.
+    grid_->horizontalHeader()->setMinimumSectionSize(fm.horizontalAdvance(QStringLiteral("5位")) + 16);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
     editor_ = find<QLineEdit>("Text1");
