@@ -300,4 +300,35 @@ TEST(WheelProof, EveryShippedWheelKeepsItsGuarantee) {
   RecordProperty("wheels", static_cast<int>(work.size()));
 }
 
+TEST(WheelProof, OffersTheWheelsTheRowLimitsAllow) {
+  // Tables the menus ask for whose wheels fit the row limits. Left out on purpose: banker-drag
+  // 中5保5 with one banker above 22 drags (every combination of four drags is over 7,515 rows),
+  // six-number 中5保5 above 27 numbers and 中7保6 above 21 numbers (no wheel found under 18,500).
+  std::vector<std::pair<std::string, std::string>> expected;
+  for (int n = 9; n <= 22; ++n) expected.emplace_back("Xuanzhuanjb", std::to_string(n));
+  for (int n = 5; n <= 30; ++n)
+    for (const char* code : {"22", "33", "43", "44", "53", "54"})
+      expected.emplace_back("Xuanzhuancj", (n < 10 ? "0" : "") + std::to_string(n) + code);
+  for (int b = 1; b <= 5; ++b)
+    for (int n = std::max(0, 5 - b); b + n <= 30; ++n)
+      for (const char* code : {"44", "54", "55"}) {
+        if (b == 1 && std::string(code) == "55" && n > 22) continue;
+        expected.emplace_back("XuanzhuanDT", std::to_string(b) + "D" + std::to_string(b + n) + code);
+      }
+  for (int n = 6; n <= 30; ++n)
+    for (const char* code : {"44", "54", "55", "64", "65", "76"}) {
+      const std::string c = code;
+      if ((c == "55" && n > 27) || (c == "76" && (n < 7 || n > 21))) continue;
+      expected.emplace_back("XuanzhuanF6", "56" + std::to_string(n) + c);
+    }
+  std::map<std::string, std::set<std::string>> present;
+  for (const char* f : {"Xuanzhuanjb", "Xuanzhuancj", "XuanzhuanDT", "XuanzhuanF6"}) {
+    const std::string path = wheelPath(f);
+    ASSERT_TRUE(std::filesystem::exists(path)) << "missing wheel file " << path;
+    SQLite::Database db(path, SQLite::OPEN_READONLY);
+    for (const auto& t : tablesOf(db)) present[f].insert(t);
+  }
+  for (const auto& [file, table] : expected) EXPECT_TRUE(present[file].count(table)) << file << " lacks table " << table;
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 //
 // A wheel L(v, k, t, m) is a list of k-subsets (tickets) of v numbers such that every t-subset of
 // the numbers meets some ticket in at least m numbers (for t == m: a covering design). For each
-// wheel the menus can offer, the tool builds a start (known construction, or a sampled greedy),
+// wheel the menus can offer, the tool builds a start (known construction, or a greedy),
 // drops redundant tickets, then shrinks it one ticket at a time with simulated annealing over the
 // uncovered t-subsets until its move budget is spent.
 //
@@ -67,6 +67,27 @@ inline uint32_t rankOf(Mask s) {
   return gByteRank[0][0][x0] + gByteRank[1][c1][x1] + gByteRank[2][c2][x2] + gByteRank[3][c3][x3];
 }
 
+// Index patterns of every r-subset of {0..n-1}, for small r; filled once before the threads start.
+constexpr int kMaxPatternR = 4;
+std::vector<uint32_t> gPatterns[33][kMaxPatternR + 1];
+
+void initPatterns() {
+  for (int n = 0; n <= 32; ++n)
+    for (int r = 0; r <= kMaxPatternR && r <= n; ++r) {
+      if (n == 32 && r > 0) continue;
+      auto& out = gPatterns[n][r];
+      if (r == 0) {
+        out.push_back(0);
+        continue;
+      }
+      for (uint64_t x = (1ull << r) - 1; x < (1ull << n);) {
+        out.push_back(static_cast<uint32_t>(x));
+        const uint64_t c = x & (~x + 1), y = x + c;
+        x = (((y ^ x) >> 2) / c) | y;
+      }
+    }
+}
+
 // Writes every r-element subset of `from` into `out` (cleared first).
 void subsetsOf(Mask from, int r, std::vector<Mask>& out) {
   out.clear();
@@ -76,6 +97,17 @@ void subsetsOf(Mask from, int r, std::vector<Mask>& out) {
   if (r < 0 || r > n) return;
   if (r == 0) {
     out.push_back(0);
+    return;
+  }
+  if (r <= kMaxPatternR && n < 32) {
+    const auto& pats = gPatterns[n][r];
+    out.resize(pats.size());
+    Mask* o = out.data();
+    for (uint32_t p : pats) {
+      Mask m = 0;
+      for (; p; p &= p - 1) m |= 1u << el[__builtin_ctz(p)];
+      *o++ = m;
+    }
     return;
   }
   int idx[32];
@@ -362,6 +394,33 @@ class Search {
     return true;
   }
 
+  // Exact greedy with lazy gains: every candidate sits in the bucket of a gain it cannot exceed
+  // (gains only fall), so only candidates that reach the top are recounted.
+  bool lazyGreedy(size_t cap) {
+    std::vector<Mask> cand;
+    subsetsOf(full_, d_.k, cand);
+    // A fixed shuffle so ties do not always favour the low numbers.
+    for (size_t i = cand.size(); i > 1; --i) std::swap(cand[i - 1], cand[rng_.below(static_cast<uint32_t>(i))]);
+    std::vector<std::vector<uint32_t>> bucket(perTicket_ + 1);
+    bucket[perTicket_].reserve(cand.size());
+    for (uint32_t i = 0; i < cand.size(); ++i) bucket[perTicket_].push_back(i);
+    size_t top = perTicket_;
+    while (!unc_.empty()) {
+      if (tickets_.size() >= cap) return false;
+      while (top > 0 && bucket[top].empty()) --top;
+      if (top == 0) return false;
+      const uint32_t c = bucket[top].back();
+      bucket[top].pop_back();
+      const uint64_t g = gain(cand[c]);
+      if (g == top) {
+        addTicket(cand[c]);
+      } else if (g > 0) {
+        bucket[g].push_back(c);
+      }
+    }
+    return true;
+  }
+
   // Drops tickets whose every covered t-subset is covered again elsewhere.
   void pruneRedundant() {
     for (size_t i = tickets_.size(); i-- > 0;) {
@@ -425,40 +484,36 @@ class Search {
   // the closest one) trades a number outside A for one of A.
   Move proposeMove() {
     const Mask A = sets_[unc_[rng_.below(static_cast<uint32_t>(unc_.size()))]];
+    near_.clear();
     if (indexed_) {
-      // A is uncovered, so a ticket meets it in at most m-1 numbers and lies in exactly one list.
+      // A is uncovered, so a ticket meets it in at most m-1 numbers and lies in one list only.
       subsetsOf(A, d_.m - 1, bufI_);
-      uint32_t seen = 0;
-      size_t pick = 0;
-      for (Mask s : bufI_)
-        for (uint32_t i : holders_[rankOf(s)])
-          if (rng_.below(++seen) == 0) pick = i;
-      if (seen == 0) pick = rng_.below(static_cast<uint32_t>(tickets_.size()));
-      const Mask T = tickets_[pick];
-      return {pick, randomElement(rng_, T & ~A), randomElement(rng_, A & ~T)};
-    }
-    const int want = d_.m - 1;
-    int bestMeet = -1;
-    uint32_t seen = 0;
-    size_t pick = 0;
-    const size_t n = tickets_.size();
-    const Mask* tp = tickets_.data();
-    for (size_t i = 0; i < n; ++i) {
-      const int meet = __builtin_popcount(tp[i] & A);
-      if (meet > bestMeet && bestMeet < want) {
-        bestMeet = meet;
-        seen = 0;
+      for (Mask s : bufI_) {
+        const auto& h = holders_[rankOf(s)];
+        near_.insert(near_.end(), h.begin(), h.end());
       }
-      if (meet == bestMeet) {
-        if (rng_.below(++seen) == 0) pick = i;
+      if (near_.empty()) near_.push_back(rng_.below(static_cast<uint32_t>(tickets_.size())));
+    } else {
+      int bestMeet = -1;
+      const size_t n = tickets_.size();
+      const Mask* tp = tickets_.data();
+      for (size_t i = 0; i < n; ++i) {
+        const int meet = __builtin_popcount(tp[i] & A);
+        if (meet < bestMeet) continue;
+        if (meet > bestMeet) {
+          bestMeet = meet;
+          near_.clear();
+        }
+        near_.push_back(static_cast<uint32_t>(i));
       }
     }
+    const size_t pick = near_[rng_.below(static_cast<uint32_t>(near_.size()))];
     const Mask T = tickets_[pick];
     return {pick, randomElement(rng_, T & ~A), randomElement(rng_, A & ~T)};
   }
 
   // Simulated annealing at the current ticket count until nothing is uncovered or `budget` moves
-  // are spent. Returns the moves used.
+  // are spent; cooling runs in cycles, each from t0 down to t0/3. Returns the moves used.
   uint64_t anneal(uint64_t budget, bool& solved) {
     solved = unc_.empty();
     if (solved || tickets_.empty()) return 0;
@@ -474,28 +529,31 @@ class Search {
         ++pos;
       }
     }
-    static const double kT0 = getenv("WH_T0") ? atof(getenv("WH_T0")) : 0.1;
-    static const double kTE = getenv("WH_TE") ? atof(getenv("WH_TE")) : 3.0;
-    static const double kCY = getenv("WH_CY") ? atof(getenv("WH_CY")) : 500000;
-    const double t0 = pos ? kT0 * sum / pos : 0.5;
-    const double tEnd = t0 / kTE;
-    const uint64_t cycle = std::clamp<uint64_t>(budget / 4, 20000, static_cast<uint64_t>(kCY));
+    const double t0 = pos ? 0.1 * sum / pos : 0.1;
+    const double tEnd = t0 / 3.0;
+    const uint64_t cycle = std::clamp<uint64_t>(budget / 4, 20000, 500000);
+    constexpr int kSteps = 256;  // moves between temperature updates
+    constexpr int kTable = 64;   // worsening sizes with a tabulated acceptance
+    double accept[kTable + 1];
     uint64_t used = 0;
     while (used < budget) {
       const uint64_t phaseMoves = std::min(cycle, budget - used);
-      const double ratio = std::pow(tEnd / t0, 1.0 / static_cast<double>(phaseMoves));
+      const double ratio = std::pow(tEnd / t0, static_cast<double>(kSteps) / static_cast<double>(phaseMoves));
       double temp = t0;
       for (uint64_t i = 0; i < phaseMoves; ++i, ++used) {
+        if (i % kSteps == 0) {
+          if (i) temp *= ratio;
+          for (int dl = 0; dl <= kTable; ++dl) accept[dl] = std::exp(-dl / temp);
+        }
         const Move mv = proposeMove();
         const int64_t dl = swapDelta(tickets_[mv.ticket], mv.x, mv.y);
-        if (dl <= 0 || rng_.unit() < std::exp(-static_cast<double>(dl) / temp)) {
+        if (dl <= 0 || rng_.unit() < (dl <= kTable ? accept[dl] : std::exp(-static_cast<double>(dl) / temp))) {
           applySwap(mv.ticket, mv.x, mv.y);
           if (unc_.empty()) {
             solved = true;
             return used + 1;
           }
         }
-        temp *= ratio;
       }
     }
     return used;
@@ -526,6 +584,7 @@ class Search {
   std::vector<int32_t> where_;
   std::vector<Mask> tickets_;
   std::vector<Mask> bufS_, bufR_, bufI_;
+  std::vector<uint32_t> near_;
   // For many tickets: which tickets hold each (m-1)-subset, so the tickets one number short of an
   // uncovered t-subset are found without scanning them all.
   bool indexed_ = false;
@@ -580,11 +639,11 @@ uint64_t swapWork(const Design& d) {
   return 2 * gBinom[d.k - 1][d.m - 1] * gBinom[d.v - d.k - 1][d.t - d.m];
 }
 
-// Work budget of one design, in rank look-ups (about 10^8 a second on one core). Every design
-// gets the same; a move's cost includes finding the tickets near its target, so the budget turns
+// Work budget of one design, in rank look-ups (a few times 10^8 a second on one core). Every
+// design gets the same; a move's cost includes finding the tickets near its target, so the budget turns
 // into fewer moves where moves are dear. Counted work, unlike seconds, gives the same run anywhere.
 uint64_t moveBudget(const Design& d, size_t startTickets, double effort) {
-  const double work = 4e9 * effort;
+  const double work = 1e10 * effort;
   double scan = 4.0 * static_cast<double>(gBinom[d.t][std::max(0, d.m - 1)]);
   if (startTickets < 150 || d.m < 2) scan = static_cast<double>(startTickets) / 4.0;
   const double perMove = static_cast<double>(swapWork(d)) + 8.0 + scan;
@@ -624,7 +683,8 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
   }
   if (res.how.empty()) {
     // A greedy start far above the limit cannot be brought under it in reasonable time.
-    if (!s.greedy(limit + limit / 4)) {
+    const bool exact = static_cast<double>(gBinom[d.v][d.k]) * static_cast<double>(s.perTicket()) <= 3e8;
+    if (!(exact ? s.lazyGreedy(limit + limit / 4) : s.greedy(limit + limit / 4))) {
       res.how = "greedy above limit";
       return res;
     }
@@ -802,6 +862,7 @@ void usage() {
 int main(int argc, char** argv) {
   initBinom();
   initByteRank();
+  initPatterns();
   std::string outDir, only;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   double effort = 1.0, capSeconds = 0;
