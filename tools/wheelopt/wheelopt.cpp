@@ -4,12 +4,12 @@
 // the numbers meets some ticket in at least m numbers (for t == m: a covering design). For each
 // wheel the menus can offer, the tool builds a start (known construction, or a greedy),
 // drops redundant tickets, then shrinks it one ticket at a time with simulated annealing over the
-// uncovered t-subsets until its move budget is spent.
+// uncovered t-subsets until its budget is spent.
 //
-// Every job has its own fixed seed and a budget counted in moves, not seconds, so a run gives the
-// same files on any machine and with any thread count. An optional wall-clock cap per job exists
-// for quick experiments; when it cuts a job short the summary says so (and the run is no longer
-// reproducible).
+// Every job has its own fixed seed and a budget counted in work (rank look-ups), not seconds, so a
+// run gives the same files on any machine and with any thread count. An optional wall-clock cap
+// per job exists for quick experiments; when it cuts a job short the summary says so (and the run
+// is no longer reproducible).
 
 #include <sqlite3.h>
 
@@ -763,7 +763,7 @@ const char* const kFileNames[4] = {"Xuanzhuanjb", "Xuanzhuancj", "XuanzhuanDT", 
 constexpr size_t kFiveLimit = 7515;   // rows the five-number expansion holds
 constexpr size_t kSixLimit = 18500;   // lines the six-number list holds
 
-struct TableSpec {
+struct TableDef {
   FileId file;
   std::string name;
   Design design;  // over the drags for banker-drag tables
@@ -772,8 +772,8 @@ struct TableSpec {
   int numbers;  // count the positions point into
 };
 
-std::vector<TableSpec> allTables() {
-  std::vector<TableSpec> out;
+std::vector<TableDef> allTables() {
+  std::vector<TableDef> out;
   for (int n = 9; n <= 22; ++n) out.push_back({kBasic, std::to_string(n), {n, 5, 4, 3}, 0, 4, 3, n});
   const int superCodes[6][2] = {{2, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 3}, {5, 4}};
   for (int n = 5; n <= 30; ++n)
@@ -819,7 +819,7 @@ std::map<Design, int> bestKnown() {
 }
 
 // Rows of a table as 1-based positions, ascending within the row; bankers take positions 1..b.
-std::vector<std::vector<int>> rowsOf(const TableSpec& t, const std::vector<Mask>& tickets) {
+std::vector<std::vector<int>> rowsOf(const TableDef& t, const std::vector<Mask>& tickets) {
   std::vector<std::vector<int>> rows;
   for (Mask T : tickets) {
     std::vector<int> row;
@@ -914,7 +914,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::vector<TableSpec> tables = allTables();
+  const std::vector<TableDef> tables = allTables();
   // One job per distinct design; several tables may share it.
   std::map<Design, size_t> limitOf;
   for (const auto& t : tables) {
