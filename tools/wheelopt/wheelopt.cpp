@@ -1,0 +1,998 @@
+// wheelopt: computes the four shipped wheel files.
+//
+// A wheel L(v, k, t, m) is a list of k-subsets (tickets) of v numbers such that every t-subset of
+// the numbers meets some ticket in at least m numbers (for t == m: a covering design). For each
+// wheel the menus can offer, the tool builds a start (known construction, or a greedy),
+// drops redundant tickets, then shrinks it one ticket at a time with simulated annealing over the
+// uncovered t-subsets until its budget is spent.
+//
+// Every job has its own fixed seed and a budget counted in work (rank look-ups), not seconds, so a
+// run gives the same files on any machine and with any thread count. An optional wall-clock cap
+// per job exists for quick experiments; when it cuts a job short the summary says so (and the run
+// is no longer reproducible).
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Mask = uint32_t;
+
+uint64_t gBinom[33][33];
+
+void initBinom() {
+  for (int n = 0; n <= 32; ++n) {
+    gBinom[n][0] = 1;
+    for (int r = 1; r <= n; ++r) gBinom[n][r] = gBinom[n - 1][r - 1] + gBinom[n - 1][r];
+  }
+}
+
+// Colex rank of a set: the sum of C(p_i, i) over its elements p_1 < p_2 < ... (i from 1).
+// Looked up a byte at a time: gByteRank[b][c][x] is the part of the sum for the elements in byte
+// b (pattern x) when c elements lie below that byte.
+uint32_t gByteRank[4][9][256];
+
+void initByteRank() {
+  for (int b = 0; b < 4; ++b)
+    for (int c = 0; c <= 8; ++c)
+      for (int x = 0; x < 256; ++x) {
+        uint64_t r = 0;
+        int i = c;
+        for (int j = 0; j < 8; ++j)
+          if (x & (1 << j)) r += gBinom[8 * b + j][++i];
+        gByteRank[b][c][x] = static_cast<uint32_t>(r);
+      }
+}
+
+inline uint32_t rankOf(Mask s) {
+  const uint32_t x0 = s & 0xFF, x1 = (s >> 8) & 0xFF, x2 = (s >> 16) & 0xFF, x3 = s >> 24;
+  const int c1 = __builtin_popcount(x0);
+  const int c2 = c1 + __builtin_popcount(x1);
+  const int c3 = c2 + __builtin_popcount(x2);
+  // Sets here have at most 8 elements, so every count stays within the table.
+  return gByteRank[0][0][x0] + gByteRank[1][c1][x1] + gByteRank[2][c2][x2] + gByteRank[3][c3][x3];
+}
+
+// Index patterns of every r-subset of {0..n-1}, for small r; filled once before the threads start.
+constexpr int kMaxPatternR = 4;
+std::vector<uint32_t> gPatterns[33][kMaxPatternR + 1];
+
+void initPatterns() {
+  for (int n = 0; n <= 32; ++n)
+    for (int r = 0; r <= kMaxPatternR && r <= n; ++r) {
+      if (n == 32 && r > 0) continue;
+      auto& out = gPatterns[n][r];
+      if (r == 0) {
+        out.push_back(0);
+        continue;
+      }
+      for (uint64_t x = (1ull << r) - 1; x < (1ull << n);) {
+        out.push_back(static_cast<uint32_t>(x));
+        const uint64_t c = x & (~x + 1), y = x + c;
+        x = (((y ^ x) >> 2) / c) | y;
+      }
+    }
+}
+
+// Writes every r-element subset of `from` into `out` (cleared first).
+void subsetsOf(Mask from, int r, std::vector<Mask>& out) {
+  out.clear();
+  int el[32];
+  int n = 0;
+  for (Mask s = from; s; s &= s - 1) el[n++] = __builtin_ctz(s);
+  if (r < 0 || r > n) return;
+  if (r == 0) {
+    out.push_back(0);
+    return;
+  }
+  if (r <= kMaxPatternR && n < 32) {
+    const auto& pats = gPatterns[n][r];
+    out.resize(pats.size());
+    Mask* o = out.data();
+    for (uint32_t p : pats) {
+      Mask m = 0;
+      for (; p; p &= p - 1) m |= 1u << el[__builtin_ctz(p)];
+      *o++ = m;
+    }
+    return;
+  }
+  int idx[32];
+  for (int i = 0; i < r; ++i) idx[i] = i;
+  for (;;) {
+    Mask m = 0;
+    for (int i = 0; i < r; ++i) m |= 1u << el[idx[i]];
+    out.push_back(m);
+    int i = r - 1;
+    while (i >= 0 && idx[i] == n - r + i) --i;
+    if (i < 0) break;
+    ++idx[i];
+    for (int j = i + 1; j < r; ++j) idx[j] = idx[j - 1] + 1;
+  }
+}
+
+struct Rng {
+  uint64_t s[4];
+  explicit Rng(uint64_t seed) {
+    for (auto& w : s) {  // splitmix64 fill
+      seed += 0x9E3779B97F4A7C15ull;
+      uint64_t z = seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      w = z ^ (z >> 31);
+    }
+  }
+  static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  uint64_t next() {
+    const uint64_t result = rotl(s[1] * 5, 7) * 9;
+    const uint64_t t = s[1] << 17;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = rotl(s[3], 45);
+    return result;
+  }
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(((next() >> 32) * n) >> 32); }
+  double unit() { return (next() >> 11) * (1.0 / 9007199254740992.0); }
+};
+
+// Picks `r` random elements of `from`.
+Mask randomSubset(Rng& rng, Mask from, int r) {
+  int el[32];
+  int n = 0;
+  for (Mask s = from; s; s &= s - 1) el[n++] = __builtin_ctz(s);
+  Mask out = 0;
+  for (int i = 0; i < r && i < n; ++i) {
+    const int j = i + static_cast<int>(rng.below(static_cast<uint32_t>(n - i)));
+    std::swap(el[i], el[j]);
+    out |= 1u << el[i];
+  }
+  return out;
+}
+
+int randomElement(Rng& rng, Mask from) {
+  return __builtin_ctz(randomSubset(rng, from, 1));
+}
+
+struct Design {
+  int v, k, t, m;  // every t-subset of v numbers meets some k-ticket in at least m numbers
+  bool operator<(const Design& o) const {
+    return std::tie(v, k, t, m) < std::tie(o.v, o.k, o.t, o.m);
+  }
+  std::string key() const {
+    char buf[64];
+    if (t == m)
+      std::snprintf(buf, sizeof buf, "C(%d,%d,%d)", v, k, t);
+    else
+      std::snprintf(buf, sizeof buf, "L(%d,%d,%d,%d)", v, k, t, m);
+    return buf;
+  }
+};
+
+// Schönheim bound for coverings; for other guarantees a counting bound (and the union bound when
+// one common number suffices).
+uint64_t lowerBound(const Design& d) {
+  if (d.m <= 0) return 1;
+  if (d.t == d.m) {
+    uint64_t b = 1;
+    for (int i = d.t - 1; i >= 0; --i) {
+      // ceil((v-i)/(k-i) * b)
+      const uint64_t num = static_cast<uint64_t>(d.v - i) * b;
+      const uint64_t den = static_cast<uint64_t>(d.k - i);
+      b = (num + den - 1) / den;
+    }
+    return b;
+  }
+  uint64_t per = 0;
+  for (int j = d.m; j <= std::min(d.k, d.t); ++j) per += gBinom[d.k][j] * gBinom[d.v - d.k][d.t - j];
+  uint64_t b = (gBinom[d.v][d.t] + per - 1) / per;
+  if (d.m == 1) b = std::max<uint64_t>(b, (d.v - d.t + 1 + d.k - 1) / d.k);
+  return std::max<uint64_t>(b, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Known constructions that local search does not find.
+
+// The projective plane of order 4: the 21 translates of a perfect difference set modulo 21.
+std::vector<Mask> projectivePlane4() {
+  const int base[5] = {0, 1, 4, 14, 16};
+  std::vector<Mask> out;
+  for (int s = 0; s < 21; ++s) {
+    Mask m = 0;
+    for (int b : base) m |= 1u << ((b + s) % 21);
+    out.push_back(m);
+  }
+  return out;
+}
+
+// The affine plane of order 5: points (x, y) of Z5 x Z5, lines y = ax + c and x = c.
+std::vector<Mask> affinePlane5() {
+  std::vector<Mask> out;
+  for (int a = 0; a < 5; ++a)
+    for (int c = 0; c < 5; ++c) {
+      Mask m = 0;
+      for (int x = 0; x < 5; ++x) m |= 1u << (x * 5 + (a * x + c) % 5);
+      out.push_back(m);
+    }
+  for (int c = 0; c < 5; ++c) {
+    Mask m = 0;
+    for (int y = 0; y < 5; ++y) m |= 1u << (c * 5 + y);
+    out.push_back(m);
+  }
+  return out;
+}
+
+// The 5-(12,6,1) design: orbit of {inf,1,3,4,5,9} under PSL(2,11) acting on the projective line
+// (point 11 is infinity).
+std::vector<Mask> steiner5612() {
+  const int inf = 11;
+  auto apply = [&](int a, int b, int c, int d, int x) -> int {  // x -> (ax+b)/(cx+d) mod 11
+    auto inv = [](int y) {
+      for (int z = 1; z < 11; ++z)
+        if (y * z % 11 == 1) return z;
+      return 0;
+    };
+    if (x == inf) return c == 0 ? inf : (a * inv(c)) % 11;
+    const int den = ((c * x + d) % 11 + 11) % 11;
+    const int num = ((a * x + b) % 11 + 11) % 11;
+    if (den == 0) return inf;
+    return num * inv(den) % 11;
+  };
+  const int base[6] = {inf, 1, 3, 4, 5, 9};
+  std::vector<Mask> out;
+  for (int a = 0; a < 11; ++a)
+    for (int b = 0; b < 11; ++b)
+      for (int c = 0; c < 11; ++c)
+        for (int d = 0; d < 11; ++d) {
+          if (((a * d - b * c) % 11 + 11) % 11 != 1) continue;
+          Mask m = 0;
+          for (int x : base) m |= 1u << apply(a, b, c, d, x);
+          if (std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+        }
+  return out;
+}
+
+// The 4-(11,5,1) design: the blocks of the 5-(12,6,1) design through infinity, infinity removed.
+std::vector<Mask> steiner4511() {
+  std::vector<Mask> out;
+  for (Mask m : steiner5612())
+    if (m & (1u << 11)) out.push_back(m & ~(1u << 11));
+  return out;
+}
+
+// 17 numbers 中3保3 in 68 tickets, the Schönheim bound: kept from an earlier run of this search
+// that reached it (later settings of the search stop at 79-80).
+std::vector<Mask> covering17_5_3() {
+  static const int rows[68][5] = {
+      {0,1,2,5,12}, {0,1,3,7,15}, {0,1,4,6,8}, {0,1,9,10,11}, {0,1,13,14,16}, {0,2,3,4,10}, {0,2,6,7,16}, {0,2,8,9,14},
+      {0,2,11,13,15}, {0,3,5,8,13}, {0,3,6,11,14}, {0,3,9,12,16}, {0,4,5,11,16}, {0,4,7,9,13}, {0,4,12,14,15}, {0,5,6,9,15},
+      {0,5,7,10,14}, {0,6,10,12,13}, {0,7,8,11,12}, {0,8,10,15,16}, {1,2,3,8,16}, {1,2,4,7,11}, {1,2,6,9,13}, {1,2,10,14,15},
+      {1,3,4,9,14}, {1,3,5,6,10}, {1,3,11,12,13}, {1,4,5,13,15}, {1,4,10,12,16}, {1,5,7,9,16}, {1,5,8,11,14}, {1,6,7,12,14},
+      {1,6,11,15,16}, {1,7,8,10,13}, {1,8,9,12,15}, {2,3,5,9,11}, {2,3,6,12,15}, {2,3,7,13,14}, {2,4,5,6,14}, {2,4,8,12,13},
+      {2,4,9,15,16}, {2,5,7,8,15}, {2,5,10,13,16}, {2,6,8,10,11}, {2,7,9,10,12}, {2,11,12,14,16}, {3,4,5,7,12}, {3,4,6,13,16},
+      {3,4,8,11,15}, {3,5,14,15,16}, {3,6,7,8,9}, {3,7,10,11,16}, {3,8,10,12,14}, {3,9,10,13,15}, {4,5,8,9,10}, {4,6,7,10,15},
+      {4,6,9,11,12}, {4,7,8,14,16}, {4,10,11,13,14}, {5,6,7,11,13}, {5,6,8,12,16}, {5,9,12,13,14}, {5,10,11,12,15}, {6,8,13,14,15},
+      {6,9,10,14,16}, {7,9,11,14,15}, {7,12,13,15,16}, {8,9,11,13,16},
+  };
+  std::vector<Mask> out;
+  for (const auto& r : rows) {
+    Mask m = 0;
+    for (int x : r) m |= 1u << x;
+    out.push_back(m);
+  }
+  return out;
+}
+
+std::vector<Mask> knownConstruction(const Design& d) {
+  if (d.v == 17 && d.k == 5 && d.t == 3 && d.m == 3) return covering17_5_3();
+  if (d.v == 21 && d.k == 5 && d.t == 2 && d.m == 2) return projectivePlane4();
+  if (d.v == 25 && d.k == 5 && d.t == 2 && d.m == 2) return affinePlane5();
+  if (d.v == 12 && d.k == 6 && d.t == 5 && d.m == 5) return steiner5612();
+  if (d.v == 11 && d.k == 5 && d.t == 4 && d.m == 4) return steiner4511();
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search state: the tickets, how often each t-subset is covered, and the list of uncovered ones.
+
+class Search {
+ public:
+  Search(const Design& d, uint64_t seed) : d_(d), rng_(seed) {
+    full_ = d.v >= 32 ? ~0u : ((1u << d.v) - 1);
+    numT_ = static_cast<uint32_t>(gBinom[d.v][d.t]);
+    sets_.reserve(numT_);
+    if (d.t == 0) {
+      sets_.push_back(0);
+    } else {
+      // Gosper's hack visits the t-subsets in increasing order, which is colex order.
+      const uint64_t lim = 1ull << d.v;
+      for (uint64_t s = (1ull << d.t) - 1; s < lim;) {
+        sets_.push_back(static_cast<Mask>(s));
+        const uint64_t c = s & (~s + 1);
+        const uint64_t r = s + c;
+        s = (((r ^ s) >> 2) / c) | r;
+      }
+    }
+    cnt_.assign(numT_, 0);
+    unc_.resize(numT_);
+    where_.resize(numT_);
+    for (uint32_t i = 0; i < numT_; ++i) {
+      unc_[i] = i;
+      where_[i] = static_cast<int32_t>(i);
+    }
+    for (int j = std::max(d.m, d.t - (d.v - d.k)); j <= std::min(d.k, d.t); ++j) perTicket_ += gBinom[d.k][j] * gBinom[d.v - d.k][d.t - j];
+  }
+
+  const Design& design() const { return d_; }
+  const std::vector<Mask>& tickets() const { return tickets_; }
+  size_t uncovered() const { return unc_.size(); }
+  uint64_t perTicket() const { return perTicket_; }
+
+  template <class F>
+  void forCovered(Mask T, F&& f) {
+    for (int j = std::max(d_.m, d_.t - (d_.v - d_.k)); j <= std::min(d_.k, d_.t); ++j) {
+      subsetsOf(T, j, bufS_);
+      subsetsOf(full_ & ~T, d_.t - j, bufR_);
+      for (Mask s : bufS_)
+        for (Mask r : bufR_) f(rankOf(s | r));
+    }
+  }
+
+  void addTicket(Mask T) {
+    forCovered(T, [&](uint32_t r) {
+      if (cnt_[r]++ == 0) dropUnc(r);
+    });
+    tickets_.push_back(T);
+    indexAdd(tickets_.size() - 1);
+  }
+
+  void removeTicketAt(size_t i) {
+    const Mask T = tickets_[i];
+    forCovered(T, [&](uint32_t r) {
+      if (--cnt_[r] == 0) addUnc(r);
+    });
+    indexRemove(i);
+    if (i + 1 != tickets_.size()) {
+      indexRemove(tickets_.size() - 1);
+      tickets_[i] = tickets_.back();
+      indexAdd(i);
+    }
+    tickets_.pop_back();
+  }
+
+  // Builds the holder index once the ticket count makes scanning slow.
+  void buildIndex() {
+    if (indexed_ || d_.m < 2 || tickets_.size() < 150 || gBinom[d_.v][d_.m - 1] > 2000000) return;
+    holders_.assign(gBinom[d_.v][d_.m - 1], {});
+    indexed_ = true;
+    for (size_t i = 0; i < tickets_.size(); ++i) indexAdd(i);
+  }
+
+  uint64_t gain(Mask T) {
+    uint64_t g = 0;
+    forCovered(T, [&](uint32_t r) { g += cnt_[r] == 0; });
+    return g;
+  }
+
+  uint64_t unique(Mask T) {
+    uint64_t g = 0;
+    forCovered(T, [&](uint32_t r) { g += cnt_[r] == 1; });
+    return g;
+  }
+
+  // Sampled greedy: cover a random uncovered t-subset with the best of several random tickets
+  // that cover it. Gives up (false) once more than `cap` tickets are needed.
+  bool greedy(size_t cap) {
+    const int samples = static_cast<int>(std::clamp<uint64_t>(400000 / std::max<uint64_t>(perTicket_, 1), 6, 300));
+    while (!unc_.empty()) {
+      if (tickets_.size() >= cap) return false;
+      const Mask A = sets_[unc_[rng_.below(static_cast<uint32_t>(unc_.size()))]];
+      Mask best = 0;
+      int64_t bestGain = -1;
+      for (int s = 0; s < samples; ++s) {
+        Mask T = randomSubset(rng_, A, d_.m);
+        T |= randomSubset(rng_, full_ & ~T, d_.k - d_.m);
+        const int64_t g = static_cast<int64_t>(gain(T));
+        if (g > bestGain) {
+          bestGain = g;
+          best = T;
+        }
+      }
+      addTicket(best);
+    }
+    return true;
+  }
+
+  // Exact greedy with lazy gains: every candidate sits in the bucket of a gain it cannot exceed
+  // (gains only fall), so only candidates that reach the top are recounted.
+  bool lazyGreedy(size_t cap) {
+    std::vector<Mask> cand;
+    subsetsOf(full_, d_.k, cand);
+    // A fixed shuffle so ties do not always favour the low numbers.
+    for (size_t i = cand.size(); i > 1; --i) std::swap(cand[i - 1], cand[rng_.below(static_cast<uint32_t>(i))]);
+    std::vector<std::vector<uint32_t>> bucket(perTicket_ + 1);
+    bucket[perTicket_].reserve(cand.size());
+    for (uint32_t i = 0; i < cand.size(); ++i) bucket[perTicket_].push_back(i);
+    size_t top = perTicket_;
+    while (!unc_.empty()) {
+      if (tickets_.size() >= cap) return false;
+      while (top > 0 && bucket[top].empty()) --top;
+      if (top == 0) return false;
+      const uint32_t c = bucket[top].back();
+      bucket[top].pop_back();
+      const uint64_t g = gain(cand[c]);
+      if (g == top) {
+        addTicket(cand[c]);
+      } else if (g > 0) {
+        bucket[g].push_back(c);
+      }
+    }
+    return true;
+  }
+
+  // Drops tickets whose every covered t-subset is covered again elsewhere.
+  void pruneRedundant() {
+    for (size_t i = tickets_.size(); i-- > 0;) {
+      if (i >= tickets_.size()) continue;
+      if (unique(tickets_[i]) == 0) removeTicketAt(i);
+    }
+  }
+
+  void removeWeakest() {
+    size_t best = 0;
+    uint64_t bestU = UINT64_MAX;
+    for (size_t i = 0; i < tickets_.size(); ++i) {
+      const uint64_t u = unique(tickets_[i]);
+      if (u < bestU) {
+        bestU = u;
+        best = i;
+      }
+    }
+    removeTicketAt(best);
+  }
+
+  // Change in the number of uncovered t-subsets when x in ticket T is replaced by y.
+  // Affected t-subsets are x|S|R (lost when covered once) and y|S|R (gained when uncovered), S an
+  // (m-1)-subset of T-x, R a (t-m)-subset of the numbers outside T and y.
+  int64_t swapDelta(Mask T, int x, int y) {
+    subsetsOf(T & ~(1u << x), d_.m - 1, bufS_);
+    subsetsOf(full_ & ~T & ~(1u << y), d_.t - d_.m, bufR_);
+    int64_t delta = 0;
+    const Mask bx = 1u << x, by = 1u << y;
+    for (Mask s : bufS_)
+      for (Mask r : bufR_) {
+        delta += cnt_[rankOf(bx | s | r)] == 1;
+        delta -= cnt_[rankOf(by | s | r)] == 0;
+      }
+    return delta;
+  }
+
+  void applySwap(size_t i, int x, int y) {
+    const Mask T = tickets_[i];
+    subsetsOf(T & ~(1u << x), d_.m - 1, bufS_);
+    subsetsOf(full_ & ~T & ~(1u << y), d_.t - d_.m, bufR_);
+    const Mask bx = 1u << x, by = 1u << y;
+    for (Mask s : bufS_)
+      for (Mask r : bufR_) {
+        const uint32_t lo = rankOf(bx | s | r);
+        if (--cnt_[lo] == 0) addUnc(lo);
+        const uint32_t gi = rankOf(by | s | r);
+        if (cnt_[gi]++ == 0) dropUnc(gi);
+      }
+    indexRemove(i);
+    tickets_[i] = (T & ~bx) | by;
+    indexAdd(i);
+  }
+
+  struct Move {
+    size_t ticket;
+    int x, y;
+  };
+
+  // A move aimed at a random uncovered t-subset A: a ticket one number short of covering A (or
+  // the closest one) trades a number outside A for one of A.
+  Move proposeMove() {
+    const Mask A = sets_[unc_[rng_.below(static_cast<uint32_t>(unc_.size()))]];
+    near_.clear();
+    if (indexed_) {
+      // A is uncovered, so a ticket meets it in at most m-1 numbers and lies in one list only.
+      subsetsOf(A, d_.m - 1, bufI_);
+      for (Mask s : bufI_) {
+        const auto& h = holders_[rankOf(s)];
+        near_.insert(near_.end(), h.begin(), h.end());
+      }
+      if (near_.empty()) near_.push_back(rng_.below(static_cast<uint32_t>(tickets_.size())));
+    } else {
+      int bestMeet = -1;
+      const size_t n = tickets_.size();
+      const Mask* tp = tickets_.data();
+      for (size_t i = 0; i < n; ++i) {
+        const int meet = __builtin_popcount(tp[i] & A);
+        if (meet < bestMeet) continue;
+        if (meet > bestMeet) {
+          bestMeet = meet;
+          near_.clear();
+        }
+        near_.push_back(static_cast<uint32_t>(i));
+      }
+    }
+    const size_t pick = near_[rng_.below(static_cast<uint32_t>(near_.size()))];
+    const Mask T = tickets_[pick];
+    return {pick, randomElement(rng_, T & ~A), randomElement(rng_, A & ~T)};
+  }
+
+  // Simulated annealing at the current ticket count until nothing is uncovered or `budget` moves
+  // are spent; cooling runs in cycles, each from t0 down to t0/3. Returns the moves used.
+  uint64_t anneal(uint64_t budget, bool& solved) {
+    solved = unc_.empty();
+    if (solved || tickets_.empty()) return 0;
+    buildIndex();
+    // Temperature scale from the sizes of worsening moves around the start.
+    double sum = 0;
+    int pos = 0;
+    for (int i = 0; i < 64; ++i) {
+      const Move mv = proposeMove();
+      const int64_t dl = swapDelta(tickets_[mv.ticket], mv.x, mv.y);
+      if (dl > 0) {
+        sum += static_cast<double>(dl);
+        ++pos;
+      }
+    }
+    const double t0 = pos ? 0.1 * sum / pos : 0.1;
+    const double tEnd = t0 / 3.0;
+    const uint64_t cycle = std::clamp<uint64_t>(budget / 4, 20000, 500000);
+    constexpr int kSteps = 256;  // moves between temperature updates
+    constexpr int kTable = 64;   // worsening sizes with a tabulated acceptance
+    double accept[kTable + 1];
+    uint64_t used = 0;
+    while (used < budget) {
+      const uint64_t phaseMoves = std::min(cycle, budget - used);
+      const double ratio = std::pow(tEnd / t0, static_cast<double>(kSteps) / static_cast<double>(phaseMoves));
+      double temp = t0;
+      for (uint64_t i = 0; i < phaseMoves; ++i, ++used) {
+        if (i % kSteps == 0) {
+          if (i) temp *= ratio;
+          for (int dl = 0; dl <= kTable; ++dl) accept[dl] = std::exp(-dl / temp);
+        }
+        const Move mv = proposeMove();
+        const int64_t dl = swapDelta(tickets_[mv.ticket], mv.x, mv.y);
+        if (dl <= 0 || rng_.unit() < (dl <= kTable ? accept[dl] : std::exp(-static_cast<double>(dl) / temp))) {
+          applySwap(mv.ticket, mv.x, mv.y);
+          if (unc_.empty()) {
+            solved = true;
+            return used + 1;
+          }
+        }
+      }
+    }
+    return used;
+  }
+
+ private:
+  void dropUnc(uint32_t r) {
+    const int32_t w = where_[r];
+    const uint32_t last = unc_.back();
+    unc_[w] = last;
+    where_[last] = w;
+    unc_.pop_back();
+    where_[r] = -1;
+  }
+  void addUnc(uint32_t r) {
+    where_[r] = static_cast<int32_t>(unc_.size());
+    unc_.push_back(r);
+  }
+
+  Design d_;
+  Rng rng_;
+  Mask full_ = 0;
+  uint32_t numT_ = 0;
+  uint64_t perTicket_ = 0;
+  std::vector<Mask> sets_;
+  std::vector<uint32_t> cnt_;
+  std::vector<uint32_t> unc_;
+  std::vector<int32_t> where_;
+  std::vector<Mask> tickets_;
+  std::vector<Mask> bufS_, bufR_, bufI_;
+  std::vector<uint32_t> near_;
+  // For many tickets: which tickets hold each (m-1)-subset, so the tickets one number short of an
+  // uncovered t-subset are found without scanning them all.
+  bool indexed_ = false;
+  std::vector<std::vector<uint32_t>> holders_;
+
+  void indexAdd(size_t i) {
+    if (!indexed_) return;
+    subsetsOf(tickets_[i], d_.m - 1, bufI_);
+    for (Mask s : bufI_) holders_[rankOf(s)].push_back(static_cast<uint32_t>(i));
+  }
+  void indexRemove(size_t i) {
+    if (!indexed_) return;
+    subsetsOf(tickets_[i], d_.m - 1, bufI_);
+    for (Mask s : bufI_) {
+      auto& h = holders_[rankOf(s)];
+      auto it = std::find(h.begin(), h.end(), static_cast<uint32_t>(i));
+      *it = h.back();
+      h.pop_back();
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+struct Result {
+  std::vector<Mask> tickets;  // empty: no wheel within the limit
+  uint64_t lowerBound = 0;
+  uint64_t startSize = 0;
+  uint64_t movesUsed = 0;
+  bool capHit = false;
+  std::string how;
+};
+
+uint64_t fnv1a(const std::string& s) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::vector<Mask> allSubsets(int v, int k) {
+  std::vector<Mask> out;
+  subsetsOf(v >= 32 ? ~0u : ((1u << v) - 1), k, out);
+  return out;
+}
+
+// Rank look-ups one swap costs: the t-subsets it can change, both ways.
+uint64_t swapWork(const Design& d) {
+  if (d.m < 1 || d.v - d.k - 1 < d.t - d.m) return 1;
+  return 2 * gBinom[d.k - 1][d.m - 1] * gBinom[d.v - d.k - 1][d.t - d.m];
+}
+
+// Work budget of one design, in rank look-ups (a few times 10^8 a second on one core). Every
+// design gets the same; a move's cost includes finding the tickets near its target, so the budget turns
+// into fewer moves where moves are dear. Counted work, unlike seconds, gives the same run anywhere.
+uint64_t moveBudget(const Design& d, size_t startTickets, double effort) {
+  const double work = 1e10 * effort;
+  double scan = 4.0 * static_cast<double>(gBinom[d.t][std::max(0, d.m - 1)]);
+  if (startTickets < 150 || d.m < 2) scan = static_cast<double>(startTickets) / 4.0;
+  const double perMove = static_cast<double>(swapWork(d)) + 8.0 + scan;
+  return static_cast<uint64_t>(work / perMove);
+}
+
+Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
+  Result res;
+  res.lowerBound = lowerBound(d);
+  if (d.m <= 0 || d.v <= d.k) {
+    res.tickets.push_back(d.k == 0 ? 0u : ((1u << d.k) - 1));
+    res.how = "single ticket";
+    res.startSize = 1;
+    return res;
+  }
+  if (d.t == d.m && d.t == d.k) {
+    if (gBinom[d.v][d.k] <= limit) res.tickets = allSubsets(d.v, d.k);
+    res.how = "every combination";
+    res.startSize = gBinom[d.v][d.k];
+    return res;
+  }
+  if (res.lowerBound > limit) {
+    res.how = "bound above limit";
+    return res;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  Search s(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
+  const std::vector<Mask> known = knownConstruction(d);
+  if (!known.empty()) {
+    for (Mask T : known) s.addTicket(T);
+    if (s.uncovered() != 0) {
+      std::fprintf(stderr, "construction for %s does not cover; ignored\n", d.key().c_str());
+      s = Search(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
+    } else {
+      res.how = "construction";
+    }
+  }
+  if (res.how.empty()) {
+    // A greedy start far above the limit cannot be brought under it in reasonable time.
+    const bool exact = static_cast<double>(gBinom[d.v][d.k]) * static_cast<double>(s.perTicket()) <= 3e8;
+    if (!(exact ? s.lazyGreedy(limit + limit / 4) : s.greedy(limit + limit / 4))) {
+      res.how = "greedy above limit";
+      return res;
+    }
+    s.pruneRedundant();
+    res.how = "greedy+anneal";
+  }
+  res.startSize = s.tickets().size();
+  std::vector<Mask> best = s.tickets();
+  const uint64_t budget = moveBudget(d, res.startSize, effort);
+  uint64_t used = 0;
+  while (used < budget && best.size() > res.lowerBound) {
+    if (capSeconds > 0) {
+      const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      if (el > capSeconds) {
+        res.capHit = true;
+        break;
+      }
+    }
+    s.removeWeakest();
+    bool solved = false;
+    // Each size gets at most what is left; a wall-clock cap is checked between sizes and, for
+    // long attempts, between slices of moves.
+    uint64_t remaining = budget - used;
+    if (capSeconds > 0) {
+      while (remaining > 0 && !solved) {
+        const uint64_t slice = std::min<uint64_t>(remaining, 2000000);
+        const uint64_t u = s.anneal(slice, solved);
+        used += u;
+        remaining -= std::min(remaining, slice);
+        const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!solved && el > capSeconds) {
+          res.capHit = true;
+          break;
+        }
+      }
+    } else {
+      used += s.anneal(remaining, solved);
+    }
+    if (!solved) break;
+    best = s.tickets();
+  }
+  res.movesUsed = used;
+  if (best.size() <= limit) res.tickets = best;
+  return res;
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the menus can ask for.
+
+enum FileId { kBasic = 0, kSuper = 1, kBanker = 2, kSix = 3 };
+const char* const kFileNames[4] = {"Xuanzhuanjb", "Xuanzhuancj", "XuanzhuanDT", "XuanzhuanF6"};
+constexpr size_t kFiveLimit = 7515;   // rows the five-number expansion holds
+constexpr size_t kSixLimit = 18500;   // lines the six-number list holds
+
+struct TableDef {
+  FileId file;
+  std::string name;
+  Design design;  // over the drags for banker-drag tables
+  int bankers;
+  int a, g;  // the guarantee as the menu names it
+  int numbers;  // count the positions point into
+};
+
+std::vector<TableDef> allTables() {
+  std::vector<TableDef> out;
+  for (int n = 9; n <= 22; ++n) out.push_back({kBasic, std::to_string(n), {n, 5, 4, 3}, 0, 4, 3, n});
+  const int superCodes[6][2] = {{2, 2}, {3, 3}, {4, 3}, {4, 4}, {5, 3}, {5, 4}};
+  for (int n = 5; n <= 30; ++n)
+    for (auto& c : superCodes) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%02d%d%d", n, c[0], c[1]);
+      out.push_back({kSuper, name, {n, 5, c[0], c[1]}, 0, c[0], c[1], n});
+    }
+  const int bankerCodes[3][2] = {{4, 4}, {5, 4}, {5, 5}};
+  for (int b = 1; b <= 5; ++b)
+    for (int n = std::max(0, 5 - b); b + n <= 30; ++n)
+      for (auto& c : bankerCodes) {
+        const std::string name = std::to_string(b) + "D" + std::to_string(b + n) + std::to_string(c[0]) + std::to_string(c[1]);
+        out.push_back({kBanker, name, {n, 5 - b, std::max(0, c[0] - b), std::max(0, c[1] - b)}, b, c[0], c[1], b + n});
+      }
+  const int sixCodes[6][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 4}, {6, 5}, {7, 6}};
+  for (int n = 6; n <= 30; ++n)
+    for (auto& c : sixCodes) {
+      if (c[0] > n) continue;  // more winners than chosen numbers: nothing to guarantee
+      const std::string name = "56" + std::to_string(n) + std::to_string(c[0]) + std::to_string(c[1]);
+      out.push_back({kSix, name, {n, 6, c[0], c[1]}, 0, c[0], c[1], n});
+    }
+  return out;
+}
+
+// Best sizes published for some of these wheels, printed beside ours for comparison.
+std::map<Design, int> bestKnown() {
+  std::map<Design, int> m;
+  const int c52[][2] = {{10, 6}, {11, 7}, {12, 9}, {13, 10}, {14, 12}, {15, 13}, {21, 21}, {25, 30}};
+  for (auto& e : c52) m[{e[0], 5, 2, 2}] = e[1];
+  const int c53[][2] = {{10, 17}, {11, 20}, {12, 29}, {13, 34}, {14, 43}, {15, 55}, {16, 65}, {17, 68}, {18, 94}, {19, 108},
+                        {20, 133}, {21, 151}, {22, 172}, {23, 187}, {24, 231}, {25, 256}, {28, 359}, {29, 413}, {30, 459}};
+  for (auto& e : c53) m[{e[0], 5, 3, 3}] = e[1];
+  const int c54[][2] = {{10, 51}, {11, 66}, {12, 113}, {13, 157}, {14, 229}, {15, 294}, {16, 404}, {17, 491},
+                        {18, 664}, {19, 839}, {20, 1063}, {21, 1246}, {22, 1573}, {23, 1771}, {24, 2237}, {25, 2614}};
+  for (auto& e : c54) m[{e[0], 5, 4, 4}] = e[1];
+  const int c64[][2] = {{10, 20}, {11, 32}, {12, 41}, {13, 66}, {14, 80}, {15, 117}, {16, 152}, {17, 188},
+                        {18, 236}, {19, 325}, {20, 382}, {21, 484}, {22, 580}, {23, 716}, {24, 784}, {25, 992}};
+  for (auto& e : c64) m[{e[0], 6, 4, 4}] = e[1];
+  m[{14, 5, 5, 4}] = 69;
+  m[{30, 5, 4, 3}] = 208;
+  return m;
+}
+
+// Rows of a table as 1-based positions, ascending within the row; bankers take positions 1..b.
+std::vector<std::vector<int>> rowsOf(const TableDef& t, const std::vector<Mask>& tickets) {
+  std::vector<std::vector<int>> rows;
+  for (Mask T : tickets) {
+    std::vector<int> row;
+    for (int b = 1; b <= t.bankers; ++b) row.push_back(b);
+    for (Mask s = T; s; s &= s - 1) row.push_back(t.bankers + 1 + __builtin_ctz(s));
+    rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+bool check(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  std::fprintf(stderr, "sqlite error during %s: %s\n", what, sqlite3_errmsg(db));
+  return false;
+}
+
+bool writeFile(const std::string& path, const std::vector<std::pair<std::string, std::vector<std::vector<int>>>>& tables, int cols) {
+  const std::string tmp = path + ".tmp";
+  std::filesystem::remove(tmp);
+  sqlite3* db = nullptr;
+  if (sqlite3_open(tmp.c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot create %s\n", tmp.c_str());
+    return false;
+  }
+  bool ok = check(sqlite3_exec(db, "PRAGMA page_size=1024; PRAGMA journal_mode=OFF; BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  for (const auto& [name, rows] : tables) {
+    if (!ok) break;
+    std::string create = "CREATE TABLE \"" + name + "\" (";
+    std::string insert = "INSERT INTO \"" + name + "\" VALUES (";
+    for (int c = 1; c <= cols; ++c) {
+      create += "fig" + std::to_string(c) + " INTEGER" + (c < cols ? ", " : ")");
+      insert += std::string("?") + (c < cols ? "," : ")");
+    }
+    ok = check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), db, "create");
+    sqlite3_stmt* st = nullptr;
+    ok = ok && check(sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr), db, "prepare");
+    for (const auto& row : rows) {
+      if (!ok) break;
+      for (int c = 0; c < cols; ++c) sqlite3_bind_int(st, c + 1, row[c]);
+      ok = check(sqlite3_step(st), db, "insert");
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+  }
+  ok = ok && check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  ok = ok && check(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), db, "vacuum");
+  sqlite3_close(db);
+  if (!ok) return false;
+  std::filesystem::rename(tmp, path);
+  return true;
+}
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: wheelopt --out <folder> [--threads N] [--effort X] [--cap-seconds S] [--only TEXT]\n"
+               "  --effort       scales every move budget (default 1)\n"
+               "  --cap-seconds  wall-clock cap per wheel (default none; a cap makes runs machine-dependent)\n"
+               "  --only         compute only the wheels whose key, e.g. C(20,5,4), contains TEXT; writes no files\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  initBinom();
+  initByteRank();
+  initPatterns();
+  std::string outDir, only;
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  double effort = 1.0, capSeconds = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto val = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        usage();
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--out") outDir = val();
+    else if (a == "--threads") threads = static_cast<unsigned>(std::max(1, std::atoi(val().c_str())));
+    else if (a == "--effort") effort = std::atof(val().c_str());
+    else if (a == "--cap-seconds") capSeconds = std::atof(val().c_str());
+    else if (a == "--only") only = val();
+    else {
+      usage();
+      return 2;
+    }
+  }
+  if (outDir.empty() && only.empty()) {
+    usage();
+    return 2;
+  }
+
+  const std::vector<TableDef> tables = allTables();
+  // One job per distinct design; several tables may share it.
+  std::map<Design, size_t> limitOf;
+  for (const auto& t : tables) {
+    const size_t lim = t.file == kSix ? kSixLimit : kFiveLimit;
+    auto it = limitOf.find(t.design);
+    if (it == limitOf.end()) limitOf[t.design] = lim;
+    else it->second = std::max(it->second, lim);
+  }
+  std::vector<Design> jobs;
+  for (const auto& [d, lim] : limitOf)
+    if (only.empty() || d.key().find(only) != std::string::npos) jobs.push_back(d);
+  // Longest first keeps the threads busy to the end.
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Design& x, const Design& y) {
+    return gBinom[x.v][x.t] * swapWork(x) > gBinom[y.v][y.t] * swapWork(y);
+  });
+
+  std::map<Design, Result> results;
+  std::mutex mu;
+  std::atomic<size_t> nextJob{0};
+  const auto t0 = std::chrono::steady_clock::now();
+  auto worker = [&]() {
+    for (;;) {
+      const size_t j = nextJob++;
+      if (j >= jobs.size()) return;
+      const Design d = jobs[j];
+      const auto st = std::chrono::steady_clock::now();
+      Result r = solve(d, limitOf[d], effort, capSeconds);
+      const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - st).count();
+      std::lock_guard<std::mutex> lock(mu);
+      std::fprintf(stderr, "[%6.0fs] %-16s %-18s start %6llu -> %6zu (bound %llu, %.1fs%s)\n",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), d.key().c_str(), r.how.c_str(),
+                   static_cast<unsigned long long>(r.startSize), r.tickets.size(), static_cast<unsigned long long>(r.lowerBound), secs,
+                   r.capHit ? ", cut by cap" : "");
+      results[d] = std::move(r);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned i = 0; i < threads; ++i) pool.emplace_back(worker);
+  for (auto& th : pool) th.join();
+
+  // Summary: every table with its size, the bound and the best published size where known.
+  const auto known = bestKnown();
+  std::printf("| File | Table | Wheel | Rows | Lower bound | Best known | Note |\n|---|---|---|---|---|---|---|\n");
+  bool anyCap = false;
+  for (const auto& t : tables) {
+    auto it = results.find(t.design);
+    if (it == results.end()) continue;
+    const Result& r = it->second;
+    anyCap = anyCap || r.capHit;
+    std::string wheel = t.design.key();
+    if (t.bankers) wheel = std::to_string(t.bankers) + " bankers + " + wheel;
+    const auto kn = known.find(t.design);
+    std::string bk = kn == known.end() ? "-" : std::to_string(kn->second);
+    std::string note;
+    if (r.tickets.empty()) note = "not shipped (" + r.how + ")";
+    else if (kn != known.end() && static_cast<int>(r.tickets.size()) > kn->second) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "+%.1f%%", 100.0 * (static_cast<double>(r.tickets.size()) / kn->second - 1.0));
+      note = buf;
+    } else if (r.tickets.size() == r.lowerBound) note = "optimal";
+    std::printf("| %s | %s | %s | %s | %llu | %s | %s |\n", kFileNames[t.file], t.name.c_str(), wheel.c_str(),
+                r.tickets.empty() ? "-" : std::to_string(r.tickets.size()).c_str(), static_cast<unsigned long long>(r.lowerBound),
+                bk.c_str(), note.c_str());
+  }
+  if (anyCap) std::printf("\nSome wheels were cut short by --cap-seconds; this run is not reproducible.\n");
+
+  if (!only.empty()) return 0;
+  std::filesystem::create_directories(outDir);
+  bool ok = true;
+  for (int f = 0; f < 4; ++f) {
+    std::vector<std::pair<std::string, std::vector<std::vector<int>>>> content;
+    for (const auto& t : tables) {
+      if (t.file != f) continue;
+      const Result& r = results[t.design];
+      if (r.tickets.empty()) continue;
+      content.emplace_back(t.name, rowsOf(t, r.tickets));
+    }
+    ok = writeFile(outDir + "/" + kFileNames[f], content, f == kSix ? 6 : 5) && ok;
+  }
+  return ok ? 0 : 1;
+}
