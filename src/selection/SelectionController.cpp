@@ -336,7 +336,8 @@ void SelectionController::meuSta() {
   publish();
 }
 
-void SelectionController::comSpd() {
+// The timer stops and the start command becomes "continue": after a pause and at the end of a run.
+void SelectionController::stopForContinue() {
   setTimer(false);
   setListing(true);
   ui_.setText("ComSta", kContinue);
@@ -344,6 +345,10 @@ void SelectionController::comSpd() {
   ui_.setToolTip(tb(1), QStringLiteral("继续摇奖分析"));
   setStart(true);
   setPause(false);
+}
+
+void SelectionController::comSpd() {
+  stopForContinue();
   publish();
 }
 
@@ -419,13 +424,7 @@ void SelectionController::tick() {
 }
 
 void SelectionController::endRun() {
-  setTimer(false);
-  setListing(true);
-  ui_.setText("ComSta", kContinue);
-  ui_.setText("meuSta", kContinue);
-  ui_.setToolTip(tb(1), QStringLiteral("继续摇奖分析"));
-  setStart(true);
-  setPause(false);
+  stopForContinue();
   setReset(true);
   sim_.recordRun(capacity());
   if (sim_.intMultiRun < sim_.intMultiNum) {

@@ -109,6 +109,7 @@ class SelectionController : public QObject {
   void placeBallLabels(int k);
   void chooseDragCountCore(int k);
   bool settleBallCount(int k);
+  void stopForContinue();
   void stopWithMessage(const QString& text);
   void markStability();
   void setCapacity(int k);
