@@ -71,11 +71,8 @@ static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
 
-// One draw typed into the entry row of a 5,000-draw history: statistics, one transaction, the
-// profile's text rewritten.
-static void BM_ManualEntryOnto5000(benchmark::State& state) {
-  test::TestEnv env;
-  Session s;
+// A bench profile holding 5,000 stored draws.
+static void openWith5000Draws(Session& s) {
   openBenchProfile(s);
   std::vector<Draw> draws;
   for (const QString& line : historyLines(5000)) {
@@ -83,6 +80,14 @@ static void BM_ManualEntryOnto5000(benchmark::State& state) {
     draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
   }
   history::replaceHistory(s, draws);
+}
+
+// One draw typed into the entry row of a 5,000-draw history: statistics, one transaction, the
+// profile's text rewritten.
+static void BM_ManualEntryOnto5000(benchmark::State& state) {
+  test::TestEnv env;
+  Session s;
+  openWith5000Draws(s);
   for (auto _ : state) {
     if (history::manualEntry(s, {"03", "07", "08", "09", "21"}) != history::EntryOutcome::Appended)
       state.SkipWithError("entry failed");
@@ -98,13 +103,7 @@ BENCHMARK(BM_ManualEntryOnto5000)->Unit(benchmark::kMillisecond);
 static void BM_LoadFigArrays5000(benchmark::State& state) {
   test::TestEnv env;
   Session s;
-  openBenchProfile(s);
-  std::vector<Draw> draws;
-  for (const QString& line : historyLines(5000)) {
-    const ParsedLine p = parseHistoryLine(line);
-    draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
-  }
-  history::replaceHistory(s, draws);
+  openWith5000Draws(s);
   for (auto _ : state) {
     if (!LoadFigArrays(s)) state.SkipWithError("load failed");
   }
