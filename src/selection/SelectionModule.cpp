@@ -81,7 +81,6 @@ class SelectionView : public QObject {
   void openTemplate();
   void syncStability();
   void fitShareLabels();
-  void addMissingSimulationLabels();
 
   QMainWindow& form1_;
   QHash<QString, QList<QObject*>> cache_;
@@ -257,57 +256,6 @@ void SelectionView::fitShareLabels() {
   }
 }
 
-namespace {
-QBoxLayout* layoutHolding(QLayout* root, QWidget* w) {
-  if (!root) return nullptr;
-  if (root->indexOf(w) >= 0) return qobject_cast<QBoxLayout*>(root);
-  for (int i = 0; i < root->count(); ++i)
-    if (QLayout* inner = root->itemAt(i)->layout())
-      if (QBoxLayout* found = layoutHolding(inner, w)) return found;
-  return nullptr;
-}
-}  // namespace
-
-void SelectionView::addMissingSimulationLabels() {
-  // The draw count strip ("次数") and the captions of the two ball rows; added beside the
-  // simulation's controls only when the main window has none of its own.
-  auto* label1 = form1_.findChild<QLabel*>("Label1_0");
-  auto* label2 = form1_.findChild<QLabel*>("Label2_0");
-  QWidget* panel = label1 ? label1->parentWidget() : nullptr;
-  if (!panel) return;
-  QLayout* root = panel->layout();
-  auto caption = [&](const char* name, const QString& text, QLabel* row) {
-    if (!row || form1_.findChild<QLabel*>(name)) return;
-    if (QBoxLayout* box = layoutHolding(root, row)) {
-      auto* l = new QLabel(text, panel);
-      l->setObjectName(name);
-      box->insertWidget(0, l);
-    }
-  };
-  caption("Label7", QStringLiteral("机选:"), label1);
-  caption("Label118", QStringLiteral("预测:"), label2);
-  if (form1_.findChild<QLabel*>("Label11")) return;
-  QBoxLayout* rows = layoutHolding(root, label1);
-  auto* outer = qobject_cast<QBoxLayout*>(root);
-  if (!rows || !outer) return;
-  int at = -1;
-  for (int i = 0; i < outer->count(); ++i)
-    if (outer->itemAt(i)->layout() == rows) at = i;
-  if (at < 0) return;
-  auto* strip = new QFrame(panel);
-  strip->setObjectName("Picture4");
-  auto* h = new QHBoxLayout(strip);
-  h->setContentsMargins(4, 2, 4, 2);
-  auto* head = new QLabel(QStringLiteral("次数"), strip);
-  head->setObjectName("Label10");
-  auto* count = new QLabel(strip);
-  count->setObjectName("Label11");
-  count->setMinimumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
-  h->addWidget(head);
-  h->addWidget(count);
-  outer->insertWidget(at, strip, 0, Qt::AlignLeft);
-}
-
 bool SelectionView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Paint) {
     auto* w = static_cast<QWidget*>(watched);
@@ -415,7 +363,6 @@ void SelectionView::openTemplate() {
 
 void SelectionView::install() {
   SelectionController& ctl = c();
-  addMissingSimulationLabels();
   fitShareLabels();
   connect(&ctl, &SelectionController::uiChanged, this, &SelectionView::applyPending);
 
