@@ -24,22 +24,15 @@
 #include "shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/UiHelpers.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
 
 namespace {
 
-// Runs `fn` once the modal window or popup that the next call opens is up.
-void whenShown(std::function<void()> fn) { QTimer::singleShot(50, qApp, [fn] { fn(); }); }
-
-template <class T>
-T* topLevel(const QString& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible())
-      if (auto* t = qobject_cast<T*>(w)) return t;
-  return nullptr;
-}
+using test::topLevel;
+using test::whenShown;
 
 bool hasColour(QWidget* w, const QColor& colour) {
   const QImage img = w->grab().toImage();

@@ -27,6 +27,7 @@
 #include "selection/SelectionTemplateWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/UiHelpers.h"
 
 using namespace velmora;
 
@@ -125,18 +126,8 @@ class TestForm1 : public QMainWindow {
   }
 };
 
-// Runs `fn` once the next modal window or popup is up.
-void whenShown(std::function<void()> fn) {
-  QTimer::singleShot(50, qApp, [fn] { fn(); });
-}
-
-template <class T>
-T* topLevel(const QString& name) {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == name && w->isVisible())
-      if (auto* t = qobject_cast<T*>(w)) return t;
-  return nullptr;
-}
+using test::topLevel;
+using test::whenShown;
 
 struct Profile {
   test::TestEnv env;
