@@ -4,7 +4,9 @@
 
 #include "common/Database.h"
 #include "common/Schemas.h"
+#include "common/Paths.h"
 #include "generation/Combinations.h"
+#include "generation/Wheels.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -73,6 +75,19 @@ static void BM_GenerateAllSixNumberGroups(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 593775);
 }
 BENCHMARK(BM_GenerateAllSixNumberGroups)->Unit(benchmark::kMillisecond);
+
+// The largest shipped five-number wheel (30 numbers, 中5保4): file opened, rows read, checked and mapped.
+static void BM_ExpandLargestSuperWheel(benchmark::State& state) {
+  const std::vector<int> numbers = allThirty();
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    Generated g = expandWheel(WheelKind::Super, "54", numbers, {}, 30, shippedDataDir());
+    rows = g.tickets.size();
+    benchmark::DoNotOptimize(g.tickets.numbers.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rows));
+}
+BENCHMARK(BM_ExpandLargestSuperWheel)->Unit(benchmark::kMillisecond);
 
 // What the complex listing of 30 numbers costs before its window shows: the rows generated,
 // written into "zuhe" in one transaction, and the first page of 10000 read back.
