@@ -138,10 +138,9 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
   return writeWorkbook(path, headers, n, cells, error, progress);
 }
 
-bool runListExport(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
-                   const std::function<bool(const QString&)>& open, const ExportProgress& progress) {
-  QString error;
-  switch (exportCombinations(path, rows, columns, &error, progress)) {
+bool finishListExport(ExportResult result, const QString& path, const QString& error,
+                      const std::function<bool(const QString&)>& open) {
+  switch (result) {
     case ExportResult::Cancelled:
       return false;
     case ExportResult::Failed:

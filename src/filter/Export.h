@@ -45,9 +45,10 @@ ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsiz
 ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
                                 QString* error, const ExportProgress& progress = {});
 
-// The export command: writes the sheet, then hands the file to `open` (the desktop's handler).
-// Failures are told to the player with their cause; true when the file was written.
-bool runListExport(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
-                   const std::function<bool(const QString&)>& open, const ExportProgress& progress = {});
+// The end of the export command: tells the player why a workbook could not be written, or hands
+// the written one to `open` (the desktop's handler) and says so when nothing could open it.
+// True when the workbook was written.
+bool finishListExport(ExportResult result, const QString& path, const QString& error,
+                      const std::function<bool(const QString&)>& open);
 
 }  // namespace velmora

@@ -11,11 +11,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "common/BusyCursor.h"
 #include "common/GbkText.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
@@ -156,6 +158,25 @@ void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount
                     const QString& profileFolder, const PrintOutput& output) {
   printOut(parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
            output);
+}
+
+bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+                              const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open) {
+  ExportResult result;
+  QString error;
+  {
+    BusyCursor busy;
+    QProgressDialog progress(QStringLiteral("正在导出多参数列表..."), QStringLiteral("取消"), 0, int(rows.size()), parent);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowTitle(QStringLiteral("多选参数导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);  // only an export that takes a while shows it
+    result = exportCombinations(path, rows, columns, &error, [&progress](qsizetype done, qsizetype) {
+      progress.setValue(int(done));
+      return !progress.wasCanceled();
+    });
+  }
+  return finishListExport(result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
 }
 
 }  // namespace velmora

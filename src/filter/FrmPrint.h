@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "filter/Export.h"
 #include "generation/TicketList.h"
 
 class QMenu;
@@ -55,5 +56,12 @@ void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 is
 // The same for the first `lineCount` lines of a rotation list.
 void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output = {});
+
+// The export command as the filter window runs it: the busy cursor, a progress dialog that can
+// stop a long export (the old workbook then stays), the workbook handed to the desktop's handler
+// (`open` replaces it, for tests). True when the workbook was written.
+bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+                              const std::vector<ExportColumn>& columns,
+                              const std::function<bool(const QString&)>& open = {});
 
 }  // namespace velmora

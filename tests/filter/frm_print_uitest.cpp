@@ -15,6 +15,7 @@
 
 #include "common/GbkText.h"
 #include "common/Paths.h"
+#include "filter/Export.h"
 #include "filter/FrmPrint.h"
 #include "filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
@@ -221,6 +222,41 @@ class FrmPrintTest : public QObject {
     const auto document = printDocument({"购买期数:7", "<1>01 05 09 12 17    "});
     QCOMPARE(document->toPlainText(), QStringLiteral("购买期数:7\n<1>01 05 09 12 17    "));
     QCOMPARE(document->defaultFont().pointSize(), 6);
+  }
+  void exportCommandOpensTheWorkbookOrSaysWhy() {
+    TestEnv env;
+    const QString path = exportPath("zuhe");
+    TicketList rows;
+    const quint8 a[5] = {1, 2, 3, 4, 5};
+    rows.append(a);
+    QStringList opened;
+    const auto desktop = [&opened](const QString& p) { return opened << p, true; };
+    {
+      ScriptedPrompter prompts;
+      QVERIFY(exportListedCombinations(nullptr, path, rows, {{"各位数和", {15}}}, desktop));
+      QVERIFY(prompts.shown().isEmpty());
+      QCOMPARE(opened, QStringList{path});
+      QVERIFY(QFile::exists(path));
+      QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+    {
+      ScriptedPrompter prompts;
+      prompts.expectMessage("没有找到能打开它的程序");
+      QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
+      QVERIFY(prompts.allAnswered());
+    }
+    {
+      // The name is taken by a folder: the cause is told, nothing is opened.
+      QVERIFY(QFile::remove(path));
+      QVERIFY(QDir().mkpath(path));
+      ScriptedPrompter prompts;
+      prompts.expectMessage("无法替换");
+      QVERIFY(!exportListedCombinations(nullptr, path, rows, {}, desktop));
+      QVERIFY(prompts.allAnswered());
+      QVERIFY(prompts.shown().join('\n').contains("列表显示错误"));
+      QCOMPARE(opened.size(), 1);
+      QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
   }
 };
 

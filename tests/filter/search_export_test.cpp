@@ -17,7 +17,6 @@
 #include "filter/PrintList.h"
 #include "history/DrawStats.h"
 #include "history/HistoryStore.h"
-#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 // Readable failures for texts.
@@ -478,35 +477,6 @@ TEST(Export, StoppedExportKeepsTheOldFile) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "an older export");
   EXPECT_TRUE(leftovers(env.dataDir()).isEmpty());
-}
-
-TEST(Export, CommandOpensTheFileOrSaysWhy) {
-  test::TestEnv env;
-  const QString path = exportPath("zuhe");
-  const TicketList rows = tickets({{1, 2, 3, 4, 5}});
-  QStringList opened;
-  {
-    test::ScriptedPrompter prompts;
-    EXPECT_TRUE(runListExport(path, rows, {}, [&](const QString& p) { return opened << p, true; }));
-    EXPECT_TRUE(prompts.shown().isEmpty());
-  }
-  EXPECT_EQ(opened, QStringList{path});
-  {
-    test::ScriptedPrompter prompts;
-    prompts.expectMessage("没有找到能打开它的程序");
-    EXPECT_TRUE(runListExport(path, rows, {}, [](const QString&) { return false; }));
-    EXPECT_TRUE(prompts.allAnswered());
-  }
-  {
-    ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkpath(path));
-    test::ScriptedPrompter prompts;
-    prompts.expectMessage("无法替换");
-    EXPECT_FALSE(runListExport(path, rows, {}, [&](const QString& p) { return opened << p, true; }));
-    EXPECT_TRUE(prompts.allAnswered());
-    EXPECT_TRUE(prompts.shown().join('\n').contains("列表显示错误"));
-    EXPECT_EQ(opened.size(), 1);
-  }
 }
 
 TEST(Export, ColumnsFollowTheExportOrder) {
