@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -122,6 +123,33 @@ class FrmPrintTest : public QObject {
     QApplication::sendEvent(box->viewport(), &rightButton);
     QTRY_COMPARE(menuTitle, QStringLiteral("mnuContl|操作"));
     QCOMPARE(QGuiApplication::clipboard()->text(), kPrinted.join('\n'));
+  }
+
+  void fontCommandChangesTheBoxFont() {
+    TestEnv env;
+    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    QCOMPARE(box->font().pointSize(), 9);
+    whenShown([] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFontDialog*>(top); d && d->isVisible()) {
+          QFont f = d->currentFont();
+          f.setPointSize(14);
+          d->setCurrentFont(f);
+          d->accept();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QCOMPARE(box->font().pointSize(), 14);
+    QCOMPARE(box->toPlainText(), kPrinted.join('\n'));
+
+    // Cancelling the dialog leaves the font as it is.
+    CloseWhenShown<QFontDialog> cancelled;
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QVERIFY(cancelled.seen());
+    QCOMPARE(box->font().pointSize(), 14);
   }
 
   void printingWithoutAPrinterSaysSo() {
