@@ -1,0 +1,93 @@
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "common/Session.h"
+#include "filter/Export.h"
+#include "filter/ParamSearch.h"
+#include "history/HistoryStore.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+// Every combination of five of 1..30 in lexicographic order: the largest list a window holds.
+TicketList allCombinationsOf30() {
+  TicketList list;
+  list.reserve(142506);
+  quint8 row[5];
+  for (row[0] = 1; row[0] <= 26; ++row[0])
+    for (row[1] = row[0] + 1; row[1] <= 27; ++row[1])
+      for (row[2] = row[1] + 1; row[2] <= 28; ++row[2])
+        for (row[3] = row[2] + 1; row[3] <= 29; ++row[3])
+          for (row[4] = row[3] + 1; row[4] <= 30; ++row[4]) list.append(row);
+  return list;
+}
+
+// 5,000 random draws of 5 of 30 with their statistics, in memory.
+FigHistory history5000() {
+  std::mt19937 rng(11);
+  FigHistory h;
+  for (int r = 1; r <= 5000; ++r) {
+    std::vector<int> pool(30);
+    std::iota(pool.begin(), pool.end(), 1);
+    std::shuffle(pool.begin(), pool.end(), rng);
+    std::sort(pool.begin(), pool.begin() + 5);
+    h.lngFig.push_back({2000000 + r, pool[0], pool[1], pool[2], pool[3], pool[4]});
+  }
+  recomputeHistory(h, 1, 30, {});
+  h.blnFigLoaded = true;
+  return h;
+}
+
+}  // namespace
+
+// The export of the largest list with three condition columns: the serial number, five numbers
+// and three values a row, written to the workbook and renamed into place.
+static void BM_ExportAllCombinationsWithThreeColumns(benchmark::State& state) {
+  test::TestEnv env;
+  const TicketList rows = allCombinationsOf30();
+  std::vector<ExportColumn> columns = {{"各位数和", {}}, {"首尾差值", {}}, {"同尾个数", {}}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const quint8* n = rows.row(i);
+    columns[0].values.push_back(n[0] + n[1] + n[2] + n[3] + n[4]);
+    columns[1].values.push_back(n[4] - n[0]);
+    columns[2].values.push_back(n[0] % 10 == n[1] % 10);
+  }
+  const QString path = exportPath("zuhe");
+  for (auto _ : state) {
+    QString error;
+    if (exportCombinations(path, rows, columns, &error) != ExportResult::Written)
+      state.SkipWithError(error.toStdString().c_str());
+  }
+  state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(BM_ExportAllCombinationsWithThreeColumns)->Unit(benchmark::kMillisecond);
+
+// What the filter window does with the history as it opens: bounds and value lists of all 26
+// conditions over 5,000 draws.
+static void BM_FillAllConditionsOnOpen5000(benchmark::State& state) {
+  const FigHistory h = history5000();
+  SearchBoxes boxes;
+  for (const ParamSearchRow& row : paramSearchTable()) boxes[row.index].count = row.countText;
+  for (auto _ : state) {
+    fillBoxesOnOpen(h, boxes);
+    benchmark::DoNotOptimize(boxes);
+  }
+}
+BENCHMARK(BM_FillAllConditionsOnOpen5000)->Unit(benchmark::kMillisecond);
+
+// The all-parameters search in average mode over the last 200 of 5,000 draws.
+static void BM_SearchAllParametersAverage5000(benchmark::State& state) {
+  const FigHistory h = history5000();
+  SearchBoxes boxes;
+  for (auto _ : state) {
+    paramSearch(h, kSearchAllIndex, 200, {SearchMode::Average, "50"}, boxes);
+    benchmark::DoNotOptimize(boxes);
+  }
+}
+BENCHMARK(BM_SearchAllParametersAverage5000)->Unit(benchmark::kMicrosecond);

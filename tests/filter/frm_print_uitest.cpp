@@ -1,0 +1,292 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFontDialog>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "common/GbkText.h"
+#include "common/Paths.h"
+#include "filter/Export.h"
+#include "filter/FrmPrint.h"
+#include "filter/PrintList.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+#include "support/UiHelpers.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QStringList kPrinted = {"购买期数:2024031", "<1>01 05 09 12 17    <2>02 06 10 13 18    ", "打印时间:2024/3/5 14:07:09"};
+
+QString writePrintFile(const QString& folder, const QStringList& lines) {
+  QDir().mkpath(folder);
+  const QString path = printTextPath(folder);
+  if (!writeGbkLines(path, lines)) qWarning("cannot write %s", qPrintable(path));
+  return path;
+}
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+  T* c = w.findChild<T*>(QLatin1String(name));
+  if (!c) qWarning("no control %s", name);
+  return c;
+}
+
+// Closes the modal window of that type once it is up, and tells whether it came.
+template <class T>
+struct CloseWhenShown {
+  std::shared_ptr<bool> came = std::make_shared<bool>(false);
+  explicit CloseWhenShown(std::function<void(T*)> check = {}) {
+    whenShown([came = came, check] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+          *came = true;
+          if (check) check(t);
+          t->reject();
+        }
+    });
+  }
+  bool seen() const { return *came; }
+};
+
+}  // namespace
+
+class FrmPrintTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { setApplicationNames(); }
+
+  void showsTheFileWithItsControls() {
+    TestEnv env;
+    const QString path = writePrintFile(profileDir("楚天"), kPrinted);
+    FrmPrint w(path);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.objectName(), QStringLiteral("frmPrint"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
+    QCOMPARE(child<QTextEdit>(w, "RichTextBox1")->toPlainText(), kPrinted.join('\n'));
+    QCOMPARE(child<QPushButton>(w, "Command3")->text(), QStringLiteral("字体(&F)"));
+    QCOMPARE(child<QPushButton>(w, "Command1")->text(), QStringLiteral("打印(&P)"));
+    QCOMPARE(child<QPushButton>(w, "Command2")->text(), QStringLiteral("返回(&R)"));
+    QTest::mouseClick(child<QPushButton>(w, "Command2"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+
+    // A later preview shows what the file holds then.
+    writePrintFile(profileDir("楚天"), {"购买期数:2024032"});
+    FrmPrint again(path);
+    QCOMPARE(child<QTextEdit>(again, "RichTextBox1")->toPlainText(), QStringLiteral("购买期数:2024032"));
+
+    // A file that is not there: an empty window, nothing more.
+    FrmPrint missing(QDir(env.root()).filePath("none/Print.txt"));
+    QCOMPARE(child<QTextEdit>(missing, "RichTextBox1")->toPlainText(), QString());
+  }
+
+  void popupCopiesTheWholeText() {
+    TestEnv env;
+    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(4, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText("earlier");
+
+    // The left button shows no menu.
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
+
+    QString menuTitle;
+    whenShown([&menuTitle] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      menuTitle = menu->objectName() + "|" + menu->title();
+      if (auto* copy = menu->findChild<QAction*>("mnuCopy")) copy->trigger();
+      menu->close();
+    });
+    // The right button asks for the box's context menu.
+    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(20, 20));
+    QApplication::sendEvent(box->viewport(), &rightButton);
+    QTRY_COMPARE(menuTitle, QStringLiteral("mnuContl|操作"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), kPrinted.join('\n'));
+  }
+
+  void fontCommandChangesTheBoxFont() {
+    TestEnv env;
+    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    QCOMPARE(box->font().pointSize(), 9);
+    whenShown([] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFontDialog*>(top); d && d->isVisible()) {
+          QFont f = d->currentFont();
+          f.setPointSize(14);
+          d->setCurrentFont(f);
+          d->accept();
+        }
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QCOMPARE(box->font().pointSize(), 14);
+    QCOMPARE(box->toPlainText(), kPrinted.join('\n'));
+
+    // Cancelling the dialog leaves the font as it is.
+    CloseWhenShown<QFontDialog> cancelled;
+    QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
+    QVERIFY(cancelled.seen());
+    QCOMPARE(box->font().pointSize(), 14);
+  }
+
+  void printingWithoutAPrinterSaysSo() {
+    TestEnv env;
+    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    w.setPrinterCheck([] { return false; });
+    ScriptedPrompter prompts;
+    prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QVERIFY(prompts.allAnswered());
+    QVERIFY(prompts.shown().join('\n').contains("打印机错误"));
+  }
+
+  void printDialogOffersTheSelection() {
+    TestEnv env;
+    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    w.setPrinterCheck([] { return true; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+
+    QPrinter::PrintRange range = QPrinter::PageRange;
+    bool selectionOffered = false;
+    auto inspect = [&](QPrintDialog* d) {
+      range = d->printer()->printRange();
+      selectionOffered = d->testOption(QAbstractPrintDialog::PrintSelection);
+    };
+    {
+      CloseWhenShown<QPrintDialog> dialog(inspect);
+      QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+      QVERIFY(dialog.seen());
+      QCOMPARE(range, QPrinter::AllPages);
+      QVERIFY(!selectionOffered);
+    }
+    QTextCursor cursor = box->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    box->setTextCursor(cursor);
+    {
+      CloseWhenShown<QPrintDialog> dialog(inspect);
+      QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+      QVERIFY(dialog.seen());
+      QCOMPARE(range, QPrinter::Selection);
+      QVERIFY(selectionOffered);
+    }
+  }
+
+  void printWithoutPrinterWritesPrintTxtAndShowsIt() {
+    TestEnv env;
+    const QString folder = profileDir("楚天");
+    QDir().mkpath(folder);
+    TicketList rows;
+    const quint8 a[5] = {1, 5, 9, 12, 17}, b[5] = {2, 6, 10, 13, 18};
+    rows.append(a);
+    rows.append(b);
+
+    // The desktop opens the file.
+    QStringList opened;
+    PrintOutput viaDesktop{[] { return false; }, [&opened](const QString& p) { return opened << p, true; }};
+    {
+      ScriptedPrompter prompts;
+      prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
+      PrintCombos(nullptr, rows, 5, 2024031, folder, viaDesktop);
+      QVERIFY(prompts.allAnswered());
+    }
+    QCOMPARE(opened, QStringList{printTextPath(folder)});
+    QFile file(printTextPath(folder));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray raw = file.readAll();
+    QVERIFY(raw.startsWith("\xb9\xba\xc2\xf2\xc6\xda\xca\xfd:2024031\r\n<1>01 05 09 12 17    <2>02 06 10 13 18    \r\n"));
+    QCOMPARE(raw.count("\r\n"), 3);
+
+    // Nothing opens it: the preview window shows it.
+    PrintOutput nowhere{[] { return false; }, [](const QString&) { return false; }};
+    QString shown;
+    CloseWhenShown<FrmPrint> preview([&shown](FrmPrint* f) {
+      shown = f->findChild<QTextEdit*>("RichTextBox1")->toPlainText();
+    });
+    ScriptedPrompter prompts;
+    prompts.expectMessage("请您检查打印机");
+    PrintRoteLines(nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
+    QVERIFY(preview.seen());
+    QVERIFY(shown.startsWith("购买期数:2024032\n<1> 01 02 03 04 05 06  \n打印时间:"));
+  }
+
+  void printWithAPrinterGoesThroughThePreview() {
+    TestEnv env;
+    TicketList rows;
+    const quint8 a[5] = {1, 5, 9, 12, 17};
+    rows.append(a);
+    CloseWhenShown<QPrintPreviewDialog> preview;
+    ScriptedPrompter prompts;  // no question is asked
+    PrintCombos(nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
+                                                                       return true;
+                                                                     }});
+    QVERIFY(preview.seen());
+    QVERIFY(!QFile::exists(printTextPath(profileDir("楚天"))));
+    const auto document = printDocument({"购买期数:7", "<1>01 05 09 12 17    "});
+    QCOMPARE(document->toPlainText(), QStringLiteral("购买期数:7\n<1>01 05 09 12 17    "));
+    QCOMPARE(document->defaultFont().pointSize(), 6);
+  }
+  void exportCommandOpensTheWorkbookOrSaysWhy() {
+    TestEnv env;
+    const QString path = exportPath("zuhe");
+    TicketList rows;
+    const quint8 a[5] = {1, 2, 3, 4, 5};
+    rows.append(a);
+    QStringList opened;
+    const auto desktop = [&opened](const QString& p) { return opened << p, true; };
+    {
+      ScriptedPrompter prompts;
+      QVERIFY(exportListedCombinations(nullptr, path, rows, {{"各位数和", {15}}}, desktop));
+      QVERIFY(prompts.shown().isEmpty());
+      QCOMPARE(opened, QStringList{path});
+      QVERIFY(QFile::exists(path));
+      QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+    {
+      ScriptedPrompter prompts;
+      prompts.expectMessage("没有找到能打开它的程序");
+      QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
+      QVERIFY(prompts.allAnswered());
+    }
+    {
+      // The name is taken by a folder: the cause is told, nothing is opened.
+      QVERIFY(QFile::remove(path));
+      QVERIFY(QDir().mkpath(path));
+      ScriptedPrompter prompts;
+      prompts.expectMessage("无法替换");
+      QVERIFY(!exportListedCombinations(nullptr, path, rows, {}, desktop));
+      QVERIFY(prompts.allAnswered());
+      QVERIFY(prompts.shown().join('\n').contains("列表显示错误"));
+      QCOMPARE(opened.size(), 1);
+      QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+  }
+};
+
+QTEST_MAIN(FrmPrintTest)
+#include "frm_print_uitest.moc"
