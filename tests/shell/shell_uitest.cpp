@@ -185,6 +185,8 @@ class ShellUiTest : public QObject {
           .expectInput(QStringLiteral("请再次输入用户密码"), "s3cret");
       click(start->findChild<QLabel*>("Label2"));
       expectClean(p);
+      // The refused name is offered again as typed, not the default.
+      QCOMPARE(p.inputDefaults().mid(0, 2), QStringList({QStringLiteral("新用户2"), QStringLiteral("湖北22")}));
     }
     QCOMPARE(listed(*start), QStringList({QStringLiteral("湖北22"), QStringLiteral("广东36")}));
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 1);
