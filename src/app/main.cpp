@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QLibraryInfo>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 
 #include "app/SingleInstance.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
+#include "common/QtCatalogue.h"
 #include "common/QtPrompter.h"
 #include "common/Schemas.h"
 #include "shell/Form1.h"
@@ -53,10 +52,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("velmora"));
 
-  QTranslator qtCatalogue;
-  if (qtCatalogue.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtCatalogue);
+  if (!useChineseCatalogue())
+    std::fprintf(stderr, "Qt's Chinese catalogue was not found in %s; standard dialogs stay in English.\n",
+                 qPrintable(qtCatalogueFolder()));
 
   const bool unattended = qEnvironmentVariableIntValue("VELMORA_UNATTENDED") == 1;
   QtPrompter prompter;

@@ -2,17 +2,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include "common/CommandLabel.h"
 #include "common/OpenUrl.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
+#include "common/WindowPlacement.h"
 #include "shell/Links.h"
 #include "shell/ShellTexts.h"
 
@@ -47,13 +49,16 @@ FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(owner);
 
   siteUrl_ = Links::read().siteUrl;
-  Label7_ = new QLabel(QStringLiteral("服务站点：") + siteUrl_, this);
+  Label7_ = new CommandLabel(QStringLiteral("服务站点：") + siteUrl_, this, QAccessible::Link);
   Label7_->setObjectName("Label7");
   QPalette blue = Label7_->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label7_->setPalette(blue);
-  if (!siteUrl_.isEmpty()) Label7_->setCursor(Qt::PointingHandCursor);
-  Label7_->installEventFilter(this);
+  if (siteUrl_.isEmpty())
+    Label7_->setFocusPolicy(Qt::NoFocus);  // nothing to open
+  else
+    Label7_->setCursor(Qt::PointingHandCursor);
+  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(siteUrl_); });
   layout->addWidget(Label7_);
 
   auto* legal = new QLabel(QStringLiteral("本软件只是选号与统计的辅助工具，不能保证中奖。彩票有风险，购买须理性。"), this);
@@ -73,18 +78,14 @@ FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &QWidget::close);
   connect(sys, &QPushButton::clicked, this, &FrmAbout::StartSysInfo);
+  // Escape closes the box, as it does every dialog box.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  centreOnParentWhenShown(this);
 }
 
 // There is no system-information tool on this platform.
 void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), shell::appTitle(), MsgIcon::None); }
-
-bool FrmAbout::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Label7_ && event->type() == QEvent::MouseButtonRelease) {
-    OpenUrl(siteUrl_);
-    return true;
-  }
-  return QWidget::eventFilter(watched, event);
-}
 
 QString HelpWindow::helpFolder() { return shippedDataDir() + "/help"; }
 
@@ -104,6 +105,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(nav);
   browser_ = new QTextBrowser(this);
   browser_->setObjectName("helpBrowser");
+  browser_->setAccessibleName(QStringLiteral("帮助内容"));
   browser_->setOpenExternalLinks(true);
   browser_->setSearchPaths({helpFolder()});
   layout->addWidget(browser_, 1);
@@ -115,6 +117,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   else
     browser_->setHtml(QStringLiteral("<p>找不到帮助文件 %1。</p>").arg(index.toHtmlEscaped()));
   resize(720, 560);
+  centreOnParentWhenShown(this);
 }
 
 }  // namespace velmora

@@ -1,23 +1,21 @@
 #pragma once
 #include <QWidget>
 
-class QLabel;
 class QTextBrowser;
 
 namespace velmora {
 
-// The about box: version, the service site and the system-information command.
+class CommandLabel;
+
+// The about box: version, the service site and the system-information command. Escape closes it.
 class FrmAbout : public QWidget {
   Q_OBJECT
  public:
   explicit FrmAbout(QWidget* parent = nullptr);
   void StartSysInfo();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  QLabel* Label7_;
+  CommandLabel* Label7_;
   QString siteUrl_;
 };
 

@@ -3,10 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "common/Paths.h"
+#include "common/WindowPlacement.h"
 #include "shell/Tips.h"
 
 namespace velmora {
@@ -41,6 +43,7 @@ FrmTips::FrmTips(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* head = new QHBoxLayout;
   auto* picture = new QLabel(this);
   picture->setObjectName("Picture1");
+  picture->setAccessibleName(QStringLiteral("提示图标"));
   picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
   auto* heading = new QLabel(QStringLiteral("新手上路(Newuser Wizard)"), this);
   heading->setObjectName("Label1");
@@ -96,6 +99,10 @@ FrmTips::FrmTips(QWidget* parent) : QWidget(parent, Qt::Window) {
     updateCounter();
   });
   connect(ok, &QPushButton::clicked, this, &QWidget::hide);
+  // Escape leaves the window as its OK button does.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::hide);
+  centreOnParentWhenShown(this);
 }
 
 void FrmTips::DisplayCurrentTip() {

@@ -13,14 +13,21 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include "common/DateText.h"
 #include "common/Prompter.h"
 #include "common/SettingsStore.h"
+#include "common/WindowPlacement.h"
 #include "shell/PictureBox.h"
 #include "shell/ShellTexts.h"
 
 namespace velmora {
 
 namespace {
+// The curves stand out on the black boxes: full colours, drawn wide; the grid behind them is dim.
+const QColor kBodyColour(255, 255, 0), kMindColour(255, 0, 0), kMoodColour(0, 255, 0), kFortuneColour(40, 120, 255);
+constexpr double kCurveWidth = 2;
+const QColor kGridColour(52, 52, 52), kMonthColour(120, 40, 120);
+
 QLabel* legend(const QString& text, const QColor& color, QWidget* parent, const char* name) {
   auto* l = new QLabel(QStringLiteral("<span style='color:%1'>&#9472;&#9472;</span> %2").arg(color.name(), text), parent);
   l->setObjectName(name);
@@ -40,7 +47,6 @@ QDate FrmYunshi::parseDate(const QString& text) {
   return {};
 }
 
-QString FrmYunshi::dateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
 FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("frmYunshi");
@@ -54,12 +60,13 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
     const char* label;
     QString text;
     QColor color;
-  } rows[] = {{"Label6_3", QStringLiteral("体力曲线"), QColor(255, 255, 0)},
-              {"Label6_2", QStringLiteral("智力曲线"), QColor(255, 0, 0)},
-              {"Label6_1", QStringLiteral("情绪曲线"), QColor(0, 255, 0)}};
+  } rows[] = {{"Label6_3", QStringLiteral("体力曲线"), kBodyColour},
+              {"Label6_2", QStringLiteral("智力曲线"), kMindColour},
+              {"Label6_1", QStringLiteral("情绪曲线"), kMoodColour}};
   for (int i = 0; i < 3; ++i) {
     Picture1_[size_t(i)] = new PictureBox(this);
     Picture1_[size_t(i)]->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+    Picture1_[size_t(i)]->setAccessibleName(rows[i].text + QStringLiteral("图"));
     Picture1_[size_t(i)]->setScale(360, 100);
     Picture1_[size_t(i)]->setMinimumSize(360, 70);
     curves->addWidget(legend(rows[i].text, rows[i].color, this, rows[i].label), i, 0);
@@ -67,6 +74,7 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
   }
   Picture2_ = new PictureBox(this);
   Picture2_->setObjectName("Picture2");
+  Picture2_->setAccessibleName(QStringLiteral("运势曲线图"));
   Picture2_->setScale(360, 400);
   Picture2_->setMinimumSize(360, 140);
   auto* fortuneLegend = new QVBoxLayout;
@@ -75,7 +83,7 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
   auto* bottom = new QLabel(QStringLiteral("0"), this);
   bottom->setObjectName("Label11");
   fortuneLegend->addWidget(top);
-  fortuneLegend->addWidget(legend(QStringLiteral("运势曲线"), QColor(0, 0, 255), this, "Label6_0"));
+  fortuneLegend->addWidget(legend(QStringLiteral("运势曲线"), kFortuneColour, this, "Label6_0"));
   fortuneLegend->addStretch(1);
   fortuneLegend->addWidget(bottom);
   curves->addLayout(fortuneLegend, 3, 0);
@@ -97,19 +105,21 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   // Inputs and results on the right.
   auto* side = new QVBoxLayout;
-  auto addField = [&](const char* labelName, const QString& caption, const char* boxName, QLineEdit*& box) {
+  auto addField = [&](const char* labelName, const QString& caption, const char* boxName, const QString& name,
+                      QLineEdit*& box) {
     auto* l = new QLabel(caption, this);
     l->setObjectName(labelName);
     box = new QLineEdit(this);
     box->setObjectName(boxName);
+    box->setAccessibleName(name);
     side->addWidget(l);
     side->addWidget(box);
     return l;
   };
-  addField("Label2", QStringLiteral("您的生日是(yyyy-mm-dd):"), "Text1", Text1_);
-  Label5_ = addField("Label5", QStringLiteral("今天的日期(yyyy-mm-dd):"), "Text4", Text4_);
-  Label3_ = addField("Label3", QStringLiteral("您今天的运势指数为:"), "Text2", Text2_);
-  Label4_ = addField("Label4", QStringLiteral("您今天的人气运势值:"), "Text3", Text3_);
+  addField("Label2", QStringLiteral("您的生日是(yyyy-mm-dd):"), "Text1", QStringLiteral("生日"), Text1_);
+  Label5_ = addField("Label5", QStringLiteral("今天的日期(yyyy-mm-dd):"), "Text4", QStringLiteral("日期"), Text4_);
+  Label3_ = addField("Label3", QStringLiteral("您今天的运势指数为:"), "Text2", QStringLiteral("运势指数"), Text2_);
+  Label4_ = addField("Label4", QStringLiteral("您今天的人气运势值:"), "Text3", QStringLiteral("人气运势值"), Text3_);
   Text1_->setText(QStringLiteral("1970-01-01"));
   Text3_->setText(QStringLiteral("很好"));
   Text1_->setEnabled(false);
@@ -174,16 +184,17 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
   if (!ok) intBuyerType_ = 4;
   dtBirth_ = parseDate(SettingsStore::get(shell::kFortuneApp, "date", "Birth", "1970-01-01"));
   if (!dtBirth_.isValid()) dtBirth_ = QDate(1970, 1, 1);
-  Text1_->setText(dateText(dtBirth_));
+  Text1_->setText(shortDateText(dtBirth_));
   const QDate today = QDate::currentDate();
-  Text4_->setText(dateText(today));
-  for (int i = 0; i <= 12; ++i) dateAxis_[size_t(i)]->setText(dateText(today.addDays(30 * i)));
+  Text4_->setText(shortDateText(today));
+  setDateAxis(today);
   drawGrid();
   if (intBuyerType_ >= 1 && intBuyerType_ <= 4) {
     options_[size_t(intBuyerType_)]->setChecked(true);
     chooseType(intBuyerType_);
   }
   resize(900, 560);
+  centreOnParentWhenShown(this);
 }
 
 void FrmYunshi::chooseType(int type) {
@@ -192,24 +203,29 @@ void FrmYunshi::chooseType(int type) {
   DrawYunshi(sngWeight_[0], sngWeight_[1], sngWeight_[2]);
 }
 
+void FrmYunshi::setDateAxis(const QDate& first) {
+  for (int i = 0; i <= 12; ++i) dateAxis_[size_t(i)]->setText(shortDateText(first.addDays(30 * i)));
+}
+
 void FrmYunshi::drawGrid() {
-  const QColor white(255, 255, 255), magenta(255, 0, 255);
   for (PictureBox* box : {Picture1_[0], Picture1_[1], Picture1_[2], Picture2_}) {
     box->clear();
     const double h = box == Picture2_ ? 400 : 100;
-    for (int x = 1; x <= 359; x += 2) box->line(x, 0, x, h, white);
-    for (int y = 0; y <= h; y += 4) box->line(0, y, 360, y, white);
-    for (int x = 0; x <= 360; x += 30) box->line(x, 0, x, h, magenta);
+    for (int x = 1; x <= 359; x += 2) box->line(x, 0, x, h, kGridColour);
+    for (int y = 0; y <= h; y += 4) box->line(0, y, 360, y, kGridColour);
+    for (int x = 0; x <= 360; x += 30) box->line(x, 0, x, h, kMonthColour);
   }
 }
 
 void FrmYunshi::DrawYunshi(float w28, float w23, float w33) {
-  drawGrid();
   const QDate day = parseDate(Text4_->text());
-  if (day.isValid())
-    for (int i = 0; i <= 12; ++i) dateAxis_[size_t(i)]->setText(dateText(day.addDays(30 * i)));
   const QDate birth = parseDate(Text1_->text());
   if (!day.isValid() || !birth.isValid()) {
+    // Nothing of the last result stays on show: curves, index and its word all go together.
+    drawGrid();
+    if (day.isValid()) setDateAxis(day);
+    Text2_->clear();
+    Text3_->clear();
     say(QStringLiteral("输入时间错误,请重新输入"), QStringLiteral("输入错误"));
     Text1_->clear();
     Text4_->clear();
@@ -220,23 +236,26 @@ void FrmYunshi::DrawYunshi(float w28, float w23, float w33) {
   dtBirth_ = birth;
   const qint64 days = birth.daysTo(day);
   if (days < 0) {
+    // The last result stays whole (curves, their dates, index and word) until a valid day replaces it.
     say(QStringLiteral("输入时间必须比您的生日大,请重新输入"), QStringLiteral("输入错误"));
     Text4_->clear();
     Text4_->setEnabled(true);
     Text4_->setFocus();
     return;
   }
+  drawGrid();
+  setDateAxis(day);
   curves_ = computeFortune(days, w28, w23, w33);
   Text2_->setText(QString::number(curves_.score));
   Text3_->setText(curves_.classWord);
   for (int x = 1; x < FortuneCurves::kDays; ++x) {
     Picture1_[0]->line(x - 1, cycleValue(curves_.phase23[size_t(x - 1)], 23), x, cycleValue(curves_.phase23[size_t(x)], 23),
-                       QColor(255, 255, 0));
+                       kBodyColour, kCurveWidth);
     Picture1_[1]->line(x - 1, cycleValue(curves_.phase28[size_t(x - 1)], 28), x, cycleValue(curves_.phase28[size_t(x)], 28),
-                       QColor(255, 0, 0));
+                       kMindColour, kCurveWidth);
     Picture1_[2]->line(x - 1, cycleValue(curves_.phase33[size_t(x - 1)], 33), x, cycleValue(curves_.phase33[size_t(x)], 33),
-                       QColor(0, 255, 0));
-    Picture2_->line(x - 1, curves_.fortune[size_t(x - 1)], x, curves_.fortune[size_t(x)], QColor(0, 0, 255));
+                       kMoodColour, kCurveWidth);
+    Picture2_->line(x - 1, curves_.fortune[size_t(x - 1)], x, curves_.fortune[size_t(x)], kFortuneColour, kCurveWidth);
   }
 }
 
@@ -252,7 +271,7 @@ bool FrmYunshi::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmYunshi::closeEvent(QCloseEvent* event) {
-  SettingsStore::set(shell::kFortuneApp, "date", "Birth", dateText(dtBirth_));
+  SettingsStore::set(shell::kFortuneApp, "date", "Birth", shortDateText(dtBirth_));
   SettingsStore::set(shell::kFortuneApp, "Select", "Option", QString::number(intBuyerType_));
   QWidget::closeEvent(event);
 }
@@ -263,6 +282,7 @@ FrmSplash1::FrmSplash1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
   auto* outer = new QVBoxLayout(this);
   auto* frame = new QGroupBox(this);
   frame->setObjectName("Frame1");
+  frame->setAccessibleName(QStringLiteral("运势分析说明"));
   frame->installEventFilter(this);
   auto* layout = new QVBoxLayout(frame);
   const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion().isEmpty()
@@ -289,6 +309,7 @@ FrmSplash1::FrmSplash1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
   }
   outer->addWidget(frame);
   resize(420, 320);
+  centreOnParentWhenShown(this);
 }
 
 bool FrmSplash1::eventFilter(QObject* watched, QEvent* event) {

@@ -31,8 +31,8 @@ class FrmYunshi : public QWidget {
  private:
   void chooseType(int type);
   void drawGrid();
+  void setDateAxis(const QDate& first);
   static QDate parseDate(const QString& text);
-  static QString dateText(const QDate& date);
 
   int intBuyerType_ = 4;
   std::array<float, 3> sngWeight_{};

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/CommandLabel.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "shell/PasswordHash.h"
@@ -36,6 +37,7 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   txtPassword_ = new QLineEdit(this);
   txtPassword_->setObjectName("txtPassword");
   txtPassword_->setEchoMode(QLineEdit::Password);
+  txtPassword_->setAccessibleName(QStringLiteral("密码"));
   label->setBuddy(txtPassword_);
   row->addWidget(label);
   row->addWidget(txtPassword_, 1);
@@ -110,15 +112,21 @@ Frmpre::Frmpre(QWidget* parent) : QWidget(parent) {
   auto* inner = new QVBoxLayout(frame);
   LstName_ = new QListWidget(frame);
   LstName_->setObjectName("LstName");
+  LstName_->setAccessibleName(QStringLiteral("用户名列表"));
   inner->addWidget(LstName_, 1);
   auto* row = new QHBoxLayout;
-  const std::pair<const char*, QString> commands[] = {
-      {"Label2", QStringLiteral("新建用户")}, {"Label4", QStringLiteral("删除用户")}, {"Label3", QStringLiteral("进入系统")}};
+  const struct {
+    const char* name;
+    QString caption;
+    void (Frmpre::*run)();
+  } commands[] = {{"Label2", QStringLiteral("新建用户"), &Frmpre::Label2_Click},
+                  {"Label4", QStringLiteral("删除用户"), &Frmpre::Label4_Click},
+                  {"Label3", QStringLiteral("进入系统"), &Frmpre::Label3_Click}};
   QFont song(QStringLiteral("宋体"));
   song.setPointSizeF(14.25);
   for (int i = 0; i < 3; ++i) {
-    auto* l = new QLabel(commands[i].second, frame);
-    l->setObjectName(commands[i].first);
+    auto* l = new CommandLabel(commands[i].caption, frame);
+    l->setObjectName(commands[i].name);
     l->setFont(song);
     l->setAlignment(Qt::AlignCenter);
     l->setAutoFillBackground(true);
@@ -128,6 +136,7 @@ Frmpre::Frmpre(QWidget* parent) : QWidget(parent) {
     l->installEventFilter(this);
     l->setMargin(4);
     setBorder(l, true);
+    connect(l, &CommandLabel::activated, this, commands[i].run);
     labels_[i] = l;
     row->addWidget(l, 1);
   }
@@ -173,17 +182,7 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::MouseButtonPress:
         setBorder(l, true);
-        return true;
-      case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (me->button() == Qt::LeftButton && l->rect().contains(me->position().toPoint())) {
-          const QString name = l->objectName();
-          if (name == "Label2") Label2_Click();
-          else if (name == "Label3") Label3_Click();
-          else Label4_Click();
-        }
-        return true;
-      }
+        break;  // the label itself runs its command when the button is released over it
       default:
         break;
     }

@@ -25,8 +25,8 @@ void PictureBox::clear() {
   update();
 }
 
-void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& color) {
-  items_.push_back({Kind::Line, {x1, y1}, {x2, y2}, color});
+void PictureBox::line(double x1, double y1, double x2, double y2, const QColor& color, double width) {
+  items_.push_back({Kind::Line, {x1, y1}, {x2, y2}, color, width});
   update();
 }
 
@@ -46,9 +46,11 @@ void PictureBox::paintEvent(QPaintEvent*) {
   const double sx = width() / scaleWidth_, sy = height() / scaleHeight_;
   auto map = [&](const QPointF& q) { return QPointF(q.x() * sx, q.y() * sy); };
   for (const Item& it : items_) {
+    // Wide lines are curves: smoothed, so that their steps do not show.
+    p.setRenderHint(QPainter::Antialiasing, it.kind == Kind::Line && it.width > 1);
     switch (it.kind) {
       case Kind::Line:
-        p.setPen(QPen(it.color, 0));
+        p.setPen(QPen(it.color, it.width, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(map(it.a), map(it.b));
         break;
       case Kind::Point:

@@ -19,7 +19,8 @@ class PictureBox : public QWidget {
   void setBackground(const QColor& color);
 
   void clear();
-  void line(double x1, double y1, double x2, double y2, const QColor& color);
+  // `width` in screen pixels; 0 draws the thinnest line.
+  void line(double x1, double y1, double x2, double y2, const QColor& color, double width = 0);
   void point(double x, double y, const QColor& color);
   // A filled rectangle, for bars.
   void box(double x1, double y1, double x2, double y2, const QColor& color);
@@ -34,6 +35,7 @@ class PictureBox : public QWidget {
     Kind kind;
     QPointF a, b;
     QColor color;
+    double width = 0;
   };
   std::vector<Item> items_;
   double scaleWidth_ = 100, scaleHeight_ = 100;

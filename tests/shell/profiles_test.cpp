@@ -125,6 +125,8 @@ TEST(ProfilePrompts, NameRulesAndPasswordsAskedAgain) {
   EXPECT_TRUE(p.allAnswered()) << p.pending().join(';').toStdString();
   EXPECT_TRUE(p.failures().isEmpty()) << p.failures().join(';').toStdString();
   EXPECT_EQ(answer->name, QStringLiteral("新彩"));
+  // Each refused name comes back as typed; the passwords start empty.
+  EXPECT_EQ(p.inputDefaults(), QStringList({QStringLiteral("新用户2"), "a/b", "LOTTO22", "", "", "", ""}));
   EXPECT_TRUE(passwords::isHashed(answer->storedPassword));
   EXPECT_TRUE(passwords::matches(answer->storedPassword, "pw"));
 }

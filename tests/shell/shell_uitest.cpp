@@ -1,5 +1,9 @@
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +20,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>
+#include <functional>
 
+#include "common/CommandLabel.h"
 #include "common/Paths.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
@@ -72,6 +78,38 @@ QStringList listed(Frmpre& start) {
 }
 
 void selectRow(Frmpre& start, int row) { start.findChild<QListWidget*>("LstName")->setCurrentRow(row); }
+
+QString accessibleName(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The controls of a window that an accessibility tool would announce without a name.
+QStringList unnamedControls(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QTextBrowser*>(w) || qobject_cast<PictureBox*>(w) ||
+                         qobject_cast<QGroupBox*>(w) || qobject_cast<CommandLabel*>(w) ||
+                         (qobject_cast<QLabel*>(w) && qobject_cast<QLabel*>(w)->text().isEmpty() &&
+                          !qobject_cast<QLabel*>(w)->pixmap().isNull());
+    if (control && accessibleName(w).trimmed().isEmpty()) out << w->objectName() + "(" + w->metaObject()->className() + ")";
+  }
+  return out;
+}
+
+// What is wrong with where a tool window opened: it must lie over the middle of `anchor`'s window
+// and wholly on the screen; one too large for the screen keeps its top left corner on it.
+QString placementFault(const QWidget* window, const QWidget* anchor) {
+  const QRect area = window->screen()->availableGeometry(), frame = window->frameGeometry();
+  const QString where = window->objectName() + QStringLiteral(" at %1,%2").arg(frame.x()).arg(frame.y());
+  if (frame.width() > area.width() || frame.height() > area.height())
+    return area.contains(frame.topLeft()) ? QString() : where + " is off the screen";
+  if (!area.contains(frame)) return where + " is partly off the screen";
+  const QPoint d = frame.center() - anchor->window()->frameGeometry().center();
+  return std::max(std::abs(d.x()), std::abs(d.y())) <= 2 ? QString() : where + " is not centred";
+}
 
 }  // namespace
 
@@ -185,6 +223,8 @@ class ShellUiTest : public QObject {
           .expectInput(QStringLiteral("请再次输入用户密码"), "s3cret");
       click(start->findChild<QLabel*>("Label2"));
       expectClean(p);
+      // The refused name is offered again as typed, not the default.
+      QCOMPARE(p.inputDefaults().mid(0, 2), QStringList({QStringLiteral("新用户2"), QStringLiteral("湖北22")}));
     }
     QCOMPARE(listed(*start), QStringList({QStringLiteral("湖北22"), QStringLiteral("广东36")}));
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 1);
@@ -525,6 +565,221 @@ class ShellUiTest : public QObject {
     QTRY_VERIFY(!form);
     QTRY_VERIFY(!about);
     QTRY_VERIFY(!fortune);
+  }
+
+  void refusedDatesNeverLeaveHalfAResult() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "4");
+    SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
+    FrmYunshi w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    auto* birth = w.findChild<QLineEdit*>("Text1");
+    auto* day = w.findChild<QLineEdit*>("Text4");
+    auto* index = w.findChild<QLineEdit*>("Text2");
+    auto* word = w.findChild<QLineEdit*>("Text3");
+    auto* fortune = w.findChild<PictureBox*>("Picture2");
+    auto* axis = w.findChild<QLabel*>("Label1_0");
+    auto draw = [&](const QString& b, const QString& d) {
+      birth->setText(b);
+      day->setText(d);
+      click(w.findChild<QPushButton*>("Command2"));
+    };
+    draw("1970-01-01", "1997-05-19");
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    const int drawn = fortune->itemCount();
+    test::ScriptedPrompter p;
+    // A day before the birthday: the whole last result stays, curves and their dates included.
+    p.expectMessage(QStringLiteral("输入时间必须比您的生日大"));
+    draw("1970-01-01", "1960-01-01");
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    QCOMPARE(word->text(), QStringLiteral("一般"));
+    QCOMPARE(fortune->itemCount(), drawn);
+    QCOMPARE(axis->text(), QStringLiteral("1997-05-19"));
+    // A birthday or a day that is no date: nothing of the last result stays.
+    for (const auto& [b, d] : {std::pair<QString, QString>{"1970-13-01", "1997-05-19"}, {"1970-01-01", "soon"}}) {
+      draw("1970-01-01", "1997-05-19");
+      QCOMPARE(index->text(), QStringLiteral("199344"));
+      p.expectMessage(QStringLiteral("输入时间错误,请重新输入"));
+      draw(b, d);
+      QCOMPARE(index->text(), QString());
+      QCOMPARE(word->text(), QString());
+      QVERIFY2(fortune->itemCount() < drawn - 300, "the old curve is still drawn");
+      QCOMPARE(birth->text(), QString());
+      QCOMPARE(day->text(), QString());
+    }
+    expectClean(p);
+  }
+
+  void fortuneCurvesStandOutFromADimGrid() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "4");
+    FrmYunshi w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = w.findChild<PictureBox*>("Picture1_0");
+    const QImage drawn = box->grab().toImage();
+    {
+      // A refused date leaves the grid alone.
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("输入时间错误"));
+      w.findChild<QLineEdit*>("Text4")->setText("none");
+      click(w.findChild<QPushButton*>("Command2"));
+      expectClean(p);
+    }
+    const QImage grid = box->grab().toImage();
+    QCOMPARE(grid.size(), drawn.size());
+    QVERIFY(grid.width() > 300);
+    // The grid stays dim on the black box, and the curve over it is at least two pixels thick at
+    // every day, its flat tops included.
+    int brightestGrid = 0, thinnest = grid.height();
+    for (int x = 0; x < grid.width(); ++x) {
+      int curve = 0;
+      for (int y = 0; y < grid.height(); ++y) {
+        const QColor c = grid.pixelColor(x, y);
+        brightestGrid = std::max({brightestGrid, c.red(), c.green(), c.blue()});
+        if (drawn.pixel(x, y) != grid.pixel(x, y)) ++curve;
+      }
+      if (x >= 4 && x < grid.width() - 4) thinnest = std::min(thinnest, curve);
+    }
+    QVERIFY2(brightestGrid <= 140, qPrintable(QString::number(brightestGrid)));
+    QVERIFY2(thinnest >= 2, qPrintable(QString::number(thinnest)));
+  }
+
+  void toolWindowsOpenCentredOnTheMainWindow() {
+    test::TestEnv env;
+    session().strUser = "C";
+    std::unique_ptr<Form1> form(enterMainWindow());
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    form->action("meuAbt")->trigger();
+    form->action("meuDtl")->trigger();
+    form->action("meuHelp")->trigger();
+    form->action("mnuYsfx")->trigger();
+    for (QWidget* w : std::initializer_list<QWidget*>{form->aboutWindow(), form->tipsWindow(), form->helpWindow(),
+                                                      form->fortuneWindow()}) {
+      QVERIFY(w && w->isVisible());
+      QVERIFY2(placementFault(w, form.get()).isEmpty(), qPrintable(placementFault(w, form.get())));
+    }
+
+    // Over a smaller main window away from the middle of the screen, each opens over its middle.
+    QWidget main;
+    main.setGeometry(area.x() + 10, area.y() + 10, area.width() * 3 / 4, area.height() * 3 / 4);
+    main.show();
+    const std::pair<const char*, std::function<QWidget*(QWidget*)>> windows[] = {
+        {"about", [](QWidget* p) { return new FrmAbout(p); }},
+        {"tips", [](QWidget* p) { return new FrmTips(p); }},
+        {"help", [](QWidget* p) { return new HelpWindow(p); }},
+        {"fortune", [](QWidget* p) { return new FrmYunshi(p); }},
+        {"fortune about", [](QWidget* p) { return new FrmSplash1(p); }},
+    };
+    for (const auto& [name, make] : windows) {
+      QPointer<QWidget> w = make(&main);
+      w->resize(200, 150);
+      w->show();
+      QVERIFY2(placementFault(w, &main).isEmpty(), qPrintable(placementFault(w, &main)));
+      // Shown again after the player moved it, it stays where it was put.
+      w->hide();
+      w->move(area.topLeft() + QPoint(3, 4));
+      w->show();
+      QCOMPARE(w->pos(), area.topLeft() + QPoint(3, 4));
+      delete w;
+    }
+  }
+
+  void escapeLeavesTheAboutAndTipsWindows() {
+    test::TestEnv env;
+    QWidget main;
+    main.show();
+    QPointer<FrmAbout> about = new FrmAbout(&main);
+    about->show();
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about->findChild<QPushButton*>("cmdSysInfo"), Qt::Key_Escape);
+    QTRY_VERIFY(!about);  // closed and gone
+
+    QPointer<FrmTips> tips = new FrmTips(&main);
+    tips->show();
+    tips->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tips));
+    QTest::keyClick(tips, Qt::Key_Escape);
+    QVERIFY(tips && !tips->isVisible());  // hidden as by its OK button
+    delete tips;
+  }
+
+  void startWindowCommandsWorkFromTheKeyboardAndAccessibility() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    start.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&start));
+    auto* list = start.findChild<QListWidget*>("LstName");
+    list->setFocus();
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Label2", "Label4", "Label3"}));
+    for (const char* name : {"Label2", "Label4", "Label3"}) {
+      auto* label = start.findChild<QLabel*>(name);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+      QVERIFY(iface && iface->actionInterface());
+      QCOMPARE(iface->role(), QAccessible::Button);
+      QCOMPARE(iface->text(QAccessible::Name), label->text());
+      QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    {
+      // The press action and Enter run the commands.
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QString()).expectMessage(QStringLiteral("确实要删除该用户吗？"), MsgAnswer::Cancel);
+      QAccessible::queryAccessibleInterface(start.findChild<QLabel*>("Label2"))
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      QTest::keyClick(start.findChild<QLabel*>("Label4"), Qt::Key_Return);
+      expectClean(p);
+    }
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    QTest::keyClick(start.findChild<QLabel*>("Label3"), Qt::Key_Enter);
+    QVERIFY(entered);
+    QCOMPARE(session().strUser, QStringLiteral("新用户1"));
+  }
+
+  void commandLabelsTakeNoFocusFromTheMouse() {
+    test::TestEnv env;
+    Frmpre start;
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    auto* create = start.findChild<QLabel*>("Label2");
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入用户名"), QString());
+    click(create);
+    expectClean(p);
+    QVERIFY(!create->hasFocus());
+  }
+
+  void shellWindowsNameEveryControl() {
+    test::TestEnv env;
+    QWidget main;
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"start", [] { return new Frmpre; }},
+        {"password", [] { return &FrmLogin::instance(); }},
+        {"about", [&main] { return new FrmAbout(&main); }},
+        {"tips", [&main] { return new FrmTips(&main); }},
+        {"help", [&main] { return new HelpWindow(&main); }},
+        {"fortune", [&main] { return new FrmYunshi(&main); }},
+        {"fortune about", [&main] { return new FrmSplash1(&main); }},
+    };
+    for (const auto& [name, make] : windows) {
+      QWidget* w = make();
+      QVERIFY2(unnamedControls(w).isEmpty(), qPrintable(QString::fromUtf8(name) + ": " + unnamedControls(w).join(", ")));
+      if (w != &FrmLogin::instance()) delete w;
+    }
   }
 
   void mainWindowFillsTheWorkArea() {

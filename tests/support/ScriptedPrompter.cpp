@@ -72,7 +72,8 @@ ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, c
 MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon, MsgButtons) {
   return next(Kind::Message, title, text).answer;
 }
-QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString&, bool) {
+QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool) {
+  inputDefaults_ << defaultText;
   return next(Kind::Input, title, prompt).text;
 }
 QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&) {

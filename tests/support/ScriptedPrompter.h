@@ -22,6 +22,8 @@ class ScriptedPrompter final : public Prompter {
 
   // Everything shown so far, as "title|text" lines, for assertions.
   const QStringList& shown() const { return shown_; }
+  // The default text each input box offered, in order.
+  const QStringList& inputDefaults() const { return inputDefaults_; }
   bool allAnswered() const { return script_.empty(); }
   QStringList pending() const;
   QStringList failures() const { return failures_; }
@@ -44,6 +46,7 @@ class ScriptedPrompter final : public Prompter {
 
   std::deque<Step> script_;
   QStringList shown_;
+  QStringList inputDefaults_;
   QStringList failures_;
 };
 
