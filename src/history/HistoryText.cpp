@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -268,6 +269,38 @@ QString textProblemMessage(const TextReadResult& read) {
   if (read.problem == TextProblem::FiveNumbers || read.problem == TextProblem::Format)
     return base + QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(read.badLine.text);
   return base + "\n\n" + read.detail;
+}
+
+TextSync bringHistoryTextInStep(const Session& s) {
+  TextSync out;
+  if (!s.fig.blnFigLoaded || s.fig.intFigCount == 0) return out;
+  const QString path = historyTextPath(s.strUser);
+  const QStringList expected = storedHistoryLines(s);
+  if (QFileInfo::exists(path)) {
+    // Compared line by line as the writer writes them; blank lines and the blanks at the ends of a
+    // line are an editor's, not a difference.
+    int matched = 0;
+    bool same = true;
+    const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
+      const QString text = line.trimmed();
+      if (text.isEmpty()) return true;
+      same = matched < expected.size() && expected[matched].trimmed() == text;
+      ++matched;
+      return same;
+    });
+    if (problem == TextProblem::None && same && matched == expected.size()) return out;
+    out.keptAs = datedSiblingPath(path, QString());
+    if (!QFile::copy(path, out.keptAs)) {
+      out.outcome = TextSync::Outcome::Failed;
+      out.error = QStringLiteral("无法把 %1 复制为 %2").arg(path, out.keptAs);
+      return out;
+    }
+    out.outcome = TextSync::Outcome::Replaced;
+  } else {
+    out.outcome = TextSync::Outcome::Written;
+  }
+  if (!SaveHistoryText(s, &out.error)) out.outcome = TextSync::Outcome::Failed;
+  return out;
 }
 
 }  // namespace velmora

@@ -71,6 +71,18 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 // The message of a refused text: the system's message and, after it, the line or the cause.
 QString textProblemMessage(const TextReadResult& read);
 
+// Brings the profile's history text in step with the stored history, which is the store of
+// record: a crash between a writer's commit and its rewrite of the text leaves the older text
+// behind, and reading that later would put the older history back. A text that differs from the
+// stored draws is kept under a dated name and the text is written anew; a missing text is written.
+// An empty stored history leaves the text alone (clearing keeps it, so a whole read restores it).
+struct TextSync {
+  enum class Outcome { InStep, Written, Replaced, Failed } outcome = Outcome::InStep;
+  QString keptAs;  // where the differing text now is (Replaced)
+  QString error;   // Failed
+};
+TextSync bringHistoryTextInStep(const Session& s);
+
 namespace texts {
 inline const QString kFiveNumbers = QStringLiteral("请检查您的历史号码文本都是由5个号码组成，中间由空格分开");
 inline const QString kFiveNumbersTitle = QStringLiteral("历史号码文本错误");

@@ -90,6 +90,28 @@ bool isUsableFolderName(const QString& name) {
   return true;
 }
 
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
+  bool ok = true;
+  const QString data = dataDir();
+  const std::pair<QString, QString> copies[] = {{templates::kHistory, profile + ".mdb"},
+                                                {templates::kFilnum, templates::kFilnum},
+                                                {templates::kNumsave, templates::kNumsave},
+                                                {templates::kGailv, templates::kGailv}};
+  for (const auto& [source, target] : copies) {
+    const QString to = findCaseInsensitive(folder, target);
+    if (QFileInfo::exists(to)) continue;
+    const QString from = findCaseInsensitive(data, source);
+    if (!QFile::copy(from, to)) {
+      if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2").arg(from, to);
+      ok = false;
+      continue;
+    }
+    // Templates may be read-only where they ship; the profile's copy must be writable.
+    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+  }
+  return ok;
+}
+
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
@@ -100,25 +122,7 @@ bool prepareProfileFolder(const QString& name, QString* error) {
     if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
     return false;
   }
-  bool ok = true;
-  const QString data = dataDir();
-  const std::pair<QString, QString> copies[] = {{templates::kHistory, name + ".mdb"},
-                                                {templates::kFilnum, templates::kFilnum},
-                                                {templates::kNumsave, templates::kNumsave},
-                                                {templates::kGailv, templates::kGailv}};
-  for (const auto& [source, target] : copies) {
-    const QString to = findCaseInsensitive(folder, target);
-    if (QFileInfo::exists(to)) continue;
-    const QString from = findCaseInsensitive(data, source);
-    if (!QFile::copy(from, to)) {
-      ok = false;
-      if (error) *error = QStringLiteral("无法复制 %1 到 %2").arg(from, to);
-      continue;
-    }
-    // Templates may be read-only where they ship; the profile's copy must be writable.
-    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-  }
-  return ok;
+  return copyMissingProfileTemplates(folder, name, error);
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {

@@ -41,8 +41,14 @@ class ProfileList {
 // a folder name may not hold, not "." or "..", no blanks or dot at its ends, not too long.
 bool isUsableFolderName(const QString& name);
 
-// Creates the profile folder (kept when it exists) and copies the four templates into it; a file
-// that exists is never copied over. Returns false when something could not be created.
+// Copies into the profile folder every template file it lacks: the history database (named after
+// the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
+// over, and a copy that fails does not stop the others. Returns false with the first failure.
+// Both a new profile and the repair at opening use it, so a repaired folder holds what a new one does.
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);
+
+// Creates the profile folder (kept when it exists) and copies the templates into it.
+// Returns false when something could not be created.
 bool prepareProfileFolder(const QString& name, QString* error = nullptr);
 
 // Deletes the files directly in the profile's folder (not the folder, not folders inside it),

@@ -309,10 +309,13 @@ class ShellUiTest : public QObject {
     f.close();
     session().strUser = "Bad";
     test::ScriptedPrompter p;
-    p.expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
+    p.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+        .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
     QVERIFY(!enterMainWindow());
     expectClean(p);
-    QCOMPARE(p.shown()[0].section('|', 0, 0), QStringLiteral("数据库错误"));
+    QCOMPARE(p.shown()[1].section('|', 0, 0), QStringLiteral("数据库错误"));
+    // The cause and the file follow the message.
+    QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
   }
 
   void poolSizeSpecialNumberAndPrintSetting() {
