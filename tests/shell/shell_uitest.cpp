@@ -299,6 +299,23 @@ class ShellUiTest : public QObject {
     QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
   }
 
+  // A settings file of random bytes dropped every profile but the first from the start window.
+  void startWindowOffersLostProfilesBack() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const char* n : {"A", "B"}) QVERIFY(prepareProfileFolder(n));
+    QFile ini(SettingsStore::fileFor("TRNZ"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray(2048, '\x9c'));
+    ini.close();
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("A、B"));
+    Frmpre start;
+    expectClean(p);
+    QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
+    QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
   void damagedDatabaseEndsWithTheFatalMessage() {
     test::TestEnv env;
     templates::ensureTemplates();
