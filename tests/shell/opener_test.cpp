@@ -276,6 +276,24 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   EXPECT_TRUE(fatal.contains(path)) << fatal.toStdString();
 }
 
+TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("H", 300);
+  const QString path = historyDb("H");
+  QByteArray bytes = contents(path);
+  bytes.truncate(bytes.size() / 2);
+  writeFile(path, bytes);
+  Session s;
+  s.strUser = "H";
+  s.intBitnum = 22;
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
+  EXPECT_EQ(s.fig.intFigCount, 300);
+}
+
 TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) {
   test::TestEnv env;
   profileWith("Z", 12);
