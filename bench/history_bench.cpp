@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -14,6 +15,8 @@
 #include "history/HistoryCommands.h"
 #include "history/HistoryStore.h"
 #include "history/HistoryText.h"
+#include "shell/ProfileOpener.h"
+#include "shell/ProfileStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -36,7 +39,7 @@ void openBenchProfile(Session& s) {
   LoadFigArrays(s);
 }
 
-QStringList historyLines(int draws) {
+QStringList historyLines(int draws, int firstIssue = 2000001) {
   std::mt19937 rng(11);
   QStringList lines;
   for (int i = 0; i < draws; ++i) {
@@ -45,9 +48,19 @@ QStringList historyLines(int draws) {
     std::shuffle(pool.begin(), pool.end(), rng);
     DrawNumbers d{pool[0], pool[1], pool[2], pool[3], pool[4]};
     std::sort(d.begin(), d.end());
-    lines << formatHistoryLine(2000001 + i, d);
+    lines << formatHistoryLine(firstIssue + i, d);
   }
   return lines;
+}
+
+// The draws of historyLines().
+std::vector<Draw> historyDraws(int count, int firstIssue = 2000001) {
+  std::vector<Draw> draws;
+  for (const QString& line : historyLines(count, firstIssue)) {
+    const ParsedLine p = parseHistoryLine(line);
+    draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
+  }
+  return draws;
 }
 
 }  // namespace
@@ -74,12 +87,7 @@ BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
 // A bench profile holding 5,000 stored draws.
 static void openWith5000Draws(Session& s) {
   openBenchProfile(s);
-  std::vector<Draw> draws;
-  for (const QString& line : historyLines(5000)) {
-    const ParsedLine p = parseHistoryLine(line);
-    draws.push_back({static_cast<qint32>(p.issue), {p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3], p.numbers[4]}});
-  }
-  history::replaceHistory(s, draws);
+  history::replaceHistory(s, historyDraws(5000));
 }
 
 // One draw typed into the entry row of a 5,000-draw history: statistics, one transaction, the
@@ -110,3 +118,27 @@ static void BM_LoadFigArrays5000(benchmark::State& state) {
   state.counters["draws"] = s.fig.intFigCount;
 }
 BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);
+
+// Opening a profile that holds the most draws a history can hold: the quick check of its
+// databases, the in-memory history and the comparison of its history text with the stored draws.
+static void BM_OpenProfileWith32767Draws(benchmark::State& state) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  Session s;
+  s.strUser = QStringLiteral("bench");
+  s.intBitnum = 22;
+  prepareProfileFolder(s.strUser);
+  openProfileDatabases(s);
+  history::replaceHistory(s, historyDraws(kMaxDraws, 1000001));
+  for (auto _ : state) {
+    s.closeProfile();
+    if (!openProfileDatabases(s)) state.SkipWithError("open failed");
+  }
+  state.counters["draws"] = s.fig.intFigCount;
+  // The quick check of the history database alone, the part that reads every page.
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < 5; ++i) s.dbUser->quickCheck();
+  state.counters["quick_check_ms"] = timer.nsecsElapsed() / 5e6;
+}
+BENCHMARK(BM_OpenProfileWith32767Draws)->Unit(benchmark::kMillisecond);

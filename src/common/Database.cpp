@@ -22,6 +22,37 @@ void applyPragmas(SQLite::Database& db, bool readOnly) {
 }
 }  // namespace
 
+namespace {
+int primaryCode(const std::exception& e) {
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
+  return sql ? (sql->getErrorCode() & 0xff) : -1;
+}
+}  // namespace
+
+QString describeDbError(const std::exception& e) {
+  QString cause;
+  switch (primaryCode(e)) {
+    case SQLITE_READONLY: cause = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: cause = QStringLiteral("数据库文件已损坏"); break;
+    case SQLITE_FULL: cause = QStringLiteral("磁盘已满"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: cause = QStringLiteral("数据库文件正被其他程序使用"); break;
+    case SQLITE_CANTOPEN: cause = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
+    case SQLITE_IOERR: cause = QStringLiteral("读写磁盘出错"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: cause = QStringLiteral("没有访问权限"); break;
+    default: break;
+  }
+  const QString own = QString::fromUtf8(e.what());
+  return cause.isEmpty() ? own : QStringLiteral("%1(%2)").arg(cause, own);
+}
+
+bool isDamageError(const std::exception& e) {
+  const int code = primaryCode(e);
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 QString quoteIdentifier(const QString& name) {
   QString escaped = name;
   escaped.replace('"', "\"\"");
@@ -35,10 +66,10 @@ DbOpenResult Database::probe(const QString& path) {
   if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return {DbOpenStatus::NotADatabase, QStringLiteral("无法读取文件 %1").arg(path)};
+    return {DbOpenStatus::Unreadable, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString())};
   const QByteArray head = file.read(16);
-  // A zero-length file is what SQLite itself would create; we treat it as a database to be filled.
-  if (!head.isEmpty() && head != QByteArray("SQLite format 3\0", 16))
+  if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
+  if (head != QByteArray("SQLite format 3\0", 16))
     return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
   return {};
 }
@@ -58,7 +89,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = {};
     return std::unique_ptr<Database>(new Database(std::move(db), path));
   } catch (const std::exception& e) {
-    if (result) *result = {DbOpenStatus::NotADatabase, QString::fromUtf8(e.what())};
+    if (result)
+      *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
+                 QStringLiteral("%1：%2").arg(path, describeDbError(e))};
     return nullptr;
   }
 }
@@ -75,6 +108,23 @@ Database::~Database() = default;
 void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
 
 SQLite::Statement Database::prepare(const QString& sql) { return SQLite::Statement(*db_, utf8(sql)); }
+
+bool Database::quickCheck(QString* problem, const QStringList& tables) {
+  try {
+    for (const QString& table : tables.isEmpty() ? QStringList{QString()} : tables) {
+      SQLite::Statement q(*db_, table.isEmpty() ? std::string("PRAGMA quick_check(1)")
+                                                : utf8("PRAGMA quick_check(" + quoteIdentifier(table) + ")"));
+      const std::string first = q.executeStep() ? q.getColumn(0).getString() : std::string("no answer");
+      if (first == "ok") continue;
+      if (problem) *problem = QStringLiteral("文件 %1 已损坏：%2").arg(path_, QString::fromStdString(first));
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (problem) *problem = QStringLiteral("文件 %1 无法检查：%2").arg(path_, describeDbError(e));
+  }
+  return false;
+}
 
 bool Database::tableExists(const QString& table) {
   SQLite::Statement q(*db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");

@@ -9,10 +9,17 @@
 
 namespace velmora {
 
-// How an attempt to open a database file ended. The numbers are the error numbers the stored
-// settings and messages of the old program know: a missing folder (3044), a missing file (3024),
-// a file that is not a database or cannot be read (3011 and the rest).
-enum class DbOpenStatus { Ok = 0, FolderMissing = 3044, FileMissing = 3024, NotADatabase = 3011 };
+// How an attempt to open a database file ended: a missing folder (3044), a missing file (3024),
+// a file that is not a database (3011), a file that cannot be read (3051). A file of zero bytes
+// has lost whatever it held: it is reported apart (3049), never filled as if it were new.
+enum class DbOpenStatus {
+  Ok = 0,
+  FolderMissing = 3044,
+  FileMissing = 3024,
+  NotADatabase = 3011,
+  EmptyFile = 3049,
+  Unreadable = 3051
+};
 
 struct DbOpenResult {
   DbOpenStatus status = DbOpenStatus::Ok;
@@ -48,6 +55,11 @@ class Database {
   // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
   void exec(const QString& sql);
   SQLite::Statement prepare(const QString& sql);
+
+  // SQLite's quick check of the file's structure (pages, indexes, records), of the whole file or
+  // only of `tables` (with their indexes). Returns false with the first problem found; a check
+  // that cannot run counts as a problem.
+  bool quickCheck(QString* problem = nullptr, const QStringList& tables = {});
 
   bool tableExists(const QString& table);
   QStringList columns(const QString& table);  // as stored
@@ -96,6 +108,13 @@ class BulkInserter {
   std::vector<qint64> pending_;
   qint64 written_ = 0;
 };
+
+// The cause of a failed database operation in the player's words (read-only file, damaged file,
+// full disk, locked file ...), followed by SQLite's own text.
+QString describeDbError(const std::exception& e);
+
+// True when the failure means the file's content is damaged (not a database, malformed).
+bool isDamageError(const std::exception& e);
 
 // Quotes an identifier for SQL ("[name]" style is not SQLite's own; double quotes are).
 QString quoteIdentifier(const QString& name);

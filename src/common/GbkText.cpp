@@ -8,7 +8,8 @@
 namespace velmora {
 
 namespace {
-std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& in, QString* error) {
+std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& in, QString* error,
+                                  qint64 firstByte = 0) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (error) *error = QStringLiteral("系统不支持 %1 编码转换").arg(QString::fromLatin1(from));
@@ -32,7 +33,7 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
       }
       ok = false;
       if (error) {
-        const qsizetype offset = inPtr - in.constData();
+        const qint64 offset = firstByte + (inPtr - in.constData());
         *error = QStringLiteral("第 %1 字节处的文字无法按 GBK 编码处理").arg(offset + 1);
       }
       break;
@@ -45,8 +46,8 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
 }
 }  // namespace
 
-std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error) {
-  auto utf8 = convert("UTF-8", "GBK", bytes, error);
+std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error, qint64 firstByte) {
+  auto utf8 = convert("UTF-8", "GBK", bytes, error, firstByte);
   if (!utf8) return std::nullopt;
   return QString::fromUtf8(*utf8);
 }

@@ -9,7 +9,8 @@ namespace velmora {
 // Text files of this program are GBK, one record a line, lines ending in CR LF.
 // Text that is not valid GBK is an error, never silently turned into replacement characters.
 
-std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr);
+// `firstByte` is the position of `bytes` in its file, so the error names the byte in the file.
+std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr, qint64 firstByte = 0);
 std::optional<QByteArray> encodeGbk(const QString& text, QString* error = nullptr);
 
 // Reads every line (CR LF or LF endings; a last line without an ending counts).

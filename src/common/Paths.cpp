@@ -1,6 +1,8 @@
 #include "common/Paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -54,6 +56,28 @@ QString findCaseInsensitive(const QString& folder, const QString& name) {
     if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
   }
   return dir.filePath(name);
+}
+
+QString datedSiblingPath(const QString& path, const QString& label) {
+  const QFileInfo info(path);
+  const QString stem = info.completeBaseName() + " " + label +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+  QString target = info.dir().filePath(stem + ext);
+  for (int n = 2; QFileInfo::exists(target); ++n) target = info.dir().filePath(stem + "-" + QString::number(n) + ext);
+  return target;
+}
+
+QString moveAsideDated(const QString& path, const QString& label, QString* error) {
+  const QString target = datedSiblingPath(path, label);
+  if (!QFile::rename(path, target)) {
+    if (error) *error = QStringLiteral("无法把 %1 改名为 %2").arg(path, target);
+    return {};
+  }
+  for (const char* companion : {"-journal", "-wal", "-shm"}) {
+    if (QFileInfo::exists(path + companion)) QFile::rename(path + companion, target + companion);
+  }
+  return target;
 }
 
 }  // namespace velmora

@@ -25,4 +25,13 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // or folder/name when there is none.
 QString findCaseInsensitive(const QString& folder, const QString& name);
 
+// A free name beside `path`: its base name followed by " ", `label` and the current date and time
+// (a number is added when that name is taken), with its extension.
+QString datedSiblingPath(const QString& path, const QString& label);
+
+// Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,
+// so a new file of the old name never picks up their contents. Returns the new path, or an empty
+// text (with `error`) when the file could not be renamed.
+QString moveAsideDated(const QString& path, const QString& label, QString* error = nullptr);
+
 }  // namespace velmora

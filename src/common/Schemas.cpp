@@ -16,10 +16,16 @@ struct Column {
   QString type;  // INTEGER, REAL or TEXT
 };
 
+struct Index {
+  QString name;
+  QString sql;  // CREATE INDEX ...
+};
+
 struct TableDef {
   QString name;
   std::vector<Column> columns;
-  QStringList extraSql;  // indexes, fixed rows
+  std::vector<Index> indexes;
+  QString fillWhenEmpty;  // INSERT of the fixed rows of a table that has none
 };
 
 std::vector<Column> intColumns(const QStringList& names) {
@@ -38,35 +44,34 @@ const QStringList& statColumnList() {
 }
 
 TableDef figTable() {
-  TableDef t{"fig", intColumns({"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"}), {}};
+  TableDef t{"fig", intColumns({"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"}), {}, {}};
   for (const QString& c : statColumnList()) {
     const bool real = c == "R" || c == "A" || c.startsWith("Lcz");
     t.columns.push_back({c, real ? "REAL" : "INTEGER"});
   }
-  t.extraSql << "CREATE UNIQUE INDEX IF NOT EXISTS fig_Idx ON fig(Idx)";
+  t.indexes.push_back({"fig_Idx", "CREATE UNIQUE INDEX fig_Idx ON fig(Idx)"});
   return t;
 }
 
 TableDef ylqsTable() {
-  TableDef t{"Ylqs", intColumns({"Qihao"}), {}};
+  TableDef t{"Ylqs", intColumns({"Qihao"}), {}, {}};
   for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("ylqs%1").arg(k), "INTEGER"});
-  t.extraSql << "CREATE INDEX IF NOT EXISTS Qihao ON Ylqs(Qihao)";
+  t.indexes.push_back({"Qihao", "CREATE INDEX Qihao ON Ylqs(Qihao)"});
   return t;
 }
 
 TableDef gailvTable(const QString& name) {
-  TableDef t{name, {{"Number", "INTEGER"}, {"gailv", "REAL"}, {"Glnum", "INTEGER"}}, {}};
+  TableDef t{name, {{"Number", "INTEGER"}, {"gailv", "REAL"}, {"Glnum", "INTEGER"}}, {}, {}};
   // Exactly 30 rows, row k is number k.
-  t.extraSql << QStringLiteral(
-                    "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<30) "
-                    "INSERT INTO %1(Number, gailv, Glnum) SELECT k, 0, 0 FROM n "
-                    "WHERE NOT EXISTS (SELECT 1 FROM %1)")
-                    .arg(quoteIdentifier(name));
+  t.fillWhenEmpty = QStringLiteral(
+                        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<30) "
+                        "INSERT INTO %1(Number, gailv, Glnum) SELECT k, 0, 0 FROM n")
+                        .arg(quoteIdentifier(name));
   return t;
 }
 
 TableDef saveTable(const QString& name) {
-  TableDef t{name, {{"Idx", "INTEGER"}, {"Name", "TEXT"}, {"Bit", "INTEGER"}}, {}};
+  TableDef t{name, {{"Idx", "INTEGER"}, {"Name", "TEXT"}, {"Bit", "INTEGER"}}, {}, {}};
   for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("f%1").arg(k), "INTEGER"});
   return t;
 }
@@ -93,14 +98,14 @@ std::vector<Column> conditionColumns() {
 
 // One saved filter setting, shared by every filter window of the profile; names may repeat.
 TableDef canshuTable() {
-  TableDef t{"Canshu", {{"Name", "TEXT"}, {"opt36", "INTEGER"}}, {}};
+  TableDef t{"Canshu", {{"Name", "TEXT"}, {"opt36", "INTEGER"}}, {}, {}};
   for (const Column& c : conditionColumns()) t.columns.push_back(c);
   return t;
 }
 
 // One recorded filter-template step: its kind and every parameter its replay needs.
 TableDef mobanTable() {
-  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}, {"opt36", "INTEGER"}}, {}};
+  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}, {"opt36", "INTEGER"}}, {}, {}};
   for (const Column& c : conditionColumns()) t.columns.push_back(c);
   for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
   for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
@@ -108,7 +113,7 @@ TableDef mobanTable() {
   return t;
 }
 
-TableDef xhmbTable() { return {"Xhmb", intColumns({"Idx", "cmd", "nmb"}), {}}; }
+TableDef xhmbTable() { return {"Xhmb", intColumns({"Idx", "cmd", "nmb"}), {}, {}}; }
 
 std::vector<TableDef> historyTables() {
   return {figTable(), ylqsTable(), gailvTable("Gailv"), gailvTable("Gailvtmp")};
@@ -116,23 +121,42 @@ std::vector<TableDef> historyTables() {
 std::vector<TableDef> filnumTables() { return {canshuTable(), mobanTable(), xhmbTable()}; }
 std::vector<TableDef> numsaveTables() { return {saveTable("SAVE"), saveTable("SaveDan")}; }
 
-// Creates the tables that are missing and adds the columns an older file lacks; never drops.
+bool indexExists(Database& db, const QString& name) {
+  auto q = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE");
+  q.bind(1, name.toStdString());
+  return q.executeStep();
+}
+
+bool hasRows(Database& db, const QString& table) {
+  auto q = db.prepare("SELECT 1 FROM " + quoteIdentifier(table) + " LIMIT 1");
+  return q.executeStep();
+}
+
+// Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
+// lacks; never drops. The statements are gathered by reading first, and a file that lacks nothing
+// is not written at all, so a read-only file that is up to date still opens.
 void applyTables(Database& db, const std::vector<TableDef>& tables) {
-  Transaction tx(db);
+  QStringList pending;
   for (const TableDef& t : tables) {
-    if (!db.tableExists(t.name)) {
+    const bool exists = db.tableExists(t.name);
+    if (!exists) {
       QStringList cols;
       for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
-      db.exec("CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")");
+      pending << "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
     } else {
       const QStringList have = db.columns(t.name);
       for (const Column& c : t.columns) {
         if (!have.contains(c.name, Qt::CaseInsensitive))
-          db.exec("ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type);
+          pending << "ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type;
       }
     }
-    for (const QString& sql : t.extraSql) db.exec(sql);
+    for (const Index& i : t.indexes)
+      if (!exists || !indexExists(db, i.name)) pending << i.sql;
+    if (!t.fillWhenEmpty.isEmpty() && (!exists || !hasRows(db, t.name))) pending << t.fillWhenEmpty;
   }
+  if (pending.isEmpty()) return;
+  Transaction tx(db);
+  for (const QString& sql : pending) db.exec(sql);
   tx.commit();
 }
 

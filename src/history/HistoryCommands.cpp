@@ -21,11 +21,23 @@ namespace {
 
 void storeFailed(const QString& error) { say(error, texts::kStoreFailedTitle, MsgIcon::Critical); }
 
-void showTextProblem(TextProblem problem) {
-  if (problem == TextProblem::FiveNumbers)
-    Prompter::current().message(velmora::texts::kFiveNumbers, velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+void showTextProblem(const TextReadResult& read) {
+  if (read.problem == TextProblem::FiveNumbers)
+    Prompter::current().message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
   else
-    say(velmora::texts::kFormat, velmora::texts::kFormatTitle, MsgIcon::Critical);
+    say(textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
+}
+
+// Tells what a read left out: lines whose issue came earlier in the text.
+void reportSkipped(const TextReadResult& read) {
+  if (read.skipped == 0) return;
+  say(QStringLiteral("读入了 %1 期历史号码。有 %2 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
+                     "第一处在第 %3 行：“%4”")
+          .arg(read.draws.size())
+          .arg(read.skipped)
+          .arg(read.firstSkipped.number)
+          .arg(read.firstSkipped.text),
+      texts::kReadTitle);
 }
 
 std::function<BusyToken()>& busyIndicator() {
@@ -35,22 +47,13 @@ std::function<BusyToken()>& busyIndicator() {
 
 BusyToken busy() { return busyIndicator() ? busyIndicator()() : BusyToken(); }
 
-// Asks for the text to read and reads it. The chosen file is read where it is and never renamed.
-std::optional<QStringList> chooseAndReadText() {
+// Asks for the text to read. The chosen file is read where it is and never renamed.
+QString chooseText() {
   QDir().mkpath(historyTextFolder());
   const QString path =
       Prompter::current().openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
-  if (path.isEmpty() || !path.toLower().endsWith("txt")) return std::nullopt;
-  std::optional<QStringList> lines;
-  {
-    BusyToken wait = busy();
-    lines = readHistoryText(path);
-  }
-  if (!lines) {
-    showTextProblem(TextProblem::Format);
-    return std::nullopt;
-  }
-  return lines;
+  if (path.isEmpty() || !path.toLower().endsWith("txt")) return {};
+  return path;
 }
 
 }  // namespace
@@ -93,44 +96,53 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
 
 bool wholeRead(Session& s) {
   if (!confirm(texts::kWholeReadQuestion, texts::kReadTitle)) return false;
-  const auto lines = chooseAndReadText();
-  if (!lines) return false;
+  const QString path = chooseText();
+  if (path.isEmpty()) return false;
   BusyToken wait = busy();
-  const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
   // A text without a single draw changes nothing.
-  if (read.problem != TextProblem::None || read.draws.empty()) {
+  const TextReadResult read = readWholeText(path, s.intBitnum, s.blnEspeSL);
+  if (read.problem != TextProblem::None) {
     wait.reset();
-    showTextProblem(read.problem == TextProblem::None ? TextProblem::Format : read.problem);
+    showTextProblem(read);
     return false;
   }
   QString error;
-  if (!replaceHistory(s, read.draws, &error)) {
-    wait.reset();
+  const bool stored = replaceHistory(s, read.draws, &error);
+  wait.reset();
+  if (!stored) {
     storeFailed(error);
     return false;
   }
+  reportSkipped(read);
   return true;
 }
 
 bool appendRead(Session& s) {
   if (!confirm(texts::kAppendReadQuestion, texts::kReadTitle)) return false;
-  const auto lines = chooseAndReadText();
-  if (!lines) return false;
+  const QString path = chooseText();
+  if (path.isEmpty()) return false;
   BusyToken wait = busy();
   const qint64 newest = s.fig.intFigCount > 0 ? s.fig.lngFig[s.fig.intFigCount][0] : 0;
-  const TextReadResult read = parseAppendText(*lines, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
+  const TextReadResult read = readAppendText(path, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
+  wait.reset();
   if (read.problem != TextProblem::None) {
-    wait.reset();
-    showTextProblem(read.problem);
+    showTextProblem(read);
     return false;
   }
-  if (read.draws.empty()) return false;
+  if (read.draws.empty()) {
+    say(s.fig.intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
+    return false;
+  }
   QString error;
-  if (!appendDraws(s, read.draws, &error)) {
-    wait.reset();
-    storeFailed(error);
-    return false;
+  {
+    BusyToken storing = busy();
+    if (!appendDraws(s, read.draws, &error)) {
+      storing.reset();
+      storeFailed(error);
+      return false;
+    }
   }
+  reportSkipped(read);
   return true;
 }
 

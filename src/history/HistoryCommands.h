@@ -35,6 +35,9 @@ inline const QString kAppendReadQuestion = QStringLiteral(
     "确实要读入追加历史号码吗？读入时只需要检索历史号码文本中没有灌装如电脑的部分，已灌装期号之前部分将不读取，"
     "读取部分将追加到原来所输入/读入的历史号后面！点击'确认'读入,点击'取消'放弃该操作。确要读入请保证安装目录下存在历史号码的"
     "文本文件文件。读取时可能要花费一段时间,请耐心等候！");
+inline const QString kNoNewerDraw =
+    QStringLiteral("文本中没有比已有的最新一期（%1）更新的历史号码，历史号码没有改动。");
+inline const QString kNoDrawInText = QStringLiteral("文本中没有找到历史号码，历史号码没有改动。");
 inline const QString kClearQuestion = QStringLiteral("确实要清空吗,确认后将清空该种彩票的历史数据.");
 inline const QString kClearTitle = QStringLiteral("清空确认");
 inline const QString kDeleteQuestion = QStringLiteral("确实要删除最后一期历史号码吗?");

@@ -171,7 +171,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     }
     tx.commit();
   } catch (const std::exception& e) {
-    fail(error, QStringLiteral("历史号码数据库写入失败: %1").arg(QString::fromUtf8(e.what())));
+    fail(error, QStringLiteral("历史号码数据库 %1 写入失败：%2").arg(s.dbUser->path(), describeDbError(e)));
     return false;
   }
   work.blnFigLoaded = true;

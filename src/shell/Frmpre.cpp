@@ -154,6 +154,8 @@ Frmpre::Frmpre(QWidget* parent) : QWidget(parent) {
   }
 
   list_.load();
+  // Profiles whose folders are intact but which a damaged settings file dropped are offered back.
+  offerLostProfiles(list_);
   for (const QString& name : list_.names()) LstName_->addItem(name);
   const int pre = list_.preselected();
   if (pre >= 1) {

@@ -7,8 +7,18 @@ struct Session;
 
 // Opens the entered profile's three databases into the session, repairing a missing folder or
 // missing files from the templates (an existing file is never replaced), then loads the in-memory
-// history, the newest omission counts and the frequencies. On failure the session holds no open
-// database and `error` says what went wrong; the caller ends the program with the fatal message.
+// history, the newest omission counts and the frequencies, and brings the profile's history text
+// in step with the stored draws.
+//
+// A database that is damaged (not a database, a file of zero bytes, a failed quick check, a table
+// missing) is offered a rebuild: with the player's confirmation the damaged file is kept aside
+// under a dated name, a new one is made from the template, and for the history database the
+// profile's own history text is read back in. On failure, or when the player declines, the
+// session holds no open database and `error` names the cause and the file; the caller ends the
+// program with the fatal message.
 bool openProfileDatabases(Session& session, QString* error = nullptr);
+
+// The fatal message of a profile that cannot be opened, with its cause.
+QString fatalOpeningMessage(const QString& cause);
 
 }  // namespace velmora

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <limits>
+#include <optional>
 
 #include "common/Paths.h"
+#include "common/Prompter.h"
 #include "common/Schemas.h"
 #include "common/SettingsStore.h"
 #include "shell/ShellTexts.h"
@@ -22,21 +26,39 @@ void writeSlot(int slot, const QString& name, const QString& password) {
 void writeCount(int n) { SettingsStore::set(shell::kProfileApp, "Option", "Usernum", QString::number(n)); }
 }  // namespace
 
+namespace {
+// A count as stored: a whole number, or nothing when the text is not one (an overflowing number
+// of digits counts as above every limit).
+std::optional<qint64> storedCount(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  const qint64 v = t.toLongLong(&ok);
+  if (ok) return v;
+  static const QRegularExpression digits(QStringLiteral("^[+-]?\\d+$"));
+  if (digits.match(t).hasMatch()) return t.startsWith('-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+  return std::nullopt;
+}
+}  // namespace
+
 void ProfileList::load() {
   names_.clear();
   passwords_.clear();
-  int n = SettingsStore::getInt(shell::kProfileApp, "Option", "Usernum", 1);
-  n = std::clamp(n, 0, kMaxProfiles);
-  int ftopt = SettingsStore::getInt(shell::kProfileApp, "Option", "Ftopt", 1);
+  const std::optional<qint64> stored = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Usernum", "1"));
+  const bool countSound = stored && *stored >= 0 && *stored <= kMaxProfiles;
+  const int n = countSound ? int(*stored) : kMaxProfiles;
+  // The slots a damaged count cannot vouch for are listed only when they are present, and a name
+  // listed already (a slot left behind by a deletion) is not listed twice.
+  const QStringList present = countSound ? QStringList() : SettingsStore::sections(shell::kProfileApp);
   for (int k = 1; k <= n; ++k) {
+    if (!countSound && !present.contains(slotSection(k))) continue;
     QString name = SettingsStore::get(shell::kProfileApp, slotSection(k), "Name", defaultName(k));
     if (name.isEmpty()) name = defaultName(k);
+    if (!countSound && nameTaken(name)) continue;
     names_ << name;
     passwords_ << SettingsStore::get(shell::kProfileApp, slotSection(k), "Password", QString());
   }
-  if (ftopt > n) ftopt = n;
-  if (ftopt < 1) ftopt = n > 0 ? 1 : 0;
-  ftopt_ = ftopt;
+  const std::optional<qint64> ftopt = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Ftopt", "1"));
+  ftopt_ = count() == 0 ? 0 : int(std::clamp<qint64>(ftopt.value_or(1), 1, count()));
 }
 
 bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
@@ -90,6 +112,28 @@ bool isUsableFolderName(const QString& name) {
   return true;
 }
 
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
+  bool ok = true;
+  const QString data = dataDir();
+  const std::pair<QString, QString> copies[] = {{templates::kHistory, profile + ".mdb"},
+                                                {templates::kFilnum, templates::kFilnum},
+                                                {templates::kNumsave, templates::kNumsave},
+                                                {templates::kGailv, templates::kGailv}};
+  for (const auto& [source, target] : copies) {
+    const QString to = findCaseInsensitive(folder, target);
+    if (QFileInfo::exists(to)) continue;
+    const QString from = findCaseInsensitive(data, source);
+    if (!QFile::copy(from, to)) {
+      if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2").arg(from, to);
+      ok = false;
+      continue;
+    }
+    // Templates may be read-only where they ship; the profile's copy must be writable.
+    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+  }
+  return ok;
+}
+
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
@@ -100,25 +144,38 @@ bool prepareProfileFolder(const QString& name, QString* error) {
     if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
     return false;
   }
-  bool ok = true;
-  const QString data = dataDir();
-  const std::pair<QString, QString> copies[] = {{templates::kHistory, name + ".mdb"},
-                                                {templates::kFilnum, templates::kFilnum},
-                                                {templates::kNumsave, templates::kNumsave},
-                                                {templates::kGailv, templates::kGailv}};
-  for (const auto& [source, target] : copies) {
-    const QString to = findCaseInsensitive(folder, target);
-    if (QFileInfo::exists(to)) continue;
-    const QString from = findCaseInsensitive(data, source);
-    if (!QFile::copy(from, to)) {
-      ok = false;
-      if (error) *error = QStringLiteral("无法复制 %1 到 %2").arg(from, to);
+  return copyMissingProfileTemplates(folder, name, error);
+}
+
+QStringList lostProfileFolders(const ProfileList& list) {
+  // The user-name command makes folders for names it records apart; they were never in the list.
+  QStringList recorded;
+  for (const QString& section : SettingsStore::sections(shell::kUserNameApp))
+    recorded << SettingsStore::get(shell::kUserNameApp, section, "Name");
+  QStringList lost;
+  const QDir data(dataDir());
+  for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (!isUsableFolderName(folder) || list.nameTaken(folder) || recorded.contains(folder, Qt::CaseInsensitive))
       continue;
-    }
-    // Templates may be read-only where they ship; the profile's copy must be writable.
-    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    const QString history = findCaseInsensitive(data.filePath(folder), folder + ".mdb");
+    if (QFileInfo(history).isFile()) lost << folder;
   }
-  return ok;
+  return lost;
+}
+
+QStringList offerLostProfiles(ProfileList& list) {
+  QStringList lost = lostProfileFolders(list);
+  lost = lost.mid(0, ProfileList::kMaxProfiles - list.count());
+  if (lost.isEmpty()) return {};
+  const QString question =
+      QStringLiteral("数据文件夹 %1 中有 %2 个用户的文件夹不在用户列表中（用户列表的设置可能已损坏）：\n%3\n\n"
+                     "它们的历史号码和其他文件都还在。是否把它们重新加入用户列表？重新加入的用户没有密码。")
+          .arg(dataDir())
+          .arg(lost.size())
+          .arg(lost.join(QStringLiteral("、")));
+  if (!confirm(question, shell::appTitle())) return {};
+  for (const QString& name : lost) list.add(name, QString());
+  return lost;
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {

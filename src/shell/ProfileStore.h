@@ -11,7 +11,9 @@ class ProfileList {
  public:
   static constexpr int kMaxProfiles = 1023;
 
-  // Reads the list; counts and positions that are not whole numbers fall back to their defaults.
+  // Reads the list. A count that is damaged (not a whole number, negative, above the limit) is
+  // kept to 0..1023 and then only the slots present in the store are listed, so a damaged count
+  // neither hides profiles nor invents them; a position that is not a whole number becomes 1.
   void load();
 
   int count() const { return int(names_.size()); }
@@ -41,9 +43,25 @@ class ProfileList {
 // a folder name may not hold, not "." or "..", no blanks or dot at its ends, not too long.
 bool isUsableFolderName(const QString& name);
 
-// Creates the profile folder (kept when it exists) and copies the four templates into it; a file
-// that exists is never copied over. Returns false when something could not be created.
+// Copies into the profile folder every template file it lacks: the history database (named after
+// the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
+// over, and a copy that fails does not stop the others. Returns false with the first failure.
+// Both a new profile and the repair at opening use it, so a repaired folder holds what a new one does.
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);
+
+// Creates the profile folder (kept when it exists) and copies the templates into it.
+// Returns false when something could not be created.
 bool prepareProfileFolder(const QString& name, QString* error = nullptr);
+
+// Folders of the data folder that hold a profile's history database ("<folder>/<folder>.mdb")
+// but are not in `list` nor made by the user-name command: profiles the list lost (a damaged
+// settings file), sorted by name.
+QStringList lostProfileFolders(const ProfileList& list);
+
+// At start: names the profile folders the list lost and, when the player confirms, adds them to
+// the list again, without a password (a lost password cannot be recovered, and the folder's files
+// are readable anyway). Returns the names added.
+QStringList offerLostProfiles(ProfileList& list);
 
 // Deletes the files directly in the profile's folder (not the folder, not folders inside it),
 // after making sure the folder lies inside the data folder.

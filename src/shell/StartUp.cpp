@@ -11,7 +11,7 @@ namespace velmora {
 Form1* enterMainWindow() {
   QString error;
   if (!openProfileDatabases(session(), &error)) {
-    say(shell::kDbFatal, shell::kDbFatalTitle, MsgIcon::Critical);
+    say(fatalOpeningMessage(error), shell::kDbFatalTitle, MsgIcon::Critical);
     return nullptr;
   }
   auto* form = new Form1();

@@ -388,8 +388,8 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
     QCOMPARE(session().fig.intFigCount, 3);
 
-    // Append: only newer issues, each once, in issue order.
-    prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer);
+    // Append: only newer issues, each once, in issue order; the repeated issue is reported.
+    prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer).expectMessage(QStringLiteral("第 4 行"));
     QTest::mouseClick(get<QPushButton>("Command4"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
     QCOMPARE(session().fig.intFigCount, 5);

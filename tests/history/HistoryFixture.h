@@ -1,5 +1,6 @@
 #pragma once
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "history/DrawStats.h"
 #include "history/FigLoader.h"
 #include "history/HistoryStore.h"
+#include "history/HistoryText.h"
 #include "support/TestEnv.h"
 
 namespace velmora::test {
@@ -52,6 +54,27 @@ struct HistoryProfile {
 };
 
 inline Draw draw(qint32 issue, int a, int b, int c, int d, int e) { return Draw{issue, {a, b, c, d, e}}; }
+
+// A file of the given bytes in the history text folder; returns its path.
+inline QString writeRaw(const QString& name, const QByteArray& bytes) {
+  QDir().mkpath(historyTextFolder());
+  const QString path = QDir(historyTextFolder()).filePath(name);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+inline QByteArray readRaw(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// The stored draws (issue and numbers), oldest first.
+inline std::vector<std::array<qint32, 6>> rows(const Session& s) {
+  return {s.fig.lngFig.begin() + 1, s.fig.lngFig.begin() + 1 + s.fig.intFigCount};
+}
 
 // A plain, separate reading of the statistic formulas, to check the stored values against.
 inline std::array<double, 32> referenceStats(const DrawNumbers& n, int N, const std::array<double, 6>& mean,

@@ -17,28 +17,9 @@ using velmora::test::HistoryProfile;
 using velmora::test::ScriptedPrompter;
 namespace t = velmora::history::texts;
 
-namespace {
-
-QString writeRaw(const QString& name, const QByteArray& bytes) {
-  QDir().mkpath(historyTextFolder());
-  const QString path = QDir(historyTextFolder()).filePath(name);
-  QFile f(path);
-  f.open(QIODevice::WriteOnly);
-  f.write(bytes);
-  return path;
-}
-
-QByteArray readRaw(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
-std::vector<std::array<qint32, 6>> rows(const Session& s) {
-  return {s.fig.lngFig.begin() + 1, s.fig.lngFig.begin() + 1 + s.fig.intFigCount};
-}
-
-}  // namespace
+using velmora::test::readRaw;
+using velmora::test::rows;
+using velmora::test::writeRaw;
 
 // ---- manual entry ----
 
@@ -169,7 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"repeat", "01 02 03 04 04\r\n", "格式不正确"},
                       BadText{"empty", "", "格式不正确"},
                       BadText{"empty_lines", "\r\n\r\n", "格式不正确"},
-                      BadText{"not_gbk", "01 02 03 04 05 \xff\xff\r\n", "格式不正确"}),
+                      BadText{"not_gbk", "01 02 03 04 05 \xff\xff\r\n", "格式不正确"},
+                      // Lines the scanner used to misread (stored as 24 10, 05, issue 2002000) are
+                      // refused, naming the line.
+                      BadText{"three_digit_run", "2002001 01 02 03 04 05\r\n01 02 03 24 100\r\n",
+                              "第 2 行：“01 02 03 24 100”"},
+                      BadText{"decimal_point", "01 02 03 04 05.9\r\n", "第 1 行：“01 02 03 04 05.9”"},
+                      BadText{"nine_digit_issue", "2002001 01 02 03 04 05\r\n\r\n200200010 01 02 03 04 06\r\n",
+                              "第 3 行：“200200010 01 02 03 04 06”"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeRead, CancelAndForeignFileChangeNothing) {
@@ -192,7 +180,7 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
                                   "2002001 01 02 03 04 05\r\n2002002 06 07 08 09 10\r\n2002004 04 05 06 07 08\r\n"
                                   "2002003 03 04 05 06 07\r\n2002004 11 12 13 14 15\r\n\r\n");
   ScriptedPrompter prompts;
-  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen);
+  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage("第 5 行：“2002004 11 12 13 14 15”");
   EXPECT_TRUE(history::appendRead(p.s));
   ASSERT_EQ(p.s.fig.intFigCount, 4);
   EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));
@@ -201,8 +189,8 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
   EXPECT_EQ(p.s.fig.intYlqs[1], 3);
   EXPECT_EQ(p.s.fig.intGlnum[5], 3);
 
-  // Nothing newer: nothing happens and nothing is said.
-  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen);
+  // Nothing newer: nothing changes, and the player is told so.
+  prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage(t::kNoNewerDraw.arg(2002004));
   EXPECT_FALSE(history::appendRead(p.s));
   EXPECT_EQ(p.s.fig.intFigCount, 4);
 

@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "common/Database.h"
+#include "common/GbkText.h"
 #include "common/Paths.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
+#include "common/SettingsStore.h"
+#include "history/HistoryStore.h"
+#include "history/HistoryText.h"
 #include "shell/ProfileOpener.h"
 #include "shell/ProfileStore.h"
+#include "shell/ShellTexts.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
+using test::ScriptedPrompter;
 
 namespace {
 QByteArray contents(const QString& path) {
@@ -25,6 +33,53 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write(bytes);
 }
+
+std::vector<Draw> someDraws(int count) {
+  std::vector<Draw> out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(Draw{2003001 + i, {1 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17, 6 + i % 17}});
+  return out;
+}
+
+// A profile entered once, with `draws` stored and its history text written; closed again.
+Session profileWith(const QString& name, int draws) {
+  templates::ensureTemplates();
+  EXPECT_TRUE(prepareProfileFolder(name));
+  Session s;
+  s.strUser = name;
+  s.intBitnum = 22;
+  EXPECT_TRUE(openProfileDatabases(s));
+  if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
+  s.closeProfile();
+  return s;
+}
+
+QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
+
+// Overwrites the first page of a table or index with bytes no page has.
+void damagePageOf(const QString& path, const QString& object) {
+  qint64 root = 0, pageSize = 0;
+  {
+    auto db = Database::open(path);
+    ASSERT_TRUE(db);
+    auto q = db->prepare("SELECT rootpage FROM sqlite_master WHERE name = ?");
+    q.bind(1, object.toStdString());
+    ASSERT_TRUE(q.executeStep());
+    root = q.getColumn(0).getInt64();
+    auto p = db->prepare("PRAGMA page_size");
+    ASSERT_TRUE(p.executeStep());
+    pageSize = p.getColumn(0).getInt64();
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek((root - 1) * pageSize));
+  f.write(QByteArray(pageSize, '\xA5'));
+}
+
+QStringList keptAside(const QString& folder, const QString& nameFilter) {
+  return QDir(folder).entryList({nameFilter}, QDir::Files);
+}
+
 }  // namespace
 
 TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
@@ -97,6 +152,10 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
   Session s;
   s.strUser = "Bad";
   QString error;
+  // Declining the offered rebuild leaves the file as it is.
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+      .expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
   EXPECT_FALSE(openProfileDatabases(s, &error));
   EXPECT_FALSE(s.dbUser);
   EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
@@ -110,6 +169,7 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
   EXPECT_FALSE(openProfileDatabases(s, &error));
   EXPECT_TRUE(error.contains("Ylqs")) << error.toStdString();
   EXPECT_EQ(contents(path), before);
+  EXPECT_TRUE(prompts.allAnswered());
 }
 
 TEST(ProfileOpener, OlderFileGainsMissingColumns) {
@@ -155,4 +215,276 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
   EXPECT_EQ(s.fig.intFigCount, 0);
   EXPECT_FALSE(s.fig.blnFigLoaded);  // so no writer appends onto draws it cannot see
   s.closeProfile();
+}
+
+// ---- damaged files: found at opening, rebuilt without loss, or named ----
+
+// Damage in an index or a table page opened unnoticed and failed at the next write; the player
+// was told to read the text again or clear, and both failed too.
+class DamagedPage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
+  test::TestEnv env;
+  const QString name = "P";
+  profileWith(name, 300);
+  const QString path = historyDb(name);
+  damagePageOf(path, GetParam());
+  const QByteArray damaged = contents(path);
+
+  Session s;
+  s.strUser = name;
+  s.intBitnum = 22;
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  // The question says what will happen, including how much history comes back.
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
+      << prompts.shown()[0].toStdString();
+
+  // The history is back, writable, and the damaged file is kept, unchanged, where it was said to be.
+  EXPECT_EQ(s.fig.intFigCount, 300);
+  EXPECT_EQ(s.fig.lngFig[300][0], 2003300);
+  EXPECT_TRUE(s.dbUser->quickCheck());
+  EXPECT_TRUE(history::appendDraws(s, {Draw{2003301, {1, 2, 3, 4, 5}}}));
+  const QStringList kept = keptAside(profileDir(name), name + " 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(profileDir(name) + "/" + kept[0]), damaged);
+  EXPECT_TRUE(prompts.shown()[1].contains(profileDir(name) + "/" + kept[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DamagedPage, ::testing::Values("fig_Idx", "Ylqs", "fig"));
+
+TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
+  test::TestEnv env;
+  profileWith("P", 40);
+  const QString path = historyDb("P");
+  damagePageOf(path, "Ylqs");
+  const QByteArray damaged = contents(path);
+  Session s;
+  s.strUser = "P";
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+  QString error;
+  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(s.dbUser);
+  EXPECT_EQ(contents(path), damaged);
+  EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
+  // The fatal message keeps its words and adds the cause with the file.
+  const QString fatal = fatalOpeningMessage(error);
+  EXPECT_TRUE(fatal.startsWith(shell::kDbFatal));
+  EXPECT_TRUE(fatal.contains(path)) << fatal.toStdString();
+}
+
+TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("H", 300);
+  const QString path = historyDb("H");
+  QByteArray bytes = contents(path);
+  bytes.truncate(bytes.size() / 2);
+  writeFile(path, bytes);
+  Session s;
+  s.strUser = "H";
+  s.intBitnum = 22;
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
+  EXPECT_EQ(s.fig.intFigCount, 300);
+}
+
+TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) {
+  test::TestEnv env;
+  profileWith("Z", 12);
+  const QString path = historyDb("Z");
+  writeFile(path, QByteArray());
+  // A journal left beside the file must not be applied to the new database.
+  writeFile(path + "-journal", QByteArray(512, '\x11'));
+  Session s;
+  s.strUser = "Z";
+  s.intBitnum = 22;
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("是空的")).expectMessage(QStringLiteral("共 12 期"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(s.fig.intFigCount, 12);
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  EXPECT_EQ(keptAside(profileDir("Z"), "Z 损坏*.mdb-journal").size(), 1);
+}
+
+TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
+  test::TestEnv env;
+  profileWith("N", 5);
+  QFile::remove(historyTextPath("N"));
+  writeFile(historyDb("N"), "garbage that is no database");
+  Session s;
+  s.strUser = "N";
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
+      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(s.fig.intFigCount, 0);
+  EXPECT_TRUE(s.fig.blnFigLoaded);
+}
+
+TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
+  test::TestEnv env;
+  profileWith("F", 20);
+  const QString filnum = profileDir("F") + "/filnum.mdb";
+  damagePageOf(filnum, "Canshu");
+  const QByteArray history = contents(historyDb("F"));
+  Session s;
+  s.strUser = "F";
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(s.dbFilnum->tableExists("Canshu"));
+  EXPECT_EQ(s.fig.intFigCount, 20);
+  EXPECT_EQ(keptAside(profileDir("F"), "filnum 损坏*.mdb").size(), 1);
+  s.closeProfile();
+  EXPECT_EQ(contents(historyDb("F")), history);
+}
+
+// A kill between the commit and the rewrite of the text left the older text behind; reading it
+// later silently put the older history back.
+TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
+  test::TestEnv env;
+  Session s = profileWith("K", 0);
+  s.intBitnum = 22;
+  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
+  const QString text = historyTextPath("K");
+  const QByteArray older = contents(text);
+
+  // The rewrite of the text fails after the commit (a folder stands where the text goes).
+  ASSERT_TRUE(QFile::rename(text, text + ".older"));
+  ASSERT_TRUE(QDir().mkpath(text));
+  ASSERT_TRUE(history::appendDraws(s, {Draw{2003003, {2, 4, 6, 8, 10}}}));
+  ASSERT_TRUE(QFileInfo(text).isDir());
+  ASSERT_TRUE(QDir().rmdir(text));
+  ASSERT_TRUE(QFile::rename(text + ".older", text));
+  s.closeProfile();
+
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("不一致"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3 期")));
+  EXPECT_EQ(readGbkLines(text)->size(), 3);
+  const QStringList kept = QDir(historyTextFolder()).entryList({"K 选5号码 *.TXT"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), older);
+
+  // A whole read of the text now gives the stored history, and the next opening says nothing.
+  const TextReadResult again = readWholeText(text, 22, false);
+  ASSERT_EQ(again.draws.size(), 3u);
+  EXPECT_EQ(again.draws.back().issue, 2003003);
+  s.closeProfile();
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_EQ(prompts.shown().size(), 1);
+}
+
+TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
+  test::TestEnv env;
+  Session s = profileWith("M", 4);
+  s.intBitnum = 22;
+  ASSERT_TRUE(QFile::remove(historyTextPath("M")));
+  ASSERT_TRUE(openProfileDatabases(s));  // nothing to say: the text is only written
+  EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
+
+  // Clearing leaves the text so that a whole read restores it; the opening leaves it too.
+  ASSERT_TRUE(history::clearHistory(s));
+  s.closeProfile();
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
+}
+
+// The schema upgrade began a write transaction even with nothing to add, so a read-only file
+// could not be opened at all.
+TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
+  test::TestEnv env;
+  profileWith("R", 3);
+  const QString path = historyDb("R");
+  {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    ASSERT_TRUE(db);
+    EXPECT_NO_THROW(templates::createHistorySchema(*db));
+    // A file that lacks a column still needs the write, and says so.
+    auto old = Database::create(env.root() + "/old.mdb");
+    old->exec("CREATE TABLE Xhmb(Idx INTEGER)");
+    old.reset();
+    auto oldRo = Database::open(env.root() + "/old.mdb", Database::Mode::ReadOnly);
+    EXPECT_THROW(templates::createFilnumSchema(*oldRo), std::exception);
+  }
+  Session s;
+  s.strUser = "R";
+  s.intBitnum = 22;
+  ASSERT_TRUE(openProfileDatabases(s));
+  const auto before = s.fig.lngFig;
+  s.dbUser = Database::open(path, Database::Mode::ReadOnly);
+  QString error;
+  EXPECT_FALSE(history::appendDraws(s, {Draw{2003004, {1, 2, 3, 4, 5}}}, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("只读"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  EXPECT_EQ(s.fig.lngFig, before);
+
+  // Where the file system really refuses writes (not for the superuser), the opening still works.
+  if (::geteuid() != 0) {
+    s.closeProfile();
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    EXPECT_TRUE(openProfileDatabases(s));
+    EXPECT_EQ(s.fig.intFigCount, 3);
+    s.closeProfile();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  // A name too long for a folder, as a hand-edited settings file can hold.
+  Session s;
+  s.strUser = QString(300, QChar(0x7528));
+  QString error;
+  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_TRUE(error.contains(profileDir(s.strUser))) << error.toStdString();
+}
+
+// The copying of a new profile and the repair at opening are one function: a repaired folder holds
+// every file a new one does, and nothing that exists is copied over.
+TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {
+  test::TestEnv env;
+  profileWith("C", 2);
+  const QString folder = profileDir("C");
+  const QByteArray history = contents(historyDb("C"));
+  for (const char* f : {"filnum.mdb", "numsave.mdb", "Gailv.mdb"}) ASSERT_TRUE(QFile::remove(folder + "/" + f));
+  Session s;
+  s.strUser = "C";
+  s.intBitnum = 22;
+  ASSERT_TRUE(openProfileDatabases(s));
+  for (const char* f : {"C.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + f)) << f;
+  EXPECT_EQ(s.fig.intFigCount, 2);
+  s.closeProfile();
+  EXPECT_EQ(contents(historyDb("C")), history);
+}
+
+// Damaged settings made the pool size read wrong; a history with larger numbers says so.
+TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
+  test::TestEnv env;
+  profileWith("W", 30);  // numbers up to 22
+  SettingsStore::set(QStringLiteral("VantroW"), "Initial", "Bitnum", "5");
+  Session s;
+  s.strUser = "W";
+  s.intBitnum = storedPoolSize("W");
+  ASSERT_EQ(s.intBitnum, 10);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("有大于 10 的号码"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered());
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
+  EXPECT_EQ(s.fig.intFigCount, 30);
 }

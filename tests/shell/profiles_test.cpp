@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "common/Paths.h"
 #include "common/Schemas.h"
@@ -65,10 +66,11 @@ TEST(ProfileList, CountsPositionsAndEmptyNames) {
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.preselected(), 0);
 
+  // A count that is not a number lists the slots that are present.
   SettingsStore::set("TRNZ", "Option", "Usernum", "many");
   SettingsStore::set("TRNZ", "Option", "Ftopt", "x");
   list.load();
-  EXPECT_EQ(list.count(), 1);
+  EXPECT_EQ(list.names(), QStringList({"甲", "新用户2"}));
   EXPECT_EQ(list.preselected(), 1);
 }
 
@@ -194,4 +196,96 @@ TEST(ProfileFolder, DeletionStaysInsideTheDataFolder) {
   for (const char* bad : {"..", ".", "", "../..", "/tmp"}) EXPECT_FALSE(deleteProfileFiles(bad)) << bad;
   EXPECT_TRUE(QFileInfo::exists(outside));
   EXPECT_TRUE(QFileInfo::exists(dataDir() + "/Lishihaoma.mdb"));
+}
+
+// Damaged counts are kept in range and the slots that are present are read: they used to fall
+// back to one profile and hide the others.
+struct CountCase {
+  const char* name;
+  const char* usernum;
+  QStringList expected;
+};
+
+class DamagedCount : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(DamagedCount, ListsThePresentSlots) {
+  test::TestEnv env;
+  SettingsStore::set("TRNZ", "Option", "Usernum", QString::fromUtf8(GetParam().usernum));
+  SettingsStore::set("TRNZ", "Option", "Ftopt", "99999999999999999999");
+  SettingsStore::set("TRNZ", "Username1", "Name", "A");
+  SettingsStore::set("TRNZ", "Username2", "Name", "B");
+  SettingsStore::set("TRNZ", "Username3", "Name", "C");
+  SettingsStore::set("TRNZ", "Username4", "Name", "c");  // left behind by a deletion
+  SettingsStore::set("TRNZ", "Username6", "Name", "F");
+  ProfileList list;
+  list.load();
+  EXPECT_EQ(list.names(), GetParam().expected);
+  EXPECT_EQ(list.preselected(), list.count());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, DamagedCount,
+    ::testing::Values(CountCase{"overflowing", "99999999999999999999", {"A", "B", "C", "F"}},
+                      CountCase{"negative", "-3", {"A", "B", "C", "F"}},
+                      CountCase{"above_the_limit", "5000", {"A", "B", "C", "F"}},
+                      CountCase{"not_a_number", "\x01\x7f", {"A", "B", "C", "F"}},
+                      // A sound count is the list as it was written: slots above it are never read.
+                      CountCase{"sound", "2", {"A", "B"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Profiles whose folders are intact but that a damaged settings file dropped from the list are
+// offered back at start, and re-added only when the player says so.
+TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
+  struct Damage {
+    const char* name;
+    std::function<void(const QString& ini)> apply;
+  };
+  const Damage damages[] = {
+      {"random_bytes",
+       [](const QString& ini) {
+         QFile f(ini);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         QByteArray noise;
+         for (int i = 0; i < 4096; ++i) noise += char((i * 7919 + 13) % 251);
+         f.write(noise);
+       }},
+      {"folder_instead_of_file",
+       [](const QString& ini) {
+         QFile::remove(ini);
+         ASSERT_TRUE(QDir().mkpath(ini));
+       }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    // 甲 had a password; the damage takes it with the list.
+    SettingsStore::set("TRNZ", "Username1", "Password", passwords::makeStored("secret"));
+    for (const char* n : {"甲", "乙"}) ASSERT_TRUE(prepareProfileFolder(QString::fromUtf8(n)));
+    QDir().mkpath(profileDir("空文件夹"));  // no history database: not a profile
+    // A folder the user-name command made for the name it records is no lost profile.
+    ASSERT_TRUE(prepareProfileFolder("记名"));
+    SettingsStore::set("VOSKAR", "Username1", "Name", "记名");
+    d.apply(SettingsStore::fileFor("TRNZ"));
+
+    ProfileList list;
+    list.load();
+    EXPECT_EQ(lostProfileFolders(list), QStringList({"乙", "甲"}));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("2 个用户的文件夹不在用户列表中"), MsgAnswer::Cancel);
+      EXPECT_TRUE(offerLostProfiles(list).isEmpty());
+      EXPECT_TRUE(p.allAnswered());
+    }
+    EXPECT_FALSE(list.nameTaken("甲"));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("乙、甲"));
+      EXPECT_EQ(offerLostProfiles(list), QStringList({"乙", "甲"}));
+      EXPECT_TRUE(p.allAnswered());
+    }
+    EXPECT_TRUE(list.nameTaken("甲"));
+    EXPECT_EQ(list.password(list.count()), QString());  // opens without the password it lost
+    EXPECT_TRUE(lostProfileFolders(list).isEmpty());
+  }
 }

@@ -339,6 +339,23 @@ class ShellUiTest : public QObject {
     QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
   }
 
+  // A settings file of random bytes dropped every profile but the first from the start window.
+  void startWindowOffersLostProfilesBack() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const char* n : {"A", "B"}) QVERIFY(prepareProfileFolder(n));
+    QFile ini(SettingsStore::fileFor("TRNZ"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray(2048, '\x9c'));
+    ini.close();
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("A、B"));
+    Frmpre start;
+    expectClean(p);
+    QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
+    QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
   void damagedDatabaseEndsWithTheFatalMessage() {
     test::TestEnv env;
     templates::ensureTemplates();
@@ -349,10 +366,13 @@ class ShellUiTest : public QObject {
     f.close();
     session().strUser = "Bad";
     test::ScriptedPrompter p;
-    p.expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
+    p.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+        .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
     QVERIFY(!enterMainWindow());
     expectClean(p);
-    QCOMPARE(p.shown()[0].section('|', 0, 0), QStringLiteral("数据库错误"));
+    QCOMPARE(p.shown()[1].section('|', 0, 0), QStringLiteral("数据库错误"));
+    // The cause and the file follow the message.
+    QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
   }
 
   void poolSizeSpecialNumberAndPrintSetting() {

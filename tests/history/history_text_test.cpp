@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "HistoryFixture.h"
+#include "common/GbkText.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryText.h"
+#include "support/ScriptedPrompter.h"
+
+using namespace velmora;
+using namespace velmora::test;
+namespace t = velmora::history::texts;
+
+namespace {
+
+// Runs a whole read of `path` with the given answers after the question and the file choice.
+bool wholeRead(Session& s, const QString& path, const QStringList& messages) {
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(path);
+  for (const QString& m : messages) prompts.expectMessage(m);
+  const bool read = history::wholeRead(s);
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  return read;
+}
+
+}  // namespace
+
+// The line scanner: any non-digit separates, but a digit it cannot use makes the line bad
+// instead of being dropped silently (which stored "24 100" as 24 10).
+struct LineCase {
+  const char* name;
+  const char* line;
+  std::vector<int> numbers;
+  qint64 issue;  // 0: none
+  bool clean;    // every digit used
+};
+
+class LineScan : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineScan, UsesEveryDigitOrSaysSo) {
+  const LineCase& c = GetParam();
+  const ParsedLine p = parseHistoryLine(QString::fromUtf8(c.line));
+  EXPECT_EQ(p.numbers, c.numbers);
+  EXPECT_EQ(p.hasIssue, c.issue != 0);
+  if (c.issue) EXPECT_EQ(p.issue, c.issue);
+  EXPECT_EQ(p.unusedDigits == 0, c.clean) << p.unusedDigits;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineScan,
+    ::testing::Values(LineCase{"spaces", "2002001 01 05 12 20 28 ", {1, 5, 12, 20, 28}, 2002001, true},
+                      LineCase{"dashes", "01-05-12-20-28", {1, 5, 12, 20, 28}, 0, true},
+                      LineCase{"tabs", "2002001\t01\t05\t12\t20\t28", {1, 5, 12, 20, 28}, 2002001, true},
+                      LineCase{"joined_pairs", "0105 12 20 28", {1, 5, 12, 20, 28}, 0, true},
+                      LineCase{"three_digit_run", "01 02 03 24 100", {1, 2, 3, 24, 10}, 0, false},
+                      LineCase{"decimal_point", "01 02 03 04 05.9", {1, 2, 3, 4, 5}, 0, false},
+                      LineCase{"single_digit_inside", "01 2 03 04 05 06", {1, 3, 4, 5, 6}, 0, false},
+                      LineCase{"nine_digit_issue", "200200010 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002000, false},
+                      LineCase{"eight_digit_issue", "20020010 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002001, false},
+                      LineCase{"two_issues", "2002001 2002002 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002001, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeRead, NewestFirstTextIsStoredInIssueOrderAndRepeatedIssuesAreReported) {
+  HistoryProfile p(22);
+  // As many sites publish it: newest first, and one draw listed twice.
+  const QString path = writeRaw("newest_first.txt",
+                                 "2002004 04 05 06 07 08\r\n2002003 03 04 05 06 07\r\n2002003 11 12 13 14 15\r\n"
+                                 "2002002 02 03 04 05 06\r\n2002001 01 02 03 04 05\r\n");
+  EXPECT_TRUE(wholeRead(p.s, path,
+                        {QStringLiteral("读入了 4 期历史号码。有 1 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
+                                        "第一处在第 3 行：“2002003 11 12 13 14 15”")}));
+  ASSERT_EQ(p.s.fig.intFigCount, 4);
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(p.s.fig.lngFig[r][0], 2002000 + r);
+  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));  // the first one stays
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser)).value_or(QStringList()).value(0), "2002001 01 02 03 04 05 ");
+
+  // The statistics are those of the draws in issue order.
+  HistoryProfile q(22, false, "对照");
+  ASSERT_TRUE(history::replaceHistory(q.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 2, 3, 4, 5, 6),
+                                            draw(2002003, 3, 4, 5, 6, 7), draw(2002004, 4, 5, 6, 7, 8)}));
+  for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(p.s.fig.FigArrays[c], q.s.fig.FigArrays[c]) << c;
+  EXPECT_EQ(p.s.fig.intYlqs, q.s.fig.intYlqs);
+}
+
+// File-level refusals say what was wrong, and a refused text changes nothing.
+struct FileCase {
+  const char* name;
+  std::function<QByteArray()> content;
+  std::function<QString(const QByteArray&)> message;
+};
+
+class TextFileRefused : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(TextFileRefused, SayingWhy) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2001001, 1, 2, 3, 4, 5)}));
+  const QByteArray textBefore = readGbkLines(historyTextPath(p.s.strUser))->join('\n').toUtf8();
+  const QByteArray content = GetParam().content();
+  const QString path = writeRaw("refused.txt", content);
+  EXPECT_FALSE(wholeRead(p.s, path, {GetParam().message(content)}));
+  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 1);
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->join('\n').toUtf8(), textBefore);
+}
+
+QByteArray distinctDraws(int count) {
+  QByteArray out;
+  for (int i = 0; i < count; ++i)
+    out += formatHistoryLine(2000001 + i, {1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18, 5 + i % 18}).toLatin1() + "\r\n";
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TextFileRefused,
+    ::testing::Values(
+        // 50 MB of blank lines froze the window; anything over 8 MiB is refused before it is read.
+        FileCase{"over_8_MiB", [] { return QByteArray(kMaxHistoryTextBytes + 1, '\n'); },
+                 [](const QByteArray&) { return QStringLiteral("超过了 8 MB"); }},
+        // Just under the limit: read as a stream, and it holds no draw.
+        FileCase{"blank_lines_under_the_limit", [] { return QByteArray(kMaxHistoryTextBytes, '\n'); },
+                 [](const QByteArray&) { return QStringLiteral("没有一行有效的历史号码"); }},
+        FileCase{"not_gbk",
+                 [] { return QByteArray("2002001 01 02 03 04 05\r\n2002002 01 02 03 04 05 \xff\xfe\r\n"); },
+                 [](const QByteArray& c) { return QStringLiteral("第 %1 字节").arg(c.indexOf('\xff') + 1); }},
+        FileCase{"too_many_draws", [] { return distinctDraws(kMaxDraws + 1); },
+                 [](const QByteArray&) { return QStringLiteral("最多只能有 32767 期"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeRead, LongTextReadsAcrossTheReadingBlocks) {
+  HistoryProfile p(22);
+  // About 120 KB with a mark in front and no line end after the last line.
+  const QByteArray content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2);
+  const QString path = writeRaw("long.txt", content);
+  EXPECT_TRUE(wholeRead(p.s, path, {}));
+  ASSERT_EQ(p.s.fig.intFigCount, 5000);
+  for (int r : {1, 2731, 5000}) {
+    const int i = r - 1;
+    EXPECT_EQ(p.s.fig.lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
+                                                         5 + i % 18}));
+  }
+}
+
+TEST(AppendRead, SaysWhenNothingIsNewer) {
+  HistoryProfile p(22);
+  const QString path = writeRaw("old.txt", "2002001 01 02 03 04 05\r\n");
+  {
+    // An empty history and a text without lines.
+    ScriptedPrompter prompts;
+    const QString empty = writeRaw("empty.txt", "");
+    prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(empty).expectMessage(t::kNoDrawInText);
+    EXPECT_FALSE(history::appendRead(p.s));
+    EXPECT_TRUE(prompts.allAnswered());
+  }
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(path).expectMessage(QStringLiteral("（2002002）"));
+  EXPECT_FALSE(history::appendRead(p.s));
+  EXPECT_TRUE(prompts.allAnswered());
+  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("历史号码没有改动")));
+}
