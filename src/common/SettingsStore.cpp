@@ -47,6 +47,13 @@ void SettingsStore::set(const QString& app, const QString& section, const QStrin
   s.sync();
 }
 
+bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
+  QSettings s(fileFor(app), QSettings::IniFormat);
+  for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
+  s.sync();
+  return s.status() == QSettings::NoError;
+}
+
 void SettingsStore::removeKey(const QString& app, const QString& section, const QString& key) {
   QSettings s(fileFor(app), QSettings::IniFormat);
   s.remove(keyPath(section, key));

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace velmora {
@@ -11,6 +12,12 @@ class SettingsStore {
   static QString get(const QString& app, const QString& section, const QString& key,
                      const QString& defaultValue = QString());
   static void set(const QString& app, const QString& section, const QString& key, const QString& value);
+  // Writes several values of one application together; false (nothing half-done is reported as
+  // stored) when the file could not be written.
+  struct Entry {
+    QString section, key, value;
+  };
+  static bool setMany(const QString& app, const QList<Entry>& entries);
   static void removeKey(const QString& app, const QString& section, const QString& key);
   static void removeSection(const QString& app, const QString& section);
   static QStringList sections(const QString& app);

@@ -76,6 +76,19 @@ void printOut(QWidget* parent, const QStringList& lines, const QString& profileF
 
 bool printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
+void printTextBox(QTextEdit* box, QWidget* parent) {
+  QPrinter printer(QPrinter::HighResolution);
+  const bool selection = box->textCursor().hasSelection();
+  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+  QPrintDialog dialog(&printer, parent);
+  dialog.setObjectName(QStringLiteral("printDialog"));
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The box prints only its selection when the dialog's range is the selection.
+  box->print(&printer);
+}
+
 FrmPrint::FrmPrint(const QString& textPath, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
@@ -128,16 +141,7 @@ void FrmPrint::printText() {
     say(kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
     return;
   }
-  QPrinter printer(QPrinter::HighResolution);
-  const bool selection = box_->textCursor().hasSelection();
-  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-  QPrintDialog dialog(&printer, this);
-  dialog.setObjectName(QStringLiteral("printDialog"));
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
-  if (dialog.exec() != QDialog::Accepted) return;
-  // The box prints only its selection when the dialog's range is the selection.
-  box_->print(&printer);
+  printTextBox(box_, this);
 }
 
 void FrmPrint::copyAll() { QGuiApplication::clipboard()->setText(box_->toPlainText()); }

@@ -16,6 +16,10 @@ namespace velmora {
 // True when the system knows at least one printer.
 bool printerAvailable();
 
+// Offers the print dialog for the text of the box (its selection when part of it is selected)
+// and prints it when the player confirms.
+void printTextBox(QTextEdit* box, QWidget* parent);
+
 // The print preview window: shows the printed list as "Print.txt" holds it, and lets the player
 // change its font, print all of it or the selected part, and copy the whole text.
 class FrmPrint : public QDialog {

@@ -1,0 +1,64 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace velmora::prize {
+
+// The largest amount one bet of a level can pay, in whole yuan.
+inline constexpr qint32 kMaxAmount = 9999999;
+
+// What one prize level asks of a bet and what it pays.
+struct PrizeLevel {
+  int matched = 0;   // numbers of the draw the bet holds (basic numbers in a special-number game)
+  int special = -1;  // special-number games: 1 the bet holds the special number, 0 it does not; -1 otherwise
+  qint32 amount = 0; // per bet
+  QString rank;      // may be empty: the level then has no rank name, yet still pays
+};
+
+// The prize levels of one game kind, level k at index k - 1: four levels for a game without a
+// special number, eight for one with it.
+struct PrizeRules {
+  bool specialGame = false;
+  std::vector<PrizeLevel> levels;
+  int levelCount() const { return static_cast<int>(levels.size()); }
+  const PrizeLevel& level(int k) const { return levels[static_cast<size_t>(k - 1)]; }
+};
+
+inline int levelCountFor(bool specialGame) { return specialGame ? 8 : 4; }
+
+// The rank names the rule windows offer, in order; the last one, "无奖", is stored as the empty text.
+const QStringList& rankChoices();
+inline const QString kNoRank = QStringLiteral("无奖");
+
+// The one set of defaults, used by the rule windows and the check alike.
+PrizeRules defaultRules(bool specialGame);
+
+// Settings of the profile's rules: the application, and the section of level k.
+QString rulesApp(const QString& profile);
+QString levelSection(bool specialGame, int k);
+inline const QString kRankSection = QStringLiteral("Prizerank");
+
+// Reads the profile's rules of that game kind; a value that is missing or not a whole number
+// reads as its default.
+PrizeRules loadRules(const QString& profile, bool specialGame);
+
+// Stores at once what the player chose: a level's count, or its rank name ("无奖" stores "").
+void storeCount(const QString& profile, bool specialGame, int k, int count);
+void storeRank(const QString& profile, int k, const QString& choice);
+
+// An amount as typed: a whole number from 0 to kMaxAmount, blanks around it allowed, leading
+// zeros allowed but not needed.
+std::optional<qint32> parseAmount(const QString& text);
+
+// Checks every level's amount text first and stores all of them together, or none. Returns an
+// empty text on success; otherwise the message for the player, and `badLevel` (when given) the
+// first level whose text is not an amount (0 when the texts were fine but could not be stored).
+QString storeAmounts(const QString& profile, bool specialGame, const QStringList& texts, int* badLevel = nullptr);
+
+// How the summary and the report name level k: its rank name, or, when it has none or shares it
+// with another level, a name that tells the level apart.
+QString levelLabel(const PrizeRules& rules, int k);
+
+}  // namespace velmora::prize
