@@ -23,16 +23,15 @@ namespace {
 
 // A profile with an empty history database in a fresh data folder.
 void openBenchProfile(Session& s) {
-  s.strUser = QStringLiteral("bench");
-  s.intBitnum = 22;
-  s.computePosMean();
-  QDir().mkpath(profileDir(s.strUser));
-  s.strUserDb = QDir(profileDir(s.strUser)).filePath("bench.mdb");
+  s.setUser(QStringLiteral("bench"));
+  s.setPoolSize(22);
+  QDir().mkpath(profileDir(s.strUser()));
+  s.setUserDb(QDir(profileDir(s.strUser())).filePath("bench.mdb"));
   {
-    auto db = Database::create(s.strUserDb);
+    auto db = Database::create(s.strUserDb());
     templates::createHistorySchema(*db);
   }
-  s.dbUser = Database::open(s.strUserDb);
+  s.setDbUser(Database::open(s.strUserDb()));
   LoadFigArrays(s);
 }
 
@@ -67,7 +66,7 @@ static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
     prompts.expectMessage(QString()).expectOpenFile(path);
     if (!history::wholeRead(s)) state.SkipWithError("read failed");
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
 
@@ -95,7 +94,7 @@ static void BM_ManualEntryOnto5000(benchmark::State& state) {
     history::deleteLastDraw(s);
     state.ResumeTiming();
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_ManualEntryOnto5000)->Unit(benchmark::kMillisecond);
 
@@ -107,6 +106,6 @@ static void BM_LoadFigArrays5000(benchmark::State& state) {
   for (auto _ : state) {
     if (!LoadFigArrays(s)) state.SkipWithError("load failed");
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);

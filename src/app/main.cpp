@@ -6,10 +6,12 @@
 #include <cstdio>
 
 #include "app/SingleInstance.h"
+#include "common/AppContext.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/QtPrompter.h"
 #include "common/Schemas.h"
+#include "common/Session.h"
 #include "shell/Form1.h"
 #include "shell/Frmpre.h"
 #include "shell/ShellTexts.h"
@@ -95,10 +97,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The run's one session, handed to every window through the context.
+  Session session;
+  AppContext context{session};
   int exitCode = 0;
-  auto* start = new Frmpre();
-  QObject::connect(start, &Frmpre::entered, &app, [&exitCode] {
-    if (!enterMainWindow()) {
+  auto* start = new Frmpre(session);
+  QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
+    if (!enterMainWindow(context)) {
       exitCode = 1;
       QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
     }

@@ -3,25 +3,21 @@
 #include "common/Database.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
-#include "history/HistoryEvents.h"
 #include "history/HistoryStore.h"
 
 namespace velmora {
 
 bool LoadFigArrays(Session& session, QString* error) {
   // Whatever happens, nothing of an earlier profile or history survives.
-  session.fig.clear();
-  session.blnPicCurrent = false;
   auto failWith = [&](const QString& text) {
-    session.fig.clear();
     if (error) *error = text;
-    Q_EMIT HistoryEvents::instance().changed();
+    session.setFig(FigHistory{});
     return false;
   };
-  if (!session.dbUser) return failWith(QStringLiteral("历史号码数据库没有打开"));
+  if (!session.dbUser()) return failWith(QStringLiteral("历史号码数据库没有打开"));
   FigHistory h;
   try {
-    Database& db = *session.dbUser;
+    Database& db = *session.dbUser();
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
     // A column an older file lacks reads as 0 rather than as a value of an earlier history.
     QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
@@ -65,8 +61,7 @@ bool LoadFigArrays(Session& session, QString* error) {
   for (int n = 1; n <= 30; ++n)
     h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
   h.blnFigLoaded = true;
-  session.fig = std::move(h);
-  Q_EMIT HistoryEvents::instance().changed();
+  session.setFig(std::move(h));
   return true;
 }
 

@@ -28,12 +28,7 @@ void showTextProblem(TextProblem problem) {
     say(velmora::texts::kFormat, velmora::texts::kFormatTitle, MsgIcon::Critical);
 }
 
-std::function<BusyToken()>& busyIndicator() {
-  static std::function<BusyToken()> indicator;
-  return indicator;
-}
-
-BusyToken busy() { return busyIndicator() ? busyIndicator()() : BusyToken(); }
+BusyToken busy() { return Prompter::current().busy(); }
 
 // Asks for the text to read and reads it. The chosen file is read where it is and never renamed.
 std::optional<QStringList> chooseAndReadText() {
@@ -55,8 +50,6 @@ std::optional<QStringList> chooseAndReadText() {
 
 }  // namespace
 
-void setBusyIndicator(std::function<BusyToken()> indicator) { busyIndicator() = std::move(indicator); }
-
 EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
   auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
   bool incomplete = pos(4, 0) == '_';
@@ -69,7 +62,7 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
     const QString text = boxes[b].left(2);
     numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
   }
-  switch (normalizeDraw(numbers, s.intBitnum, s.blnEspeSL)) {
+  switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
       say(texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
@@ -79,7 +72,7 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
     case DrawProblem::None:
       break;
   }
-  if (s.fig.intFigCount >= kMaxDraws) {
+  if (s.fig().intFigCount >= kMaxDraws) {
     storeFailed(QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
     return EntryOutcome::Failed;
   }
@@ -96,7 +89,7 @@ bool wholeRead(Session& s) {
   const auto lines = chooseAndReadText();
   if (!lines) return false;
   BusyToken wait = busy();
-  const TextReadResult read = parseWholeText(*lines, s.intBitnum, s.blnEspeSL);
+  const TextReadResult read = parseWholeText(*lines, s.intBitnum(), s.blnEspeSL());
   // A text without a single draw changes nothing.
   if (read.problem != TextProblem::None || read.draws.empty()) {
     wait.reset();
@@ -117,8 +110,8 @@ bool appendRead(Session& s) {
   const auto lines = chooseAndReadText();
   if (!lines) return false;
   BusyToken wait = busy();
-  const qint64 newest = s.fig.intFigCount > 0 ? s.fig.lngFig[s.fig.intFigCount][0] : 0;
-  const TextReadResult read = parseAppendText(*lines, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
+  const qint64 newest = s.fig().intFigCount > 0 ? s.fig().lngFig[s.fig().intFigCount][0] : 0;
+  const TextReadResult read = parseAppendText(*lines, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
   if (read.problem != TextProblem::None) {
     wait.reset();
     showTextProblem(read.problem);
@@ -135,7 +128,7 @@ bool appendRead(Session& s) {
 }
 
 bool deleteLast(Session& s) {
-  if (s.fig.intFigCount < 1) return false;
+  if (s.fig().intFigCount < 1) return false;
   if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
   QString error;
   bool stored = false;
@@ -279,9 +272,9 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
   }
 
   // The download never takes the name of the open history database.
-  const QString folder = profileDir(s.strUser);
+  const QString folder = profileDir(s.strUser());
   QString local = QDir(folder).filePath(game + ".mdb");
-  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb).fileName(), Qt::CaseInsensitive) == 0)
+  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb()).fileName(), Qt::CaseInsensitive) == 0)
     local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
 
   std::optional<DownloadedHistory> got;
@@ -289,7 +282,7 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
     BusyToken wait = busy();
     for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
       const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
-      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL);
+      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL());
       if (got) break;
     }
     if (!got) QFile::remove(local);
@@ -304,20 +297,14 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
                                .arg(got->draws.back().issue);
   if (!confirm(question, texts::kUpdateTitle, MsgIcon::None)) return false;
 
-  // The statistics depend on N: compute them for the game's N, and keep the old N on failure.
-  const int oldPool = s.intBitnum;
-  const auto oldMean = s.dblPosMean;
-  s.intBitnum = poolSize;
-  s.computePosMean();
+  // The statistics depend on N: they are computed for the game's N, and the old N stays on failure.
   QString error;
   bool stored = false;
   {
     BusyToken wait = busy();
-    stored = replaceHistory(s, got->draws, &error);
+    stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
   }
   if (!stored) {
-    s.intBitnum = oldPool;
-    s.dblPosMean = oldMean;
     downloadFailed();
     return false;
   }

@@ -12,13 +12,11 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-#include "common/BusyCursor.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "history/GamePicker.h"
 #include "history/HistoryCommands.h"
-#include "history/HistoryEvents.h"
 #include "history/HistoryGridModel.h"
 #include "history/HistoryText.h"
 
@@ -30,12 +28,12 @@ namespace {
 // history commands. Holds no history logic of its own; the commands live in the core library.
 class HistoryPanel : public QObject {
  public:
-  explicit HistoryPanel(QMainWindow& form1) : QObject(&form1), form1_(form1) {
+  HistoryPanel(QMainWindow& form1, Session& session) : QObject(&form1), form1_(form1), session_(session) {
     setObjectName("HistoryPanel");
     setUpGrid();
     setUpEntry();
     setUpCommands();
-    connect(&HistoryEvents::instance(), &HistoryEvents::changed, this, [this] { refresh(true); });
+    connect(&session_, &Session::historyChanged, this, [this] { refresh(true); });
     refresh(true);
   }
 
@@ -85,7 +83,7 @@ class HistoryPanel : public QObject {
   void setUpGrid() {
     grid_ = find<QTableView>("MSFlexGrid1");
     if (!grid_) return;
-    model_ = new HistoryGridModel(session(), grid_);
+    model_ = new HistoryGridModel(session_, grid_);
     grid_->setModel(model_);
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -179,7 +177,7 @@ class HistoryPanel : public QObject {
     if (!enter && !tab && k != Qt::Key_Up && k != Qt::Key_Down) return false;
     const bool shift = k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
     const int row = editRow_, column = editColumn_;
-    const history::EditResult result = history::commitCellEdit(session(), row + 1, column, editor_->text());
+    const history::EditResult result = history::commitCellEdit(session_, row + 1, column, editor_->text());
     if (result == history::EditResult::Refused) {
       editor_->setFocus();
       return true;  // the box stays open for a correction
@@ -217,7 +215,7 @@ class HistoryPanel : public QObject {
     if (i == 4 && !entryLocked_) {
       std::array<QString, 5> texts;
       for (int b = 0; b < 5; ++b) texts[b] = boxes_[b] ? boxes_[b]->displayText() : QString();
-      switch (history::manualEntry(session(), texts)) {
+      switch (history::manualEntry(session_, texts)) {
         case history::EntryOutcome::Appended:
           entryLocked_ = true;
           clearBoxes();
@@ -230,7 +228,7 @@ class HistoryPanel : public QObject {
     }
     if (i < 4 && box->displayText().size() > 1 && box->displayText()[1] != '_' && boxes_[i + 1])
       boxes_[i + 1]->setFocus();
-    session().blnPicCurrent = false;
+    session_.setPicCurrent(false);
   }
 
   void clearBoxes() {
@@ -246,14 +244,14 @@ class HistoryPanel : public QObject {
   void setUpCommands() {
     onTrigger("cmdRead", "mnuRed", [this] { read(true); });
     onTrigger("Command4", "mnuRead", [this] { read(false); });
-    onTrigger("Command44", "mnuDelast", [] { history::deleteLast(session()); });
-    onTrigger("", "meuCln", [] { history::clearAll(session()); });
+    onTrigger("Command44", "mnuDelast", [this] { history::deleteLast(session_); });
+    onTrigger("", "meuCln", [this] { history::clearAll(session_); });
     onTrigger("", "mnuLsApp", [this] {
       if (boxes_[0]) boxes_[0]->setFocus();
     });
     onTrigger("", "mnuEdit", [this] { editText(); });
     onTrigger("Command3", "mnuNew", [this] {
-      if (history::downloadText(session(), [this] { return frmLstUrl::pick(&form1_); })) entryLocked_ = true;
+      if (history::downloadText(session_, [this] { return frmLstUrl::pick(&form1_); })) entryLocked_ = true;
     });
     onTrigger("Command5", "mnuNewol", [this] { downloadDatabase(); });
     // Form1's own handler has set N by now; the history panel only shows the current state again.
@@ -263,11 +261,11 @@ class HistoryPanel : public QObject {
   }
 
   void read(bool whole) {
-    if (whole ? history::wholeRead(session()) : history::appendRead(session())) entryLocked_ = true;
+    if (whole ? history::wholeRead(session_) : history::appendRead(session_)) entryLocked_ = true;
   }
 
   void editText() {
-    const QString path = historyTextPath(session().strUser);
+    const QString path = historyTextPath(session_.strUser());
     Prompter::current().message(
         QStringLiteral("您将修改该用户原来读取历史号码文件的时候所生成的默认历史号码文本，文件名为：“") + path +
             QStringLiteral("”修改之后如果需要加载到软件里面请使用“读取历史”功能！"),
@@ -280,12 +278,12 @@ class HistoryPanel : public QObject {
   }
 
   void downloadDatabase() {
-    const int oldPool = session().intBitnum;
-    if (!history::downloadDatabase(session(), [this] { return frmLstUrl::pick(&form1_); })) return;
+    const int oldPool = session_.intBitnum();
+    if (!history::downloadDatabase(session_, [this] { return frmLstUrl::pick(&form1_); })) return;
     entryLocked_ = true;
     // The window follows the game's N as the pool-size command would set it.
-    if (session().intBitnum != oldPool)
-      if (auto* a = find<QAction>(QStringLiteral("meuS_%1").arg(session().intBitnum - 10))) {
+    if (session_.intBitnum() != oldPool)
+      if (auto* a = find<QAction>(QStringLiteral("meuS_%1").arg(session_.intBitnum() - 10))) {
         if (a->isCheckable()) a->setChecked(true);
         a->trigger();
       }
@@ -293,12 +291,12 @@ class HistoryPanel : public QObject {
   }
 
   void refresh(bool scrollToNewest) {
-    const bool any = session().fig.intFigCount > 0;
+    const bool any = session_.fig().intFigCount > 0;
     // The analysis window's commands follow the history too, once that window exists.
     if (auto* b = find<QAbstractButton>("Command44")) b->setEnabled(any);
     if (auto* a = find<QAction>("mnuDelast")) a->setEnabled(any);
     if (label_)
-      label_->setText(QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(session())));
+      label_->setText(QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(session_)));
     if (grid_ && model_ && scrollToNewest && model_->rowCount() > 0) {
       hideEditor();
       setCurrent(model_->rowCount() - 1, 0);
@@ -307,6 +305,7 @@ class HistoryPanel : public QObject {
   }
 
   QMainWindow& form1_;
+  Session& session_;
   QTableView* grid_ = nullptr;
   HistoryGridModel* model_ = nullptr;
   QLineEdit* editor_ = nullptr;
@@ -319,11 +318,9 @@ class HistoryPanel : public QObject {
 
 }  // namespace
 
-void installHistoryModule(QMainWindow& form1) {
+void installHistoryModule(QMainWindow& form1, Session& session) {
   if (form1.findChild<QObject*>("HistoryPanel", Qt::FindDirectChildrenOnly)) return;
-  // Long steps of the history commands show the busy pointer; their questions do not.
-  history::setBusyIndicator([] { return std::make_shared<BusyCursor>(); });
-  new HistoryPanel(form1);
+  new HistoryPanel(form1, session);
 }
 
 }  // namespace velmora

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 struct FigHistory;
 
 // The history holds at most this many draws (the draw position is a 16-bit value).
@@ -39,6 +39,9 @@ namespace history {
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
 bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
+// The same for the history of another game: the statistics are those of `poolSize` numbers, and
+// the session takes that N only when the new history is stored.
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error = nullptr);
 bool deleteLastDraw(Session& s, QString* error = nullptr);
 bool clearHistory(Session& s, QString* error = nullptr);
 

@@ -27,13 +27,13 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
 
 bool SaveHistoryText(const Session& s, QString* error) {
   QStringList lines;
-  lines.reserve(s.fig.intFigCount);
-  for (int r = 1; r <= s.fig.intFigCount; ++r) {
-    const auto& row = s.fig.lngFig[r];
+  lines.reserve(s.fig().intFigCount);
+  for (int r = 1; r <= s.fig().intFigCount; ++r) {
+    const auto& row = s.fig().lngFig[r];
     lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
   }
   QDir().mkpath(historyTextFolder());
-  return writeGbkLines(historyTextPath(s.strUser), lines, error);
+  return writeGbkLines(historyTextPath(s.strUser()), lines, error);
 }
 
 std::optional<QStringList> readHistoryText(const QString& path, QString* error) {

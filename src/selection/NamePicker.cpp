@@ -15,7 +15,8 @@
 
 namespace velmora {
 
-NamePicker::NamePicker(Mode mode, QWidget* parent) : QDialog(parent), mode_(mode) {
+NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
+    : QDialog(parent), mode_(mode), session_(session) {
   const bool saves = mode == Mode::SavedSelections;
   setObjectName(saves ? "frmnmFind" : "frmFind");
   setWindowTitle(saves ? QStringLiteral("历史选号设置保存（双击指定调用该期）") : QStringLiteral("过滤设置保存（双击指定调用该期）"));
@@ -48,14 +49,14 @@ NamePicker::NamePicker(Mode mode, QWidget* parent) : QDialog(parent), mode_(mode
 
 NamePicker::~NamePicker() = default;
 
-NamePicker::Result NamePicker::pick(Mode mode, QWidget* parent) {
-  NamePicker picker(mode, parent);
+NamePicker::Result NamePicker::pick(Mode mode, Session& session, QWidget* parent) {
+  NamePicker picker(mode, session, parent);
   picker.exec();
   return picker.result();
 }
 
 Database* NamePicker::database() const {
-  return mode_ == Mode::SavedSelections ? session().dbSave.get() : session().dbFilnum.get();
+  return mode_ == Mode::SavedSelections ? session_.dbSave() : session_.dbFilnum();
 }
 
 void NamePicker::reload() {

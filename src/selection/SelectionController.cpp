@@ -25,14 +25,7 @@ qint64 stopCountFor(int wd) {
   return qint64(std::floor(double(wd) * 0.05 * 20 + 1e-9));
 }
 
-int poolSize() { return std::clamp(session().intBitnum, 1, 30); }
-
 }  // namespace
-
-SelectionController& selectionController() {
-  static SelectionController c;
-  return c;
-}
 
 std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
                                   int hi) {
@@ -45,10 +38,12 @@ std::optional<int> askWholeNumber(const QString& prompt, const QString& title, c
   }
 }
 
-SelectionController::SelectionController() = default;
+SelectionController::SelectionController(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
-int SelectionController::capacity() const { return session().intCapacity; }
-void SelectionController::setCapacity(int k) { session().intCapacity = k; }
+int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
+
+int SelectionController::capacity() const { return session_.intCapacity(); }
+void SelectionController::setCapacity(int k) { session_.setCapacity(k); }
 
 int SelectionController::stabilityValue(int item) {
   static const int values[13] = {0, 50, 100, 200, 400, 600, 800, 1000, 30000, 1500, 2500, 4000, 6000};
@@ -129,7 +124,7 @@ void SelectionController::initForWindow() {
 }
 
 void SelectionController::loadStability() {
-  int wd = SettingsStore::getInt(session().profileApp(), "Initial", "Wd", 30000);
+  int wd = SettingsStore::getInt(session_.profileApp(), "Initial", "Wd", 30000);
   if (wd < 1 || wd > 32767) wd = 30000;
   intWd_ = wd;
   sim_.lngStopCount = stopCountFor(wd);
@@ -456,7 +451,7 @@ void SelectionController::setStability(int item) {
   const int v = stabilityValue(item);
   if (v == 0) return;
   intWd_ = v;
-  SettingsStore::set(session().profileApp(), "Initial", "Wd", QString::number(v));
+  SettingsStore::set(session_.profileApp(), "Initial", "Wd", QString::number(v));
   for (int i = 1; i <= 12; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
   sim_.lngStopCount = item == 8 ? 30000 : stopCountFor(v);
   publish();
@@ -525,7 +520,7 @@ void SelectionController::dantuomnu() {
   if (sel_.blnDanMode) {
     // Five or more bankers leave no drag ball to draw; the start rule keeps the start off then.
     setCapacity(std::max(0, 5 - D));
-    int wd = SettingsStore::getInt(session().profileApp(), "Initial", "Wd", 30000);
+    int wd = SettingsStore::getInt(session_.profileApp(), "Initial", "Wd", 30000);
     if (wd < 1 || wd > 32767) wd = 30000;
     intWd_ = wd;
     sim_.lngStopCount = stopCountFor(wd);
@@ -644,7 +639,7 @@ std::optional<int> SelectionController::askPickCount(bool high) {
 
 void SelectionController::pickFrequency(bool high, int count, const DrawRange& range) {
   int taken = 0;
-  for (int n : frequencyOrder(session().fig, poolSize(), range, high)) {
+  for (int n : frequencyOrder(session_.fig(), poolSize(), range, high)) {
     if (taken >= count) break;
     if (sel_.blnIsSel[n]) continue;
     cmdClkCore(n);
@@ -660,7 +655,7 @@ void SelectionController::omissionPickCommand(bool high) {
       high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"), high ? QStringLiteral("6") : QStringLiteral("3"),
       0, 9999);
   if (!t) return;
-  if (session().fig.intFigCount < 1) {
+  if (session_.fig().intFigCount < 1) {
     say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"));
     return;
   }
@@ -668,7 +663,7 @@ void SelectionController::omissionPickCommand(bool high) {
 }
 
 void SelectionController::pickOmission(bool high, int threshold) {
-  for (int n : omissionMatches(session().fig, poolSize(), threshold, high))
+  for (int n : omissionMatches(session_.fig(), poolSize(), threshold, high))
     if (!sel_.blnIsSel[n]) cmdClkCore(n);
   publish();
 }
@@ -679,7 +674,7 @@ void SelectionController::saveSelectionCommand() {
   const QString name = Prompter::current().input(QStringLiteral("请输入本次选号结果的名字："), QStringLiteral("选号结果保存"),
                                                  saved::defaultName(QDateTime::currentDateTime()));
   if (name.trimmed().isEmpty()) return;
-  Database* db = session().dbSave.get();
+  Database* db = session_.dbSave();
   if (!db) {
     say(QStringLiteral("选号数据库没有打开，选号结果没有保存。"), QStringLiteral("选号结果保存"), MsgIcon::Warning);
     return;
@@ -694,7 +689,7 @@ void SelectionController::saveSelectionCommand() {
 
 void SelectionController::recallSaved(int idx, bool add) {
   if (idx == 0) return;
-  Database* db = session().dbSave.get();
+  Database* db = session_.dbSave();
   std::optional<SavedSelection> s;
   try {
     if (db) s = saved::load(*db, idx);

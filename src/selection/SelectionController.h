@@ -12,14 +12,18 @@
 
 namespace velmora {
 
+class Session;
+
 // Everything the main window does with the number selection and the drawing simulation, without
 // widgets: each command changes the state and records in ui() what the controls should show;
 // the window applies that (and switches its timer) when uiChanged / timerSwitched arrive.
-// One instance for the program (selectionController()); the main window resets it when it opens.
+// The main window makes one and resets it when it opens.
 class SelectionController : public QObject {
   Q_OBJECT
  public:
-  SelectionController();
+  explicit SelectionController(Session& session, QObject* parent = nullptr);
+
+  Session& session() const { return session_; }
 
   // The main window opened: nothing chosen, ball count 5, stability read from the profile.
   void initForWindow();
@@ -29,8 +33,9 @@ class SelectionController : public QObject {
   DrawSimulation& sim() { return sim_; }
   UiState& ui() { return ui_; }
   bool timerOn() const { return timerOn_; }
-  int capacity() const;  // balls per simulated draw (session().intCapacity)
+  int capacity() const;  // balls per simulated draw (the session's intCapacity)
   int intWd() const { return intWd_; }
+  int poolSize() const;  // the session's N, within 1..30
   void seedRandom(quint64 seed) { sim_.seed(seed); }
 
   // The listing of the simulation result (the listing windows install it); unset: nothing opens.
@@ -114,6 +119,7 @@ class SelectionController : public QObject {
   void markStability();
   void setCapacity(int k);
 
+  Session& session_;
   SelectionState sel_;
   DrawSimulation sim_;
   UiState ui_;
@@ -122,8 +128,6 @@ class SelectionController : public QObject {
   bool blnDantuoMenu_ = false;
   int intWd_ = 30000;
 };
-
-SelectionController& selectionController();
 
 // Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that
 // is not such a number shows the range message and asks again.

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <array>
 
+#include "common/AppContext.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/VbRules.h"
@@ -54,7 +55,11 @@ const QColor kTraceColours[7] = {QColor(0, 0, 0),     QColor(0, 0, 255),   QColo
 // Binds the main window's controls to the selection controller.
 class SelectionView : public QObject {
  public:
-  explicit SelectionView(QMainWindow& form1) : QObject(&form1), form1_(form1) { setObjectName("selectionView"); }
+  SelectionView(QMainWindow& form1, AppContext& ctx)
+      : QObject(&form1), form1_(form1), ctx_(ctx), controller_(new SelectionController(ctx.session, this)) {
+    setObjectName("selectionView");
+  }
+  SelectionController& controller() { return *controller_; }
 
   void install();
   void frequencyPick(bool high);
@@ -66,7 +71,7 @@ class SelectionView : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  SelectionController& c() { return selectionController(); }
+  SelectionController& c() { return *controller_; }
   QList<QObject*> lookup(const QString& name);
   void apply(const QString& name);
   void applyTo(QObject* o, const QString& name, const ControlState& s);
@@ -83,6 +88,8 @@ class SelectionView : public QObject {
   void fitShareLabels();
 
   QMainWindow& form1_;
+  AppContext& ctx_;
+  SelectionController* controller_;
   QHash<QString, QList<QObject*>> cache_;
   QTimer* timer_ = nullptr;
   // The trace chart: the lines since its last clear, and the picture of them at the chart's
@@ -216,7 +223,7 @@ void SelectionView::paintChart(QWidget* w) {
   // Drawn at the chart's own size so that no line is lost to scaling; redrawn whole only when
   // the size or N changes.
   if (w->size().isEmpty()) return;
-  const int N = std::clamp(session().intBitnum, 1, 30);
+  const int N = c().poolSize();
   const qreal ratio = w->devicePixelRatioF();
   const QSize pixels = (QSizeF(w->size()) * ratio).toSize();
   if (chart_.size() != pixels || chartN_ != N) {
@@ -336,7 +343,7 @@ void SelectionView::frequencyPick(bool high) {
   const std::optional<int> k = c().askPickCount(high);
   if (!k) return;
   // The window keeps its option and boxes between picks; closing it forgets them.
-  if (!range_) range_ = new RangeDialog(&form1_);
+  if (!range_) range_ = new RangeDialog(ctx_.session.fig(), &form1_);
   if (range_->exec() != QDialog::Accepted) {
     range_->deleteLater();
     range_ = nullptr;
@@ -346,16 +353,16 @@ void SelectionView::frequencyPick(bool high) {
 }
 
 void SelectionView::recall(bool add) {
-  const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, &form1_);
+  const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, ctx_.session, &form1_);
   if (r.picked) c().recallSaved(int(r.key), add);
 }
 
 void SelectionView::openTemplate() {
-  if (!session().dbFilnum) {
+  if (!ctx_.session.dbFilnum()) {
     say(QStringLiteral("无法打开选号模板：filnum.mdb 没有打开。"), QStringLiteral("选号模板"), MsgIcon::Warning);
     return;
   }
-  if (!template_) template_ = new SelectionTemplateWindow(&form1_);
+  if (!template_) template_ = new SelectionTemplateWindow(c(), &form1_);
   template_->show();
   template_->raise();
   template_->activateWindow();
@@ -502,10 +509,11 @@ QPointer<SelectionView> g_view;
 
 }  // namespace
 
-void installSelectionModule(QMainWindow& form1) {
-  auto* view = new SelectionView(form1);
+SelectionController& installSelectionModule(QMainWindow& form1, AppContext& ctx) {
+  auto* view = new SelectionView(form1, ctx);
   g_view = view;
   view->install();
+  return view->controller();
 }
 
 void runFrequencyPick(bool high) {
@@ -513,7 +521,7 @@ void runFrequencyPick(bool high) {
 }
 
 void runOmissionPick(bool high) {
-  if (g_view) selectionController().omissionPickCommand(high);
+  if (g_view) g_view->controller().omissionPickCommand(high);
 }
 
 void runAddSavedSelection() {

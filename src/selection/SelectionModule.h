@@ -4,10 +4,13 @@ class QMainWindow;
 
 namespace velmora {
 
+struct AppContext;
+class SelectionController;
+
 // Wires number selection and the drawing simulation into the main window: finds its controls
 // and menu actions by objectName, connects them and enables them. Called once by the main
 // window after it has built its controls and connected its own handlers.
-void installSelectionModule(QMainWindow& form1);
+SelectionController& installSelectionModule(QMainWindow& form1, AppContext& ctx);
 
 // The commands that open listing windows ("摇奖排列组合(&A)", the listings of the mode menu and
 // the banker-drag wheels) stay disabled until the listing windows exist; the generation module

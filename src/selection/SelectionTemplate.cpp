@@ -85,8 +85,8 @@ void removeStep(Database& filnum, int idx) {
 }
 
 void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
-  const FigHistory& fig = session().fig;
-  const int N = std::clamp(session().intBitnum, 1, 30);
+  const FigHistory& fig = c.session().fig();
+  const int N = c.poolSize();
   for (const TemplateStep& s : steps) {
     switch (s.cmd) {
       case 0:
@@ -98,7 +98,7 @@ void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
         if (fig.intFigCount > 0) c.pickOmission(s.cmd == 2, s.nmb);
         break;
       case 4: {
-        Database* db = session().dbSave.get();
+        Database* db = c.session().dbSave();
         if (s.nmb == 0 || !db) break;
         std::optional<SavedSelection> saved;
         try {

@@ -19,7 +19,8 @@ namespace {
 const QString kTitle = QStringLiteral("选号模板");
 }
 
-SelectionTemplateWindow::SelectionTemplateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller, QWidget* parent)
+    : QWidget(parent, Qt::Window), controller_(controller) {
   setObjectName("frmSltnum");
   setWindowTitle(kTitle);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -56,7 +57,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(QWidget* parent) : QWidget(pare
   redraw();
 }
 
-Database* SelectionTemplateWindow::database() const { return session().dbFilnum.get(); }
+Database* SelectionTemplateWindow::database() const { return controller_.session().dbFilnum(); }
 
 void SelectionTemplateWindow::redraw() {
   steps_.clear();
@@ -89,7 +90,7 @@ void SelectionTemplateWindow::addStep() {
   }
   int value = 0;
   if (kind == 4) {
-    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, this);
+    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, controller_.session(), this);
     if (!r.picked) return;  // nothing picked: no step
     value = int(r.key);
   } else {
@@ -124,7 +125,7 @@ void SelectionTemplateWindow::deleteStep() {
 
 void SelectionTemplateWindow::runTemplate() {
   redraw();
-  seltemplate::run(steps_, selectionController());
+  seltemplate::run(steps_, controller_);
 }
 
 }  // namespace velmora

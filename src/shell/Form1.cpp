@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/AppContext.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -66,7 +67,7 @@ void showOnce(QPointer<Show>& window, QWidget* parent) {
 }
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
   setObjectName("Form1");
   setWindowTitle(QStringLiteral("Velmora选5彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -118,8 +119,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
 
   Form_Load();
 
-  installHistoryModule(*this);
-  installSelectionModule(*this);
+  installHistoryModule(*this, ctx_.session);
+  selection_ = &installSelectionModule(*this, ctx_);
 }
 
 Form1::~Form1() = default;
@@ -501,7 +502,7 @@ QWidget* Form1::buildSimulationPanel() {
   layout->addLayout(bars, 2);
   auto* trend = new PictureBox(panel);
   trend->setObjectName("Picture3");
-  trend->setScale(5000, session().intBitnum);
+  trend->setScale(5000, ctx_.session.intBitnum());
   trend->setMinimumHeight(80);
   layout->addWidget(trend, 3);
   // The draw count of the simulation: the strip, its caption and the count.
@@ -588,20 +589,20 @@ void Form1::fitToScreen() {
 }
 
 void Form1::updateNumberButtons() {
-  const int n = session().intBitnum;
+  const int n = ctx_.session.intBitnum();
   for (int i = 1; i <= 30; ++i) Command1_[i]->setEnabled(i <= n);
 }
 
 void Form1::Form_Load() {
-  Session& s = session();
-  FigHistory& fig = s.fig;
+  Session& s = ctx_.session;
+  const FigHistory& fig = s.fig();
   const int count = std::min<int>(fig.intFigCount, int(fig.lngFig.size()) - 1);
   findChild<QLabel*>("Label12_1")
       ->setText(QStringLiteral("在右输入") + QString::number(qint64(fig.lngFig[size_t(std::max(count, 0))][0]) + 1) +
                 QStringLiteral(" 期历史号码:"));
-  s.intDayin = game::readDayin(s);
+  s.setDayin(game::readDayin(s));
   fitToScreen();
-  findChild<PictureBox*>("Picture3")->setScale(5000, s.intBitnum);
+  findChild<PictureBox*>("Picture3")->setScale(5000, s.intBitnum());
 
   const int wd = game::readWd(s);
   setProperty("intWd", wd);
@@ -609,15 +610,15 @@ void Form1::Form_Load() {
   const int checked = game::itemOfStability(wd);
   if (checked)
     for (int i = 1; i <= 12; ++i) action(QStringLiteral("meuSpd%1").arg(i))->setChecked(i == checked);
-  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == s.intBitnum - 10);
-  s.intCapacity = 5;
+  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == s.intBitnum() - 10);
+  s.setCapacity(5);
   for (int i = 1; i <= 30; ++i) {
-    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum);
-    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum);
+    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum());
+    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum());
   }
-  s.blnEspeSL = game::readSpecialNumber(s);
-  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL);
-  action("meuFls")->setChecked(s.blnEspeSL);
+  s.setSpecialNumber(game::readSpecialNumber(s));
+  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL());
+  action("meuFls")->setChecked(s.blnEspeSL());
   updateNumberButtons();
   action("meuAgarr")->setEnabled(false);
   for (int i = 5; i <= 15; ++i) action(QStringLiteral("meuDanxuan_%1").arg(i))->setChecked(i == 5);
@@ -625,7 +626,6 @@ void Form1::Form_Load() {
     findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->setVisible(i < 5);
     findChild<QLabel*>(QStringLiteral("Label2_%1").arg(i))->setVisible(i < 5);
   }
-  s.computePosMean();
   if (fig.intFigCount < 1) {
     findChild<QPushButton*>("Command44")->setEnabled(false);
     action("mnuDelast")->setEnabled(false);
@@ -636,42 +636,42 @@ void Form1::Form_Load() {
 
 void Form1::meuS_Click(int index) {
   for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == index);
-  Session& s = session();
+  Session& s = ctx_.session;
   game::setPoolSize(s, index + 10);
   auto* trend = findChild<PictureBox*>("Picture3");
   trend->clear();
   // The trend picture and the bars follow the new N at once, not only after the next start.
-  trend->setScale(5000, s.intBitnum);
+  trend->setScale(5000, s.intBitnum());
   for (int i = 1; i <= 30; ++i) {
-    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum);
-    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum);
+    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum());
+    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum());
   }
   updateNumberButtons();
 }
 
 void Form1::meuFls_Click() {
-  Session& s = session();
+  Session& s = ctx_.session;
   game::toggleSpecialNumber(s);
-  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL);
-  action("meuFls")->setChecked(s.blnEspeSL);
+  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL());
+  action("meuFls")->setChecked(s.blnEspeSL());
 }
 
 void Form1::mnuPtset_Click() {
-  Session& s = session();
-  s.intDayin = game::readDayin(s);
+  Session& s = ctx_.session;
+  s.setDayin(game::readDayin(s));
   const QString answer = Prompter::current().input(QStringLiteral("请输入打印的时候每一行的注数"),
-                                                   QStringLiteral("打印设置"), QString::number(s.intDayin));
+                                                   QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
-    s.intDayin = *value;
+    s.setDayin(*value);
   } else {
     bool number = false;
     answer.trimmed().toDouble(&number);
     // A count below 1 would leave the printing nothing to put on a line.
     if (number)
-      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin),
+      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
-  game::setDayin(s, s.intDayin);
+  game::setDayin(s, s.intDayin());
 }
 
 void Form1::endProgram() {
@@ -714,8 +714,8 @@ void Form1::mnuYsfx_Click() { showOnce(fortune_, this); }
 void Form1::mnuName_Click() {
   ProfileList list;
   list.load();
-  const int slot = Frmpre::intIdx;
-  const auto answer = askProfileNameAndPassword(list, session().strUser, slot);
+  const int slot = ctx_.session.profileSlot();
+  const auto answer = askProfileNameAndPassword(list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);

@@ -12,7 +12,9 @@ class QToolBar;
 
 namespace velmora {
 
+struct AppContext;
 class FrmAbout;
+class SelectionController;
 class FrmTips;
 class FrmYunshi;
 class HelpWindow;
@@ -29,7 +31,7 @@ class HelpWindow;
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit Form1(QWidget* parent = nullptr);
+  explicit Form1(AppContext& ctx, QWidget* parent = nullptr);
   ~Form1() override;
 
   // The load: settings into memory, check marks, number buttons, grid. Also run again when a
@@ -55,6 +57,7 @@ class Form1 : public QMainWindow {
   QPointer<FrmAbout> aboutWindow() const { return about_; }
   QPointer<FrmYunshi> fortuneWindow() const { return fortune_; }
   QPointer<HelpWindow> helpWindow() const { return help_; }
+  SelectionController& selection() const { return *selection_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,11 +77,13 @@ class Form1 : public QMainWindow {
   void updateNumberButtons();
   void endProgram();
 
+  AppContext& ctx_;
   QToolBar* Toolbar1_ = nullptr;
   QTimer* Timer1_ = nullptr;
   QTableView* MSFlexGrid1_ = nullptr;
   QPushButton* Command1_[31] = {};
   bool ending_ = false;
+  SelectionController* selection_ = nullptr;
   QPointer<FrmTips> tips_;
   QPointer<FrmAbout> about_;
   QPointer<FrmYunshi> fortune_;

@@ -49,19 +49,17 @@ std::optional<int> parsePrintSetting(const QString& answer) {
 }
 
 void setPoolSize(Session& s, int n) {
-  s.intBitnum = std::clamp(n, 10, 30);
-  s.computePosMean();
-  SettingsStore::set(s.profileApp(), "Initial", "Bitnum", QString::number(s.intBitnum));
+  s.setPoolSize(std::clamp(n, 10, 30));
+  SettingsStore::set(s.profileApp(), "Initial", "Bitnum", QString::number(s.intBitnum()));
 }
 
 void toggleSpecialNumber(Session& s) {
-  s.blnEspeSL = !s.blnEspeSL;
-  s.computePosMean();
-  SettingsStore::set(s.profileApp(), "EspeSL", "Exist", s.blnEspeSL ? "True" : "False");
+  s.setSpecialNumber(!s.blnEspeSL());
+  SettingsStore::set(s.profileApp(), "EspeSL", "Exist", s.blnEspeSL() ? "True" : "False");
 }
 
 void setDayin(Session& s, int dayin) {
-  s.intDayin = dayin;
+  s.setDayin(dayin);
   SettingsStore::set(s.profileApp(), "setup", "dayin", QString::number(dayin));
 }
 

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // The per-profile game settings the main window reads and its commands change.
 namespace game {

@@ -92,47 +92,44 @@ std::unique_ptr<Database> openWithRepair(const QString& folder, const QString& p
 }  // namespace
 
 bool openProfileDatabases(Session& s, QString* error) {
-  s.dbUser.reset();
-  s.dbSave.reset();
-  s.dbFilnum.reset();
-  const QString folder = profileDir(s.strUser);
-  s.strUserDb = folder + "/" + s.strUser + ".mdb";
+  s.setDbUser(nullptr);
+  s.setDbSave(nullptr);
+  s.setDbFilnum(nullptr);
+  const QString folder = profileDir(s.strUser());
+  s.setUserDb(folder + "/" + s.strUser() + ".mdb");
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
     if (error) *error = QString::fromUtf8(e.what());
     return false;
   }
-  const Target history{templates::kHistory, s.strUser + ".mdb", {"fig", "Ylqs", "Gailv"},
+  const Target history{templates::kHistory, s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"},
                        &templates::createHistorySchema};
   const Target numsave{templates::kNumsave, templates::kNumsave, {"SAVE", "SaveDan"},
                        &templates::createNumsaveSchema};
   const Target filnum{templates::kFilnum, templates::kFilnum, {"Canshu", "moban", "Xhmb"},
                       &templates::createFilnumSchema};
 
-  auto dbUser = openWithRepair(folder, s.strUser, history, error);
+  auto dbUser = openWithRepair(folder, s.strUser(), history, error);
   if (!dbUser) return false;
-  s.strUserDb = dbUser->path();
-  auto dbSave = openWithRepair(folder, s.strUser, numsave, error);
+  s.setUserDb(dbUser->path());
+  auto dbSave = openWithRepair(folder, s.strUser(), numsave, error);
   if (!dbSave) return false;
-  auto dbFilnum = openWithRepair(folder, s.strUser, filnum, error);
+  auto dbFilnum = openWithRepair(folder, s.strUser(), filnum, error);
   if (!dbFilnum) return false;
-  s.dbUser = std::move(dbUser);
-  s.dbSave = std::move(dbSave);
-  s.dbFilnum = std::move(dbFilnum);
+  s.setDatabases(std::move(dbUser), std::move(dbSave), std::move(dbFilnum));
 
   // The loader also brings the newest omission counts and the frequencies (counted from the draws,
   // so they always match them); an unreadable history stays empty.
   // A history that cannot be read leaves the profile usable with an empty grid; the player is
   // told why, and the history commands offer to read or download it anew.
-  if (!s.fig.blnFigLoaded) {
+  if (!s.fig().blnFigLoaded) {
     QString loadError;
     if (!LoadFigArrays(s, &loadError))
       say(QStringLiteral("历史号码无法读入:%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
           QStringLiteral("数据库错误"), MsgIcon::Warning);
   }
 
-  s.computePosMean();
   return true;
 }
 

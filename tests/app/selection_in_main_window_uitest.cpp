@@ -80,11 +80,11 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
  private Q_SLOTS:
   void init() {
     QVERIFY(openMainWindow());
-    selectionController().seedRandom(5);
+    form_->selection().seedRandom(5);
   }
 
   void cleanup() {
-    selectionController().listSimulationResultHandler = nullptr;
+    form_->selection().listSimulationResultHandler = nullptr;
     setListingCommandsAvailable(false);
     closeMainWindow();
   }
@@ -125,7 +125,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
 
     // Invert and clear.
     QTest::mouseClick(get<QPushButton>("Command42"), Qt::LeftButton);
-    QCOMPARE(get<QLabel>("Label5")->text().toInt(), session().intBitnum - 6 - 1);
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), session().intBitnum() - 6 - 1);
     QVERIFY(!get<QPushButton>("Command1_1")->isChecked());
     QVERIFY(get<QPushButton>("Command1_7")->isChecked());
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
@@ -211,7 +211,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void toolbarListingRunsTheListingOnce() {
     test::ScriptedPrompter prompts;
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
+    form_->selection().listSimulationResultHandler = [&listings] { ++listings; };
     setListingCommandsAvailable(true);
     for (int n = 1; n <= 8; ++n) click(n);
     get<QAction>("Toolbar1_sta")->trigger();
@@ -221,7 +221,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(get<QAction>("meuAgarr")->isEnabled());
     get<QAction>("Toolbar1_fx")->trigger();
     QCOMPARE(listings, 1);
-    QVERIFY(selectionController().blnFromDraw);
+    QVERIFY(form_->selection().blnFromDraw);
     // Reset through the toolbar: the listing goes off again, the run restarts.
     get<QAction>("Toolbar1_rst")->trigger();
     QVERIFY(get<QTimer>("Timer1")->isActive());
@@ -242,7 +242,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(form_->property("lngStopCount").toLongLong(), 50);
 
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
+    form_->selection().listSimulationResultHandler = [&listings] { ++listings; };
     for (int n : {2, 5, 9, 13, 17, 21}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
@@ -270,20 +270,20 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("mnuMilt")->trigger();
     std::vector<std::vector<int>> rows;
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&] {
+    form_->selection().listSimulationResultHandler = [&] {
       ++listings;
-      rows = selectionController().takeMultiTicketRows();
+      rows = form_->selection().takeMultiTicketRows();
     };
     for (int n : {2, 5, 9, 13, 17, 21, 25}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 60000);
-    QCOMPARE(selectionController().sim().intMultiRun, 3);
+    QCOMPARE(form_->selection().sim().intMultiRun, 3);
     QCOMPARE(listings, 1);
     QCOMPARE(int(rows.size()), 3);
     for (const auto& row : rows) QCOMPARE(int(row.size()), 5);
     // Only the listing that follows the batch gets its rows.
-    QVERIFY(selectionController().takeMultiTicketRows().empty());
+    QVERIFY(form_->selection().takeMultiTicketRows().empty());
     // Exactly one question for the whole batch.
     QCOMPARE(prompts.shown().filter(QStringLiteral("预测结果已经得出")).size(), 1);
   }
@@ -313,11 +313,11 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(QStringLiteral("请输入整数数字"));
     prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "2");
     get<QAction>("mnuMilt")->trigger();
-    QCOMPARE(selectionController().sim().intMultiNum, 2);
+    QCOMPARE(form_->selection().sim().intMultiNum, 2);
 
     // Four bankers: one drag ball.
     for (int n : {1, 2, 4, 5}) bankerByPopup(n);
-    QCOMPARE(session().intCapacity, 1);
+    QCOMPARE(session().intCapacity(), 1);
     QVERIFY(get<QAction>("mnuDtuo_1")->isChecked());
     QVERIFY(get<QLabel>("Label2_0")->isVisible());
     QVERIFY(!get<QLabel>("Label2_1")->isVisible());
@@ -330,7 +330,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     test::ScriptedPrompter prompts;
     typeDraw({"01", "02", "03", "04", "05"});
     typeDraw({"01", "02", "03", "06", "07"});
-    QCOMPARE(session().fig.intFigCount, 2);
+    QCOMPARE(session().fig().intFigCount, 2);
 
     // Two most frequent numbers over all draws.
     prompts.expectInput(QStringLiteral("高频（出现概率比较大）"), "2");
@@ -342,7 +342,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     // Omission at least 2: never drawn in the two draws, up to N.
     prompts.expectInput(QStringLiteral("遗漏次数高于"), "2");
     get<QAction>("mnuYHigh")->trigger();
-    QCOMPARE(get<QLabel>("Label5")->text().toInt(), 2 + session().intBitnum - 7);
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), 2 + session().intBitnum() - 7);
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
 
     // Save, clear, recall through the picker.

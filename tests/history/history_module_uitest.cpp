@@ -34,7 +34,9 @@ struct TestForm1 {
   QLabel* label;
   int poolActionRuns = 0;
 
-  TestForm1() {
+  Session& session;
+
+  explicit TestForm1(Session& s) : session(s) {
     auto* central = new QWidget(&window);
     auto* layout = new QVBoxLayout(central);
     label = new QLabel(central);
@@ -63,8 +65,7 @@ struct TestForm1 {
       a->setObjectName(QStringLiteral("meuS_%1").arg(i));
       // The shell's own handler sets N first.
       QObject::connect(a, &QAction::triggered, &window, [this, i] {
-        session().intBitnum = i + 10;
-        session().computePosMean();
+        session.setPoolSize(i + 10);
         ++poolActionRuns;
       });
     }
@@ -75,25 +76,17 @@ struct TestForm1 {
   T* get(const char* name) { return window.findChild<T*>(name); }
   QString cell(int row, int column) { return grid->model()->index(row, column).data().toString(); }
   void show() {
-    installHistoryModule(window);
+    installHistoryModule(window, session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
   }
 };
 
-// Makes a profile with the given draws the program's current one.
+// A profile with the given draws, open in a session of its own.
 std::unique_ptr<test::HistoryProfile> openProfile(int poolSize, const std::vector<Draw>& draws) {
   auto p = std::make_unique<test::HistoryProfile>(poolSize);
   if (!draws.empty()) history::appendDraws(p->s, draws);
-  session().closeProfile();
-  session().strUser = p->s.strUser;
-  session().strUserDb = p->s.strUserDb;
-  session().intBitnum = poolSize;
-  session().blnEspeSL = false;
-  session().computePosMean();
-  session().dbUser = Database::open(p->s.strUserDb);
-  p->s.dbUser.reset();
-  LoadFigArrays(session());
+  p->reopen();
   return p;
 }
 
@@ -103,13 +96,12 @@ class HistoryModuleUiTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void cleanup() {
-    session().closeProfile();
     frmLstUrl::setPickerOverride({});
   }
 
   void manualEntryThroughTheBoxes() {
     auto p = openProfile(22, {});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     QCOMPARE(f.label->text(), QStringLiteral("在右输入1 期历史号码:"));
     QVERIFY(!f.get<QPushButton>("Command44")->isEnabled());
@@ -132,7 +124,7 @@ class HistoryModuleUiTest : public QObject {
     QCOMPARE(f.boxes[4]->displayText(), QStringLiteral("__"));
     QVERIFY(f.get<QPushButton>("Command44")->isEnabled());
     QVERIFY(f.get<QAction>("mnuDelast")->isEnabled());
-    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(0), QStringLiteral("03 07 08 09 21 "));
+    QCOMPARE(readGbkLines(historyTextPath(p->s.strUser()))->value(0), QStringLiteral("03 07 08 09 21 "));
 
     // A value above N is refused with its message; nothing is stored and the boxes keep it.
     prompts.expectMessage("选号范围之内");
@@ -155,7 +147,7 @@ class HistoryModuleUiTest : public QObject {
     auto p = openProfile(28, {test::draw(2004001, 1, 2, 3, 4, 9), test::draw(2004002, 3, 8, 15, 21, 27),
                               test::draw(2004003, 4, 8, 16, 22, 28), test::draw(2004004, 5, 9, 17, 23, 26),
                               test::draw(2004005, 6, 10, 18, 24, 25)});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     QCOMPARE(f.grid->currentIndex().row(), 4);  // the newest draw is current
     auto* editor = f.get<QLineEdit>("Text1");
@@ -180,9 +172,9 @@ class HistoryModuleUiTest : public QObject {
     QVERIFY(!editor->isVisible());
     QCOMPARE(f.cell(1, 3), QStringLiteral("10"));
     QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 3));
-    QCOMPARE(session().fig.intGlnum[8], 1);
-    QCOMPARE(session().fig.intGlnum[10], 2);
-    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(1), QStringLiteral("2004002 03 10 15 21 27 "));
+    QCOMPARE(p->s.fig().intGlnum[8], 1);
+    QCOMPARE(p->s.fig().intGlnum[10], 2);
+    QCOMPARE(readGbkLines(historyTextPath(p->s.strUser()))->value(1), QStringLiteral("2004002 03 10 15 21 27 "));
 
     // Enter opens the cell's own text; Escape closes without a change.
     QTest::keyClick(f.grid, Qt::Key_Return);
@@ -204,7 +196,7 @@ class HistoryModuleUiTest : public QObject {
 
     // The first draw 1 2 3 4 9 becomes 1 2 3 7 9: its statistics and the later draws follow.
     const int lnum = figStatColumns().indexOf("Lnum");
-    QCOMPARE(session().fig.FigArrays[lnum][1], 3.0);
+    QCOMPARE(p->s.fig().FigArrays[lnum][1], 3.0);
     f.grid->setCurrentIndex(f.grid->model()->index(0, 5));
     QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(f.grid->currentIndex()).center());
     QVERIFY(editor->isVisible());
@@ -212,7 +204,7 @@ class HistoryModuleUiTest : public QObject {
     editor->selectAll();
     QTest::keyClicks(editor, "7");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(session().fig.FigArrays[lnum][1], 2.0);
+    QCOMPARE(p->s.fig().FigArrays[lnum][1], 2.0);
 
     // An issue edit renumbers this and the later draws and ends on the newest.
     f.grid->setCurrentIndex(f.grid->model()->index(2, 1));
@@ -228,7 +220,7 @@ class HistoryModuleUiTest : public QObject {
 
   void commandsKeepTheWindowInStep() {
     auto p = openProfile(22, {});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     const QString text = QDir(historyTextFolder()).filePath("h.txt");
     QDir().mkpath(historyTextFolder());
@@ -263,7 +255,7 @@ class HistoryModuleUiTest : public QObject {
 
   void databaseDownloadFollowsTheGamesPool() {
     auto p = openProfile(22, {test::draw(2002001, 1, 2, 3, 4, 5)});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     test::LoopbackServer server;
     setDownloadHost(server.host());
@@ -282,7 +274,7 @@ class HistoryModuleUiTest : public QObject {
     prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2007001 至 2007001期");
     f.get<QPushButton>("Command5")->click();
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().intBitnum, 26);
+    QCOMPARE(p->s.intBitnum(), 26);
     QCOMPARE(f.poolActionRuns, 1);
     QCOMPARE(f.cell(0, 2), QStringLiteral("1"));
     QCOMPARE(f.cell(0, 6), QStringLiteral("26"));

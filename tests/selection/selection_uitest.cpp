@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "common/Database.h"
+#include "common/AppContext.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
@@ -37,7 +38,7 @@ namespace {
 // window names them.
 class TestForm1 : public QMainWindow {
  public:
-  TestForm1() {
+  explicit TestForm1(Session& session) {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* grid = new QGridLayout(central);
@@ -115,7 +116,7 @@ class TestForm1 : public QMainWindow {
       QAction* a = rules->addAction(QString::number(i + 10));
       a->setObjectName(QStringLiteral("meuS_%1").arg(i));
       // The shell stores N before the selection hears of it.
-      connect(a, &QAction::triggered, this, [i] { session().intBitnum = i + 10; });
+      connect(a, &QAction::triggered, this, [i, &session] { session.setPoolSize(i + 10); });
     }
   }
   template <class T>
@@ -131,18 +132,20 @@ using test::whenShown;
 
 struct Profile {
   test::TestEnv env;
+  Session session;
+  AppContext context{session};
   Profile(int N = 30) {
-    session().intBitnum = N;
-    session().strUser = "ui";
-    session().dbSave = Database::create(env.root() + "/numsave.mdb");
-    templates::createNumsaveSchema(*session().dbSave);
-    session().dbFilnum = Database::create(env.root() + "/filnum.mdb");
-    templates::createFilnumSchema(*session().dbFilnum);
-    session().fig.clear();
+    session.setPoolSize(N);
+    session.setUser("ui");
+    session.setDbSave(Database::create(env.root() + "/numsave.mdb"));
+    templates::createNumsaveSchema(*session.dbSave());
+    session.setDbFilnum(Database::create(env.root() + "/filnum.mdb"));
+    templates::createFilnumSchema(*session.dbFilnum());
+    session.setFig(FigHistory{});
   }
   ~Profile() {
-    session().dbSave.reset();
-    session().dbFilnum.reset();
+    session.setDbSave(nullptr);
+    session.setDbFilnum(nullptr);
   }
 };
 
@@ -153,8 +156,8 @@ class SelectionUiTest : public QObject {
  private Q_SLOTS:
   void clicksShowListsAndTicketText() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n : {7, 3, 12, 5, 9, 20, 1})
@@ -192,9 +195,9 @@ class SelectionUiTest : public QObject {
 
   void simulationRunsOnTheTimerAndControlsFollow() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
-    selectionController().seedRandom(7);
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
+    ctl.seedRandom(7);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n = 1; n <= 8; ++n) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -216,21 +219,21 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(w.get<QAction>("meuSta")->isEnabled());
     // The listing of the result stays off until the listing windows exist.
-    QVERIFY(selectionController().ui().enabled("meuAgarr"));
+    QVERIFY(ctl.ui().enabled("meuAgarr"));
     QVERIFY(!w.get<QAction>("meuAgarr")->isEnabled());
     QVERIFY(!w.get<QAction>("Toolbar1_fx")->isEnabled());
     // Stability item: checked alone, stored.
     w.get<QAction>("meuSpd2")->trigger();
     QVERIFY(w.get<QAction>("meuSpd2")->isChecked());
     QVERIFY(!w.get<QAction>("meuSpd8")->isChecked());
-    QCOMPARE(selectionController().sim().lngStopCount, 100);
+    QCOMPARE(ctl.sim().lngStopCount, 100);
   }
 
   void stableRunAsksTheQuestion() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
-    selectionController().seedRandom(11);
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
+    ctl.seedRandom(11);
     w.show();
     for (int n : {3, 8, 11, 17, 22, 26, 29, 30})
       QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -239,7 +242,7 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
     w.get<QAction>("Toolbar1_sta")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(p.allAnswered(), 20000);
-    QVERIFY(!selectionController().timerOn());
+    QVERIFY(!ctl.timerOn());
     QVERIFY(w.get<QPushButton>("ComRst")->isEnabled());
     QVERIFY(!w.get<QPushButton>("ComSpd")->isEnabled());
     QVERIFY(!w.get<QLabel>("Label2_0")->text().isEmpty());
@@ -247,8 +250,8 @@ class SelectionUiTest : public QObject {
 
   void modeMenuChoosesBallCount() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
     w.show();
     for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
     QMenu* mode = w.get<QMenu>("mnuSl");
@@ -268,12 +271,12 @@ class SelectionUiTest : public QObject {
 
   void savedSelectionRoundTripThroughThePicker() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
     w.show();
     for (int n : {3, 7}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
-    selectionController().numberRightClick(12);
-    selectionController().bankerToggle();
+    ctl.numberRightClick(12);
+    ctl.bankerToggle();
     {
       test::ScriptedPrompter p;
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "mine");
@@ -281,7 +284,7 @@ class SelectionUiTest : public QObject {
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "");  // cancel saves nothing
       w.get<QAction>("mnuSave")->trigger();
     }
-    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SAVE");
+    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SAVE");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 1);
 
@@ -308,9 +311,9 @@ class SelectionUiTest : public QObject {
 
   void pickerRenamesAndDeletesThePickedRowOnly() {
     Profile profile;
-    saved::save(*session().dbSave, "same", {1}, {2});
-    saved::save(*session().dbSave, "same", {4}, {});
-    NamePicker picker(NamePicker::Mode::SavedSelections);
+    saved::save(*profile.session.dbSave(), "same", {1}, {2});
+    saved::save(*profile.session.dbSave(), "same", {4}, {});
+    NamePicker picker(NamePicker::Mode::SavedSelections, profile.session);
     test::ScriptedPrompter p;
     // Nothing clicked yet: rename and delete do nothing.
     picker.renameCurrent();
@@ -329,7 +332,7 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Ok);
     picker.deleteCurrent();
     QCOMPARE(picker.grid()->rowCount(), 1);
-    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
+    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 0);
     picker.pickRow(0);
@@ -337,8 +340,8 @@ class SelectionUiTest : public QObject {
     QVERIFY(p.allAnswered());
 
     // The filter-settings mode: first row current at once, result by name and row.
-    session().dbFilnum->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
-    NamePicker find(NamePicker::Mode::FilterSettings);
+    profile.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
+    NamePicker find(NamePicker::Mode::FilterSettings, profile.session);
     QCOMPARE(find.objectName(), QStringLiteral("frmFind"));
     QCOMPARE(find.windowTitle(), QStringLiteral("过滤设置保存（双击指定调用该期）"));
     QCOMPARE(find.grid()->currentRow(), 0);
@@ -348,12 +351,13 @@ class SelectionUiTest : public QObject {
 
   void frequencyPickUsesTheRangeWindow() {
     Profile profile(12);
-    FigHistory& f = session().fig;
+    FigHistory f;
     const int draws[3][5] = {{1, 2, 3, 4, 5}, {1, 2, 3, 6, 7}, {8, 9, 10, 11, 12}};
     for (int r = 0; r < 3; ++r) f.lngFig.push_back({2024001 + r, draws[r][0], draws[r][1], draws[r][2], draws[r][3], draws[r][4]});
     f.intFigCount = 3;
-    TestForm1 w;
-    installSelectionModule(w);
+    profile.session.setFig(std::move(f));
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
     w.show();
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("高频"), "2");
@@ -394,13 +398,14 @@ class SelectionUiTest : public QObject {
 
   void templateWindowAddsDeletesAndRuns() {
     Profile profile(12);
-    FigHistory& f = session().fig;
+    FigHistory f;
     f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
     f.intFigCount = 1;
     for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
-    const int idx = saved::save(*session().dbSave, "S", {11, 12}, {6});
-    TestForm1 w;
-    installSelectionModule(w);
+    profile.session.setFig(std::move(f));
+    const int idx = saved::save(*profile.session.dbSave(), "S", {11, 12}, {6});
+    TestForm1 w(profile.session);
+    SelectionController& ctl = installSelectionModule(w, profile.context);
     w.show();
     w.get<QAction>("mnusltmoban")->trigger();
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");

@@ -5,6 +5,7 @@
 #include "selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "Plays.h"
 
 using namespace velmora;
 
@@ -12,11 +13,8 @@ namespace {
 
 const QString kQuestion = QStringLiteral("预测结果已经得出");
 
-SelectionController& started(std::initializer_list<int> nums, int N = 30) {
-  session().intBitnum = N;
-  session().strUser = "sim";
-  SelectionController& c = selectionController();
-  c.initForWindow();
+SelectionController& started(test::Plays& plays, std::initializer_list<int> nums, int N = 30) {
+  SelectionController& c = plays.open(N, QStringLiteral("sim"));
   c.seedRandom(20261216);
   for (int n : nums) c.numberLeftClick(n);
   return c;
@@ -50,7 +48,8 @@ int runUntilStopped(SelectionController& c, int limit = 1000000) {
 
 TEST(Simulation, ControlsFollowTheStateTable) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   expectMatrix(c, {true, false, false, false}, "after choosing eight");
   c.comSta();
   EXPECT_TRUE(c.timerOn());
@@ -85,7 +84,8 @@ TEST(Simulation, ControlsFollowTheStateTable) {
 
 TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.ballMenuOpened();
   c.chooseBallCount(6);  // exactly six chosen: listed at once, no simulation
   EXPECT_FALSE(c.timerOn());
@@ -98,9 +98,10 @@ TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
 
 TEST(Simulation, StableRunEndsWithTheQuestion) {
   test::TestEnv env;
-  auto& c = started({3, 8, 11, 17, 22, 26, 29, 30});
+  test::Plays plays;
+  auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
   c.setStability(1);  // "50(&N)"
-  EXPECT_EQ(SettingsStore::get(session().profileApp(), "Initial", "Wd"), "50");
+  EXPECT_EQ(SettingsStore::get(plays.session.profileApp(), "Initial", "Wd"), "50");
   EXPECT_TRUE(c.ui().checked("meuSpd1"));
   int listed = 0;
   c.listSimulationResultHandler = [&] { ++listed; };
@@ -133,9 +134,10 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
 
 TEST(Simulation, SameSeedSameRun) {
   test::TestEnv env;
+  test::Plays plays;
   std::vector<qint64> hits[2];
   for (int round = 0; round < 2; ++round) {
-    auto& c = started({2, 4, 6, 8, 10, 12, 14});
+    auto& c = started(plays, {2, 4, 6, 8, 10, 12, 14});
     c.comSta();
     for (int i = 0; i < 300; ++i) c.tick();
     hits[round].assign(c.sim().lngHits.begin(), c.sim().lngHits.end());
@@ -145,8 +147,9 @@ TEST(Simulation, SameSeedSameRun) {
 
 TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
   test::TestEnv env;
+  test::Plays plays;
   // N = 30 and eight chosen numbers: every position equally likely (no bias toward early clicks).
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   c.comSta();
   for (int i = 0; i < 20000; ++i) c.tick();
   const double expected = 20000.0 * 5 / 8;
@@ -156,7 +159,8 @@ TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
 
 TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
   test::TestEnv env;
-  auto& c = started({5, 9, 13, 21, 27, 28});
+  test::Plays plays;
+  auto& c = started(plays, {5, 9, 13, 21, 27, 28});
   c.comSta();
   c.tick();
   for (int i = 0; i < 5; ++i) {
@@ -176,7 +180,8 @@ TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
 
 TEST(Simulation, NothingChosenStopsWithAMessage) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.comSta();
   c.tick();
   for (int n : {1, 2, 3, 4, 5, 6}) c.numberLeftClick(n);
@@ -190,7 +195,8 @@ TEST(Simulation, NothingChosenStopsWithAMessage) {
 
 TEST(Simulation, MultiTicketBatchOfThree) {
   test::TestEnv env;
-  auto& c = started({1, 3, 5, 7, 9, 11, 13, 15, 17});
+  test::Plays plays;
+  auto& c = started(plays, {1, 3, 5, 7, 9, 11, 13, 15, 17});
   c.setStability(1);
   {
     test::ScriptedPrompter p;
@@ -221,7 +227,8 @@ TEST(Simulation, MultiTicketBatchOfThree) {
 
 TEST(Simulation, MultiTicketCancelChangesNothing) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.sim().intMultiNum = 0;
   c.sim().blnMulti = false;
   test::ScriptedPrompter p;
@@ -233,7 +240,8 @@ TEST(Simulation, MultiTicketCancelChangesNothing) {
 
 TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
   c.comSta();
   c.ui().takeChartOps();
   for (int i = 0; i < 4999; ++i) c.tick();
@@ -254,7 +262,8 @@ TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
 
 TEST(Simulation, BallCountAndBankerModes) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   c.modeMenuOpened();
   for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().enabled(QStringLiteral("meuDanxuan_%1").arg(k)), k <= 8) << k;
   EXPECT_TRUE(c.ui().enabled("meuAgn"));
@@ -273,7 +282,7 @@ TEST(Simulation, BallCountAndBankerModes) {
   EXPECT_FALSE(c.ui().visible("Label2_7"));
 
   // One banker and six chosen: four drag balls, items 4..6 only, simulation stopped.
-  auto& d = started({1, 2, 3, 4, 5, 6});
+  auto& d = started(plays, {1, 2, 3, 4, 5, 6});
   d.comSta();
   d.numberRightClick(9);
   d.bankerToggle();
@@ -292,7 +301,8 @@ TEST(Simulation, BallCountAndBankerModes) {
 
 TEST(Simulation, BankerCountSetsDragBalls) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
   auto toggle = [&](int n) {
     c.numberRightClick(n);
     c.bankerToggle();

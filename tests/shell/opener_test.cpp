@@ -30,18 +30,18 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
   test::TestEnv env;
   Session s;
-  s.strUser = QStringLiteral("新用户1");
-  s.intBitnum = 28;
+  s.setUser(QStringLiteral("新用户1"));
+  s.setPoolSize(28);
   QString error;
   ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
-  const QString folder = profileDir(s.strUser);
+  const QString folder = profileDir(s.strUser());
   for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
-  EXPECT_TRUE(s.dbUser && s.dbSave && s.dbFilnum);
-  EXPECT_EQ(s.strUserDb, folder + "/新用户1.mdb");
-  EXPECT_TRUE(s.fig.blnFigLoaded);
-  for (int n = 1; n <= 30; ++n) EXPECT_EQ(s.fig.intYlqs[n], 0);
-  EXPECT_DOUBLE_EQ(s.dblPosMean[3], 14.0);
+  EXPECT_TRUE(s.dbUser() && s.dbSave() && s.dbFilnum());
+  EXPECT_EQ(s.strUserDb(), folder + "/新用户1.mdb");
+  EXPECT_TRUE(s.fig().blnFigLoaded);
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(s.fig().intYlqs[n], 0);
+  EXPECT_DOUBLE_EQ(s.dblPosMean()[3], 14.0);
 }
 
 TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
@@ -66,23 +66,23 @@ TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
   const QByteArray historyBefore = contents(folder + "/P22.mdb");
 
   Session s;
-  s.strUser = "P22";
-  s.intBitnum = 22;
+  s.setUser("P22");
+  s.setPoolSize(22);
   QString error;
   ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder + "/numsave.mdb"));
-  EXPECT_TRUE(s.dbSave->tableExists("SaveDan"));
+  EXPECT_TRUE(s.dbSave()->tableExists("SaveDan"));
   {
-    auto q = s.dbFilnum->prepare("SELECT count(*) FROM Xhmb");
+    auto q = s.dbFilnum()->prepare("SELECT count(*) FROM Xhmb");
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getInt(), 1);
   }
   // Omission counts and frequencies follow the stored draws (none here): a stray Ylqs row or stale
   // Gailv values cannot disagree with the history.
-  EXPECT_EQ(s.fig.intYlqs[1], 0);
-  EXPECT_EQ(s.fig.intYlqs[22], 0);
-  EXPECT_EQ(s.fig.intGlnum[7], 0);
-  EXPECT_DOUBLE_EQ(s.fig.dblGailv[30], 0.0);
+  EXPECT_EQ(s.fig().intYlqs[1], 0);
+  EXPECT_EQ(s.fig().intYlqs[22], 0);
+  EXPECT_EQ(s.fig().intGlnum[7], 0);
+  EXPECT_DOUBLE_EQ(s.fig().dblGailv[30], 0.0);
   s.closeProfile();
   EXPECT_EQ(contents(folder + "/P22.mdb").size(), historyBefore.size());
 }
@@ -95,10 +95,10 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
 
   writeFile(path, "this is not a database at all, just text");
   Session s;
-  s.strUser = "Bad";
+  s.setUser("Bad");
   QString error;
   EXPECT_FALSE(openProfileDatabases(s, &error));
-  EXPECT_FALSE(s.dbUser);
+  EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
 
   ASSERT_TRUE(QFile::remove(path));
@@ -125,11 +125,11 @@ TEST(ProfileOpener, OlderFileGainsMissingColumns) {
     db->exec("INSERT INTO SAVE(Idx, Name, Bit) VALUES(1, 'x', 0)");
   }
   Session s;
-  s.strUser = "Old";
+  s.setUser("Old");
   ASSERT_TRUE(openProfileDatabases(s));
-  EXPECT_TRUE(s.dbSave->hasColumn("SAVE", "f30"));
+  EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
   {
-    auto q = s.dbSave->prepare("SELECT Name FROM SAVE");
+    auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "x");
   }
@@ -146,13 +146,13 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
     db->exec("INSERT INTO fig(Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES(1, 2002001, 1, 2, 3, 4, 99)");
   }
   Session s;
-  s.strUser = "Bad";
-  s.intBitnum = 22;
+  s.setUser("Bad");
+  s.setPoolSize(22);
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("历史号码无法读入"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered());
-  EXPECT_EQ(s.fig.intFigCount, 0);
-  EXPECT_FALSE(s.fig.blnFigLoaded);  // so no writer appends onto draws it cannot see
+  EXPECT_EQ(s.fig().intFigCount, 0);
+  EXPECT_FALSE(s.fig().blnFigLoaded);  // so no writer appends onto draws it cannot see
   s.closeProfile();
 }
