@@ -4,11 +4,14 @@
 #include <cmath>
 #include <exception>
 
+#include <QMetaMethod>
+
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/SettingsStore.h"
 #include "common/VbRules.h"
 #include "selection/SavedSelections.h"
+#include "selection/Stability.h"
 
 namespace velmora {
 
@@ -19,11 +22,6 @@ const QString kPanel3 = QStringLiteral("StatusBar1_Panel3");
 
 QString button(int k) { return QStringLiteral("Command1_%1").arg(k); }
 QString tb(int k) { return QStringLiteral("Toolbar1_%1").arg(k); }
-
-qint64 stopCountFor(int wd) {
-  // The coefficient times 0.05 times 20 is the coefficient itself; keep it exact.
-  return qint64(std::floor(double(wd) * 0.05 * 20 + 1e-9));
-}
 
 }  // namespace
 
@@ -44,11 +42,6 @@ int SelectionController::poolSize() const { return std::clamp(session_.intBitnum
 
 int SelectionController::capacity() const { return session_.intCapacity(); }
 void SelectionController::setCapacity(int k) { session_.setCapacity(k); }
-
-int SelectionController::stabilityValue(int item) {
-  static const int values[13] = {0, 50, 100, 200, 400, 600, 800, 1000, 30000, 1500, 2500, 4000, 6000};
-  return item >= 1 && item <= 12 ? values[item] : 0;
-}
 
 QString SelectionController::shareText(double pct) {
   QString s = QString::number(pct, 'g', 15);
@@ -123,21 +116,23 @@ void SelectionController::initForWindow() {
   publish();
 }
 
+void SelectionController::readStability() {
+  intWd_ = stability::read(session_);
+  sim_.lngStopCount = stability::stopCountFor(intWd_);
+}
+
 void SelectionController::loadStability() {
-  int wd = SettingsStore::getInt(session_.profileApp(), "Initial", "Wd", 30000);
-  if (wd < 1 || wd > 32767) wd = 30000;
-  intWd_ = wd;
-  sim_.lngStopCount = stopCountFor(wd);
-  for (int item = 1; item <= 12; ++item) ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stabilityValue(item) == wd);
+  readStability();
+  for (int item = 1; item <= stability::kItems; ++item)
+    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stability::valueOfItem(item) == intWd_);
   publish();
 }
 
 void SelectionController::markStability() {
-  bool known = false;
-  for (int item = 1; item <= 12; ++item) known = known || stabilityValue(item) == intWd_;
-  if (!known) return;
-  for (int item = 1; item <= 12; ++item)
-    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stabilityValue(item) == intWd_);
+  // A value no item carries leaves the marks as they are.
+  if (stability::itemOfValue(intWd_) == 0) return;
+  for (int item = 1; item <= stability::kItems; ++item)
+    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stability::valueOfItem(item) == intWd_);
 }
 
 // ---------------------------------------------------------------- selection
@@ -369,6 +364,8 @@ void SelectionController::meuRst() {
   publish();
 }
 
+void SelectionController::stopRun() { setTimer(false); }
+
 void SelectionController::stopWithMessage(const QString& text) {
   setTimer(false);
   setPause(false);
@@ -436,9 +433,43 @@ void SelectionController::endRun() {
 
 void SelectionController::listSimulationResult() {
   blnFromDraw = true;
-  if (listSimulationResultHandler) listSimulationResultHandler();
+  ListingRequest r;
+  r.kind = sel_.blnDanMode ? ListingRequest::Kind::BankerDrag : ListingRequest::Kind::Combinations;
+  r.listingSize = capacity();
+  for (int i = 0; i < r.listingSize && i < int(sim_.intDrawn.size()); ++i) r.numbers.push_back(sim_.intDrawn[i]);
+  r.bankers = sel_.bankers();
   // The batch's rows belong to the listing that follows it, and to no later one.
-  sim_.multiBatchReady = false;
+  r.multiTicketRows = takeMultiTicketRows();
+  r.fromSimulation = true;
+  Q_EMIT listingRequested(r);
+}
+
+void SelectionController::listSelection(ListingRequest::Kind kind) {
+  setCapacity(sel_.intSelCount);
+  Selection_Sort1(sel_);
+  showLists();
+  // The six-number listings leave the source flag as it was; the five-number ones combine the
+  // chosen numbers even after a listing of the simulation result.
+  if (kind == ListingRequest::Kind::Combinations || kind == ListingRequest::Kind::BankerDrag) blnFromDraw = false;
+  ListingRequest r;
+  r.kind = kind;
+  r.numbers = sel_.selected();
+  r.bankers = sel_.bankers();
+  r.listingSize = sel_.intSelCount;
+  publish();
+  Q_EMIT listingRequested(r);
+}
+
+bool SelectionController::listingTaken() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
+}
+
+void SelectionController::connectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+}
+
+void SelectionController::disconnectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
 }
 
 std::vector<std::vector<int>> SelectionController::takeMultiTicketRows() {
@@ -448,12 +479,12 @@ std::vector<std::vector<int>> SelectionController::takeMultiTicketRows() {
 }
 
 void SelectionController::setStability(int item) {
-  const int v = stabilityValue(item);
+  const int v = stability::valueOfItem(item);
   if (v == 0) return;
   intWd_ = v;
-  SettingsStore::set(session_.profileApp(), "Initial", "Wd", QString::number(v));
-  for (int i = 1; i <= 12; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
-  sim_.lngStopCount = item == 8 ? 30000 : stopCountFor(v);
+  stability::store(session_, v);
+  for (int i = 1; i <= stability::kItems; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
+  sim_.lngStopCount = stability::stopCountFor(v);
   publish();
 }
 
@@ -520,10 +551,7 @@ void SelectionController::dantuomnu() {
   if (sel_.blnDanMode) {
     // Five or more bankers leave no drag ball to draw; the start rule keeps the start off then.
     setCapacity(std::max(0, 5 - D));
-    int wd = SettingsStore::getInt(session_.profileApp(), "Initial", "Wd", 30000);
-    if (wd < 1 || wd > 32767) wd = 30000;
-    intWd_ = wd;
-    sim_.lngStopCount = stopCountFor(wd);
+    readStability();
     markStability();
     for (int k = 1; k <= 14; ++k) {
       const bool on = k > 4 - D && k <= S;
@@ -536,7 +564,7 @@ void SelectionController::dantuomnu() {
       setCapacity(5);
       placeBallLabels(5);
     }
-    sim_.lngStopCount = stopCountFor(intWd_);
+    sim_.lngStopCount = stability::stopCountFor(intWd_);
   }
   publish();
 }

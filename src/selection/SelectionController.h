@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "selection/DrawSimulation.h"
+#include "selection/ListingRequest.h"
 #include "selection/NumberPicks.h"
 #include "selection/SelectionState.h"
 #include "selection/UiState.h"
@@ -38,8 +39,7 @@ class SelectionController : public QObject {
   int poolSize() const;  // the session's N, within 1..30
   void seedRandom(quint64 seed) { sim_.seed(seed); }
 
-  // The listing of the simulation result (the listing windows install it); unset: nothing opens.
-  std::function<void()> listSimulationResultHandler;
+  // The last listing combined the simulation result.
   bool blnFromDraw = false;
   // The rows of the multi-ticket batch that just ended, once: later listings list the selection.
   std::vector<std::vector<int>> takeMultiTicketRows();
@@ -62,10 +62,17 @@ class SelectionController : public QObject {
   void comRst();
   void meuRst();
   void tick();
-  void listSimulationResult();  // "摇奖排列组合(&A)"
+  void stopRun();               // the timer stops (the program ends)
+  void listSimulationResult();  // "摇奖排列组合(&A)": requests the listing of the prediction
   void setStability(int item);  // meuSpd1..12
   void multiTicketSetting();    // asks for the runs per batch
   void loadStability();
+
+  // --- listings of the selection ("复选组合排列(&L)" ...): the count becomes the chosen count, the
+  // chosen numbers are sorted, and the request goes out.
+  void listSelection(ListingRequest::Kind kind);
+  // Whether a listing command takes the requests: the listing commands are usable only then.
+  bool listingTaken() const;
 
   // --- ball count and banker modes
   void modeMenuOpened();       // "组号方式(&M)" drops down
@@ -90,12 +97,18 @@ class SelectionController : public QObject {
   // Replaces (add = false) or merges (add = true) the selection with saved selection `idx`.
   void recallSaved(int idx, bool add);
 
-  static int stabilityValue(int item);  // meuSpd item 1..12 -> coefficient
   static QString shareText(double pct);
 
  Q_SIGNALS:
   void uiChanged();
   void timerSwitched(bool on);
+  void listingRequested(const velmora::ListingRequest& request);
+  // A listing command started or stopped taking the requests.
+  void listingTakenChanged();
+
+ protected:
+  void connectNotify(const QMetaMethod& signal) override;
+  void disconnectNotify(const QMetaMethod& signal) override;
 
  private:
   void publish();
@@ -116,6 +129,7 @@ class SelectionController : public QObject {
   bool settleBallCount(int k);
   void stopForContinue();
   void stopWithMessage(const QString& text);
+  void readStability();
   void markStability();
   void setCapacity(int k);
 

@@ -17,7 +17,6 @@
 #include "selection/NamePicker.h"
 #include "selection/RangeDialog.h"
 #include "selection/SelectionController.h"
-#include "selection/SelectionModule.h"
 #include "selection/SelectionTemplateWindow.h"
 #include "shell/Form1.h"
 #include "shell/ProfileStore.h"
@@ -76,6 +75,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(enabled);
   }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  // Takes the listing requests, as the generation commands will.
+  void takeListings(std::function<void(const ListingRequest&)> take) {
+    connect(&form_->selection(), &SelectionController::listingRequested, this, take);
+  }
 
  private Q_SLOTS:
   void init() {
@@ -83,11 +86,8 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     form_->selection().seedRandom(5);
   }
 
-  void cleanup() {
-    form_->selection().listSimulationResultHandler = nullptr;
-    setListingCommandsAvailable(false);
-    closeMainWindow();
-  }
+  void cleanup() { closeMainWindow(); }
+
 
   void numberButtonsAndTheBankerPopup() {
     test::ScriptedPrompter prompts;
@@ -211,9 +211,17 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void toolbarListingRunsTheListingOnce() {
     test::ScriptedPrompter prompts;
     int listings = 0;
-    form_->selection().listSimulationResultHandler = [&listings] { ++listings; };
-    setListingCommandsAvailable(true);
+    // Nothing takes a listing yet: the listing commands stay off whatever the selection.
     for (int n = 1; n <= 8; ++n) click(n);
+    openMenu("mnuSl");
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
+    ListingRequest last;
+    takeListings([&](const ListingRequest& r) {
+      ++listings;
+      last = r;
+    });
+
     get<QAction>("Toolbar1_sta")->trigger();
     QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
     get<QAction>("Toolbar1_sup")->trigger();
@@ -222,12 +230,22 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("Toolbar1_fx")->trigger();
     QCOMPARE(listings, 1);
     QVERIFY(form_->selection().blnFromDraw);
+    QVERIFY(last.fromSimulation);
     // Reset through the toolbar: the listing goes off again, the run restarts.
     get<QAction>("Toolbar1_rst")->trigger();
     QVERIFY(get<QTimer>("Timer1")->isActive());
     QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
     QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
     get<QAction>("Toolbar1_sup")->trigger();
+    // The listing of the selection hands over all chosen numbers, sorted.
+    openMenu("mnuSl");
+    QVERIFY(get<QAction>("mnuLst")->isEnabled());
+    QVERIFY(!get<QAction>("mnuDtlst")->isEnabled());
+    get<QAction>("mnuLst")->trigger();
+    QCOMPARE(listings, 2);
+    QCOMPARE(last.numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QVERIFY(!last.fromSimulation);
+    QVERIFY(!form_->selection().blnFromDraw);
     QVERIFY(prompts.allAnswered());
   }
 
@@ -239,10 +257,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(get<QAction>("meuSpd1")->isChecked());
     QVERIFY(!get<QAction>("meuSpd8")->isChecked());
     QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Wd", QString()), QStringLiteral("50"));
-    QCOMPARE(form_->property("lngStopCount").toLongLong(), 50);
+    QCOMPARE(form_->selection().sim().lngStopCount, 50);
 
     int listings = 0;
-    form_->selection().listSimulationResultHandler = [&listings] { ++listings; };
+    takeListings([&listings](const ListingRequest&) { ++listings; });
     for (int n : {2, 5, 9, 13, 17, 21}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
@@ -270,10 +288,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("mnuMilt")->trigger();
     std::vector<std::vector<int>> rows;
     int listings = 0;
-    form_->selection().listSimulationResultHandler = [&] {
+    takeListings([&](const ListingRequest& r) {
       ++listings;
-      rows = form_->selection().takeMultiTicketRows();
-    };
+      rows = r.multiTicketRows;
+    });
     for (int n : {2, 5, 9, 13, 17, 21, 25}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);

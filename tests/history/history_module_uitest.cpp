@@ -12,12 +12,13 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
+#include "common/AppContext.h"
 #include "common/GbkText.h"
 #include "common/SettingsStore.h"
 #include "history/GamePicker.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryDownload.h"
-#include "history/HistoryModule.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
 
@@ -26,49 +27,27 @@ namespace t = velmora::history::texts;
 
 namespace {
 
-// Stands in for the main window: the controls and menu items of the history panel, by name.
+// The history panel in a window of its own, with its menu, as the main window places them.
 struct TestForm1 {
   QMainWindow window;
+  Session& session;
+  AppContext context{session};
+  HistoryPanel* panel;
   QTableView* grid;
   std::array<QLineEdit*, 5> boxes;
   QLabel* label;
-  int poolActionRuns = 0;
-
-  Session& session;
+  // How often the session announced a new N to the windows.
+  int poolChanges = 0;
 
   explicit TestForm1(Session& s) : session(s) {
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    label = new QLabel(central);
-    label->setObjectName("Label12_1");
-    layout->addWidget(label);
-    for (int i = 0; i < 5; ++i) {
-      boxes[i] = new QLineEdit(central);
-      boxes[i]->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
-      layout->addWidget(boxes[i]);
-    }
-    for (const char* name : {"cmdRead", "Command4", "Command3", "Command5", "Command44", "Command48"}) {
-      auto* b = new QPushButton(name, central);
-      b->setObjectName(name);
-      layout->addWidget(b);
-    }
-    grid = new QTableView(central);
-    grid->setObjectName("MSFlexGrid1");
+    panel = new HistoryPanel(context, &window);
+    window.setCentralWidget(panel);
+    panel->addCommands(window.menuBar()->addMenu(QStringLiteral("历史管理(&H)")));
+    grid = panel->findChild<QTableView*>("MSFlexGrid1");
     grid->setMinimumHeight(300);
-    layout->addWidget(grid);
-    window.setCentralWidget(central);
-    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("历史管理(&H)"));
-    for (const char* name : {"mnuRed", "mnuRead", "mnuDelast", "meuCln", "mnuLsApp", "mnuEdit", "mnuNew", "mnuNewol", "mnuSy"})
-      menu->addAction(name)->setObjectName(name);
-    for (int i = 0; i <= 20; ++i) {
-      QAction* a = menu->addAction(QStringLiteral("%1选5").arg(i + 10));
-      a->setObjectName(QStringLiteral("meuS_%1").arg(i));
-      // The shell's own handler sets N first.
-      QObject::connect(a, &QAction::triggered, &window, [this, i] {
-        session.setPoolSize(i + 10);
-        ++poolActionRuns;
-      });
-    }
+    for (int i = 0; i < 5; ++i) boxes[i] = panel->findChild<QLineEdit*>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+    label = panel->findChild<QLabel*>("Label12_1");
+    QObject::connect(&session, &Session::poolSizeChanged, &window, [this] { ++poolChanges; });
     window.resize(600, 800);
   }
 
@@ -76,7 +55,6 @@ struct TestForm1 {
   T* get(const char* name) { return window.findChild<T*>(name); }
   QString cell(int row, int column) { return grid->model()->index(row, column).data().toString(); }
   void show() {
-    installHistoryModule(window, session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
   }
@@ -275,7 +253,7 @@ class HistoryModuleUiTest : public QObject {
     f.get<QPushButton>("Command5")->click();
     QVERIFY(prompts.allAnswered());
     QCOMPARE(p->s.intBitnum(), 26);
-    QCOMPARE(f.poolActionRuns, 1);
+    QCOMPARE(f.poolChanges, 1);
     QCOMPARE(f.cell(0, 2), QStringLiteral("1"));
     QCOMPARE(f.cell(0, 6), QStringLiteral("26"));
   }

@@ -104,12 +104,23 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   EXPECT_EQ(SettingsStore::get(plays.session.profileApp(), "Initial", "Wd"), "50");
   EXPECT_TRUE(c.ui().checked("meuSpd1"));
   int listed = 0;
-  c.listSimulationResultHandler = [&] { ++listed; };
+  ListingRequest request;
+  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) {
+    ++listed;
+    request = r;
+  });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);
   c.comSta();
   const int ticks = runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
+  // The listing that follows combines the prediction.
+  EXPECT_TRUE(request.fromSimulation);
+  EXPECT_EQ(request.kind, ListingRequest::Kind::Combinations);
+  EXPECT_EQ(request.listingSize, 5);
+  EXPECT_EQ(request.numbers, std::vector<int>(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 5));
+  EXPECT_TRUE(request.multiTicketRows.empty());
+  EXPECT_TRUE(c.blnFromDraw);
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(c.sim().intSteadyCount, 50);
   EXPECT_GT(ticks, 50);
@@ -211,7 +222,8 @@ TEST(Simulation, MultiTicketBatchOfThree) {
   EXPECT_EQ(c.sim().intMultiNum, 3);
   EXPECT_TRUE(c.sim().blnMulti);
   std::vector<std::vector<int>> listedRows;
-  c.listSimulationResultHandler = [&] { listedRows = c.takeMultiTicketRows(); };
+  QObject::connect(&c, &SelectionController::listingRequested,
+                   [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);  // only after the third run
   c.comSta();
@@ -329,4 +341,67 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   c.modeMenuOpened();
   EXPECT_EQ(c.capacity(), 5);
   EXPECT_TRUE(c.ui().visible("Label1_4"));
+}
+
+// The listings of the selection hand over the chosen numbers sorted, all of them, with the bankers;
+// the five-number ones combine the selection even after a listing of the simulation result.
+TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
+  test::TestEnv env;
+  test::Plays plays;
+  struct Case {
+    ListingRequest::Kind kind;
+    bool fromDrawAfter;  // the source flag after the listing, when it was set before
+  } cases[] = {{ListingRequest::Kind::Combinations, false},
+               {ListingRequest::Kind::BankerDrag, false},
+               {ListingRequest::Kind::Groups6, true},
+               {ListingRequest::Kind::BankerDrag6, true}};
+  for (const Case& k : cases) {
+    auto& c = started(plays, {9, 4, 17, 1, 12, 6, 30});
+    c.numberRightClick(20);
+    c.bankerToggle();
+    c.numberRightClickDone();
+    std::vector<ListingRequest> got;
+    EXPECT_FALSE(c.listingTaken());
+    auto taker = QObject::connect(&c, &SelectionController::listingRequested,
+                                  [&](const ListingRequest& r) { got.push_back(r); });
+    EXPECT_TRUE(c.listingTaken());
+    c.blnFromDraw = true;
+    c.listSelection(k.kind);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, k.kind);
+    EXPECT_FALSE(got[0].fromSimulation);
+    EXPECT_EQ(got[0].numbers, (std::vector<int>{1, 4, 6, 9, 12, 17, 30}));
+    EXPECT_EQ(got[0].bankers, (std::vector<int>{20}));
+    EXPECT_EQ(got[0].listingSize, 7);
+    EXPECT_TRUE(got[0].multiTicketRows.empty());
+    EXPECT_EQ(c.capacity(), 7);
+    EXPECT_EQ(c.ui().text("Label100"), " 1 4 6 9 12 17 30");
+    EXPECT_EQ(c.blnFromDraw, k.fromDrawAfter);
+    QObject::disconnect(taker);
+    EXPECT_FALSE(c.listingTaken());
+  }
+}
+
+// In banker mode the listing of the simulation result is a banker-drag listing of the prediction.
+TEST(Listing, SimulationResultInBankerMode) {
+  test::TestEnv env;
+  test::Plays plays;
+  auto& c = started(plays, {2, 4, 6, 8, 10, 12});
+  c.numberRightClick(25);
+  c.bankerToggle();
+  c.numberRightClickDone();
+  c.comSta();
+  for (int i = 0; i < 200; ++i) c.tick();
+  c.comSpd();
+  std::vector<ListingRequest> got;
+  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) { got.push_back(r); });
+  c.listSimulationResult();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, ListingRequest::Kind::BankerDrag);
+  EXPECT_TRUE(got[0].fromSimulation);
+  EXPECT_EQ(got[0].listingSize, 4);
+  EXPECT_EQ(got[0].numbers, std::vector<int>(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 4));
+  EXPECT_EQ(got[0].bankers, (std::vector<int>{25}));
+  // The selection is left as the simulation set it: unsorted, the ball count unchanged.
+  EXPECT_EQ(c.sel().selected(), (std::vector<int>{2, 4, 6, 8, 10, 12}));
 }

@@ -5,6 +5,7 @@
 
 #include "common/GbkText.h"
 #include "common/Session.h"
+#include "selection/Stability.h"
 #include "common/SettingsStore.h"
 #include "shell/Fortune.h"
 #include "shell/GameSettings.h"
@@ -103,20 +104,20 @@ TEST(GameSettings, StoredValuesFallBackWhenUnusable) {
   Session s;
   s.setUser("p");
   EXPECT_EQ(game::readDayin(s), 5);
-  EXPECT_EQ(game::readWd(s), 30000);
+  EXPECT_EQ(stability::read(s), 30000);
   EXPECT_FALSE(game::readSpecialNumber(s));
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "fast");
   SettingsStore::set(s.profileApp(), "setup", "dayin", "0");
-  EXPECT_EQ(game::readWd(s), 30000);
+  EXPECT_EQ(stability::read(s), 30000);
   EXPECT_EQ(game::readDayin(s), 5);
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "8000");
-  EXPECT_EQ(game::readWd(s), 8000);
-  EXPECT_EQ(game::stopCountFor(8000), 8000);
-  EXPECT_EQ(game::stopCountFor(30000), 30000);
-  EXPECT_EQ(game::stopCountFor(50), 50);
-  EXPECT_EQ(game::itemOfStability(8000), 0);
-  EXPECT_EQ(game::itemOfStability(30000), 8);
-  EXPECT_EQ(game::stabilityOfItem(12), 6000);
+  EXPECT_EQ(stability::read(s), 8000);
+  EXPECT_EQ(stability::stopCountFor(8000), 8000);
+  EXPECT_EQ(stability::stopCountFor(30000), 30000);
+  EXPECT_EQ(stability::stopCountFor(50), 50);
+  EXPECT_EQ(stability::itemOfValue(8000), 0);
+  EXPECT_EQ(stability::itemOfValue(30000), 8);
+  EXPECT_EQ(stability::valueOfItem(12), 6000);
 }
 
 TEST(Tips, CountsAndWrapsAround) {

@@ -26,6 +26,7 @@
 #include "shell/FrmTips.h"
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
+#include "selection/SelectionController.h"
 #include "common/AppContext.h"
 #include "shell/PasswordHash.h"
 #include "shell/PictureBox.h"
@@ -135,7 +136,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
     QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("期号"));
-    QCOMPARE(form->property("lngStopCount").toInt(), 30000);
+    QCOMPARE(form->selection().sim().lngStopCount, 30000);
     QCOMPARE(session().intDayin(), 5);
     QVERIFY(!form->findChild<QLabel*>("Label1_5")->isVisibleTo(form.get()));
     QVERIFY(form->findChild<QLabel*>("Label1_4")->isVisibleTo(form.get()));
@@ -377,7 +378,7 @@ class ShellUiTest : public QObject {
     session().setPoolSize(10);
     std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
-    QCOMPARE(form->property("lngStopCount").toInt(), 8000);
+    QCOMPARE(form->selection().sim().lngStopCount, 8000);
     for (int i = 1; i <= 12; ++i) QVERIFY(!form->action(QStringLiteral("meuSpd%1").arg(i))->isChecked());
     QVERIFY(form->action("meuFls")->isChecked());
     QCOMPARE(session().intDayin(), 9);
