@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "app/SingleInstance.h"
+#include "common/AppTitle.h"
 #include "common/AppContext.h"
+#include "common/ErrorText.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/QtPrompter.h"
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
       QString::fromLatin1(QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
   SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")) + "-" + dataKey);
   if (!guard.acquire()) {
-    say(shell::kSecondCopy, shell::appTitle(), MsgIcon::Critical);
+    say(shell::kSecondCopy, appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();
     return 0;
   }
@@ -92,7 +94,7 @@ int main(int argc, char** argv) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(QString::fromUtf8(e.what())),
+    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(errorText(e)),
         shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;
   }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include "common/ErrorText.h"
+
 namespace velmora {
 
 namespace {
@@ -58,7 +60,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = {};
     return std::unique_ptr<Database>(new Database(std::move(db), path));
   } catch (const std::exception& e) {
-    if (result) *result = {DbOpenStatus::NotADatabase, QString::fromUtf8(e.what())};
+    if (result) *result = {DbOpenStatus::NotADatabase, errorText(e)};
     return nullptr;
   }
 }

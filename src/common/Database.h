@@ -9,9 +9,9 @@
 
 namespace velmora {
 
-// How an attempt to open a database file ended. The numbers are the error numbers the stored
-// settings and messages of the old program know: a missing folder (3044), a missing file (3024),
-// a file that is not a database or cannot be read (3011 and the rest).
+// How an attempt to open a database file ended, numbered as the program's messages and its repair
+// at opening know the cases: a missing folder (3044), a missing file (3024), a file that is not a
+// database or cannot be read (3011 and the rest).
 enum class DbOpenStatus { Ok = 0, FolderMissing = 3044, FileMissing = 3024, NotADatabase = 3011 };
 
 struct DbOpenResult {

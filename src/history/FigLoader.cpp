@@ -1,6 +1,7 @@
 #include "history/FigLoader.h"
 
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "history/HistoryStore.h"
@@ -46,20 +47,11 @@ bool LoadFigArrays(Session& session, QString* error) {
     h.intFigCount = count;
 
   } catch (const std::exception& e) {
-    return failWith(QStringLiteral("历史号码读取失败: %1").arg(QString::fromUtf8(e.what())));
+    return failWith(QStringLiteral("历史号码读取失败: %1").arg(errorText(e)));
   }
   // Omission counts and frequencies are counted from the draws themselves, so they always match
   // them, whatever an older or hand-edited Ylqs or Gailv table holds.
-  h.lngBallCount = 5 * h.intFigCount;
-  for (int r = 1; r <= h.intFigCount; ++r) {
-    for (int n = 1; n <= 30; ++n) ++h.intYlqs[n];
-    for (int k = 1; k <= 5; ++k) {
-      h.intYlqs[h.lngFig[r][k]] = 0;
-      ++h.intGlnum[h.lngFig[r][k]];
-    }
-  }
-  for (int n = 1; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
+  setNumberCounts(h, countDraws(h, h.intFigCount));
   h.blnFigLoaded = true;
   session.setFig(std::move(h));
   return true;

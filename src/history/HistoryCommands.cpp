@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/AppTitle.h"
 #include "common/Database.h"
 #include "common/GbkText.h"
 #include "common/Paths.h"
@@ -187,7 +188,7 @@ bool serviceSetUp(QString* host) {
   return true;
 }
 
-void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, texts::kAppTitle, MsgIcon::None); }
+void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
 
 bool writeWhole(const QString& path, const QByteArray& data) {
   // Written beside the target and renamed over it only when complete.

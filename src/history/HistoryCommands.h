@@ -56,7 +56,6 @@ inline const QString kDbDownloadQuestion =
 inline const QString kDownloadFailed = QStringLiteral(
     "操作失败，可能您的计算机未能连上internet或者服务站点下载繁忙，或者计算机读写出错。");
 inline const QString kNoService = QStringLiteral("历史号码下载服务尚未设置,无法下载.");
-inline const QString kAppTitle = QStringLiteral("Velmora选5彩票助理");
 }  // namespace texts
 
 // Long steps show the prompter's busy pointer; no question is asked while it shows.

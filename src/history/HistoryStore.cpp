@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "history/HistoryText.h"
@@ -19,36 +20,51 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
   return DrawProblem::None;
 }
 
+void NumberCounts::add(const DrawNumbers& numbers) {
+  for (int n = 1; n <= 30; ++n) ++omissions[n];
+  for (int n : numbers) {
+    omissions[n] = 0;
+    ++occurrences[n];
+  }
+}
+
+namespace {
+DrawNumbers numbersOf(const std::array<qint32, 6>& row) { return {row[1], row[2], row[3], row[4], row[5]}; }
+}  // namespace
+
+NumberCounts countDraws(const FigHistory& h, int last) {
+  NumberCounts counts;
+  for (int r = 1; r <= last; ++r) counts.add(numbersOf(h.lngFig[r]));
+  return counts;
+}
+
+void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
+  h.intYlqs = counts.omissions;
+  h.intGlnum = counts.occurrences;
+  h.lngBallCount = 5 * h.intFigCount;
+  for (int n = 0; n <= 30; ++n)
+    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
+}
+
 void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
                       const RowSink& sink) {
   const int count = static_cast<int>(h.lngFig.size()) - 1;
   h.intFigCount = count;
   for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
-  std::array<qint16, 31> omissions{};
-  std::array<qint32, 31> occurrences{};
+  NumberCounts counts;
   for (int r = 1; r <= count; ++r) {
-    const auto& row = h.lngFig[r];
-    const DrawNumbers numbers{row[1], row[2], row[3], row[4], row[5]};
+    const DrawNumbers numbers = numbersOf(h.lngFig[r]);
     if (r >= from) {
-      const auto& p = h.lngFig[r - 1];
-      const DrawNumbers previous{p[1], p[2], p[3], p[4], p[5]};
+      const DrawNumbers previous = numbersOf(h.lngFig[r - 1]);
       std::array<int, 5> before{};
-      for (int k = 0; k < 5; ++k) before[k] = omissions[numbers[k]];
+      for (int k = 0; k < 5; ++k) before[k] = counts.omissions[numbers[k]];
       const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
       for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
     }
-    for (int n = 1; n <= 30; ++n) ++omissions[n];
-    for (int n : numbers) {
-      omissions[n] = 0;
-      ++occurrences[n];
-    }
-    if (r >= from && sink) sink(r, omissions);
+    counts.add(numbers);
+    if (r >= from && sink) sink(r, counts.omissions);
   }
-  h.intYlqs = omissions;
-  h.intGlnum = occurrences;
-  h.lngBallCount = 5 * count;
-  for (int n = 0; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(occurrences[n]) / h.lngBallCount * 100 : 0.0;
+  setNumberCounts(h, counts);
 }
 
 namespace history {
@@ -80,11 +96,7 @@ bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
       f.getColumn(3).getInt() != keep)
     return false;
   if (keep == 0) return true;
-  std::array<int, 31> omissions{};
-  for (int r = 1; r <= keep; ++r) {
-    for (int n = 1; n <= 30; ++n) ++omissions[n];
-    for (int k = 1; k <= 5; ++k) omissions[work.lngFig[r][k]] = 0;
-  }
+  const std::array<qint16, 31> omissions = countDraws(work, keep).omissions;
   QStringList cols = {"Qihao"};
   for (int n = 1; n <= 30; ++n) cols << QStringLiteral("ylqs%1").arg(n);
   auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid LIMIT 1 OFFSET ?");
@@ -171,7 +183,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     }
     tx.commit();
   } catch (const std::exception& e) {
-    fail(error, QStringLiteral("历史号码数据库写入失败: %1").arg(QString::fromUtf8(e.what())));
+    fail(error, QStringLiteral("历史号码数据库写入失败: %1").arg(errorText(e)));
     return false;
   }
   work.blnFigLoaded = true;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/VbRules.h"
@@ -72,7 +73,7 @@ void NamePicker::reload() {
       rows_ = store.rows();
     }
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取保存的名单：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("无法读取保存的名单：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
@@ -140,7 +141,7 @@ void NamePicker::deleteCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .remove(rows_[r].key);
   } catch (const std::exception& e) {
-    say(QStringLiteral("删除失败：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("删除失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   reload();
 }
@@ -160,7 +161,7 @@ void NamePicker::renameCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .rename(rows_[r].key, name);
   } catch (const std::exception& e) {
-    say(QStringLiteral("改名失败：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("改名失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   const int keep = r;
   reload();

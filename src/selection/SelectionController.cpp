@@ -6,11 +6,13 @@
 
 #include <QMetaMethod>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/SettingsStore.h"
 #include "common/VbRules.h"
 #include "selection/SavedSelections.h"
+#include "selection/SelectionTemplate.h"
 #include "selection/Stability.h"
 
 namespace velmora {
@@ -658,12 +660,7 @@ void SelectionController::historyWindowOpened() {
 
 // ---------------------------------------------------------------- picks
 
-std::optional<int> SelectionController::askPickCount(bool high) {
-  return askWholeNumber(
-      high ? QStringLiteral("请在下面填写需要选择的历史号码中高频（出现概率比较大）的号码的个数，软件将从高到底自动检索相应个数的号码并选号")
-           : QStringLiteral("请在下面填写需要选择的历史号码中低频（出现概率比较小）的号码的个数，软件将从高到底自动检索相应个数的号码并选号"),
-      high ? QStringLiteral("高频选号") : QStringLiteral("低频选号"), QStringLiteral("10"), 1, 30);
-}
+std::optional<int> SelectionController::askPickCount(bool high) { return seltemplate::askValue(high ? 0 : 1); }
 
 void SelectionController::pickFrequency(bool high, int count, const DrawRange& range) {
   int taken = 0;
@@ -677,14 +674,11 @@ void SelectionController::pickFrequency(bool high, int count, const DrawRange& r
 }
 
 void SelectionController::omissionPickCommand(bool high) {
-  const std::optional<int> t = askWholeNumber(
-      high ? QStringLiteral("请在下面填写需要选择的遗漏次数高于的条件（比如填“6”将选择遗漏次数大于或等于“6”的号码），软件将自动检索相应号码并选号")
-           : QStringLiteral("请在下面填写需要选择的遗漏次数低于的条件（比如填“3”将选择遗漏次数小于或等于“3”的号码），软件将自动检索相应号码并选号"),
-      high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"), high ? QStringLiteral("6") : QStringLiteral("3"),
-      0, 9999);
+  const int kind = high ? 2 : 3;
+  const std::optional<int> t = seltemplate::askValue(kind);
   if (!t) return;
   if (session_.fig().intFigCount < 1) {
-    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"));
+    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), seltemplate::kindPrompt(kind).title);
     return;
   }
   pickOmission(high, *t);
@@ -710,7 +704,7 @@ void SelectionController::saveSelectionCommand() {
   try {
     saved::save(*db, name, sel_.selected(), sel_.bankers());
   } catch (const std::exception& e) {
-    say(QStringLiteral("选号结果没有保存：") + QString::fromLocal8Bit(e.what()), QStringLiteral("选号结果保存"),
+    say(QStringLiteral("选号结果没有保存：") + errorText(e), QStringLiteral("选号结果保存"),
         MsgIcon::Warning);
   }
 }
@@ -722,7 +716,7 @@ void SelectionController::recallSaved(int idx, bool add) {
   try {
     if (db) s = saved::load(*db, idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取该次选号：") + QString::fromLocal8Bit(e.what()), QStringLiteral("调用历史选号"),
+    say(QStringLiteral("无法读取该次选号：") + errorText(e), QStringLiteral("调用历史选号"),
         MsgIcon::Warning);
     return;
   }

@@ -40,6 +40,11 @@ KindPrompt kindPrompt(int cmd) {
   }
 }
 
+std::optional<int> askValue(int cmd) {
+  const KindPrompt p = kindPrompt(cmd);
+  return askWholeNumber(p.prompt, p.title, p.defaultText, p.lo, p.hi);
+}
+
 std::vector<TemplateStep> steps(Database& filnum) {
   std::vector<TemplateStep> out;
   SQLite::Statement st = filnum.prepare("SELECT Idx, cmd, nmb FROM \"Xhmb\" ORDER BY Idx");

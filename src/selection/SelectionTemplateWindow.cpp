@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
@@ -65,7 +66,7 @@ void SelectionTemplateWindow::redraw() {
     try {
       steps_ = seltemplate::steps(*db);
     } catch (const std::exception& e) {
-      say(QStringLiteral("无法读取选号模板：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+      say(QStringLiteral("无法读取选号模板：") + errorText(e), kTitle, MsgIcon::Warning);
     }
   }
   // One row per step and an empty row after the last, as the template has always been shown.
@@ -94,15 +95,14 @@ void SelectionTemplateWindow::addStep() {
     if (!r.picked) return;  // nothing picked: no step
     value = int(r.key);
   } else {
-    const seltemplate::KindPrompt p = seltemplate::kindPrompt(kind);
-    const std::optional<int> v = askWholeNumber(p.prompt, p.title, p.defaultText, p.lo, p.hi);
+    const std::optional<int> v = seltemplate::askValue(kind);
     if (!v) return;  // cancelled: no step
     value = *v;
   }
   try {
     seltemplate::addStep(*db, kind, value);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法添加到模板：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法添加到模板：") + errorText(e), kTitle, MsgIcon::Warning);
   }
   redraw();
 }
@@ -118,7 +118,7 @@ void SelectionTemplateWindow::deleteStep() {
   try {
     seltemplate::removeStep(*db, step.idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法从模板删除：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法从模板删除：") + errorText(e), kTitle, MsgIcon::Warning);
   }
   redraw();
 }

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/AppTitle.h"
 #include "common/AppContext.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
@@ -59,7 +60,7 @@ void showOnce(QPointer<Show>& window, QWidget* parent) {
 
 Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
   setObjectName("Form1");
-  setWindowTitle(QStringLiteral("Velmora选5彩票助理"));
+  setWindowTitle(appTitle());
   setAttribute(Qt::WA_DeleteOnClose);
 
   // The three areas: history on the left, the selection over the simulation on the right.

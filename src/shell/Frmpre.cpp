@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/AppTitle.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "shell/PasswordHash.h"
@@ -84,7 +85,7 @@ Frmpre::Frmpre(Session& session, QWidget* parent) : QWidget(parent), session_(se
   setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("Velmora选5彩票助理"), this);
+  auto* title = new QLabel(appTitle(), this);
   title->setObjectName("Label1_0");
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -193,7 +194,7 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
 
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
-    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), shell::appTitle());
+    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
     return;
   }
   const auto answer =
@@ -241,12 +242,12 @@ void Frmpre::Label4_Click() {
   if (!confirm(QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
   const QString stored = list_.password(slot);
   if (!stored.isEmpty() && !FrmLogin::instance().check(stored)) {
-    say(QStringLiteral("密码有误，没有权限删除该用户"), shell::appTitle(), MsgIcon::None);
+    say(QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
   QString error;
   if (!deleteProfileFiles(list_.name(slot), &error))
-    say(error, shell::appTitle(), MsgIcon::Warning);
+    say(error, appTitle(), MsgIcon::Warning);
   list_.remove(slot);
   delete LstName_->takeItem(row);
   LstName_->clearSelection();

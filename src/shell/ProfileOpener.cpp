@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/ErrorText.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/Schemas.h"
@@ -83,7 +84,7 @@ std::unique_ptr<Database> openWithRepair(const QString& folder, const QString& p
     }
     t.schema(*db);  // adds the columns an older file lacks
   } catch (const std::exception& e) {
-    if (error) *error = QString::fromUtf8(e.what());
+    if (error) *error = errorText(e);
     return nullptr;
   }
   return db;
@@ -100,7 +101,7 @@ bool openProfileDatabases(Session& s, QString* error) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    if (error) *error = QString::fromUtf8(e.what());
+    if (error) *error = errorText(e);
     return false;
   }
   const Target history{templates::kHistory, s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"},
