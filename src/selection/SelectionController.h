@@ -16,9 +16,10 @@ namespace velmora {
 class Session;
 
 // Everything the main window does with the number selection and the drawing simulation, without
-// widgets: each command changes the state and records in ui() what the controls should show;
-// the window applies that (and switches its timer) when uiChanged / timerSwitched arrive.
-// The main window makes one and resets it when it opens.
+// widgets: each command changes the state and records in ui() what the controls should show; the
+// panels show that (and switch the timer) when uiChanged / timerSwitched arrive. The selection's
+// commands are in SelectionController.cpp, the simulation's in SimulationCommands.cpp. The
+// selection panel makes one for its window.
 class SelectionController : public QObject {
   Q_OBJECT
  public:
