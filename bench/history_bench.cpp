@@ -26,16 +26,15 @@ namespace {
 
 // A profile with an empty history database in a fresh data folder.
 void openBenchProfile(Session& s) {
-  s.strUser = QStringLiteral("bench");
-  s.intBitnum = 22;
-  s.computePosMean();
-  QDir().mkpath(profileDir(s.strUser));
-  s.strUserDb = QDir(profileDir(s.strUser)).filePath("bench.mdb");
+  s.setUser(QStringLiteral("bench"));
+  s.setPoolSize(22);
+  QDir().mkpath(profileDir(s.strUser()));
+  s.setUserDb(QDir(profileDir(s.strUser())).filePath("bench.mdb"));
   {
-    auto db = Database::create(s.strUserDb);
+    auto db = Database::create(s.strUserDb());
     templates::createHistorySchema(*db);
   }
-  s.dbUser = Database::open(s.strUserDb);
+  s.setDbUser(Database::open(s.strUserDb()));
   LoadFigArrays(s);
 }
 
@@ -80,7 +79,7 @@ static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
     prompts.expectMessage(QString()).expectOpenFile(path);
     if (!history::wholeRead(s)) state.SkipWithError("read failed");
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_WholeReadOfHistoryText5000)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +102,7 @@ static void BM_ManualEntryOnto5000(benchmark::State& state) {
     history::deleteLastDraw(s);
     state.ResumeTiming();
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_ManualEntryOnto5000)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +114,7 @@ static void BM_LoadFigArrays5000(benchmark::State& state) {
   for (auto _ : state) {
     if (!LoadFigArrays(s)) state.SkipWithError("load failed");
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);
 
@@ -125,20 +124,20 @@ static void BM_OpenProfileWith32767Draws(benchmark::State& state) {
   test::TestEnv env;
   templates::ensureTemplates();
   Session s;
-  s.strUser = QStringLiteral("bench");
-  s.intBitnum = 22;
-  prepareProfileFolder(s.strUser);
+  s.setUser(QStringLiteral("bench"));
+  s.setPoolSize(22);
+  prepareProfileFolder(s.strUser());
   openProfileDatabases(s);
   history::replaceHistory(s, historyDraws(kMaxDraws, 1000001));
   for (auto _ : state) {
     s.closeProfile();
     if (!openProfileDatabases(s)) state.SkipWithError("open failed");
   }
-  state.counters["draws"] = s.fig.intFigCount;
+  state.counters["draws"] = s.fig().intFigCount;
   // The quick check of the history database alone, the part that reads every page.
   QElapsedTimer timer;
   timer.start();
-  for (int i = 0; i < 5; ++i) s.dbUser->quickCheck();
+  for (int i = 0; i < 5; ++i) s.dbUser()->quickCheck();
   state.counters["quick_check_ms"] = timer.nsecsElapsed() / 5e6;
 }
 BENCHMARK(BM_OpenProfileWith32767Draws)->Unit(benchmark::kMillisecond);

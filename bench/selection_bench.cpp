@@ -10,9 +10,10 @@ using namespace velmora;
 // heaviest tick the window can ask for, run every 10 ms.
 static void BM_SimulationTick(benchmark::State& state) {
   test::TestEnv env;
-  session().intBitnum = 30;
-  session().strUser = "bench";
-  SelectionController& c = selectionController();
+  Session session;
+  session.setPoolSize(30);
+  session.setUser("bench");
+  SelectionController c(session);
   c.initForWindow();
   c.seedRandom(1);
   c.selectAll();

@@ -4,11 +4,15 @@
 #include <cstdio>
 
 #include "app/SingleInstance.h"
+#include "common/AppTitle.h"
+#include "common/AppContext.h"
+#include "common/ErrorText.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/QtCatalogue.h"
 #include "common/QtPrompter.h"
 #include "common/Schemas.h"
+#include "common/Session.h"
 #include "shell/Form1.h"
 #include "shell/Frmpre.h"
 #include "shell/ShellTexts.h"
@@ -73,7 +77,7 @@ int main(int argc, char** argv) {
       QString::fromLatin1(QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
   SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")) + "-" + dataKey);
   if (!guard.acquire()) {
-    say(shell::kSecondCopy, shell::appTitle(), MsgIcon::Critical);
+    say(shell::kSecondCopy, appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();
     return 0;
   }
@@ -88,15 +92,18 @@ int main(int argc, char** argv) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(QString::fromUtf8(e.what())),
+    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(errorText(e)),
         shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;
   }
 
+  // The run's one session, handed to every window through the context.
+  Session session;
+  AppContext context{session};
   int exitCode = 0;
-  auto* start = new Frmpre();
-  QObject::connect(start, &Frmpre::entered, &app, [&exitCode] {
-    if (!enterMainWindow()) {
+  auto* start = new Frmpre(session);
+  QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
+    if (!enterMainWindow(context)) {
       exitCode = 1;
       QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
     }

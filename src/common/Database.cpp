@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include "common/ErrorText.h"
+
 namespace velmora {
 
 namespace {
@@ -44,7 +46,7 @@ QString describeDbError(const std::exception& e) {
     case SQLITE_AUTH: cause = QStringLiteral("没有访问权限"); break;
     default: break;
   }
-  const QString own = QString::fromUtf8(e.what());
+  const QString own = errorText(e);
   return cause.isEmpty() ? own : QStringLiteral("%1(%2)").arg(cause, own);
 }
 

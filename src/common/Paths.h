@@ -3,8 +3,8 @@
 
 namespace velmora {
 
-// The data folder stands for the old "program directory": profile folders, the history text
-// folder, reports and exports all live below it. Created on first use.
+// The data folder, the program's own folder of everything it writes: profile folders, the history
+// text folder, reports and exports all live below it. Created on first use.
 QString dataDir();
 
 // Where the files that ship with the program (wheels, tips, help pages) are read from:

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <memory>
 
 namespace velmora {
 
@@ -7,8 +8,12 @@ enum class MsgIcon { None, Information, Warning, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
+// Held while long work runs; the busy pointer goes when the last token is released.
+using BusyToken = std::shared_ptr<void>;
+
 // Every question the program asks the player goes through here: message boxes, input boxes and
-// file dialogs. The windows use the Qt implementation; tests install a scripted one.
+// file dialogs, and the busy pointer of long work. The windows use the Qt implementation; tests
+// install a scripted one.
 class Prompter {
  public:
   virtual ~Prompter() = default;
@@ -23,6 +28,10 @@ class Prompter {
   // An empty text when the player cancels.
   virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
+
+  // Shows the busy pointer until the token is released. Work never holds one while it asks a
+  // question or shows a message. Without a window system nothing is shown.
+  virtual BusyToken busy() { return {}; }
 
   // The prompter the program uses now. There is always one: installing nullptr restores the
   // default, which the UI library sets at start-up.

@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "common/BusyCursor.h"
+
 namespace velmora {
 
 namespace {
@@ -52,5 +54,7 @@ QString QtPrompter::openFile(const QString& title, const QString& folder, const 
 QString QtPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString& filter) {
   return QFileDialog::getSaveFileName(parentWidget(), title, suggestedPath, filter);
 }
+
+BusyToken QtPrompter::busy() { return std::make_shared<BusyCursor>(); }
 
 }  // namespace velmora

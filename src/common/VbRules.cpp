@@ -40,6 +40,12 @@ std::optional<qint16> roundToInt16(double value) {
   return static_cast<qint16>(r);
 }
 
+std::optional<qint16> parseInt16(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? roundToInt16(v) : std::nullopt;
+}
+
 std::optional<int> parseWholeNumber(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;

@@ -14,6 +14,8 @@ double leadingNumber(const QString& text);
 
 // Rounds half to even and checks the 16-bit range; nullopt when it does not fit.
 std::optional<qint16> roundToInt16(double value);
+// A number written as text (blanks around it allowed), rounded so; nullopt for any other text.
+std::optional<qint16> parseInt16(const QString& text);
 
 // A whole number typed in a box: blanks allowed around it, nothing else; nullopt otherwise.
 std::optional<int> parseWholeNumber(const QString& text);

@@ -1,27 +1,24 @@
 #include "history/FigLoader.h"
 
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
-#include "history/HistoryEvents.h"
 #include "history/HistoryStore.h"
 
 namespace velmora {
 
 bool LoadFigArrays(Session& session, QString* error) {
   // Whatever happens, nothing of an earlier profile or history survives.
-  session.fig.clear();
-  session.blnPicCurrent = false;
   auto failWith = [&](const QString& text) {
-    session.fig.clear();
     if (error) *error = text;
-    Q_EMIT HistoryEvents::instance().changed();
+    session.setFig(FigHistory{});
     return false;
   };
-  if (!session.dbUser) return failWith(QStringLiteral("历史号码数据库没有打开"));
+  if (!session.dbUser()) return failWith(QStringLiteral("历史号码数据库没有打开"));
   FigHistory h;
   try {
-    Database& db = *session.dbUser;
+    Database& db = *session.dbUser();
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
     // A column an older file lacks reads as 0 rather than as a value of an earlier history.
     QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
@@ -50,23 +47,13 @@ bool LoadFigArrays(Session& session, QString* error) {
     h.intFigCount = count;
 
   } catch (const std::exception& e) {
-    return failWith(QStringLiteral("历史号码读取失败: %1").arg(QString::fromUtf8(e.what())));
+    return failWith(QStringLiteral("历史号码读取失败: %1").arg(errorText(e)));
   }
   // Omission counts and frequencies are counted from the draws themselves, so they always match
   // them, whatever an older or hand-edited Ylqs or Gailv table holds.
-  h.lngBallCount = 5 * h.intFigCount;
-  for (int r = 1; r <= h.intFigCount; ++r) {
-    for (int n = 1; n <= 30; ++n) ++h.intYlqs[n];
-    for (int k = 1; k <= 5; ++k) {
-      h.intYlqs[h.lngFig[r][k]] = 0;
-      ++h.intGlnum[h.lngFig[r][k]];
-    }
-  }
-  for (int n = 1; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 ? double(h.intGlnum[n]) / h.lngBallCount * 100 : 0.0;
+  setNumberCounts(h, countDraws(h, h.intFigCount));
   h.blnFigLoaded = true;
-  session.fig = std::move(h);
-  Q_EMIT HistoryEvents::instance().changed();
+  session.setFig(std::move(h));
   return true;
 }
 

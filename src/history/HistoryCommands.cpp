@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/AppTitle.h"
 #include "common/Database.h"
 #include "common/GbkText.h"
 #include "common/Paths.h"
@@ -40,12 +41,7 @@ void reportSkipped(const TextReadResult& read) {
       texts::kReadTitle);
 }
 
-std::function<BusyToken()>& busyIndicator() {
-  static std::function<BusyToken()> indicator;
-  return indicator;
-}
-
-BusyToken busy() { return busyIndicator() ? busyIndicator()() : BusyToken(); }
+BusyToken busy() { return Prompter::current().busy(); }
 
 // Asks for the text to read. The chosen file is read where it is and never renamed.
 QString chooseText() {
@@ -57,8 +53,6 @@ QString chooseText() {
 }
 
 }  // namespace
-
-void setBusyIndicator(std::function<BusyToken()> indicator) { busyIndicator() = std::move(indicator); }
 
 EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
   auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
@@ -72,7 +66,7 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
     const QString text = boxes[b].left(2);
     numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
   }
-  switch (normalizeDraw(numbers, s.intBitnum, s.blnEspeSL)) {
+  switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
       say(texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
@@ -82,7 +76,7 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
     case DrawProblem::None:
       break;
   }
-  if (s.fig.intFigCount >= kMaxDraws) {
+  if (s.fig().intFigCount >= kMaxDraws) {
     storeFailed(QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
     return EntryOutcome::Failed;
   }
@@ -100,7 +94,7 @@ bool wholeRead(Session& s) {
   if (path.isEmpty()) return false;
   BusyToken wait = busy();
   // A text without a single draw changes nothing.
-  const TextReadResult read = readWholeText(path, s.intBitnum, s.blnEspeSL);
+  const TextReadResult read = readWholeText(path, s.intBitnum(), s.blnEspeSL());
   if (read.problem != TextProblem::None) {
     wait.reset();
     showTextProblem(read);
@@ -122,15 +116,15 @@ bool appendRead(Session& s) {
   const QString path = chooseText();
   if (path.isEmpty()) return false;
   BusyToken wait = busy();
-  const qint64 newest = s.fig.intFigCount > 0 ? s.fig.lngFig[s.fig.intFigCount][0] : 0;
-  const TextReadResult read = readAppendText(path, newest, s.fig.intFigCount, s.intBitnum, s.blnEspeSL);
+  const qint64 newest = s.fig().intFigCount > 0 ? s.fig().lngFig[s.fig().intFigCount][0] : 0;
+  const TextReadResult read = readAppendText(path, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
   wait.reset();
   if (read.problem != TextProblem::None) {
     showTextProblem(read);
     return false;
   }
   if (read.draws.empty()) {
-    say(s.fig.intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
+    say(s.fig().intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
     return false;
   }
   QString error;
@@ -147,7 +141,7 @@ bool appendRead(Session& s) {
 }
 
 bool deleteLast(Session& s) {
-  if (s.fig.intFigCount < 1) return false;
+  if (s.fig().intFigCount < 1) return false;
   if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
   QString error;
   bool stored = false;
@@ -206,7 +200,7 @@ bool serviceSetUp(QString* host) {
   return true;
 }
 
-void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, texts::kAppTitle, MsgIcon::None); }
+void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
 
 bool writeWhole(const QString& path, const QByteArray& data) {
   // Written beside the target and renamed over it only when complete.
@@ -291,9 +285,9 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
   }
 
   // The download never takes the name of the open history database.
-  const QString folder = profileDir(s.strUser);
+  const QString folder = profileDir(s.strUser());
   QString local = QDir(folder).filePath(game + ".mdb");
-  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb).fileName(), Qt::CaseInsensitive) == 0)
+  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb()).fileName(), Qt::CaseInsensitive) == 0)
     local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
 
   std::optional<DownloadedHistory> got;
@@ -301,7 +295,7 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
     BusyToken wait = busy();
     for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
       const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
-      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL);
+      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL());
       if (got) break;
     }
     if (!got) QFile::remove(local);
@@ -316,20 +310,14 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
                                .arg(got->draws.back().issue);
   if (!confirm(question, texts::kUpdateTitle, MsgIcon::None)) return false;
 
-  // The statistics depend on N: compute them for the game's N, and keep the old N on failure.
-  const int oldPool = s.intBitnum;
-  const auto oldMean = s.dblPosMean;
-  s.intBitnum = poolSize;
-  s.computePosMean();
+  // The statistics depend on N: they are computed for the game's N, and the old N stays on failure.
   QString error;
   bool stored = false;
   {
     BusyToken wait = busy();
-    stored = replaceHistory(s, got->draws, &error);
+    stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
   }
   if (!stored) {
-    s.intBitnum = oldPool;
-    s.dblPosMean = oldMean;
     downloadFailed();
     return false;
   }

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // The history commands of the main window, with their questions and messages. The windows only
 // collect input and show the result.
@@ -59,14 +59,9 @@ inline const QString kDbDownloadQuestion =
 inline const QString kDownloadFailed = QStringLiteral(
     "操作失败，可能您的计算机未能连上internet或者服务站点下载繁忙，或者计算机读写出错。");
 inline const QString kNoService = QStringLiteral("历史号码下载服务尚未设置,无法下载.");
-inline const QString kAppTitle = QStringLiteral("Velmora选5彩票助理");
 }  // namespace texts
 
-// The windows show the busy pointer while a long step runs: the indicator is called at the start
-// of such a step and the step ends when the returned token is released. The commands never hold
-// a token while they ask a question or show a message. Without an indicator nothing is shown.
-using BusyToken = std::shared_ptr<void>;
-void setBusyIndicator(std::function<BusyToken()> indicator);
+// Long steps show the prompter's busy pointer; no question is asked while it shows.
 
 // Manual entry. `boxes` are the five boxes as shown, "_" for a position not yet typed.
 // Shows the entry messages; appends the draw when all ten positions are filled and valid.
@@ -88,7 +83,7 @@ EditResult commitCellEdit(Session& s, int row, int column, const QString& text);
 // The downloads. `pickGame` shows the game list and returns the picked index, or -1.
 using GamePicker = std::function<int()>;
 bool downloadText(Session& s, const GamePicker& pickGame);
-// On success the profile's N may have changed (`s.intBitnum`, setting "Initial"/"Bitnum").
+// On success the profile's N may have changed (`s.intBitnum()`, setting "Initial"/"Bitnum").
 bool downloadDatabase(Session& s, const GamePicker& pickGame);
 
 }  // namespace history

@@ -1,27 +1,26 @@
 #include "history/HistoryGridModel.h"
 
 #include "common/Session.h"
-#include "history/HistoryEvents.h"
 
 namespace velmora {
 
 HistoryGridModel::HistoryGridModel(Session& session, QObject* parent) : QAbstractTableModel(parent), session_(session) {
-  connect(&HistoryEvents::instance(), &HistoryEvents::changed, this, &HistoryGridModel::refresh);
+  connect(&session, &Session::historyChanged, this, &HistoryGridModel::refresh);
 }
 
 int HistoryGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : session_.fig.intFigCount;
+  return parent.isValid() ? 0 : session_.fig().intFigCount;
 }
 
 int HistoryGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 7; }
 
 QVariant HistoryGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= session_.fig.intFigCount) return {};
+  if (!index.isValid() || index.row() >= session_.fig().intFigCount) return {};
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
   if (role != Qt::DisplayRole) return {};
   const int r = index.row() + 1;
   if (index.column() == 0) return QString::number(r);
-  return QString::number(session_.fig.lngFig[r][index.column() - 1]);
+  return QString::number(session_.fig().lngFig[r][index.column() - 1]);
 }
 
 QVariant HistoryGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

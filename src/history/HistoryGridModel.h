@@ -3,7 +3,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // The main window's history grid over the in-memory history: one row per draw, the position,
 // the issue and the five numbers. Refreshes itself whenever the history changes.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
-#include "history/HistoryEvents.h"
 #include "history/HistoryText.h"
 
 namespace velmora {
@@ -20,36 +20,51 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
   return DrawProblem::None;
 }
 
+void NumberCounts::add(const DrawNumbers& numbers) {
+  for (int n = 1; n <= 30; ++n) ++omissions[n];
+  for (int n : numbers) {
+    omissions[n] = 0;
+    ++occurrences[n];
+  }
+}
+
+namespace {
+DrawNumbers numbersOf(const std::array<qint32, 6>& row) { return {row[1], row[2], row[3], row[4], row[5]}; }
+}  // namespace
+
+NumberCounts countDraws(const FigHistory& h, int last) {
+  NumberCounts counts;
+  for (int r = 1; r <= last; ++r) counts.add(numbersOf(h.lngFig[r]));
+  return counts;
+}
+
+void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
+  h.intYlqs = counts.omissions;
+  h.intGlnum = counts.occurrences;
+  h.lngBallCount = 5 * h.intFigCount;
+  for (int n = 0; n <= 30; ++n)
+    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
+}
+
 void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
                       const RowSink& sink) {
   const int count = static_cast<int>(h.lngFig.size()) - 1;
   h.intFigCount = count;
   for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
-  std::array<qint16, 31> omissions{};
-  std::array<qint32, 31> occurrences{};
+  NumberCounts counts;
   for (int r = 1; r <= count; ++r) {
-    const auto& row = h.lngFig[r];
-    const DrawNumbers numbers{row[1], row[2], row[3], row[4], row[5]};
+    const DrawNumbers numbers = numbersOf(h.lngFig[r]);
     if (r >= from) {
-      const auto& p = h.lngFig[r - 1];
-      const DrawNumbers previous{p[1], p[2], p[3], p[4], p[5]};
+      const DrawNumbers previous = numbersOf(h.lngFig[r - 1]);
       std::array<int, 5> before{};
-      for (int k = 0; k < 5; ++k) before[k] = omissions[numbers[k]];
+      for (int k = 0; k < 5; ++k) before[k] = counts.omissions[numbers[k]];
       const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
       for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
     }
-    for (int n = 1; n <= 30; ++n) ++omissions[n];
-    for (int n : numbers) {
-      omissions[n] = 0;
-      ++occurrences[n];
-    }
-    if (r >= from && sink) sink(r, omissions);
+    counts.add(numbers);
+    if (r >= from && sink) sink(r, counts.omissions);
   }
-  h.intYlqs = omissions;
-  h.intGlnum = occurrences;
-  h.lngBallCount = 5 * count;
-  for (int n = 0; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(occurrences[n]) / h.lngBallCount * 100 : 0.0;
+  setNumberCounts(h, counts);
 }
 
 namespace history {
@@ -61,7 +76,7 @@ void fail(QString* error, const QString& text) {
 }
 
 bool ready(Session& s, QString* error) {
-  if (!s.dbUser) {
+  if (!s.dbUser()) {
     fail(error, QStringLiteral("历史号码数据库没有打开"));
     return false;
   }
@@ -81,11 +96,7 @@ bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
       f.getColumn(3).getInt() != keep)
     return false;
   if (keep == 0) return true;
-  std::array<int, 31> omissions{};
-  for (int r = 1; r <= keep; ++r) {
-    for (int n = 1; n <= 30; ++n) ++omissions[n];
-    for (int k = 1; k <= 5; ++k) omissions[work.lngFig[r][k]] = 0;
-  }
+  const std::array<qint16, 31> omissions = countDraws(work, keep).omissions;
   QStringList cols = {"Qihao"};
   for (int n = 1; n <= 30; ++n) cols << QStringLiteral("ylqs%1").arg(n);
   auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid LIMIT 1 OFFSET ?");
@@ -97,8 +108,9 @@ bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
 }
 
 // Writes rows `from`..end of `work` in place of the stored rows `from`..end, and the 30
-// frequency rows, in one transaction; then makes `work` the in-memory history.
-bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error) {
+// frequency rows, in one transaction, with the statistics of a game of `poolSize` numbers; then
+// makes that the session's N and `work` the in-memory history.
+bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error, int poolSize) {
   if (!ready(s, error)) return false;
   const int count = static_cast<int>(work.lngFig.size()) - 1;
   if (count > kMaxDraws) {
@@ -106,7 +118,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     return false;
   }
   try {
-    Database& db = *s.dbUser;
+    Database& db = *s.dbUser();
     Transaction tx(db);
     // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
     if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
@@ -135,7 +147,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     }
     auto insY = db.prepare("INSERT INTO Ylqs (" + ylqsCols.join(',') + ") VALUES (" + ylqsMarks.join(',') + ")");
 
-    recomputeHistory(work, from, s.intBitnum, s.dblPosMean, [&](int r, const std::array<qint16, 31>& om) {
+    recomputeHistory(work, from, poolSize, Session::positionMeans(poolSize, s.blnEspeSL()), [&](int r, const std::array<qint16, 31>& om) {
       const auto& row = work.lngFig[r];
       insFig.bind(1, r);
       for (int k = 0; k < 6; ++k) insFig.bind(2 + k, row[k]);
@@ -171,80 +183,83 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     }
     tx.commit();
   } catch (const std::exception& e) {
-    fail(error, QStringLiteral("历史号码数据库 %1 写入失败：%2").arg(s.dbUser->path(), describeDbError(e)));
+    fail(error, QStringLiteral("历史号码数据库 %1 写入失败：%2").arg(s.dbUser()->path(), describeDbError(e)));
     return false;
   }
   work.blnFigLoaded = true;
-  s.fig = std::move(work);
-  s.blnPicCurrent = false;
+  if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
+  s.setFig(std::move(work));
   // The text is a copy of the stored history; a failure to write it leaves the history intact.
   if (rewriteText) SaveHistoryText(s);
-  Q_EMIT HistoryEvents::instance().changed();
   return true;
 }
 
 }  // namespace
 
 qint64 nextIssue(const Session& s) {
-  const int count = s.fig.intFigCount;
-  return (count > 0 ? qint64(s.fig.lngFig[count][0]) : 0) + 1;
+  const int count = s.fig().intFigCount;
+  return (count > 0 ? qint64(s.fig().lngFig[count][0]) : 0) + 1;
 }
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
   // A stored history that could not be read is empty in memory; appending to that copy would
   // write over the stored draws. Only a whole read, a download or clearing replaces them.
-  if (!s.fig.blnFigLoaded) {
+  if (!s.fig().blnFigLoaded) {
     fail(error, QStringLiteral("历史号码数据库中的历史号码无法读入,不能追加。请整体读取历史号码文本、下载历史号码或清空历史号码。"));
     return false;
   }
-  FigHistory work = s.fig;
+  FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   const int from = work.intFigCount + 1;
   for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), from, true, error);
+  return store(s, std::move(work), from, true, error, s.intBitnum());
 }
 
 bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error) {
+  return replaceHistoryOfGame(s, draws, s.intBitnum(), error);
+}
+
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error) {
   FigHistory work;
   for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), 1, true, error);
+  return store(s, std::move(work), 1, true, error, poolSize);
 }
 
 bool deleteLastDraw(Session& s, QString* error) {
-  if (s.fig.intFigCount < 1) return true;
-  FigHistory work = s.fig;
+  if (s.fig().intFigCount < 1) return true;
+  FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount);
-  return store(s, std::move(work), s.fig.intFigCount, true, error);
+  return store(s, std::move(work), s.fig().intFigCount, true, error, s.intBitnum());
 }
 
-bool clearHistory(Session& s, QString* error) { return store(s, FigHistory{}, 1, false, error); }
+bool clearHistory(Session& s, QString* error) { return store(s, FigHistory{}, 1, false, error, s.intBitnum()); }
 
 EditResult editNumber(Session& s, int row, int position, int value, QString* error) {
-  if (row < 1 || row > s.fig.intFigCount || position < 1 || position > 5) return EditResult::Refused;
-  FigHistory work = s.fig;
+  if (row < 1 || row > s.fig().intFigCount || position < 1 || position > 5) return EditResult::Refused;
+  FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   auto& r = work.lngFig[row];
   DrawNumbers numbers{r[1], r[2], r[3], r[4], r[5]};
   numbers[position - 1] = value;
   // The new value must keep the stored order: it may not pass a neighbour.
-  const int basics = s.blnEspeSL ? 4 : 5;
+  const int basics = s.blnEspeSL() ? 4 : 5;
   DrawNumbers check = numbers;
-  if (normalizeDraw(check, s.intBitnum, s.blnEspeSL) != DrawProblem::None || check != numbers ||
+  if (normalizeDraw(check, s.intBitnum(), s.blnEspeSL()) != DrawProblem::None || check != numbers ||
       (position <= basics && !std::is_sorted(numbers.begin(), numbers.begin() + basics)))
     return EditResult::Refused;
   for (int k = 0; k < 5; ++k) r[k + 1] = numbers[k];
-  return store(s, std::move(work), row, true, error) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
 }
 
 EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
-  if (row < 1 || row > s.fig.intFigCount) return EditResult::Refused;
-  const qint64 last = issue + (s.fig.intFigCount - row);
+  if (row < 1 || row > s.fig().intFigCount) return EditResult::Refused;
+  const qint64 last = issue + (s.fig().intFigCount - row);
   // Issues up to 1000000 are not written to the history text, so they would not survive it.
   if (issue <= 1000000 || last > 9999999) return EditResult::Refused;
-  FigHistory work = s.fig;
+  FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));
-  return store(s, std::move(work), row, true, error) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
 }
 
 }  // namespace history

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 struct FigHistory;
 
 // The history holds at most this many draws (the draw position is a 16-bit value).
@@ -25,6 +25,19 @@ enum class DrawProblem { None, OutOfRange, Repeat };
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
 
+// The omission count of each number (draws since it last came) and how often it came, kept draw
+// by draw; index 1..30.
+struct NumberCounts {
+  std::array<qint16, 31> omissions{};
+  std::array<qint32, 31> occurrences{};
+  void add(const DrawNumbers& numbers);
+};
+// The counts after draws 1..last of `h`.
+NumberCounts countDraws(const FigHistory& h, int last);
+// Makes `counts`, taken after the newest draw, the history's omission and frequency state
+// (intYlqs, intGlnum, dblGailv, lngBallCount).
+void setNumberCounts(FigHistory& h, const NumberCounts& counts);
+
 // Recomputes the statistics of rows `from`..end of `h` and its omission and frequency state
 // (intYlqs, intGlnum, dblGailv, lngBallCount) from the draws in h.lngFig. `sink` sees every
 // recomputed row with the omission counts after it.
@@ -39,6 +52,9 @@ namespace history {
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
 bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
+// The same for the history of another game: the statistics are those of `poolSize` numbers, and
+// the session takes that N only when the new history is stored.
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error = nullptr);
 bool deleteLastDraw(Session& s, QString* error = nullptr);
 bool clearHistory(Session& s, QString* error = nullptr);
 

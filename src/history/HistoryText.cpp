@@ -31,9 +31,9 @@ namespace {
 
 QStringList storedHistoryLines(const Session& s) {
   QStringList lines;
-  lines.reserve(s.fig.intFigCount);
-  for (int r = 1; r <= s.fig.intFigCount; ++r) {
-    const auto& row = s.fig.lngFig[r];
+  lines.reserve(s.fig().intFigCount);
+  for (int r = 1; r <= s.fig().intFigCount; ++r) {
+    const auto& row = s.fig().lngFig[r];
     lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
   }
   return lines;
@@ -47,7 +47,7 @@ bool isAscii(const QByteArray& bytes) {
 
 bool SaveHistoryText(const Session& s, QString* error) {
   QDir().mkpath(historyTextFolder());
-  return writeGbkLines(historyTextPath(s.strUser), storedHistoryLines(s), error);
+  return writeGbkLines(historyTextPath(s.strUser()), storedHistoryLines(s), error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
@@ -273,8 +273,8 @@ QString textProblemMessage(const TextReadResult& read) {
 
 TextSync bringHistoryTextInStep(const Session& s) {
   TextSync out;
-  if (!s.fig.blnFigLoaded || s.fig.intFigCount == 0) return out;
-  const QString path = historyTextPath(s.strUser);
+  if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
+  const QString path = historyTextPath(s.strUser());
   const QStringList expected = storedHistoryLines(s);
   if (QFileInfo::exists(path)) {
     // Compared line by line as the writer writes them; blank lines and the blanks at the ends of a

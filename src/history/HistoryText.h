@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // The folder of the history texts and the profile's own text in it.
 QString historyTextFolder();

@@ -9,13 +9,15 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/VbRules.h"
 
 namespace velmora {
 
-NamePicker::NamePicker(Mode mode, QWidget* parent) : QDialog(parent), mode_(mode) {
+NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
+    : QDialog(parent), mode_(mode), session_(session) {
   const bool saves = mode == Mode::SavedSelections;
   setObjectName(saves ? "frmnmFind" : "frmFind");
   setWindowTitle(saves ? QStringLiteral("历史选号设置保存（双击指定调用该期）") : QStringLiteral("过滤设置保存（双击指定调用该期）"));
@@ -48,14 +50,14 @@ NamePicker::NamePicker(Mode mode, QWidget* parent) : QDialog(parent), mode_(mode
 
 NamePicker::~NamePicker() = default;
 
-NamePicker::Result NamePicker::pick(Mode mode, QWidget* parent) {
-  NamePicker picker(mode, parent);
+NamePicker::Result NamePicker::pick(Mode mode, Session& session, QWidget* parent) {
+  NamePicker picker(mode, session, parent);
   picker.exec();
   return picker.result();
 }
 
 Database* NamePicker::database() const {
-  return mode_ == Mode::SavedSelections ? session().dbSave.get() : session().dbFilnum.get();
+  return mode_ == Mode::SavedSelections ? session_.dbSave() : session_.dbFilnum();
 }
 
 void NamePicker::reload() {
@@ -71,7 +73,7 @@ void NamePicker::reload() {
       rows_ = store.rows();
     }
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取保存的名单：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("无法读取保存的名单：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
@@ -139,7 +141,7 @@ void NamePicker::deleteCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .remove(rows_[r].key);
   } catch (const std::exception& e) {
-    say(QStringLiteral("删除失败：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("删除失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   reload();
 }
@@ -159,7 +161,7 @@ void NamePicker::renameCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .rename(rows_[r].key, name);
   } catch (const std::exception& e) {
-    say(QStringLiteral("改名失败：") + QString::fromLocal8Bit(e.what()), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("改名失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
   }
   const int keep = r;
   reload();

@@ -9,6 +9,8 @@ class QMenu;
 
 namespace velmora {
 
+class Session;
+
 // The name picker: lists the saved selections of SAVE (frmnmFind) or the saved filter settings of
 // Canshu (frmFind); a double-click picks a row, the right-click menu renames or deletes the row
 // last clicked. One window, two modes.
@@ -23,11 +25,12 @@ class NamePicker : public QDialog {
     QString name;
   };
 
-  NamePicker(Mode mode, QWidget* parent = nullptr);
+  // Lists the rows of the session's numsave.mdb or filnum.mdb.
+  NamePicker(Mode mode, Session& session, QWidget* parent = nullptr);
   ~NamePicker() override;
 
   // Shows the picker modally and returns what was picked (nothing when it was closed).
-  static Result pick(Mode mode, QWidget* parent = nullptr);
+  static Result pick(Mode mode, Session& session, QWidget* parent = nullptr);
 
   Result result() const { return result_; }
   void reload();
@@ -46,6 +49,7 @@ class NamePicker : public QDialog {
   int currentDataRow() const;
 
   Mode mode_;
+  Session& session_;
   QTableWidget* grid_ = nullptr;
   QMenu* menu_ = nullptr;
   std::vector<NamedRowStore::Row> rows_;

@@ -19,7 +19,7 @@ namespace {
 const QString kTitle = QStringLiteral("高/低频选号范围设定");
 }
 
-RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent) {
+RangeDialog::RangeDialog(const FigHistory& fig, QWidget* parent) : QDialog(parent) {
   setObjectName("frmXhfw");
   setWindowTitle("frmXhfw");
   setModal(true);
@@ -56,7 +56,6 @@ RangeDialog::RangeDialog(QWidget* parent) : QDialog(parent) {
   connect(ok, &QPushButton::clicked, this, &RangeDialog::confirmClicked);
 
   opt_[0]->setChecked(true);
-  const FigHistory& fig = session().fig;
   if (fig.intFigCount > 0 && int(fig.lngFig.size()) > fig.intFigCount) {
     box_[0]->setText(QString::number(fig.lngFig[1][0]));
     box_[1]->setText(QString::number(fig.lngFig[fig.intFigCount][0]));

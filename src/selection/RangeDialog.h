@@ -14,7 +14,8 @@ namespace velmora {
 class RangeDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit RangeDialog(QWidget* parent = nullptr);
+  // The issue boxes start at the first and the newest draw of `history`.
+  explicit RangeDialog(const FigHistory& history, QWidget* parent = nullptr);
 
   // The range the boxes describe now; nullopt (with a message) when the chosen option's boxes
   // are not usable.

@@ -1,38 +1,25 @@
 #include "selection/SelectionController.h"
 
 #include <algorithm>
-#include <cmath>
+#include <QMetaMethod>
 #include <exception>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "common/SettingsStore.h"
 #include "common/VbRules.h"
 #include "selection/SavedSelections.h"
+#include "selection/SelectionTemplate.h"
 
 namespace velmora {
 
 namespace {
 
-const QString kContinue = QStringLiteral("继续(&G)");
 const QString kPanel3 = QStringLiteral("StatusBar1_Panel3");
 
 QString button(int k) { return QStringLiteral("Command1_%1").arg(k); }
-QString tb(int k) { return QStringLiteral("Toolbar1_%1").arg(k); }
-
-qint64 stopCountFor(int wd) {
-  // The coefficient times 0.05 times 20 is the coefficient itself; keep it exact.
-  return qint64(std::floor(double(wd) * 0.05 * 20 + 1e-9));
-}
-
-int poolSize() { return std::clamp(session().intBitnum, 1, 30); }
 
 }  // namespace
-
-SelectionController& selectionController() {
-  static SelectionController c;
-  return c;
-}
 
 std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
                                   int hi) {
@@ -45,15 +32,12 @@ std::optional<int> askWholeNumber(const QString& prompt, const QString& title, c
   }
 }
 
-SelectionController::SelectionController() = default;
+SelectionController::SelectionController(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
-int SelectionController::capacity() const { return session().intCapacity; }
-void SelectionController::setCapacity(int k) { session().intCapacity = k; }
+int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
 
-int SelectionController::stabilityValue(int item) {
-  static const int values[13] = {0, 50, 100, 200, 400, 600, 800, 1000, 30000, 1500, 2500, 4000, 6000};
-  return item >= 1 && item <= 12 ? values[item] : 0;
-}
+int SelectionController::capacity() const { return session_.intCapacity(); }
+void SelectionController::setCapacity(int k) { session_.setCapacity(k); }
 
 QString SelectionController::shareText(double pct) {
   QString s = QString::number(pct, 'g', 15);
@@ -66,32 +50,6 @@ QString SelectionController::shareText(double pct) {
 
 void SelectionController::publish() {
   if (ui_.hasPending()) Q_EMIT uiChanged();
-}
-
-void SelectionController::setTimer(bool on) {
-  if (timerOn_ == on) return;
-  timerOn_ = on;
-  Q_EMIT timerSwitched(on);
-}
-
-void SelectionController::setStart(bool on) {
-  ui_.setEnabled("ComSta", on);
-  ui_.setEnabled("meuSta", on);
-  ui_.setEnabled(tb(1), on);
-}
-void SelectionController::setPause(bool on) {
-  ui_.setEnabled("ComSpd", on);
-  ui_.setEnabled("meuSup", on);
-  ui_.setEnabled(tb(2), on);
-}
-void SelectionController::setReset(bool on) {
-  ui_.setEnabled("ComRst", on);
-  ui_.setEnabled("meuRst", on);
-  ui_.setEnabled(tb(3), on);
-}
-void SelectionController::setListing(bool on) {
-  ui_.setEnabled("meuAgarr", on);
-  ui_.setEnabled(tb(6), on);
 }
 
 void SelectionController::initForWindow() {
@@ -126,23 +84,6 @@ void SelectionController::initForWindow() {
   placeBallLabels(5);
   loadStability();
   publish();
-}
-
-void SelectionController::loadStability() {
-  int wd = SettingsStore::getInt(session().profileApp(), "Initial", "Wd", 30000);
-  if (wd < 1 || wd > 32767) wd = 30000;
-  intWd_ = wd;
-  sim_.lngStopCount = stopCountFor(wd);
-  for (int item = 1; item <= 12; ++item) ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stabilityValue(item) == wd);
-  publish();
-}
-
-void SelectionController::markStability() {
-  bool known = false;
-  for (int item = 1; item <= 12; ++item) known = known || stabilityValue(item) == intWd_;
-  if (!known) return;
-  for (int item = 1; item <= 12; ++item)
-    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stabilityValue(item) == intWd_);
 }
 
 // ---------------------------------------------------------------- selection
@@ -302,302 +243,45 @@ void SelectionController::clearSelection() {
   publish();
 }
 
-// ---------------------------------------------------------------- simulation controls
-
-void SelectionController::comSta() {
-  sim_.intMultiRun = 0;
-  sim_.multiPicks.clear();
-  sim_.multiBatchReady = false;
-  setListing(true);
-  const int K = capacity();
-  if (K < sel_.intSelCount && K >= 1 && K <= DrawSimulation::kMaxBalls) {
-    setListing(false);
-    setTimer(true);
-    setStart(false);
-    setPause(true);
-    setReset(true);
-  } else {
-    setStart(false);
-    setPause(true);
-    setReset(false);
-    setTimer(false);
-  }
-  publish();
-}
-
-void SelectionController::meuSta() {
-  sim_.multiBatchReady = false;
-  setListing(true);
-  ui_.redLine = true;
-  ui_.setVisible("redLine", true);
-  setTimer(true);
-  setStart(false);
-  setPause(true);
-  publish();
-}
-
-// The timer stops and the start command becomes "continue": after a pause and at the end of a run.
-void SelectionController::stopForContinue() {
-  setTimer(false);
-  setListing(true);
-  ui_.setText("ComSta", kContinue);
-  ui_.setText("meuSta", kContinue);
-  ui_.setToolTip(tb(1), QStringLiteral("继续摇奖分析"));
-  setStart(true);
-  setPause(false);
-}
-
-void SelectionController::comSpd() {
-  stopForContinue();
-  publish();
-}
-
-void SelectionController::resetCore() {
-  ui_.addChartOp(ChartOp{true});
-  sim_.clearStats();
-  sim_.multiBatchReady = false;
-  setTimer(true);
-}
-
-void SelectionController::comRst() {
-  resetCore();
-  setStart(false);
-  setPause(true);
-  setListing(false);
-  publish();
-}
-
-void SelectionController::meuRst() {
-  resetCore();
-  setStart(false);
-  setPause(true);
-  publish();
-}
-
-void SelectionController::stopWithMessage(const QString& text) {
-  setTimer(false);
-  setPause(false);
-  publish();
-  say(text, QStringLiteral("通告"), MsgIcon::Warning);
-}
-
-void SelectionController::tick() {
-  if (!timerOn_ || inTick_) return;
-  inTick_ = true;
-  struct Guard {
-    bool& f;
-    ~Guard() { f = false; }
-  } guard{inTick_};
-
-  const int K = capacity();
-  const int N = poolSize();
-  const DrawSimulation::Tick t = sim_.tick(sel_, K, N);
-  if (t.kind == DrawSimulation::Tick::Kind::NothingChosen) {
-    stopWithMessage(QStringLiteral("没有选择任何号码，摇奖分析已停止。请先选择号码。"));
-    return;
-  }
-  if (t.kind == DrawSimulation::Tick::Kind::BadBallCount) {
-    stopWithMessage(QStringLiteral("每次摇奖的球数必须在1到15之间，摇奖分析已停止。请重新选择组号方式。"));
-    return;
-  }
-  for (int i = 0; i < K; ++i) ui_.setText(QStringLiteral("Label1_%1").arg(i), QString::number(t.balls[i]));
-  const int S = sel_.intSelCount;
-  for (int n = 1; n <= N; ++n) {
-    ui_.setText(QStringLiteral("Label6_%1").arg(n), shareText(sim_.dblHitPct[n]));
-    ui_.barFill[n] = sim_.barFill(n, S);
-  }
-  ui_.barsDirty = true;
-  for (int i = 0; i < K; ++i)
-    ui_.setText(QStringLiteral("Label2_%1").arg(i), sim_.intDrawn[i] ? QString::number(sim_.intDrawn[i]) : QString());
-  ui_.setText("Label11", QString::number(sim_.lngDraws));
-
-  const int x = int(sim_.lngDraws % 5000);
-  for (int j = 0; j < K; ++j)
-    ui_.addChartOp(ChartOp{false, x - 1, N - sim_.intPrevDrawn[j], x, N - sim_.intDrawn[j], j % 7});
-  if (t.clearChart) ui_.addChartOp(ChartOp{true});
-
-  if (t.runEnded) {
-    endRun();
-    return;
-  }
-  publish();
-}
-
-void SelectionController::endRun() {
-  stopForContinue();
-  setReset(true);
-  sim_.recordRun(capacity());
-  if (sim_.intMultiRun < sim_.intMultiNum) {
-    comRst();
-    return;
-  }
-  if (sim_.blnMulti) sim_.multiBatchReady = true;
-  publish();
-  const MsgAnswer a =
-      Prompter::current().message(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"),
-                                  QStringLiteral("通告"), MsgIcon::Question, MsgButtons::OkCancel);
-  if (a == MsgAnswer::Ok || a == MsgAnswer::Yes) listSimulationResult();
-}
-
 void SelectionController::listSimulationResult() {
   blnFromDraw = true;
-  if (listSimulationResultHandler) listSimulationResultHandler();
+  ListingRequest r;
+  r.kind = sel_.blnDanMode ? ListingRequest::Kind::BankerDrag : ListingRequest::Kind::Combinations;
+  r.listingSize = capacity();
+  for (int i = 0; i < r.listingSize && i < int(sim_.intDrawn.size()); ++i) r.numbers.push_back(sim_.intDrawn[i]);
+  r.bankers = sel_.bankers();
   // The batch's rows belong to the listing that follows it, and to no later one.
-  sim_.multiBatchReady = false;
+  r.multiTicketRows = takeMultiTicketRows();
+  r.fromSimulation = true;
+  Q_EMIT listingRequested(r);
 }
 
-std::vector<std::vector<int>> SelectionController::takeMultiTicketRows() {
-  if (!sim_.multiBatchReady) return {};
-  sim_.multiBatchReady = false;
-  return sim_.multiPicks;
-}
-
-void SelectionController::setStability(int item) {
-  const int v = stabilityValue(item);
-  if (v == 0) return;
-  intWd_ = v;
-  SettingsStore::set(session().profileApp(), "Initial", "Wd", QString::number(v));
-  for (int i = 1; i <= 12; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
-  sim_.lngStopCount = item == 8 ? 30000 : stopCountFor(v);
-  publish();
-}
-
-void SelectionController::multiTicketSetting() {
-  for (;;) {
-    const QString answer = Prompter::current().input(QStringLiteral("请输入单词摇奖生成注数！"),
-                                                     QStringLiteral("摇奖注数设置"), QStringLiteral("1"));
-    if (answer.trimmed().isEmpty()) return;  // cancelled: nothing changes
-    const std::optional<int> v = parseWholeNumber(answer);
-    if (v && *v >= 1 && *v <= 1000) {
-      sim_.intMultiNum = *v;
-      sim_.blnMulti = true;
-      return;
-    }
-    say(QStringLiteral("请输入整数数字（1到1000）"), QStringLiteral("输入错误"), MsgIcon::Warning);
-  }
-}
-
-// ---------------------------------------------------------------- ball count and banker modes
-
-void SelectionController::placeBallLabels(int k) {
-  for (int i = 0; i < 15; ++i) {
-    ui_.setVisible(QStringLiteral("Label1_%1").arg(i), i < k);
-    ui_.setVisible(QStringLiteral("Label2_%1").arg(i), i < k);
-  }
-}
-
-void SelectionController::modeMenuOpened() {
-  blnDantuoMenu_ = false;
-  const int S = sel_.intSelCount, D = sel_.intDanCount;
-  if (D != 0) {
-    sel_.blnDanMode = true;
-    ui_.setEnabled("mnuDantuo", true);
-    ui_.setEnabled("mnuDtxj", true);
-  } else {
-    sel_.blnDanMode = false;
-    ui_.setEnabled("mnuDantuo", false);
-    ui_.setEnabled("mnuDtxj", false);
-    ui_.setEnabled("meuAgn", S >= 6);
-  }
-  ui_.setEnabled("mnuLst", S >= 6);
-  ui_.setEnabled("mnuDtlst", S + D >= 6 && D >= 1);
-  ui_.setEnabled("mnu8Lst", S >= 7);
-  ui_.setEnabled("mnuDt8lst", S + D >= 7 && D >= 1);
-  dantuomnu();
-  publish();
-}
-
-void SelectionController::ballMenuOpened() {
+void SelectionController::listSelection(ListingRequest::Kind kind) {
+  setCapacity(sel_.intSelCount);
   Selection_Sort1(sel_);
   showLists();
+  // The six-number listings leave the source flag as it was; the five-number ones combine the
+  // chosen numbers even after a listing of the simulation result.
+  if (kind == ListingRequest::Kind::Combinations || kind == ListingRequest::Kind::BankerDrag) blnFromDraw = false;
+  ListingRequest r;
+  r.kind = kind;
+  r.numbers = sel_.selected();
+  r.bankers = sel_.bankers();
+  r.listingSize = sel_.intSelCount;
   publish();
+  Q_EMIT listingRequested(r);
 }
 
-void SelectionController::dragMenuOpened() { blnDantuoMenu_ = true; }
-
-void SelectionController::dantuomnu() {
-  const int S = sel_.intSelCount, D = sel_.intDanCount;
-  for (int k = 5; k <= 15; ++k) ui_.setEnabled(QStringLiteral("meuDanxuan_%1").arg(k), S >= 5 && k <= std::min(S, 15));
-  if (S == 0) {
-    publish();
-    return;
-  }
-  if (sel_.blnDanMode) {
-    // Five or more bankers leave no drag ball to draw; the start rule keeps the start off then.
-    setCapacity(std::max(0, 5 - D));
-    int wd = SettingsStore::getInt(session().profileApp(), "Initial", "Wd", 30000);
-    if (wd < 1 || wd > 32767) wd = 30000;
-    intWd_ = wd;
-    sim_.lngStopCount = stopCountFor(wd);
-    markStability();
-    for (int k = 1; k <= 14; ++k) {
-      const bool on = k > 4 - D && k <= S;
-      ui_.setEnabled(QStringLiteral("mnuDtuo_%1").arg(k), on);
-    }
-    if (capacity() > 0) chooseDragCountCore(capacity());
-    if (S + D > 5) zhushu(S, 5 - D);
-  } else {
-    if (capacity() < 1) {
-      setCapacity(5);
-      placeBallLabels(5);
-    }
-    sim_.lngStopCount = stopCountFor(intWd_);
-  }
-  publish();
+bool SelectionController::listingTaken() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
 }
 
-// Makes k the ball count. When the chosen numbers are no more than k there is nothing to draw: the
-// simulation's commands go off and the chosen numbers become the result. Returns whether they did.
-bool SelectionController::settleBallCount(int k) {
-  setCapacity(k);
-  placeBallLabels(k);
-  setTimer(false);
-  const bool drawable = sel_.intSelCount > k;
-  setStart(drawable);
-  setReset(drawable);
-  setPause(false);
-  if (!drawable)
-    for (int i = 0; i < 16; ++i) sim_.intDrawn[i] = i < k && i < sel_.intSelCount ? sel_.intSelNums[i + 1] : 0;
-  return !drawable;
+void SelectionController::connectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
 }
 
-void SelectionController::chooseBallCount(int k) {
-  if (k < 5 || k > 15) return;
-  setStart(true);
-  setReset(true);
-  setListing(false);
-  sim_.clearStats();
-  for (int n = 0; n <= 30; ++n) ui_.barFill[n] = 0;
-  ui_.barsDirty = true;
-  for (int i = 5; i <= 15; ++i) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(i), i == k);
-  if (settleBallCount(k)) {
-    publish();
-    listSimulationResult();
-  }
-  zhushu(k, 5);
-  publish();
-}
-
-void SelectionController::chooseDragCountCore(int k) {
-  if (k < 1 || k > 14) return;
-  setStart(true);
-  setReset(true);
-  setListing(false);
-  sim_.clearStats();
-  ui_.addChartOp(ChartOp{true});
-  for (int i = 1; i <= 14; ++i) ui_.setChecked(QStringLiteral("mnuDtuo_%1").arg(i), i == k);
-  // Chosen from the banker-drag submenu with exactly that many drag numbers: list the bankers
-  // with them at once, as the ball-count choice does in the normal mode.
-  if (settleBallCount(k) && sel_.intSelCount == k && blnDantuoMenu_) {
-    publish();
-    listSimulationResult();
-  }
-  zhushu(k, 5 - sel_.intDanCount);
-}
-
-void SelectionController::chooseDragCount(int k) {
-  chooseDragCountCore(k);
-  publish();
+void SelectionController::disconnectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
 }
 
 // ---------------------------------------------------------------- neighbours
@@ -625,26 +309,13 @@ void SelectionController::poolSizeChanged() {
   publish();
 }
 
-void SelectionController::historyWindowOpened() {
-  setTimer(false);
-  setReset(true);
-  setStart(false);
-  setPause(false);
-  publish();
-}
-
 // ---------------------------------------------------------------- picks
 
-std::optional<int> SelectionController::askPickCount(bool high) {
-  return askWholeNumber(
-      high ? QStringLiteral("请在下面填写需要选择的历史号码中高频（出现概率比较大）的号码的个数，软件将从高到底自动检索相应个数的号码并选号")
-           : QStringLiteral("请在下面填写需要选择的历史号码中低频（出现概率比较小）的号码的个数，软件将从高到底自动检索相应个数的号码并选号"),
-      high ? QStringLiteral("高频选号") : QStringLiteral("低频选号"), QStringLiteral("10"), 1, 30);
-}
+std::optional<int> SelectionController::askPickCount(bool high) { return seltemplate::askValue(high ? 0 : 1); }
 
 void SelectionController::pickFrequency(bool high, int count, const DrawRange& range) {
   int taken = 0;
-  for (int n : frequencyOrder(session().fig, poolSize(), range, high)) {
+  for (int n : frequencyOrder(session_.fig(), poolSize(), range, high)) {
     if (taken >= count) break;
     if (sel_.blnIsSel[n]) continue;
     cmdClkCore(n);
@@ -654,21 +325,18 @@ void SelectionController::pickFrequency(bool high, int count, const DrawRange& r
 }
 
 void SelectionController::omissionPickCommand(bool high) {
-  const std::optional<int> t = askWholeNumber(
-      high ? QStringLiteral("请在下面填写需要选择的遗漏次数高于的条件（比如填“6”将选择遗漏次数大于或等于“6”的号码），软件将自动检索相应号码并选号")
-           : QStringLiteral("请在下面填写需要选择的遗漏次数低于的条件（比如填“3”将选择遗漏次数小于或等于“3”的号码），软件将自动检索相应号码并选号"),
-      high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"), high ? QStringLiteral("6") : QStringLiteral("3"),
-      0, 9999);
+  const int kind = high ? 2 : 3;
+  const std::optional<int> t = seltemplate::askValue(kind);
   if (!t) return;
-  if (session().fig.intFigCount < 1) {
-    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), high ? QStringLiteral("高次遗漏选号") : QStringLiteral("低次遗漏选号"));
+  if (session_.fig().intFigCount < 1) {
+    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), seltemplate::kindPrompt(kind).title);
     return;
   }
   pickOmission(high, *t);
 }
 
 void SelectionController::pickOmission(bool high, int threshold) {
-  for (int n : omissionMatches(session().fig, poolSize(), threshold, high))
+  for (int n : omissionMatches(session_.fig(), poolSize(), threshold, high))
     if (!sel_.blnIsSel[n]) cmdClkCore(n);
   publish();
 }
@@ -679,7 +347,7 @@ void SelectionController::saveSelectionCommand() {
   const QString name = Prompter::current().input(QStringLiteral("请输入本次选号结果的名字："), QStringLiteral("选号结果保存"),
                                                  saved::defaultName(QDateTime::currentDateTime()));
   if (name.trimmed().isEmpty()) return;
-  Database* db = session().dbSave.get();
+  Database* db = session_.dbSave();
   if (!db) {
     say(QStringLiteral("选号数据库没有打开，选号结果没有保存。"), QStringLiteral("选号结果保存"), MsgIcon::Warning);
     return;
@@ -687,19 +355,19 @@ void SelectionController::saveSelectionCommand() {
   try {
     saved::save(*db, name, sel_.selected(), sel_.bankers());
   } catch (const std::exception& e) {
-    say(QStringLiteral("选号结果没有保存：") + QString::fromLocal8Bit(e.what()), QStringLiteral("选号结果保存"),
+    say(QStringLiteral("选号结果没有保存：") + errorText(e), QStringLiteral("选号结果保存"),
         MsgIcon::Warning);
   }
 }
 
 void SelectionController::recallSaved(int idx, bool add) {
   if (idx == 0) return;
-  Database* db = session().dbSave.get();
+  Database* db = session_.dbSave();
   std::optional<SavedSelection> s;
   try {
     if (db) s = saved::load(*db, idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取该次选号：") + QString::fromLocal8Bit(e.what()), QStringLiteral("调用历史选号"),
+    say(QStringLiteral("无法读取该次选号：") + errorText(e), QStringLiteral("调用历史选号"),
         MsgIcon::Warning);
     return;
   }

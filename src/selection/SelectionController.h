@@ -6,20 +6,26 @@
 #include <vector>
 
 #include "selection/DrawSimulation.h"
+#include "selection/ListingRequest.h"
 #include "selection/NumberPicks.h"
 #include "selection/SelectionState.h"
 #include "selection/UiState.h"
 
 namespace velmora {
 
+class Session;
+
 // Everything the main window does with the number selection and the drawing simulation, without
-// widgets: each command changes the state and records in ui() what the controls should show;
-// the window applies that (and switches its timer) when uiChanged / timerSwitched arrive.
-// One instance for the program (selectionController()); the main window resets it when it opens.
+// widgets: each command changes the state and records in ui() what the controls should show; the
+// panels show that (and switch the timer) when uiChanged / timerSwitched arrive. The selection's
+// commands are in SelectionController.cpp, the simulation's in SimulationCommands.cpp. The
+// selection panel makes one for its window.
 class SelectionController : public QObject {
   Q_OBJECT
  public:
-  SelectionController();
+  explicit SelectionController(Session& session, QObject* parent = nullptr);
+
+  Session& session() const { return session_; }
 
   // The main window opened: nothing chosen, ball count 5, stability read from the profile.
   void initForWindow();
@@ -29,12 +35,12 @@ class SelectionController : public QObject {
   DrawSimulation& sim() { return sim_; }
   UiState& ui() { return ui_; }
   bool timerOn() const { return timerOn_; }
-  int capacity() const;  // balls per simulated draw (session().intCapacity)
+  int capacity() const;  // balls per simulated draw (the session's intCapacity)
   int intWd() const { return intWd_; }
+  int poolSize() const;  // the session's N, within 1..30
   void seedRandom(quint64 seed) { sim_.seed(seed); }
 
-  // The listing of the simulation result (the listing windows install it); unset: nothing opens.
-  std::function<void()> listSimulationResultHandler;
+  // The last listing combined the simulation result.
   bool blnFromDraw = false;
   // The rows of the multi-ticket batch that just ended, once: later listings list the selection.
   std::vector<std::vector<int>> takeMultiTicketRows();
@@ -57,10 +63,17 @@ class SelectionController : public QObject {
   void comRst();
   void meuRst();
   void tick();
-  void listSimulationResult();  // "摇奖排列组合(&A)"
+  void stopRun();               // the timer stops (the program ends)
+  void listSimulationResult();  // "摇奖排列组合(&A)": requests the listing of the prediction
   void setStability(int item);  // meuSpd1..12
   void multiTicketSetting();    // asks for the runs per batch
   void loadStability();
+
+  // --- listings of the selection ("复选组合排列(&L)" ...): the count becomes the chosen count, the
+  // chosen numbers are sorted, and the request goes out.
+  void listSelection(ListingRequest::Kind kind);
+  // Whether a listing command takes the requests: the listing commands are usable only then.
+  bool listingTaken() const;
 
   // --- ball count and banker modes
   void modeMenuOpened();       // "组号方式(&M)" drops down
@@ -85,12 +98,18 @@ class SelectionController : public QObject {
   // Replaces (add = false) or merges (add = true) the selection with saved selection `idx`.
   void recallSaved(int idx, bool add);
 
-  static int stabilityValue(int item);  // meuSpd item 1..12 -> coefficient
   static QString shareText(double pct);
 
  Q_SIGNALS:
   void uiChanged();
   void timerSwitched(bool on);
+  void listingRequested(const velmora::ListingRequest& request);
+  // A listing command started or stopped taking the requests.
+  void listingTakenChanged();
+
+ protected:
+  void connectNotify(const QMetaMethod& signal) override;
+  void disconnectNotify(const QMetaMethod& signal) override;
 
  private:
   void publish();
@@ -111,9 +130,11 @@ class SelectionController : public QObject {
   bool settleBallCount(int k);
   void stopForContinue();
   void stopWithMessage(const QString& text);
+  void readStability();
   void markStability();
   void setCapacity(int k);
 
+  Session& session_;
   SelectionState sel_;
   DrawSimulation sim_;
   UiState ui_;
@@ -122,8 +143,6 @@ class SelectionController : public QObject {
   bool blnDantuoMenu_ = false;
   int intWd_ = 30000;
 };
-
-SelectionController& selectionController();
 
 // Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that
 // is not such a number shows the range message and asks again.

@@ -40,6 +40,11 @@ KindPrompt kindPrompt(int cmd) {
   }
 }
 
+std::optional<int> askValue(int cmd) {
+  const KindPrompt p = kindPrompt(cmd);
+  return askWholeNumber(p.prompt, p.title, p.defaultText, p.lo, p.hi);
+}
+
 std::vector<TemplateStep> steps(Database& filnum) {
   std::vector<TemplateStep> out;
   SQLite::Statement st = filnum.prepare("SELECT Idx, cmd, nmb FROM \"Xhmb\" ORDER BY Idx");
@@ -85,8 +90,8 @@ void removeStep(Database& filnum, int idx) {
 }
 
 void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
-  const FigHistory& fig = session().fig;
-  const int N = std::clamp(session().intBitnum, 1, 30);
+  const FigHistory& fig = c.session().fig();
+  const int N = c.poolSize();
   for (const TemplateStep& s : steps) {
     switch (s.cmd) {
       case 0:
@@ -98,7 +103,7 @@ void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
         if (fig.intFigCount > 0) c.pickOmission(s.cmd == 2, s.nmb);
         break;
       case 4: {
-        Database* db = session().dbSave.get();
+        Database* db = c.session().dbSave();
         if (s.nmb == 0 || !db) break;
         std::optional<SavedSelection> saved;
         try {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace velmora {
@@ -28,6 +29,9 @@ struct KindPrompt {
   int lo = 0, hi = 0;
 };
 KindPrompt kindPrompt(int cmd);
+// Asks for the value of a kind 0..3 with its box, again after a value out of its range; nullopt
+// when the player cancels. The selection menu's four picks ask the same.
+std::optional<int> askValue(int cmd);
 
 std::vector<TemplateStep> steps(Database& filnum);
 

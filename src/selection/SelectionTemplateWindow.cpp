@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "common/ErrorText.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
@@ -19,7 +20,8 @@ namespace {
 const QString kTitle = QStringLiteral("选号模板");
 }
 
-SelectionTemplateWindow::SelectionTemplateWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller, QWidget* parent)
+    : QWidget(parent, Qt::Window), controller_(controller) {
   setObjectName("frmSltnum");
   setWindowTitle(kTitle);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -56,7 +58,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(QWidget* parent) : QWidget(pare
   redraw();
 }
 
-Database* SelectionTemplateWindow::database() const { return session().dbFilnum.get(); }
+Database* SelectionTemplateWindow::database() const { return controller_.session().dbFilnum(); }
 
 void SelectionTemplateWindow::redraw() {
   steps_.clear();
@@ -64,7 +66,7 @@ void SelectionTemplateWindow::redraw() {
     try {
       steps_ = seltemplate::steps(*db);
     } catch (const std::exception& e) {
-      say(QStringLiteral("无法读取选号模板：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+      say(QStringLiteral("无法读取选号模板：") + errorText(e), kTitle, MsgIcon::Warning);
     }
   }
   // One row per step and an empty row after the last, as the template has always been shown.
@@ -89,19 +91,18 @@ void SelectionTemplateWindow::addStep() {
   }
   int value = 0;
   if (kind == 4) {
-    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, this);
+    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, controller_.session(), this);
     if (!r.picked) return;  // nothing picked: no step
     value = int(r.key);
   } else {
-    const seltemplate::KindPrompt p = seltemplate::kindPrompt(kind);
-    const std::optional<int> v = askWholeNumber(p.prompt, p.title, p.defaultText, p.lo, p.hi);
+    const std::optional<int> v = seltemplate::askValue(kind);
     if (!v) return;  // cancelled: no step
     value = *v;
   }
   try {
     seltemplate::addStep(*db, kind, value);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法添加到模板：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法添加到模板：") + errorText(e), kTitle, MsgIcon::Warning);
   }
   redraw();
 }
@@ -117,14 +118,14 @@ void SelectionTemplateWindow::deleteStep() {
   try {
     seltemplate::removeStep(*db, step.idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法从模板删除：") + QString::fromLocal8Bit(e.what()), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法从模板删除：") + errorText(e), kTitle, MsgIcon::Warning);
   }
   redraw();
 }
 
 void SelectionTemplateWindow::runTemplate() {
   redraw();
-  seltemplate::run(steps_, selectionController());
+  seltemplate::run(steps_, controller_);
 }
 
 }  // namespace velmora

@@ -9,12 +9,14 @@ class QTableWidget;
 
 namespace velmora {
 
+class SelectionController;
+
 // frmSltnum "选号模板": builds the selection template and runs it on the main window's selection.
 // Modeless, so the player can keep working in the main window.
 class SelectionTemplateWindow : public QWidget {
   Q_OBJECT
  public:
-  explicit SelectionTemplateWindow(QWidget* parent = nullptr);
+  SelectionTemplateWindow(SelectionController& controller, QWidget* parent = nullptr);
 
   void addStep();     // "添加到模板(&A)"
   void deleteStep();  // "从模板删除(&D)"
@@ -26,6 +28,7 @@ class SelectionTemplateWindow : public QWidget {
 
  private:
   Database* database() const;
+  SelectionController& controller_;
   QListWidget* list_ = nullptr;
   QTableWidget* grid_ = nullptr;
   std::vector<TemplateStep> steps_;

@@ -22,19 +22,24 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common/AppTitle.h"
+#include "common/AppContext.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "common/SettingsStore.h"
-#include "history/HistoryModule.h"
-#include "selection/SelectionModule.h"
+#include "common/Session.h"
+#include "history/HistoryPanel.h"
+#include "selection/ControlBinder.h"
+#include "selection/SelectionController.h"
+#include "selection/SelectionPanel.h"
+#include "selection/SimulationPanel.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmTips.h"
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
 #include "shell/GameSettings.h"
 #include "shell/Links.h"
-#include "shell/PictureBox.h"
 #include "shell/ProfilePrompts.h"
 #include "shell/ProfileStore.h"
 #include "shell/ShellTexts.h"
@@ -43,19 +48,6 @@ namespace velmora {
 
 namespace {
 const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5 .. 30选5
-const char* const kStabilityCaptions[] = {"",       "50(&N)",   "100(&O)",  "200(&R)",  "400(&U)",
-                                          "600(&E)", "800(&I)", "1000(&H)", "无穷大(&I)", "1500(&V)",
-                                          "2500(&W)", "4000(&T)", "6000(&X)"};
-
-// A caption that keeps the pointer's moves to itself, so moving over it does not also count as
-// moving over the strip that holds it (which hides the toolbar this caption shows again).
-class OwnMovesLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
-};
 
 template <typename Show>
 void showOnce(QPointer<Show>& window, QWidget* parent) {
@@ -66,35 +58,33 @@ void showOnce(QPointer<Show>& window, QWidget* parent) {
 }
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QMainWindow(parent) {
+Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
   setObjectName("Form1");
-  setWindowTitle(QStringLiteral("Velmora选5彩票助理"));
+  setWindowTitle(appTitle());
   setAttribute(Qt::WA_DeleteOnClose);
-  setProperty("sngScaleX", 1.0);
-  setProperty("sngScaleY", 1.0);
-  setProperty("intWd", 30000);
-  setProperty("lngStopCount", 30000);
 
-  Timer1_ = new QTimer(this);
-  Timer1_->setObjectName("Timer1");
-  Timer1_->setInterval(10);
-
+  // The three areas: history on the left, the selection over the simulation on the right.
   auto* central = new QWidget(this);
   central->setObjectName("centralPanel");
+  history_ = new HistoryPanel(ctx_, central);
+  selection_ = new SelectionPanel(ctx_, central);
+  simulation_ = new SimulationPanel(ctx_, *selection_, central);
+  selection_->addRow(simulation_->runButtons());
+  simulation_->setRedLineHost(central);
   auto* layout = new QHBoxLayout(central);
-  layout->addWidget(buildHistoryPanel(), 4);
+  layout->addWidget(history_, 4);
   auto* right = new QVBoxLayout;
-  right->addWidget(buildSelectionPanel(), 3);
-  right->addWidget(buildSimulationPanel(), 4);
+  right->addWidget(selection_, 3);
+  right->addWidget(simulation_, 4);
   layout->addLayout(right, 6);
   setCentralWidget(central);
 
   buildMenus();
   buildToolbar();
   buildStatusBar();
+  simulation_->setToolbar(Toolbar1_);
 
-  // The frame commands of this window; the modules below connect theirs after these, so on a
-  // shared action (the pool size) this window's handler runs first.
+  // The frame commands of this window; the panels run their own.
   for (int i = 0; i <= 20; ++i)
     connect(action(QStringLiteral("meuS_%1").arg(i)), &QAction::triggered, this, [this, i] { meuS_Click(i); });
   connect(action("meuFls"), &QAction::triggered, this, &Form1::meuFls_Click);
@@ -116,15 +106,22 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent) {
   link("mnuCont", links.mailAddress());
   for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
 
-  Form_Load();
+  // The history analysis window stops the simulation.
+  SelectionController& play = selection_->controller();
+  connect(action("mnuSy"), &QAction::triggered, &play, &SelectionController::historyWindowOpened);
+  connect(history_->analysisButton(), &QPushButton::clicked, &play, &SelectionController::historyWindowOpened);
+  connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
 
-  installHistoryModule(*this);
-  installSelectionModule(*this);
+  Form_Load();
+  play.initForWindow();
+  selection_->showAll();
 }
 
 Form1::~Form1() = default;
 
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
+
+SelectionController& Form1::selection() const { return selection_->controller(); }
 
 QAction* Form1::item(QMenu* menu, const QString& name, const QString& caption, bool enabled) {
   auto* a = new QAction(caption, this);
@@ -149,57 +146,29 @@ void Form1::buildMenus() {
     return m;
   };
 
-  QMenu* history = top("mnuHolmag", QStringLiteral("历史管理(&H)"));
-  item(history, "mnuLsApp", QStringLiteral("手工追加最新历史号码(&A)"));
-  item(history, "mnuDelast", QStringLiteral("删除上次历史号码(&D)"));
-  item(history, "meuCln", QStringLiteral("清空历史号码列表(&C)"));
-  history->addSeparator();
-  item(history, "mnuRed", QStringLiteral("整体读取历史号码文本(&R)"));
-  item(history, "mnuRead", QStringLiteral("追加读取历史号码文本(&D)"));
-  item(history, "mnuEdit", QStringLiteral("选择修改历史号码文本(&E)"));
-  history->addSeparator();
-  item(history, "mnuNew", QStringLiteral("历史号码文本下载更新(&N)"));
-  item(history, "mnuNewol", QStringLiteral("历史号码网上在线更新(&L)"));
+  history_->addCommands(top("mnuHolmag", QStringLiteral("历史管理(&H)")));
+  selection_->addCommands(top("menuSelection", QStringLiteral("选号管理(&T)")));
 
-  QMenu* pick = top("menuSelection", QStringLiteral("选号管理(&T)"));
-  item(pick, "mnuCall", QStringLiteral("调用历史选号号码(&C)"));
-  item(pick, "mnuSave", QStringLiteral("保存该次选号号码(&S)"));
-  item(pick, "mnuCallAdd", QStringLiteral("添加历史选号号码(&A)"));
-  pick->addSeparator();
-  item(pick, "mnuHihg", QStringLiteral("选择多个高频号码(&H)"));
-  item(pick, "mnuLow", QStringLiteral("选择多个低频号码(&L)"));
-  pick->addSeparator();
-  item(pick, "mnuYHigh", QStringLiteral("选择遗漏高次号码(&I)"));
-  item(pick, "mnuYLow", QStringLiteral("选择遗漏低次号码(&W)"));
-  pick->addSeparator();
-  item(pick, "mnusltmoban", QStringLiteral("选号模板设置功能(&M)"));
-
+  // The mode menu: the simulation's ball counts, the wheels, then the listings of the selection.
   QMenu* mode = top("mnuSl", QStringLiteral("组号方式(&M)"));
-  QMenu* agn = submenu(mode, "meuAgn", QStringLiteral("摇奖复选选择(&M)"));
-  item(agn, "mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"));
-  const char* const ballKeys = "VXSENTOWRFI";
-  for (int i = 5; i <= 15; ++i) {
-    const QString caption = i == 5 ? QStringLiteral("5数单选(&V)")
-                                   : QStringLiteral("%1数复选(&%2)").arg(i).arg(QChar(ballKeys[i - 5]));
-    item(agn, QStringLiteral("meuDanxuan_%1").arg(i), caption)->setCheckable(true);
-  }
-  QMenu* dantuo = submenu(mode, "mnuDantuo", QStringLiteral("摇奖胆拖选择(&T)"));
-  const char* const dragKeys = "OWRFVXSINTELHU";
-  for (int i = 1; i <= 14; ++i)
-    item(dantuo, QStringLiteral("mnuDtuo_%1").arg(i), QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])))
-        ->setCheckable(true);
+  connect(mode, &QMenu::aboutToShow, &selection_->controller(), &SelectionController::modeMenuOpened);
+  mode->addMenu(simulation_->ballCountMenu());
+  mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
+  // The wheels are listed by the generation commands; until they exist their items stay off.
+  ControlBinder& binder = selection_->binder();
   QMenu* rt = submenu(mode, "mnuRt", QStringLiteral("基本旋转矩阵(&R)"));
   const char* const rtKeys = "PTVWRUFXSEINOH";
   for (int i = 9; i <= 22; ++i)
-    item(rt, QStringLiteral("meuRt_%1").arg(i),
-         QStringLiteral("%1数选4中3(&%2)").arg(i, 2).arg(QChar(rtKeys[i - 9])));
+    binder.add(QStringLiteral("meuRt_%1").arg(i), item(rt, QStringLiteral("meuRt_%1").arg(i),
+                                                      QStringLiteral("%1数选4中3(&%2)").arg(i, 2).arg(QChar(rtKeys[i - 9]))));
   QMenu* qnjz = submenu(mode, "mnuQnjz", QStringLiteral("超级旋转矩阵(&A)"));
   const std::pair<const char*, const char*> super[] = {{"mnuRt22", "中2保2(&W)"}, {"mnuRt33", "中3保3(&T)"},
                                                        {"mnuRt43", "中4保3(&R)"}, {"mnuRt44", "中4保4(&U)"},
                                                        {"mnuRt53", "中5保3(&V)"}, {"mnuRt54", "中5保4(&F)"}};
   for (const auto& [name, caption] : super) item(qnjz, name, QString::fromUtf8(caption));
   QMenu* dtxj = submenu(mode, "mnuDtxj", QStringLiteral("胆拖旋转矩阵(&D)"));
+  dtxj->menuAction()->setEnabled(false);
   item(dtxj, "mnuZb_3", QStringLiteral("中4保4(&U)"));
   item(dtxj, "mnuZb_4", QStringLiteral("中5保4(&F)"));
   item(dtxj, "mnuZb_5", QStringLiteral("中5保5(&V)"));
@@ -209,17 +178,18 @@ void Form1::buildMenus() {
                                                      {"F6RT65", "中6保5(&I)"}, {"F6RT76", "中7保6(&S)"}};
   for (const auto& [name, caption] : six) item(fuxj, name, QString::fromUtf8(caption));
   mode->addSeparator();
-  item(mode, "mnuLst", QStringLiteral("复选组合排列(&L)"));
-  item(mode, "mnuDtlst", QStringLiteral("胆拖组合排列(&S)"));
+  const auto& listings = selection_->listingActions();
+  mode->addAction(listings[0]);
+  mode->addAction(listings[1]);
   mode->addSeparator();
-  item(mode, "mnu8Lst", QStringLiteral("复选6复式排列(&I)"));
-  item(mode, "mnuDt8lst", QStringLiteral("胆拖6复式排列(&X)"));
+  mode->addAction(listings[2]);
+  mode->addAction(listings[3]);
 
   QMenu* windows = top("menuWindows", QStringLiteral("功能窗口(&D)"));
   item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
   windows->addSeparator();
   item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"));
-  item(windows, "meuAgarr", QStringLiteral("摇奖排列组合(&A)"));
+  windows->addAction(simulation_->listingAction());
   windows->addSeparator();
   item(windows, "mnuzhInq", QStringLiteral("组合中奖查询(&I)"));
   item(windows, "mnuRtInq", QStringLiteral("旋转组合查询(&X)"));
@@ -237,16 +207,7 @@ void Form1::buildMenus() {
   item(windows, "mnuCatxt", QStringLiteral("调用已读文本过滤(&D)"));
 
   QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
-  item(control, "meuSta", QStringLiteral("开始(&S)"));
-  item(control, "meuSup", QStringLiteral("暂停(&P)"));
-  item(control, "meuRst", QStringLiteral("重置(&T)"));
-  control->addSeparator();
-  QMenu* spd = submenu(control, "meuSpd", QStringLiteral("稳定系数(&T)"));
-  // "无穷大" (meuSpd8) stands last, apart from the counts.
-  for (int i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}) {
-    if (i == 8) spd->addSeparator()->setObjectName("meublack2");
-    item(spd, QStringLiteral("meuSpd%1").arg(i), QString::fromUtf8(kStabilityCaptions[i]), true)->setCheckable(true);
-  }
+  simulation_->addCommands(control);
   control->addSeparator();
   item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
 
@@ -279,11 +240,6 @@ void Form1::buildMenus() {
   item(help, "mnuCont", QStringLiteral("联系作者(&C)"));
   item(help, "mnuMsg", QStringLiteral("给我留言(&L)"));
   item(help, "mnuPage", QStringLiteral("软件服务网站(&P)"));
-
-  // The banker popup of the number buttons; not in the menu bar.
-  auto* popup = new QMenu(QStringLiteral("胆拖模式"), this);
-  popup->setObjectName("mnuDt");
-  item(popup, "mnuDan", QStringLiteral("胆-选择/取消"), true);
 }
 
 void Form1::followEnabled(QAction* toolbarAction, QObject* source) {
@@ -335,205 +291,20 @@ void Form1::buildToolbar() {
     if (key != "ext") a->setStatusTip(b.tip);
     connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
   }
-  followEnabled(action("Toolbar1_sta"), findChild<QPushButton*>("ComSta"));
-  followEnabled(action("Toolbar1_sup"), findChild<QPushButton*>("ComSpd"));
-  followEnabled(action("Toolbar1_rst"), findChild<QPushButton*>("ComRst"));
+  followEnabled(action("Toolbar1_sta"), simulation_->startButton());
+  followEnabled(action("Toolbar1_sup"), simulation_->pauseButton());
+  followEnabled(action("Toolbar1_rst"), simulation_->resetButton());
   followEnabled(action("Toolbar1_ls"), action("mnuSy"));
-  followEnabled(action("Toolbar1_fx"), action("meuAgarr"));
+  followEnabled(action("Toolbar1_fx"), simulation_->listingAction());
+  // The start button's tip says "continue" when a run can go on.
+  ControlBinder& binder = selection_->binder();
+  binder.add("Toolbar1_1", action("Toolbar1_sta"));
+  binder.add("Toolbar1_2", action("Toolbar1_sup"));
+  binder.add("Toolbar1_3", action("Toolbar1_rst"));
+  binder.addListing("Toolbar1_6", action("Toolbar1_fx"));
   followEnabled(action("Toolbar1_zj"), action("mnuzhInq"));
   followEnabled(action("Toolbar1_yk"), action("meuRepot"));
   followEnabled(action("Toolbar1_gz"), action("meuPlc"));
-}
-
-QWidget* Form1::buildHistoryPanel() {
-  auto* panel = new QWidget(this);
-  panel->setObjectName("historyPanel");
-  auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(0, 0, 0, 0);
-
-  auto* entry = new QHBoxLayout;
-  auto* prompt = new QLabel(QStringLiteral("在右输入1 期历史号码:"), panel);
-  prompt->setObjectName("Label12_1");
-  entry->addWidget(prompt);
-  QFont entryFont(QStringLiteral("宋体"));
-  entryFont.setPointSizeF(15.75);
-  for (int i = 1; i <= 5; ++i) {
-    if (i == 5) {
-      auto* plus = new QLabel(QStringLiteral("+"), panel);
-      plus->setObjectName("lblPlus");
-      plus->setFont(entryFont);
-      plus->setVisible(false);
-      entry->addWidget(plus);
-    }
-    auto* box = new QLineEdit(panel);
-    box->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(i));
-    box->setInputMask(QStringLiteral("99;_"));
-    box->setFont(entryFont);
-    box->setToolTip(QStringLiteral("在此补充输入最新历史号码"));
-    box->setMaximumWidth(QFontMetrics(entryFont).horizontalAdvance("000") + 12);
-    box->setEnabled(false);
-    entry->addWidget(box);
-  }
-  entry->addStretch(1);
-  layout->addLayout(entry);
-
-  auto* buttons = new QGridLayout;
-  auto button = [&](const char* name, const QString& caption, const QString& tip, int row, int col) {
-    auto* b = new QPushButton(caption, panel);
-    b->setObjectName(name);
-    if (!tip.isEmpty()) b->setToolTip(tip);
-    b->setEnabled(false);
-    buttons->addWidget(b, row, col);
-    return b;
-  };
-  button("cmdRead", QStringLiteral("读取所有历史文件(&A)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 0);
-  button("Command4", QStringLiteral("读取历史最新文件(&N)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 1);
-  button("Command5", QStringLiteral("历史号码网上更新(&W)"), QString(), 1, 0);
-  button("Command3", QStringLiteral("历史号码文件下载(&L)"), QString(), 1, 1);
-  button("Command44", QStringLiteral("删除最后一期历史(&D)"), QString(), 2, 0);
-  button("Command48", QStringLiteral("历史分析窗口(&Y)"), QString(), 2, 1);
-  layout->addLayout(buttons);
-
-  MSFlexGrid1_ = new QTableView(panel);
-  MSFlexGrid1_->setObjectName("MSFlexGrid1");
-  // The history module sets the grid's model over the in-memory history.
-  MSFlexGrid1_->verticalHeader()->setVisible(false);
-  MSFlexGrid1_->verticalHeader()->setDefaultSectionSize(MSFlexGrid1_->fontMetrics().height() + 6);
-  MSFlexGrid1_->setSelectionMode(QAbstractItemView::SingleSelection);
-  MSFlexGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  const int digit = MSFlexGrid1_->fontMetrics().horizontalAdvance(QStringLiteral("0"));
-  MSFlexGrid1_->setColumnWidth(0, digit * 6);
-  MSFlexGrid1_->setColumnWidth(1, digit * 10);
-  for (int c = 2; c <= 6; ++c) MSFlexGrid1_->setColumnWidth(c, digit * 5);
-  auto* edit = new QLineEdit(MSFlexGrid1_->viewport());
-  edit->setObjectName("Text1");
-  edit->hide();
-  layout->addWidget(MSFlexGrid1_, 1);
-  return panel;
-}
-
-QWidget* Form1::buildSelectionPanel() {
-  auto* panel = new QGroupBox(this);
-  panel->setObjectName("selectionPanel");
-  auto* layout = new QVBoxLayout(panel);
-  auto* title = new QLabel(QStringLiteral("下列按钮选择参选数(右键选择胆)："), panel);
-  title->setObjectName("Label3");
-  layout->addWidget(title);
-  auto* grid = new QGridLayout;
-  for (int i = 1; i <= 30; ++i) {
-    auto* b = new QPushButton(QString::number(i), panel);
-    b->setObjectName(QStringLiteral("Command1_%1").arg(i));
-    b->setCheckable(true);
-    b->setMinimumWidth(22);
-    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    grid->addWidget(b, (i - 1) / 10, (i - 1) % 10);
-    Command1_[i] = b;
-  }
-  layout->addLayout(grid);
-
-  auto listRow = [&](const char* caption, const char* list, const QColor& color, const char* count) {
-    auto* row = new QHBoxLayout;
-    auto* head = new QLabel(QString::fromUtf8(caption), panel);
-    auto* numbers = new QLabel(panel);
-    numbers->setObjectName(list);
-    numbers->setWordWrap(true);  // thirty chosen numbers wrap instead of widening the window
-    QPalette p = numbers->palette();
-    p.setColor(QPalette::WindowText, color);
-    numbers->setPalette(p);
-    auto* n = new QLabel(QStringLiteral("0"), panel);
-    n->setObjectName(count);
-    QPalette blue = n->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    n->setPalette(blue);
-    row->addWidget(head);
-    row->addWidget(numbers, 1);
-    row->addWidget(n);
-    layout->addLayout(row);
-    return head;
-  };
-  listRow("拖:", "Label100", Qt::red, "Label5")->setObjectName("Label9_1");
-  listRow("胆:", "Label8", QColor(0, 128, 0), "Label19")->setObjectName("Label9_2");
-
-  auto* commands = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, panel);
-    b->setObjectName(name);
-    b->setEnabled(false);
-    commands->addWidget(b);
-    return b;
-  };
-  button("Command41", QStringLiteral("全选(&A)"));
-  button("Command42", QStringLiteral("反选(&O)"));
-  button("Command45", QStringLiteral("重选(&R)"))->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
-  layout->addLayout(commands);
-  commands = new QHBoxLayout;
-  button("ComSta", QStringLiteral("开始(&S)"));
-  button("ComSpd", QStringLiteral("暂停(&P)"));
-  button("ComRst", QStringLiteral("重置(&T)"));
-  layout->addLayout(commands);
-  return panel;
-}
-
-QWidget* Form1::buildSimulationPanel() {
-  auto* panel = new QGroupBox(this);
-  panel->setObjectName("simulationPanel");
-  auto* layout = new QVBoxLayout(panel);
-  auto* bars = new QGridLayout;
-  bars->setHorizontalSpacing(1);
-  for (int i = 1; i <= 30; ++i) {
-    auto* bar = new PictureBox(panel);
-    bar->setObjectName(QStringLiteral("Picture2_%1").arg(i));
-    bar->setScale(6, 135);
-    bar->setBackground(Qt::white);
-    bar->setMinimumSize(5, 60);
-    auto* label = new QLabel(QString::number(i), panel);
-    label->setObjectName(QStringLiteral("Label6_%1").arg(i));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The share of a number may be a long decimal: it is cut to the bar's width instead of
-    // widening the window beyond the screen.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    label->setFont(small);
-    bars->addWidget(bar, 0, i - 1);
-    bars->addWidget(label, 1, i - 1);
-  }
-  layout->addLayout(bars, 2);
-  auto* trend = new PictureBox(panel);
-  trend->setObjectName("Picture3");
-  trend->setScale(5000, session().intBitnum);
-  trend->setMinimumHeight(80);
-  layout->addWidget(trend, 3);
-  // The draw count of the simulation: the strip, its caption and the count.
-  auto* strip = new QFrame(panel);
-  strip->setObjectName("Picture4");
-  auto* stripLayout = new QHBoxLayout(strip);
-  stripLayout->setContentsMargins(0, 0, 0, 0);
-  auto* countCaption = new OwnMovesLabel(QStringLiteral("次数"), strip);
-  countCaption->setObjectName("Label10");
-  auto* count = new QLabel(QStringLiteral("0"), strip);
-  count->setObjectName("Label11");
-  stripLayout->addWidget(countCaption);
-  stripLayout->addWidget(count);
-  stripLayout->addStretch(1);
-  layout->addWidget(strip);
-  const std::pair<const char*, QString> rows[] = {{"Label1", QStringLiteral("机选:")}, {"Label2", QStringLiteral("预测:")}};
-  for (const auto& [row, caption] : rows) {
-    auto* slotRow = new QHBoxLayout;
-    auto* head = new QLabel(caption, panel);
-    head->setObjectName(QString::fromLatin1(row) == "Label1" ? "Label7" : "Label118");
-    slotRow->addWidget(head);
-    for (int i = 0; i <= 14; ++i) {
-      auto* slot = new QLabel(panel);
-      slot->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i));
-      slot->setAlignment(Qt::AlignCenter);
-      slot->setFrameShape(QFrame::Panel);
-      slot->setMinimumWidth(20);
-      slotRow->addWidget(slot, 1);
-    }
-    layout->addLayout(slotRow);
-  }
-  return panel;
 }
 
 void Form1::buildStatusBar() {
@@ -549,6 +320,7 @@ void Form1::buildStatusBar() {
   tickets->setObjectName("StatusBar1_Panel3");
   tickets->setToolTip(QStringLiteral("显示可能产生的彩票注数和金额"));
   bar->addWidget(tickets, 1);
+  selection_->binder().add("StatusBar1_Panel3", tickets);
   bar->addPermanentWidget(date);
   bar->addPermanentWidget(time);
   auto* clock = new QTimer(this);
@@ -587,97 +359,56 @@ void Form1::fitToScreen() {
   setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void Form1::updateNumberButtons() {
-  const int n = session().intBitnum;
-  for (int i = 1; i <= 30; ++i) Command1_[i]->setEnabled(i <= n);
-}
-
 void Form1::Form_Load() {
-  Session& s = session();
-  FigHistory& fig = s.fig;
-  const int count = std::min<int>(fig.intFigCount, int(fig.lngFig.size()) - 1);
-  findChild<QLabel*>("Label12_1")
-      ->setText(QStringLiteral("在右输入") + QString::number(qint64(fig.lngFig[size_t(std::max(count, 0))][0]) + 1) +
-                QStringLiteral(" 期历史号码:"));
-  s.intDayin = game::readDayin(s);
+  Session& s = ctx_.session;
+  s.setDayin(game::readDayin(s));
   fitToScreen();
-  findChild<PictureBox*>("Picture3")->setScale(5000, s.intBitnum);
-
-  const int wd = game::readWd(s);
-  setProperty("intWd", wd);
-  setProperty("lngStopCount", game::stopCountFor(wd));
-  const int checked = game::itemOfStability(wd);
-  if (checked)
-    for (int i = 1; i <= 12; ++i) action(QStringLiteral("meuSpd%1").arg(i))->setChecked(i == checked);
-  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == s.intBitnum - 10);
-  s.intCapacity = 5;
-  for (int i = 1; i <= 30; ++i) {
-    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum);
-    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum);
-  }
-  s.blnEspeSL = game::readSpecialNumber(s);
-  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL);
-  action("meuFls")->setChecked(s.blnEspeSL);
-  updateNumberButtons();
-  action("meuAgarr")->setEnabled(false);
-  for (int i = 5; i <= 15; ++i) action(QStringLiteral("meuDanxuan_%1").arg(i))->setChecked(i == 5);
-  for (int i = 0; i <= 14; ++i) {
-    findChild<QLabel*>(QStringLiteral("Label1_%1").arg(i))->setVisible(i < 5);
-    findChild<QLabel*>(QStringLiteral("Label2_%1").arg(i))->setVisible(i < 5);
-  }
-  s.computePosMean();
-  if (fig.intFigCount < 1) {
-    findChild<QPushButton*>("Command44")->setEnabled(false);
-    action("mnuDelast")->setEnabled(false);
-    findChild<QPushButton*>("Command48")->setEnabled(false);
+  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == s.intBitnum() - 10);
+  s.setCapacity(5);
+  s.setSpecialNumber(game::readSpecialNumber(s));
+  action("meuFls")->setChecked(s.blnEspeSL());
+  history_->refresh(false);
+  simulation_->load();
+  if (s.fig().intFigCount < 1) {
+    history_->analysisButton()->setEnabled(false);
     action("mnuSy")->setEnabled(false);
   }
 }
 
-void Form1::meuS_Click(int index) {
-  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == index);
-  Session& s = session();
-  game::setPoolSize(s, index + 10);
-  auto* trend = findChild<PictureBox*>("Picture3");
-  trend->clear();
-  // The trend picture and the bars follow the new N at once, not only after the next start.
-  trend->setScale(5000, s.intBitnum);
-  for (int i = 1; i <= 30; ++i) {
-    findChild<QWidget*>(QStringLiteral("Picture2_%1").arg(i))->setEnabled(i <= s.intBitnum);
-    findChild<QWidget*>(QStringLiteral("Label6_%1").arg(i))->setEnabled(i <= s.intBitnum);
-  }
-  updateNumberButtons();
+void Form1::showPoolSize(int n) {
+  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == n - 10);
 }
 
+void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.session, index + 10); }
+
 void Form1::meuFls_Click() {
-  Session& s = session();
+  Session& s = ctx_.session;
   game::toggleSpecialNumber(s);
-  findChild<QLabel*>("lblPlus")->setVisible(s.blnEspeSL);
-  action("meuFls")->setChecked(s.blnEspeSL);
+  action("meuFls")->setChecked(s.blnEspeSL());
 }
 
 void Form1::mnuPtset_Click() {
-  Session& s = session();
-  s.intDayin = game::readDayin(s);
+  Session& s = ctx_.session;
+  s.setDayin(game::readDayin(s));
   const QString answer = Prompter::current().input(QStringLiteral("请输入打印的时候每一行的注数"),
-                                                   QStringLiteral("打印设置"), QString::number(s.intDayin));
+                                                   QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
-    s.intDayin = *value;
+    s.setDayin(*value);
   } else {
     bool number = false;
     answer.trimmed().toDouble(&number);
     // A count below 1 would leave the printing nothing to put on a line.
     if (number)
-      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin),
+      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
-  game::setDayin(s, s.intDayin);
+  game::setDayin(s, s.intDayin());
 }
 
 void Form1::endProgram() {
   if (ending_) return;
   ending_ = true;
-  Timer1_->stop();
+  selection_->controller().stopRun();
   // Every other window closes with the main window.
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible()) w->close();
@@ -685,7 +416,7 @@ void Form1::endProgram() {
 }
 
 void Form1::meuExt_Click() {
-  Timer1_->stop();
+  selection_->controller().stopRun();
   close();
 }
 
@@ -714,8 +445,8 @@ void Form1::mnuYsfx_Click() { showOnce(fortune_, this); }
 void Form1::mnuName_Click() {
   ProfileList list;
   list.load();
-  const int slot = Frmpre::intIdx;
-  const auto answer = askProfileNameAndPassword(list, session().strUser, slot);
+  const int slot = ctx_.session.profileSlot();
+  const auto answer = askProfileNameAndPassword(list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);
@@ -724,21 +455,23 @@ void Form1::mnuName_Click() {
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {
-  auto clickButton = [this](const char* name) {
-    if (auto* b = findChild<QPushButton*>(name); b && b->isEnabled()) b->click();
+  auto clickButton = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
   };
   auto trigger = [this](const char* name) {
     if (QAction* a = action(name); a && a->isEnabled()) a->trigger();
   };
-  if (key == "sta") clickButton("ComSta");
-  else if (key == "sup") clickButton("ComSpd");
-  else if (key == "rst") clickButton("ComRst");
+  if (key == "sta") clickButton(simulation_->startButton());
+  else if (key == "sup") clickButton(simulation_->pauseButton());
+  else if (key == "rst") clickButton(simulation_->resetButton());
   else if (key == "ext") meuExt_Click();
   else if (key == "ls") trigger("mnuSy");
   else if (key == "fx") {
     // The busy pointer stays until this window is active again after the listing window.
-    if (action("meuAgarr")->isEnabled()) setCursor(Qt::WaitCursor);
-    trigger("meuAgarr");
+    QAction* listing = simulation_->listingAction();
+    if (!listing->isEnabled()) return;
+    setCursor(Qt::WaitCursor);
+    listing->trigger();
   }
   else if (key == "zj") trigger("mnuzhInq");
   else if (key == "yk") trigger("meuRepot");

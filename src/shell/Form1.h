@@ -3,37 +3,35 @@
 #include <QPointer>
 
 class QAction;
-class QLabel;
 class QMenu;
-class QPushButton;
-class QTableView;
-class QTimer;
 class QToolBar;
 
 namespace velmora {
 
+struct AppContext;
 class FrmAbout;
 class FrmTips;
 class FrmYunshi;
 class HelpWindow;
+class HistoryPanel;
+class SelectionController;
+class SelectionPanel;
+class SimulationPanel;
 
-// The main window. It builds every control and menu item of the program's main window under its
-// own name, runs the frame commands (pool size, special-number rule, print setting, help, tips,
-// about, fortune tool, user name, links, exit) and hands the rest to the history and selection
-// modules, which find their controls by name.
+// The main window: a frame that assembles the history, selection and simulation panels (each
+// builds, names and wires its own controls and commands), places their commands in its menus and
+// toolbar, and runs the frame commands itself (pool size, special-number rule, print setting,
+// help, tips, about, fortune tool, user name, links, exit).
 //
-// Shared values other modules read or change are dynamic properties: "intWd" and "lngStopCount"
-// (stability of the simulation), "sngScaleX"/"sngScaleY" (always 1: layouts do the fitting).
 // Toolbar buttons are actions named "Toolbar1_" & key ("Toolbar1_sta" ...); the buttons of the
 // simulation, listing and window commands follow the enabled state of their menu item or button.
 class Form1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit Form1(QWidget* parent = nullptr);
+  explicit Form1(AppContext& ctx, QWidget* parent = nullptr);
   ~Form1() override;
 
-  // The load: settings into memory, check marks, number buttons, grid. Also run again when a
-  // downloaded history replaces the profile's.
+  // The load: settings into memory, check marks, the panels' starting state.
   void Form_Load();
 
   void meuS_Click(int index);
@@ -55,6 +53,11 @@ class Form1 : public QMainWindow {
   QPointer<FrmAbout> aboutWindow() const { return about_; }
   QPointer<FrmYunshi> fortuneWindow() const { return fortune_; }
   QPointer<HelpWindow> helpWindow() const { return help_; }
+  HistoryPanel& historyPanel() const { return *history_; }
+  SelectionPanel& selectionPanel() const { return *selection_; }
+  SimulationPanel& simulationPanel() const { return *simulation_; }
+  // The controller of the selection and the simulation.
+  SelectionController& selection() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,20 +67,18 @@ class Form1 : public QMainWindow {
  private:
   void buildMenus();
   void buildToolbar();
-  QWidget* buildHistoryPanel();
-  QWidget* buildSelectionPanel();
-  QWidget* buildSimulationPanel();
   void buildStatusBar();
+  void showPoolSize(int n);
   QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
-  void updateNumberButtons();
   void endProgram();
 
+  AppContext& ctx_;
+  HistoryPanel* history_ = nullptr;
+  SelectionPanel* selection_ = nullptr;
+  SimulationPanel* simulation_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
-  QTimer* Timer1_ = nullptr;
-  QTableView* MSFlexGrid1_ = nullptr;
-  QPushButton* Command1_[31] = {};
   bool ending_ = false;
   QPointer<FrmTips> tips_;
   QPointer<FrmAbout> about_;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include "common/AppTitle.h"
 #include "common/CommandLabel.h"
 #include "common/OpenUrl.h"
 #include "common/Paths.h"
@@ -25,7 +26,7 @@ FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle(QStringLiteral("关于"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
-  auto* product = new QLabel(QStringLiteral("Velmora选5彩票助理"), this);
+  auto* product = new QLabel(appTitle(), this);
   product->setObjectName("lblProductName");
   QFont f = product->font();
   f.setPointSizeF(f.pointSizeF() * 1.5);
@@ -85,13 +86,13 @@ FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 // There is no system-information tool on this platform.
-void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), shell::appTitle(), MsgIcon::None); }
+void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), appTitle(), MsgIcon::None); }
 
 QString HelpWindow::helpFolder() { return shippedDataDir() + "/help"; }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName("HelpWindow");
-  setWindowTitle(QStringLiteral("帮助 - Velmora选5彩票助理"));
+  setWindowTitle(QStringLiteral("帮助 - ") + appTitle());
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
   auto* nav = new QHBoxLayout;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include "common/AppTitle.h"
 #include "common/DateText.h"
 #include "common/Prompter.h"
 #include "common/SettingsStore.h"
@@ -299,7 +300,7 @@ FrmSplash1::FrmSplash1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
                           "电脑会根据已设置的系统日期来绘出当天运势图,也可点'输入日期'来观看指定日期的运势情况."
                           "以后进入后只用点'绘运势图'即可,电脑会自动保存您上次的设置")},
       {"lblCompany", QStringLiteral("Velmora 开发组")},
-      {"lblProductLine", QStringLiteral("Velmora选5彩票助理 附赠工具")}};
+      {"lblProductLine", appTitle() + QStringLiteral(" 附赠工具")}};
   for (const auto& [name, text] : labels) {
     auto* l = new QLabel(text, frame);
     l->setObjectName(name);

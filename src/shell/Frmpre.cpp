@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/AppTitle.h"
 #include "common/CommandLabel.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -81,12 +82,12 @@ void FrmLogin::reject() {
   QDialog::reject();
 }
 
-Frmpre::Frmpre(QWidget* parent) : QWidget(parent) {
+Frmpre::Frmpre(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
   setObjectName("Frmpre");
   setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
-  auto* title = new QLabel(QStringLiteral("Velmora选5彩票助理"), this);
+  auto* title = new QLabel(appTitle(), this);
   title->setObjectName("Label1_0");
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 1.8);
@@ -194,7 +195,7 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
 
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
-    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), shell::appTitle());
+    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
     return;
   }
   const auto answer =
@@ -213,19 +214,20 @@ void Frmpre::Label3_Click() {
     say(QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
-  intIdx = row + 1;
-  const QString stored = list_.password(intIdx);
+  const int slot = row + 1;
+  session_.setProfileSlot(slot);
+  const QString stored = list_.password(slot);
   if (!stored.isEmpty()) {
     FrmLogin& login = FrmLogin::instance();
     if (!login.check(stored)) return;
     // A password kept in plain text by an earlier installation is stored hashed from now on.
-    if (!passwords::isHashed(stored)) list_.setPassword(intIdx, passwords::makeStored(login.typed()));
+    if (!passwords::isHashed(stored)) list_.setPassword(slot, passwords::makeStored(login.typed()));
   }
-  ProfileList::writeEntered(row + 1);
-  Session& s = session();
+  ProfileList::writeEntered(slot);
+  Session& s = session_;
   s.closeProfile();
-  s.strUser = list_.name(intIdx);
-  s.intBitnum = storedPoolSize(s.strUser);
+  s.setUser(list_.name(slot));
+  s.setPoolSize(storedPoolSize(s.strUser()));
   Q_EMIT entered();
   close();
 }
@@ -236,17 +238,18 @@ void Frmpre::Label4_Click() {
     say(QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
-  intIdx = row + 1;
+  const int slot = row + 1;
+  session_.setProfileSlot(slot);
   if (!confirm(QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
-  const QString stored = list_.password(intIdx);
+  const QString stored = list_.password(slot);
   if (!stored.isEmpty() && !FrmLogin::instance().check(stored)) {
-    say(QStringLiteral("密码有误，没有权限删除该用户"), shell::appTitle(), MsgIcon::None);
+    say(QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
   QString error;
-  if (!deleteProfileFiles(list_.name(intIdx), &error))
-    say(error, shell::appTitle(), MsgIcon::Warning);
-  list_.remove(intIdx);
+  if (!deleteProfileFiles(list_.name(slot), &error))
+    say(error, appTitle(), MsgIcon::Warning);
+  list_.remove(slot);
   delete LstName_->takeItem(row);
   LstName_->clearSelection();
   LstName_->setCurrentRow(-1);

@@ -11,6 +11,8 @@ class QListWidget;
 
 namespace velmora {
 
+class Session;
+
 // The password window: asks the password of a profile and compares it with the stored value.
 class FrmLogin : public QDialog {
   Q_OBJECT
@@ -38,10 +40,7 @@ class FrmLogin : public QDialog {
 class Frmpre : public QWidget {
   Q_OBJECT
  public:
-  explicit Frmpre(QWidget* parent = nullptr);
-
-  // Slot of the profile entered or deleted last; kept after the window has closed.
-  static inline int intIdx = 0;
+  explicit Frmpre(Session& session, QWidget* parent = nullptr);
 
   void Label2_Click();  // new profile
   void Label3_Click();  // enter
@@ -56,6 +55,7 @@ class Frmpre : public QWidget {
 
  private:
   void setBorder(QLabel* label, bool on);
+  Session& session_;
   ProfileList list_;
   QListWidget* LstName_;
   QWidget* Frame1_;

@@ -4,23 +4,13 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // The per-profile game settings the main window reads and its commands change.
 namespace game {
 
-// Stop count of the drawing simulation for a stability coefficient (30000 gives 30000).
-qint32 stopCountFor(int wd);
-
-// The stability coefficient of each item meuSpd1..meuSpd12 (index 1..12).
-int stabilityOfItem(int item);
-// The item whose coefficient is `wd`, or 0 when none.
-int itemOfStability(int wd);
-
 // Reads "setup"/"dayin" (default 5); a stored value that is no usable count gives the default.
 int readDayin(const Session& s);
-// Reads "Initial"/"Wd" (default 30000); a stored value that is not a 16-bit number gives the default.
-int readWd(const Session& s);
 // Reads "EspeSL"/"Exist".
 bool readSpecialNumber(const Session& s);
 

@@ -1,30 +1,14 @@
 #include "shell/PasswordHash.h"
 
-#include <QMessageAuthenticationCode>
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
 namespace velmora::passwords {
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
-  QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-  QByteArray out;
-  for (quint32 block = 1; out.size() < length; ++block) {
-    const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
-    mac.reset();
-    mac.addData(salt);
-    mac.addData(index, 4);
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-      mac.reset();
-      mac.addData(u);
-      u = mac.result();
-      for (qsizetype j = 0; j < t.size(); ++j) t[j] = char(t[j] ^ u[j]);
-    }
-    out += t;
-  }
-  return out.left(length);
+  return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, quint64(length));
 }
 
 QString makeStored(const QString& typed) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <optional>
 
+#include "common/ErrorText.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/Schemas.h"
@@ -109,8 +110,8 @@ bool offerRebuild(const Session& s, const QString& folder, const Target& t, cons
   QString plan;
   HistoryRestore r;
   if (history) {
-    r.textPath = historyTextPath(s.strUser);
-    r.read = readWholeText(r.textPath, 30, s.blnEspeSL);
+    r.textPath = historyTextPath(s.strUser());
+    r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
     if (r.read.problem == TextProblem::None)
       plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
                  .arg(r.textPath)
@@ -138,7 +139,7 @@ bool offerRebuild(const Session& s, const QString& folder, const Target& t, cons
     if (error) *error = a.cause + "\n" + why;
     return false;
   }
-  copyMissingProfileTemplates(folder, s.strUser, &why);
+  copyMissingProfileTemplates(folder, s.strUser(), &why);
   if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
     if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, keptAs, why);
     return false;
@@ -164,8 +165,8 @@ void restoreHistory(Session& s, const HistoryRestore& r) {
   } else {
     outcome = QStringLiteral("现在的历史号码读自历史号码文本“%1”：共 %2 期，最新一期 %3。")
                   .arg(r.textPath)
-                  .arg(s.fig.intFigCount)
-                  .arg(s.fig.lngFig[s.fig.intFigCount][0]);
+                  .arg(s.fig().intFigCount)
+                  .arg(s.fig().lngFig[s.fig().intFigCount][0]);
   }
   say(QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1\n%2").arg(r.keptAs, outcome), kRepairTitle);
 }
@@ -174,24 +175,24 @@ void restoreHistory(Session& s, const HistoryRestore& r) {
 // then says so instead of loading silently.
 void warnAboutNumbersAboveN(const Session& s) {
   int largest = 0;
-  for (int r = 1; r <= s.fig.intFigCount; ++r)
-    for (int k = 1; k <= 5; ++k) largest = std::max(largest, int(s.fig.lngFig[r][k]));
-  if (largest <= s.intBitnum) return;
+  for (int r = 1; r <= s.fig().intFigCount; ++r)
+    for (int k = 1; k <= 5; ++k) largest = std::max(largest, int(s.fig().lngFig[r][k]));
+  if (largest <= s.intBitnum()) return;
   say(QStringLiteral("本用户的历史号码中有大于 %1 的号码（最大是 %2），与现在的号码范围 %1选5 不符；"
                      "号码范围的设置可能已损坏。请在“用户设置”菜单的“彩票规则”中选择正确的号码范围。")
-          .arg(s.intBitnum)
+          .arg(s.intBitnum())
           .arg(largest),
       QStringLiteral("号码范围"), MsgIcon::Warning);
 }
 
 void reportTextSync(const TextSync& sync, const Session& s) {
-  const QString path = historyTextPath(s.strUser);
+  const QString path = historyTextPath(s.strUser());
   if (sync.outcome == TextSync::Outcome::Replaced)
     say(QStringLiteral("本用户的历史号码文本与数据库中的历史号码不一致（上次写入可能被中断）。\n"
                        "数据库中的历史号码为准：共 %1 期，最新一期 %2；历史号码文本已按数据库重写：%3\n"
                        "原来的文本保存为：%4")
-            .arg(s.fig.intFigCount)
-            .arg(s.fig.lngFig[s.fig.intFigCount][0])
+            .arg(s.fig().intFigCount)
+            .arg(s.fig().lngFig[s.fig().intFigCount][0])
             .arg(path, sync.keptAs),
         QStringLiteral("历史号码文本"));
   else if (sync.outcome == TextSync::Outcome::Failed)
@@ -208,30 +209,29 @@ QString fatalOpeningMessage(const QString& cause) {
 }
 
 bool openProfileDatabases(Session& s, QString* error) {
-  s.dbUser.reset();
-  s.dbSave.reset();
-  s.dbFilnum.reset();
-  const QString folder = profileDir(s.strUser);
-  s.strUserDb = folder + "/" + s.strUser + ".mdb";
-  s.computePosMean();
+  s.setDbUser(nullptr);
+  s.setDbSave(nullptr);
+  s.setDbFilnum(nullptr);
+  const QString folder = profileDir(s.strUser());
+  s.setUserDb(folder + "/" + s.strUser() + ".mdb");
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    if (error) *error = QString::fromUtf8(e.what());
+    if (error) *error = errorText(e);
     return false;
   }
   const Target targets[] = {
-      {s.strUser + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
+      {s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
       {templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true, QStringLiteral("保存的选号")},
       {templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
        QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
   std::unique_ptr<Database> opened[3];
   std::optional<HistoryRestore> restore;
   for (int i = 0; i < 3; ++i) {
-    Attempt a = openWithRepair(folder, s.strUser, targets[i]);
+    Attempt a = openWithRepair(folder, s.strUser(), targets[i]);
     if (!a.db && a.damaged) {
       if (!offerRebuild(s, folder, targets[i], a, i == 0 ? &restore : nullptr, error)) return false;
-      a = openWithRepair(folder, s.strUser, targets[i]);
+      a = openWithRepair(folder, s.strUser(), targets[i]);
     }
     if (!a.db) {
       if (error) *error = a.cause;
@@ -239,16 +239,14 @@ bool openProfileDatabases(Session& s, QString* error) {
     }
     opened[i] = std::move(a.db);
   }
-  s.strUserDb = opened[0]->path();
-  s.dbUser = std::move(opened[0]);
-  s.dbSave = std::move(opened[1]);
-  s.dbFilnum = std::move(opened[2]);
+  s.setUserDb(opened[0]->path());
+  s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(s, *restore);
   // The loader also brings the newest omission counts and the frequencies (counted from the draws,
   // so they always match them). A history that cannot be read leaves the profile usable with an
   // empty grid; the player is told why, and the history commands offer to read or download it anew.
-  if (!s.fig.blnFigLoaded) {
+  if (!s.fig().blnFigLoaded) {
     QString loadError;
     if (!LoadFigArrays(s, &loadError))
       say(QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),

@@ -3,7 +3,7 @@
 
 namespace velmora {
 
-struct Session;
+class Session;
 
 // Opens the entered profile's three databases into the session, repairing a missing folder or
 // missing files from the templates (an existing file is never replaced), then loads the in-memory

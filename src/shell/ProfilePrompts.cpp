@@ -1,5 +1,6 @@
 #include "shell/ProfilePrompts.h"
 
+#include "common/AppTitle.h"
 #include "common/Prompter.h"
 #include "shell/PasswordHash.h"
 #include "shell/ProfileStore.h"
@@ -24,7 +25,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
       continue;
     }
     if (list.nameTaken(answer.name, ownSlot)) {
-      say(shell::kNameTaken, shell::appTitle(), MsgIcon::None);
+      say(shell::kNameTaken, appTitle(), MsgIcon::None);
       continue;
     }
     break;
@@ -35,7 +36,7 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, 
     const QString second = Prompter::current().input(QStringLiteral("请再次输入用户密码(如果不需要密码则不输入)："),
                                                      QStringLiteral("用户密码设置"), QString(), true);
     if (first != second) {
-      say(shell::kPasswordsDiffer, shell::appTitle(), MsgIcon::None);
+      say(shell::kPasswordsDiffer, appTitle(), MsgIcon::None);
       continue;
     }
     answer.storedPassword = passwords::makeStored(first);

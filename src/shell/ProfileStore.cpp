@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/AppTitle.h"
 #include "common/Paths.h"
 #include "common/Prompter.h"
 #include "common/Schemas.h"
@@ -173,7 +174,7 @@ QStringList offerLostProfiles(ProfileList& list) {
           .arg(dataDir())
           .arg(lost.size())
           .arg(lost.join(QStringLiteral("、")));
-  if (!confirm(question, shell::appTitle())) return {};
+  if (!confirm(question, appTitle())) return {};
   for (const QString& name : lost) list.add(name, QString());
   return lost;
 }

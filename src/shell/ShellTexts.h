@@ -3,9 +3,6 @@
 
 namespace velmora::shell {
 
-// The title of message boxes that have no title of their own.
-inline QString appTitle() { return QStringLiteral("Velmora选5彩票助理"); }
-
 // Settings applications of the profile list, the user-name record and the fortune tool.
 inline const QString kProfileApp = QStringLiteral("TRNZ");
 inline const QString kUserNameApp = QStringLiteral("VOSKAR");

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 
+#include "common/AppContext.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "shell/Form1.h"
@@ -8,13 +9,13 @@
 
 namespace velmora {
 
-Form1* enterMainWindow() {
+Form1* enterMainWindow(AppContext& ctx) {
   QString error;
-  if (!openProfileDatabases(session(), &error)) {
+  if (!openProfileDatabases(ctx.session, &error)) {
     say(fatalOpeningMessage(error), shell::kDbFatalTitle, MsgIcon::Critical);
     return nullptr;
   }
-  auto* form = new Form1();
+  auto* form = new Form1(ctx);
   form->show();
   form->fitToScreen();  // again, now that the window system has added its frame
   return form;

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "common/AppContext.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "shell/Form1.h"
@@ -18,19 +19,24 @@ namespace velmora::test {
 class MainWindowTest : public QObject {
  protected:
   std::unique_ptr<TestEnv> env_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<AppContext> context_;
   std::unique_ptr<Form1> form_;
 
-  // Opens the main window on a new profile; use with QVERIFY(openMainWindow(...)).
+  // The session of the window the test opened.
+  Session& session() { return *session_; }
+
+  // Opens the main window on a new profile, in a fresh data folder and session; use with
+  // QVERIFY(openMainWindow(...)).
   bool openMainWindow(const QString& profile = QStringLiteral("楚天风采22选5"), int poolSize = 28) {
     env_ = std::make_unique<TestEnv>();
     templates::ensureTemplates();
-    session().closeProfile();
-    session().strUser = profile;
-    session().strUserDb = QString();
-    session().intBitnum = poolSize;
-    session().blnEspeSL = false;
+    session_ = std::make_unique<Session>();
+    context_ = std::make_unique<AppContext>(AppContext{*session_});
+    session().setUser(profile);
+    session().setPoolSize(poolSize);
     if (!prepareProfileFolder(profile)) return false;
-    form_.reset(enterMainWindow());
+    form_.reset(enterMainWindow(*context_));
     if (!form_) return false;
     form_->show();
     return QTest::qWaitForWindowExposed(form_.get());
@@ -38,9 +44,8 @@ class MainWindowTest : public QObject {
 
   void closeMainWindow() {
     form_.reset();
-    session().closeProfile();
-    session().intBitnum = 28;
-    session().blnEspeSL = false;
+    context_.reset();
+    session_.reset();
     env_.reset();
   }
 

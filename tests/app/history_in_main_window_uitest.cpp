@@ -38,7 +38,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
   QLineEdit* editor() { return get<QLineEdit>("Text1"); }
   QString cell(int row, int column) { return grid()->model()->index(row, column).data().toString(); }
   QModelIndex at(int row, int column) { return grid()->model()->index(row, column); }
-  QStringList profileText() { return readGbkLines(historyTextPath(session().strUser)).value_or(QStringList{"<none>"}); }
+  QStringList profileText() { return readGbkLines(historyTextPath(session().strUser())).value_or(QStringList{"<none>"}); }
 
   void typeInto(int i, const QString& text) {
     box(i)->setFocus();
@@ -50,21 +50,21 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
   // fig and in memory, the omission rows, the newest counts and the frequency rows.
   void verifyConsistent() {
     Session& s = session();
-    const int count = s.fig.intFigCount;
+    const int count = s.fig().intFigCount;
     QCOMPARE(grid()->model()->rowCount(), count);
-    QCOMPARE(s.fig.lngBallCount, 5 * count);
+    QCOMPARE(s.fig().lngBallCount, 5 * count);
     QStringList cols = {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
     cols += figStatColumns();
-    auto fig = s.dbUser->prepare("SELECT " + cols.join(',') + " FROM fig ORDER BY Idx");
+    auto fig = s.dbUser()->prepare("SELECT " + cols.join(',') + " FROM fig ORDER BY Idx");
     QStringList ycols;
     for (int n = 1; n <= 30; ++n) ycols << QStringLiteral("ylqs%1").arg(n);
-    auto ylqs = s.dbUser->prepare("SELECT Qihao," + ycols.join(',') + " FROM Ylqs ORDER BY rowid");
+    auto ylqs = s.dbUser()->prepare("SELECT Qihao," + ycols.join(',') + " FROM Ylqs ORDER BY rowid");
     std::array<int, 31> omissions{}, counts{};
     DrawNumbers previous{};
     for (int r = 1; r <= count; ++r) {
       QVERIFY(fig.executeStep());
       QVERIFY(ylqs.executeStep());
-      const auto& row = s.fig.lngFig[r];
+      const auto& row = s.fig().lngFig[r];
       const DrawNumbers n{row[1], row[2], row[3], row[4], row[5]};
       QCOMPARE(fig.getColumn(0).getInt(), r);
       QCOMPARE(fig.getColumn(1).getInt(), row[0]);
@@ -72,11 +72,11 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
       QCOMPARE(cell(r - 1, 1), QString::number(row[0]));
       std::array<int, 5> before{};
       for (int k = 0; k < 5; ++k) before[k] = omissions[n[k]];
-      const auto expected = test::referenceStats(n, s.intBitnum, s.dblPosMean, previous, before);
+      const auto expected = test::referenceStats(n, s.intBitnum(), s.dblPosMean(), previous, before);
       for (int c = 0; c < kStatCount; ++c) {
         const QByteArray what = QStringLiteral("row %1 %2").arg(r).arg(figStatColumns()[c]).toUtf8();
         QVERIFY2(std::abs(fig.getColumn(7 + c).getDouble() - expected[c]) < 1e-5, what.constData());
-        QVERIFY2(std::abs(s.fig.FigArrays[c][r] - expected[c]) < 1e-5, what.constData());
+        QVERIFY2(std::abs(s.fig().FigArrays[c][r] - expected[c]) < 1e-5, what.constData());
       }
       for (int m = 1; m <= 30; ++m) ++omissions[m];
       for (int x : n) {
@@ -89,13 +89,13 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     }
     QVERIFY(!fig.executeStep());
     QVERIFY(!ylqs.executeStep());
-    auto gailv = s.dbUser->prepare("SELECT Number, Glnum, gailv FROM Gailv ORDER BY rowid");
+    auto gailv = s.dbUser()->prepare("SELECT Number, Glnum, gailv FROM Gailv ORDER BY rowid");
     for (int m = 1; m <= 30; ++m) {
       QVERIFY(gailv.executeStep());
       QCOMPARE(gailv.getColumn(0).getInt(), m);
       QCOMPARE(gailv.getColumn(1).getInt(), counts[m]);
-      QCOMPARE(s.fig.intGlnum[m], counts[m]);
-      QCOMPARE(int(s.fig.intYlqs[m]), count ? omissions[m] : 0);
+      QCOMPARE(s.fig().intGlnum[m], counts[m]);
+      QCOMPARE(int(s.fig().intYlqs[m]), count ? omissions[m] : 0);
       const double share = count ? 100.0 * counts[m] / (5 * count) : 0.0;
       QVERIFY(std::abs(gailv.getColumn(2).getDouble() - share) < 1e-9);
     }
@@ -103,7 +103,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     if (count > 0) {
       const QStringList lines = profileText();
       QCOMPARE(lines.size(), count);
-      const auto& last = s.fig.lngFig[count];
+      const auto& last = s.fig().lngFig[count];
       QCOMPARE(lines.last(), formatHistoryLine(last[0], {last[1], last[2], last[3], last[4], last[5]}));
     }
   }
@@ -116,7 +116,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
   void init() {
     // A profile named like a game of the download list.
     QVERIFY(openMainWindow(QStringLiteral("楚天风采22选5"), 22));
-    QCOMPARE(session().intBitnum, 22);
+    QCOMPARE(session().intBitnum(), 22);
   }
 
   void cleanup() {
@@ -137,13 +137,13 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     typeInto(4, "09");
     typeInto(5, "21");
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().fig.intFigCount, 0);
+    QCOMPARE(session().fig().intFigCount, 0);
     QCOMPARE(prompts.shown().last(), t::kEntryTitle + "|" + t::kEntryIncomplete);
 
     // "00" and a number above N: the range message; a repeat: the repeat message. Only a change
     // of box 5 checks the row.
     typeInto(2, "07");
-    QCOMPARE(session().fig.intFigCount, 0);
+    QCOMPARE(session().fig().intFigCount, 0);
     prompts.expectMessage(t::kEntryRange);
     typeInto(1, "00");
     typeInto(5, "21");
@@ -155,7 +155,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(t::kEntryRepeat);
     typeInto(5, "08");
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().fig.intFigCount, 0);
+    QCOMPARE(session().fig().intFigCount, 0);
     QCOMPARE(box(5)->displayText(), QStringLiteral("08"));  // the boxes keep what was typed
 
     // Typed out of order: stored ascending, issue 1, text line, focus back in box 1.
@@ -164,9 +164,9 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     typeInto(3, "20");
     typeInto(4, "03");
     typeInto(5, "0");
-    QCOMPARE(session().fig.intFigCount, 0);  // the first digit of box 5 alone does nothing
+    QCOMPARE(session().fig().intFigCount, 0);  // the first digit of box 5 alone does nothing
     QTest::keyClicks(box(5), "8");
-    QCOMPARE(session().fig.intFigCount, 1);
+    QCOMPARE(session().fig().intFigCount, 1);
     QCOMPARE(cell(0, 0), QStringLiteral("1"));
     QCOMPARE(cell(0, 1), QStringLiteral("1"));
     QCOMPARE(cell(0, 2), QStringLiteral("3"));
@@ -187,7 +187,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     typeInto(3, "08");
     typeInto(4, "09");
     typeInto(5, "21");
-    QCOMPARE(session().fig.intFigCount, 2);
+    QCOMPARE(session().fig().intFigCount, 2);
     QCOMPARE(grid()->currentIndex().row(), 1);  // the grid follows the newest draw
     verifyConsistent();
     QVERIFY(prompts.allAnswered());
@@ -231,12 +231,12 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(g->hasFocus());
     QCOMPARE(g->currentIndex(), at(1, 3));
     QCOMPARE(cell(1, 3), QStringLiteral("10"));
-    QCOMPARE(session().fig.intGlnum[8], 1);
-    QCOMPARE(session().fig.intGlnum[10], 2);
+    QCOMPARE(session().fig().intGlnum[8], 1);
+    QCOMPARE(session().fig().intGlnum[10], 2);
     QCOMPARE(profileText().value(1), QStringLiteral("2004002 03 10 15 21 22 "));
     // The next draw's repeats and every later omission statistic follow the edit.
     const int cnum = figStatColumns().indexOf("Cnum");
-    QCOMPARE(session().fig.FigArrays[cnum][3], 1.0);  // 4 8 16 20 22 after 3 10 15 21 22
+    QCOMPARE(session().fig().FigArrays[cnum][3], 1.0);  // 4 8 16 20 22 after 3 10 15 21 22
     verifyConsistent();
 
     // Enter opens the cell's own text; Escape closes it without a change.
@@ -299,7 +299,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
 
     // A double click edits the cell; 1 2 3 4 9 becomes 1 2 3 7 9 and Lnum falls from 3 to 2.
     const int lnum = figStatColumns().indexOf("Lnum");
-    QCOMPARE(session().fig.FigArrays[lnum][1], 3.0);
+    QCOMPARE(session().fig().FigArrays[lnum][1], 3.0);
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(at(0, 5)).center());
     QVERIFY(e->isVisible());
     QCOMPARE(e->text(), QStringLiteral("4"));
@@ -311,7 +311,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QTest::keyClicks(e, "7");
     QTest::keyClick(e, Qt::Key_Return);
     QCOMPARE(cell(0, 5), QStringLiteral("7"));
-    QCOMPARE(session().fig.FigArrays[lnum][1], 2.0);
+    QCOMPARE(session().fig().FigArrays[lnum][1], 2.0);
     verifyConsistent();
 
     // The issue column takes seven digits only; an accepted issue renumbers the later draws.
@@ -349,7 +349,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(corner);
     QVERIFY(corner->objectName().isEmpty());
     corner->click();
-    QCOMPARE(session().fig.intFigCount, 1);
+    QCOMPARE(session().fig().intFigCount, 1);
     QVERIFY(prompts.shown().isEmpty());
   }
 
@@ -386,13 +386,13 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(velmora::texts::kFiveNumbers);
     get<QAction>("mnuRed")->trigger();
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().fig.intFigCount, 3);
+    QCOMPARE(session().fig().intFigCount, 3);
 
     // Append: only newer issues, each once, in issue order; the repeated issue is reported.
     prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer).expectMessage(QStringLiteral("第 4 行"));
     QTest::mouseClick(get<QPushButton>("Command4"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().fig.intFigCount, 5);
+    QCOMPARE(session().fig().intFigCount, 5);
     QCOMPARE(cell(3, 1), QStringLiteral("2002011"));
     QCOMPARE(cell(4, 1), QStringLiteral("2002012"));
     QCOMPARE(cell(4, 2), QStringLiteral("1"));
@@ -402,10 +402,10 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     // Delete asks first; Cancel keeps the draw.
     prompts.expectMessage(t::kDeleteQuestion, MsgAnswer::Cancel);
     QTest::mouseClick(get<QPushButton>("Command44"), Qt::LeftButton);
-    QCOMPARE(session().fig.intFigCount, 5);
+    QCOMPARE(session().fig().intFigCount, 5);
     prompts.expectMessage(t::kDeleteQuestion);
     get<QAction>("mnuDelast")->trigger();
-    QCOMPARE(session().fig.intFigCount, 4);
+    QCOMPARE(session().fig().intFigCount, 4);
     QCOMPARE(profileText().size(), 4);
     verifyConsistent();
 
@@ -436,7 +436,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QTest::mouseClick(get<QPushButton>("Command3"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
     QVERIFY(QFileInfo::exists(text));
-    QCOMPARE(session().fig.intFigCount, 1);
+    QCOMPARE(session().fig().intFigCount, 1);
 
     // A database that fails on both paths: the failure message; N and the history stay.
     frmLstUrl::setPickerOverride([] { return 3; });
@@ -444,9 +444,9 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(t::kDownloadFailed);
     QTest::mouseClick(get<QPushButton>("Command5"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().intBitnum, 22);
-    QCOMPARE(session().fig.intFigCount, 1);
-    QVERIFY(QFileInfo::exists(session().strUserDb));
+    QCOMPARE(session().intBitnum(), 22);
+    QCOMPARE(session().fig().intFigCount, 1);
+    QVERIFY(QFileInfo::exists(session().strUserDb()));
 
     // A 26-number game's database, remembered game declined: the picker chooses another game.
     QTemporaryDir dir;
@@ -465,7 +465,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
         .expectMessage(QStringLiteral("南粤风采26选5 2007001 至 2007002期"));
     get<QAction>("mnuNewol")->trigger();
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().intBitnum, 26);
+    QCOMPARE(session().intBitnum(), 26);
     QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Bitnum"), QStringLiteral("26"));
     QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "SelectHst"), QStringLiteral("南粤风采26选5"));
     QVERIFY(get<QAction>("meuS_16")->isChecked());

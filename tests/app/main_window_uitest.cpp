@@ -34,7 +34,7 @@ class MainWindowUiTest : public test::MainWindowTest {
     QVERIFY(get<QLineEdit>("MaskEdBox1_1")->isEnabled());
     typeDraw({"03", "07", "08", "09", "21"});
     QCOMPARE(get<QTableView>("MSFlexGrid1")->model()->rowCount(), 1);
-    QCOMPARE(session().fig.intFigCount, 1);
+    QCOMPARE(session().fig().intFigCount, 1);
     QVERIFY(get<QPushButton>("Command44")->isEnabled());
     QVERIFY(get<QLabel>("Label12_1")->text().startsWith(QStringLiteral("在右输入2")));
     QVERIFY(prompts.allAnswered());
@@ -47,7 +47,7 @@ class MainWindowUiTest : public test::MainWindowTest {
 
     // A smaller pool leaves no chosen number above it.
     get<QAction>("meuS_12")->trigger();
-    QCOMPARE(session().intBitnum, 22);
+    QCOMPARE(session().intBitnum(), 22);
     QVERIFY(!get<QPushButton>("Command1_28")->isEnabled());
     QCOMPARE(get<QLabel>("StatusBar1_Panel3")->text(), QStringLiteral("6号，共计复选：6注,合计：12元"));
     QVERIFY(prompts.allAnswered());
@@ -76,7 +76,7 @@ class MainWindowUiTest : public test::MainWindowTest {
   // 1280-pixel screen.
   void longSharesAndAllNumbersChosenKeepTheWindowOnScreen() {
     test::ScriptedPrompter prompts;
-    session().intBitnum = 30;
+    session().setPoolSize(30);
     get<QAction>("meuS_20")->trigger();
     QTest::mouseClick(get<QPushButton>("Command41"), Qt::LeftButton);
     QCOMPARE(get<QLabel>("Label5")->text(), QStringLiteral("30"));

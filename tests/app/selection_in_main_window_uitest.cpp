@@ -17,7 +17,6 @@
 #include "selection/NamePicker.h"
 #include "selection/RangeDialog.h"
 #include "selection/SelectionController.h"
-#include "selection/SelectionModule.h"
 #include "selection/SelectionTemplateWindow.h"
 #include "shell/Form1.h"
 #include "shell/ProfileStore.h"
@@ -76,18 +75,19 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(enabled);
   }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  // Takes the listing requests, as the generation commands will.
+  void takeListings(std::function<void(const ListingRequest&)> take) {
+    connect(&form_->selection(), &SelectionController::listingRequested, this, take);
+  }
 
  private Q_SLOTS:
   void init() {
     QVERIFY(openMainWindow());
-    selectionController().seedRandom(5);
+    form_->selection().seedRandom(5);
   }
 
-  void cleanup() {
-    selectionController().listSimulationResultHandler = nullptr;
-    setListingCommandsAvailable(false);
-    closeMainWindow();
-  }
+  void cleanup() { closeMainWindow(); }
+
 
   void numberButtonsAndTheBankerPopup() {
     test::ScriptedPrompter prompts;
@@ -125,7 +125,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
 
     // Invert and clear.
     QTest::mouseClick(get<QPushButton>("Command42"), Qt::LeftButton);
-    QCOMPARE(get<QLabel>("Label5")->text().toInt(), session().intBitnum - 6 - 1);
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), session().intBitnum() - 6 - 1);
     QVERIFY(!get<QPushButton>("Command1_1")->isChecked());
     QVERIFY(get<QPushButton>("Command1_7")->isChecked());
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
@@ -211,9 +211,17 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void toolbarListingRunsTheListingOnce() {
     test::ScriptedPrompter prompts;
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
-    setListingCommandsAvailable(true);
+    // Nothing takes a listing yet: the listing commands stay off whatever the selection.
     for (int n = 1; n <= 8; ++n) click(n);
+    openMenu("mnuSl");
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
+    ListingRequest last;
+    takeListings([&](const ListingRequest& r) {
+      ++listings;
+      last = r;
+    });
+
     get<QAction>("Toolbar1_sta")->trigger();
     QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
     get<QAction>("Toolbar1_sup")->trigger();
@@ -221,13 +229,23 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(get<QAction>("meuAgarr")->isEnabled());
     get<QAction>("Toolbar1_fx")->trigger();
     QCOMPARE(listings, 1);
-    QVERIFY(selectionController().blnFromDraw);
+    QVERIFY(form_->selection().blnFromDraw);
+    QVERIFY(last.fromSimulation);
     // Reset through the toolbar: the listing goes off again, the run restarts.
     get<QAction>("Toolbar1_rst")->trigger();
     QVERIFY(get<QTimer>("Timer1")->isActive());
     QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
     QVERIFY(!get<QAction>("Toolbar1_fx")->isEnabled());
     get<QAction>("Toolbar1_sup")->trigger();
+    // The listing of the selection hands over all chosen numbers, sorted.
+    openMenu("mnuSl");
+    QVERIFY(get<QAction>("mnuLst")->isEnabled());
+    QVERIFY(!get<QAction>("mnuDtlst")->isEnabled());
+    get<QAction>("mnuLst")->trigger();
+    QCOMPARE(listings, 2);
+    QCOMPARE(last.numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QVERIFY(!last.fromSimulation);
+    QVERIFY(!form_->selection().blnFromDraw);
     QVERIFY(prompts.allAnswered());
   }
 
@@ -239,10 +257,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(get<QAction>("meuSpd1")->isChecked());
     QVERIFY(!get<QAction>("meuSpd8")->isChecked());
     QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Wd", QString()), QStringLiteral("50"));
-    QCOMPARE(form_->property("lngStopCount").toLongLong(), 50);
+    QCOMPARE(form_->selection().sim().lngStopCount, 50);
 
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&listings] { ++listings; };
+    takeListings([&listings](const ListingRequest&) { ++listings; });
     for (int n : {2, 5, 9, 13, 17, 21}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
@@ -270,20 +288,20 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("mnuMilt")->trigger();
     std::vector<std::vector<int>> rows;
     int listings = 0;
-    selectionController().listSimulationResultHandler = [&] {
+    takeListings([&](const ListingRequest& r) {
       ++listings;
-      rows = selectionController().takeMultiTicketRows();
-    };
+      rows = r.multiTicketRows;
+    });
     for (int n : {2, 5, 9, 13, 17, 21, 25}) click(n);
     prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Ok);
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 60000);
-    QCOMPARE(selectionController().sim().intMultiRun, 3);
+    QCOMPARE(form_->selection().sim().intMultiRun, 3);
     QCOMPARE(listings, 1);
     QCOMPARE(int(rows.size()), 3);
     for (const auto& row : rows) QCOMPARE(int(row.size()), 5);
     // Only the listing that follows the batch gets its rows.
-    QVERIFY(selectionController().takeMultiTicketRows().empty());
+    QVERIFY(form_->selection().takeMultiTicketRows().empty());
     // Exactly one question for the whole batch.
     QCOMPARE(prompts.shown().filter(QStringLiteral("预测结果已经得出")).size(), 1);
   }
@@ -313,11 +331,11 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(QStringLiteral("请输入整数数字"));
     prompts.expectInput(QStringLiteral("请输入单词摇奖生成注数"), "2");
     get<QAction>("mnuMilt")->trigger();
-    QCOMPARE(selectionController().sim().intMultiNum, 2);
+    QCOMPARE(form_->selection().sim().intMultiNum, 2);
 
     // Four bankers: one drag ball.
     for (int n : {1, 2, 4, 5}) bankerByPopup(n);
-    QCOMPARE(session().intCapacity, 1);
+    QCOMPARE(session().intCapacity(), 1);
     QVERIFY(get<QAction>("mnuDtuo_1")->isChecked());
     QVERIFY(get<QLabel>("Label2_0")->isVisible());
     QVERIFY(!get<QLabel>("Label2_1")->isVisible());
@@ -330,7 +348,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     test::ScriptedPrompter prompts;
     typeDraw({"01", "02", "03", "04", "05"});
     typeDraw({"01", "02", "03", "06", "07"});
-    QCOMPARE(session().fig.intFigCount, 2);
+    QCOMPARE(session().fig().intFigCount, 2);
 
     // Two most frequent numbers over all draws.
     prompts.expectInput(QStringLiteral("高频（出现概率比较大）"), "2");
@@ -342,7 +360,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     // Omission at least 2: never drawn in the two draws, up to N.
     prompts.expectInput(QStringLiteral("遗漏次数高于"), "2");
     get<QAction>("mnuYHigh")->trigger();
-    QCOMPARE(get<QLabel>("Label5")->text().toInt(), 2 + session().intBitnum - 7);
+    QCOMPARE(get<QLabel>("Label5")->text().toInt(), 2 + session().intBitnum() - 7);
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
 
     // Save, clear, recall through the picker.

@@ -29,26 +29,25 @@ struct HistoryProfile {
       : HistoryProfile(poolSize, special, name, true) {}
 
   HistoryProfile(int poolSize, bool special, const QString& name, bool open) {
-    s.strUser = name;
-    s.intBitnum = poolSize;
-    s.blnEspeSL = special;
-    s.computePosMean();
+    s.setUser(name);
+    s.setPoolSize(poolSize);
+    s.setSpecialNumber(special);
     QDir().mkpath(profileDir(name));
-    s.strUserDb = QDir(profileDir(name)).filePath(name + ".mdb");
+    s.setUserDb(QDir(profileDir(name)).filePath(name + ".mdb"));
     {
-      auto db = Database::create(s.strUserDb);
+      auto db = Database::create(s.strUserDb());
       templates::createHistorySchema(*db);
     }
     if (open) reopen();
   }
 
   void reopen() {
-    s.dbUser = Database::open(s.strUserDb);
+    s.setDbUser(Database::open(s.strUserDb()));
     LoadFigArrays(s);
   }
 
   qint64 scalar(const QString& sql) {
-    auto q = s.dbUser->prepare(sql);
+    auto q = s.dbUser()->prepare(sql);
     return q.executeStep() ? q.getColumn(0).getInt64() : -1;
   }
 };
@@ -73,7 +72,7 @@ inline QByteArray readRaw(const QString& path) {
 
 // The stored draws (issue and numbers), oldest first.
 inline std::vector<std::array<qint32, 6>> rows(const Session& s) {
-  return {s.fig.lngFig.begin() + 1, s.fig.lngFig.begin() + 1 + s.fig.intFigCount};
+  return {s.fig().lngFig.begin() + 1, s.fig().lngFig.begin() + 1 + s.fig().intFigCount};
 }
 
 // A plain, separate reading of the statistic formulas, to check the stored values against.

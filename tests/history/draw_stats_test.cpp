@@ -11,10 +11,9 @@ namespace {
 
 std::array<double, 6> means(int N, bool special) {
   Session s;
-  s.intBitnum = N;
-  s.blnEspeSL = special;
-  s.computePosMean();
-  return s.dblPosMean;
+  s.setPoolSize(N);
+  s.setSpecialNumber(special);
+  return s.dblPosMean();
 }
 
 struct StatsCase {

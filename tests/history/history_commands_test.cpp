@@ -43,7 +43,7 @@ TEST_P(ManualEntry, ChecksTheBoxes) {
   EXPECT_EQ(history::manualEntry(p.s, boxes), c.outcome);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
-  EXPECT_EQ(p.s.fig.intFigCount, c.outcome == history::EntryOutcome::Appended ? 2 : 1);
+  EXPECT_EQ(p.s.fig().intFigCount, c.outcome == history::EntryOutcome::Appended ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,15 +63,15 @@ TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
   EXPECT_EQ(history::manualEntry(p.s, {"12", "05", "20", "03", "08"}), history::EntryOutcome::Appended);
-  EXPECT_EQ(p.s.fig.lngFig[1], (std::array<qint32, 6>{1, 3, 5, 8, 12, 20}));
+  EXPECT_EQ(p.s.fig().lngFig[1], (std::array<qint32, 6>{1, 3, 5, 8, 12, 20}));
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
   EXPECT_EQ(history::manualEntry(p.s, {"03", "07", "08", "09", "21"}), history::EntryOutcome::Appended);
-  EXPECT_EQ(p.s.fig.lngFig[3][0], 2002002);
-  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->last(), "2002002 03 07 08 09 21 ");
+  EXPECT_EQ(p.s.fig().lngFig[3][0], 2002002);
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->last(), "2002002 03 07 08 09 21 ");
 
   HistoryProfile sp(22, true, "特别");
   EXPECT_EQ(history::manualEntry(sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
-  EXPECT_EQ(sp.s.fig.lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
+  EXPECT_EQ(sp.s.fig().lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
 }
 
 // ---- history text reads ----
@@ -96,24 +96,24 @@ TEST(WholeRead, ReadsAGbkFileInPlaceAndRewritesTheProfileText) {
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen);
   EXPECT_TRUE(history::wholeRead(p.s));
   EXPECT_TRUE(prompts.allAnswered());
-  ASSERT_EQ(p.s.fig.intFigCount, 3);
-  EXPECT_EQ(p.s.fig.lngFig[1][0], 2002001);
-  EXPECT_EQ(p.s.fig.lngFig[2][0], 2002002);
-  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 1, 5, 12, 20, 28}));  // stored ascending
+  ASSERT_EQ(p.s.fig().intFigCount, 3);
+  EXPECT_EQ(p.s.fig().lngFig[1][0], 2002001);
+  EXPECT_EQ(p.s.fig().lngFig[2][0], 2002002);
+  EXPECT_EQ(p.s.fig().lngFig[3], (std::array<qint32, 6>{2002003, 1, 5, 12, 20, 28}));  // stored ascending
   EXPECT_EQ(readRaw(chosen), content);  // the chosen file is neither renamed nor changed
-  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser)),
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())),
             "2002001 01 05 12 20 28 \r\n2002002 01 05 12 20 28 \r\n2002003 01 05 12 20 28 \r\n");
 
   // A text an editor saved with a UTF-8 mark in front reads the same.
   const QString marked = writeRaw("marked.txt", "\xEF\xBB\xBF" + content);
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(marked);
   EXPECT_TRUE(history::wholeRead(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 3);
-  EXPECT_EQ(p.s.fig.lngFig[1][0], 2002001);
+  EXPECT_EQ(p.s.fig().intFigCount, 3);
+  EXPECT_EQ(p.s.fig().lngFig[1][0], 2002001);
 
   // Round trip: the profile's own text reads back into the same draws.
   const auto before = rows(p.s);
-  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(historyTextPath(p.s.strUser));
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(historyTextPath(p.s.strUser()));
   EXPECT_TRUE(history::wholeRead(p.s));
   EXPECT_EQ(rows(p.s), before);
 }
@@ -130,7 +130,7 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
   const auto before = rows(p.s);
-  const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser));
+  const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser()));
   const QString chosen = writeRaw("bad.txt", GetParam().content);
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(GetParam().message);
@@ -138,7 +138,7 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
-  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser)), textBefore);
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,17 +182,17 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage("第 5 行：“2002004 11 12 13 14 15”");
   EXPECT_TRUE(history::appendRead(p.s));
-  ASSERT_EQ(p.s.fig.intFigCount, 4);
-  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(p.s.fig.lngFig[4], (std::array<qint32, 6>{2002004, 4, 5, 6, 7, 8}));
+  ASSERT_EQ(p.s.fig().intFigCount, 4);
+  EXPECT_EQ(p.s.fig().lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(p.s.fig().lngFig[4], (std::array<qint32, 6>{2002004, 4, 5, 6, 7, 8}));
   // The omission counts continue the stored ones.
-  EXPECT_EQ(p.s.fig.intYlqs[1], 3);
-  EXPECT_EQ(p.s.fig.intGlnum[5], 3);
+  EXPECT_EQ(p.s.fig().intYlqs[1], 3);
+  EXPECT_EQ(p.s.fig().intGlnum[5], 3);
 
   // Nothing newer: nothing changes, and the player is told so.
   prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage(t::kNoNewerDraw.arg(2002004));
   EXPECT_FALSE(history::appendRead(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 4);
+  EXPECT_EQ(p.s.fig().intFigCount, 4);
 
   // A text without issue numbers, or with a short one, is refused.
   for (const QByteArray& bad : {QByteArray("01 02 03 04 05\r\n"), QByteArray("200 01 02 03 04 05\r\n")}) {
@@ -201,7 +201,7 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
     EXPECT_FALSE(history::appendRead(p.s));
   }
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(p.s.fig.intFigCount, 4);
+  EXPECT_EQ(p.s.fig().intFigCount, 4);
 }
 
 // ---- delete, clear, grid edit ----
@@ -212,18 +212,18 @@ TEST(DeleteAndClear, AskFirst) {
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kDeleteQuestion, MsgAnswer::Cancel);
   EXPECT_FALSE(history::deleteLast(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
   prompts.expectMessage(t::kDeleteQuestion);
   EXPECT_TRUE(history::deleteLast(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 1);
-  EXPECT_EQ(p.s.fig.intYlqs[6], 1);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
+  EXPECT_EQ(p.s.fig().intYlqs[6], 1);
   prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
   EXPECT_FALSE(history::clearAll(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
   prompts.expectMessage(t::kClearQuestion);
   EXPECT_TRUE(history::clearAll(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 0);
-  EXPECT_EQ(p.s.fig.intGlnum[1], 0);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
+  EXPECT_EQ(p.s.fig().intGlnum[1], 0);
   EXPECT_EQ(p.scalar("SELECT sum(Glnum) FROM Gailv"), 0);
   EXPECT_FALSE(history::deleteLast(p.s));  // nothing to delete: no question
   EXPECT_TRUE(prompts.allAnswered());
@@ -246,7 +246,7 @@ TEST(CellEdit, RefusalsSayWhy) {
   prompts.expectMessage(t::kEditIssue);
   EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "1000000"), history::EditResult::Refused);
   EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "2004100"), history::EditResult::Ok);
-  EXPECT_EQ(p.s.fig.lngFig[1][0], 2004100);
+  EXPECT_EQ(p.s.fig().lngFig[1][0], 2004100);
 }
 
 // ---- downloads against a server on loopback ----
@@ -311,7 +311,7 @@ TEST(Downloads, TextIsStoredAndOfferedForReading) {
       .expectOpenFile(local);
   EXPECT_TRUE(history::downloadText(p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_FALSE(QFile::exists(QDir(historyTextFolder()).filePath(game + ".tmp")));
 
   // A failed transfer leaves the earlier text in place.
@@ -338,27 +338,27 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   EXPECT_TRUE(history::downloadDatabase(p.s, [] { return kGameIndex; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(server.requested().size(), 2);
-  EXPECT_EQ(p.s.intBitnum, 26);
+  EXPECT_EQ(p.s.intBitnum(), 26);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "26");
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "SelectHst"), kGame);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Selectint"), "25");
-  ASSERT_EQ(p.s.fig.intFigCount, 3);
-  EXPECT_EQ(p.s.fig.lngFig[2], (std::array<qint32, 6>{2005002, 2, 3, 4, 5, 26}));
-  EXPECT_EQ(p.s.fig.FigArrays[kZnum][1], 78);  // recomputed, not the file's value
-  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->size(), 3);
+  ASSERT_EQ(p.s.fig().intFigCount, 3);
+  EXPECT_EQ(p.s.fig().lngFig[2], (std::array<qint32, 6>{2005002, 2, 3, 4, 5, 26}));
+  EXPECT_EQ(p.s.fig().FigArrays[kZnum][1], 78);  // recomputed, not the file's value
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->size(), 3);
   p.reopen();
-  EXPECT_EQ(p.s.fig.intFigCount, 3);
+  EXPECT_EQ(p.s.fig().intFigCount, 3);
 
   // Remembered game: asked, then fetched. A malformed database on both paths changes nothing, N included.
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes(draws, true));
   server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), "", 404);
-  p.s.intBitnum = 22;
+  p.s.setPoolSize(22);
   SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
   const auto before = rows(p.s);
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：" + kGame).expectMessage(t::kDownloadFailed);
   EXPECT_FALSE(history::downloadDatabase(p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
-  EXPECT_EQ(p.s.intBitnum, 22);
+  EXPECT_EQ(p.s.intBitnum(), 22);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "22");
 
   // Declining the range keeps the history.
@@ -389,15 +389,12 @@ class BusyWatch final : public Prompter {
  public:
   explicit BusyWatch(ScriptedPrompter& inner) : inner_(inner) {
     Prompter::install(this);
-    history::setBusyIndicator([this] {
-      ++started;
-      ++alive;
-      return history::BusyToken(nullptr, [this](void*) { --alive; });
-    });
   }
-  ~BusyWatch() override {
-    history::setBusyIndicator({});
-    Prompter::install(&inner_);
+  ~BusyWatch() override { Prompter::install(&inner_); }
+  BusyToken busy() override {
+    ++started;
+    ++alive;
+    return BusyToken(nullptr, [this](void*) { --alive; });
   }
   MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     note(title + "|" + text);

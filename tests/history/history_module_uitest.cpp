@@ -12,12 +12,13 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
+#include "common/AppContext.h"
 #include "common/GbkText.h"
 #include "common/SettingsStore.h"
 #include "history/GamePicker.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryDownload.h"
-#include "history/HistoryModule.h"
+#include "history/HistoryPanel.h"
 #include "history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
 
@@ -26,48 +27,27 @@ namespace t = velmora::history::texts;
 
 namespace {
 
-// Stands in for the main window: the controls and menu items of the history panel, by name.
+// The history panel in a window of its own, with its menu, as the main window places them.
 struct TestForm1 {
   QMainWindow window;
+  Session& session;
+  AppContext context{session};
+  HistoryPanel* panel;
   QTableView* grid;
   std::array<QLineEdit*, 5> boxes;
   QLabel* label;
-  int poolActionRuns = 0;
+  // How often the session announced a new N to the windows.
+  int poolChanges = 0;
 
-  TestForm1() {
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    label = new QLabel(central);
-    label->setObjectName("Label12_1");
-    layout->addWidget(label);
-    for (int i = 0; i < 5; ++i) {
-      boxes[i] = new QLineEdit(central);
-      boxes[i]->setObjectName(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
-      layout->addWidget(boxes[i]);
-    }
-    for (const char* name : {"cmdRead", "Command4", "Command3", "Command5", "Command44", "Command48"}) {
-      auto* b = new QPushButton(name, central);
-      b->setObjectName(name);
-      layout->addWidget(b);
-    }
-    grid = new QTableView(central);
-    grid->setObjectName("MSFlexGrid1");
+  explicit TestForm1(Session& s) : session(s) {
+    panel = new HistoryPanel(context, &window);
+    window.setCentralWidget(panel);
+    panel->addCommands(window.menuBar()->addMenu(QStringLiteral("历史管理(&H)")));
+    grid = panel->findChild<QTableView*>("MSFlexGrid1");
     grid->setMinimumHeight(300);
-    layout->addWidget(grid);
-    window.setCentralWidget(central);
-    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("历史管理(&H)"));
-    for (const char* name : {"mnuRed", "mnuRead", "mnuDelast", "meuCln", "mnuLsApp", "mnuEdit", "mnuNew", "mnuNewol", "mnuSy"})
-      menu->addAction(name)->setObjectName(name);
-    for (int i = 0; i <= 20; ++i) {
-      QAction* a = menu->addAction(QStringLiteral("%1选5").arg(i + 10));
-      a->setObjectName(QStringLiteral("meuS_%1").arg(i));
-      // The shell's own handler sets N first.
-      QObject::connect(a, &QAction::triggered, &window, [this, i] {
-        session().intBitnum = i + 10;
-        session().computePosMean();
-        ++poolActionRuns;
-      });
-    }
+    for (int i = 0; i < 5; ++i) boxes[i] = panel->findChild<QLineEdit*>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+    label = panel->findChild<QLabel*>("Label12_1");
+    QObject::connect(&session, &Session::poolSizeChanged, &window, [this] { ++poolChanges; });
     window.resize(600, 800);
   }
 
@@ -75,25 +55,16 @@ struct TestForm1 {
   T* get(const char* name) { return window.findChild<T*>(name); }
   QString cell(int row, int column) { return grid->model()->index(row, column).data().toString(); }
   void show() {
-    installHistoryModule(window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
   }
 };
 
-// Makes a profile with the given draws the program's current one.
+// A profile with the given draws, open in a session of its own.
 std::unique_ptr<test::HistoryProfile> openProfile(int poolSize, const std::vector<Draw>& draws) {
   auto p = std::make_unique<test::HistoryProfile>(poolSize);
   if (!draws.empty()) history::appendDraws(p->s, draws);
-  session().closeProfile();
-  session().strUser = p->s.strUser;
-  session().strUserDb = p->s.strUserDb;
-  session().intBitnum = poolSize;
-  session().blnEspeSL = false;
-  session().computePosMean();
-  session().dbUser = Database::open(p->s.strUserDb);
-  p->s.dbUser.reset();
-  LoadFigArrays(session());
+  p->reopen();
   return p;
 }
 
@@ -103,13 +74,12 @@ class HistoryModuleUiTest : public QObject {
   Q_OBJECT
  private Q_SLOTS:
   void cleanup() {
-    session().closeProfile();
     frmLstUrl::setPickerOverride({});
   }
 
   void manualEntryThroughTheBoxes() {
     auto p = openProfile(22, {});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     QCOMPARE(f.label->text(), QStringLiteral("在右输入1 期历史号码:"));
     QVERIFY(!f.get<QPushButton>("Command44")->isEnabled());
@@ -132,7 +102,7 @@ class HistoryModuleUiTest : public QObject {
     QCOMPARE(f.boxes[4]->displayText(), QStringLiteral("__"));
     QVERIFY(f.get<QPushButton>("Command44")->isEnabled());
     QVERIFY(f.get<QAction>("mnuDelast")->isEnabled());
-    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(0), QStringLiteral("03 07 08 09 21 "));
+    QCOMPARE(readGbkLines(historyTextPath(p->s.strUser()))->value(0), QStringLiteral("03 07 08 09 21 "));
 
     // A value above N is refused with its message; nothing is stored and the boxes keep it.
     prompts.expectMessage("选号范围之内");
@@ -155,7 +125,7 @@ class HistoryModuleUiTest : public QObject {
     auto p = openProfile(28, {test::draw(2004001, 1, 2, 3, 4, 9), test::draw(2004002, 3, 8, 15, 21, 27),
                               test::draw(2004003, 4, 8, 16, 22, 28), test::draw(2004004, 5, 9, 17, 23, 26),
                               test::draw(2004005, 6, 10, 18, 24, 25)});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     QCOMPARE(f.grid->currentIndex().row(), 4);  // the newest draw is current
     auto* editor = f.get<QLineEdit>("Text1");
@@ -180,9 +150,9 @@ class HistoryModuleUiTest : public QObject {
     QVERIFY(!editor->isVisible());
     QCOMPARE(f.cell(1, 3), QStringLiteral("10"));
     QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 3));
-    QCOMPARE(session().fig.intGlnum[8], 1);
-    QCOMPARE(session().fig.intGlnum[10], 2);
-    QCOMPARE(readGbkLines(historyTextPath(session().strUser))->value(1), QStringLiteral("2004002 03 10 15 21 27 "));
+    QCOMPARE(p->s.fig().intGlnum[8], 1);
+    QCOMPARE(p->s.fig().intGlnum[10], 2);
+    QCOMPARE(readGbkLines(historyTextPath(p->s.strUser()))->value(1), QStringLiteral("2004002 03 10 15 21 27 "));
 
     // Enter opens the cell's own text; Escape closes without a change.
     QTest::keyClick(f.grid, Qt::Key_Return);
@@ -204,7 +174,7 @@ class HistoryModuleUiTest : public QObject {
 
     // The first draw 1 2 3 4 9 becomes 1 2 3 7 9: its statistics and the later draws follow.
     const int lnum = figStatColumns().indexOf("Lnum");
-    QCOMPARE(session().fig.FigArrays[lnum][1], 3.0);
+    QCOMPARE(p->s.fig().FigArrays[lnum][1], 3.0);
     f.grid->setCurrentIndex(f.grid->model()->index(0, 5));
     QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(f.grid->currentIndex()).center());
     QVERIFY(editor->isVisible());
@@ -212,7 +182,7 @@ class HistoryModuleUiTest : public QObject {
     editor->selectAll();
     QTest::keyClicks(editor, "7");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(session().fig.FigArrays[lnum][1], 2.0);
+    QCOMPARE(p->s.fig().FigArrays[lnum][1], 2.0);
 
     // An issue edit renumbers this and the later draws and ends on the newest.
     f.grid->setCurrentIndex(f.grid->model()->index(2, 1));
@@ -228,7 +198,7 @@ class HistoryModuleUiTest : public QObject {
 
   void commandsKeepTheWindowInStep() {
     auto p = openProfile(22, {});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     const QString text = QDir(historyTextFolder()).filePath("h.txt");
     QDir().mkpath(historyTextFolder());
@@ -263,7 +233,7 @@ class HistoryModuleUiTest : public QObject {
 
   void databaseDownloadFollowsTheGamesPool() {
     auto p = openProfile(22, {test::draw(2002001, 1, 2, 3, 4, 5)});
-    TestForm1 f;
+    TestForm1 f(p->s);
     f.show();
     test::LoopbackServer server;
     setDownloadHost(server.host());
@@ -282,8 +252,8 @@ class HistoryModuleUiTest : public QObject {
     prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2007001 至 2007001期");
     f.get<QPushButton>("Command5")->click();
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(session().intBitnum, 26);
-    QCOMPARE(f.poolActionRuns, 1);
+    QCOMPARE(p->s.intBitnum(), 26);
+    QCOMPARE(f.poolChanges, 1);
     QCOMPARE(f.cell(0, 2), QStringLiteral("1"));
     QCOMPARE(f.cell(0, 6), QStringLiteral("26"));
   }

@@ -15,7 +15,7 @@ namespace {
 // Everything the tables hold, checked against memory and against a fresh computation.
 void expectConsistent(HistoryProfile& p) {
   Session& s = p.s;
-  const FigHistory& h = s.fig;
+  const FigHistory& h = s.fig();
   const int D = h.intFigCount;
   ASSERT_EQ(p.scalar("SELECT count(*) FROM fig"), D);
   ASSERT_EQ(p.scalar("SELECT count(*) FROM Ylqs"), D);
@@ -23,8 +23,8 @@ void expectConsistent(HistoryProfile& p) {
 
   // Independent walk over the draws.
   std::array<int, 31> om{}, occ{};
-  auto fq = s.dbUser->prepare("SELECT * FROM fig ORDER BY Idx");
-  auto yq = s.dbUser->prepare("SELECT * FROM Ylqs ORDER BY rowid");
+  auto fq = s.dbUser()->prepare("SELECT * FROM fig ORDER BY Idx");
+  auto yq = s.dbUser()->prepare("SELECT * FROM Ylqs ORDER BY rowid");
   DrawNumbers prev{};
   for (int r = 1; r <= D; ++r) {
     ASSERT_TRUE(fq.executeStep());
@@ -36,7 +36,7 @@ void expectConsistent(HistoryProfile& p) {
     for (int k = 0; k < 5; ++k) EXPECT_EQ(n[k], h.lngFig[r][k + 1]);
     std::array<int, 5> before;
     for (int k = 0; k < 5; ++k) before[k] = om[n[k]];
-    const auto ref = test::referenceStats(n, s.intBitnum, s.dblPosMean, prev, before);
+    const auto ref = test::referenceStats(n, s.intBitnum(), s.dblPosMean(), prev, before);
     for (int c = 0; c < kStatCount; ++c) {
       const QByteArray col = figStatColumns()[c].toUtf8();
       EXPECT_NEAR(fq.getColumn(col.constData()).getDouble(), ref[c], 1e-5) << "row " << r << " " << col.constData();
@@ -52,7 +52,7 @@ void expectConsistent(HistoryProfile& p) {
       EXPECT_EQ(yq.getColumn(QStringLiteral("ylqs%1").arg(x).toUtf8().constData()).getInt(), om[x]) << r << "/" << x;
     prev = n;
   }
-  auto gq = s.dbUser->prepare("SELECT Number, gailv, Glnum FROM Gailv ORDER BY rowid");
+  auto gq = s.dbUser()->prepare("SELECT Number, gailv, Glnum FROM Gailv ORDER BY rowid");
   for (int x = 1; x <= 30; ++x) {
     ASSERT_TRUE(gq.executeStep());
     EXPECT_EQ(gq.getColumn(0).getInt(), x);
@@ -64,31 +64,31 @@ void expectConsistent(HistoryProfile& p) {
   }
 
   // A reload yields the same in-memory history.
-  FigHistory before = s.fig;
+  FigHistory before = s.fig();
   ASSERT_TRUE(LoadFigArrays(s));
-  EXPECT_EQ(s.fig.intFigCount, D);
-  EXPECT_EQ(s.fig.lngFig, before.lngFig);
-  for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(s.fig.FigArrays[c], before.FigArrays[c]) << c;
-  EXPECT_EQ(s.fig.intYlqs, before.intYlqs);
-  EXPECT_EQ(s.fig.intGlnum, before.intGlnum);
+  EXPECT_EQ(s.fig().intFigCount, D);
+  EXPECT_EQ(s.fig().lngFig, before.lngFig);
+  for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(s.fig().FigArrays[c], before.FigArrays[c]) << c;
+  EXPECT_EQ(s.fig().intYlqs, before.intYlqs);
+  EXPECT_EQ(s.fig().intGlnum, before.intGlnum);
 }
 
-QStringList historyText(const Session& s) { return readGbkLines(historyTextPath(s.strUser)).value_or(QStringList{"<missing>"}); }
+QStringList historyText(const Session& s) { return readGbkLines(historyTextPath(s.strUser())).value_or(QStringList{"<missing>"}); }
 
 }  // namespace
 
 TEST(HistoryStore, AppendsComputeOmissionsAndFrequencies) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 3, 7, 8, 9, 21)}));
-  for (int x : {3, 7, 8, 9, 21}) EXPECT_EQ(p.s.fig.intYlqs[x], 0);
-  EXPECT_EQ(p.s.fig.intYlqs[1], 1);
-  EXPECT_EQ(p.s.fig.intYlqs[30], 1);  // numbers above N are counted too
+  for (int x : {3, 7, 8, 9, 21}) EXPECT_EQ(p.s.fig().intYlqs[x], 0);
+  EXPECT_EQ(p.s.fig().intYlqs[1], 1);
+  EXPECT_EQ(p.s.fig().intYlqs[30], 1);  // numbers above N are counted too
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002002, 1, 7, 10, 12, 22)}));
-  EXPECT_EQ(p.s.fig.intYlqs[7], 0);
-  for (int x : {3, 8, 9, 21}) EXPECT_EQ(p.s.fig.intYlqs[x], 1);
-  EXPECT_EQ(p.s.fig.lngBallCount, 10);
-  EXPECT_DOUBLE_EQ(p.s.fig.dblGailv[7], 20.0);
-  EXPECT_FALSE(p.s.blnPicCurrent);
+  EXPECT_EQ(p.s.fig().intYlqs[7], 0);
+  for (int x : {3, 8, 9, 21}) EXPECT_EQ(p.s.fig().intYlqs[x], 1);
+  EXPECT_EQ(p.s.fig().lngBallCount, 10);
+  EXPECT_DOUBLE_EQ(p.s.fig().dblGailv[7], 20.0);
+  EXPECT_FALSE(p.s.blnPicCurrent());
   expectConsistent(p);
   EXPECT_EQ(historyText(p.s), (QStringList{"2002001 03 07 08 09 21 ", "2002002 01 07 10 12 22 "}));
 }
@@ -110,25 +110,25 @@ TEST(HistoryStore, ReplaceEditDeleteAndClearKeepEverythingInStep) {
 
   // Editing a draw in the middle recomputes it and every later draw, omission rows included.
   const int row = 17;
-  auto& r = p.s.fig.lngFig[row];
+  auto& r = p.s.fig().lngFig[row];
   int value = r[3] + 1;
   while (value < r[4] && (value == r[2])) ++value;
   if (value < r[4]) {
     EXPECT_EQ(history::editNumber(p.s, row, 3, value), history::EditResult::Ok);
-    EXPECT_EQ(p.s.fig.lngFig[row][3], value);
+    EXPECT_EQ(p.s.fig().lngFig[row][3], value);
   }
   EXPECT_EQ(history::editNumber(p.s, 5, 1, 31), history::EditResult::Refused);
-  EXPECT_EQ(history::editNumber(p.s, 5, 1, p.s.fig.lngFig[5][2] + 1), history::EditResult::Refused);
+  EXPECT_EQ(history::editNumber(p.s, 5, 1, p.s.fig().lngFig[5][2] + 1), history::EditResult::Refused);
   expectConsistent(p);
 
   ASSERT_TRUE(history::deleteLastDraw(p.s));
   ASSERT_TRUE(history::deleteLastDraw(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 38);
+  EXPECT_EQ(p.s.fig().intFigCount, 38);
   expectConsistent(p);
   EXPECT_EQ(historyText(p.s).size(), 38);
 
   ASSERT_TRUE(history::clearHistory(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
   expectConsistent(p);
   EXPECT_EQ(historyText(p.s).size(), 38);  // clearing leaves the text, so a whole read restores it
   ASSERT_TRUE(history::clearHistory(p.s));  // an empty history stays empty
@@ -141,13 +141,13 @@ TEST(HistoryStore, EditOfMiddleDrawRecomputesLaterDraws) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 9), draw(2, 2, 3, 4, 9, 10), draw(3, 5, 6, 7, 8, 9)}));
   const int lnum = figStatColumns().indexOf("Lnum"), cnum = figStatColumns().indexOf("Cnum");
-  EXPECT_EQ(p.s.fig.FigArrays[lnum][1], 3);
-  EXPECT_EQ(p.s.fig.FigArrays[cnum][2], 4);
+  EXPECT_EQ(p.s.fig().FigArrays[lnum][1], 3);
+  EXPECT_EQ(p.s.fig().FigArrays[cnum][2], 4);
   EXPECT_EQ(history::editNumber(p.s, 1, 4, 7), history::EditResult::Ok);  // 1 2 3 4 9 -> 1 2 3 7 9
-  EXPECT_EQ(p.s.fig.FigArrays[lnum][1], 2);
-  EXPECT_EQ(p.s.fig.FigArrays[cnum][2], 3);  // the next draw no longer repeats the 4
-  EXPECT_EQ(p.s.fig.intGlnum[4], 1);
-  EXPECT_EQ(p.s.fig.intGlnum[7], 2);
+  EXPECT_EQ(p.s.fig().FigArrays[lnum][1], 2);
+  EXPECT_EQ(p.s.fig().FigArrays[cnum][2], 3);  // the next draw no longer repeats the 4
+  EXPECT_EQ(p.s.fig().intGlnum[4], 1);
+  EXPECT_EQ(p.s.fig().intGlnum[7], 2);
   expectConsistent(p);
   EXPECT_EQ(historyText(p.s)[0], "01 02 03 07 09 ");
 }
@@ -159,8 +159,8 @@ TEST(HistoryStore, OrderAndRangeOfAnEditAreChecked) {
   EXPECT_EQ(history::editNumber(p.s, 1, 5, 21), history::EditResult::Refused);
   EXPECT_EQ(history::editNumber(p.s, 1, 5, 23), history::EditResult::Refused);
   EXPECT_EQ(history::editNumber(p.s, 1, 2, 10), history::EditResult::Ok);
-  EXPECT_EQ(p.s.fig.intGlnum[8], 0);
-  EXPECT_EQ(p.s.fig.intGlnum[10], 1);
+  EXPECT_EQ(p.s.fig().intGlnum[8], 0);
+  EXPECT_EQ(p.s.fig().intGlnum[10], 1);
 
   HistoryProfile sp(22, true, "特别");
   ASSERT_TRUE(history::appendDraws(sp.s, {draw(1, 3, 8, 15, 21, 9)}));
@@ -175,9 +175,9 @@ TEST(HistoryStore, IssueEditRenumbersLaterDrawsEverywhere) {
   for (int i = 1; i <= 5; ++i) d.push_back(draw(2004000 + i, i, i + 1, i + 5, i + 9, i + 12));
   ASSERT_TRUE(history::appendDraws(p.s, d));
   EXPECT_EQ(history::editIssue(p.s, 3, 2004100), history::EditResult::Ok);
-  EXPECT_EQ(p.s.fig.lngFig[2][0], 2004002);
-  EXPECT_EQ(p.s.fig.lngFig[3][0], 2004100);
-  EXPECT_EQ(p.s.fig.lngFig[5][0], 2004102);
+  EXPECT_EQ(p.s.fig().lngFig[2][0], 2004002);
+  EXPECT_EQ(p.s.fig().lngFig[3][0], 2004100);
+  EXPECT_EQ(p.s.fig().lngFig[5][0], 2004102);
   EXPECT_EQ(p.scalar("SELECT fig0 FROM fig WHERE Idx = 5"), 2004102);
   EXPECT_EQ(p.scalar("SELECT Qihao FROM Ylqs ORDER BY rowid DESC LIMIT 1"), 2004102);
   EXPECT_EQ(history::editIssue(p.s, 3, 0), history::EditResult::Refused);
@@ -189,45 +189,45 @@ TEST(HistoryStore, IssueEditRenumbersLaterDrawsEverywhere) {
 TEST(HistoryStore, FailedWriteChangesNothing) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
-  const FigHistory before = p.s.fig;
+  const FigHistory before = p.s.fig();
   const QStringList textBefore = historyText(p.s);
-  p.s.dbUser->exec("CREATE TRIGGER refuse BEFORE INSERT ON Ylqs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  p.s.dbUser()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Ylqs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   QString error;
   EXPECT_FALSE(history::appendDraws(p.s, {draw(2004002, 1, 2, 3, 4, 5)}, &error));
   EXPECT_TRUE(error.contains("disk full"));
-  EXPECT_EQ(p.s.fig.lngFig, before.lngFig);
-  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.s.fig().lngFig, before.lngFig);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 1);
   EXPECT_EQ(historyText(p.s), textBefore);
   EXPECT_EQ(history::editNumber(p.s, 1, 1, 1), history::EditResult::Failed);
-  EXPECT_EQ(p.s.fig.lngFig[1][1], 3);
-  p.s.dbUser->exec("CREATE TRIGGER keep BEFORE DELETE ON Ylqs BEGIN SELECT RAISE(ABORT, 'locked'); END");
+  EXPECT_EQ(p.s.fig().lngFig[1][1], 3);
+  p.s.dbUser()->exec("CREATE TRIGGER keep BEFORE DELETE ON Ylqs BEGIN SELECT RAISE(ABORT, 'locked'); END");
   EXPECT_FALSE(history::deleteLastDraw(p.s));
   EXPECT_FALSE(history::clearHistory(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
 }
 
 TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10)}));
   // Rows stored out of Idx order still load by Idx; a NULL statistic reads as 0.
-  p.s.dbUser->exec("CREATE TABLE t AS SELECT * FROM fig ORDER BY Idx DESC; DELETE FROM fig; INSERT INTO fig SELECT * FROM t;"
+  p.s.dbUser()->exec("CREATE TABLE t AS SELECT * FROM fig ORDER BY Idx DESC; DELETE FROM fig; INSERT INTO fig SELECT * FROM t;"
                    "UPDATE fig SET Znum = NULL WHERE Idx = 2");
   ASSERT_TRUE(LoadFigArrays(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 2);
-  EXPECT_EQ(p.s.fig.lngFig[1][1], 1);
-  EXPECT_EQ(p.s.fig.FigArrays[kZnum][2], 0);
-  EXPECT_EQ(p.s.fig.intGlnum[6], 1);
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
+  EXPECT_EQ(p.s.fig().lngFig[1][1], 1);
+  EXPECT_EQ(p.s.fig().FigArrays[kZnum][2], 0);
+  EXPECT_EQ(p.s.fig().intGlnum[6], 1);
 
-  p.s.dbUser->exec("UPDATE fig SET fig3 = 31 WHERE Idx = 2");
+  p.s.dbUser()->exec("UPDATE fig SET fig3 = 31 WHERE Idx = 2");
   QString error;
   EXPECT_FALSE(LoadFigArrays(p.s, &error));
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
 
-  p.s.dbUser.reset();
+  p.s.setDbUser(nullptr);
   EXPECT_FALSE(LoadFigArrays(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
 }
 
 TEST(FigLoader, NothingOfAnEarlierProfileSurvives) {
@@ -237,15 +237,15 @@ TEST(FigLoader, NothingOfAnEarlierProfileSurvives) {
   ASSERT_TRUE(history::appendDraws(second.s, {draw(7, 2, 4, 6, 8, 10)}));
   // The same session moves from the first profile to the second.
   Session& s = first.s;
-  s.dbUser = Database::open(second.s.strUserDb);
+  s.setDbUser(Database::open(second.s.strUserDb()));
   ASSERT_TRUE(LoadFigArrays(s));
-  EXPECT_EQ(s.fig.intFigCount, 1);
-  EXPECT_EQ(s.fig.lngFig.size(), 2u);
-  for (const auto& column : s.fig.FigArrays) EXPECT_EQ(column.size(), 2u);
-  EXPECT_EQ(s.fig.intYlqs[1], 1);
-  EXPECT_EQ(s.fig.intYlqs[2], 0);
-  EXPECT_EQ(s.fig.intGlnum[11], 0);
-  EXPECT_EQ(s.fig.lngBallCount, 5);
+  EXPECT_EQ(s.fig().intFigCount, 1);
+  EXPECT_EQ(s.fig().lngFig.size(), 2u);
+  for (const auto& column : s.fig().FigArrays) EXPECT_EQ(column.size(), 2u);
+  EXPECT_EQ(s.fig().intYlqs[1], 1);
+  EXPECT_EQ(s.fig().intYlqs[2], 0);
+  EXPECT_EQ(s.fig().intGlnum[11], 0);
+  EXPECT_EQ(s.fig().lngBallCount, 5);
 }
 
 // An older or hand-edited file whose omission rows are missing or wrong, or whose positions have
@@ -263,12 +263,12 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
     HistoryProfile p(22);
     ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
                                            draw(2004003, 4, 8, 16, 20, 22)}));
-    const FigHistory good = p.s.fig;
-    p.s.dbUser->exec(d.sql);
+    const FigHistory good = p.s.fig();
+    p.s.dbUser()->exec(d.sql);
     ASSERT_TRUE(LoadFigArrays(p.s));
-    EXPECT_EQ(p.s.fig.intYlqs, good.intYlqs);
-    EXPECT_EQ(p.s.fig.intGlnum, good.intGlnum);
-    EXPECT_EQ(p.s.fig.lngFig, good.lngFig);
+    EXPECT_EQ(p.s.fig().intYlqs, good.intYlqs);
+    EXPECT_EQ(p.s.fig().intGlnum, good.intGlnum);
+    EXPECT_EQ(p.s.fig().lngFig, good.lngFig);
     ASSERT_TRUE(history::appendDraws(p.s, {draw(2004004, 5, 9, 17, 19, 21)}));
     expectConsistent(p);
   }
@@ -279,9 +279,9 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
 TEST(HistoryStore, UnreadableHistoryIsNeverWrittenOver) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 6, 7, 8, 9, 10)}));
-  p.s.dbUser->exec("UPDATE fig SET fig5 = NULL WHERE Idx = 2");
+  p.s.dbUser()->exec("UPDATE fig SET fig5 = NULL WHERE Idx = 2");
   EXPECT_FALSE(LoadFigArrays(p.s));
-  EXPECT_EQ(p.s.fig.intFigCount, 0);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
   QString error;
   EXPECT_FALSE(history::appendDraws(p.s, {draw(2004003, 3, 8, 15, 21, 22)}, &error));
   EXPECT_FALSE(error.isEmpty());

@@ -71,17 +71,17 @@ TEST(WholeRead, NewestFirstTextIsStoredInIssueOrderAndRepeatedIssuesAreReported)
   EXPECT_TRUE(wholeRead(p.s, path,
                         {QStringLiteral("读入了 4 期历史号码。有 1 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
                                         "第一处在第 3 行：“2002003 11 12 13 14 15”")}));
-  ASSERT_EQ(p.s.fig.intFigCount, 4);
-  for (int r = 1; r <= 4; ++r) EXPECT_EQ(p.s.fig.lngFig[r][0], 2002000 + r);
-  EXPECT_EQ(p.s.fig.lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));  // the first one stays
-  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser)).value_or(QStringList()).value(0), "2002001 01 02 03 04 05 ");
+  ASSERT_EQ(p.s.fig().intFigCount, 4);
+  for (int r = 1; r <= 4; ++r) EXPECT_EQ(p.s.fig().lngFig[r][0], 2002000 + r);
+  EXPECT_EQ(p.s.fig().lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));  // the first one stays
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser())).value_or(QStringList()).value(0), "2002001 01 02 03 04 05 ");
 
   // The statistics are those of the draws in issue order.
   HistoryProfile q(22, false, "对照");
   ASSERT_TRUE(history::replaceHistory(q.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 2, 3, 4, 5, 6),
                                             draw(2002003, 3, 4, 5, 6, 7), draw(2002004, 4, 5, 6, 7, 8)}));
-  for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(p.s.fig.FigArrays[c], q.s.fig.FigArrays[c]) << c;
-  EXPECT_EQ(p.s.fig.intYlqs, q.s.fig.intYlqs);
+  for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(p.s.fig().FigArrays[c], q.s.fig().FigArrays[c]) << c;
+  EXPECT_EQ(p.s.fig().intYlqs, q.s.fig().intYlqs);
 }
 
 // File-level refusals say what was wrong, and a refused text changes nothing.
@@ -96,13 +96,13 @@ class TextFileRefused : public ::testing::TestWithParam<FileCase> {};
 TEST_P(TextFileRefused, SayingWhy) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2001001, 1, 2, 3, 4, 5)}));
-  const QByteArray textBefore = readGbkLines(historyTextPath(p.s.strUser))->join('\n').toUtf8();
+  const QByteArray textBefore = readGbkLines(historyTextPath(p.s.strUser()))->join('\n').toUtf8();
   const QByteArray content = GetParam().content();
   const QString path = writeRaw("refused.txt", content);
   EXPECT_FALSE(wholeRead(p.s, path, {GetParam().message(content)}));
-  EXPECT_EQ(p.s.fig.intFigCount, 1);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 1);
-  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser))->join('\n').toUtf8(), textBefore);
+  EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->join('\n').toUtf8(), textBefore);
 }
 
 QByteArray distinctDraws(int count) {
@@ -134,10 +134,10 @@ TEST(WholeRead, LongTextReadsAcrossTheReadingBlocks) {
   const QByteArray content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2);
   const QString path = writeRaw("long.txt", content);
   EXPECT_TRUE(wholeRead(p.s, path, {}));
-  ASSERT_EQ(p.s.fig.intFigCount, 5000);
+  ASSERT_EQ(p.s.fig().intFigCount, 5000);
   for (int r : {1, 2731, 5000}) {
     const int i = r - 1;
-    EXPECT_EQ(p.s.fig.lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
+    EXPECT_EQ(p.s.fig().lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
                                                          5 + i % 18}));
   }
 }
@@ -158,6 +158,6 @@ TEST(AppendRead, SaysWhenNothingIsNewer) {
   prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(path).expectMessage(QStringLiteral("（2002002）"));
   EXPECT_FALSE(history::appendRead(p.s));
   EXPECT_TRUE(prompts.allAnswered());
-  EXPECT_EQ(p.s.fig.intFigCount, 2);
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("历史号码没有改动")));
 }

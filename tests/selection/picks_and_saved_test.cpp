@@ -9,6 +9,7 @@
 #include "selection/SelectionTemplate.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "Plays.h"
 
 using namespace velmora;
 
@@ -16,9 +17,8 @@ namespace {
 
 // Six draws of a 12-number game, issues 2024001..2024006.
 // Counts: 1:5 2:4 3:3 4:2 5:2 6:3 7:3 8:2 9:2 10:1 11:2 12:1
-void loadFixtureHistory() {
-  FigHistory& f = session().fig;
-  f.clear();
+void loadFixtureHistory(Session& session) {
+  FigHistory f;
   const int draws[6][5] = {{1, 2, 3, 4, 5}, {1, 2, 3, 6, 7}, {1, 2, 6, 7, 8},
                            {1, 2, 4, 9, 10}, {1, 3, 5, 6, 11}, {7, 8, 9, 11, 12}};
   for (int r = 0; r < 6; ++r) {
@@ -31,26 +31,22 @@ void loadFixtureHistory() {
   for (int n = 1; n <= 12; ++n) f.intYlqs[n] = qint16(ylqs[n]);
   for (int n = 13; n <= 30; ++n) f.intYlqs[n] = 99;
   f.blnFigLoaded = true;
+  session.setFig(std::move(f));
 }
 
-SelectionController& fresh(int N = 12) {
-  session().intBitnum = N;
-  session().strUser = "picks";
-  SelectionController& c = selectionController();
-  c.initForWindow();
-  return c;
-}
+SelectionController& fresh(test::Plays& plays, int N = 12) { return plays.open(N, QStringLiteral("picks")); }
 
 struct Dbs {
-  Dbs(const QString& root) {
-    session().dbSave = Database::create(root + "/numsave.mdb");
-    templates::createNumsaveSchema(*session().dbSave);
-    session().dbFilnum = Database::create(root + "/filnum.mdb");
-    templates::createFilnumSchema(*session().dbFilnum);
+  Session& session;
+  Dbs(Session& s, const QString& root) : session(s) {
+    session.setDbSave(Database::create(root + "/numsave.mdb"));
+    templates::createNumsaveSchema(*session.dbSave());
+    session.setDbFilnum(Database::create(root + "/filnum.mdb"));
+    templates::createFilnumSchema(*session.dbFilnum());
   }
   ~Dbs() {
-    session().dbSave.reset();
-    session().dbFilnum.reset();
+    session.setDbSave(nullptr);
+    session.setDbFilnum(nullptr);
   }
 };
 
@@ -59,8 +55,9 @@ std::vector<int> selected(const SelectionController& c) { return c.sel().selecte
 }  // namespace
 
 TEST(Picks, FrequencyOrderOverRanges) {
-  loadFixtureHistory();
-  const FigHistory& f = session().fig;
+  test::Plays plays;
+  loadFixtureHistory(plays.session);
+  const FigHistory& f = plays.session.fig();
   struct Case {
     DrawRange range;
     bool high;
@@ -84,8 +81,9 @@ TEST(Picks, FrequencyOrderOverRanges) {
 
 TEST(Picks, FrequencyPickSkipsChosenAndCountsOnlyNewOnes) {
   test::TestEnv env;
-  loadFixtureHistory();
-  auto& c = fresh();
+  test::Plays plays;
+  loadFixtureHistory(plays.session);
+  auto& c = fresh(plays);
   c.numberLeftClick(2);
   c.pickFrequency(true, 3, DrawRange{});
   EXPECT_EQ(selected(c), (std::vector<int>{2, 1, 3, 6}));
@@ -96,8 +94,9 @@ TEST(Picks, FrequencyPickSkipsChosenAndCountsOnlyNewOnes) {
 
 TEST(Picks, OmissionPicksAndBankers) {
   test::TestEnv env;
-  loadFixtureHistory();
-  auto& c = fresh();
+  test::Plays plays;
+  loadFixtureHistory(plays.session);
+  auto& c = fresh(plays);
   c.numberRightClick(7);
   c.bankerToggle();  // a banker that matches becomes a chosen number
   c.pickOmission(false, 0);
@@ -109,7 +108,8 @@ TEST(Picks, OmissionPicksAndBankers) {
 
 TEST(Picks, PickCountPromptRefusesOutOfRangeAndEndsOnCancel) {
   test::TestEnv env;
-  auto& c = fresh();
+  test::Plays plays;
+  auto& c = fresh(plays);
   test::ScriptedPrompter p;
   p.expectInput(QStringLiteral("高频"), "0")
       .expectMessage(QStringLiteral("1到30"))
@@ -120,7 +120,7 @@ TEST(Picks, PickCountPromptRefusesOutOfRangeAndEndsOnCancel) {
   EXPECT_EQ(c.askPickCount(true), 4);
   EXPECT_EQ(c.askPickCount(false), std::nullopt);
   // Omission pick with no history says so and chooses nothing.
-  session().fig.clear();
+  plays.session.setFig(FigHistory{});
   p.expectInput(QStringLiteral("遗漏次数"), "3").expectMessage(QStringLiteral("还没有历史号码"));
   c.omissionPickCommand(false);
   EXPECT_EQ(c.sel().intSelCount, 0);
@@ -129,8 +129,9 @@ TEST(Picks, PickCountPromptRefusesOutOfRangeAndEndsOnCancel) {
 
 TEST(SavedSelections, RoundTripAndIdxNeverReused) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  Database& db = *session().dbSave;
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  Database& db = *plays.session.dbSave();
   EXPECT_EQ(saved::save(db, "A", {3, 7}, {12}), 1);
   EXPECT_EQ(saved::save(db, "B", {}, {}), 2);
   std::vector<int> thirty;
@@ -156,8 +157,9 @@ TEST(SavedSelections, RoundTripAndIdxNeverReused) {
 
 TEST(SavedSelections, SaveWritesBothRowsOrNeither) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  Database& db = *session().dbSave;
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  Database& db = *plays.session.dbSave();
   db.exec("DROP TABLE SaveDan");
   EXPECT_ANY_THROW(saved::save(db, "X", {1, 2}, {3}));
   SQLite::Statement q = db.prepare("SELECT COUNT(*) FROM SAVE");
@@ -167,9 +169,10 @@ TEST(SavedSelections, SaveWritesBothRowsOrNeither) {
 
 TEST(SavedSelections, RecallReplacesAndAddMerges) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  auto& c = fresh(30);
-  const int idx = saved::save(*session().dbSave, "S", {3, 7}, {12});
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  auto& c = fresh(plays, 30);
+  const int idx = saved::save(*plays.session.dbSave(), "S", {3, 7}, {12});
   // Recall while 5 is chosen and 9 a banker, with the simulation running.
   for (int n : {5, 1, 2, 4, 6, 8}) c.numberLeftClick(n);
   c.numberRightClick(9);
@@ -182,7 +185,7 @@ TEST(SavedSelections, RecallReplacesAndAddMerges) {
   EXPECT_FALSE(c.timerOn());
 
   // Add while 3 and 5 are chosen and 12 a banker.
-  auto& d = fresh(30);
+  auto& d = fresh(plays, 30);
   d.numberLeftClick(3);
   d.numberLeftClick(5);
   d.numberRightClick(12);
@@ -192,7 +195,7 @@ TEST(SavedSelections, RecallReplacesAndAddMerges) {
   EXPECT_EQ(d.sel().bankers(), (std::vector<int>{12}));
 
   // Add while 7 is a banker and 12 chosen: the roles of the saved selection win.
-  auto& e = fresh(30);
+  auto& e = fresh(plays, 30);
   e.numberLeftClick(12);
   e.numberRightClick(7);
   e.bankerToggle();
@@ -203,9 +206,10 @@ TEST(SavedSelections, RecallReplacesAndAddMerges) {
 
 TEST(SavedSelections, RecallLeavesOutNumbersAboveN) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  const int idx = saved::save(*session().dbSave, "big", {3, 25, 29}, {28, 4});
-  auto& c = fresh(22);
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  const int idx = saved::save(*plays.session.dbSave(), "big", {3, 25, 29}, {28, 4});
+  auto& c = fresh(plays, 22);
   c.recallSaved(idx, false);
   EXPECT_EQ(selected(c), (std::vector<int>{3}));
   EXPECT_EQ(c.sel().bankers(), (std::vector<int>{4}));
@@ -213,8 +217,9 @@ TEST(SavedSelections, RecallLeavesOutNumbersAboveN) {
 
 TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  Database& save = *session().dbSave;
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  Database& save = *plays.session.dbSave();
   saved::save(save, "same", {1}, {});
   saved::save(save, "same", {2}, {3});
   NamedRowStore s(save, NamedRowStore::Kind::SavedSelections);
@@ -231,7 +236,7 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].key, 2);
 
-  Database& fil = *session().dbFilnum;
+  Database& fil = *plays.session.dbFilnum();
   fil.exec("INSERT INTO Canshu (Name) VALUES ('f'), ('f'), ('g')");
   NamedRowStore f(fil, NamedRowStore::Kind::FilterSettings);
   auto frows = f.rows();
@@ -246,10 +251,11 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
 
 TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   test::TestEnv env;
-  Dbs dbs(env.root());
-  loadFixtureHistory();
-  Database& fil = *session().dbFilnum;
-  const int idx = saved::save(*session().dbSave, "S", {10, 12, 1}, {5});
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  loadFixtureHistory(plays.session);
+  Database& fil = *plays.session.dbFilnum();
+  const int idx = saved::save(*plays.session.dbSave(), "S", {10, 12, 1}, {5});
   seltemplate::addStep(fil, 0, 2);    // 1, 2
   seltemplate::addStep(fil, 1, 1);    // least frequent unchosen: 10
   seltemplate::addStep(fil, 3, 0);    // omission 0: 7 8 9 11 12
@@ -259,7 +265,7 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   const auto steps = seltemplate::steps(fil);
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[5].idx, 6);
-  auto& c = fresh(12);
+  auto& c = fresh(plays, 12);
   c.numberRightClick(8);
   c.bankerToggle();  // a banker picked by a step becomes a chosen number
   seltemplate::run(steps, c);

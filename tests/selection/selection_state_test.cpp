@@ -3,17 +3,13 @@
 #include "common/Session.h"
 #include "selection/SelectionController.h"
 #include "support/TestEnv.h"
+#include "Plays.h"
 
 using namespace velmora;
 
 namespace {
 
-SelectionController& freshController(int N) {
-  session().intBitnum = N;
-  SelectionController& c = selectionController();
-  c.initForWindow();
-  return c;
-}
+SelectionController& freshController(test::Plays& plays, int N) { return plays.open(N, QStringLiteral("state")); }
 
 void clickAll(SelectionController& c, std::initializer_list<int> nums) {
   for (int n : nums) c.numberLeftClick(n);
@@ -75,7 +71,8 @@ TEST(SelectionState, SelectionSortLeavesZerosInPlace) {
 
 TEST(SelectionState, ClicksKeepListOrderAndPositions) {
   test::TestEnv env;
-  auto& c = freshController(30);
+  test::Plays plays;
+  auto& c = freshController(plays, 30);
   clickAll(c, {7, 3, 12, 5});
   EXPECT_EQ(c.ui().text("Label100"), " 7 3 12 5");
   EXPECT_EQ(c.ui().text("Label5"), "4");
@@ -101,7 +98,8 @@ TEST(SelectionState, ClicksKeepListOrderAndPositions) {
 
 TEST(SelectionState, NumbersAboveNCannotBeClickedByHand) {
   test::TestEnv env;
-  auto& c = freshController(22);
+  test::Plays plays;
+  auto& c = freshController(plays, 22);
   c.numberLeftClick(23);
   EXPECT_EQ(c.sel().intSelCount, 0);
   EXPECT_FALSE(c.ui().enabled("Command1_23"));
@@ -110,7 +108,8 @@ TEST(SelectionState, NumbersAboveNCannotBeClickedByHand) {
 
 TEST(SelectionState, BankerToggleAndLeftClickOnBanker) {
   test::TestEnv env;
-  auto& c = freshController(30);
+  test::Plays plays;
+  auto& c = freshController(plays, 30);
   clickAll(c, {4, 8, 15});
   makeBanker(c, 8);  // chosen -> banker
   EXPECT_EQ(c.ui().text("Label100"), " 4 15");
@@ -135,7 +134,8 @@ TEST(SelectionState, BankerToggleAndLeftClickOnBanker) {
 
 TEST(SelectionState, StartRuleWithBankers) {
   test::TestEnv env;
-  auto& c = freshController(30);
+  test::Plays plays;
+  auto& c = freshController(plays, 30);
   clickAll(c, {1, 2, 3});
   for (int b : {10, 11, 12, 13, 14}) makeBanker(c, b);
   EXPECT_FALSE(c.ui().enabled("ComSta"));  // five bankers
@@ -151,7 +151,8 @@ TEST(SelectionState, StartRuleWithBankers) {
 
 TEST(SelectionState, SelectAllInvertClear) {
   test::TestEnv env;
-  auto& c = freshController(22);
+  test::Plays plays;
+  auto& c = freshController(plays, 22);
   makeBanker(c, 3);
   c.selectAll();
   EXPECT_EQ(c.sel().intSelCount, 22);
@@ -161,7 +162,7 @@ TEST(SelectionState, SelectAllInvertClear) {
   EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "22号，共计复选：26334注,合计：52668元");
   expectInvariants(c);
 
-  auto& d = freshController(10);
+  auto& d = freshController(plays, 10);
   clickAll(d, {2, 5});
   makeBanker(d, 7);
   d.invert();
@@ -187,10 +188,11 @@ TEST(SelectionState, SelectAllInvertClear) {
 
 TEST(SelectionState, InvertAfterNLoweredDropsNumbersAboveN) {
   test::TestEnv env;
-  auto& c = freshController(30);
+  test::Plays plays;
+  auto& c = freshController(plays, 30);
   clickAll(c, {2, 25, 28});
   makeBanker(c, 27);
-  session().intBitnum = 10;
+  plays.session.setPoolSize(10);
   c.poolSizeChanged();
   EXPECT_EQ(c.ui().text("Label100"), " 2");
   EXPECT_EQ(c.sel().intDanCount, 0);
@@ -202,7 +204,8 @@ TEST(SelectionState, InvertAfterNLoweredDropsNumbersAboveN) {
 
 TEST(SelectionState, SortedSelectionThenClickRemovesExactlyThatNumber) {
   test::TestEnv env;
-  auto& c = freshController(30);
+  test::Plays plays;
+  auto& c = freshController(plays, 30);
   clickAll(c, {7, 3, 12});
   c.ballMenuOpened();
   EXPECT_EQ(c.ui().text("Label100"), " 3 7 12");

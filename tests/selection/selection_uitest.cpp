@@ -12,18 +12,22 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolBar>
 #include <QtTest>
 #include <functional>
 
 #include "common/Database.h"
+#include "common/AppContext.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
 #include "selection/RangeDialog.h"
 #include "selection/SavedSelections.h"
 #include "selection/SelectionController.h"
-#include "selection/SelectionModule.h"
+#include "selection/ControlBinder.h"
+#include "selection/SelectionPanel.h"
+#include "selection/SimulationPanel.h"
 #include "selection/SelectionTemplateWindow.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -33,90 +37,64 @@ using namespace velmora;
 
 namespace {
 
-// A stand-in for the main window with the controls the selection works on, named as the main
-// window names them.
+// The selection and simulation panels in a window of their own, with their menus, a toolbar and
+// the status text, placed as the main window places them.
 class TestForm1 : public QMainWindow {
  public:
-  TestForm1() {
+  TestForm1(AppContext& context) {
     auto* central = new QWidget(this);
     setCentralWidget(central);
-    auto* grid = new QGridLayout(central);
-    for (int n = 1; n <= 30; ++n) {
-      auto* b = new QPushButton(QString::number(n), central);
-      b->setObjectName(QStringLiteral("Command1_%1").arg(n));
-      grid->addWidget(b, (n - 1) / 10, (n - 1) % 10);
-      auto* pic = new QWidget(central);
-      pic->setObjectName(QStringLiteral("Picture2_%1").arg(n));
-      pic->setMinimumSize(30, 8);
-      auto* share = new QLabel(pic);
-      share->setObjectName(QStringLiteral("Label6_%1").arg(n));
-      grid->addWidget(pic, 3 + (n - 1) / 10, (n - 1) % 10);
-    }
-    int row = 6;
-    for (const char* name : {"Command41", "Command42", "Command45", "ComSta", "ComSpd", "ComRst"}) {
-      auto* b = new QPushButton(name, central);
-      b->setObjectName(name);
-      grid->addWidget(b, row, 0);
-      ++row;
-    }
-    for (const char* name : {"Label100", "Label5", "Label8", "Label19", "Label11"}) {
-      auto* l = new QLabel(central);
-      l->setObjectName(name);
-      grid->addWidget(l, row++, 0);
-    }
-    for (int i = 0; i < 15; ++i) {
-      for (const char* stem : {"Label1_", "Label2_"}) {
-        auto* l = new QLabel(central);
-        l->setObjectName(stem + QString::number(i));
-        grid->addWidget(l, row, i);
-      }
-    }
-    ++row;
-    auto* chart = new QWidget(central);
-    chart->setObjectName("Picture3");
-    chart->setMinimumSize(200, 60);
-    grid->addWidget(chart, row, 0, 1, 10);
+    auto* layout = new QVBoxLayout(central);
+    selection = new SelectionPanel(context, central);
+    simulation = new SimulationPanel(context, *selection, central);
+    selection->addRow(simulation->runButtons());
+    simulation->setRedLineHost(central);
+    layout->addWidget(selection);
+    layout->addWidget(simulation);
+    ControlBinder& binder = selection->binder();
     auto* panel3 = new QLabel(this);
     panel3->setObjectName("StatusBar1_Panel3");
     statusBar()->addWidget(panel3);
+    binder.add("StatusBar1_Panel3", panel3);
 
-    // The toolbar dispatches as the main window's does: to the buttons and to meuAgarr.
+    // The toolbar dispatches as the main window's does: to the buttons and to the listing.
     auto* tools = addToolBar("Toolbar1");
-    for (const char* key : {"sta", "sup", "rst", "ls", "fx"}) {
+    const std::pair<const char*, QPushButton*> buttons[] = {
+        {"sta", simulation->startButton()}, {"sup", simulation->pauseButton()}, {"rst", simulation->resetButton()}};
+    int position = 1;
+    for (const auto& [key, button] : buttons) {
       QAction* a = tools->addAction(key);
       a->setObjectName(QStringLiteral("Toolbar1_") + key);
-      const QString k = QString::fromLatin1(key);
-      connect(a, &QAction::triggered, this, [this, k] {
-        const char* target = k == "sta" ? "ComSta" : k == "sup" ? "ComSpd" : k == "rst" ? "ComRst" : nullptr;
-        if (auto* b = target ? findChild<QPushButton*>(target) : nullptr; b && b->isEnabled()) b->click();
-        if (k == "fx")
-          if (auto* m = findChild<QAction*>("meuAgarr"); m && m->isEnabled()) m->trigger();
+      binder.add(QStringLiteral("Toolbar1_%1").arg(position++), a);
+      connect(a, &QAction::triggered, this, [b = button] {
+        if (b->isEnabled()) b->click();
       });
     }
+    QAction* fx = tools->addAction("fx");
+    fx->setObjectName("Toolbar1_fx");
+    binder.addListing("Toolbar1_6", fx);
+    connect(fx, &QAction::triggered, this, [this] {
+      if (simulation->listingAction()->isEnabled()) simulation->listingAction()->trigger();
+    });
 
-    QMenu* manage = menuBar()->addMenu(QStringLiteral("选号管理(&T)"));
-    for (const char* name : {"mnuCall", "mnuSave", "mnuCallAdd", "mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow", "mnusltmoban"})
-      manage->addAction(name)->setObjectName(name);
+    selection->addCommands(menuBar()->addMenu(QStringLiteral("选号管理(&T)")));
     QMenu* mode = menuBar()->addMenu(QStringLiteral("组号方式(&M)"));
     mode->setObjectName("mnuSl");
-    QMenu* agn = mode->addMenu(QStringLiteral("摇奖复选选择(&M)"));
-    agn->setObjectName("meuAgn");
-    agn->addAction("mnuMilt")->setObjectName("mnuMilt");
-    for (int k = 5; k <= 15; ++k) agn->addAction(QString::number(k))->setObjectName(QStringLiteral("meuDanxuan_%1").arg(k));
-    QMenu* drag = mode->addMenu(QStringLiteral("摇奖胆拖选择(&T)"));
-    drag->setObjectName("mnuDantuo");
-    for (int k = 1; k <= 14; ++k) drag->addAction(QString::number(k))->setObjectName(QStringLiteral("mnuDtuo_%1").arg(k));
-    for (const char* name : {"mnuLst", "mnuDtlst", "mnu8Lst", "mnuDt8lst"}) mode->addAction(name)->setObjectName(name);
+    connect(mode, &QMenu::aboutToShow, &selection->controller(), &SelectionController::modeMenuOpened);
+    mode->addMenu(simulation->ballCountMenu());
+    mode->addMenu(simulation->dragCountMenu());
+    for (QAction* a : selection->listingActions()) mode->addAction(a);
     QMenu* sim = menuBar()->addMenu(QStringLiteral("摇奖控制(&O)"));
-    for (const char* name : {"meuSta", "meuSup", "meuRst", "meuAgarr"}) sim->addAction(name)->setObjectName(name);
-    for (int k = 1; k <= 12; ++k) sim->addAction(QString::number(k))->setObjectName(QStringLiteral("meuSpd%1").arg(k));
+    simulation->addCommands(sim);
+    sim->addAction(simulation->listingAction());
     QMenu* rules = menuBar()->addMenu(QStringLiteral("彩票规则(&G)"));
     for (int i = 0; i <= 20; ++i) {
       QAction* a = rules->addAction(QString::number(i + 10));
       a->setObjectName(QStringLiteral("meuS_%1").arg(i));
-      // The shell stores N before the selection hears of it.
-      connect(a, &QAction::triggered, this, [i] { session().intBitnum = i + 10; });
+      connect(a, &QAction::triggered, this, [i, &context] { context.session.setPoolSize(i + 10); });
     }
+    selection->controller().initForWindow();
+    selection->showAll();
   }
   template <class T>
   T* get(const QString& name) {
@@ -124,6 +102,8 @@ class TestForm1 : public QMainWindow {
     if (!w) qFatal("no control %s", qPrintable(name));
     return w;
   }
+  SelectionPanel* selection;
+  SimulationPanel* simulation;
 };
 
 using test::topLevel;
@@ -131,18 +111,20 @@ using test::whenShown;
 
 struct Profile {
   test::TestEnv env;
+  Session session;
+  AppContext context{session};
   Profile(int N = 30) {
-    session().intBitnum = N;
-    session().strUser = "ui";
-    session().dbSave = Database::create(env.root() + "/numsave.mdb");
-    templates::createNumsaveSchema(*session().dbSave);
-    session().dbFilnum = Database::create(env.root() + "/filnum.mdb");
-    templates::createFilnumSchema(*session().dbFilnum);
-    session().fig.clear();
+    session.setPoolSize(N);
+    session.setUser("ui");
+    session.setDbSave(Database::create(env.root() + "/numsave.mdb"));
+    templates::createNumsaveSchema(*session.dbSave());
+    session.setDbFilnum(Database::create(env.root() + "/filnum.mdb"));
+    templates::createFilnumSchema(*session.dbFilnum());
+    session.setFig(FigHistory{});
   }
   ~Profile() {
-    session().dbSave.reset();
-    session().dbFilnum.reset();
+    session.setDbSave(nullptr);
+    session.setDbFilnum(nullptr);
   }
 };
 
@@ -153,8 +135,8 @@ class SelectionUiTest : public QObject {
  private Q_SLOTS:
   void clicksShowListsAndTicketText() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n : {7, 3, 12, 5, 9, 20, 1})
@@ -192,9 +174,9 @@ class SelectionUiTest : public QObject {
 
   void simulationRunsOnTheTimerAndControlsFollow() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
-    selectionController().seedRandom(7);
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
+    ctl.seedRandom(7);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n = 1; n <= 8; ++n) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -216,21 +198,21 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(w.get<QAction>("meuSta")->isEnabled());
     // The listing of the result stays off until the listing windows exist.
-    QVERIFY(selectionController().ui().enabled("meuAgarr"));
+    QVERIFY(ctl.ui().enabled("meuAgarr"));
     QVERIFY(!w.get<QAction>("meuAgarr")->isEnabled());
     QVERIFY(!w.get<QAction>("Toolbar1_fx")->isEnabled());
     // Stability item: checked alone, stored.
     w.get<QAction>("meuSpd2")->trigger();
     QVERIFY(w.get<QAction>("meuSpd2")->isChecked());
     QVERIFY(!w.get<QAction>("meuSpd8")->isChecked());
-    QCOMPARE(selectionController().sim().lngStopCount, 100);
+    QCOMPARE(ctl.sim().lngStopCount, 100);
   }
 
   void stableRunAsksTheQuestion() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
-    selectionController().seedRandom(11);
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
+    ctl.seedRandom(11);
     w.show();
     for (int n : {3, 8, 11, 17, 22, 26, 29, 30})
       QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -239,7 +221,7 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
     w.get<QAction>("Toolbar1_sta")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(p.allAnswered(), 20000);
-    QVERIFY(!selectionController().timerOn());
+    QVERIFY(!ctl.timerOn());
     QVERIFY(w.get<QPushButton>("ComRst")->isEnabled());
     QVERIFY(!w.get<QPushButton>("ComSpd")->isEnabled());
     QVERIFY(!w.get<QLabel>("Label2_0")->text().isEmpty());
@@ -247,8 +229,8 @@ class SelectionUiTest : public QObject {
 
   void modeMenuChoosesBallCount() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
     w.show();
     for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
     QMenu* mode = w.get<QMenu>("mnuSl");
@@ -268,12 +250,12 @@ class SelectionUiTest : public QObject {
 
   void savedSelectionRoundTripThroughThePicker() {
     Profile profile;
-    TestForm1 w;
-    installSelectionModule(w);
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
     w.show();
     for (int n : {3, 7}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
-    selectionController().numberRightClick(12);
-    selectionController().bankerToggle();
+    ctl.numberRightClick(12);
+    ctl.bankerToggle();
     {
       test::ScriptedPrompter p;
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "mine");
@@ -281,7 +263,7 @@ class SelectionUiTest : public QObject {
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "");  // cancel saves nothing
       w.get<QAction>("mnuSave")->trigger();
     }
-    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SAVE");
+    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SAVE");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 1);
 
@@ -308,9 +290,9 @@ class SelectionUiTest : public QObject {
 
   void pickerRenamesAndDeletesThePickedRowOnly() {
     Profile profile;
-    saved::save(*session().dbSave, "same", {1}, {2});
-    saved::save(*session().dbSave, "same", {4}, {});
-    NamePicker picker(NamePicker::Mode::SavedSelections);
+    saved::save(*profile.session.dbSave(), "same", {1}, {2});
+    saved::save(*profile.session.dbSave(), "same", {4}, {});
+    NamePicker picker(NamePicker::Mode::SavedSelections, profile.session);
     test::ScriptedPrompter p;
     // Nothing clicked yet: rename and delete do nothing.
     picker.renameCurrent();
@@ -329,7 +311,7 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Ok);
     picker.deleteCurrent();
     QCOMPARE(picker.grid()->rowCount(), 1);
-    SQLite::Statement q = session().dbSave->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
+    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 0);
     picker.pickRow(0);
@@ -337,8 +319,8 @@ class SelectionUiTest : public QObject {
     QVERIFY(p.allAnswered());
 
     // The filter-settings mode: first row current at once, result by name and row.
-    session().dbFilnum->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
-    NamePicker find(NamePicker::Mode::FilterSettings);
+    profile.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
+    NamePicker find(NamePicker::Mode::FilterSettings, profile.session);
     QCOMPARE(find.objectName(), QStringLiteral("frmFind"));
     QCOMPARE(find.windowTitle(), QStringLiteral("过滤设置保存（双击指定调用该期）"));
     QCOMPARE(find.grid()->currentRow(), 0);
@@ -348,12 +330,13 @@ class SelectionUiTest : public QObject {
 
   void frequencyPickUsesTheRangeWindow() {
     Profile profile(12);
-    FigHistory& f = session().fig;
+    FigHistory f;
     const int draws[3][5] = {{1, 2, 3, 4, 5}, {1, 2, 3, 6, 7}, {8, 9, 10, 11, 12}};
     for (int r = 0; r < 3; ++r) f.lngFig.push_back({2024001 + r, draws[r][0], draws[r][1], draws[r][2], draws[r][3], draws[r][4]});
     f.intFigCount = 3;
-    TestForm1 w;
-    installSelectionModule(w);
+    profile.session.setFig(std::move(f));
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
     w.show();
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("高频"), "2");
@@ -394,13 +377,14 @@ class SelectionUiTest : public QObject {
 
   void templateWindowAddsDeletesAndRuns() {
     Profile profile(12);
-    FigHistory& f = session().fig;
+    FigHistory f;
     f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
     f.intFigCount = 1;
     for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
-    const int idx = saved::save(*session().dbSave, "S", {11, 12}, {6});
-    TestForm1 w;
-    installSelectionModule(w);
+    profile.session.setFig(std::move(f));
+    const int idx = saved::save(*profile.session.dbSave(), "S", {11, 12}, {6});
+    TestForm1 w(profile.context);
+    SelectionController& ctl = w.selection->controller();
     w.show();
     w.get<QAction>("mnusltmoban")->trigger();
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");

@@ -5,6 +5,7 @@
 #include "selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "Plays.h"
 
 using namespace velmora;
 
@@ -12,11 +13,8 @@ namespace {
 
 const QString kQuestion = QStringLiteral("预测结果已经得出");
 
-SelectionController& started(std::initializer_list<int> nums, int N = 30) {
-  session().intBitnum = N;
-  session().strUser = "sim";
-  SelectionController& c = selectionController();
-  c.initForWindow();
+SelectionController& started(test::Plays& plays, std::initializer_list<int> nums, int N = 30) {
+  SelectionController& c = plays.open(N, QStringLiteral("sim"));
   c.seedRandom(20261216);
   for (int n : nums) c.numberLeftClick(n);
   return c;
@@ -50,7 +48,8 @@ int runUntilStopped(SelectionController& c, int limit = 1000000) {
 
 TEST(Simulation, ControlsFollowTheStateTable) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   expectMatrix(c, {true, false, false, false}, "after choosing eight");
   c.comSta();
   EXPECT_TRUE(c.timerOn());
@@ -85,7 +84,8 @@ TEST(Simulation, ControlsFollowTheStateTable) {
 
 TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.ballMenuOpened();
   c.chooseBallCount(6);  // exactly six chosen: listed at once, no simulation
   EXPECT_FALSE(c.timerOn());
@@ -98,17 +98,29 @@ TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
 
 TEST(Simulation, StableRunEndsWithTheQuestion) {
   test::TestEnv env;
-  auto& c = started({3, 8, 11, 17, 22, 26, 29, 30});
+  test::Plays plays;
+  auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
   c.setStability(1);  // "50(&N)"
-  EXPECT_EQ(SettingsStore::get(session().profileApp(), "Initial", "Wd"), "50");
+  EXPECT_EQ(SettingsStore::get(plays.session.profileApp(), "Initial", "Wd"), "50");
   EXPECT_TRUE(c.ui().checked("meuSpd1"));
   int listed = 0;
-  c.listSimulationResultHandler = [&] { ++listed; };
+  ListingRequest request;
+  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) {
+    ++listed;
+    request = r;
+  });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);
   c.comSta();
   const int ticks = runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
+  // The listing that follows combines the prediction.
+  EXPECT_TRUE(request.fromSimulation);
+  EXPECT_EQ(request.kind, ListingRequest::Kind::Combinations);
+  EXPECT_EQ(request.listingSize, 5);
+  EXPECT_EQ(request.numbers, std::vector<int>(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 5));
+  EXPECT_TRUE(request.multiTicketRows.empty());
+  EXPECT_TRUE(c.blnFromDraw);
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(c.sim().intSteadyCount, 50);
   EXPECT_GT(ticks, 50);
@@ -133,9 +145,10 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
 
 TEST(Simulation, SameSeedSameRun) {
   test::TestEnv env;
+  test::Plays plays;
   std::vector<qint64> hits[2];
   for (int round = 0; round < 2; ++round) {
-    auto& c = started({2, 4, 6, 8, 10, 12, 14});
+    auto& c = started(plays, {2, 4, 6, 8, 10, 12, 14});
     c.comSta();
     for (int i = 0; i < 300; ++i) c.tick();
     hits[round].assign(c.sim().lngHits.begin(), c.sim().lngHits.end());
@@ -145,8 +158,9 @@ TEST(Simulation, SameSeedSameRun) {
 
 TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
   test::TestEnv env;
+  test::Plays plays;
   // N = 30 and eight chosen numbers: every position equally likely (no bias toward early clicks).
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   c.comSta();
   for (int i = 0; i < 20000; ++i) c.tick();
   const double expected = 20000.0 * 5 / 8;
@@ -156,7 +170,8 @@ TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
 
 TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
   test::TestEnv env;
-  auto& c = started({5, 9, 13, 21, 27, 28});
+  test::Plays plays;
+  auto& c = started(plays, {5, 9, 13, 21, 27, 28});
   c.comSta();
   c.tick();
   for (int i = 0; i < 5; ++i) {
@@ -176,7 +191,8 @@ TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
 
 TEST(Simulation, NothingChosenStopsWithAMessage) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.comSta();
   c.tick();
   for (int n : {1, 2, 3, 4, 5, 6}) c.numberLeftClick(n);
@@ -190,7 +206,8 @@ TEST(Simulation, NothingChosenStopsWithAMessage) {
 
 TEST(Simulation, MultiTicketBatchOfThree) {
   test::TestEnv env;
-  auto& c = started({1, 3, 5, 7, 9, 11, 13, 15, 17});
+  test::Plays plays;
+  auto& c = started(plays, {1, 3, 5, 7, 9, 11, 13, 15, 17});
   c.setStability(1);
   {
     test::ScriptedPrompter p;
@@ -205,7 +222,8 @@ TEST(Simulation, MultiTicketBatchOfThree) {
   EXPECT_EQ(c.sim().intMultiNum, 3);
   EXPECT_TRUE(c.sim().blnMulti);
   std::vector<std::vector<int>> listedRows;
-  c.listSimulationResultHandler = [&] { listedRows = c.takeMultiTicketRows(); };
+  QObject::connect(&c, &SelectionController::listingRequested,
+                   [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);  // only after the third run
   c.comSta();
@@ -221,7 +239,8 @@ TEST(Simulation, MultiTicketBatchOfThree) {
 
 TEST(Simulation, MultiTicketCancelChangesNothing) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6});
   c.sim().intMultiNum = 0;
   c.sim().blnMulti = false;
   test::ScriptedPrompter p;
@@ -233,7 +252,8 @@ TEST(Simulation, MultiTicketCancelChangesNothing) {
 
 TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
   c.comSta();
   c.ui().takeChartOps();
   for (int i = 0; i < 4999; ++i) c.tick();
@@ -254,7 +274,8 @@ TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
 
 TEST(Simulation, BallCountAndBankerModes) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7, 8});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   c.modeMenuOpened();
   for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().enabled(QStringLiteral("meuDanxuan_%1").arg(k)), k <= 8) << k;
   EXPECT_TRUE(c.ui().enabled("meuAgn"));
@@ -273,7 +294,7 @@ TEST(Simulation, BallCountAndBankerModes) {
   EXPECT_FALSE(c.ui().visible("Label2_7"));
 
   // One banker and six chosen: four drag balls, items 4..6 only, simulation stopped.
-  auto& d = started({1, 2, 3, 4, 5, 6});
+  auto& d = started(plays, {1, 2, 3, 4, 5, 6});
   d.comSta();
   d.numberRightClick(9);
   d.bankerToggle();
@@ -292,7 +313,8 @@ TEST(Simulation, BallCountAndBankerModes) {
 
 TEST(Simulation, BankerCountSetsDragBalls) {
   test::TestEnv env;
-  auto& c = started({1, 2, 3, 4, 5, 6, 7});
+  test::Plays plays;
+  auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
   auto toggle = [&](int n) {
     c.numberRightClick(n);
     c.bankerToggle();
@@ -319,4 +341,67 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   c.modeMenuOpened();
   EXPECT_EQ(c.capacity(), 5);
   EXPECT_TRUE(c.ui().visible("Label1_4"));
+}
+
+// The listings of the selection hand over the chosen numbers sorted, all of them, with the bankers;
+// the five-number ones combine the selection even after a listing of the simulation result.
+TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
+  test::TestEnv env;
+  test::Plays plays;
+  struct Case {
+    ListingRequest::Kind kind;
+    bool fromDrawAfter;  // the source flag after the listing, when it was set before
+  } cases[] = {{ListingRequest::Kind::Combinations, false},
+               {ListingRequest::Kind::BankerDrag, false},
+               {ListingRequest::Kind::Groups6, true},
+               {ListingRequest::Kind::BankerDrag6, true}};
+  for (const Case& k : cases) {
+    auto& c = started(plays, {9, 4, 17, 1, 12, 6, 30});
+    c.numberRightClick(20);
+    c.bankerToggle();
+    c.numberRightClickDone();
+    std::vector<ListingRequest> got;
+    EXPECT_FALSE(c.listingTaken());
+    auto taker = QObject::connect(&c, &SelectionController::listingRequested,
+                                  [&](const ListingRequest& r) { got.push_back(r); });
+    EXPECT_TRUE(c.listingTaken());
+    c.blnFromDraw = true;
+    c.listSelection(k.kind);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, k.kind);
+    EXPECT_FALSE(got[0].fromSimulation);
+    EXPECT_EQ(got[0].numbers, (std::vector<int>{1, 4, 6, 9, 12, 17, 30}));
+    EXPECT_EQ(got[0].bankers, (std::vector<int>{20}));
+    EXPECT_EQ(got[0].listingSize, 7);
+    EXPECT_TRUE(got[0].multiTicketRows.empty());
+    EXPECT_EQ(c.capacity(), 7);
+    EXPECT_EQ(c.ui().text("Label100"), " 1 4 6 9 12 17 30");
+    EXPECT_EQ(c.blnFromDraw, k.fromDrawAfter);
+    QObject::disconnect(taker);
+    EXPECT_FALSE(c.listingTaken());
+  }
+}
+
+// In banker mode the listing of the simulation result is a banker-drag listing of the prediction.
+TEST(Listing, SimulationResultInBankerMode) {
+  test::TestEnv env;
+  test::Plays plays;
+  auto& c = started(plays, {2, 4, 6, 8, 10, 12});
+  c.numberRightClick(25);
+  c.bankerToggle();
+  c.numberRightClickDone();
+  c.comSta();
+  for (int i = 0; i < 200; ++i) c.tick();
+  c.comSpd();
+  std::vector<ListingRequest> got;
+  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) { got.push_back(r); });
+  c.listSimulationResult();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, ListingRequest::Kind::BankerDrag);
+  EXPECT_TRUE(got[0].fromSimulation);
+  EXPECT_EQ(got[0].listingSize, 4);
+  EXPECT_EQ(got[0].numbers, std::vector<int>(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 4));
+  EXPECT_EQ(got[0].bankers, (std::vector<int>{25}));
+  // The selection is left as the simulation set it: unsorted, the ball count unchanged.
+  EXPECT_EQ(c.sel().selected(), (std::vector<int>{2, 4, 6, 8, 10, 12}));
 }

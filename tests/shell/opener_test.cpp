@@ -42,16 +42,15 @@ std::vector<Draw> someDraws(int count) {
 }
 
 // A profile entered once, with `draws` stored and its history text written; closed again.
-Session profileWith(const QString& name, int draws) {
+void profileWith(const QString& name, int draws) {
   templates::ensureTemplates();
   EXPECT_TRUE(prepareProfileFolder(name));
   Session s;
-  s.strUser = name;
-  s.intBitnum = 22;
+  s.setUser(name);
+  s.setPoolSize(22);
   EXPECT_TRUE(openProfileDatabases(s));
   if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
   s.closeProfile();
-  return s;
 }
 
 QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
@@ -85,18 +84,18 @@ QStringList keptAside(const QString& folder, const QString& nameFilter) {
 TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
   test::TestEnv env;
   Session s;
-  s.strUser = QStringLiteral("新用户1");
-  s.intBitnum = 28;
+  s.setUser(QStringLiteral("新用户1"));
+  s.setPoolSize(28);
   QString error;
   ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
-  const QString folder = profileDir(s.strUser);
+  const QString folder = profileDir(s.strUser());
   for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
-  EXPECT_TRUE(s.dbUser && s.dbSave && s.dbFilnum);
-  EXPECT_EQ(s.strUserDb, folder + "/新用户1.mdb");
-  EXPECT_TRUE(s.fig.blnFigLoaded);
-  for (int n = 1; n <= 30; ++n) EXPECT_EQ(s.fig.intYlqs[n], 0);
-  EXPECT_DOUBLE_EQ(s.dblPosMean[3], 14.0);
+  EXPECT_TRUE(s.dbUser() && s.dbSave() && s.dbFilnum());
+  EXPECT_EQ(s.strUserDb(), folder + "/新用户1.mdb");
+  EXPECT_TRUE(s.fig().blnFigLoaded);
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(s.fig().intYlqs[n], 0);
+  EXPECT_DOUBLE_EQ(s.dblPosMean()[3], 14.0);
 }
 
 TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
@@ -121,23 +120,23 @@ TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
   const QByteArray historyBefore = contents(folder + "/P22.mdb");
 
   Session s;
-  s.strUser = "P22";
-  s.intBitnum = 22;
+  s.setUser("P22");
+  s.setPoolSize(22);
   QString error;
   ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder + "/numsave.mdb"));
-  EXPECT_TRUE(s.dbSave->tableExists("SaveDan"));
+  EXPECT_TRUE(s.dbSave()->tableExists("SaveDan"));
   {
-    auto q = s.dbFilnum->prepare("SELECT count(*) FROM Xhmb");
+    auto q = s.dbFilnum()->prepare("SELECT count(*) FROM Xhmb");
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getInt(), 1);
   }
   // Omission counts and frequencies follow the stored draws (none here): a stray Ylqs row or stale
   // Gailv values cannot disagree with the history.
-  EXPECT_EQ(s.fig.intYlqs[1], 0);
-  EXPECT_EQ(s.fig.intYlqs[22], 0);
-  EXPECT_EQ(s.fig.intGlnum[7], 0);
-  EXPECT_DOUBLE_EQ(s.fig.dblGailv[30], 0.0);
+  EXPECT_EQ(s.fig().intYlqs[1], 0);
+  EXPECT_EQ(s.fig().intYlqs[22], 0);
+  EXPECT_EQ(s.fig().intGlnum[7], 0);
+  EXPECT_DOUBLE_EQ(s.fig().dblGailv[30], 0.0);
   s.closeProfile();
   EXPECT_EQ(contents(folder + "/P22.mdb").size(), historyBefore.size());
 }
@@ -150,14 +149,14 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
 
   writeFile(path, "this is not a database at all, just text");
   Session s;
-  s.strUser = "Bad";
+  s.setUser("Bad");
   QString error;
   // Declining the offered rebuild leaves the file as it is.
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
       .expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
   EXPECT_FALSE(openProfileDatabases(s, &error));
-  EXPECT_FALSE(s.dbUser);
+  EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
 
   ASSERT_TRUE(QFile::remove(path));
@@ -185,11 +184,11 @@ TEST(ProfileOpener, OlderFileGainsMissingColumns) {
     db->exec("INSERT INTO SAVE(Idx, Name, Bit) VALUES(1, 'x', 0)");
   }
   Session s;
-  s.strUser = "Old";
+  s.setUser("Old");
   ASSERT_TRUE(openProfileDatabases(s));
-  EXPECT_TRUE(s.dbSave->hasColumn("SAVE", "f30"));
+  EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
   {
-    auto q = s.dbSave->prepare("SELECT Name FROM SAVE");
+    auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "x");
   }
@@ -206,14 +205,14 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
     db->exec("INSERT INTO fig(Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES(1, 2002001, 1, 2, 3, 4, 99)");
   }
   Session s;
-  s.strUser = "Bad";
-  s.intBitnum = 22;
+  s.setUser("Bad");
+  s.setPoolSize(22);
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("历史号码无法读入"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered());
-  EXPECT_EQ(s.fig.intFigCount, 0);
-  EXPECT_FALSE(s.fig.blnFigLoaded);  // so no writer appends onto draws it cannot see
+  EXPECT_EQ(s.fig().intFigCount, 0);
+  EXPECT_FALSE(s.fig().blnFigLoaded);  // so no writer appends onto draws it cannot see
   s.closeProfile();
 }
 
@@ -232,8 +231,8 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   const QByteArray damaged = contents(path);
 
   Session s;
-  s.strUser = name;
-  s.intBitnum = 22;
+  s.setUser(name);
+  s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
   ASSERT_TRUE(openProfileDatabases(s));
@@ -243,9 +242,9 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
       << prompts.shown()[0].toStdString();
 
   // The history is back, writable, and the damaged file is kept, unchanged, where it was said to be.
-  EXPECT_EQ(s.fig.intFigCount, 300);
-  EXPECT_EQ(s.fig.lngFig[300][0], 2003300);
-  EXPECT_TRUE(s.dbUser->quickCheck());
+  EXPECT_EQ(s.fig().intFigCount, 300);
+  EXPECT_EQ(s.fig().lngFig[300][0], 2003300);
+  EXPECT_TRUE(s.dbUser()->quickCheck());
   EXPECT_TRUE(history::appendDraws(s, {Draw{2003301, {1, 2, 3, 4, 5}}}));
   const QStringList kept = keptAside(profileDir(name), name + " 损坏*.mdb");
   ASSERT_EQ(kept.size(), 1);
@@ -262,12 +261,12 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   damagePageOf(path, "Ylqs");
   const QByteArray damaged = contents(path);
   Session s;
-  s.strUser = "P";
+  s.setUser("P");
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
   QString error;
   EXPECT_FALSE(openProfileDatabases(s, &error));
-  EXPECT_FALSE(s.dbUser);
+  EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), damaged);
   EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
   // The fatal message keeps its words and adds the cause with the file.
@@ -284,14 +283,14 @@ TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
   bytes.truncate(bytes.size() / 2);
   writeFile(path, bytes);
   Session s;
-  s.strUser = "H";
-  s.intBitnum = 22;
+  s.setUser("H");
+  s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
-  EXPECT_EQ(s.fig.intFigCount, 300);
+  EXPECT_EQ(s.fig().intFigCount, 300);
 }
 
 TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) {
@@ -302,13 +301,13 @@ TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) 
   // A journal left beside the file must not be applied to the new database.
   writeFile(path + "-journal", QByteArray(512, '\x11'));
   Session s;
-  s.strUser = "Z";
-  s.intBitnum = 22;
+  s.setUser("Z");
+  s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("是空的")).expectMessage(QStringLiteral("共 12 期"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(s.fig.intFigCount, 12);
+  EXPECT_EQ(s.fig().intFigCount, 12);
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
   EXPECT_EQ(keptAside(profileDir("Z"), "Z 损坏*.mdb-journal").size(), 1);
 }
@@ -319,14 +318,14 @@ TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
   QFile::remove(historyTextPath("N"));
   writeFile(historyDb("N"), "garbage that is no database");
   Session s;
-  s.strUser = "N";
+  s.setUser("N");
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
       .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(s.fig.intFigCount, 0);
-  EXPECT_TRUE(s.fig.blnFigLoaded);
+  EXPECT_EQ(s.fig().intFigCount, 0);
+  EXPECT_TRUE(s.fig().blnFigLoaded);
 }
 
 TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
@@ -336,13 +335,13 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   damagePageOf(filnum, "Canshu");
   const QByteArray history = contents(historyDb("F"));
   Session s;
-  s.strUser = "F";
+  s.setUser("F");
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_TRUE(s.dbFilnum->tableExists("Canshu"));
-  EXPECT_EQ(s.fig.intFigCount, 20);
+  EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
+  EXPECT_EQ(s.fig().intFigCount, 20);
   EXPECT_EQ(keptAside(profileDir("F"), "filnum 损坏*.mdb").size(), 1);
   s.closeProfile();
   EXPECT_EQ(contents(historyDb("F")), history);
@@ -352,8 +351,10 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
 // later silently put the older history back.
 TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   test::TestEnv env;
-  Session s = profileWith("K", 0);
-  s.intBitnum = 22;
+  profileWith("K", 0);
+  Session s;
+  s.setUser("K");
+  s.setPoolSize(22);
   ASSERT_TRUE(openProfileDatabases(s));
   ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
   const QString text = historyTextPath("K");
@@ -389,8 +390,10 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
 
 TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   test::TestEnv env;
-  Session s = profileWith("M", 4);
-  s.intBitnum = 22;
+  profileWith("M", 4);
+  Session s;
+  s.setUser("M");
+  s.setPoolSize(22);
   ASSERT_TRUE(QFile::remove(historyTextPath("M")));
   ASSERT_TRUE(openProfileDatabases(s));  // nothing to say: the text is only written
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
@@ -420,23 +423,23 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
     EXPECT_THROW(templates::createFilnumSchema(*oldRo), std::exception);
   }
   Session s;
-  s.strUser = "R";
-  s.intBitnum = 22;
+  s.setUser("R");
+  s.setPoolSize(22);
   ASSERT_TRUE(openProfileDatabases(s));
-  const auto before = s.fig.lngFig;
-  s.dbUser = Database::open(path, Database::Mode::ReadOnly);
+  const auto before = s.fig().lngFig;
+  s.setDbUser(Database::open(path, Database::Mode::ReadOnly));
   QString error;
   EXPECT_FALSE(history::appendDraws(s, {Draw{2003004, {1, 2, 3, 4, 5}}}, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("只读"))) << error.toStdString();
   EXPECT_TRUE(error.contains(path)) << error.toStdString();
-  EXPECT_EQ(s.fig.lngFig, before);
+  EXPECT_EQ(s.fig().lngFig, before);
 
   // Where the file system really refuses writes (not for the superuser), the opening still works.
   if (::geteuid() != 0) {
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     EXPECT_TRUE(openProfileDatabases(s));
-    EXPECT_EQ(s.fig.intFigCount, 3);
+    EXPECT_EQ(s.fig().intFigCount, 3);
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
@@ -447,10 +450,10 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   templates::ensureTemplates();
   // A name too long for a folder, as a hand-edited settings file can hold.
   Session s;
-  s.strUser = QString(300, QChar(0x7528));
+  s.setUser(QString(300, QChar(0x7528)));
   QString error;
   EXPECT_FALSE(openProfileDatabases(s, &error));
-  EXPECT_TRUE(error.contains(profileDir(s.strUser))) << error.toStdString();
+  EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
 }
 
 // The copying of a new profile and the repair at opening are one function: a repaired folder holds
@@ -462,12 +465,12 @@ TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {
   const QByteArray history = contents(historyDb("C"));
   for (const char* f : {"filnum.mdb", "numsave.mdb", "Gailv.mdb"}) ASSERT_TRUE(QFile::remove(folder + "/" + f));
   Session s;
-  s.strUser = "C";
-  s.intBitnum = 22;
+  s.setUser("C");
+  s.setPoolSize(22);
   ASSERT_TRUE(openProfileDatabases(s));
   for (const char* f : {"C.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + f)) << f;
-  EXPECT_EQ(s.fig.intFigCount, 2);
+  EXPECT_EQ(s.fig().intFigCount, 2);
   s.closeProfile();
   EXPECT_EQ(contents(historyDb("C")), history);
 }
@@ -478,13 +481,13 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   profileWith("W", 30);  // numbers up to 22
   SettingsStore::set(QStringLiteral("VantroW"), "Initial", "Bitnum", "5");
   Session s;
-  s.strUser = "W";
-  s.intBitnum = storedPoolSize("W");
-  ASSERT_EQ(s.intBitnum, 10);
+  s.setUser("W");
+  s.setPoolSize(storedPoolSize("W"));
+  ASSERT_EQ(s.intBitnum(), 10);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("有大于 10 的号码"));
   ASSERT_TRUE(openProfileDatabases(s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
-  EXPECT_EQ(s.fig.intFigCount, 30);
+  EXPECT_EQ(s.fig().intFigCount, 30);
 }

@@ -5,6 +5,7 @@
 
 #include "common/GbkText.h"
 #include "common/Session.h"
+#include "selection/Stability.h"
 #include "common/SettingsStore.h"
 #include "shell/Fortune.h"
 #include "shell/GameSettings.h"
@@ -67,12 +68,12 @@ TEST(Fortune, ClassBoundariesBelongToTheHigherClass) {
 TEST(GameSettings, PoolSizeAndSpecialNumberRoundTrip) {
   test::TestEnv env;
   Session s;
-  s.strUser = QStringLiteral("测试A");
+  s.setUser(QStringLiteral("测试A"));
   game::setPoolSize(s, 20);
-  EXPECT_EQ(s.intBitnum, 20);
+  EXPECT_EQ(s.intBitnum(), 20);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "Initial", "Bitnum"), "20");
-  EXPECT_DOUBLE_EQ(s.dblPosMean[1], 2.0);
-  EXPECT_DOUBLE_EQ(s.dblPosMean[5], 18.0);
+  EXPECT_DOUBLE_EQ(s.dblPosMean()[1], 2.0);
+  EXPECT_DOUBLE_EQ(s.dblPosMean()[5], 18.0);
 
   game::setPoolSize(s, 28);
   const double plain[] = {2.8, 8.4, 14, 19.6, 25.2};
@@ -80,16 +81,15 @@ TEST(GameSettings, PoolSizeAndSpecialNumberRoundTrip) {
   game::toggleSpecialNumber(s);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "EspeSL", "Exist"), "True");
   EXPECT_TRUE(game::readSpecialNumber(s));
-  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean[k], special[k - 1], 1e-12);
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean()[k], special[k - 1], 1e-12);
   game::toggleSpecialNumber(s);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "EspeSL", "Exist"), "False");
-  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean[k], plain[k - 1], 1e-12);
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean()[k], plain[k - 1], 1e-12);
 
-  s.intBitnum = 22;
-  s.blnEspeSL = true;
-  s.computePosMean();
+  s.setPoolSize(22);
+  s.setSpecialNumber(true);
   const double special22[] = {2.75, 8.25, 13.75, 19.25, 11};
-  for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(s.dblPosMean[k], special22[k - 1]);
+  for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(s.dblPosMean()[k], special22[k - 1]);
 }
 
 TEST(GameSettings, PrintSettingAnswers) {
@@ -102,22 +102,22 @@ TEST(GameSettings, PrintSettingAnswers) {
 TEST(GameSettings, StoredValuesFallBackWhenUnusable) {
   test::TestEnv env;
   Session s;
-  s.strUser = "p";
+  s.setUser("p");
   EXPECT_EQ(game::readDayin(s), 5);
-  EXPECT_EQ(game::readWd(s), 30000);
+  EXPECT_EQ(stability::read(s), 30000);
   EXPECT_FALSE(game::readSpecialNumber(s));
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "fast");
   SettingsStore::set(s.profileApp(), "setup", "dayin", "0");
-  EXPECT_EQ(game::readWd(s), 30000);
+  EXPECT_EQ(stability::read(s), 30000);
   EXPECT_EQ(game::readDayin(s), 5);
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "8000");
-  EXPECT_EQ(game::readWd(s), 8000);
-  EXPECT_EQ(game::stopCountFor(8000), 8000);
-  EXPECT_EQ(game::stopCountFor(30000), 30000);
-  EXPECT_EQ(game::stopCountFor(50), 50);
-  EXPECT_EQ(game::itemOfStability(8000), 0);
-  EXPECT_EQ(game::itemOfStability(30000), 8);
-  EXPECT_EQ(game::stabilityOfItem(12), 6000);
+  EXPECT_EQ(stability::read(s), 8000);
+  EXPECT_EQ(stability::stopCountFor(8000), 8000);
+  EXPECT_EQ(stability::stopCountFor(30000), 30000);
+  EXPECT_EQ(stability::stopCountFor(50), 50);
+  EXPECT_EQ(stability::itemOfValue(8000), 0);
+  EXPECT_EQ(stability::itemOfValue(30000), 8);
+  EXPECT_EQ(stability::valueOfItem(12), 6000);
 }
 
 TEST(Tips, CountsAndWrapsAround) {

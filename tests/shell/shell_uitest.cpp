@@ -32,6 +32,8 @@
 #include "shell/FrmTips.h"
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
+#include "selection/SelectionController.h"
+#include "common/AppContext.h"
 #include "shell/PasswordHash.h"
 #include "shell/PictureBox.h"
 #include "shell/ProfileStore.h"
@@ -115,18 +117,25 @@ QString placementFault(const QWidget* window, const QWidget* anchor) {
 
 class ShellUiTest : public QObject {
   Q_OBJECT
+  // Each test starts the program's windows over a session of its own.
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<AppContext> context_;
+  Session& session() { return *session_; }
+
  private Q_SLOTS:
-  void init() { session().closeProfile(); }
+  void init() {
+    session_ = std::make_unique<Session>();
+    context_ = std::make_unique<AppContext>(AppContext{*session_});
+  }
   void cleanup() {
-    session().closeProfile();
-    session().blnEspeSL = false;
-    session().intBitnum = 28;
+    context_.reset();
+    session_.reset();
   }
 
   void freshStartEntersTheDefaultProfile() {
     test::TestEnv env;
     templates::ensureTemplates();
-    QPointer<Frmpre> start = new Frmpre;
+    QPointer<Frmpre> start = new Frmpre(session());
     start->show();
     QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
@@ -135,12 +144,12 @@ class ShellUiTest : public QObject {
     click(start->findChild<QLabel*>("Label3"));
     QVERIFY(entered);
     QTRY_VERIFY(!start);
-    QCOMPARE(session().strUser, QStringLiteral("新用户1"));
-    QCOMPARE(session().intBitnum, 28);
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
+    QCOMPARE(session().intBitnum(), 28);
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "1");
 
     test::ScriptedPrompter p;  // nothing may be asked
-    std::unique_ptr<Form1> form(enterMainWindow());
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     expectClean(p);
     const QString folder = profileDir(QStringLiteral("新用户1"));
@@ -165,8 +174,8 @@ class ShellUiTest : public QObject {
     QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
     QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
              QStringLiteral("期号"));
-    QCOMPARE(form->property("lngStopCount").toInt(), 30000);
-    QCOMPARE(session().intDayin, 5);
+    QCOMPARE(form->selection().sim().lngStopCount, 30000);
+    QCOMPARE(session().intDayin(), 5);
     QVERIFY(!form->findChild<QLabel*>("Label1_5")->isVisibleTo(form.get()));
     QVERIFY(form->findChild<QLabel*>("Label1_4")->isVisibleTo(form.get()));
     QVERIFY(form->findChild<QTimer*>("Timer1"));
@@ -176,8 +185,8 @@ class ShellUiTest : public QObject {
 
   void toolbarHasItsThirteenButtonsAndFollowsItsCommands() {
     test::TestEnv env;
-    session().strUser = "T";
-    std::unique_ptr<Form1> form(enterMainWindow());
+    session().setUser("T");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     const QList<QAction*> actions = form->findChild<QToolBar*>("Toolbar1")->actions();
     QCOMPARE(actions.size(), 13);
@@ -205,7 +214,7 @@ class ShellUiTest : public QObject {
     templates::ensureTemplates();
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
-    QPointer<Frmpre> start = new Frmpre;
+    QPointer<Frmpre> start = new Frmpre(session());
     start->show();
     {
       test::ScriptedPrompter p;
@@ -254,8 +263,8 @@ class ShellUiTest : public QObject {
       QCOMPARE(p.shown().first(), QStringLiteral("登录|无效的密码，请重试!"));
     }
     QVERIFY(entered);
-    QCOMPARE(session().strUser, QStringLiteral("广东36"));
-    QCOMPARE(Frmpre::intIdx, 2);
+    QCOMPARE(session().strUser(), QStringLiteral("广东36"));
+    QCOMPARE(session().profileSlot(), 2);
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "2");
   }
 
@@ -264,7 +273,7 @@ class ShellUiTest : public QObject {
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", "Old");
     SettingsStore::set("TRNZ", "Username1", "Password", "Plain");
-    QPointer<Frmpre> start = new Frmpre;
+    QPointer<Frmpre> start = new Frmpre(session());
     start->show();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("无效的密码"));
@@ -279,7 +288,7 @@ class ShellUiTest : public QObject {
   void enterAndDeleteWithoutSelection() {
     test::TestEnv env;
     SettingsStore::set("TRNZ", "Option", "Usernum", "0");
-    Frmpre start;
+    Frmpre start(session());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     QVERIFY(listed(start).isEmpty());
@@ -301,7 +310,7 @@ class ShellUiTest : public QObject {
     list.add("B", "");
     list.add("C", "");
     for (const char* n : {"A", "B", "C"}) QVERIFY(prepareProfileFolder(n));
-    Frmpre start;
+    Frmpre start(session());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     selectRow(start, 0);
@@ -350,7 +359,7 @@ class ShellUiTest : public QObject {
     ini.close();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("A、B"));
-    Frmpre start;
+    Frmpre start(session());
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
@@ -364,11 +373,11 @@ class ShellUiTest : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("garbage that is no database");
     f.close();
-    session().strUser = "Bad";
+    session().setUser("Bad");
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
         .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
-    QVERIFY(!enterMainWindow());
+    QVERIFY(!enterMainWindow(*context_));
     expectClean(p);
     QCOMPARE(p.shown()[1].section('|', 0, 0), QStringLiteral("数据库错误"));
     // The cause and the file follow the message.
@@ -377,11 +386,11 @@ class ShellUiTest : public QObject {
 
   void poolSizeSpecialNumberAndPrintSetting() {
     test::TestEnv env;
-    session().strUser = "G";
-    std::unique_ptr<Form1> form(enterMainWindow());
+    session().setUser("G");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     form->action("meuS_10")->trigger();
-    QCOMPARE(session().intBitnum, 20);
+    QCOMPARE(session().intBitnum(), 20);
     QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Bitnum"), "20");
     QVERIFY(form->action("meuS_10")->isChecked());
     QVERIFY(!form->action("meuS_18")->isChecked());
@@ -389,17 +398,17 @@ class ShellUiTest : public QObject {
     QVERIFY(!form->findChild<QPushButton*>("Command1_21")->isEnabled());
     QVERIFY(!form->findChild<QWidget*>("Picture2_21")->isEnabled());
     QCOMPARE(form->findChild<PictureBox*>("Picture3")->scaleHeight(), 20.0);
-    QCOMPARE(session().dblPosMean[5], 18.0);
+    QCOMPARE(session().dblPosMean()[5], 18.0);
     form->action("meuS_10")->trigger();  // the checked one again: still checked, written again
     QVERIFY(form->action("meuS_10")->isChecked());
     QCOMPARE(storedPoolSize("G"), 20);
 
     form->action("meuFls")->trigger();
-    QVERIFY(session().blnEspeSL);
+    QVERIFY(session().blnEspeSL());
     QVERIFY(form->action("meuFls")->isChecked());
     QVERIFY(form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
     QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "True");
-    QCOMPARE(session().dblPosMean[5], 10.0);
+    QCOMPARE(session().dblPosMean()[5], 10.0);
     form->action("meuFls")->trigger();
     QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "False");
     QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
@@ -410,12 +419,12 @@ class ShellUiTest : public QObject {
         .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), QString())
         .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "3.5");
     form->action("mnuPtset")->trigger();
-    QCOMPARE(session().intDayin, 5);
+    QCOMPARE(session().intDayin(), 5);
     form->action("mnuPtset")->trigger();
-    QCOMPARE(session().intDayin, 5);
+    QCOMPARE(session().intDayin(), 5);
     QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "5");
     form->action("mnuPtset")->trigger();
-    QCOMPARE(session().intDayin, 4);
+    QCOMPARE(session().intDayin(), 4);
     QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "4");
     expectClean(p);
   }
@@ -425,28 +434,28 @@ class ShellUiTest : public QObject {
     SettingsStore::set(QStringLiteral("VantroS"), "Initial", "Wd", "8000");
     SettingsStore::set(QStringLiteral("VantroS"), "EspeSL", "Exist", "True");
     SettingsStore::set(QStringLiteral("VantroS"), "setup", "dayin", "9");
-    session().strUser = "S";
-    session().intBitnum = 10;
-    std::unique_ptr<Form1> form(enterMainWindow());
+    session().setUser("S");
+    session().setPoolSize(10);
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
-    QCOMPARE(form->property("lngStopCount").toInt(), 8000);
+    QCOMPARE(form->selection().sim().lngStopCount, 8000);
     for (int i = 1; i <= 12; ++i) QVERIFY(!form->action(QStringLiteral("meuSpd%1").arg(i))->isChecked());
     QVERIFY(form->action("meuFls")->isChecked());
-    QCOMPARE(session().intDayin, 9);
+    QCOMPARE(session().intDayin(), 9);
     QVERIFY(form->action("meuS_0")->isChecked());
     QVERIFY(!form->findChild<QPushButton*>("Command1_11")->isEnabled());
     QVERIFY(!form->findChild<QWidget*>("Picture2_11")->isEnabled());
-    QCOMPARE(session().dblPosMean[1], 1.25);
+    QCOMPARE(session().dblPosMean()[1], 1.25);
   }
 
   void tipsAboutAndUserName() {
     test::TestEnv env;
-    session().strUser = QStringLiteral("主用户");
-    Frmpre::intIdx = 1;
+    session().setUser(QStringLiteral("主用户"));
+    session().setProfileSlot(1);
     SettingsStore::set("TRNZ", "Option", "Usernum", "2");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("主用户"));
     SettingsStore::set("TRNZ", "Username2", "Name", QStringLiteral("Other"));
-    std::unique_ptr<Form1> form(enterMainWindow());
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
 
     form->action("meuDtl")->trigger();
@@ -496,7 +505,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Name"), QStringLiteral("主用户"));
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
-    QCOMPARE(session().strUser, QStringLiteral("主用户"));
+    QCOMPARE(session().strUser(), QStringLiteral("主用户"));
   }
 
   void fortuneToolComputesAndRemembers() {
@@ -551,7 +560,7 @@ class ShellUiTest : public QObject {
 
   void commandLabelsShowTheirBorderAsThePointerMoves() {
     test::TestEnv env;
-    Frmpre start;
+    Frmpre start(session());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* enter = start.findChild<QLabel*>("Label3");
@@ -572,8 +581,8 @@ class ShellUiTest : public QObject {
 
   void endingClosesEveryWindow() {
     test::TestEnv env;
-    session().strUser = "E";
-    QPointer<Form1> form = enterMainWindow();
+    session().setUser("E");
+    QPointer<Form1> form = enterMainWindow(*context_);
     QVERIFY(form);
     form->action("meuAbt")->trigger();
     form->action("mnuYsfx")->trigger();
@@ -670,8 +679,8 @@ class ShellUiTest : public QObject {
 
   void toolWindowsOpenCentredOnTheMainWindow() {
     test::TestEnv env;
-    session().strUser = "C";
-    std::unique_ptr<Form1> form(enterMainWindow());
+    session().setUser("C");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     const QRect area = form->screen()->availableGeometry();
     form->action("meuAbt")->trigger();
@@ -732,7 +741,7 @@ class ShellUiTest : public QObject {
   void startWindowCommandsWorkFromTheKeyboardAndAccessibility() {
     test::TestEnv env;
     templates::ensureTemplates();
-    Frmpre start;
+    Frmpre start(session());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     start.activateWindow();
@@ -767,12 +776,12 @@ class ShellUiTest : public QObject {
     connect(&start, &Frmpre::entered, this, [&] { entered = true; });
     QTest::keyClick(start.findChild<QLabel*>("Label3"), Qt::Key_Enter);
     QVERIFY(entered);
-    QCOMPARE(session().strUser, QStringLiteral("新用户1"));
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
   }
 
   void commandLabelsTakeNoFocusFromTheMouse() {
     test::TestEnv env;
-    Frmpre start;
+    Frmpre start(session());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* create = start.findChild<QLabel*>("Label2");
@@ -787,7 +796,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     QWidget main;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"start", [] { return new Frmpre; }},
+        {"start", [this] { return new Frmpre(session()); }},
         {"password", [] { return &FrmLogin::instance(); }},
         {"about", [&main] { return new FrmAbout(&main); }},
         {"tips", [&main] { return new FrmTips(&main); }},
@@ -804,8 +813,8 @@ class ShellUiTest : public QObject {
 
   void mainWindowFillsTheWorkArea() {
     test::TestEnv env;
-    session().strUser = "W";
-    std::unique_ptr<Form1> form(enterMainWindow());
+    session().setUser("W");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     const QRect area = form->screen()->availableGeometry();
     auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "common/Session.h"
+#include "selection/SelectionController.h"
+
+namespace velmora::test {
+
+// The main windows one test opens, over one session of its own: each open() is the selection of
+// a newly opened window, nothing carried over from the one before.
+struct Plays {
+  Session session;
+  std::vector<std::unique_ptr<SelectionController>> opened;
+
+  SelectionController& open(int poolSize, const QString& user) {
+    session.setPoolSize(poolSize);
+    session.setUser(user);
+    opened.push_back(std::make_unique<SelectionController>(session));
+    opened.back()->initForWindow();
+    return *opened.back();
+  }
+};
+
+}  // namespace velmora::test
