@@ -162,6 +162,18 @@ void bindValue(SQLite::Statement& st, int index, const SqlValue& value) {
   else st.bind(index);
 }
 
+qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values) {
+  QStringList quoted;
+  for (const QString& c : columns) quoted << quoteIdentifier(c);
+  QString marks = QString("?,").repeated(columns.size());
+  marks.chop(1);
+  SQLite::Statement st =
+      db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + quoted.join(',') + ") VALUES (" + marks + ")");
+  for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i + 1), values[i]);
+  st.exec();
+  return db.raw().getLastInsertRowid();
+}
+
 void BulkInserter::bindPending(SQLite::Statement& st) const {
   for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
 }

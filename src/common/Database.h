@@ -79,6 +79,9 @@ class Transaction {
 using SqlValue = std::variant<std::monostate, qint64, QString>;
 void bindValue(SQLite::Statement& st, int index, const SqlValue& value);
 
+// Inserts one row, each value bound to its column. Returns the new row's id. Throws on failure.
+qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
+
 // Appends many rows into one table with a multi-row prepared INSERT; values are integers, texts
 // or NULL. Use inside a Transaction; call finish() (or let the destructor do it) to flush the rest.
 class BulkInserter {

@@ -127,6 +127,11 @@ void addMissingColumns(Database& db, const QString& name, int width) {
 
 qint32 intOrNone(const SQLite::Column& c) { return c.isNull() ? kNoValue : c.getInt(); }
 
+quint32 textOf(TextPool& texts, const SQLite::Column& c) {
+  if (c.isNull()) return 0;
+  return texts.intern(clippedReason(QString::fromUtf8(c.getText(), c.getBytes())));
+}
+
 }  // namespace
 
 CombinationTable CombinationTable::load(Database& db, const QString& name) {
@@ -148,8 +153,8 @@ CombinationTable CombinationTable::load(Database& db, const QString& name) {
     const size_t r = t.idx.size() - 1;
     int c = 2 + width;  // canshu follows the numbers
     t.canshu[r] = intOrNone(q.getColumn(c++));
-    t.numstring[r] = t.texts.intern(QString::fromStdString(q.getColumn(c++).getString()));
-    t.fliter[r] = t.texts.intern(clippedReason(QString::fromStdString(q.getColumn(c++).getString())));
+    t.numstring[r] = textOf(t.texts, q.getColumn(c++));
+    t.fliter[r] = textOf(t.texts, q.getColumn(c++));
     if (five) {
       t.sknum[r] = intOrNone(q.getColumn(c++));
       const SQLite::Column js = q.getColumn(c++);

@@ -90,6 +90,16 @@ std::optional<int> tolerancePercentFromCount(const QString& countText, int ticke
   return integerPartOf15Digits(leadingNumber(countText) / tickedConditions * 100.0);
 }
 
+std::vector<std::pair<QString, int>> periodChoices() {
+  std::vector<std::pair<QString, int>> out = {{QStringLiteral("前所有期"), 0}};
+  for (int k = 10; k <= 200; k += 10) out.emplace_back(QStringLiteral("前%1期").arg(k), k);
+  return out;
+}
+
+QStringList spreadChoices() {
+  return {"100", "90", "80", "75", "70", "66", "60", "50", "40", "33", "30", "25", "20", "16", "12", "10", "05"};
+}
+
 bool conditionBoxAcceptsKey(QChar key) {
   return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('.') || key == QLatin1Char(' ') ||
          key == QChar(8);

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "filter/Conditions.h"
@@ -70,6 +72,12 @@ std::optional<int> toleranceCountOnTick(int tickedConditions, const QString& per
 // the percent it gives. Both nullopt while no condition is ticked (nothing to relate to).
 std::optional<int> toleranceCountFromPercent(const QString& percentText, int tickedConditions);
 std::optional<int> tolerancePercentFromCount(const QString& countText, int tickedConditions);
+
+// The 21 choices of every period list `Combo1`: "前所有期" (0: all draws), then "前10期" .. "前200期"
+// with the number of most recent draws as their data.
+std::vector<std::pair<QString, int>> periodChoices();
+// The spread percentages `Combo2` offers to the average search ("100" first).
+QStringList spreadChoices();
 
 // Key filters: condition boxes with a filter take digits, ".", blanks and Backspace; the page box
 // takes digits and Backspace.

@@ -119,8 +119,6 @@ Parity parityOf(const FilterSettings& s, int position) {
   return {odd != even, odd ? 1 : 0};
 }
 
-void copyUnsltToPre(CombinationTable& t) { t.preunslt = t.unslt; }
-
 void computeCanshu(CombinationTable& t, const PreparedCondition& c) {
   const int n = t.rowCount();
   for (int r = 0; r < n; ++r) t.canshu[static_cast<size_t>(r)] = c.value(t, r);
@@ -134,7 +132,7 @@ void markListed(CombinationTable& t, size_t r, quint32 reason) {
 // A user step of a position condition: undo copy first, then the parity step (range mode) and
 // the test of the number itself.
 void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSettings& s) {
-  copyUnsltToPre(t);
+  takeUndoCopy(t);
   const int n = t.rowCount();
   const bool keep = s.keep;
   if (!s.valueListMode()) {
@@ -211,6 +209,8 @@ void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
 
 }  // namespace
 
+void takeUndoCopy(CombinationTable& table) { table.preunslt = table.unslt; }
+
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings) {
   const QString caption = def.captionFor(settings.valueListMode());
   if (!def.available()) return QStringLiteral("“%1”条件暂不可用，本次过滤未执行。").arg(caption);
@@ -241,7 +241,7 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
     runPositionStep(table, c, settings);
   } else {
     computeCanshu(table, c);
-    copyUnsltToPre(table);
+    takeUndoCopy(table);
     const bool keep = settings.keep;
     for (size_t i = 0; i < table.unslt.size(); ++i) {
       if (table.unslt[i]) continue;
@@ -273,7 +273,7 @@ StepResult runIntegrated(CombinationTable& table, const std::vector<const Condit
   }
 
   std::fill(table.errnum.begin(), table.errnum.end(), 0);
-  copyUnsltToPre(table);
+  takeUndoCopy(table);
   table.gpslt = table.unslt;
   // The conditions count misses under AND and matches under OR; the keep choice applies to the
   // combined result below and is never changed here.
@@ -306,18 +306,18 @@ void resetAll(CombinationTable& table) {
 }
 
 void invertAll(CombinationTable& table) {
-  copyUnsltToPre(table);
+  takeUndoCopy(table);
   invertRows(table, kInvertAllPrefix, [](size_t) { return true; });
 }
 
 void invertLast(CombinationTable& table) {
   table.tmpunslt = table.preunslt;
-  copyUnsltToPre(table);
+  takeUndoCopy(table);
   invertRows(table, kInvertLastPrefix, [&table](size_t i) { return !table.tmpunslt[i]; });
 }
 
 bool toggleRow(CombinationTable& table, int row) {
-  copyUnsltToPre(table);
+  takeUndoCopy(table);
   const size_t i = static_cast<size_t>(row);
   if (table.unslt[i]) {
     table.unslt[i] = 0;

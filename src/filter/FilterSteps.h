@@ -37,6 +37,10 @@ StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings
 StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
                          const FilterSettings& settings, const ConditionEnv& env);
 
+// The undo copy every step takes before it removes rows (`preunslt` := `unslt`); filters built
+// on the engine outside this file (the super filters) take it the same way.
+void takeUndoCopy(CombinationTable& table);
+
 // 过滤复位: the rows the last step removed come back with empty reasons.
 void undoLastStep(CombinationTable& table);
 // 全部复位: every row comes back with an empty reason; no undo copy.

@@ -59,20 +59,21 @@ std::vector<std::pair<QString, QString>> settingColumnTexts(const FilterSettings
   return out;
 }
 
+void appendSettingColumns(const FilterSettings& settings, QStringList& columns, std::vector<SqlValue>& values) {
+  columns << "opt36";
+  values.emplace_back(qint64(settings.valueListMode() ? 1 : 0));
+  for (const auto& [column, text] : settingColumnTexts(settings)) {
+    columns << column;
+    values.emplace_back(text);
+  }
+}
+
 qint64 saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings) {
-  const auto texts = settingColumnTexts(settings);
-  QStringList cols = {quoteIdentifier("Name"), quoteIdentifier("opt36")};
-  for (const auto& [column, text] : texts) cols << quoteIdentifier(column);
-  QString marks = QString("?,").repeated(cols.size());
-  marks.chop(1);
+  QStringList cols = {"Name"};
+  std::vector<SqlValue> values = {name};
+  appendSettingColumns(settings, cols, values);
   Transaction tx(db);
-  SQLite::Statement st = db.prepare("INSERT INTO " + quoteIdentifier("Canshu") + " (" + cols.join(',') + ") VALUES (" + marks + ")");
-  int at = 1;
-  bindValue(st, at++, name);
-  bindValue(st, at++, qint64(settings.valueListMode() ? 1 : 0));
-  for (const auto& [column, text] : texts) bindValue(st, at++, text);
-  st.exec();
-  const qint64 rowId = db.raw().getLastInsertRowid();
+  const qint64 rowId = insertRow(db, "Canshu", cols, values);
   tx.commit();
   return rowId;
 }

@@ -4,11 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/Database.h"
 #include "filter/FilterSettings.h"
-
-namespace velmora {
-class Database;
-}
 
 namespace velmora::filter {
 
@@ -27,6 +24,10 @@ QString defaultSettingName(const QDateTime& now);
 // The columns a setting (or a recorded integrated step) stores in the current query mode, with
 // the box texts they take, in stored column order.
 std::vector<std::pair<QString, QString>> settingColumnTexts(const FilterSettings& settings);
+
+// Appends the value-list switch `opt36` and the columns of settingColumnTexts() to a row being
+// written.
+void appendSettingColumns(const FilterSettings& settings, QStringList& columns, std::vector<SqlValue>& values);
 
 // Appends one row named `name` and returns its row id. Throws when the database refuses; then
 // nothing is written.

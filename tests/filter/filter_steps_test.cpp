@@ -267,3 +267,28 @@ TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
     EXPECT_EQ(reasonOf(t, 6), "指定号码 1 3 5大小:3 保留0~1");
   }
 }
+
+TEST(ReasonTexts, AppendedAndPrefixedReasonsReadTheSameAfterTheTextsAreStoredAfresh) {
+  const test::TestRegistry reg;
+  CombinationTable t = sixRows();
+  FilterSettings s = FilterSettings::initial();
+  s.ticked[0] = s.ticked[3] = s.ticked[9] = true;
+  s.boxes[0][1] = "20";
+  s.boxes[3] = {"4", "5", "2", ""};
+  s.boxes[9] = {"5", "9", "3", ""};
+  for (int i = 0; i < 12; ++i) {
+    runIntegrated(t, reg.pointers(), s, {});
+    invertLast(t);
+  }
+  QStringList before;
+  for (int r = 0; r < t.rowCount(); ++r) before << t.reason(r);
+  EXPECT_TRUE(before[0].startsWith("上次反选-上次反选-"));
+  EXPECT_TRUE(before[0].contains("偶数个数大小:2 保留4~5"));
+  EXPECT_EQ(before[0].size(), kMaxReasonLength);
+  const size_t grown = t.texts.size();
+  t.compactTexts();
+  QStringList after;
+  for (int r = 0; r < t.rowCount(); ++r) after << t.reason(r);
+  EXPECT_EQ(after, before);
+  EXPECT_LT(t.texts.size(), grown);
+}

@@ -9,6 +9,7 @@
 #include "filter/FilterSteps.h"
 #include "filter/SavedSettings.h"
 #include "filter/StoredTable.h"
+#include "filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -233,4 +234,32 @@ TEST(SavedSettings, ARowWithoutValuesLeavesItsBoxesAsTheyAre) {
   EXPECT_EQ(s.boxes[0][1], "90");
   EXPECT_EQ(s.boxes[1][1], "9");
   EXPECT_EQ(s.tolerancePercent, "10");
+}
+
+TEST(TemplateSteps, TheIntegratedStepKeepsItsSettingsAndTheInversionsNone) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  FilterSettings s = FilterSettings::initial();
+  s.queryMode = QueryMode::TopValues;
+  s.boxes[0][3] = " 30 45 ";
+  s.boxes[21][0] = "1";
+  s.givenNumbers = "3 15";
+  s.ticked[0] = s.ticked[26] = true;
+  s.andLogic = false;
+  s.keep = true;
+  s.toleranceCount = "2";
+  EXPECT_EQ(appendTemplateStep(*db, TemplateStepKind::Integrated, s), 1);
+  EXPECT_EQ(appendTemplateStep(*db, TemplateStepKind::InvertAll, s), 2);
+  EXPECT_EQ(templateStepCount(*db), 2);
+  auto q = db->prepare("SELECT Idx, intCmdnb, opt36, sh, sh_1, Zdqj, ZdqjNum_1, RCcount, chk0, chk1, chk26, ljh, baoliu "
+                       "FROM moban ORDER BY rowid");
+  QStringList rows;
+  while (q.executeStep()) {
+    QStringList cells;
+    for (int c = 0; c < q.getColumnCount(); ++c)
+      cells << (q.getColumn(c).isNull() ? "NULL" : QString::fromStdString(q.getColumn(c).getString()));
+    rows << cells.join('|');
+  }
+  EXPECT_EQ(rows, (QStringList{"1|0|1| 30 45 |NULL|3 15|1|2|1|0|1|0|1",
+                               "2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}));
 }
