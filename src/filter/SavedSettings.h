@@ -29,9 +29,9 @@ std::vector<std::pair<QString, QString>> settingColumnTexts(const FilterSettings
 // written.
 void appendSettingColumns(const FilterSettings& settings, QStringList& columns, std::vector<SqlValue>& values);
 
-// Appends one row named `name` and returns its row id. Throws when the database refuses; then
-// nothing is written.
-qint64 saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings);
+// Appends one row named `name` and returns its row id; an empty name (the prompt cancelled or
+// emptied) saves nothing. Throws when the database refuses; then nothing is written.
+std::optional<qint64> saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings);
 
 // Puts the setting stored under `rowId` back into `settings`: the value-list switch first, then
 // the boxes of that mode and the tolerance pair. A column without a value (a row saved by the

@@ -205,9 +205,10 @@ TEST(SavedSettings, RoundTripInEitherModeWithTheDefaultName) {
   saved.tolerancePercent = "20";
   saved.toleranceCount = "";
   const QString quoted = "名字 \"引号\" 'x'";
-  const qint64 rangeRow = saveFilterSetting(*db, quoted, saved);
+  EXPECT_FALSE(saveFilterSetting(*db, "", saved));  // a cancelled prompt saves nothing
+  const qint64 rangeRow = saveFilterSetting(*db, quoted, saved).value();
   saved.queryMode = QueryMode::TopValues;
-  const qint64 listRow = saveFilterSetting(*db, quoted, saved);
+  const qint64 listRow = saveFilterSetting(*db, quoted, saved).value();
   ASSERT_NE(rangeRow, listRow);
 
   // A value-list setting restored in range mode selects value-list mode and fills the lists, the
