@@ -272,6 +272,10 @@ StepResult runIntegrated(CombinationTable& table, const std::vector<const Condit
     run.push_back(&def);
   }
 
+  // At most one reason per row and test (a position adds its parity test).
+  size_t tests = 0;
+  for (const ConditionDef* def : run) tests += def->shape == ConditionShape::Position ? 2 : 1;
+  table.texts.reserve(tests * table.idx.size());
   std::fill(table.errnum.begin(), table.errnum.end(), 0);
   takeUndoCopy(table);
   table.gpslt = table.unslt;
