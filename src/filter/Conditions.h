@@ -12,6 +12,8 @@ namespace velmora::filter {
 // settings, the templates, the history search and the export need to know about a condition is one
 // row of this table; adding a condition's behaviour means filling its value function.
 inline constexpr int kConditionCount = 27;
+// 自定区间 / 指定号码, the condition with the boxes `Text66` and `TxtZdqj`.
+inline constexpr int kCustomIntervalCondition = 21;
 
 // Which rows a condition examines when the integrated filter runs it (tolerance mode).
 enum class ToleranceScope { ListedRows, AllRows };
