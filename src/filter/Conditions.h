@@ -67,9 +67,11 @@ struct ConditionDef {
   ConditionShape shape = ConditionShape::Range;
   int position = 0;           // Position shape: the position tested (1..5)
   int minTickedPositions = 0; // fewer ticked positions: the value cannot be computed
-  ValueFunction value = nullptr;  // nullptr: the condition is not available yet
+  // The tested value; a position condition without one tests the number at its position.
+  // nullptr for any other shape: the condition is not available yet.
+  ValueFunction value = nullptr;
 
-  bool available() const { return value != nullptr; }
+  bool available() const { return value != nullptr || shape == ConditionShape::Position; }
   bool exported() const { return !name.isEmpty(); }
   QString captionFor(bool valueListMode) const {
     return valueListMode && !valueListCaption.isEmpty() ? valueListCaption : caption;

@@ -67,6 +67,7 @@ class PreparedCondition {
   const ConditionDef& def() const { return def_; }
 
   qint32 value(const CombinationTable& t, int r) const {
+    if (!def_.value) return t.numbers(r)[def_.position - 1];  // a position condition
     RowView row{t.numbers(r), t.width(), t.mask[static_cast<size_t>(r)], t.unslt[static_cast<size_t>(r)] == 0};
     return def_.value(row, ctx_);
   }

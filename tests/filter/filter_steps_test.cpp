@@ -195,9 +195,8 @@ TEST(ConditionAvailability, AConditionThatCannotRunChangesNothingAndSaysWhy) {
   EXPECT_EQ(test::stateOf(t), before);
 }
 
-TEST(PositionShape, ParityStepInRangeModeThenTheNumberItself) {
-  const test::TestRegistry reg;
-  const ConditionDef& first = reg.defs[9];
+TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
+  const ConditionDef& first = condition(9);
   struct Case {
     const char* what;
     QueryMode mode;
