@@ -71,12 +71,15 @@ inline qint32 intervalCount(const filter::RowView& row, const filter::ValueConte
   return n;
 }
 
-// The registry with the stand-ins filled in for conditions 3 (偶数个数) and 21.
+// The registry with the stand-ins filled in for conditions 3 (偶数个数) and 21, and condition 1
+// (各位和个位) without a value, as a condition that cannot run.
 struct TestRegistry {
+  static constexpr int kUnavailable = 1;
   std::array<filter::ConditionDef, filter::kConditionCount> defs = filter::conditions();
   TestRegistry() {
     defs[3].value = &evenCount;
     defs[21].value = &intervalCount;
+    defs[kUnavailable].value = nullptr;
   }
   std::vector<const filter::ConditionDef*> pointers() const {
     std::vector<const filter::ConditionDef*> out;
