@@ -284,6 +284,16 @@ const SuperFilterDef* superFilterOfKind(int templateKind) {
   return nullptr;
 }
 
+SuperFilterParams SuperFilterParams::of(const std::vector<int>& numbers, int groupSize, const std::vector<int>& bankers) {
+  SuperFilterParams p;
+  p.count = static_cast<int>(std::min<size_t>(numbers.size(), 10));
+  std::copy_n(numbers.begin(), p.count, p.numbers.begin());
+  p.groupSize = groupSize;
+  p.bankerCount = static_cast<int>(std::min<size_t>(bankers.size(), 10));
+  std::copy_n(bankers.begin(), p.bankerCount, p.bankers.begin());
+  return p;
+}
+
 std::vector<int> SuperFilterParams::entered() const {
   const int n = std::clamp(count, 0, 10);
   return {numbers.begin(), numbers.begin() + n};

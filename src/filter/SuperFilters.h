@@ -55,6 +55,9 @@ struct SuperFilterParams {
   int bankerCount = 0;            // grouped filters
   std::array<int, 10> bankers{};  // in the order entered; 0 in the other slots
 
+  // Parameters of the numbers, group size and bankers given (in the order entered).
+  static SuperFilterParams of(const std::vector<int>& numbers, int groupSize = 0, const std::vector<int>& bankers = {});
+
   std::vector<int> entered() const;        // the first `count` numbers
   std::vector<int> enteredBankers() const; // the first `bankerCount` bankers
 };

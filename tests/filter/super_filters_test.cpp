@@ -31,15 +31,6 @@ std::unique_ptr<Database> filnum(const test::TestEnv& env) {
 
 QString reasonOf(const CombinationTable& t, int idx) { return t.reason(idx - 1); }
 
-SuperFilterParams numbersParams(std::vector<int> numbers, int group = 0, std::vector<int> bankers = {}) {
-  SuperFilterParams p;
-  p.count = static_cast<int>(numbers.size());
-  std::copy(numbers.begin(), numbers.end(), p.numbers.begin());
-  p.groupSize = group;
-  p.bankerCount = static_cast<int>(bankers.size());
-  std::copy(bankers.begin(), bankers.end(), p.bankers.begin());
-  return p;
-}
 
 SuperFilterParams drawsParams(int draws) {
   SuperFilterParams p;
@@ -105,7 +96,7 @@ TEST(NumberGroupFilters, RemoveByTheNumbersAsASetWithTheCaptionAndPatternAsReaso
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CombinationTable t = fresh();
-    const StepResult r = runNumberGroupFilter(t, c.which, numbersParams(c.typed));
+    const StepResult r = runNumberGroupFilter(t, c.which, SuperFilterParams::of(c.typed));
     ASSERT_TRUE(r.ran) << r.message.toStdString();
     EXPECT_EQ(remaining(t), c.left);
     if (c.removedRow) EXPECT_EQ(reasonOf(t, c.removedRow), c.reason);
@@ -119,8 +110,8 @@ TEST(NumberGroupFilters, RemoveByTheNumbersAsASetWithTheCaptionAndPatternAsReaso
 }
 
 TEST(NumberGroupFilters, RefuseParametersThatDescribeNoStep) {
-  for (const SuperFilterParams& p : {numbersParams({}), numbersParams({1, 2, 3, 4, 5, 6}), numbersParams({0}),
-                                     numbersParams({31, 2})}) {
+  for (const SuperFilterParams& p : {SuperFilterParams::of({}), SuperFilterParams::of({1, 2, 3, 4, 5, 6}), SuperFilterParams::of({0}),
+                                     SuperFilterParams::of({31, 2})}) {
     CombinationTable t = smallTable({{1, 2, 3, 4, 5}});
     const QStringList before = stateOf(t);
     EXPECT_FALSE(runNumberGroupFilter(t, SuperFilter::Restraint, p).ran);
@@ -256,7 +247,7 @@ TEST(GroupedFilters, KeepAndRestraintWithAndWithoutBankers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CombinationTable t = fresh();
-    const StepResult r = runGroupedFilter(t, c.which, numbersParams({3, 15, 27}, 2, c.bankers));
+    const StepResult r = runGroupedFilter(t, c.which, SuperFilterParams::of({3, 15, 27}, 2, c.bankers));
     ASSERT_TRUE(r.ran) << r.message.toStdString();
     EXPECT_EQ(remaining(t), c.left);
     for (int idx = 1; idx <= 5; ++idx) EXPECT_EQ(reasonOf(t, idx), c.reasons[static_cast<size_t>(idx - 1)]) << idx;
@@ -278,12 +269,12 @@ TEST(GroupedFilters, GroupSizesAtTheEdges) {
                                          {SuperFilter::GroupedRestraint, 1, {4}},
                                          {SuperFilter::GroupedRestraint, 3, {3, 4}}}) {
     CombinationTable t = rows;
-    ASSERT_TRUE(runGroupedFilter(t, c.which, numbersParams({3, 15, 27}, c.k)).ran);
+    ASSERT_TRUE(runGroupedFilter(t, c.which, SuperFilterParams::of({3, 15, 27}, c.k)).ran);
     EXPECT_EQ(remaining(t), c.left) << c.k;
   }
   CombinationTable t = rows;
-  EXPECT_FALSE(runGroupedFilter(t, SuperFilter::GroupedKeep, numbersParams({3, 15}, 3)).ran);
-  EXPECT_FALSE(runGroupedFilter(t, SuperFilter::GroupedKeep, numbersParams({3, 15}, 0)).ran);
+  EXPECT_FALSE(runGroupedFilter(t, SuperFilter::GroupedKeep, SuperFilterParams::of({3, 15}, 3)).ran);
+  EXPECT_FALSE(runGroupedFilter(t, SuperFilter::GroupedKeep, SuperFilterParams::of({3, 15}, 0)).ran);
   EXPECT_EQ(remaining(t), (std::set<int>{1, 2, 3, 4}));
 }
 
@@ -384,7 +375,7 @@ void script(test::ScriptedPrompter& p, const std::vector<Exchange>& steps) {
 }
 
 SuperFilterParams heldBefore() {
-  SuperFilterParams p = numbersParams({9, 10}, 1, {11});
+  SuperFilterParams p = SuperFilterParams::of({9, 10}, 1, {11});
   return p;
 }
 
@@ -543,8 +534,8 @@ TEST(TemplateRecording, SuperFilterStepsHoldEveryParameterAndBrowseBackAsRecorde
   auto db = filnum(env);
   ASSERT_EQ(appendTemplateStep(*db, TemplateStepKind::InvertAll, FilterSettings::initial()), 1);
   EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::SameAsHistory5, drawsParams(50)), 2);
-  EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::GroupedRestraint, numbersParams({3, 8, 15, 22}, 2, {5, 9})), 3);
-  EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::Restraint, numbersParams({12, 5, 20})), 4);
+  EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::GroupedRestraint, SuperFilterParams::of({3, 8, 15, 22}, 2, {5, 9})), 3);
+  EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::Restraint, SuperFilterParams::of({12, 5, 20})), 4);
   EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::TemplateMatch, {}), 5);
 
   auto q = db->prepare("SELECT Idx, intCmdnb, sknum, skzu, sk0, sk1, sk2, sk3, sk4, sk5, skdannum, skdan0, skdan1, skdan2 "
@@ -625,8 +616,8 @@ TEST(TemplateReplay, GivesWhatTheSameStepsGaveByHandUndoIncluded) {
   integrated.positions = {true, true, true, true, false};
   integrated.toleranceOn = true;
   integrated.toleranceCount = "0";
-  const SuperFilterParams companion = numbersParams({13, 5});
-  const SuperFilterParams grouped = numbersParams({3, 12, 21, 30, 17, 2}, 1, {21});
+  const SuperFilterParams companion = SuperFilterParams::of({13, 5});
+  const SuperFilterParams grouped = SuperFilterParams::of({3, 12, 21, 30, 17, 2}, 1, {21});
   const SuperFilterParams draws = drawsParams(2);
 
   CombinationTable byHand = replayRows();
@@ -649,7 +640,7 @@ TEST(TemplateReplay, GivesWhatTheSameStepsGaveByHandUndoIncluded) {
   // The window's state differs from the recorded one: the replay must not depend on it.
   CombinationTable replayed = replayRows();
   FilterSettings settings = FilterSettings::initial();
-  SuperFilterParams params = numbersParams({1}, 1, {30});
+  SuperFilterParams params = SuperFilterParams::of({1}, 1, {30});
   ReplayInputs inputs;
   inputs.mode = filterMode("GAganMb");
   inputs.N = 30;
@@ -685,8 +676,8 @@ TEST(TemplateReplay, SkipsWhatThisWindowOrThisGameCannotRunAndSaysSo) {
   auto db = filnum(env);
   const FigHistory history = historyOf({{1, 2, 3, 4, 9}});
   appendSuperFilterStep(*db, SuperFilter::TemplateMatch, {});
-  appendSuperFilterStep(*db, SuperFilter::Restraint, numbersParams({5, 25}));
-  appendSuperFilterStep(*db, SuperFilter::KeepNumbers, numbersParams({5}));
+  appendSuperFilterStep(*db, SuperFilter::Restraint, SuperFilterParams::of({5, 25}));
+  appendSuperFilterStep(*db, SuperFilter::KeepNumbers, SuperFilterParams::of({5}));
   db->exec("INSERT INTO moban (Idx, intCmdnb, sknum) VALUES (4, 8, 1)");
   db->exec("INSERT INTO moban (Idx, intCmdnb) VALUES (5, 5)");  // a history step without its count
 
