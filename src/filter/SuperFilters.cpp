@@ -150,10 +150,26 @@ void forEachSubsetRank(const int* elements, int k, int m, F f) {
   }
 }
 
+// The rank of a set of exactly five numbers 1..30 among all such sets; -1 for any other set.
+int fiveSetRank(quint32 mask) {
+  int el[6];
+  if (elementsOf(mask, el) != 5 || std::popcount(mask) != 5) return -1;
+  int rank = -1;
+  forEachSubsetRank(el, 5, 5, [&rank](int r) { rank = r; });
+  return rank;
+}
+
+// Few draws are cheaper to compare one by one; many are looked up by the row's subsets.
+constexpr int kScannedDraws = 64;
+
 class NewestDrawIndex {
  public:
   // Draws first..last of the history (1-based rows of lngFig).
   NewestDrawIndex(const FigHistory& h, int first, int last) {
+    if (last - first < kScannedDraws) {
+      for (int d = last; d >= first; --d) recent_.push_back({drawMask(h, d), d});
+      return;
+    }
     for (int m = 1; m <= kMaxSubset; ++m)
       newest_[static_cast<size_t>(m)].assign(static_cast<size_t>(binomial()(kHighestNumber, m)), 0);
     int el[6];
@@ -167,6 +183,17 @@ class NewestDrawIndex {
   // The largest overlap of a row with the searched draws and the newest draw with that overlap;
   // {0, 0} when the row shares no number with any of them.
   std::pair<int, int> best(quint32 rowMask) const {
+    if (!recent_.empty()) {
+      int most = 0, newest = 0;
+      for (const auto& [mask, d] : recent_) {  // newest first: a tie keeps the newer draw
+        const int shared = std::popcount(rowMask & mask);
+        if (shared > most) {
+          most = shared;
+          newest = d;
+        }
+      }
+      return {most, newest};
+    }
     int el[6];
     const int k = elementsOf(rowMask, el);
     for (int m = std::min(k, kMaxSubset); m >= 1; --m) {
@@ -188,6 +215,7 @@ class NewestDrawIndex {
   }
 
  private:
+  std::vector<std::pair<quint32, int>> recent_;  // scanned draws, newest first
   std::array<std::vector<int>, kMaxSubset + 1> newest_;
 };
 
@@ -452,12 +480,29 @@ StepResult runSuperFilter(CombinationTable& t, SuperFilter which, const SuperFil
 
 // ---- the combination template ----
 
-TemplateKeys::TemplateKeys(std::vector<quint32> masks) : masks_(std::move(masks)) {
-  std::sort(masks_.begin(), masks_.end());
-  masks_.erase(std::unique(masks_.begin(), masks_.end()), masks_.end());
+TemplateKeys::TemplateKeys(const std::vector<quint32>& masks) {
+  fiveSets_.assign(static_cast<size_t>(binomial()(kHighestNumber, 5) + 63) / 64, 0);
+  for (quint32 m : masks) {
+    const int rank = fiveSetRank(m);
+    if (rank < 0) {
+      others_.push_back(m);
+      continue;
+    }
+    quint64& word = fiveSets_[static_cast<size_t>(rank) / 64];
+    const quint64 bit = quint64(1) << (rank % 64);
+    if (!(word & bit)) ++size_;
+    word |= bit;
+  }
+  std::sort(others_.begin(), others_.end());
+  others_.erase(std::unique(others_.begin(), others_.end()), others_.end());
+  size_ += others_.size();
 }
 
-bool TemplateKeys::contains(quint32 mask) const { return std::binary_search(masks_.begin(), masks_.end(), mask); }
+bool TemplateKeys::contains(quint32 mask) const {
+  const int rank = fiveSetRank(mask);
+  if (rank >= 0) return !fiveSets_.empty() && (fiveSets_[static_cast<size_t>(rank) / 64] >> (rank % 64) & 1u);
+  return std::binary_search(others_.begin(), others_.end(), mask);
+}
 
 namespace {
 
@@ -489,7 +534,7 @@ quint64 setKey(const quint8* numbers) {
 TemplateKeys TemplateKeys::load(Database& filnum) {
   std::vector<quint32> masks;
   forEachTemplateRow(filnum, [&](const quint8* n) { masks.push_back(numberMask(n, 5)); });
-  return TemplateKeys(std::move(masks));
+  return TemplateKeys(masks);
 }
 
 int collectIntoTemplate(Database& filnum, const CombinationTable& table) {

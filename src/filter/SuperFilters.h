@@ -66,14 +66,16 @@ struct SuperFilterParams {
 class TemplateKeys {
  public:
   TemplateKeys() = default;
-  explicit TemplateKeys(std::vector<quint32> masks);
+  explicit TemplateKeys(const std::vector<quint32>& masks);
   // The rows of `zuheMoban`; empty when the table is missing. Throws on a database failure.
   static TemplateKeys load(Database& filnum);
   bool contains(quint32 mask) const;
-  size_t size() const { return masks_.size(); }
+  size_t size() const { return size_; }  // distinct sets
 
  private:
-  std::vector<quint32> masks_;  // sorted
+  std::vector<quint64> fiveSets_;  // one bit per set of five numbers 1..30
+  std::vector<quint32> others_;    // any other set, sorted
+  size_t size_ = 0;
 };
 
 // What a super filter reads besides the table and its parameters.
