@@ -129,7 +129,8 @@ BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
 static void BM_FilterLoadTable(benchmark::State& state) {
   test::TestEnv env;
   auto db = benchFilnum(env);
-  writeNewTable(*db, CombinationTable::fromTickets("zuhe", allOf30()));
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
   for (auto _ : state) {
     CombinationTable t = CombinationTable::load(*db, "zuhe");
     benchmark::DoNotOptimize(t.rowCount());

@@ -7,7 +7,12 @@
 
 namespace velmora::filter {
 
-TextPool::TextPool() {
+TextPool::TextPool() { clear(); }
+
+void TextPool::clear() {
+  nodes_.clear();
+  leaves_.clear();
+  index_.clear();
   nodes_.push_back({0, kLeaf, 0});
   leaves_.emplace_back();
   index_.insert(QString(), 0);
@@ -98,12 +103,16 @@ void CombinationTable::setReason(int row, const QString& text) {
 }
 
 void CombinationTable::compactTexts() {
-  TextPool fresh;
+  std::vector<QString> reasons(idx.size()), numbers(idx.size());
   for (size_t r = 0; r < idx.size(); ++r) {
-    fliter[r] = fresh.intern(texts.text(fliter[r]));
-    numstring[r] = fresh.intern(texts.text(numstring[r]));
+    reasons[r] = texts.text(fliter[r]);
+    numbers[r] = texts.text(numstring[r]);
   }
-  texts = std::move(fresh);
+  texts.clear();
+  for (size_t r = 0; r < idx.size(); ++r) {
+    fliter[r] = texts.intern(reasons[r]);
+    numstring[r] = texts.intern(numbers[r]);
+  }
 }
 
 namespace {

@@ -23,6 +23,10 @@ class TextPool {
   quint32 intern(const QString& text);
   quint32 join(quint32 first, quint32 second);
   QString text(quint32 index) const;
+  // Room for `more` further texts, so that a step appending to every row does not move the pool.
+  void reserve(size_t more) { nodes_.reserve(nodes_.size() + more); }
+  // Back to the empty text alone; the room taken stays for the next steps.
+  void clear();
   int length(quint32 index) const { return nodes_[index].length; }
   size_t size() const { return nodes_.size(); }
 
@@ -70,7 +74,8 @@ class CombinationTable {
   QString reason(int row) const { return texts.text(fliter[static_cast<size_t>(row)]); }
   QString numberString(int row) const { return texts.text(numstring[static_cast<size_t>(row)]); }
   void setReason(int row, const QString& text);
-  // Stores the texts of every row afresh, dropping what no row uses any more.
+  // Stores the texts of every row afresh, dropping what no row uses any more (the pool keeps its
+  // room, so the next large step need not take memory again).
   void compactTexts();
 
   // Columns, one entry per row.

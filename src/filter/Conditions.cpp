@@ -61,8 +61,6 @@ const Row kRows[kConditionCount] = {
     {"同尾个数", "Option41", "Text30", 26, "Modenum", "同尾个数", "5", "Tws", "Tws", kAll, false, nullptr},
 };
 
-constexpr int kCustomInterval = 21;
-
 std::array<ConditionDef, kConditionCount> buildTable() {
   std::array<ConditionDef, kConditionCount> table;
   for (int k = 0; k < kConditionCount; ++k) {
@@ -90,7 +88,7 @@ std::array<ConditionDef, kConditionCount> buildTable() {
   }
   // The given-numbers condition: interval ends in Text66(3) (lower, "Zdqj_2") and Text66(2)
   // (upper, "Zdqj_1"), the given numbers in `TxtZdqj` ("Zdqj"); no history search.
-  ConditionDef& c = table[kCustomInterval];
+  ConditionDef& c = table[kCustomIntervalCondition];
   c.shape = ConditionShape::CustomInterval;
   c.valueListCaption = QStringLiteral("指定号码");
   c.lowColumn = QStringLiteral("Zdqj_2");

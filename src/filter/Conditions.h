@@ -12,6 +12,8 @@ namespace velmora::filter {
 // settings, the templates, the history search and the export need to know about a condition is one
 // row of this table; adding a condition's behaviour means filling its value function.
 inline constexpr int kConditionCount = 27;
+// 自定区间 / 指定号码, the condition with the boxes `Text66` and `TxtZdqj`.
+inline constexpr int kCustomIntervalCondition = 21;
 
 // Which rows a condition examines when the integrated filter runs it (tolerance mode).
 enum class ToleranceScope { ListedRows, AllRows };
@@ -65,9 +67,11 @@ struct ConditionDef {
   ConditionShape shape = ConditionShape::Range;
   int position = 0;           // Position shape: the position tested (1..5)
   int minTickedPositions = 0; // fewer ticked positions: the value cannot be computed
-  ValueFunction value = nullptr;  // nullptr: the condition is not available yet
+  // The tested value; a position condition without one tests the number at its position.
+  // nullptr for any other shape: the condition is not available yet.
+  ValueFunction value = nullptr;
 
-  bool available() const { return value != nullptr; }
+  bool available() const { return value != nullptr || shape == ConditionShape::Position; }
   bool exported() const { return !name.isEmpty(); }
   QString captionFor(bool valueListMode) const {
     return valueListMode && !valueListCaption.isEmpty() ? valueListCaption : caption;

@@ -33,7 +33,7 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
     if (n >= 1 && n <= 31) ctx.latestDrawMask |= 1u << n;
   ctx.omissions = env.omissions;
   ctx.valueListMode = s.valueListMode();
-  const auto& custom = s.boxes[21];
+  const auto& custom = s.boxes[kCustomIntervalCondition];
   ctx.intervalLow = intervalEnd(custom[3]);
   ctx.intervalHigh = intervalEnd(custom[2]);
   ctx.givenMask = givenNumbersMask(s.givenNumbers);
@@ -65,9 +65,9 @@ class PreparedCondition {
   }
 
   const ConditionDef& def() const { return def_; }
-  const ValueContext& context() const { return ctx_; }
 
   qint32 value(const CombinationTable& t, int r) const {
+    if (!def_.value) return t.numbers(r)[def_.position - 1];  // a position condition
     RowView row{t.numbers(r), t.width(), t.mask[static_cast<size_t>(r)], t.unslt[static_cast<size_t>(r)] == 0};
     return def_.value(row, ctx_);
   }
@@ -124,7 +124,7 @@ void computeCanshu(CombinationTable& t, const PreparedCondition& c) {
   for (int r = 0; r < n; ++r) t.canshu[static_cast<size_t>(r)] = c.value(t, r);
 }
 
-void markListed(CombinationTable& t, size_t r, quint32 reason) {
+void removeRow(CombinationTable& t, size_t r, quint32 reason) {
   t.unslt[r] = 1;
   t.fliter[r] = reason;
 }
@@ -140,14 +140,14 @@ void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSett
     for (int r = 0; r < n; ++r) {
       const size_t i = static_cast<size_t>(r);
       t.canshu[i] = c.value(t, r) % 2;
-      if (parity.active && !t.unslt[i] && t.canshu[i] != parity.wanted) markListed(t, i, c.parityReason());
+      if (parity.active && !t.unslt[i] && t.canshu[i] != parity.wanted) removeRow(t, i, c.parityReason());
     }
   }
   for (int r = 0; r < n; ++r) {
     const size_t i = static_cast<size_t>(r);
     if (t.unslt[i]) continue;
     const qint32 v = c.value(t, r);
-    if (c.fails(v, keep)) markListed(t, i, c.reason(v, keep));
+    if (c.fails(v, keep)) removeRow(t, i, c.reason(v, keep));
   }
 }
 
@@ -246,7 +246,7 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
     for (size_t i = 0; i < table.unslt.size(); ++i) {
       if (table.unslt[i]) continue;
       const qint32 v = table.canshu[i];
-      if (c.fails(v, keep)) markListed(table, i, c.reason(v, keep));
+      if (c.fails(v, keep)) removeRow(table, i, c.reason(v, keep));
     }
     result.valueColumn = def.name;
   }
@@ -272,6 +272,10 @@ StepResult runIntegrated(CombinationTable& table, const std::vector<const Condit
     run.push_back(&def);
   }
 
+  // At most one reason per row and test (a position adds its parity test).
+  size_t tests = 0;
+  for (const ConditionDef* def : run) tests += def->shape == ConditionShape::Position ? 2 : 1;
+  table.texts.reserve(tests * table.idx.size());
   std::fill(table.errnum.begin(), table.errnum.end(), 0);
   takeUndoCopy(table);
   table.gpslt = table.unslt;

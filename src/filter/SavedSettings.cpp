@@ -68,7 +68,8 @@ void appendSettingColumns(const FilterSettings& settings, QStringList& columns, 
   }
 }
 
-qint64 saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings) {
+std::optional<qint64> saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings) {
+  if (name.isEmpty()) return std::nullopt;
   QStringList cols = {"Name"};
   std::vector<SqlValue> values = {name};
   appendSettingColumns(settings, cols, values);

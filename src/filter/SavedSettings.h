@@ -38,9 +38,9 @@ using StoredColumn = std::function<std::optional<QString>(const QString& column)
 // a recorded integrated step, as restoreFilterSetting() does.
 void restoreSettingColumns(const StoredColumn& stored, FilterSettings& settings);
 
-// Appends one row named `name` and returns its row id. Throws when the database refuses; then
-// nothing is written.
-qint64 saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings);
+// Appends one row named `name` and returns its row id; an empty name (the prompt cancelled or
+// emptied) saves nothing. Throws when the database refuses; then nothing is written.
+std::optional<qint64> saveFilterSetting(Database& db, const QString& name, const FilterSettings& settings);
 
 // Puts the setting stored under `rowId` back into `settings`: the value-list switch first, then
 // the boxes of that mode and the tolerance pair. A column without a value (a row saved by the

@@ -58,7 +58,7 @@ bool hasState(const CombinationTable& t) {
 
 }  // namespace
 
-void writeNewTable(Database& db, const CombinationTable& table) {
+void writeNewTable(Database& db, CombinationTable& table) {
   const int width = table.width();
   QStringList cols = combinationColumns(width).mid(0, 1 + width);
   // A freshly generated table needs only its numbers: every state column starts empty.
@@ -80,6 +80,7 @@ void writeNewTable(Database& db, const CombinationTable& table) {
   }
   ins.finish();
   tx.commit();
+  table.rowid.assign(table.idx.begin(), table.idx.end());
 }
 
 StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)

@@ -13,8 +13,9 @@ class Database;
 namespace velmora::filter {
 
 // Drops and re-creates the table `table.name()` and writes every row, in one transaction: on a
-// failure the table stays as it was and the exception says why.
-void writeNewTable(Database& db, const CombinationTable& table);
+// failure the table stays as it was and the exception says why. The rows are stored under their
+// idx, which the table then knows as their row ids.
+void writeNewTable(Database& db, CombinationTable& table);
 
 // A combination table held in memory with its database table as the store of record. Steps change
 // the rows in memory and call changed(); the changed rows reach the database shortly after

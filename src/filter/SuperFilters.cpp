@@ -547,8 +547,9 @@ int collectIntoTemplate(Database& filnum, const CombinationTable& table) {
   forEachTemplateRow(filnum, add);
   for (int r = 0; r < table.rowCount(); ++r)
     if (!table.unslt[static_cast<size_t>(r)]) add(table.numbers(r));
-  writeNewTable(filnum, CombinationTable::fromTickets(kTemplateTable, rows));
-  return static_cast<int>(rows.size());
+  CombinationTable collected = CombinationTable::fromTickets(kTemplateTable, rows);
+  writeNewTable(filnum, collected);
+  return collected.rowCount();
 }
 
 void emptyTemplate(Database& filnum) {

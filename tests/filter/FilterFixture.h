@@ -55,14 +55,13 @@ inline QStringList stateOf(const filter::CombinationTable& t) {
 }
 
 // Stand-in value functions for conditions whose own value comes later, so that the engine's
-// handling of their shapes can be exercised: the count of even numbers at the ticked positions,
-// the number at a position, and the count of the 自定区间 / 指定号码 condition.
+// handling of their shapes can be exercised: the count of even numbers at the ticked positions
+// and the count of the 自定区间 / 指定号码 condition.
 inline qint32 evenCount(const filter::RowView& row, const filter::ValueContext& ctx) {
   qint32 n = 0;
   for (int p = 0; p < 5; ++p) n += ctx.weights[static_cast<size_t>(p)] * (row.fig[p] % 2 == 0);
   return n;
 }
-inline qint32 firstNumber(const filter::RowView& row, const filter::ValueContext&) { return row.fig[0]; }
 inline qint32 intervalCount(const filter::RowView& row, const filter::ValueContext& ctx) {
   qint32 n = 0;
   for (int p = 0; p < 5; ++p) {
@@ -72,13 +71,15 @@ inline qint32 intervalCount(const filter::RowView& row, const filter::ValueConte
   return n;
 }
 
-// The registry with the stand-ins filled in for conditions 3 (偶数个数), 9 (第1位) and 21.
+// The registry with the stand-ins filled in for conditions 3 (偶数个数) and 21, and condition 1
+// (各位和个位) without a value, as a condition that cannot run.
 struct TestRegistry {
+  static constexpr int kUnavailable = 1;
   std::array<filter::ConditionDef, filter::kConditionCount> defs = filter::conditions();
   TestRegistry() {
     defs[3].value = &evenCount;
-    defs[9].value = &firstNumber;
     defs[21].value = &intervalCount;
+    defs[kUnavailable].value = nullptr;
   }
   std::vector<const filter::ConditionDef*> pointers() const {
     std::vector<const filter::ConditionDef*> out;

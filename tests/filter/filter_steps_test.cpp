@@ -180,7 +180,8 @@ TEST(ConditionAvailability, AConditionThatCannotRunChangesNothingAndSaysWhy) {
   const QStringList before = test::stateOf(t);
 
   FilterSettings s = FilterSettings::initial();
-  StepResult r = runCondition(t, 1, s, ConditionEnv{});  // 各位和个位 has no value yet
+  const test::TestRegistry reg;
+  StepResult r = runCondition(t, reg.defs[test::TestRegistry::kUnavailable], s, ConditionEnv{});
   EXPECT_FALSE(r.ran);
   EXPECT_TRUE(r.message.contains("各位和个位"));
   EXPECT_EQ(test::stateOf(t), before);
@@ -195,9 +196,8 @@ TEST(ConditionAvailability, AConditionThatCannotRunChangesNothingAndSaysWhy) {
   EXPECT_EQ(test::stateOf(t), before);
 }
 
-TEST(PositionShape, ParityStepInRangeModeThenTheNumberItself) {
-  const test::TestRegistry reg;
-  const ConditionDef& first = reg.defs[9];
+TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
+  const ConditionDef& first = condition(9);
   struct Case {
     const char* what;
     QueryMode mode;

@@ -124,12 +124,38 @@ TEST(StoredTable, AFailedWriteRollsBackKeepsTheChangesPendingAndSaysWhy) {
 TEST(StoredTable, AGeneratedTableThatCannotBeWrittenLeavesTheOldOne) {
   test::TestEnv env;
   auto db = filnum(env);
-  writeNewTable(*db, fourRows());
+  CombinationTable old = fourRows();
+  writeNewTable(*db, old);
   const QStringList before = storedRows(*db, "zuhe");
   CombinationTable broken = smallTable({{1, 2, 3, 4, 5}, {1, 2, 3, 4, 6}});
   broken.idx[1] = 1;  // two rows with one idx: the second insert fails
   EXPECT_THROW(writeNewTable(*db, broken), std::exception);
   EXPECT_EQ(storedRows(*db, "zuhe"), before);
+}
+
+TEST(StoredTable, RowsAreWrittenBackWhereTheyAreStored) {
+  // A table whose row ids are not its idx (built elsewhere), changed and written back; then the
+  // same rows written as a new table and changed again.
+  test::TestEnv env;
+  auto db = filnum(env);
+  db->exec("CREATE TABLE zuheRead (idx INTEGER, fig1 INTEGER, fig2 INTEGER, fig3 INTEGER, fig4 INTEGER, fig5 INTEGER)");
+  db->exec("INSERT INTO zuheRead VALUES (2, 8, 7, 20, 21, 30), (1, 1, 2, 3, 4, 5)");
+  {
+    StoredTable stored(*db, CombinationTable::load(*db, "zuheRead"));
+    toggleRow(stored.table(), 1);  // idx 2, stored first
+    stored.changed();
+    ASSERT_TRUE(stored.flush());
+  }
+  EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
+  CombinationTable t = CombinationTable::load(*db, "zuheRead");
+  writeNewTable(*db, t);
+  StoredTable stored(*db, std::move(t));
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  ASSERT_TRUE(stored.flush());
+  const CombinationTable back = CombinationTable::load(*db, "zuheRead");
+  EXPECT_EQ(back.unslt, (std::vector<quint8>{1, 1}));
+  EXPECT_EQ(back.preunslt, (std::vector<quint8>{0, 1}));
 }
 
 TEST(StoredTable, AnOlderTableGainsTheStateColumnsItLacksWhenLoaded) {
@@ -179,9 +205,10 @@ TEST(SavedSettings, RoundTripInEitherModeWithTheDefaultName) {
   saved.tolerancePercent = "20";
   saved.toleranceCount = "";
   const QString quoted = "名字 \"引号\" 'x'";
-  const qint64 rangeRow = saveFilterSetting(*db, quoted, saved);
+  EXPECT_FALSE(saveFilterSetting(*db, "", saved));  // a cancelled prompt saves nothing
+  const qint64 rangeRow = saveFilterSetting(*db, quoted, saved).value();
   saved.queryMode = QueryMode::TopValues;
-  const qint64 listRow = saveFilterSetting(*db, quoted, saved);
+  const qint64 listRow = saveFilterSetting(*db, quoted, saved).value();
   ASSERT_NE(rangeRow, listRow);
 
   // A value-list setting restored in range mode selects value-list mode and fills the lists, the

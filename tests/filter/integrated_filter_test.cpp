@@ -137,7 +137,7 @@ TEST(IntegratedFilter, IsRefusedBeforeAnythingChangesForAnUnusableConditionOrCou
     QString messagePart;
   };
   const std::vector<Case> cases = {
-      {"a ticked condition without a value", 1, false, "1", "各位和个位"},
+      {"a ticked condition without a value", test::TestRegistry::kUnavailable, false, "1", "各位和个位"},
       {"an empty tolerance count", -1, true, "", "容错个数"},
       {"a tolerance count that is no number", -1, true, "abc", "容错个数"},
       {"a fractional tolerance count", -1, true, "1.5", "容错个数"},
