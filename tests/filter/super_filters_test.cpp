@@ -565,6 +565,37 @@ TEST(TemplateRecording, SuperFilterStepsHoldEveryParameterAndBrowseBackAsRecorde
   EXPECT_EQ(params.entered(), before.entered());
 }
 
+TEST(TemplateBrowsing, AnIntegratedStepPutsBackTheBoxesOfItsModeOnly) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  FilterSettings recorded = FilterSettings::initial();
+  recorded.queryMode = QueryMode::TopValues;
+  recorded.boxes[0][3] = " 30 45 ";
+  recorded.boxes[0][0] = "1";  // not stored in value-list mode
+  recorded.ticked[0] = recorded.ticked[26] = true;
+  recorded.andLogic = false;
+  recorded.keep = false;
+  recorded.toleranceOn = true;
+  recorded.toleranceCount = "2";
+  recorded.parity[3] = false;
+  appendTemplateStep(*db, TemplateStepKind::Integrated, recorded);
+
+  FilterSettings shown = FilterSettings::initial();
+  shown.boxes[0][0] = "60";
+  SuperFilterParams params = SuperFilterParams::of({4, 5});
+  EXPECT_EQ(browseTemplateStep(*db, 1, shown, params), "模板过滤第1步，使用“多参数整合过滤”功能，参数设置详见参数设置列表");
+  EXPECT_EQ(shown.queryMode, QueryMode::TopValues);
+  EXPECT_EQ(shown.boxes[0][3], " 30 45 ");
+  EXPECT_EQ(shown.boxes[0][0], "60");
+  EXPECT_EQ(shown.ticked, recorded.ticked);
+  EXPECT_FALSE(shown.andLogic);
+  EXPECT_FALSE(shown.keep);
+  EXPECT_TRUE(shown.toleranceOn);
+  EXPECT_EQ(shown.toleranceCount, "2");
+  EXPECT_EQ(shown.parity, recorded.parity);
+  EXPECT_EQ(params.entered(), (std::vector<int>{4, 5}));  // an integrated step has no super-filter parameters
+}
+
 TEST(TemplateRecording, DeletingAsksFirstAndNumbersStayWithoutGaps) {
   test::TestEnv env;
   auto db = filnum(env);
