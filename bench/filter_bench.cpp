@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "CombinationLists.h"
+
 #include "common/Database.h"
 #include "common/Schemas.h"
 #include "filter/CombinationListModel.h"
@@ -12,18 +14,7 @@ using namespace velmora::filter;
 
 namespace {
 
-// All C(30,5) = 142,506 combinations in lexicographic order.
-TicketList allOf30() {
-  TicketList list;
-  list.reserve(142506);
-  quint8 n[5];
-  for (n[0] = 1; n[0] <= 26; ++n[0])
-    for (n[1] = n[0] + 1; n[1] <= 27; ++n[1])
-      for (n[2] = n[1] + 1; n[2] <= 28; ++n[2])
-        for (n[3] = n[2] + 1; n[3] <= 29; ++n[3])
-          for (n[4] = n[3] + 1; n[4] <= 30; ++n[4]) list.append(n);
-  return list;
-}
+using bench::allOf30;
 
 std::unique_ptr<Database> benchFilnum(const test::TestEnv& env) {
   auto db = Database::create(env.root() + "/filnum.mdb");

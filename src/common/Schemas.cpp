@@ -7,6 +7,7 @@
 #include "common/Database.h"
 #include "common/Paths.h"
 #include "filter/SavedSettings.h"
+#include "filter/TemplateReplay.h"
 
 namespace velmora {
 
@@ -99,6 +100,7 @@ TableDef mobanTable() {
   for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
   for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
   for (int k = 0; k <= 9; ++k) t.columns.push_back({QStringLiteral("sk%1").arg(k), "INTEGER"});
+  for (const QString& c : filter::templateReplayColumns()) t.columns.push_back({c, "INTEGER"});
   return t;
 }
 

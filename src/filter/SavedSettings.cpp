@@ -79,6 +79,17 @@ std::optional<qint64> saveFilterSetting(Database& db, const QString& name, const
   return rowId;
 }
 
+void restoreSettingColumns(const StoredColumn& stored, FilterSettings& settings) {
+  const bool list = stored("opt36").value_or(QStringLiteral("0")).toInt() != 0;
+  if (list) settings.queryMode = QueryMode::TopValues;
+  else if (settings.valueListMode()) settings.queryMode = QueryMode::Range;  // leave no mode unselected
+
+  forEachBoxColumn(settings, [&](const QString& column, SavedIn where, QString& box) {
+    if (!storedIn(where, list)) return;
+    if (std::optional<QString> text = stored(column)) box = *text;
+  });
+}
+
 bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings) {
   SQLite::Statement q = db.prepare("SELECT * FROM " + quoteIdentifier("Canshu") + " WHERE rowid=?");
   q.bind(1, static_cast<int64_t>(rowId));
@@ -93,14 +104,7 @@ bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings) 
     return QString::fromStdString(q.getColumn(it.value()).getString());
   };
 
-  const bool list = stored("opt36").value_or(QStringLiteral("0")).toInt() != 0;
-  if (list) settings.queryMode = QueryMode::TopValues;
-  else if (settings.valueListMode()) settings.queryMode = QueryMode::Range;  // leave no mode unselected
-
-  forEachBoxColumn(settings, [&](const QString& column, SavedIn where, QString& box) {
-    if (!storedIn(where, list)) return;
-    if (std::optional<QString> text = stored(column)) box = *text;
-  });
+  restoreSettingColumns(stored, settings);
   return true;
 }
 

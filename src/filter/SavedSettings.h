@@ -1,6 +1,8 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,13 @@ std::vector<std::pair<QString, QString>> settingColumnTexts(const FilterSettings
 // Appends the value-list switch `opt36` and the columns of settingColumnTexts() to a row being
 // written.
 void appendSettingColumns(const FilterSettings& settings, QStringList& columns, std::vector<SqlValue>& values);
+
+// A stored row's text by column name (compared without case); nullopt when the row has no such
+// column or no value in it.
+using StoredColumn = std::function<std::optional<QString>(const QString& column)>;
+// Puts the value-list switch and the boxes of that mode back from a stored row, a saved setting or
+// a recorded integrated step, as restoreFilterSetting() does.
+void restoreSettingColumns(const StoredColumn& stored, FilterSettings& settings);
 
 // Appends one row named `name` and returns its row id; an empty name (the prompt cancelled or
 // emptied) saves nothing. Throws when the database refuses; then nothing is written.

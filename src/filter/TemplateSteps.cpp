@@ -2,6 +2,7 @@
 
 #include "common/Database.h"
 #include "filter/SavedSettings.h"
+#include "filter/TemplateReplay.h"
 
 namespace velmora::filter {
 
@@ -25,6 +26,7 @@ int appendTemplateStep(Database& db, TemplateStepKind kind, const FilterSettings
     cols << "ljh" << "baoliu";
     values.emplace_back(qint64(settings.andLogic ? 1 : 0));
     values.emplace_back(qint64(settings.keep ? 1 : 0));
+    appendIntegratedExtras(settings, cols, values);
   }
   insertRow(db, "moban", cols, values);
   tx.commit();
