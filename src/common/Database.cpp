@@ -199,13 +199,40 @@ QString BulkInserter::sqlFor(int rows) const {
 void BulkInserter::add(std::initializer_list<qint64> values) { add(values.begin()); }
 
 void BulkInserter::add(const qint64* values) {
+  for (qsizetype i = 0; i < columns_.size(); ++i) pending_.emplace_back(values[i]);
+  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+}
+
+void BulkInserter::add(const SqlValue* values) {
   pending_.insert(pending_.end(), values, values + columns_.size());
   if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
+void bindValue(SQLite::Statement& st, int index, const SqlValue& value) {
+  if (const qint64* n = std::get_if<qint64>(&value)) st.bind(index, static_cast<int64_t>(*n));
+  else if (const QString* t = std::get_if<QString>(&value)) st.bind(index, t->toStdString());
+  else st.bind(index);
+}
+
+qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values) {
+  QStringList quoted;
+  for (const QString& c : columns) quoted << quoteIdentifier(c);
+  QString marks = QString("?,").repeated(columns.size());
+  marks.chop(1);
+  SQLite::Statement st =
+      db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + quoted.join(',') + ") VALUES (" + marks + ")");
+  for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i + 1), values[i]);
+  st.exec();
+  return db.raw().getLastInsertRowid();
+}
+
+void BulkInserter::bindPending(SQLite::Statement& st) const {
+  for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
+}
+
 void BulkInserter::flushFull() {
   if (!full_) full_ = std::make_unique<SQLite::Statement>(db_.raw(), sqlFor(perStatement_).toStdString());
-  for (size_t i = 0; i < pending_.size(); ++i) full_->bind(static_cast<int>(i + 1), static_cast<int64_t>(pending_[i]));
+  bindPending(*full_);
   full_->exec();
   full_->reset();
   written_ += perStatement_;
@@ -216,7 +243,7 @@ void BulkInserter::finish() {
   if (pending_.empty()) return;
   const int rows = static_cast<int>(pending_.size() / columns_.size());
   SQLite::Statement st(db_.raw(), sqlFor(rows).toStdString());
-  for (size_t i = 0; i < pending_.size(); ++i) st.bind(static_cast<int>(i + 1), static_cast<int64_t>(pending_[i]));
+  bindPending(st);
   st.exec();
   written_ += rows;
   pending_.clear();

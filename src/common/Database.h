@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace velmora {
@@ -86,14 +87,22 @@ class Transaction {
   bool done_ = false;
 };
 
-// Appends many rows of integers into one table with a multi-row prepared INSERT.
-// Use inside a Transaction; call finish() (or let the destructor do it) to flush the rest.
+// A value bound into a statement: NULL, a whole number or a text.
+using SqlValue = std::variant<std::monostate, qint64, QString>;
+void bindValue(SQLite::Statement& st, int index, const SqlValue& value);
+
+// Inserts one row, each value bound to its column. Returns the new row's id. Throws on failure.
+qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
+
+// Appends many rows into one table with a multi-row prepared INSERT; values are integers, texts
+// or NULL. Use inside a Transaction; call finish() (or let the destructor do it) to flush the rest.
 class BulkInserter {
  public:
   BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100);
   ~BulkInserter();
   void add(std::initializer_list<qint64> values);
   void add(const qint64* values);  // columns().size() values
+  void add(const SqlValue* values);  // columns().size() values
   void finish();
   qint64 rowsWritten() const { return written_; }
 
@@ -104,8 +113,9 @@ class BulkInserter {
   QString table_;
   QStringList columns_;
   int perStatement_;
+  void bindPending(SQLite::Statement& st) const;
   std::unique_ptr<SQLite::Statement> full_;
-  std::vector<qint64> pending_;
+  std::vector<SqlValue> pending_;
   qint64 written_ = 0;
 };
 

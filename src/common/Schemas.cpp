@@ -6,6 +6,8 @@
 
 #include "common/Database.h"
 #include "common/Paths.h"
+#include "filter/SavedSettings.h"
+#include "filter/TemplateReplay.h"
 
 namespace velmora {
 
@@ -76,23 +78,11 @@ TableDef saveTable(const QString& name) {
   return t;
 }
 
-// The boxes of the 27 filter conditions as saved settings and template steps keep them: a lower
-// and an upper bound per condition, a value list, and the given-numbers condition's own boxes.
+// The boxes of the 27 filter conditions as saved settings and template steps keep them; the
+// condition registry names them and fixes their order.
 std::vector<Column> conditionColumns() {
-  static const QStringList rangeStems = {"sh",  "shgw", "lsh",  "os",  "ds",  "Gwds", "1to10", "11to20", "21up",
-                                         "1z",  "2z",   "3z",   "4z",  "5z",  "zdzj", "czzj",  "csq",    "fzd",
-                                         "Ylc", "Xsh",  "Dsh",  "Jsh", "Osh", "Gwh",  "Ylh",   "Tws"};
-  static const QStringList valueLists = {"sh",  "shg", "lhg", "osg", "dsg", "Gwd", "qj1", "qj2", "qj3",
-                                         "1w",  "2w",  "3w",  "4w",  "5w",  "zdc", "swc", "csq", "fzd",
-                                         "Ylc", "Xsh", "Dsh", "Jsh", "Osh", "Gwh", "Ylh", "Tws"};
   std::vector<Column> cols;
-  for (const QString& stem : rangeStems) {
-    cols.push_back({stem + "_1", "TEXT"});
-    cols.push_back({stem + "_2", "TEXT"});
-  }
-  for (const QString& v : valueLists) cols.push_back({v, "TEXT"});
-  for (const char* c : {"Zdqj", "Zdqj_1", "Zdqj_2", "ZdqjNum_1", "ZdqjNum_2", "RCperct", "RCcount"})
-    cols.push_back({c, "TEXT"});
+  for (const QString& name : filter::settingBoxColumns()) cols.push_back({name, "TEXT"});
   return cols;
 }
 
@@ -110,6 +100,7 @@ TableDef mobanTable() {
   for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
   for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
   for (int k = 0; k <= 9; ++k) t.columns.push_back({QStringLiteral("sk%1").arg(k), "INTEGER"});
+  for (const QString& c : filter::templateReplayColumns()) t.columns.push_back({c, "INTEGER"});
   return t;
 }
 

@@ -79,6 +79,32 @@ TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {
   EXPECT_EQ(q.getColumn(3).getInt(), 0);
 }
 
+TEST(BulkInserter, BindsTextsAndNullsBesideIntegers) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  db->exec("CREATE TABLE t (n INTEGER, s TEXT, x TEXT)");
+  {
+    Transaction tx(*db);
+    BulkInserter ins(*db, "t", {"n", "s", "x"}, 2);
+    for (qint64 i = 1; i <= 5; ++i) {
+      const SqlValue row[] = {i, QStringLiteral("第%1位 \"引号\" '单'").arg(i), i % 2 ? SqlValue{} : SqlValue{QString()}};
+      ins.add(row);
+    }
+    ins.finish();
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT n, s, x IS NULL, x FROM t ORDER BY n");
+  QStringList got;
+  while (q.executeStep())
+    got << QStringLiteral("%1 %2 %3 [%4]")
+               .arg(q.getColumn(0).getInt())
+               .arg(QString::fromStdString(q.getColumn(1).getString()))
+               .arg(q.getColumn(2).getInt())
+               .arg(QString::fromStdString(q.getColumn(3).getString()));
+  EXPECT_EQ(got, (QStringList{"1 第1位 \"引号\" '单' 1 []", "2 第2位 \"引号\" '单' 0 []", "3 第3位 \"引号\" '单' 1 []",
+                              "4 第4位 \"引号\" '单' 0 []", "5 第5位 \"引号\" '单' 1 []"}));
+}
+
 TEST(Templates, AreWrittenOnceWithTheirTablesAndNeverReplaced) {
   test::TestEnv env;
   templates::ensureTemplates();

@@ -1,0 +1,139 @@
+#include <benchmark/benchmark.h>
+
+#include "CombinationLists.h"
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "filter/CombinationListModel.h"
+#include "filter/FilterSteps.h"
+#include "filter/StoredTable.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+
+namespace {
+
+using bench::allOf30;
+
+std::unique_ptr<Database> benchFilnum(const test::TestEnv& env) {
+  auto db = Database::create(env.root() + "/filnum.mdb");
+  templates::createFilnumSchema(*db);
+  return db;
+}
+
+FilterSettings sumKeep(int lo, int hi) {
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0][0] = QString::number(lo);
+  s.boxes[0][1] = QString::number(hi);
+  return s;
+}
+
+}  // namespace
+
+// The table of every combination of 30 numbers built from the generator's list, written to the
+// database in one transaction, and its first page listed.
+static void BM_FilterGenerateStoreFirstPage(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  const TicketList list = allOf30();
+  for (auto _ : state) {
+    CombinationTable t = CombinationTable::fromTickets("zuhe", list);
+    writeNewTable(*db, t);
+    CombinationListModel model(t);
+    model.showPage(0);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+BENCHMARK(BM_FilterGenerateStoreFirstPage)->Unit(benchmark::kMillisecond);
+
+// One sum step over 142,506 rows (about half of them removed) and the relist of what remains.
+static void BM_FilterSumStepAndRelist(benchmark::State& state) {
+  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
+  CombinationListModel model(t);
+  const FilterSettings s = sumKeep(60, 95);
+  for (auto _ : state) {
+    resetAll(t);
+    const StepResult r = runCondition(t, 0, s, {});
+    model.showRemaining(r.valueColumn);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+BENCHMARK(BM_FilterSumStepAndRelist)->Unit(benchmark::kMillisecond);
+
+// The integrated filter with every built condition ticked, under a tolerance, and the relist.
+static void BM_FilterIntegratedBuiltConditions(benchmark::State& state) {
+  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
+  CombinationListModel model(t);
+  FilterSettings s = sumKeep(60, 95);
+  for (const ConditionDef& d : conditions()) s.ticked[static_cast<size_t>(d.index)] = d.available();
+  s.toleranceOn = true;
+  s.toleranceCount = "1";
+  for (auto _ : state) {
+    runIntegrated(t, s, {});
+    model.showRemaining();
+    undoLastStep(t);
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+BENCHMARK(BM_FilterIntegratedBuiltConditions)->Unit(benchmark::kMillisecond);
+
+// The same with all 27 conditions ticked, each given a stand-in value of the cost of a sum, to see
+// what the engine itself costs once every condition has its value.
+static void BM_FilterIntegrated27StandIns(benchmark::State& state) {
+  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
+  CombinationListModel model(t);
+  std::array<ConditionDef, kConditionCount> defs = conditions();
+  std::vector<const ConditionDef*> registry;
+  for (ConditionDef& d : defs) {
+    if (!d.available()) d.value = conditions()[0].value;
+    registry.push_back(&d);
+  }
+  FilterSettings s = sumKeep(40, 120);
+  for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
+  s.ticked.fill(true);
+  s.andLogic = false;  // every row meets some test: the longest reasons
+  for (auto _ : state) {
+    runIntegrated(t, registry, s, {});
+    model.showRemaining();
+    state.PauseTiming();
+    resetAll(t);
+    t.compactTexts();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(model.rowCount());
+  }
+}
+BENCHMARK(BM_FilterIntegrated27StandIns)->Unit(benchmark::kMillisecond);
+
+// Writing the state of every row after a step that changed every value.
+static void BM_FilterFlushToSqlite(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
+  StoredTable stored(*db, std::move(table));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FilterSettings s = sumKeep(60, 95);
+    s.positions[static_cast<size_t>(round++ % 5)] = false;  // every row gets another value
+    runCondition(stored.table(), 0, s, {});
+    stored.changed();
+    state.ResumeTiming();
+    if (!stored.flush()) state.SkipWithError("flush failed");
+  }
+}
+BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
+
+// Opening a recall: every row of a stored 142,506-row table read back into memory.
+static void BM_FilterLoadTable(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
+  for (auto _ : state) {
+    CombinationTable t = CombinationTable::load(*db, "zuhe");
+    benchmark::DoNotOptimize(t.rowCount());
+  }
+}
+BENCHMARK(BM_FilterLoadTable)->Unit(benchmark::kMillisecond);

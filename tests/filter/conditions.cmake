@@ -1,0 +1,1 @@
+velmora_gtest(condition_values_test condition_values_test.cpp)

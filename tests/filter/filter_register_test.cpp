@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "filter/CombinationListModel.h"
+#include "filter/FilterFixture.h"
+#include "filter/FilterModes.h"
+#include "filter/FilterSteps.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+
+TEST(ConditionRegistry, EveryOrderNamesEachConditionOnceAndExportsSkipThePositions) {
+  std::vector<int> order = integratedOrder();
+  std::sort(order.begin(), order.end());
+  std::vector<int> all(kConditionCount);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(order, all);
+  for (const bool lists : {false, true}) {
+    std::vector<int> fill = historyFillOrder(lists);
+    for (int k : fill) EXPECT_FALSE(condition(k).historyColumn.isEmpty()) << k;
+    std::sort(fill.begin(), fill.end());
+    std::vector<int> withHistory = all;
+    withHistory.erase(withHistory.begin() + 21);
+    EXPECT_EQ(fill, withHistory);
+  }
+  for (const ConditionDef& d : conditions()) EXPECT_EQ(d.index, &d - conditions().data());
+}
+
+TEST(ConditionRegistry, ExportColumnsFollowTheExportOrderUnderTheirOwnHeaders) {
+  struct Case {
+    std::vector<int> ticked;
+    QStringList headers;
+  };
+  const std::vector<Case> cases = {
+      {{25, 19, 26}, {"遗漏期数和", "小数之和", "同尾个数"}},
+      {{23, 0}, {"各位数和", "偶数之和"}},
+      {{9}, {}},
+      {{8, 17, 21, 24}, {"21~30区间", "数字复杂度", "自定义区间", "个位数之和"}},
+  };
+  for (const Case& c : cases) {
+    QStringList headers;
+    for (int k : exportOrder())
+      if (std::find(c.ticked.begin(), c.ticked.end(), k) != c.ticked.end()) headers << condition(k).name;
+    EXPECT_EQ(headers, c.headers);
+  }
+  EXPECT_EQ(exportOrder().size(), 22u);
+  EXPECT_EQ(exportOrder().back(), 26);
+}
+
+TEST(ConditionRegistry, TheSearchTableMatchesConditionsToHistoryColumns) {
+  // Combo1 index -> the condition whose boxes it fills and the column it reads.
+  const std::vector<std::tuple<int, int, const char*>> rows = {
+      {0, 0, "Znum"}, {2, 2, "Lnum"}, {9, 18, "intYljz"}, {10, 9, "fig1"}, {17, 14, "Mxzounum"}, {21, 17, "Fcodp"},
+      {22, 25, "Zynum"}, {25, 22, "Zjnum"}, {26, 26, "Modenum"}};
+  for (const auto& [combo, k, column] : rows) {
+    EXPECT_EQ(condition(k).searchIndex, combo);
+    EXPECT_EQ(condition(k).historyColumn, column);
+  }
+  EXPECT_EQ(condition(21).searchIndex, -1);
+}
+
+TEST(ToleranceCount, FollowsTheTicksAndTheTwoBoxes) {
+  // Ticking: half up from the percent, never 0.
+  for (const auto& [ticks, percent, count] : std::vector<std::tuple<int, QString, std::optional<int>>>{
+           {1, "10", std::nullopt}, {4, "10", std::nullopt}, {5, "10", 1}, {14, "10", 1}, {15, "10", 2},
+           {0, "10", std::nullopt}, {3, "50", 2}, {27, "abc", std::nullopt}}) {
+    EXPECT_EQ(toleranceCountOnTick(ticks, percent), count) << ticks << " " << percent.toStdString();
+  }
+  EXPECT_EQ(toleranceCountFromPercent("10", 3), 0);
+  EXPECT_EQ(toleranceCountFromPercent("116", 25), 29);  // 28.999999999999996 read to 15 digits
+  EXPECT_EQ(tolerancePercentFromCount("1", 3), 33);
+  EXPECT_EQ(tolerancePercentFromCount("1", 0), std::nullopt);
+  EXPECT_EQ(toleranceCountFromPercent("10", 0), std::nullopt);
+}
+
+TEST(BoxReading, BoundsValueListsAndKeys) {
+  for (const auto& [text, value] : std::vector<std::pair<QString, double>>{
+           {"15", 15}, {"1 5", 15}, {" 2.5", 2.5}, {"", 0}, {"abc", 0}, {"3.4.5", 3.4}, {"-0", 0}, {"12abc", 12}})
+    EXPECT_EQ(readBound(text), value) << text.toStdString();
+  EXPECT_EQ(boundText(15), "15");
+  EXPECT_EQ(boundText(2.5), "2.5");
+  EXPECT_EQ(readValueList(" 3 12  3 07 17.0 1,2 -4 +5 x"), (std::vector<qint32>{-4, 3, 12}));
+  EXPECT_TRUE(readValueList("").empty());
+
+  for (QChar c : QStringLiteral("0123456789. \b")) EXPECT_TRUE(conditionBoxAcceptsKey(c)) << int(c.unicode());
+  for (QChar c : QStringLiteral("a-,+e")) EXPECT_FALSE(conditionBoxAcceptsKey(c));
+  EXPECT_TRUE(pageBoxAcceptsKey('7'));
+  EXPECT_FALSE(pageBoxAcceptsKey('.'));
+  EXPECT_FALSE(pageBoxAcceptsKey(' '));
+  // Which boxes have the filter: Text2..Text10, Text12..Text16, Text19..Text22.
+  for (const ConditionDef& d : conditions()) EXPECT_EQ(d.keyFilter, d.index <= 17) << d.index;
+}
+
+TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
+  EXPECT_EQ(filterModes().size(), 7u);
+  const FilterMode* recall = filterMode("GAganRoteMb");
+  ASSERT_TRUE(recall);
+  EXPECT_EQ(recall->table, "zuheRote");
+  EXPECT_EQ(recall->opening, OpeningKind::ListRemaining);
+  const FilterMode* tmpl = filterMode("GAganZhMb");
+  ASSERT_TRUE(tmpl);
+  EXPECT_FALSE(tmpl->templateFilter);
+  EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
+  EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
+  EXPECT_EQ(filterMode("nothing"), nullptr);
+  EXPECT_EQ(listCaption(0), "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：0注");
+}
+
+namespace {
+QStringList headers(const CombinationListModel& m) {
+  QStringList out;
+  for (int c = 0; c < m.columnCount(); ++c) out << m.headerData(c, Qt::Horizontal).toString();
+  return out;
+}
+}  // namespace
+
+TEST(ListModel, RemainingRowsPagesAndTheAllRowsView) {
+  CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
+  CombinationListModel m(t);
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0] = {"20", "60", "18", ""};
+  const StepResult r = runCondition(t, 0, s, {});
+  m.showRemaining(r.valueColumn);
+  EXPECT_EQ(headers(m), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "各位数和"}));
+  ASSERT_EQ(m.rowCount(), 1);
+  EXPECT_EQ(m.data(m.index(0, 0)).toInt(), 3);
+  EXPECT_EQ(m.data(m.index(0, 6)).toInt(), 30);
+
+  m.showAllRows();
+  EXPECT_EQ(headers(m), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "参数", "过滤缘故"}));
+  EXPECT_EQ(m.rowCount(), 3);
+  EXPECT_EQ(m.data(m.index(1, 7)).toString(), "各位数和大小:84 保留20~60");
+
+  // A click keeps the rows listed: the first cell of a removed row turns grey, a second click
+  // brings the row back; in the all-rows view a filtered row comes back without grey.
+  EXPECT_FALSE(m.toggle(1));
+  EXPECT_FALSE(m.data(m.index(1, 0), CombinationListModel::RemovedByHandRole).toBool());
+  EXPECT_EQ(t.remainingCount(), 2);
+  m.showRemaining();
+  EXPECT_EQ(m.columnCount(), 6);
+  EXPECT_TRUE(m.toggle(0));
+  EXPECT_EQ(m.rowCount(), 2);
+  EXPECT_TRUE(m.data(m.index(0, 0), CombinationListModel::RemovedByHandRole).toBool());
+  EXPECT_FALSE(m.data(m.index(0, 1), CombinationListModel::RemovedByHandRole).toBool());
+  EXPECT_EQ(t.remainingCount(), 1);
+  EXPECT_FALSE(m.toggle(0));
+  EXPECT_EQ(t.remainingCount(), 2);
+}
+
+TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
+  TicketList list;
+  const quint8 n[5] = {1, 2, 3, 4, 5};
+  for (int i = 0; i < 25000; ++i) list.append(n);
+  CombinationTable t = CombinationTable::fromTickets("zuhe", list);
+  for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
+  CombinationListModel m(t);
+  for (const auto& [text, rows, firstIdx] : std::vector<std::tuple<QString, int, int>>{
+           {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {"1.5", 10000, 1}, {"2.5", 5000, 20001}}) {
+    const std::optional<int> block = pageBlock(text);
+    ASSERT_TRUE(block) << text.toStdString();
+    m.showPage(*block);
+    EXPECT_EQ(m.rowCount(), rows) << text.toStdString();
+    if (rows) EXPECT_EQ(m.data(m.index(0, 0)).toInt(), firstIdx);
+  }
+  EXPECT_FALSE(pageBlock(""));
+  EXPECT_FALSE(pageBlock("x1"));
+}
+
+TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
+  CombinationTable t = test::smallTable({{3, 12, 18, 21, 30}, {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
+  t.unslt[3] = 1;
+  CombinationListModel m(t);
+  m.showRemainingByNumbers();
+  QList<int> idx;
+  for (int r = 0; r < m.rowCount(); ++r) idx << m.data(m.index(r, 0)).toInt();
+  EXPECT_EQ(idx, (QList<int>{3, 2, 1}));
+}

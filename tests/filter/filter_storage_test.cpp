@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "common/Database.h"
+#include "common/Schemas.h"
+#include "filter/FilterFixture.h"
+#include "filter/FilterSteps.h"
+#include "filter/SavedSettings.h"
+#include "filter/StoredTable.h"
+#include "filter/TemplateSteps.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+using test::smallTable;
+
+namespace {
+
+std::unique_ptr<Database> filnum(const test::TestEnv& env) {
+  auto db = Database::create(env.root() + "/filnum.mdb");
+  templates::createFilnumSchema(*db);
+  return db;
+}
+
+CombinationTable fourRows() {
+  return smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
+}
+
+// Every stored column of every row, as the database holds them.
+QStringList storedRows(Database& db, const QString& table) {
+  QStringList out;
+  auto q = db.prepare("SELECT * FROM " + quoteIdentifier(table) + " ORDER BY idx");
+  while (q.executeStep()) {
+    QStringList cells;
+    for (int c = 0; c < q.getColumnCount(); ++c)
+      cells << (q.getColumn(c).isNull() ? QStringLiteral("NULL") : QString::fromStdString(q.getColumn(c).getString()));
+    out << cells.join('|');
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(StoredTable, AGeneratedTableIsWrittenWholeAndReadBackAsItWas) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  EXPECT_EQ(storedRows(*db, "zuhe"),
+            (QStringList{"1|1|2|3|4|5|NULL|NULL|NULL|NULL|NULL|0|0|0|0|NULL",
+                         "2|3|12|18|21|30|NULL|NULL|NULL|NULL|NULL|0|0|0|0|NULL",
+                         "3|2|4|6|8|10|NULL|NULL|NULL|NULL|NULL|0|0|0|0|NULL",
+                         "4|5|7|9|11|13|NULL|NULL|NULL|NULL|NULL|0|0|0|0|NULL"}));
+  const CombinationTable back = CombinationTable::load(*db, "zuhe");
+  EXPECT_EQ(test::stateOf(back), test::stateOf(t));
+  EXPECT_EQ(back.fig, t.fig);
+  EXPECT_EQ(back.mask[1], (1u << 3) | (1u << 12) | (1u << 18) | (1u << 21) | (1u << 30));
+}
+
+TEST(StoredTable, StepsReachTheDatabaseAndATableWithStateIsRewrittenWhole) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  {
+    CombinationTable t = fourRows();
+    writeNewTable(*db, t);
+    StoredTable stored(*db, std::move(t));
+    FilterSettings s = FilterSettings::initial();
+    s.boxes[0] = {"30", "60", "18", ""};
+    runCondition(stored.table(), 0, s, {});
+    toggleRow(stored.table(), 2);
+    stored.changed();
+    EXPECT_TRUE(stored.pending());
+    // Written within the delay without anyone asking.
+    QElapsedTimer clock;
+    clock.start();
+    while (stored.pending() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(stored.pending());
+    EXPECT_LE(clock.elapsed(), 1000);
+  }
+  EXPECT_EQ(storedRows(*db, "zuhe"),
+            (QStringList{"1|1|2|3|4|5|15|NULL|各位数和大小:15 保留30~60|NULL|NULL|1|1|0|0|NULL",
+                         "2|3|12|18|21|30|84|NULL|各位数和大小:84 保留30~60|NULL|NULL|1|1|0|0|NULL",
+                         "3|2|4|6|8|10|30|NULL|手工删除|NULL|NULL|1|0|0|0|NULL",
+                         "4|5|7|9|11|13|45|NULL||NULL|NULL|0|0|0|0|NULL"}));
+
+  // A table that already holds state (a copy of a filtered list) is written with it.
+  CombinationTable renamed = smallTable({{1, 2, 3, 4, 5}}, "zuheMoban");
+  renamed.unslt[0] = 1;
+  renamed.setReason(0, "理由");
+  renamed.jsqihao[0] = 2024001;
+  writeNewTable(*db, renamed);
+  EXPECT_EQ(storedRows(*db, "zuheMoban"), (QStringList{"1|1|2|3|4|5|NULL||理由|NULL|2024001|1|0|0|0|NULL"}));
+}
+
+TEST(StoredTable, AFailedWriteRollsBackKeepsTheChangesPendingAndSaysWhy) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  const QStringList before = storedRows(*db, "zuhe");
+  // The database refuses the change of the third row, after the first two were written.
+  db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe WHEN NEW.idx = 3 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+
+  StoredTable stored(*db, std::move(t));
+  QStringList failed;
+  QObject::connect(&stored, &StoredTable::writeFailed, [&](const QString& why) { failed << why; });
+  resetAll(stored.table());
+  invertAll(stored.table());
+  stored.changed();
+  EXPECT_FALSE(stored.flush());
+  EXPECT_EQ(storedRows(*db, "zuhe"), before);  // nothing half-written
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_TRUE(failed.first().contains("disk says no"));
+  EXPECT_TRUE(stored.pending());
+
+  db->exec("DROP TRIGGER refuse");
+  EXPECT_TRUE(StoredTable::flushAll("ZUHE"));  // another reader asks for the table by name
+  EXPECT_FALSE(stored.pending());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 1, 1}));
+}
+
+TEST(StoredTable, AGeneratedTableThatCannotBeWrittenLeavesTheOldOne) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable old = fourRows();
+  writeNewTable(*db, old);
+  const QStringList before = storedRows(*db, "zuhe");
+  CombinationTable broken = smallTable({{1, 2, 3, 4, 5}, {1, 2, 3, 4, 6}});
+  broken.idx[1] = 1;  // two rows with one idx: the second insert fails
+  EXPECT_THROW(writeNewTable(*db, broken), std::exception);
+  EXPECT_EQ(storedRows(*db, "zuhe"), before);
+}
+
+TEST(StoredTable, RowsAreWrittenBackWhereTheyAreStored) {
+  // A table whose row ids are not its idx (built elsewhere), changed and written back; then the
+  // same rows written as a new table and changed again.
+  test::TestEnv env;
+  auto db = filnum(env);
+  db->exec("CREATE TABLE zuheRead (idx INTEGER, fig1 INTEGER, fig2 INTEGER, fig3 INTEGER, fig4 INTEGER, fig5 INTEGER)");
+  db->exec("INSERT INTO zuheRead VALUES (2, 8, 7, 20, 21, 30), (1, 1, 2, 3, 4, 5)");
+  {
+    StoredTable stored(*db, CombinationTable::load(*db, "zuheRead"));
+    toggleRow(stored.table(), 1);  // idx 2, stored first
+    stored.changed();
+    ASSERT_TRUE(stored.flush());
+  }
+  EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
+  CombinationTable t = CombinationTable::load(*db, "zuheRead");
+  writeNewTable(*db, t);
+  StoredTable stored(*db, std::move(t));
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  ASSERT_TRUE(stored.flush());
+  const CombinationTable back = CombinationTable::load(*db, "zuheRead");
+  EXPECT_EQ(back.unslt, (std::vector<quint8>{1, 1}));
+  EXPECT_EQ(back.preunslt, (std::vector<quint8>{0, 1}));
+}
+
+TEST(StoredTable, AnOlderTableGainsTheStateColumnsItLacksWhenLoaded) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  db->exec("CREATE TABLE zuheMoban (idx INTEGER, fig1 INTEGER, fig2 INTEGER, fig3 INTEGER, fig4 INTEGER, fig5 INTEGER, "
+           "canshu INTEGER, Numstring TEXT, unslt INTEGER, preunslt INTEGER)");
+  db->exec("INSERT INTO zuheMoban VALUES (2, 8, 7, 20, 21, 30, 4, '(8!7@20#21$30)', -1, 0)");
+  CombinationTable t = CombinationTable::load(*db, "zuheMoban");
+  ASSERT_EQ(t.rowCount(), 1);
+  EXPECT_EQ(t.unslt[0], 1);  // any true value counts
+  EXPECT_EQ(t.numberString(0), "(8!7@20#21$30)");
+  EXPECT_EQ(std::vector<quint8>(t.numbers(0), t.numbers(0) + 5), (std::vector<quint8>{8, 7, 20, 21, 30}));
+  EXPECT_TRUE(db->hasColumn("zuheMoban", "fliter"));
+  EXPECT_TRUE(db->hasColumn("zuheMoban", "Errnum"));
+}
+
+TEST(SavedSettings, TheColumnsOfCanshuAndMobanKeepTheirNamesAndOrder) {
+  // Profile files written before rely on these columns, in this order.
+  const QStringList expected = {
+      "sh_1",     "sh_2",      "shgw_1", "shgw_2", "lsh_1",  "lsh_2",  "os_1",      "os_2",      "ds_1",    "ds_2",
+      "Gwds_1",   "Gwds_2",    "1to10_1", "1to10_2", "11to20_1", "11to20_2", "21up_1", "21up_2",   "1z_1",    "1z_2",
+      "2z_1",     "2z_2",      "3z_1",   "3z_2",   "4z_1",   "4z_2",   "5z_1",      "5z_2",      "zdzj_1",  "zdzj_2",
+      "czzj_1",   "czzj_2",    "csq_1",  "csq_2",  "fzd_1",  "fzd_2",  "Ylc_1",     "Ylc_2",     "Xsh_1",   "Xsh_2",
+      "Dsh_1",    "Dsh_2",     "Jsh_1",  "Jsh_2",  "Osh_1",  "Osh_2",  "Gwh_1",     "Gwh_2",     "Ylh_1",   "Ylh_2",
+      "Tws_1",    "Tws_2",     "sh",     "shg",    "lhg",    "osg",    "dsg",       "Gwd",       "qj1",     "qj2",
+      "qj3",      "1w",        "2w",     "3w",     "4w",     "5w",     "zdc",       "swc",       "csq",     "fzd",
+      "Ylc",      "Xsh",       "Dsh",    "Jsh",    "Osh",    "Gwh",    "Ylh",       "Tws",       "Zdqj",    "Zdqj_1",
+      "Zdqj_2",   "ZdqjNum_1", "ZdqjNum_2", "RCperct", "RCcount"};
+  EXPECT_EQ(settingBoxColumns(), expected);
+  test::TestEnv env;
+  auto db = filnum(env);
+  EXPECT_EQ(db->columns("Canshu"), QStringList({"Name", "opt36"}) + expected);
+  EXPECT_EQ(db->columns("moban").mid(3, expected.size()), expected);
+}
+
+TEST(SavedSettings, RoundTripInEitherModeWithTheDefaultName) {
+  EXPECT_EQ(defaultSettingName(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))), "过滤设置保存于24-3-5日14.7.9秒");
+
+  test::TestEnv env;
+  auto db = filnum(env);
+  FilterSettings saved = FilterSettings::initial();
+  for (int k = 0; k < kConditionCount; ++k)
+    saved.boxes[static_cast<size_t>(k)] = {QString::number(k), QString::number(k + 100), "7", QStringLiteral(" %1 %2 ").arg(k).arg(k + 1)};
+  saved.boxes[21] = {"1", "3", "20", "10"};  // count bounds, then the upper and the lower end
+  saved.givenNumbers = "3 15 27";
+  saved.tolerancePercent = "20";
+  saved.toleranceCount = "";
+  const QString quoted = "名字 \"引号\" 'x'";
+  EXPECT_FALSE(saveFilterSetting(*db, "", saved));  // a cancelled prompt saves nothing
+  const qint64 rangeRow = saveFilterSetting(*db, quoted, saved).value();
+  saved.queryMode = QueryMode::TopValues;
+  const qint64 listRow = saveFilterSetting(*db, quoted, saved).value();
+  ASSERT_NE(rangeRow, listRow);
+
+  // A value-list setting restored in range mode selects value-list mode and fills the lists, the
+  // given numbers, the count bounds and the tolerance pair; the bound boxes keep their text.
+  FilterSettings s = FilterSettings::initial();
+  ASSERT_TRUE(restoreFilterSetting(*db, listRow, s));
+  EXPECT_EQ(s.queryMode, QueryMode::TopValues);
+  EXPECT_EQ(s.boxes[0][3], " 0 1 ");
+  EXPECT_EQ(s.boxes[26][3], " 26 27 ");
+  EXPECT_EQ(s.boxes[5][0], "0");
+  EXPECT_EQ(s.boxes[5][1], "9");
+  EXPECT_EQ(s.givenNumbers, "3 15 27");
+  EXPECT_EQ(s.boxes[21][0], "1");
+  EXPECT_EQ(s.boxes[21][1], "3");
+  EXPECT_EQ(s.boxes[21][2], "9");  // the interval ends belong to range mode
+  EXPECT_EQ(s.tolerancePercent, "20");
+  EXPECT_EQ(s.toleranceCount, "");  // an empty text comes back empty
+
+  // A range setting restored in value-list mode goes back to range mode with the bounds.
+  ASSERT_TRUE(restoreFilterSetting(*db, rangeRow, s));
+  EXPECT_EQ(s.queryMode, QueryMode::Range);
+  EXPECT_EQ(s.boxes[13][0], "13");
+  EXPECT_EQ(s.boxes[13][1], "113");
+  EXPECT_EQ(s.boxes[21][3], "10");  // Text66(3), the lower end
+  EXPECT_EQ(s.boxes[21][2], "20");  // Text66(2), the upper end
+
+  // Only the columns of the saving mode hold values.
+  auto q = db->prepare("SELECT Name, opt36, sh_1, sh, Zdqj, Zdqj_1, ZdqjNum_1 FROM Canshu ORDER BY rowid");
+  QStringList rows;
+  while (q.executeStep()) {
+    QStringList cells;
+    for (int c = 0; c < 7; ++c) cells << (q.getColumn(c).isNull() ? "NULL" : QString::fromStdString(q.getColumn(c).getString()));
+    rows << cells.join('|');
+  }
+  EXPECT_EQ(rows, (QStringList{quoted + "|0|0|NULL|NULL|20|1", quoted + "|1|NULL| 0 1 |3 15 27|NULL|1"}));
+
+  EXPECT_FALSE(restoreFilterSetting(*db, 999, s));
+}
+
+TEST(SavedSettings, ARowWithoutValuesLeavesItsBoxesAsTheyAre) {
+  // A six-number window's row holds a name and bounds only.
+  test::TestEnv env;
+  auto db = filnum(env);
+  db->exec("INSERT INTO Canshu (Name, sh_1, sh_2) VALUES ('six', '40', '90')");
+  FilterSettings s = FilterSettings::initial();
+  s.queryMode = QueryMode::Average;
+  ASSERT_TRUE(restoreFilterSetting(*db, 1, s));
+  EXPECT_EQ(s.queryMode, QueryMode::Average);
+  EXPECT_EQ(s.boxes[0][0], "40");
+  EXPECT_EQ(s.boxes[0][1], "90");
+  EXPECT_EQ(s.boxes[1][1], "9");
+  EXPECT_EQ(s.tolerancePercent, "10");
+}
+
+TEST(TemplateSteps, TheIntegratedStepKeepsItsSettingsAndTheInversionsNone) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  FilterSettings s = FilterSettings::initial();
+  s.queryMode = QueryMode::TopValues;
+  s.boxes[0][3] = " 30 45 ";
+  s.boxes[21][0] = "1";
+  s.givenNumbers = "3 15";
+  s.ticked[0] = s.ticked[26] = true;
+  s.andLogic = false;
+  s.keep = true;
+  s.toleranceCount = "2";
+  EXPECT_EQ(appendTemplateStep(*db, TemplateStepKind::Integrated, s), 1);
+  EXPECT_EQ(appendTemplateStep(*db, TemplateStepKind::InvertAll, s), 2);
+  EXPECT_EQ(templateStepCount(*db), 2);
+  auto q = db->prepare("SELECT Idx, intCmdnb, opt36, sh, sh_1, Zdqj, ZdqjNum_1, RCcount, chk0, chk1, chk26, ljh, baoliu "
+                       "FROM moban ORDER BY rowid");
+  QStringList rows;
+  while (q.executeStep()) {
+    QStringList cells;
+    for (int c = 0; c < q.getColumnCount(); ++c)
+      cells << (q.getColumn(c).isNull() ? "NULL" : QString::fromStdString(q.getColumn(c).getString()));
+    rows << cells.join('|');
+  }
+  EXPECT_EQ(rows, (QStringList{"1|0|1| 30 45 |NULL|3 15|1|2|1|0|1|0|1",
+                               "2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}));
+}
