@@ -49,7 +49,7 @@ const Row kRows[kConditionCount] = {
     {"第5位", "Option17", "Text16", 14, "fig5", "", "3", "5z", "5w", kListed, true, nullptr},
     {"最大差值", "Option6", "Text19", 17, "Mxzounum", "最大差值", "3", "zdzj", "zdc", kAll, true, nullptr},
     {"首尾差值", "Option7", "Text20", 18, "Apzounum", "首尾差值", "5", "czzj", "swc", kAll, true, nullptr},
-    {"重上期个数", "Option20", "Text21", 19, "Cnum", "重上期个数", "5", "csq", "csq", kListed, true, nullptr},
+    {"重上期个数", "Option20", "Text21", 19, "Cnum", "重上期个数", "2", "csq", "csq", kListed, true, nullptr},
     {"复杂度AC值", "Option24", "Text22", 21, "Fcodp", "数字复杂度", "5", "fzd", "fzd", kListed, true, nullptr},
     {"遗漏极差", "Option12", "Text27", 9, "intYljz", "遗漏极差", "5", "Ylc", "Ylc", kListed, false, nullptr},
     {"小数之和", "Option39", "Text28", 15, "XZnum", "小数之和", "5", "Xsh", "Xsh", kAll, false, nullptr},
