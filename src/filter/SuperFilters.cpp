@@ -583,9 +583,8 @@ bool runTemplateButton(Database& filnum, const FilterMode& mode, const Combinati
 
 std::optional<SuperFilterParams> askNumberGroup(const SuperFilterParams& current, int N) {
   const Question countQuestion{
-      QStringLiteral("相生号过滤：输入的号码在组合中只出现一部分的，该组合将被滤掉，全部出现的保留；"
-                     "相克号过滤：输入的号码在组合中全部同时出现的，该组合将被滤掉。"
-                     "请输入接下来要输入的号码个数，大小必须在1~5之间。"),
+      QStringLiteral("相生表示所选的若干个号码单独出现的时候全部过滤掉，只有全部出现的时候才保留；"
+                     "相克表示所选号码全部同时出现的时候将过滤掉。请输入相生/相克数字的数目，大小必须在1~5之间。"),
       QStringLiteral("相生/相克个数"), QStringLiteral("2"), 1, 5, QStringLiteral("请输入1~5的数字")};
   const std::optional<int> count = askNumber(countQuestion);
   if (!count) return std::nullopt;
