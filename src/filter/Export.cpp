@@ -13,12 +13,12 @@
 
 #include "common/Paths.h"
 #include "common/Prompter.h"
+#include "filter/Conditions.h"
+#include "filter/FilterModes.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr int kExportOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 19, 20, 26};
 
 // A sheet holds at most this many rows, the header row included.
 constexpr qsizetype kMaxSheetRows = 1048576;
@@ -43,10 +43,12 @@ QString closeFailure(lxw_error err, int savedErrno) {
 
 }  // namespace
 
-std::span<const int> exportOrder() { return kExportOrder; }
+std::span<const int> exportOrder() { return filter::exportOrder(); }
 
 QString exportFileName(const QString& table) {
-  return (table == QLatin1String("zuhe") ? QStringLiteral("Zuhe") : table) + QStringLiteral(".xlsx");
+  for (const filter::FilterMode& mode : filter::filterModes())
+    if (mode.table == table) return mode.exportFile;
+  return table + QStringLiteral(".xlsx");
 }
 
 QString exportPath(const QString& table) { return QDir(dataDir()).filePath(exportFileName(table)); }

@@ -6,29 +6,38 @@
 
 #include "common/Schemas.h"
 #include "common/VbRules.h"
+#include "filter/Conditions.h"
 #include "history/DrawStats.h"
 
 namespace velmora {
 
 namespace {
 
-// Which statistic fills which condition's boxes. The consecutive-pair condition tests the number
-// of consecutive pairs, so it is filled from Lnum, the statistic it filters on.
-constexpr ParamSearchRow kRows[] = {
-    {0, "各位数和", "Znum", "Text2", "18"},       {1, "各位和个位", "Sumgwnum", "Text3", "3"},
-    {2, "连号个数", "Lnum", "Text4", "2"},        {3, "偶数个数", "Onum", "Text5", "2"},
-    {4, "大数个数", "Mornum", "Text6", "2"},      {5, "个位大数", "Bignum", "Text7", "2"},
-    {6, "1~10区间", "Qnum0", "Text8", "2"},       {7, "11~20区间", "Qnum1", "Text9", "2"},
-    {8, "21以上", "Qnum2", "Text10", "2"},        {9, "遗漏极差", "intyljz", "Text27", "5"},
-    {10, "第1位", "fig1", "Text12", "3"},         {11, "第2位", "fig2", "Text13", "3"},
-    {12, "第3位", "fig3", "Text14", "3"},         {13, "第4位", "fig4", "Text15", "3"},
-    {14, "第5位", "fig5", "Text16", "3"},         {15, "小数之和", "XZnum", "Text28", "5"},
-    {16, "大数之和", "DZnum", "Text29", "5"},     {17, "最大差值", "Mxzounum", "Text19", "3"},
-    {18, "首尾差值", "Apzounum", "Text20", "5"},  {19, "重上期个数", "Cnum", "Text21", "2"},
-    {21, "复杂度AC值", "Fcodp", "Text22", "5"},   {22, "遗漏数和", "Zynum", "Text26", "5"},
-    {23, "个位数和", "Zgnum", "Text25", "3"},     {24, "偶数之和", "Zonum", "Text24", "5"},
-    {25, "奇数之和", "Zjnum", "Text23", "5"},     {26, "同尾个数", "Modenum", "Text30", "5"},
-};
+// Which statistic fills which condition's boxes, by period drop-down number, as the condition
+// registry gives them (the consecutive-pair condition is filled from Lnum, the statistic it tests).
+const std::vector<ParamSearchRow>& searchRows() {
+  struct Table {
+    std::vector<QByteArray> texts;  // keeps the rows' texts alive
+    std::vector<ParamSearchRow> rows;
+  };
+  static const Table table = [] {
+    Table t;
+    std::vector<const filter::ConditionDef*> defs;
+    for (const filter::ConditionDef& d : filter::conditions())
+      if (d.searchIndex >= 0 && !d.historyColumn.isEmpty()) defs.push_back(&d);
+    std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->searchIndex < b->searchIndex; });
+    t.texts.reserve(defs.size() * 4);
+    for (const filter::ConditionDef* d : defs) {
+      auto keep = [&t](const QString& text) {
+        t.texts.push_back(text.toUtf8());
+        return t.texts.back().constData();
+      };
+      t.rows.push_back({d->searchIndex, keep(d->caption), keep(d->historyColumn), keep(d->boxes), keep(d->initialCount)});
+    }
+    return t;
+  }();
+  return table.rows;
+}
 
 // The values of one column over the draws with Idx > start, in draw order.
 std::vector<qint64> periodValues(const FigHistory& h, const HistColumn& c, int start) {
@@ -82,7 +91,7 @@ void fillOne(const FigHistory& h, const ParamSearchRow& row, SearchMode mode, in
 
 void fillAll(const FigHistory& h, SearchMode mode, int percent, int start, SearchBoxes& boxes,
              std::vector<int>& skipped) {
-  for (const ParamSearchRow& row : kRows) fillOne(h, row, mode, percent, start, boxes[row.index], skipped);
+  for (const ParamSearchRow& row : searchRows()) fillOne(h, row, mode, percent, start, boxes[row.index], skipped);
 }
 
 }  // namespace
@@ -133,10 +142,10 @@ int spreadPercent(const QString& text) {
 
 std::optional<qint16> countFromBox(const QString& text) { return roundToInt16(leadingNumber(text)); }
 
-std::span<const ParamSearchRow> paramSearchTable() { return kRows; }
+std::span<const ParamSearchRow> paramSearchTable() { return searchRows(); }
 
 const ParamSearchRow* paramSearchRow(int index) {
-  for (const ParamSearchRow& row : kRows)
+  for (const ParamSearchRow& row : searchRows())
     if (row.index == index) return &row;
   return nullptr;
 }
