@@ -59,12 +59,6 @@ QString TextPool::text(quint32 index) const {
 
 QString clippedReason(const QString& text) { return text.size() > kMaxReasonLength ? text.left(kMaxReasonLength) : text; }
 
-quint32 numberMask(const quint8* numbers, int width) {
-  quint32 m = 0;
-  for (int p = 0; p < width; ++p)
-    if (numbers[p] < 32) m |= 1u << numbers[p];
-  return m & ~1u;  // 0 is no number
-}
 
 CombinationTable::CombinationTable(QString name, int width) : name_(std::move(name)), width_(width) {}
 

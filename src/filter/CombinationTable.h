@@ -101,7 +101,6 @@ class CombinationTable {
 // Reason texts are cut to the length the column keeps.
 QString clippedReason(const QString& text);
 
-// The bit set of a row's numbers.
-quint32 numberMask(const quint8* numbers, int width);
+using velmora::numberMask;
 
 }  // namespace velmora::filter

@@ -32,11 +32,6 @@ quint32 bitOf(int n) { return n >= 1 && n <= 30 ? 1u << n : 0u; }
 
 }  // namespace
 
-quint32 numberMask(const quint8* numbers, int width) {
-  quint32 m = 0;
-  for (int p = 0; p < width; ++p) m |= bitOf(numbers[p]);
-  return m;
-}
 
 PrizeRows loadPrizeRows(Database& db, const QString& table) {
   PrizeRows rows;

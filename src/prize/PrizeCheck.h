@@ -19,8 +19,7 @@ namespace velmora::prize {
 inline const QStringList kCheckedTables = {QStringLiteral("zuhe"), QStringLiteral("zuheMoban"),
                                            QStringLiteral("zuheRote"), QStringLiteral("zuheRead")};
 
-// The bit set of a row's numbers: bit n for number n (1..30).
-quint32 numberMask(const quint8* numbers, int width);
+using velmora::numberMask;
 
 // The rows of one five-number table as the check and its window use them, in `idx` order. A row
 // keeps its numbers in stored order (tickets read from a text keep theirs); matching goes by the
