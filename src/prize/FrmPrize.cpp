@@ -14,7 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "common/AppContext.h"
 #include "common/Prompter.h"
+#include "common/Session.h"
 
 namespace velmora {
 
@@ -35,6 +37,9 @@ QString tabCaption(bool special, int k) {
 }
 
 }  // namespace
+
+FrmPrize::FrmPrize(AppContext& ctx, QWidget* parent)
+    : FrmPrize(ctx.session.strUser(), ctx.session.blnEspeSL(), ctx.prompter(), parent) {}
 
 FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, QWidget* parent)
     : QDialog(parent), profile_(profile), special_(specialGame), prompter_(prompter) {

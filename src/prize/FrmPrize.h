@@ -10,6 +10,7 @@ class QTabWidget;
 
 namespace velmora {
 
+struct AppContext;
 class Prompter;
 
 // The prize-rule window: one tab per prize level with its count of matched numbers, rank name and
@@ -20,6 +21,8 @@ class FrmPrize : public QDialog {
   Q_OBJECT
  public:
   FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, QWidget* parent = nullptr);
+  // The rules of the session's profile, for its game kind.
+  explicit FrmPrize(AppContext& ctx, QWidget* parent = nullptr);
 
   bool specialGame() const { return special_; }
 

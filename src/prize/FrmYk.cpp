@@ -8,8 +8,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "common/AppContext.h"
 #include "common/GbkText.h"
 #include "common/Prompter.h"
+#include "common/Session.h"
 #include "filter/FrmPrint.h"
 
 namespace velmora {
@@ -28,6 +30,8 @@ QPushButton* commandButton(const char* name, const QString& caption, const QStri
 }
 
 }  // namespace
+
+FrmYk::FrmYk(AppContext& ctx, QWidget* parent) : FrmYk(ctx.session.strUser(), ctx.prompter(), parent) {}
 
 FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
     : QDialog(parent), folder_(prize::reportFolder(profile)), prompter_(prompter), hasPrinter_(printerAvailable) {

@@ -11,6 +11,7 @@ class QTextEdit;
 
 namespace velmora {
 
+struct AppContext;
 class Prompter;
 
 // The report viewer: lists the profile's prize-check reports newest first, shows one at a time,
@@ -20,6 +21,8 @@ class FrmYk : public QDialog {
   Q_OBJECT
  public:
   FrmYk(const QString& profile, Prompter& prompter, QWidget* parent = nullptr);
+  // The reports of the session's profile.
+  explicit FrmYk(AppContext& ctx, QWidget* parent = nullptr);
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }

@@ -11,10 +11,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/AppContext.h"
 #include "common/BusyCursor.h"
 #include "common/Database.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
+#include "filter/StoredTable.h"
 #include "prize/PrizeListModel.h"
 #include "prize/PrizeReport.h"
 
@@ -100,6 +102,20 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
   }
   window->storeColumns(setup.db.path());
   return window;
+}
+
+std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QWidget* parent) {
+  Session& s = ctx.session;
+  Prompter& prompter = ctx.prompter();
+  if (!s.dbFilnum()) {
+    prompter.message(QStringLiteral("用户的组合数据库没有打开,无法对奖."), kMessageTitle, MsgIcon::Warning);
+    return nullptr;
+  }
+  if (!filter::StoredTable::flushAll(table)) {
+    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
+    return nullptr;
+  }
+  return open(PrizeCheckSetup{*s.dbFilnum(), prompter, s.strUser(), s.blnEspeSL(), s.fig(), table}, parent);
 }
 
 GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,

@@ -14,6 +14,7 @@ class QThread;
 
 namespace velmora {
 
+struct AppContext;
 class Database;
 class Prompter;
 struct FigHistory;
@@ -42,6 +43,9 @@ class GAganDj : public QDialog {
   // Runs the check and builds the window; nullptr when the check cannot run (the player has been
   // told why).
   static std::unique_ptr<GAganDj> open(const PrizeCheckSetup& setup, QWidget* parent = nullptr);
+  // The check of `table` in the session's profile: its pending filter steps are stored first, so
+  // that the check reads what the filter window shows.
+  static std::unique_ptr<GAganDj> open(AppContext& ctx, const QString& table, QWidget* parent = nullptr);
   ~GAganDj() override;
 
   const prize::PrizeCheck& prizeCheck() const { return check_; }

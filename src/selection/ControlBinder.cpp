@@ -35,7 +35,8 @@ void ControlBinder::apply(const UiState& ui, const QString& name) {
 }
 
 void ControlBinder::applyTo(QObject* o, const QString& name, const ControlState& s) const {
-  const bool enabled = s.enabled && (!listing_.contains(name) || (listingTaken_ && listingTaken_()));
+  const bool enabled = s.enabled && !withheld_.contains(name) &&
+                       (!listing_.contains(name) || (listingTaken_ && listingTaken_()));
   if (auto* menu = qobject_cast<QMenu*>(o)) {
     if (s.hasEnabled) menu->menuAction()->setEnabled(enabled);
     if (s.hasVisible) menu->menuAction()->setVisible(s.visible);

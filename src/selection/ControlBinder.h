@@ -20,6 +20,8 @@ class ControlBinder {
   // A command that lists combinations: usable only while `listingTaken` says a listing takes it.
   void addListing(const QString& name, QObject* control);
   void setListingTaken(std::function<bool()> taken) { listingTaken_ = std::move(taken); }
+  // A command that stays off whatever the state says (its window is not there yet).
+  void withhold(const QString& name) { withheld_.insert(name); }
 
   // Shows the state of every registered name, or of the names the state marks as changed.
   void applyAll(UiState& ui);
@@ -32,6 +34,7 @@ class ControlBinder {
 
   QHash<QString, QList<QObject*>> controls_;
   QSet<QString> listing_;
+  QSet<QString> withheld_;
   std::function<bool()> listingTaken_;
 };
 

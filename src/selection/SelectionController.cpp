@@ -272,6 +272,12 @@ void SelectionController::listSelection(ListingRequest::Kind kind) {
   Q_EMIT listingRequested(r);
 }
 
+void SelectionController::sortSelection() {
+  Selection_Sort1(sel_);
+  showLists();
+  publish();
+}
+
 bool SelectionController::listingTaken() const {
   return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
 }

@@ -72,6 +72,8 @@ class SelectionController : public QObject {
   // --- listings of the selection ("复选组合排列(&L)" ...): the count becomes the chosen count, the
   // chosen numbers are sorted, and the request goes out.
   void listSelection(ListingRequest::Kind kind);
+  // The chosen numbers in ascending order, as a wheel or the ball-count menu takes them.
+  void sortSelection();
   // Whether a listing command takes the requests: the listing commands are usable only then.
   bool listingTaken() const;
 

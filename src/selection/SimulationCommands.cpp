@@ -265,11 +265,7 @@ void SelectionController::modeMenuOpened() {
   publish();
 }
 
-void SelectionController::ballMenuOpened() {
-  Selection_Sort1(sel_);
-  showLists();
-  publish();
-}
+void SelectionController::ballMenuOpened() { sortSelection(); }
 
 void SelectionController::dragMenuOpened() { blnDantuoMenu_ = true; }
 

@@ -29,7 +29,9 @@
 #include "common/Session.h"
 #include "common/SettingsStore.h"
 #include "common/Session.h"
+#include "generation/ListingCommands.h"
 #include "history/HistoryPanel.h"
+#include "prize/PrizeCommands.h"
 #include "selection/ControlBinder.h"
 #include "selection/SelectionController.h"
 #include "selection/SelectionPanel.h"
@@ -71,6 +73,16 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   simulation_ = new SimulationPanel(ctx_, *selection_, central);
   selection_->addRow(simulation_->runButtons());
   simulation_->setRedLineHost(central);
+  launcher_ = [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+    openFilter(mode, std::move(table), parent);
+  };
+  listings_ = new ListingCommands(
+      ctx_, selection_->controller(),
+      [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+        launcher_(mode, std::move(table), parent);
+      },
+      this);
+  prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
   layout->addWidget(history_, 4);
   auto* right = new QVBoxLayout;
@@ -111,6 +123,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   connect(action("mnuSy"), &QAction::triggered, &play, &SelectionController::historyWindowOpened);
   connect(history_->analysisButton(), &QPushButton::clicked, &play, &SelectionController::historyWindowOpened);
   connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
+  wireListingAndPrizeCommands();
 
   Form_Load();
   play.initForWindow();
@@ -155,28 +168,17 @@ void Form1::buildMenus() {
   mode->addMenu(simulation_->ballCountMenu());
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
-  // The wheels are listed by the generation commands; until they exist their items stay off.
   ControlBinder& binder = selection_->binder();
-  QMenu* rt = submenu(mode, "mnuRt", QStringLiteral("基本旋转矩阵(&R)"));
-  const char* const rtKeys = "PTVWRUFXSEINOH";
-  for (int i = 9; i <= 22; ++i)
-    binder.add(QStringLiteral("meuRt_%1").arg(i), item(rt, QStringLiteral("meuRt_%1").arg(i),
-                                                      QStringLiteral("%1数选4中3(&%2)").arg(i, 2).arg(QChar(rtKeys[i - 9]))));
-  QMenu* qnjz = submenu(mode, "mnuQnjz", QStringLiteral("超级旋转矩阵(&A)"));
-  const std::pair<const char*, const char*> super[] = {{"mnuRt22", "中2保2(&W)"}, {"mnuRt33", "中3保3(&T)"},
-                                                       {"mnuRt43", "中4保3(&R)"}, {"mnuRt44", "中4保4(&U)"},
-                                                       {"mnuRt53", "中5保3(&V)"}, {"mnuRt54", "中5保4(&F)"}};
-  for (const auto& [name, caption] : super) item(qnjz, name, QString::fromUtf8(caption));
-  QMenu* dtxj = submenu(mode, "mnuDtxj", QStringLiteral("胆拖旋转矩阵(&D)"));
+  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber})
+    mode->addMenu(listings_->wheelMenu(kind, this));
+  for (int i = 9; i <= 22; ++i) binder.add(QStringLiteral("meuRt_%1").arg(i), action(QStringLiteral("meuRt_%1").arg(i)));
+  // The banker-drag wheels are offered while bankers are chosen.
+  QMenu* dtxj = findChild<QMenu*>("mnuDtxj");
   dtxj->menuAction()->setEnabled(false);
-  item(dtxj, "mnuZb_3", QStringLiteral("中4保4(&U)"));
-  item(dtxj, "mnuZb_4", QStringLiteral("中5保4(&F)"));
-  item(dtxj, "mnuZb_5", QStringLiteral("中5保5(&V)"));
-  QMenu* fuxj = submenu(mode, "mnuFuxj", QStringLiteral("复式旋转矩阵(&F)"));
-  const std::pair<const char*, const char*> six[] = {{"F6RT44", "中4保4(&U)"}, {"F6RT54", "中5保4(&O)"},
-                                                     {"F6RT55", "中5保5(&V)"}, {"F6RT64", "中6保4(&R)"},
-                                                     {"F6RT65", "中6保5(&I)"}, {"F6RT76", "中7保6(&S)"}};
-  for (const auto& [name, caption] : six) item(fuxj, name, QString::fromUtf8(caption));
+  binder.add("mnuDtxj", dtxj);
+  // The six-number listings stay off until their window exists.
+  binder.withhold("mnu8Lst");
+  binder.withhold("mnuDt8lst");
   mode->addSeparator();
   const auto& listings = selection_->listingActions();
   mode->addAction(listings[0]);
@@ -188,23 +190,23 @@ void Form1::buildMenus() {
   QMenu* windows = top("menuWindows", QStringLiteral("功能窗口(&D)"));
   item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
   windows->addSeparator();
-  item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"));
+  item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
   windows->addAction(simulation_->listingAction());
   windows->addSeparator();
-  item(windows, "mnuzhInq", QStringLiteral("组合中奖查询(&I)"));
-  item(windows, "mnuRtInq", QStringLiteral("旋转组合查询(&X)"));
-  item(windows, "mnuTxInq", QStringLiteral("文本组合查询(&W)"));
-  item(windows, "mnuMbInq", QStringLiteral("模板中奖查询(&M)"));
+  item(windows, "mnuzhInq", QStringLiteral("组合中奖查询(&I)"), true);
+  item(windows, "mnuRtInq", QStringLiteral("旋转组合查询(&X)"), true);
+  item(windows, "mnuTxInq", QStringLiteral("文本组合查询(&W)"), true);
+  item(windows, "mnuMbInq", QStringLiteral("模板中奖查询(&M)"), true);
   item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
   windows->addSeparator();
-  item(windows, "mnuCallfd", QStringLiteral("调用上次复选/胆拖 单式组合排列"));
-  item(windows, "mnuCallRote", QStringLiteral("调用上次旋转矩阵      组合排列"));
+  item(windows, "mnuCallfd", QStringLiteral("调用上次复选/胆拖 单式组合排列"), true);
+  item(windows, "mnuCallRote", QStringLiteral("调用上次旋转矩阵      组合排列"), true);
   item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
   windows->addSeparator();
-  item(windows, "mnuCallZhmb", QStringLiteral("调用组号模板功能"));
+  item(windows, "mnuCallZhmb", QStringLiteral("调用组号模板功能"), true);
   windows->addSeparator();
-  item(windows, "mnuRdtxt", QStringLiteral("读取组号文本过滤(&E)"));
-  item(windows, "mnuCatxt", QStringLiteral("调用已读文本过滤(&D)"));
+  item(windows, "mnuRdtxt", QStringLiteral("读取组号文本过滤(&E)"), true);
+  item(windows, "mnuCatxt", QStringLiteral("调用已读文本过滤(&D)"), true);
 
   QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
   simulation_->addCommands(control);
@@ -219,7 +221,7 @@ void Form1::buildMenus() {
     item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5(&%2)").arg(i + 10).arg(QChar(kPoolKeys[i])), true)
         ->setCheckable(true);
   item(user, "mnuPtset", QStringLiteral("打印设置(&R)"), true);
-  item(user, "meuPlc", QStringLiteral("中奖规则(&P)"));
+  item(user, "meuPlc", QStringLiteral("中奖规则(&P)"), true);
   user->addSeparator();
   item(user, "mnuName", QStringLiteral("用户名设置(&N)"), true);
 
@@ -405,6 +407,28 @@ void Form1::mnuPtset_Click() {
   game::setDayin(s, s.intDayin());
 }
 
+void Form1::wireListingAndPrizeCommands() {
+  auto on = [this](const char* name, std::function<void()> run) {
+    connect(action(name), &QAction::triggered, this, [run = std::move(run)] { run(); });
+  };
+  const std::pair<const char*, const char*> recalls[] = {{"mnuCallfd", "GAganMb"},
+                                                         {"mnuCallZhmb", "GAganZhMb"},
+                                                         {"mnuCallRote", "GAganRoteMb"},
+                                                         {"mnuCatxt", "GAganRead"}};
+  for (const auto& [name, mode] : recalls) on(name, [this, mode] { listings_->recall(QString::fromLatin1(mode)); });
+  on("mnuRdtxt", [this] { listings_->mnuRdtxt_Click(); });
+  const std::pair<const char*, const char*> queries[] = {
+      {"mnuzhInq", "zuhe"}, {"mnuRtInq", "zuheRote"}, {"mnuTxInq", "zuheRead"}, {"mnuMbInq", "zuheMoban"}};
+  for (const auto& [name, table] : queries) on(name, [this, table] { prizes_->checkTable(QString::fromLatin1(table)); });
+  on("meuPlc", [this] { prizes_->showRules(); });
+  on("meuRepot", [this] { prizes_->showReports(true); });
+}
+
+void Form1::openFilter([[maybe_unused]] const filter::FilterMode& mode,
+                       [[maybe_unused]] std::optional<filter::CombinationTable> table, [[maybe_unused]] QWidget* parent) {
+  say(QStringLiteral("过滤窗口尚未完成"), appTitle(), MsgIcon::Information);
+}
+
 void Form1::endProgram() {
   if (ending_) return;
   ending_ = true;
@@ -474,7 +498,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
     listing->trigger();
   }
   else if (key == "zj") trigger("mnuzhInq");
-  else if (key == "yk") trigger("meuRepot");
+  else if (key == "yk") prizes_->showReports(false);
   else if (key == "gz") trigger("meuPlc");
   else if (key == "help") meuHelp_Click();
 }

@@ -2,6 +2,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "filter/FilterLauncher.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -14,6 +16,8 @@ class FrmTips;
 class FrmYunshi;
 class HelpWindow;
 class HistoryPanel;
+class ListingCommands;
+class PrizeCommands;
 class SelectionController;
 class SelectionPanel;
 class SimulationPanel;
@@ -58,6 +62,10 @@ class Form1 : public QMainWindow {
   SimulationPanel& simulationPanel() const { return *simulation_; }
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
+  ListingCommands& listings() const { return *listings_; }
+  PrizeCommands& prizes() const { return *prizes_; }
+  // What opens the filter window for the listing commands and the recalls (tests put their own).
+  void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,11 +81,17 @@ class Form1 : public QMainWindow {
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
   void endProgram();
+  void wireListingAndPrizeCommands();
+  // The launcher the program uses: the filter window of `mode`, modal over `parent`.
+  void openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent);
 
   AppContext& ctx_;
   HistoryPanel* history_ = nullptr;
   SelectionPanel* selection_ = nullptr;
   SimulationPanel* simulation_ = nullptr;
+  filter::FilterLauncher launcher_;
+  ListingCommands* listings_ = nullptr;
+  PrizeCommands* prizes_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
   bool ending_ = false;
   QPointer<FrmTips> tips_;

@@ -84,6 +84,8 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void init() {
     QVERIFY(openMainWindow());
     form_->selection().seedRandom(5);
+    // The listings are written as usual; no filter window opens over these tests.
+    form_->setFilterLauncher([](const filter::FilterMode&, std::optional<filter::CombinationTable>, QWidget*) {});
   }
 
   void cleanup() { closeMainWindow(); }
@@ -211,10 +213,11 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void toolbarListingRunsTheListingOnce() {
     test::ScriptedPrompter prompts;
     int listings = 0;
-    // Nothing takes a listing yet: the listing commands stay off whatever the selection.
+    // The main window takes the listings: the listing of the selection follows the selection, the
+    // listing of the simulation waits for a run.
     for (int n = 1; n <= 8; ++n) click(n);
     openMenu("mnuSl");
-    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    QVERIFY(get<QAction>("mnuLst")->isEnabled());
     QVERIFY(!get<QAction>("meuAgarr")->isEnabled());
     ListingRequest last;
     takeListings([&](const ListingRequest& r) {
@@ -227,6 +230,8 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("Toolbar1_sup")->trigger();
     QVERIFY(get<QAction>("Toolbar1_fx")->isEnabled());
     QVERIFY(get<QAction>("meuAgarr")->isEnabled());
+    // Paused before the first draw: there is no prediction to list yet.
+    prompts.expectMessage(QStringLiteral("摇奖还没有得出完整的预测号码"));
     get<QAction>("Toolbar1_fx")->trigger();
     QCOMPARE(listings, 1);
     QVERIFY(form_->selection().blnFromDraw);

@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace velmora {
+
+struct AppContext;
+class FrmPrize;
+class FrmYk;
+
+// The main window's prize commands: the prize-rule window of the game kind ("中奖规则(&P)", one at a
+// time, beside the main window), the report viewer, and the prize check of a combination table.
+class PrizeCommands : public QObject {
+  Q_OBJECT
+ public:
+  PrizeCommands(AppContext& ctx, QWidget* parent);
+
+  // "frmPrize1" for a game with a special number, "frmPrize" otherwise; a window of the other kind
+  // (the rule changed meanwhile) gives way to one of the right kind.
+  void showRules();
+  // The report viewer: modal from the menu, beside the main window from the toolbar.
+  void showReports(bool modal);
+  // The prize check of "zuhe", "zuheRote", "zuheRead" or "zuheMoban" against the newest draw.
+  void checkTable(const QString& table);
+
+  QPointer<FrmPrize> rulesWindow() const { return rules_; }
+  QPointer<FrmYk> reportsWindow() const { return reports_; }
+
+ private:
+  AppContext& ctx_;
+  QWidget* parent_;
+  QPointer<FrmPrize> rules_;
+  QPointer<FrmYk> reports_;
+};
+
+}  // namespace velmora
