@@ -22,6 +22,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/velmora_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/velmora_window_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 # Recomputes the shipped wheel files (takes long; not part of `make test`).
 wheels: build

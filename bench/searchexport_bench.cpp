@@ -5,6 +5,7 @@
 #include <numeric>
 #include <random>
 
+#include "BenchHistory.h"
 #include "common/Session.h"
 #include "filter/Export.h"
 #include "filter/ParamSearch.h"
@@ -12,6 +13,7 @@
 #include "support/TestEnv.h"
 
 using namespace velmora;
+using velmora::bench::history5000;
 
 namespace {
 
@@ -26,22 +28,6 @@ TicketList allCombinationsOf30() {
         for (row[3] = row[2] + 1; row[3] <= 29; ++row[3])
           for (row[4] = row[3] + 1; row[4] <= 30; ++row[4]) list.append(row);
   return list;
-}
-
-// 5,000 random draws of 5 of 30 with their statistics, in memory.
-FigHistory history5000() {
-  std::mt19937 rng(11);
-  FigHistory h;
-  for (int r = 1; r <= 5000; ++r) {
-    std::vector<int> pool(30);
-    std::iota(pool.begin(), pool.end(), 1);
-    std::shuffle(pool.begin(), pool.end(), rng);
-    std::sort(pool.begin(), pool.begin() + 5);
-    h.lngFig.push_back({2000000 + r, pool[0], pool[1], pool[2], pool[3], pool[4]});
-  }
-  recomputeHistory(h, 1, 30, {});
-  h.blnFigLoaded = true;
-  return h;
 }
 
 }  // namespace

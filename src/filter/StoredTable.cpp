@@ -103,6 +103,13 @@ void StoredTable::changed() {
   if (!timer_.isActive()) timer_.start();
 }
 
+void StoredTable::replaceTable(CombinationTable table) {
+  timer_.stop();
+  pending_ = false;
+  table_ = std::move(table);
+  rememberStored();
+}
+
 void StoredTable::rememberStored() {
   const CombinationTable& t = table_;
   stored_ = {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};

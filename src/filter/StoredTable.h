@@ -40,6 +40,9 @@ class StoredTable : public QObject {
   // changes stay pending, writeFailed() tells why and the result is false.
   bool flush();
   bool pending() const { return pending_; }
+  // Takes `table` as what the database holds now, after a command rewrote the table directly
+  // (emptying the combination template); changes not yet written are dropped.
+  void replaceTable(CombinationTable table);
   const QString& lastError() const { return lastError_; }
 
   // Writes the pending changes of every open table named `tableName` (all tables when empty);

@@ -1,0 +1,56 @@
+#pragma once
+#include <QObject>
+#include <QRadioButton>
+#include <functional>
+
+class QEvent;
+class QLineEdit;
+
+namespace velmora::filter {
+
+// An option button of the filter window that runs its command as soon as a mouse button goes
+// down on it (any button), and when the keyboard or an accessibility tool clicks it. A button
+// that records template steps leaves the right button to its context menu instead.
+class StepOption : public QRadioButton {
+  Q_OBJECT
+ public:
+  explicit StepOption(const QString& caption, QWidget* parent = nullptr);
+  // The right button and the menu key then ask for a recording (`recordRequested`).
+  void setRecordable(bool on);
+  // The caption of a command that has run stays blue until the window closes.
+  void markRun();
+  bool hasRun() const { return hasRun_; }
+
+ Q_SIGNALS:
+  void run();
+  void recordRequested();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool recordable_ = false;
+  bool mouseDown_ = false;
+  bool hasRun_ = false;
+};
+
+// Runs `handler` for every event of the watched object; the event is eaten when it returns true.
+class EventHook : public QObject {
+ public:
+  using Handler = std::function<bool(QObject* watched, QEvent* event)>;
+  EventHook(QObject* watched, Handler handler);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Handler handler_;
+};
+
+// Lets only the characters `accepts` allows into a box; any other typed character is dropped
+// with a beep. Editing keys (Backspace, arrows, Delete) always pass.
+void filterKeys(QLineEdit* box, bool (*accepts)(QChar));
+
+// Runs `handler` when the box loses the focus.
+void onFocusOut(QLineEdit* box, std::function<void()> handler);
+
+}  // namespace velmora::filter
