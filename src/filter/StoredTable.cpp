@@ -103,6 +103,15 @@ void StoredTable::changed() {
   if (!timer_.isActive()) timer_.start();
 }
 
+void StoredTable::reload() {
+  CombinationTable fresh = CombinationTable::load(db_, table_.name());
+  timer_.stop();
+  table_ = std::move(fresh);
+  pending_ = false;
+  lastError_.clear();
+  rememberStored();
+}
+
 void StoredTable::rememberStored() {
   const CombinationTable& t = table_;
   stored_ = {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};

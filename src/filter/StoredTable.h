@@ -40,6 +40,10 @@ class StoredTable : public QObject {
   // changes stay pending, writeFailed() tells why and the result is false.
   bool flush();
   bool pending() const { return pending_; }
+  // The database table was rebuilt elsewhere (the combination template emptied): takes what it
+  // holds now, dropping the snapshot of the old rows. Throws on a database failure; then the
+  // table in memory stays as it was.
+  void reload();
   const QString& lastError() const { return lastError_; }
 
   // Writes the pending changes of every open table named `tableName` (all tables when empty);
