@@ -221,23 +221,30 @@ void SuperFilterPanel::finished(const StepResult& result) {
 
 // ---- the filter template ----
 
+FilterSettings SuperFilterPanel::settingsNow() const {
+  return currentSettings_ ? currentSettings_() : FilterSettings::initial();
+}
+
 void SuperFilterPanel::replay() {
-  FilterSettings settings = currentSettings_ ? currentSettings_() : FilterSettings{};
+  FilterSettings settings = settingsNow();
   ReplayInputs inputs;
   inputs.mode = &mode_;
   inputs.N = ctx_.session.intBitnum();
   inputs.history = &ctx_.session.fig();
   inputs.env = envFromHistory(ctx_.session.fig(), inputs.N);
   ReplayResult result;
+  bool broken = false;
   try {
     BusyToken busy = ctx_.prompter().busy();
     result = replayTemplate(table_.database(), table_.table(), settings, params_, inputs);
   } catch (const std::exception& e) {
-    // Steps already run stay done; the list shows them.
+    // The steps run before the failure stay done; the list and the controls show them.
+    broken = true;
     say(QStringLiteral("过滤模板未能读取：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
   }
-  if (result.run > 0) {
-    emit settingsBrowsed(settings);
+  // An integrated step puts its settings back even when it then cannot run.
+  if (broken || result.steps > 0) emit settingsBrowsed(settings);
+  if (broken || result.run > 0) {
     StepResult step;
     step.ran = true;
     finished(step);
@@ -262,7 +269,7 @@ void SuperFilterPanel::browse(int position) {
     const std::optional<TemplateStep> step = readTemplateStep(db, position);
     // A position without a step changes nothing; the label keeps what it showed.
     if (!step) return;
-    FilterSettings settings = currentSettings_ ? currentSettings_() : FilterSettings{};
+    FilterSettings settings = settingsNow();
     description_->setText(browseTemplateStep(db, position, settings, params_));
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
   } catch (const std::exception&) {

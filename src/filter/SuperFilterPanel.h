@@ -65,6 +65,8 @@ class SuperFilterPanel : public QWidget {
   void browse(int position);
   void setStepCount(int steps);
   void finished(const StepResult& result);
+  // What the window's controls hold now; the settings a replay or a browsed step starts from.
+  FilterSettings settingsNow() const;
 
   AppContext& ctx_;
   const FilterMode& mode_;
