@@ -30,6 +30,7 @@
 #include "filter/FilterButtons.h"
 #include "filter/SavedSettings.h"
 #include "filter/StoredTable.h"
+#include "filter/SuperFilterPanel.h"
 #include "history/HistoryStore.h"
 #include "selection/NamePicker.h"
 
@@ -130,6 +131,11 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationT
   connect(stored_.get(), &StoredTable::writeFailed, this, &FilterWindow::tableWriteFailed);
   model_ = new CombinationListModel(stored_->table(), this);
   buildWindow();
+  auto* panel = new SuperFilterPanel(ctx_, mode_, *stored_, superFilterParams(), [this] { return currentSettings(); });
+  connect(panel, &SuperFilterPanel::stepFinished, this, &FilterWindow::relist);
+  connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
+  connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
+  setSuperFilterPanel(panel);
   applySettings(FilterSettings::initial());
   showOpeningList();
   register_->fillFromHistory(ctx_.session.fig());

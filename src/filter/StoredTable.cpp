@@ -106,9 +106,12 @@ void StoredTable::changed() {
 void StoredTable::replaceTable(CombinationTable table) {
   timer_.stop();
   pending_ = false;
+  lastError_.clear();
   table_ = std::move(table);
   rememberStored();
 }
+
+void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
 
 void StoredTable::rememberStored() {
   const CombinationTable& t = table_;

@@ -43,6 +43,9 @@ class StoredTable : public QObject {
   // Takes `table` as what the database holds now, after a command rewrote the table directly
   // (emptying the combination template); changes not yet written are dropped.
   void replaceTable(CombinationTable table);
+  // The same with what the database table holds now. Throws on a database failure; then the
+  // table in memory stays as it was.
+  void reload();
   const QString& lastError() const { return lastError_; }
 
   // Writes the pending changes of every open table named `tableName` (all tables when empty);

@@ -40,6 +40,7 @@
 #include "shell/FrmTips.h"
 #include "shell/FrmYunshi.h"
 #include "shell/Frmpre.h"
+#include "filter/FilterWindow.h"
 #include "shell/GameSettings.h"
 #include "shell/Links.h"
 #include "shell/ProfilePrompts.h"
@@ -424,9 +425,8 @@ void Form1::wireListingAndPrizeCommands() {
   on("meuRepot", [this] { prizes_->showReports(true); });
 }
 
-void Form1::openFilter([[maybe_unused]] const filter::FilterMode& mode,
-                       [[maybe_unused]] std::optional<filter::CombinationTable> table, [[maybe_unused]] QWidget* parent) {
-  say(QStringLiteral("过滤窗口尚未完成"), appTitle(), MsgIcon::Information);
+void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+  filter::openFilterWindow(ctx_, mode, std::move(table), parent);
 }
 
 void Form1::endProgram() {

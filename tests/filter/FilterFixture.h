@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "common/Session.h"
 #include "filter/CombinationTable.h"
 #include "filter/Conditions.h"
 #include "filter/FilterSettings.h"
@@ -26,6 +27,16 @@ inline filter::CombinationTable smallTable(std::initializer_list<std::array<int,
     list.append(n);
   }
   return filter::CombinationTable::fromTickets(name, list);
+}
+
+// A history of the given draws, oldest first, with the issues 2002001 on.
+inline FigHistory historyOf(std::initializer_list<std::array<int, 5>> draws) {
+  FigHistory h;
+  qint32 issue = 2002001;
+  for (const auto& d : draws) h.lngFig.push_back({issue++, d[0], d[1], d[2], d[3], d[4]});
+  h.intFigCount = static_cast<int>(draws.size());
+  h.blnFigLoaded = true;
+  return h;
 }
 
 // The idx of the rows still in.

@@ -17,6 +17,7 @@
 
 using namespace velmora;
 using namespace velmora::filter;
+using test::historyOf;
 using test::remaining;
 using test::smallTable;
 using test::stateOf;
@@ -36,16 +37,6 @@ SuperFilterParams drawsParams(int draws) {
   SuperFilterParams p;
   p.count = draws;
   return p;
-}
-
-// A history of the given draws; issues 2002001 on.
-FigHistory historyOf(std::initializer_list<std::array<int, 5>> draws) {
-  FigHistory h;
-  qint32 issue = 2002001;
-  for (const auto& d : draws) h.lngFig.push_back({issue++, d[0], d[1], d[2], d[3], d[4]});
-  h.intFigCount = static_cast<int>(draws.size());
-  h.blnFigLoaded = true;
-  return h;
 }
 
 // Removes row `idx` with a reason, as an earlier step would.
