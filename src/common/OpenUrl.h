@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace velmora {
 
@@ -7,5 +8,8 @@ namespace velmora {
 // through a command line). Returns false when the address is empty or nothing could open it.
 bool OpenUrl(const QString& address);
 bool openLocalFile(const QString& path);
+
+// Tests stand in for the desktop's file handler here; an empty function restores it.
+void setLocalFileOpenerOverride(std::function<bool(const QString& path)> opener);
 
 }  // namespace velmora

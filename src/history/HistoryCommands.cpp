@@ -56,6 +56,8 @@ QString chooseText() {
 
 EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
   auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
+  // Box 5 emptied (by deleting its digits) is no attempt at an entry: nothing to complain about.
+  if (pos(4, 0) == '_' && pos(4, 1) == '_') return EntryOutcome::Waiting;
   bool incomplete = pos(4, 0) == '_';
   for (int b = 0; b < 4; ++b) incomplete = incomplete || pos(b, 0) == '_' || pos(b, 1) == '_';
   if (incomplete) say(texts::kEntryIncomplete, texts::kEntryTitle, MsgIcon::Critical);

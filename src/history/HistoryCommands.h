@@ -48,6 +48,8 @@ inline const QString kEditMissingTitle = QStringLiteral("编辑出错！");
 inline const QString kEditMissing = QStringLiteral(
     "您目前还没有生成历史号码文本，只有“读取历史”找到您当地的历史开奖号码并读入软件之后才能将该历史号码作为您的默认历史号码！"
     "是否读取当地历史号码？");
+inline const QString kEditNoProgram = QStringLiteral(
+    "没有找到可以打开该文本的程序。请用文本编辑器手工打开文件：“%1”");
 inline const QString kUpdateTitle = QStringLiteral("历史更新");
 inline const QString kTextDownloadQuestion = QStringLiteral(
     "您将可以从我们网站直接下载最新的全国各地历史号码数据文件（可以用文本编辑器手工编辑），可能需要花费一段时间！");

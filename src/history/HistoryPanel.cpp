@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,11 +66,18 @@ void HistoryPanel::buildEntry() {
     box->setFont(entryFont);
     box->setToolTip(QStringLiteral("在此补充输入最新历史号码"));
     box->setMaximumWidth(QFontMetrics(entryFont).horizontalAdvance("000") + 12);
+    box->setAccessibleName(QStringLiteral("第%1个号码").arg(i + 1));
     box->installEventFilter(this);
     connect(box, &QLineEdit::textChanged, this, [this, i] { boxChanged(i); });
     entry->addWidget(box);
     boxes_[size_t(i)] = box;
   }
+  // The entry messages tell the player to start again with this command.
+  abandon_ = new QPushButton(QStringLiteral("放弃输入"), this);
+  abandon_->setObjectName("cmdAbandon");
+  abandon_->setToolTip(QStringLiteral("清空五个输入框，从第1个号码重新输入"));
+  connect(abandon_, &QPushButton::clicked, this, [this] { clearBoxes(); });
+  entry->addWidget(abandon_);
   entry->addStretch(1);
   static_cast<QVBoxLayout*>(layout())->addLayout(entry);
 }
@@ -97,6 +105,7 @@ void HistoryPanel::buildButtons() {
 void HistoryPanel::buildGrid() {
   grid_ = new QTableView(this);
   grid_->setObjectName("MSFlexGrid1");
+  grid_->setAccessibleName(QStringLiteral("历史号码列表"));
   model_ = new HistoryGridModel(ctx_.session, grid_);
   grid_->setModel(model_);
   grid_->verticalHeader()->hide();
@@ -117,6 +126,7 @@ void HistoryPanel::buildGrid() {
   grid_->viewport()->installEventFilter(this);
   editor_ = new QLineEdit(grid_->viewport());
   editor_->setObjectName("Text1");
+  editor_->setAccessibleName(QStringLiteral("修改历史号码"));
   editor_->hide();
   editor_->installEventFilter(this);
   static_cast<QVBoxLayout*>(layout())->addWidget(grid_, 1);
@@ -176,13 +186,30 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
-  if (editor_ && watched == editor_ && event->type() == QEvent::KeyPress)
-    return editorKey(static_cast<QKeyEvent*>(event));
+  if (editor_ && watched == editor_ && event->type() == QEvent::KeyPress) {
+    if (editorKey(static_cast<QKeyEvent*>(event))) return true;
+    // Every other key is the box's own (Ctrl+A, moves across its text, a modifier pressed alone):
+    // one it ignores must not travel on to the grid, whose keys discard the box.
+    editor_->event(event);
+    event->accept();
+    return true;
+  }
   if (event->type() == QEvent::KeyPress) {
     for (QLineEdit* box : boxes_)
       if (box && watched == box) entryLocked_ = false;  // a typed key releases the entry lock
   }
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (QLineEdit* box : boxes_)
+      if (box && watched == box) startAtFirstBlank(box);
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+void HistoryPanel::startAtFirstBlank(QLineEdit* box) {
+  // Behind the mask's first blank no key can enter anything; a click there starts at that blank.
+  if (box->hasSelectedText()) return;
+  const int blank = box->displayText().indexOf(QLatin1Char('_'));
+  if (blank >= 0 && box->cursorPosition() > blank) box->setCursorPosition(blank);
 }
 
 bool HistoryPanel::gridKey(QKeyEvent* key) {
@@ -308,7 +335,9 @@ void HistoryPanel::editText() {
           QStringLiteral("”修改之后如果需要加载到软件里面请使用“读取历史”功能！"),
       history::texts::kEditTitle, MsgIcon::None);
   if (QFileInfo::exists(path)) {
-    openLocalFile(path);
+    if (!openLocalFile(path))
+      say(history::texts::kEditNoProgram.arg(QDir::toNativeSeparators(path)), history::texts::kEditTitle,
+          MsgIcon::Warning);
     return;
   }
   if (confirm(history::texts::kEditMissing, history::texts::kEditMissingTitle, MsgIcon::None)) read(true);

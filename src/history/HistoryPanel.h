@@ -47,6 +47,7 @@ class HistoryPanel : public QWidget {
   void startEdit(const QString& text);
   void hideEditor();
   bool editorKey(QKeyEvent* key);
+  void startAtFirstBlank(QLineEdit* box);
   void boxChanged(int i);
   void clearBoxes();
   void read(bool whole);
@@ -58,6 +59,7 @@ class HistoryPanel : public QWidget {
   QLabel* label_ = nullptr;
   QLabel* plus_ = nullptr;
   std::array<QLineEdit*, 5> boxes_{};
+  QPushButton* abandon_ = nullptr;
   QPushButton* read_ = nullptr;
   QPushButton* append_ = nullptr;
   QPushButton* online_ = nullptr;

@@ -60,14 +60,14 @@ void ControlBinder::applyTo(QObject* o, const QString& name, const ControlState&
     }
     if (s.hasText) b->setText(s.text);
   } else if (auto* l = qobject_cast<QLabel*>(o)) {
-    if (s.hasText) l->setText(s.text);
-    // A share is longer than its bar is wide: the whole figure, with its caption, on hover.
-    if (s.hasText && name.startsWith(QLatin1String("Label6_"))) {
-      l->setToolTip(twoDigits(name.mid(7).toInt()) + QStringLiteral("的概率:") + s.text);
-      // Centred when it fits, else from its first digit.
-      const bool fits = l->fontMetrics().horizontalAdvance(s.text) <= l->contentsRect().width();
-      l->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    if (s.hasText) {
+      l->setText(s.text);
+      // A label named for what it shows (a list, a count) tells its content as its description.
+      if (!l->accessibleName().isEmpty()) l->setAccessibleDescription(s.text);
     }
+    // A share is longer than its bar is wide: the whole figure, with its number, on hover.
+    if (s.hasText && name.startsWith(QLatin1String("Label6_")))
+      l->setToolTip(twoDigits(name.mid(7).toInt()) + QStringLiteral("的概率:") + s.text);
   }
   if (auto* w = qobject_cast<QWidget*>(o)) {
     if (s.hasEnabled) w->setEnabled(enabled);

@@ -308,6 +308,9 @@ void SelectionController::poolSizeChanged() {
   }
   for (int k = 1; k <= 30; ++k) ui_.setEnabled(button(k), k <= N);
   ui_.addChartOp(ChartOp{true});
+  // What the simulation drew belongs to the old game: the red line of the menu start goes too.
+  ui_.redLine = false;
+  ui_.setVisible("redLine", false);
   sim_.clearStats();
   showLists();
   startRule();

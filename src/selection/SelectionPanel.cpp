@@ -15,6 +15,7 @@
 #include "common/Prompter.h"
 #include "common/Session.h"
 #include "selection/NamePicker.h"
+#include "selection/NumberButton.h"
 #include "selection/RangeDialog.h"
 #include "selection/SelectionController.h"
 #include "selection/SelectionTemplateWindow.h"
@@ -30,10 +31,9 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   layout_->addWidget(title);
   auto* grid = new QGridLayout;
   for (int i = 1; i <= 30; ++i) {
-    auto* b = new QPushButton(QString::number(i), this);
+    auto* b = new NumberButton(i, this);
     const QString name = QStringLiteral("Command1_%1").arg(i);
     b->setObjectName(name);
-    b->setCheckable(true);
     b->setMinimumWidth(22);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     b->installEventFilter(this);  // the right click offers the banker popup
@@ -43,21 +43,27 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     connect(b, &QAbstractButton::clicked, this, [this, i, name] {
       controller_->numberLeftClick(i);
       binder_.apply(controller_->ui(), name);
+      showBankers();
     });
+    connect(b, &NumberButton::bankerMenuRequested, this, [this, i](QPoint at) { bankerChoice(i, at); });
+    connect(b, &NumberButton::bankerToggleRequested, this, [this, i] { bankerChoice(i, std::nullopt); });
   }
   layout_->addLayout(grid);
 
-  auto listRow = [&](const char* caption, const char* list, const QColor& color, const char* count) {
+  auto listRow = [&](const char* caption, const char* list, const QColor& color, const char* count,
+                     const QString& listName, const QString& countName) {
     auto* row = new QHBoxLayout;
     auto* head = new QLabel(QString::fromUtf8(caption), this);
     auto* numbers = new QLabel(this);
     numbers->setObjectName(list);
+    numbers->setAccessibleName(listName);
     numbers->setWordWrap(true);  // thirty chosen numbers wrap instead of widening the window
     QPalette p = numbers->palette();
     p.setColor(QPalette::WindowText, color);
     numbers->setPalette(p);
     auto* n = new QLabel(QStringLiteral("0"), this);
     n->setObjectName(count);
+    n->setAccessibleName(countName);
     QPalette blue = n->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     n->setPalette(blue);
@@ -69,8 +75,10 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     binder_.add(count, n);
     return head;
   };
-  listRow("拖:", "Label100", Qt::red, "Label5")->setObjectName("Label9_1");
-  listRow("胆:", "Label8", QColor(0, 128, 0), "Label19")->setObjectName("Label9_2");
+  listRow("拖:", "Label100", Qt::red, "Label5", QStringLiteral("拖码列表"), QStringLiteral("拖码个数"))
+      ->setObjectName("Label9_1");
+  listRow("胆:", "Label8", QColor(0, 128, 0), "Label19", QStringLiteral("胆码列表"), QStringLiteral("胆码个数"))
+      ->setObjectName("Label9_2");
 
   auto* commands = new QHBoxLayout;
   auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)()) {
@@ -131,7 +139,10 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   }
   binder_.setListingTaken([this] { return controller_->listingTaken(); });
 
-  connect(controller_, &SelectionController::uiChanged, this, [this] { binder_.applyChanged(controller_->ui()); });
+  connect(controller_, &SelectionController::uiChanged, this, [this] {
+    binder_.applyChanged(controller_->ui());
+    showBankers();
+  });
   connect(controller_, &SelectionController::listingTakenChanged, this, [this] { binder_.applyAll(controller_->ui()); });
   // Numbers above a smaller N leave the selection.
   connect(&ctx_.session, &Session::poolSizeChanged, controller_, &SelectionController::poolSizeChanged);
@@ -154,22 +165,32 @@ void SelectionPanel::addCommands(QMenu* menu) { addMenuItems(menu, menuCommands_
 
 void SelectionPanel::addRow(QWidget* row) { layout_->addWidget(row); }
 
-void SelectionPanel::showAll() { binder_.applyAll(controller_->ui()); }
+void SelectionPanel::showAll() {
+  binder_.applyAll(controller_->ui());
+  showBankers();
+}
+
+void SelectionPanel::showBankers() {
+  for (int n = 1; n <= 30; ++n) numbers_[size_t(n)]->setBanker(controller_->sel().blnIsDan[n]);
+}
 
 bool SelectionPanel::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     for (int n = 1; n <= 30; ++n) {
       if (watched != numbers_[size_t(n)]) continue;
-      if (numbers_[size_t(n)]->isEnabled()) rightClick(n);
+      if (numbers_[size_t(n)]->isEnabled()) bankerChoice(n, QCursor::pos());
       return true;
     }
   }
   return QGroupBox::eventFilter(watched, event);
 }
 
-void SelectionPanel::rightClick(int n) {
+void SelectionPanel::bankerChoice(int n, std::optional<QPoint> popupAt) {
   controller_->numberRightClick(n);
-  popup_->exec(QCursor::pos());
+  if (popupAt)
+    popup_->exec(*popupAt);
+  else
+    controller_->bankerToggle();
   controller_->numberRightClickDone();
 }
 

@@ -2,6 +2,7 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <array>
+#include <optional>
 
 #include "selection/ControlBinder.h"
 #include "selection/ListingRequest.h"
@@ -15,6 +16,7 @@ namespace velmora {
 
 struct AppContext;
 class RangeDialog;
+class NumberButton;
 class SelectionController;
 class SelectionTemplateWindow;
 
@@ -54,13 +56,16 @@ class SelectionPanel : public QGroupBox {
  private:
   QAction* command(const char* name, const QString& caption);
   void onTriggered(QAction* action, std::function<void()> run);
-  void rightClick(int n);
+  // The banker choice of number n: the popup at `popupAt`, or without one its item at once.
+  void bankerChoice(int n, std::optional<QPoint> popupAt);
+  // The banker mark of every number button.
+  void showBankers();
 
   AppContext& ctx_;
   SelectionController* controller_;
   ControlBinder binder_;
   QBoxLayout* layout_ = nullptr;
-  std::array<QPushButton*, 31> numbers_{};
+  std::array<NumberButton*, 31> numbers_{};
   QMenu* popup_ = nullptr;
   QList<QAction*> menuCommands_;
   std::array<QAction*, 4> listing_{};

@@ -17,6 +17,7 @@
 #include "common/VbRules.h"
 #include "selection/SelectionController.h"
 #include "selection/SelectionPanel.h"
+#include "selection/ShareLabel.h"
 #include "selection/Stability.h"
 #include "shell/PictureBox.h"
 
@@ -46,36 +47,41 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   ControlBinder& binder = selection_.binder();
   auto* layout = new QVBoxLayout(this);
 
-  // The bars and shares of the thirty numbers.
+  // The bars of the thirty numbers, each with its number right under it and its share below that.
   auto* bars = new QGridLayout;
   bars->setHorizontalSpacing(1);
+  bars->setVerticalSpacing(0);
+  bars->setRowStretch(0, 1);
+  QFont small = font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
   for (int i = 1; i <= 30; ++i) {
     auto* bar = new PictureBox(this);
     bar->setObjectName(QStringLiteral("Picture2_%1").arg(i));
+    bar->setAccessibleName(QStringLiteral("%1号概率条").arg(i));
     bar->setScale(6, 135);
     bar->setBackground(Qt::white);
     bar->setMinimumSize(5, 60);
     bar->installEventFilter(this);  // painted from the simulation's shares
-    auto* label = new QLabel(QString::number(i), this);
+    auto* caption = new FitLabel(QString::number(i), this);
+    caption->setObjectName(QStringLiteral("barCaption_%1").arg(i));
+    auto* share = new ShareLabel(this);
     const QString name = QStringLiteral("Label6_%1").arg(i);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The share of a number may be a long decimal (up to 15 digits): it is cut to the bar's width
-    // instead of widening the window beyond the screen, and shown whole on hover.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(twoDigits(i) + QStringLiteral("的概率:"));
-    QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    label->setFont(small);
+    share->setObjectName(name);
+    share->setAccessibleName(QStringLiteral("%1号概率").arg(i));
+    share->setToolTip(twoDigits(i) + QStringLiteral("的概率:"));
+    share->setFont(small);
     bars->addWidget(bar, 0, i - 1);
-    bars->addWidget(label, 1, i - 1);
+    bars->addWidget(caption, 1, i - 1);
+    bars->addWidget(share, 2, i - 1);
     bars_[size_t(i)] = bar;
-    shares_[size_t(i)] = label;
-    binder.add(name, label);
+    captions_[size_t(i)] = caption;
+    shares_[size_t(i)] = share;
+    binder.add(name, share);
   }
   layout->addLayout(bars, 2);
   trend_ = new PictureBox(this);
   trend_->setObjectName("Picture3");
+  trend_->setAccessibleName(QStringLiteral("号码走势图"));
   trend_->setMinimumHeight(80);
   trend_->installEventFilter(this);
   layout->addWidget(trend_, 3);
@@ -89,6 +95,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   countCaption->setObjectName("Label10");
   auto* count = new QLabel(QStringLiteral("0"), strip);
   count->setObjectName("Label11");
+  count->setAccessibleName(QStringLiteral("摇奖次数"));
   binder.add("Label11", count);
   stripLayout->addWidget(countCaption);
   stripLayout->addWidget(count);
@@ -113,6 +120,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
       auto* slot = new QLabel(this);
       const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i);
       slot->setObjectName(name);
+      slot->setAccessibleName(QStringLiteral("第%1个%2号码").arg(i + 1).arg(caption.chopped(1)));
       slot->setAlignment(Qt::AlignCenter);
       slot->setFrameShape(QFrame::Panel);
       slot->setMinimumWidth(20);
@@ -252,6 +260,7 @@ void SimulationPanel::followPoolSize() {
   trend_->setScale(5000, n);
   for (int i = 1; i <= 30; ++i) {
     bars_[size_t(i)]->setEnabled(i <= n);
+    captions_[size_t(i)]->setEnabled(i <= n);
     shares_[size_t(i)]->setEnabled(i <= n);
   }
 }

@@ -76,6 +76,7 @@ class SimulationPanel : public QGroupBox {
   QMenu* ballMenu_ = nullptr;
   QMenu* dragMenu_ = nullptr;
   std::array<PictureBox*, 31> bars_{};
+  std::array<QWidget*, 31> captions_{};
   std::array<QWidget*, 31> shares_{};
   // The drawn balls (Label1_0..14) and the prediction (Label2_0..14).
   std::array<std::array<QWidget*, 15>, 2> balls_{};

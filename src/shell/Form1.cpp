@@ -24,6 +24,7 @@
 
 #include "common/AppTitle.h"
 #include "common/AppContext.h"
+#include "common/DateText.h"
 #include "common/OpenUrl.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
@@ -313,15 +314,16 @@ void Form1::buildToolbar() {
 void Form1::buildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("StatusBar1");
-  auto* date = new QLabel(bar);
-  date->setObjectName("StatusBar1_Panel1");
-  date->setToolTip(QStringLiteral("显示当前日期"));
-  auto* time = new QLabel(bar);
-  time->setObjectName("StatusBar1_Panel2");
-  time->setToolTip(QStringLiteral("显示当前时间"));
-  auto* tickets = new QLabel(bar);
-  tickets->setObjectName("StatusBar1_Panel3");
-  tickets->setToolTip(QStringLiteral("显示可能产生的彩票注数和金额"));
+  auto panel = [bar](const char* name, const QString& tip, const QString& accessibleName) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(name);
+    label->setToolTip(tip);
+    label->setAccessibleName(accessibleName);
+    return label;
+  };
+  QLabel* date = panel("StatusBar1_Panel1", QStringLiteral("显示当前日期"), QStringLiteral("当前日期"));
+  QLabel* time = panel("StatusBar1_Panel2", QStringLiteral("显示当前时间"), QStringLiteral("当前时间"));
+  QLabel* tickets = panel("StatusBar1_Panel3", QStringLiteral("显示可能产生的彩票注数和金额"), QStringLiteral("注数和金额"));
   bar->addWidget(tickets, 1);
   selection_->binder().add("StatusBar1_Panel3", tickets);
   bar->addPermanentWidget(date);
@@ -329,8 +331,12 @@ void Form1::buildStatusBar() {
   auto* clock = new QTimer(this);
   clock->setObjectName("clockTimer");
   auto tick = [date, time] {
-    date->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
-    time->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    // The Chinese forms whatever the desktop's locale: "2026年12月16日", "08:05:09".
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto [label, text] : {std::pair{date, longDateText(now.date())}, std::pair{time, timeText(now.time())}}) {
+      label->setText(text);
+      label->setAccessibleDescription(text);
+    }
   };
   tick();
   connect(clock, &QTimer::timeout, this, tick);

@@ -9,6 +9,7 @@
 
 #include "common/Database.h"
 #include "common/GbkText.h"
+#include "common/OpenUrl.h"
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "common/SettingsStore.h"
@@ -121,7 +122,119 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
 
   void cleanup() {
     frmLstUrl::setPickerOverride({});
+    setLocalFileOpenerOverride({});
     closeMainWindow();
+  }
+
+  // A click anywhere behind what a box holds puts the cursor at its first blank, so the digits
+  // typed next land in the box.
+  void clickInAnEntryBoxStartsAtItsFirstBlank_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<double>("where");  // across the box, 0 = left edge, 1 = right edge
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("empty, left edge") << QString() << 0.05 << "07" << "07";
+    QTest::newRow("empty, middle") << QString() << 0.5 << "07" << "07";
+    QTest::newRow("empty, right edge") << QString() << 0.95 << "07" << "07";
+    QTest::newRow("first digit, right edge") << "1" << 0.95 << "4" << "14";
+  }
+  void clickInAnEntryBoxStartsAtItsFirstBlank() {
+    QFETCH(QString, before);
+    QFETCH(double, where);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    test::ScriptedPrompter prompts;
+    QLineEdit* b = box(2);
+    if (!before.isEmpty()) typeInto(2, before);
+    grid()->setFocus();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(int(b->width() * where), b->height() / 2));
+    QVERIFY(b->hasFocus());
+    QTest::keyClicks(b, typed);
+    QCOMPARE(b->displayText(), after);
+    QVERIFY(prompts.shown().isEmpty());
+  }
+
+  // "放弃输入", which the entry messages name, empties the five boxes and starts again at box 1;
+  // emptying box 5 by hand is no input error.
+  void abandonEntryAndAnEmptiedFifthBox() {
+    test::ScriptedPrompter prompts;
+    auto* abandon = get<QPushButton>("cmdAbandon");
+    QCOMPARE(abandon->text(), QStringLiteral("放弃输入"));
+
+    // Boxes 1 to 4 complete, one digit in box 5, deleted again: no message, nothing stored.
+    typeInto(1, "03");
+    typeInto(2, "07");
+    typeInto(3, "08");
+    typeInto(4, "09");
+    typeInto(5, "2");
+    QTest::keyClick(box(5), Qt::Key_Backspace);
+    QCOMPARE(box(5)->displayText(), QStringLiteral("__"));
+    // Box 5 emptied with its whole text selected, as a player clears a box.
+    typeInto(5, "2");
+    box(5)->selectAll();
+    QTest::keyClick(box(5), Qt::Key_Delete);
+    QCOMPARE(box(5)->displayText(), QStringLiteral("__"));
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().join('\n')));
+    QCOMPARE(session().fig().intFigCount, 0);
+
+    // A digit in box 5 with box 3 empty is still refused, with the message naming the command.
+    QTest::mouseClick(abandon, Qt::LeftButton);
+    typeInto(1, "03");
+    typeInto(2, "07");
+    prompts.expectMessage(t::kEntryIncomplete);
+    typeInto(5, "2");
+    QVERIFY(prompts.allAnswered());
+    QVERIFY(t::kEntryIncomplete.contains(QStringLiteral("'放弃输入'")));
+
+    // The command: five empty boxes, the cursor at the start of box 1, no message, nothing stored.
+    const int shown = prompts.shown().size();
+    QTest::mouseClick(abandon, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i) QCOMPARE(box(i)->displayText(), QStringLiteral("__"));
+    QVERIFY(box(1)->hasFocus());
+    QCOMPARE(box(1)->cursorPosition(), 0);
+    QCOMPARE(prompts.shown().size(), shown);
+    QCOMPARE(session().fig().intFigCount, 0);
+
+    // The entry then works as before; the keyboard reaches the command too.
+    QTest::keyClicks(box(1), "03");
+    typeInto(2, "07");
+    typeInto(3, "08");
+    typeInto(4, "09");
+    typeInto(5, "21");
+    QCOMPARE(session().fig().intFigCount, 1);
+    typeInto(1, "05");
+    abandon->setFocus();
+    QTest::keyClick(abandon, Qt::Key_Space);
+    QCOMPARE(box(1)->displayText(), QStringLiteral("__"));
+    QCOMPARE(session().fig().intFigCount, 1);
+    QCOMPARE(prompts.shown().size(), shown);
+  }
+
+  // "选择修改历史号码文本" opens the profile's text; when nothing can open it the player is told
+  // where it is, to open it by hand.
+  void editTextSaysWhereTheFileIsWhenNothingOpensIt() {
+    seed({test::draw(2004001, 1, 2, 3, 4, 9)});
+    const QString path = historyTextPath(session().strUser());
+    QVERIFY(QFileInfo::exists(path));
+    test::ScriptedPrompter prompts;
+    QStringList opened;
+    bool opens = true;
+    setLocalFileOpenerOverride([&](const QString& file) {
+      opened << file;
+      return opens;
+    });
+    prompts.expectMessage(t::kEditTitle);
+    get<QAction>("mnuEdit")->trigger();
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(opened, QStringList{path});
+    QCOMPARE(prompts.shown().size(), 1);
+
+    opens = false;
+    prompts.expectMessage(t::kEditTitle).expectMessage(QDir::toNativeSeparators(path));
+    get<QAction>("mnuEdit")->trigger();
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(prompts.shown().last().contains(QStringLiteral("手工打开")));
   }
 
   void typedDrawsWithEveryMessage() {
@@ -337,6 +450,27 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     g->setCurrentIndex(at(0, 0));
     QTest::keyClick(g, Qt::Key_Return);
     QVERIFY(!e->isVisible());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // The cell editor keeps the editing keys of a text box: Ctrl+A selects its whole text.
+  void gridEditorSelectsAllWithCtrlA() {
+    seed({test::draw(2004001, 1, 2, 3, 4, 9), test::draw(2004002, 3, 8, 15, 21, 22)});
+    test::ScriptedPrompter prompts;
+    QTableView* g = grid();
+    QLineEdit* e = editor();
+    g->setFocus();
+    g->setCurrentIndex(at(1, 4));
+    QTest::keyClick(g, Qt::Key_Return);
+    QVERIFY(e->isVisible());
+    QCOMPARE(e->text(), QStringLiteral("15"));
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(e->isVisible());
+    QVERIFY(e->hasFocus());
+    QCOMPARE(e->selectedText(), QStringLiteral("15"));
+    QTest::keyClicks(e, "16");
+    QTest::keyClick(e, Qt::Key_Return);
+    QCOMPARE(cell(1, 4), QStringLiteral("16"));
     QVERIFY(prompts.allAnswered());
   }
 

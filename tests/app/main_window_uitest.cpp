@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,7 +9,9 @@
 #include <QtTest>
 #include <memory>
 
+#include "common/DateText.h"
 #include "common/Schemas.h"
+#include "shell/PictureBox.h"
 #include "common/Session.h"
 #include "shell/Form1.h"
 #include "shell/ProfileStore.h"
@@ -71,6 +75,57 @@ class MainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
   }
 
+
+  // The status bar shows the date and the time in the Chinese form whatever the desktop's locale.
+  void statusBarShowsChineseDateAndTime() {
+    closeMainWindow();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool opened = openMainWindow();
+    QLocale::setDefault(before);
+    QVERIFY(opened);
+    const QString date = get<QLabel>("StatusBar1_Panel1")->text();
+    QVERIFY2(date == longDateText(QDate::currentDate()) || date == longDateText(QDate::currentDate().addDays(-1)),
+             qPrintable(date));
+    QVERIFY(date.endsWith(QStringLiteral("日")));
+    QVERIFY(QRegularExpression("^\\d{2}:\\d{2}:\\d{2}$").match(get<QLabel>("StatusBar1_Panel2")->text()).hasMatch());
+  }
+
+  // Every control of the main window has a name for an accessibility tool: its caption, or a
+  // short Chinese name that says what it is (and then its content as the description).
+  void everyControlHasAnAccessibleName() {
+    QStringList unnamed;
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+      // Qt's own parts (a grid's headers and corner, the overflow buttons) are told by Qt itself.
+      if (w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QAbstractItemView*>(w->parentWidget()))
+        continue;
+      auto* label = qobject_cast<QLabel*>(w);
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                           qobject_cast<QAbstractItemView*>(w) || qobject_cast<PictureBox*>(w) ||
+                           (label && label->text().isEmpty());
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+      if (control && (!iface || iface->text(QAccessible::Name).trimmed().isEmpty()))
+        unnamed << w->objectName() + "(" + w->metaObject()->className() + ")";
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+    const std::pair<const char*, const char*> names[] = {
+        {"MaskEdBox1_1", "第1个号码"}, {"MaskEdBox1_5", "第5个号码"},     {"Label100", "拖码列表"},
+        {"Label5", "拖码个数"},        {"Label8", "胆码列表"},           {"Label19", "胆码个数"},
+        {"Label1_0", "第1个机选号码"}, {"Label2_4", "第5个预测号码"},     {"Label11", "摇奖次数"},
+        {"StatusBar1_Panel1", "当前日期"}, {"StatusBar1_Panel2", "当前时间"}, {"StatusBar1_Panel3", "注数和金额"},
+        {"cmdAbandon", "放弃输入"},    {"Command1_12", "12"}};
+    for (const auto& [name, expected] : names)
+      QCOMPARE(QAccessible::queryAccessibleInterface(get<QWidget>(name))->text(QAccessible::Name), QString::fromUtf8(expected));
+
+    // A named list tells what it holds.
+    test::ScriptedPrompter prompts;
+    for (int n : {3, 1, 2}) QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    QCOMPARE(QAccessible::queryAccessibleInterface(get<QWidget>("Label100"))->text(QAccessible::Description),
+             QStringLiteral(" 3 1 2"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(get<QWidget>("Label5"))->text(QAccessible::Description),
+             QStringLiteral("3"));
+  }
 
   // Long shares under the bars and thirty chosen numbers must not push the window past a
   // 1280-pixel screen.

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -15,6 +16,8 @@
 #include "common/Session.h"
 #include "common/SettingsStore.h"
 #include "selection/NamePicker.h"
+#include "selection/NumberButton.h"
+#include "selection/ShareLabel.h"
 #include "selection/RangeDialog.h"
 #include "selection/SelectionController.h"
 #include "selection/SelectionTemplateWindow.h"
@@ -54,6 +57,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   }
   // A right click on number n, then "胆-选择/取消" from the popup.
   void bankerByPopup(int n) {
+    bankerFromPopup([this, n] { click(n, Qt::RightButton); });
+  }
+  // "胆-选择/取消" from the banker popup that `open` brings up.
+  void bankerFromPopup(const std::function<void()>& open) {
     bool shown = false, enabled = false;
     whenShown([&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -70,10 +77,12 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
       // Choosing the item as the player does: the popup closes and runs it.
       QTest::keyClick(menu, Qt::Key_Return);
     });
-    click(n, Qt::RightButton);
+    open();
     QVERIFY(shown);
     QVERIFY(enabled);
   }
+  NumberButton* number(int n) { return get<NumberButton>(QStringLiteral("Command1_%1").arg(n)); }
+  QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
   // Takes the listing requests, as the generation commands will.
   void takeListings(std::function<void(const ListingRequest&)> take) {
@@ -135,6 +144,187 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(text("Label8"), QString());
     QCOMPARE(text("StatusBar1_Panel3"), QString());
     QVERIFY(!get<QAction>("Toolbar1_sta")->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // Chosen numbers, bankers and the other numbers look different at a glance, while the button
+  // of a chosen number stays the only pressed one.
+  void chosenNumbersAndBankersHaveTheirOwnFace() {
+    test::ScriptedPrompter prompts;
+    for (int n : {1, 2, 3}) click(n);
+    bankerByPopup(9);
+    bankerByPopup(3);  // a chosen number made a banker
+    struct Expected {
+      int n;
+      bool pressed, solidFace, bankerFrame;
+    };
+    const Expected cases[] = {{1, true, true, false}, {2, true, true, false}, {3, false, false, true},
+                              {9, false, false, true}, {4, false, false, false}, {28, false, false, false}};
+    for (const Expected& e : cases) {
+      const QByteArray what = QByteArray::number(e.n);
+      QCOMPARE_EQ(number(e.n)->isChecked(), e.pressed);
+      QVERIFY2(hasColour(number(e.n), NumberButton::chosenFace()) == e.solidFace, what);
+      QVERIFY2(hasColour(number(e.n), NumberButton::bankerMark()) == e.bankerFrame, what);
+    }
+    // A left click on a banker makes it a chosen number: its frame goes, the solid face comes.
+    click(9);
+    QVERIFY(hasColour(number(9), NumberButton::chosenFace()));
+    QVERIFY(!hasColour(number(9), NumberButton::bankerMark()));
+    // Clear: every face plain again.
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+    for (int n : {1, 3, 9}) {
+      QVERIFY(!hasColour(number(n), NumberButton::chosenFace()));
+      QVERIFY(!hasColour(number(n), NumberButton::bankerMark()));
+    }
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // An accessibility tool's press or toggle of a number button is a left click: the lists, the
+  // counts and the ticket text follow. Its banker action is the popup's item.
+  void accessibleActionsOfTheNumberButtonsRunTheirCommands_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+  }
+  void accessibleActionsOfTheNumberButtonsRunTheirCommands() {
+    QFETCH(QString, action);
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 5; ++n) click(n);
+    QAccessibleInterface* six = accessible(number(6));
+    QVERIFY(six && six->actionInterface());
+    QCOMPARE(six->role(), QAccessible::CheckBox);
+    QCOMPARE(six->text(QAccessible::Name), QStringLiteral("6"));
+    QVERIFY(six->actionInterface()->actionNames().contains(action));
+    six->actionInterface()->doAction(action);
+    QVERIFY(number(6)->isChecked());
+    QVERIFY(six->state().checked);
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+    QCOMPARE(text("Label5"), QStringLiteral("6"));
+    QCOMPARE(text("StatusBar1_Panel3"), QStringLiteral("6号，共计复选：6注,合计：12元"));
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    six->actionInterface()->doAction(action);
+    QVERIFY(!number(6)->isChecked());
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5"));
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+
+    // The banker action, on a chosen number and back.
+    QAccessibleInterface* two = accessible(number(2));
+    QVERIFY(two->actionInterface()->actionNames().contains(NumberButton::bankerAction()));
+    two->actionInterface()->doAction(NumberButton::bankerAction());
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 3 4 5"));
+    QCOMPARE(text("Label8"), QStringLiteral(" 2"));
+    QVERIFY(!number(2)->isChecked());
+    QVERIFY(number(2)->isBanker());
+    QCOMPARE(two->text(QAccessible::Description), QStringLiteral("胆码"));
+    two->actionInterface()->doAction(NumberButton::bankerAction());
+    QCOMPARE(text("Label8"), QString());
+    QVERIFY(!number(2)->isBanker());
+
+    // A number outside the game offers nothing and does nothing.
+    QAccessibleInterface* outside = accessible(number(29));
+    QVERIFY(outside->actionInterface()->actionNames().isEmpty());
+    outside->actionInterface()->doAction(action);
+    outside->actionInterface()->doAction(NumberButton::bankerAction());
+    QVERIFY(!number(29)->isChecked());
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 3 4 5"));
+    QCOMPARE(text("Label8"), QString());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // The keyboard reaches the whole selection: Space on a focused number is a left click, the menu
+  // key or Shift+F10 opens its banker popup.
+  void numberButtonsByKeyboard() {
+    test::ScriptedPrompter prompts;
+    number(7)->setFocus();
+    QTest::keyClick(number(7), Qt::Key_Space);
+    QCOMPARE(text("Label100"), QStringLiteral(" 7"));
+    bankerFromPopup([this] { QTest::keyClick(number(7), Qt::Key_Menu); });
+    QCOMPARE(text("Label100"), QString());
+    QCOMPARE(text("Label8"), QStringLiteral(" 7"));
+    number(8)->setFocus();
+    bankerFromPopup([this] { QTest::keyClick(number(8), Qt::Key_F10, Qt::ShiftModifier); });
+    QCOMPARE(text("Label8"), QStringLiteral(" 7 8"));
+    QCOMPARE(text("Label19"), QStringLiteral("2"));
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // Under every bar its number stays, centred and close; its share, however long, shows without a
+  // cut digit, whole in the tooltip and to an accessibility tool.
+  void barsKeepTheirNumbersAndShowTheirSharesWhole() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 7; ++n) click(n);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QTRY_VERIFY(text("Label11").toInt() >= 30);
+    get<QAction>("Toolbar1_sup")->trigger();
+    // Seven numbers for five balls: shares such as 14.2857142857143, longer than a column is wide.
+    bool someLong = false;
+    for (int n = 1; n <= 30; ++n) {
+      const QByteArray what = QByteArray::number(n);
+      auto* bar = get<QWidget>(QStringLiteral("Picture2_%1").arg(n));
+      auto* caption = get<FitLabel>(QStringLiteral("barCaption_%1").arg(n));
+      auto* share = get<ShareLabel>(QStringLiteral("Label6_%1").arg(n));
+      QCOMPARE(caption->text(), QString::number(n));
+      QVERIFY2(caption->isVisible(), what);
+      // Centred under the bar, with the text centred in it, and right below it.
+      QVERIFY2(std::abs(caption->geometry().center().x() - bar->geometry().center().x()) <= 1, what);
+      QVERIFY2(caption->alignment() & Qt::AlignHCenter, what);
+      QVERIFY2(QFontMetrics(caption->shownFont()).horizontalAdvance(caption->text()) <= caption->contentsRect().width(), what);
+      const int gap = caption->geometry().top() - bar->geometry().bottom() - 1;
+      QVERIFY2(gap >= 0 && gap <= 2, qPrintable(QStringLiteral("%1: gap %2").arg(n).arg(gap)));
+      QVERIFY2(caption->geometry().height() <= caption->fontMetrics().height() + 4, what);
+      if (n > 7) continue;
+      const QString full = share->text();
+      QVERIFY2(!full.isEmpty(), what);
+      const QString shown = share->shownText();
+      QVERIFY2(QFontMetrics(share->shownFont()).horizontalAdvance(shown) <= share->contentsRect().width(), qPrintable(shown));
+      someLong = someLong || shown != full;
+      // What is shown is the figure itself or the figure rounded, never a cut figure.
+      bool rounding = shown == full;
+      for (int decimals = 0; decimals <= 2; ++decimals) rounding = rounding || shown == ShareLabel::rounded(full, decimals);
+      QVERIFY2(rounding, qPrintable(full + " / " + shown));
+      QVERIFY2(share->toolTip().endsWith(full), what);
+      QCOMPARE(share->accessibleDescription(), full);
+      QCOMPARE(accessible(share)->text(QAccessible::Name), QStringLiteral("%1号概率").arg(n));
+    }
+    QVERIFY(someLong);
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void sharesRoundWithoutCutDigits_data() {
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two decimals") << "14.3846153846154" << 2 << "14.38";
+    QTest::newRow("rounded up") << "14.2857142857143" << 2 << "14.29";
+    QTest::newRow("one decimal") << "33.3333333333333" << 1 << "33.3";
+    QTest::newRow("no trailing zero") << "12.5" << 2 << "12.5";
+    QTest::newRow("carries into the whole part") << "19.996" << 2 << "20";
+    QTest::newRow("whole") << "14.6" << 0 << "15";
+    QTest::newRow("zero") << "0" << 2 << "0";
+    QTest::newRow("tiny") << "0.0001" << 2 << "0";
+    QTest::newRow("not a number") << "" << 2 << "";
+  }
+  void sharesRoundWithoutCutDigits() {
+    QFETCH(QString, share);
+    QFETCH(int, decimals);
+    QFETCH(QString, shown);
+    QCOMPARE(ShareLabel::rounded(share, decimals), shown);
+  }
+
+  // A change of the pool size clears what the simulation drew, the red line of the menu start too.
+  void poolSizeChangeClearsTheRedLine() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    get<QAction>("meuSta")->trigger();
+    QVERIFY(get<QWidget>("redLine")->isVisible());
+    get<QAction>("meuSup")->trigger();
+    get<QAction>("meuS_12")->trigger();
+    QCOMPARE(session().intBitnum(), 22);
+    QVERIFY(!get<QWidget>("redLine")->isVisible());
+    QVERIFY(!hasColour(get<QWidget>("Picture3"), QColor(0, 0, 0)));
+    // The next menu start draws it again.
+    get<QAction>("meuSta")->trigger();
+    QVERIFY(get<QWidget>("redLine")->isVisible());
     QVERIFY(prompts.allAnswered());
   }
 
