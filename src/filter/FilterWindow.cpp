@@ -1,6 +1,5 @@
 #include "filter/FilterWindow.h"
 
-#include <QAction>
 #include <QCursor>
 #include <QDateTime>
 #include <QGroupBox>
@@ -10,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -158,11 +156,6 @@ void FilterWindow::buildWindow() {
   scroll->setWidget(register_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-
-  recordMenu_ = new QMenu(QStringLiteral("添加模板(&D)"), this);
-  recordMenu_->setObjectName(QStringLiteral("mnuAdm"));
-  recordItem_ = recordMenu_->addAction(QStringLiteral("添加到过滤模板(&A)"));
-  recordItem_->setObjectName(QStringLiteral("mnuAdf"));
 
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(buildListArea(), 3);
@@ -390,7 +383,9 @@ void FilterWindow::runWholeList(void (*step)(CombinationTable&)) {
 }
 
 void FilterWindow::recordStep(TemplateStepKind kind) {
-  if (recordMenu_->exec(QCursor::pos()) != recordItem_) return;
+  // One recording popup for the whole window: the panel's, which also records the super filters.
+  auto* panel = qobject_cast<SuperFilterPanel*>(panel_);
+  if (!panel || !panel->offerTemplateStep(QCursor::pos())) return;
   int steps = 0;
   try {
     BusyCursor busy;

@@ -14,7 +14,6 @@
 #include "filter/TemplateSteps.h"
 
 class QLineEdit;
-class QMenu;
 class QRadioButton;
 class QTableView;
 class QWidget;
@@ -57,7 +56,9 @@ class FilterWindow : public QDialog {
   // The super filters' parameters of this mode, kept for the whole program run.
   SuperFilterParams& superFilterParams();
 
-  // Places the super-filter panel in the frame "超级过滤" (replacing one placed before).
+  // Places the super-filter panel in the frame "超级过滤" (replacing one placed before). The
+  // window's own recordable buttons record through a SuperFilterPanel's popup; without one they
+  // record nothing.
   void setSuperFilterPanel(QWidget* panel);
   QWidget* superFilterPanel() const { return panel_; }
 
@@ -116,8 +117,6 @@ class FilterWindow : public QDialog {
   QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)
   QWidget* panelHost_ = nullptr;           // superFilterHost
   QWidget* panel_ = nullptr;
-  QMenu* recordMenu_ = nullptr;            // mnuAdm
-  QAction* recordItem_ = nullptr;          // mnuAdf
   std::function<bool(const QString&)> open_;
   PrintOutput printOutput_;
 };

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 #include <set>
@@ -448,6 +450,38 @@ class FilterWindowTest : public QObject {
       QCOMPARE(q.getColumn(0).getInt(), kind);
       if (kind == 0) QCOMPARE(q.getColumn(1).getInt(), 1);
     }
+  }
+
+  // The window's own steps go through the panel's popup, so the window holds one "mnuAdm", and the
+  // panel's step browser sees them at once.
+  void recordedWindowStepsCanBeBrowsed() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    QCOMPARE(w->findChildren<QMenu*>("mnuAdm").size(), qsizetype(1));
+    QCOMPARE(w->findChildren<QAction*>("mnuAdf").size(), qsizetype(1));
+    answerPopup(true);
+    rightButton(child<QWidget>(*w, "Command3"));
+    tick(*w, "Check1_0");
+    setBounds(*w, "Text2", "40", "50");
+    answerPopup(true);
+    rightButton(child<QWidget>(*w, "Option29"));
+    QCOMPARE(templateStepCount(p.db()), 2);
+    auto* browser = child<QScrollBar>(*w, "HScroll1");
+    QCOMPARE(browser->maximum(), 2);
+
+    // Browsing the integrated step puts its settings back into the register.
+    setBounds(*w, "Text2", "1", "2");
+    tick(*w, "Check1_0", false);
+    browser->setValue(2);
+    QCOMPARE(child<QLabel>(*w, "Label3")->text(),
+             QString("模板过滤第2步，使用“多参数整合过滤”功能，参数设置详见参数设置列表"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("40"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("50"));
+    QVERIFY(child<QCheckBox>(*w, "Check1_0")->isChecked());
+    browser->setValue(1);
+    QCOMPARE(child<QLabel>(*w, "Label3")->text(), QString("模板过滤第1步，使用“上次过滤反选(R)”按钮功能"));
+    QCOMPARE(listed(*w).size(), size_t(6));  // browsing runs nothing
   }
 
   // ---- saved settings ----

@@ -1,0 +1,244 @@
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+#include "common/Session.h"
+#include "filter/CombinationTable.h"
+#include "filter/FilterModes.h"
+#include "filter/FilterWindow.h"
+#include "filter/StoredTable.h"
+#include "generation/TicketList.h"
+#include "selection/SelectionController.h"
+#include "support/ScriptedPrompter.h"
+#include "MainWindowTest.h"
+
+using namespace velmora;
+
+namespace {
+
+using Row = std::vector<int>;
+using Rows = std::vector<Row>;
+
+// What the filter window showed while it was up.
+struct Seen {
+  bool shown = false;
+  QString name;
+  QString title;
+  Rows grid;  // the numbers of the listed rows, in the order listed
+  bool templateFilter = false;
+};
+
+Rows gridRows(filter::FilterWindow& w) {
+  QAbstractItemModel* m = w.findChild<QTableView*>(QStringLiteral("MSFlexGrid1"))->model();
+  Rows out;
+  for (int r = 0; r < m->rowCount(); ++r) {
+    Row row;
+    for (int c = 1; c <= 5; ++c) row.push_back(m->index(r, c).data().toInt());
+    out.push_back(row);
+  }
+  return out;
+}
+
+Rows sortedRows(Rows rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+int sumOf(const Row& row) { return std::accumulate(row.begin(), row.end(), 0); }
+
+}  // namespace
+
+// The filter window reached from the main window's commands, with the launcher the program uses:
+// every mode opens modally on what its command wrote or what its table holds, and what the window
+// did is in the database once it closes.
+class FilterFromMainWindowUiTest : public test::MainWindowTest {
+  Q_OBJECT
+
+  Database& filnum() { return *session().dbFilnum(); }
+
+  // The rows of `table` that no step removed, in stored order.
+  Rows remaining(const QString& table) {
+    if (!filnum().tableExists(table)) return {};
+    const auto t = filter::CombinationTable::load(filnum(), table);
+    Rows out;
+    for (int r = 0; r < t.rowCount(); ++r)
+      if (!t.unslt[static_cast<size_t>(r)]) out.emplace_back(t.numbers(r), t.numbers(r) + t.width());
+    return out;
+  }
+
+  void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
+  void choose(std::initializer_list<int> numbers) {
+    for (int n : numbers) click(n);
+    QMetaObject::invokeMethod(get<QMenu>("mnuSl"), "aboutToShow");
+  }
+
+  // Triggers `action` and, once the filter window it opens is the active modal window, notes what
+  // it shows, runs `act` in it and closes it. Nothing is seen when no window came up.
+  Seen openThrough(const QString& action, const std::function<void(filter::FilterWindow&)>& act = {}) {
+    Seen seen;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* w = qobject_cast<filter::FilterWindow*>(QApplication::activeModalWidget());
+      if (!w || !w->isVisible()) return;
+      poll.stop();
+      seen.shown = true;
+      seen.name = w->objectName();
+      seen.title = w->windowTitle();
+      seen.grid = gridRows(*w);
+      seen.templateFilter = w->findChild<QWidget*>(QStringLiteral("Option43")) != nullptr;
+      if (act) act(*w);
+      w->accept();
+    });
+    poll.start();
+    QAction* a = form_->findChild<QAction*>(action);
+    if (!a) qFatal("no command %s", qPrintable(action));
+    if (!a->isEnabled()) {
+      qWarning("command %s is off", qPrintable(action));
+      return seen;
+    }
+    a->trigger();
+    poll.stop();
+    return seen;
+  }
+
+  // Clicking the template button of the open window adds its remaining rows to the template.
+  static void addToTemplate(filter::FilterWindow& w) {
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("cmdAdmb")), Qt::LeftButton);
+  }
+
+  QString writeTickets() {
+    const QString path = env_->root() + QStringLiteral("/tickets.txt");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    f.write("03 09 14 20 27\r\n01 02 03 04 05\r\n");
+    return path;
+  }
+
+ private Q_SLOTS:
+  void init() {
+    QVERIFY(openMainWindow());
+    form_->selection().seedRandom(7);
+  }
+  void cleanup() { closeMainWindow(); }
+
+  void eachModeOpensFromItsCommand_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("rows");  // -1: as many as the wheel gives
+    QTest::addRow("listing") << "mnuLst" << "GAgan" << 6;
+    QTest::addRow("banker listing") << "mnuDtlst" << "Gdanagan" << 5;
+    QTest::addRow("wheel") << "meuRt_9" << "GAganRote" << -1;
+    QTest::addRow("ticket text") << "mnuRdtxt" << "GAganRead" << 2;
+    QTest::addRow("recall") << "mnuCallfd" << "GAganMb" << 6;
+    QTest::addRow("template recall") << "mnuCallZhmb" << "GAganZhMb" << 6;
+    QTest::addRow("wheel recall") << "mnuCallRote" << "GAganRoteMb" << -1;
+  }
+  void eachModeOpensFromItsCommand() {
+    QFETCH(QString, action);
+    QFETCH(QString, mode);
+    QFETCH(int, rows);
+    test::ScriptedPrompter prompts;
+    const filter::FilterMode* m = filter::filterMode(mode);
+    QVERIFY(m);
+
+    // What the command needs first: chosen numbers, a ticket text, or a table an earlier window left.
+    if (action == "mnuLst" || action == "mnuCallfd" || action == "mnuCallZhmb") choose({1, 2, 3, 4, 5, 6});
+    if (action == "mnuDtlst") {
+      SelectionController& c = form_->selection();
+      c.numberRightClick(20);
+      c.bankerToggle();
+      c.numberRightClickDone();
+      choose({1, 2, 3, 4, 5});
+    }
+    if (action == "meuRt_9" || action == "mnuCallRote") {
+      choose({1, 2, 3, 4, 5, 6, 7, 8, 9});
+      QMetaObject::invokeMethod(get<QMenu>("mnuRt"), "aboutToShow");
+    }
+    if (action == "mnuRdtxt") {
+      prompts.expectOpenFile(writeTickets());
+      prompts.expectInput(QStringLiteral("从第几个字符开始读取"), QStringLiteral("1"));
+    }
+    if (action == "mnuCallfd") QVERIFY(openThrough("mnuLst").shown);
+    if (action == "mnuCallZhmb") {
+      prompts.expectMessage(QStringLiteral("加入组号模板"), MsgAnswer::Yes);
+      QVERIFY(openThrough("mnuLst", addToTemplate).shown);
+    }
+    if (action == "mnuCallRote") QVERIFY(openThrough("meuRt_9").shown);
+
+    const Seen seen = openThrough(action);
+    QVERIFY(seen.shown);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+    QCOMPARE(seen.name, mode);
+    const Rows stored = remaining(m->table);
+    QVERIFY(!stored.empty());
+    if (rows >= 0) QCOMPARE(int(stored.size()), rows);
+    QCOMPARE(seen.title, filter::listCaption(int(stored.size())));
+    QCOMPARE(seen.grid, m->openingList == filter::OpeningList::RemainingByNumbers ? sortedRows(stored) : stored);
+    QCOMPARE(seen.templateFilter, mode != "GAganZhMb");
+  }
+
+  // The wheel recall lists its rows ordered by their numbers, whatever order the table holds them in.
+  void theWheelRecallListsByNumbers() {
+    test::ScriptedPrompter prompts;
+    const Rows stored{{7, 9, 12, 20, 22}, {1, 2, 3, 4, 5}, {3, 8, 9, 10, 28}, {1, 2, 3, 4, 9}, {2, 4, 6, 8, 10}};
+    TicketList tickets;
+    for (const Row& row : stored) {
+      quint8 n[5];
+      for (int p = 0; p < 5; ++p) n[p] = static_cast<quint8>(row[static_cast<size_t>(p)]);
+      tickets.append(n);
+    }
+    auto table = filter::CombinationTable::fromTickets(QStringLiteral("zuheRote"), tickets);
+    table.unslt[2] = 1;  // left out by an earlier use
+    filter::writeNewTable(filnum(), table);
+
+    const Seen seen = openThrough("mnuCallRote");
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.name, QStringLiteral("GAganRoteMb"));
+    QCOMPARE(seen.title, filter::listCaption(4));
+    QCOMPARE(seen.grid, (Rows{{1, 2, 3, 4, 5}, {1, 2, 3, 4, 9}, {2, 4, 6, 8, 10}, {7, 9, 12, 20, 22}}));
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // A step run in the window is in the database once the window closes: the recall lists what it left.
+  void aStepReachesTheDatabaseAndTheRecall() {
+    test::ScriptedPrompter prompts;
+    choose({1, 2, 3, 4, 5, 6});  // sums 15 .. 20
+    QString afterStep;
+    const Seen listing = openThrough("mnuLst", [&afterStep](filter::FilterWindow& w) {
+      w.findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setText(QStringLiteral("16"));
+      w.findChild<QLineEdit*>(QStringLiteral("Text2_1"))->setText(QStringLiteral("18"));
+      QTest::mouseClick(w.findChild<QWidget*>(QStringLiteral("Option23")), Qt::LeftButton);
+      afterStep = w.windowTitle();
+    });
+    QVERIFY(listing.shown);
+    QCOMPARE(listing.title, filter::listCaption(6));
+    QCOMPARE(afterStep, filter::listCaption(3));
+
+    const Rows kept = remaining(QStringLiteral("zuhe"));
+    QCOMPARE(int(kept.size()), 3);
+    for (const Row& row : kept) QVERIFY(sumOf(row) >= 16 && sumOf(row) <= 18);
+
+    const Seen recall = openThrough("mnuCallfd");
+    QVERIFY(recall.shown);
+    QCOMPARE(recall.name, QStringLiteral("GAganMb"));
+    QCOMPARE(recall.title, filter::listCaption(3));
+    QCOMPARE(recall.grid, kept);
+    QVERIFY(prompts.allAnswered());
+  }
+};
+
+QTEST_MAIN(FilterFromMainWindowUiTest)
+#include "filter_from_main_window_uitest.moc"
