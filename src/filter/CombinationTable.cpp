@@ -22,10 +22,16 @@ quint32 TextPool::intern(const QString& text) {
   if (text.isEmpty()) return 0;
   auto it = index_.constFind(text);
   if (it != index_.constEnd()) return it.value();
+  const quint32 i = add(text);
+  index_.insert(text, i);
+  return i;
+}
+
+quint32 TextPool::add(const QString& text) {
+  if (text.isEmpty()) return 0;
   const auto i = static_cast<quint32>(nodes_.size());
   nodes_.push_back({static_cast<quint32>(leaves_.size()), kLeaf, static_cast<quint32>(text.size())});
   leaves_.push_back(text);
-  index_.insert(text, i);
   return i;
 }
 

@@ -21,6 +21,9 @@ class TextPool {
  public:
   TextPool();
   quint32 intern(const QString& text);
+  // Stores `text` without looking for an equal one: for texts that differ from row to row (the
+  // number strings), where the lookup would only cost time. Equal texts may then have two indexes.
+  quint32 add(const QString& text);
   quint32 join(quint32 first, quint32 second);
   QString text(quint32 index) const;
   // Room for `more` further texts, so that a step appending to every row does not move the pool.

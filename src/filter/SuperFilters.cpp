@@ -87,7 +87,7 @@ void writeNumberStrings(CombinationTable& t, NumberForm form) {
     const quint32 now = t.numstring[i];
     const QStringView wanted(buf, len);
     if (t.texts.length(now) == len && wanted == QStringView(t.texts.text(now))) continue;
-    t.numstring[i] = t.texts.intern(wanted.toString());
+    t.numstring[i] = t.texts.add(wanted.toString());
   }
 }
 
