@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -158,10 +159,12 @@ void FilterWindow::buildWindow() {
   scroll->setFrameShape(QFrame::NoFrame);
 
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(buildListArea(), 3);
+  layout->addWidget(buildListArea(), 2);
   layout->addWidget(buildLeftColumn(), 0);
-  layout->addWidget(scroll, 4);
-  resize(1280, 860);
+  layout->addWidget(scroll, 5);
+  // As large as the conditions need, within the screen's work area.
+  const QSize wanted(1720, 900);
+  resize(screen() ? wanted.boundedTo(screen()->availableGeometry().size()) : wanted);
 }
 
 QWidget* FilterWindow::buildListArea() {
@@ -175,6 +178,10 @@ QWidget* FilterWindow::buildListArea() {
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+  // Columns as wide as their longest heading ("号码索引"), so that the numbers and the value column
+  // show without scrolling; a reason column takes what is left.
+  grid_->horizontalHeader()->setDefaultSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
+  grid_->horizontalHeader()->setStretchLastSection(true);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
