@@ -6,6 +6,7 @@
 #include <random>
 
 #include "BenchHistory.h"
+#include "CombinationLists.h"
 #include "common/Session.h"
 #include "filter/Export.h"
 #include "filter/ParamSearch.h"
@@ -17,18 +18,6 @@ using velmora::bench::history5000;
 
 namespace {
 
-// Every combination of five of 1..30 in lexicographic order: the largest list a window holds.
-TicketList allCombinationsOf30() {
-  TicketList list;
-  list.reserve(142506);
-  quint8 row[5];
-  for (row[0] = 1; row[0] <= 26; ++row[0])
-    for (row[1] = row[0] + 1; row[1] <= 27; ++row[1])
-      for (row[2] = row[1] + 1; row[2] <= 28; ++row[2])
-        for (row[3] = row[2] + 1; row[3] <= 29; ++row[3])
-          for (row[4] = row[3] + 1; row[4] <= 30; ++row[4]) list.append(row);
-  return list;
-}
 
 }  // namespace
 
@@ -36,7 +25,7 @@ TicketList allCombinationsOf30() {
 // and three values a row, written to the workbook and renamed into place.
 static void BM_ExportAllCombinationsWithThreeColumns(benchmark::State& state) {
   test::TestEnv env;
-  const TicketList rows = allCombinationsOf30();
+  const TicketList rows = bench::allOf30();
   std::vector<ExportColumn> columns = {{"各位数和", {}}, {"首尾差值", {}}, {"同尾个数", {}}};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const quint8* n = rows.row(i);

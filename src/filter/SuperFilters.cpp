@@ -1,5 +1,7 @@
 #include "filter/SuperFilters.h"
 
+#include "generation/Combinations.h"
+
 #include <QStringView>
 #include <algorithm>
 #include <bit>
@@ -14,6 +16,7 @@
 #include "common/Session.h"
 #include "filter/FilterModes.h"
 #include "filter/StoredTable.h"
+#include "generation/Combinations.h"
 
 namespace velmora::filter {
 
@@ -136,18 +139,11 @@ int elementsOf(quint32 mask, int* out) {
 template <typename F>
 void forEachSubsetRank(const int* elements, int k, int m, F f) {
   const Binomials& c = binomial();
-  int pick[kMaxSubset];
-  for (int i = 0; i < m; ++i) pick[i] = i;
-  for (;;) {
+  forEachChoice(k, m, [&](const int* pick) {
     int rank = 0;
     for (int i = 0; i < m; ++i) rank += c(elements[pick[i]], i + 1);
     f(rank);
-    int i = m - 1;
-    while (i >= 0 && pick[i] == k - m + i) --i;
-    if (i < 0) return;
-    ++pick[i];
-    for (int j = i + 1; j < m; ++j) pick[j] = pick[j - 1] + 1;
-  }
+  });
 }
 
 // The rank of a set of exactly five numbers 1..30 among all such sets; -1 for any other set.

@@ -9,22 +9,6 @@ namespace {
 constexpr int kMaxNumber = 30;
 constexpr int kMaxWidth = 6;
 
-// Calls visit(positions) for every choice of k of the positions 0..n-1, in lexicographic order.
-template <class Visit>
-void forEachChoice(int n, int k, Visit&& visit) {
-  if (k < 1 || k > n) return;
-  std::array<int, kMaxWidth> p{};
-  for (int i = 0; i < k; ++i) p[i] = i;
-  for (;;) {
-    visit(p.data());
-    int i = k - 1;
-    while (i >= 0 && p[i] == n - k + i) --i;
-    if (i < 0) return;
-    ++p[i];
-    for (int j = i + 1; j < k; ++j) p[j] = p[j - 1] + 1;
-  }
-}
-
 QString widthProblem(int width) {
   return width == 5 || width == 6 ? QString() : QStringLiteral("每注号码个数只能是5或6，不能是%1").arg(width);
 }

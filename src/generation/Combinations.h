@@ -1,11 +1,29 @@
 #pragma once
 #include <QString>
+#include <array>
 #include <span>
 #include <vector>
 
 #include "generation/TicketList.h"
 
 namespace velmora {
+
+// Calls visit(positions) for every choice of k of the positions 0..n-1 (k at most 6), in
+// lexicographic order, the last position varying fastest.
+template <class Visit>
+void forEachChoice(int n, int k, Visit&& visit) {
+  if (k < 1 || k > n || k > 6) return;
+  std::array<int, 6> p{};
+  for (int i = 0; i < k; ++i) p[i] = i;
+  for (;;) {
+    visit(static_cast<const int*>(p.data()));
+    int i = k - 1;
+    while (i >= 0 && p[i] == n - k + i) --i;
+    if (i < 0) return;
+    ++p[i];
+    for (int j = i + 1; j < k; ++j) p[j] = p[j - 1] + 1;
+  }
+}
 
 // What a generator made, or why it made nothing. A generator never hands back part of a list:
 // with an error the tickets are empty and the caller leaves its table as it was.
