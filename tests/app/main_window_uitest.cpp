@@ -11,13 +11,13 @@
 
 #include "common/DateText.h"
 #include "common/Schemas.h"
-#include "shell/PictureBox.h"
 #include "common/Session.h"
 #include "shell/Form1.h"
 #include "shell/ProfileStore.h"
 #include "shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/UiHelpers.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
@@ -94,19 +94,7 @@ class MainWindowUiTest : public test::MainWindowTest {
   // Every control of the main window has a name for an accessibility tool: its caption, or a
   // short Chinese name that says what it is (and then its content as the description).
   void everyControlHasAnAccessibleName() {
-    QStringList unnamed;
-    for (QWidget* w : form_->findChildren<QWidget*>()) {
-      // Qt's own parts (a grid's headers and corner, the overflow buttons) are told by Qt itself.
-      if (w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QAbstractItemView*>(w->parentWidget()))
-        continue;
-      auto* label = qobject_cast<QLabel*>(w);
-      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                           qobject_cast<QAbstractItemView*>(w) || qobject_cast<PictureBox*>(w) ||
-                           (label && label->text().isEmpty());
-      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-      if (control && (!iface || iface->text(QAccessible::Name).trimmed().isEmpty()))
-        unnamed << w->objectName() + "(" + w->metaObject()->className() + ")";
-    }
+    const QStringList unnamed = test::unnamedControls(form_.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
     const std::pair<const char*, const char*> names[] = {

@@ -190,6 +190,19 @@ class FilterWindowTest : public QObject {
     QVERIFY(!child<QFrame>(*w, "Frame10")->isVisible());
   }
 
+  void everyControlHasAnAccessibleName_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("recall") << QStringLiteral("GAganMb");
+    QTest::newRow("template") << QStringLiteral("GAganZhMb");
+  }
+  void everyControlHasAnAccessibleName() {
+    QFETCH(QString, mode);
+    Profile p;
+    auto w = p.open(tableOf(kRows, filterMode(mode)->table), mode);
+    const QStringList unnamed = test::unnamedControls(w.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+  }
+
   void aMissingTableOpensNothing() {
     Profile p;
     ScriptedPrompter prompter;

@@ -215,6 +215,25 @@ class PrizeWindowsTest : public QObject {
 
   // ---- prize check ----
 
+  void everyControlHasAnAccessibleName() {
+    TestEnv env;
+    ScriptedPrompter prompter;
+    for (bool special : {false, true}) {
+      FrmPrize rules(kProfile, special, prompter);
+      QStringList unnamed = test::unnamedControls(&rules);
+      QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    }
+    FrmYk viewer(kProfile, prompter);
+    QStringList unnamed = test::unnamedControls(&viewer);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    CheckFixture f;
+    writeComboTable(*f.db, "zuhe", kRows);
+    auto check = f.open(prompter, true);
+    QVERIFY(check);
+    unnamed = test::unnamedControls(check.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+  }
+
   void checkWithoutSpecialNumber() {
     CheckFixture f;
     writeComboTable(*f.db, "zuhe", kRows);
