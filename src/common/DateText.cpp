@@ -1,10 +1,8 @@
 #include "common/DateText.h"
 
-namespace velmora {
+#include "common/VbRules.h"
 
-namespace {
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-}  // namespace
+namespace velmora {
 
 QString shortDateText(const QDate& date) {
   if (!date.isValid()) return {};

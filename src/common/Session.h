@@ -28,6 +28,9 @@ struct FigHistory {
   void clear() { *this = FigHistory{}; }
 };
 
+// The settings application of a profile ("Vantro" & profile).
+inline QString profileSettingsApp(const QString& profile) { return QStringLiteral("Vantro") + profile; }
+
 // What the program knows of the current profile and game: the profile's name and databases, the
 // game's N and special-number rule, and the in-memory history. Windows follow its signals instead
 // of being told by each other. The program has one; tests make their own.
@@ -48,7 +51,7 @@ class Session : public QObject {
   int profileSlot() const { return profileSlot_; }
   void setProfileSlot(int slot) { profileSlot_ = slot; }
   // The per-profile settings application ("Vantro" & profile).
-  QString profileApp() const { return QStringLiteral("Vantro") + strUser_; }
+  QString profileApp() const { return profileSettingsApp(strUser_); }
 
   Database* dbUser() const { return dbUser_.get(); }      // history database
   Database* dbSave() const { return dbSave_.get(); }      // numsave.mdb

@@ -21,6 +21,7 @@
 #include "common/AppContext.h"
 #include "common/BusyCursor.h"
 #include "common/Database.h"
+#include "common/ErrorText.h"
 #include "common/Paths.h"
 #include "common/Session.h"
 #include "filter/CombinationListModel.h"
@@ -248,8 +249,9 @@ QWidget* FilterWindow::buildListArea() {
 
 QWidget* FilterWindow::buildLeftColumn() {
   auto* column = new QWidget(this);
-  auto* super = new QGroupBox(QStringLiteral("超级过滤"), column);
-  super->setObjectName(QStringLiteral("Frame3"));
+  // The super-filter panel brings its own frame "超级过滤"; the export command sits under it.
+  auto* super = new QWidget(column);
+  super->setObjectName(QStringLiteral("superFilterArea"));
   panelHost_ = new QWidget(super);
   panelHost_->setObjectName(QStringLiteral("superFilterHost"));
   auto* hostLayout = new QVBoxLayout(panelHost_);
@@ -258,6 +260,7 @@ QWidget* FilterWindow::buildLeftColumn() {
   exportCmd->setObjectName(QStringLiteral("Option42"));
   connect(exportCmd, &StepOption::run, this, &FilterWindow::exportList);
   auto* sl = new QVBoxLayout(super);
+  sl->setContentsMargins(0, 0, 0, 0);
   sl->addWidget(panelHost_);
   sl->addWidget(exportCmd);
 
@@ -345,9 +348,9 @@ void FilterWindow::reloadTable() {
   {
     BusyCursor busy;
     try {
-      stored_->replaceTable(CombinationTable::load(stored_->database(), mode_.table));
+      stored_->reload();
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      error = errorText(e);
     }
   }
   if (!error.isEmpty()) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/AppContext.h"
+#include "common/ErrorText.h"
 #include "common/Session.h"
 #include "filter/FilterModes.h"
 #include "filter/StoredTable.h"
@@ -30,8 +31,6 @@ bool isHistory(SuperFilter id) {
   return id == SuperFilter::SameAsHistory3 || id == SuperFilter::SameAsHistory4 || id == SuperFilter::SameAsHistory5;
 }
 bool isGrouped(SuperFilter id) { return id == SuperFilter::GroupedKeep || id == SuperFilter::GroupedRestraint; }
-
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -63,9 +62,16 @@ SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, Stor
     if (def.id == SuperFilter::TemplateMatch && !mode.templateFilter) continue;
     auto* b = new QRadioButton(def.caption, frame);
     b->setObjectName(def.button);
+    // Arrow keys only move the focus: in an exclusive group they would click, and so run, every
+    // filter they pass. The button that ran is the one shown selected.
+    b->setAutoExclusive(false);
     b->setToolTip(def.tip);
     b->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(b, &QAbstractButton::clicked, this, [this, &def, b] { pressed(def, false, b->mapToGlobal(QPoint())); });
+    connect(b, &QAbstractButton::clicked, this, [this, &def, b] {
+      for (QRadioButton* other : buttons_)
+        if (other) other->setChecked(other == b);
+      pressed(def, false, b->mapToGlobal(QPoint()));
+    });
     connect(b, &QWidget::customContextMenuRequested, this,
             [this, &def, b](const QPoint& pos) { pressed(def, true, b->mapToGlobal(pos)); });
     buttons_[i] = b;

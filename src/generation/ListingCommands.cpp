@@ -56,6 +56,7 @@ void ListingCommands::list(const ListingRequest& r) {
 
 void ListingCommands::generateAndOpen(const QString& modeName, const std::function<Generated()>& generate) {
   const filter::FilterMode* mode = filter::filterMode(modeName);
+  if (!mode) return;
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
@@ -80,14 +81,12 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
     return;
   }
-  launch(modeName, std::move(table));
+  launcher_(*mode, std::move(table), parent_);
 }
 
-void ListingCommands::launch(const QString& modeName, std::optional<filter::CombinationTable> table) {
-  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::move(table), parent_);
+void ListingCommands::recall(const QString& modeName) {
+  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::nullopt, parent_);
 }
-
-void ListingCommands::recall(const QString& modeName) { launch(modeName, std::nullopt); }
 
 // ---------------------------------------------------------------- wheels
 

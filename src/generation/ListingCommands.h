@@ -48,7 +48,6 @@ class ListingCommands : public QObject {
  private:
   // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
   void generateAndOpen(const QString& modeName, const std::function<Generated()>& generate);
-  void launch(const QString& modeName, std::optional<filter::CombinationTable> table);
 
   AppContext& ctx_;
   SelectionController& selection_;

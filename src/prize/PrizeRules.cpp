@@ -1,5 +1,7 @@
 #include "prize/PrizeRules.h"
 
+#include "common/Session.h"
+
 #include <array>
 
 #include "common/SettingsStore.h"
@@ -47,7 +49,7 @@ PrizeRules defaultRules(bool specialGame) {
   return rules;
 }
 
-QString rulesApp(const QString& profile) { return QStringLiteral("Vantro") + profile; }
+QString rulesApp(const QString& profile) { return profileSettingsApp(profile); }
 
 QString levelSection(bool specialGame, int k) {
   return (specialGame ? QStringLiteral("prizep") : QStringLiteral("prize")) + QString::number(k);

@@ -372,7 +372,7 @@ void Form1::Form_Load() {
   Session& s = ctx_.session;
   s.setDayin(game::readDayin(s));
   fitToScreen();
-  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == s.intBitnum() - 10);
+  showPoolSize(s.intBitnum());
   s.setCapacity(5);
   s.setSpecialNumber(game::readSpecialNumber(s));
   action("meuFls")->setChecked(s.blnEspeSL());
