@@ -19,8 +19,7 @@ int intervalEnd(const QString& text) {
 
 quint32 givenNumbersMask(const QString& text) {
   quint32 m = 0;
-  for (qint32 n : readValueList(text))
-    if (n >= 1 && n <= 31) m |= 1u << n;
+  for (qint32 n : readValueList(text)) m |= numberBit(n);
   return m;
 }
 
@@ -29,8 +28,7 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
   for (int p = 0; p < 5; ++p) ctx.weights[static_cast<size_t>(p)] = s.positions[static_cast<size_t>(p)] ? 1 : 0;
   ctx.tickedPositions = s.tickedPositionCount();
   ctx.N = env.N;
-  for (int n : env.latestDraw)
-    if (n >= 1 && n <= 31) ctx.latestDrawMask |= 1u << n;
+  for (int n : env.latestDraw) ctx.latestDrawMask |= numberBit(n);
   ctx.omissions = env.omissions;
   ctx.valueListMode = s.valueListMode();
   const auto& custom = s.boxes[kCustomIntervalCondition];

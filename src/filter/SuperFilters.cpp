@@ -22,14 +22,11 @@ namespace velmora::filter {
 
 namespace {
 
-constexpr int kHighestNumber = 30;
-
-bool isNumber(int n) { return n >= 1 && n <= kHighestNumber; }
+bool isNumber(int n) { return numberBit(n) != 0; }
 
 quint32 maskOf(const std::vector<int>& numbers) {
   quint32 m = 0;
-  for (int n : numbers)
-    if (isNumber(n)) m |= 1u << n;
+  for (int n : numbers) m |= numberBit(n);
   return m;
 }
 
@@ -204,8 +201,7 @@ class NewestDrawIndex {
   static quint32 drawMask(const FigHistory& h, int d) {
     quint32 m = 0;
     for (int p = 1; p <= 5; ++p) {
-      const qint32 n = h.lngFig[static_cast<size_t>(d)][static_cast<size_t>(p)];
-      if (isNumber(n)) m |= 1u << n;
+      m |= numberBit(h.lngFig[static_cast<size_t>(d)][static_cast<size_t>(p)]);
     }
     return m;
   }

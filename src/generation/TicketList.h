@@ -19,12 +19,17 @@ struct TicketList {
   void append(const quint8* values) { numbers.insert(numbers.end(), values, values + width); }
 };
 
+// The highest number any game draws.
+inline constexpr int kHighestNumber = 30;
+
+// The bit of number n in a number set; 0 for anything that is no number of a game.
+inline quint32 numberBit(int n) { return n >= 1 && n <= kHighestNumber ? 1u << n : 0u; }
+
 // The set of a row's numbers: bit n for each number n from 1 to 30; anything else is no number.
 // Rows match as sets through it, whatever order their numbers are stored in.
 inline quint32 numberMask(const quint8* numbers, int width) {
   quint32 m = 0;
-  for (int p = 0; p < width; ++p)
-    if (numbers[p] >= 1 && numbers[p] <= 30) m |= 1u << numbers[p];
+  for (int p = 0; p < width; ++p) m |= numberBit(numbers[p]);
   return m;
 }
 

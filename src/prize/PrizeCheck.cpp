@@ -28,8 +28,6 @@ struct LevelTable {
   }
 };
 
-quint32 bitOf(int n) { return n >= 1 && n <= 30 ? 1u << n : 0u; }
-
 }  // namespace
 
 
@@ -117,8 +115,8 @@ PrizeCheck checkPrizes(const quint32* masks, const quint8* unslt, size_t count, 
   const LevelTable table(rules);
   const int basicCount = rules.specialGame ? 4 : 5;
   quint32 basic = 0;
-  for (int p = 0; p < basicCount; ++p) basic |= bitOf(draw.numbers[static_cast<size_t>(p)]);
-  const quint32 special = rules.specialGame ? bitOf(draw.numbers[4]) : 0u;
+  for (int p = 0; p < basicCount; ++p) basic |= numberBit(draw.numbers[static_cast<size_t>(p)]);
+  const quint32 special = rules.specialGame ? numberBit(draw.numbers[4]) : 0u;
 
   PrizeCheck check;
   check.jiben.resize(count);

@@ -239,7 +239,6 @@ bool openProfileDatabases(Session& s, QString* error) {
     }
     opened[i] = std::move(a.db);
   }
-  s.setUserDb(opened[0]->path());
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(s, *restore);
