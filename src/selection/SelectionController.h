@@ -134,6 +134,8 @@ class SelectionController : public QObject {
   void stopWithMessage(const QString& text);
   void readStability();
   void markStability();
+  // Checks stability item `item` (1..12) and unchecks the others; 0 unchecks them all.
+  void checkStabilityItem(int item);
   void setCapacity(int k);
 
   Session& session_;

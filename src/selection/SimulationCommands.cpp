@@ -53,16 +53,17 @@ void SelectionController::readStability() {
 
 void SelectionController::loadStability() {
   readStability();
-  for (int item = 1; item <= stability::kItems; ++item)
-    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stability::valueOfItem(item) == intWd_);
+  checkStabilityItem(stability::itemOfValue(intWd_));
   publish();
 }
 
 void SelectionController::markStability() {
   // A value no item carries leaves the marks as they are.
-  if (stability::itemOfValue(intWd_) == 0) return;
-  for (int item = 1; item <= stability::kItems; ++item)
-    ui_.setChecked(QStringLiteral("meuSpd%1").arg(item), stability::valueOfItem(item) == intWd_);
+  if (const int item = stability::itemOfValue(intWd_)) checkStabilityItem(item);
+}
+
+void SelectionController::checkStabilityItem(int item) {
+  for (int i = 1; i <= stability::kItems; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
 }
 
 // ---------------------------------------------------------------- simulation controls
@@ -215,7 +216,7 @@ void SelectionController::setStability(int item) {
   if (v == 0) return;
   intWd_ = v;
   stability::store(session_, v);
-  for (int i = 1; i <= stability::kItems; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
+  checkStabilityItem(item);
   sim_.lngStopCount = stability::stopCountFor(v);
   publish();
 }
