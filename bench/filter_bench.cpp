@@ -125,6 +125,51 @@ static void BM_FilterFlushToSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
 
+// What a step that changed every row costs the window's thread for its write: the rows handed to
+// the connection that writes them beside the window (the write itself is waited for untimed).
+static void BM_FilterWriteHandOffOnTheWindowThread(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
+  StoredTable stored(*db, std::move(table));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FilterSettings s = sumKeep(60, 95);
+    s.positions[static_cast<size_t>(round++ % 5)] = false;  // every row gets another value
+    runCondition(stored.table(), 0, s, {});
+    state.ResumeTiming();
+    stored.changed();
+    stored.writeInBackground();
+    state.PauseTiming();
+    if (!stored.flush()) state.SkipWithError("write failed");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FilterWriteHandOffOnTheWindowThread)->Unit(benchmark::kMillisecond);
+
+// The same write from hand-off to commit on its own connection, as the next reader waits for it.
+static void BM_FilterWriteBesideTheWindow(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
+  StoredTable stored(*db, std::move(table));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FilterSettings s = sumKeep(60, 95);
+    s.positions[static_cast<size_t>(round++ % 5)] = false;
+    runCondition(stored.table(), 0, s, {});
+    state.ResumeTiming();
+    stored.changed();
+    stored.writeInBackground();
+    if (!stored.flush()) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_FilterWriteBesideTheWindow)->Unit(benchmark::kMillisecond);
+
 // Opening a recall: every row of a stored 142,506-row table read back into memory.
 static void BM_FilterLoadTable(benchmark::State& state) {
   test::TestEnv env;

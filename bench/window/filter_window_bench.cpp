@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <memory>
 
@@ -12,7 +14,10 @@
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "filter/FilterWindow.h"
+#include "filter/ConditionRegister.h"
+#include "filter/FilterDocument.h"
 #include "filter/StoredTable.h"
+#include "filter/Workspace.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -35,9 +40,9 @@ static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) 
   writeNewTable(*session.dbFilnum(), table);
   for (auto _ : state) {
     state.PauseTiming();
-    CombinationTable copy = table;
+    FilterDocument* doc = session.workspace()->adopt(table);
     state.ResumeTiming();
-    auto window = std::make_unique<FilterWindow>(ctx, *filterMode(QStringLiteral("GAganMb")), std::move(copy));
+    auto window = std::make_unique<FilterWindow>(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
     window->show();
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(window->windowTitle());
@@ -47,6 +52,50 @@ static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) 
   }
 }
 BENCHMARK(BM_FilterWindowOpensOnAllOf30With5000Draws)->Unit(benchmark::kMillisecond);
+
+// A step in the open window over all 142,506 combinations that changes every row (各位数和 with
+// one position left out in turn): the step, the list rebuilt, the caption counted, and the write
+// handed to its own connection. The write itself is waited for untimed.
+static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session};
+  session.setUser(QStringLiteral("bench"));
+  session.setPoolSize(30);
+  QDir().mkpath(profileDir(session.strUser()));
+  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
+  templates::createFilnumSchema(*db);
+  session.setDbFilnum(std::move(db));
+  CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
+  writeNewTable(*session.dbFilnum(), table);
+  FilterDocument* doc = session.workspace()->adopt(std::move(table));
+  FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* conditions = window.findChild<ConditionRegister*>();
+  window.findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setText(QStringLiteral("0"));
+  window.findChild<QLineEdit*>(QStringLiteral("Text2_1"))->setText(QStringLiteral("200"));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int p = 1; p <= 5; ++p)
+      window.findChild<QCheckBox*>(QStringLiteral("ChkBt_%1").arg(p))->setChecked(p != 1 + round % 5);
+    ++round;
+    state.ResumeTiming();
+    emit conditions->conditionRequested(0);
+    doc->writeInBackground();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (!doc->flush()) state.SkipWithError("write failed");
+    doc->apply([](CombinationTable& t) {
+      resetAll(t);
+      return StepResult{true, {}, {}};
+    });
+    if (!doc->flush()) state.SkipWithError("write failed");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FilterWindowAnswersAStepOnAllOf30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

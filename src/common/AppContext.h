@@ -5,6 +5,9 @@
 namespace velmora {
 
 class Session;
+namespace filter {
+class Workspace;
+}
 
 // What every window and panel is handed instead of reaching for globals: the session it works on,
 // where it asks the player, and the settings store. Windows still to come (the filter window in
@@ -14,6 +17,8 @@ struct AppContext {
   // The program's prompter; a test's scripted prompter installs itself there for its lifetime.
   Prompter& prompter() const { return Prompter::current(); }
   SettingsStore settings;
+  // The open profile's filter documents; nullptr while no profile is open.
+  filter::Workspace* workspace() const;
 };
 
 }  // namespace velmora

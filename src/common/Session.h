@@ -9,6 +9,10 @@
 
 namespace velmora {
 
+namespace filter {
+class Workspace;
+}
+
 // Number of statistic columns of a draw (fig's Znum .. Lcz5).
 inline constexpr int kStatCount = 32;
 
@@ -56,13 +60,17 @@ class Session : public QObject {
   Database* dbUser() const { return dbUser_.get(); }      // history database
   Database* dbSave() const { return dbSave_.get(); }      // numsave.mdb
   Database* dbFilnum() const { return dbFilnum_.get(); }  // filnum.mdb
+  // The filter documents over filnum.mdb; there is one exactly while filnum.mdb is open.
+  filter::Workspace* workspace() const { return workspace_.get(); }
   void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
   void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
-  void setDbFilnum(std::unique_ptr<Database> db) { dbFilnum_ = std::move(db); }
+  // Closes the workspace of the database it replaces (writing what it holds) and opens one on `db`.
+  void setDbFilnum(std::unique_ptr<Database> db);
   // All three at once, as the profile's opening does; announces the opened profile.
   void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
-  // Closes the profile's databases and forgets its history.
-  void closeProfile();
+  // Writes and closes the filter documents, then closes the profile's databases and forgets its
+  // history. Returns what could not be written (one line per table), for the caller to tell.
+  QStringList closeProfile();
 
   // ---- the game
   int intBitnum() const { return intBitnum_; }  // the game's N (10..30)
@@ -108,6 +116,8 @@ class Session : public QObject {
   std::unique_ptr<Database> dbUser_;
   std::unique_ptr<Database> dbSave_;
   std::unique_ptr<Database> dbFilnum_;
+  // After the databases, so that it goes first.
+  std::unique_ptr<filter::Workspace> workspace_;
 
   FigHistory fig_;
   bool blnPicCurrent_ = false;

@@ -147,6 +147,8 @@ CombinationTable CombinationTable::load(Database& db, const QString& name) {
   if (!db.tableExists(name)) throw std::runtime_error(("no table " + name).toStdString());
   const int width = db.hasColumn(name, "fig6") ? 6 : 5;
   addMissingColumns(db, name, width);
+  // Read before the rows: a rewrite between the two leaves the older stamp, which refuses a write.
+  const qint64 stamp = tableStamp(db, name);
 
   const QStringList cols = combinationColumns(width);
   QStringList quoted;
@@ -175,6 +177,7 @@ CombinationTable CombinationTable::load(Database& db, const QString& name) {
     t.gpslt[r] = q.getColumn(c++).getInt() != 0;
     if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
   }
+  t.stamp = stamp;
   return t;
 }
 

@@ -29,7 +29,8 @@
 #include "filter/Export.h"
 #include "filter/FilterButtons.h"
 #include "filter/SavedSettings.h"
-#include "filter/StoredTable.h"
+#include "filter/FilterDocument.h"
+#include "filter/Workspace.h"
 #include "filter/SuperFilterPanel.h"
 #include "history/HistoryStore.h"
 #include "selection/NamePicker.h"
@@ -82,57 +83,53 @@ QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton*
   return g;
 }
 
-// The parameters of the super filters live for the program run, one set per mode.
-std::map<QString, SuperFilterParams>& paramsByMode() {
-  static std::map<QString, SuperFilterParams> params;
-  return params;
-}
-
 }  // namespace
 
 void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
-  Database* db = ctx.session.dbFilnum();
-  if (!db) {
+  Workspace* workspace = ctx.workspace();
+  if (!workspace) {
     ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
     return;
   }
-  if (!table) {
+  FilterDocument* document = nullptr;
+  if (table) {
+    document = workspace->adopt(std::move(*table));
+  } else {
     QString error;
     {
       BusyCursor busy;
       try {
-        if (db->tableExists(mode.table)) {
-          StoredTable::flushAll(mode.table);
-          table = CombinationTable::load(*db, mode.table);
-        }
+        document = workspace->open(mode.table);
       } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = describeDbError(e);
       }
     }
     if (!error.isEmpty()) {
       ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
       return;
     }
-    if (!table) {
+    if (!document) {
       ctx.prompter().message(QStringLiteral("还没有可以过滤的组合，请先排列组合。"), kTitle, MsgIcon::Warning);
       return;
     }
   }
-  FilterWindow window(ctx, mode, std::move(*table), parent);
+  FilterWindow window(ctx, mode, document, parent);
   window.exec();
 }
 
-FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationTable table, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), mode_(mode) {
+FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
   setModal(true);
-  stored_ = std::make_unique<StoredTable>(*ctx_.session.dbFilnum(), std::move(table));
-  connect(stored_.get(), &StoredTable::writeFailed, this, &FilterWindow::tableWriteFailed);
-  model_ = new CombinationListModel(stored_->table(), this);
+  // The list follows the document first; the window then counts and tells.
+  model_ = new CombinationListModel(document, this);
+  connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
+  connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
+  connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
+  connect(document, &FilterDocument::writeFailed, this, &FilterWindow::tableWriteFailed);
   buildWindow();
-  auto* panel = new SuperFilterPanel(ctx_, mode_, *stored_, superFilterParams(), [this] { return currentSettings(); });
-  connect(panel, &SuperFilterPanel::stepFinished, this, &FilterWindow::relist);
+  auto* panel = new SuperFilterPanel(ctx_, mode_, document, superFilterParams(), [this] { return currentSettings(); });
   connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
   connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
   setSuperFilterPanel(panel);
@@ -301,7 +298,9 @@ void FilterWindow::showOpeningList() {
   showCaption();
 }
 
-void FilterWindow::showCaption() { setWindowTitle(listCaption(stored_->table().remainingCount())); }
+void FilterWindow::showCaption() {
+  if (document_) setWindowTitle(listCaption(document_->table().remainingCount()));
+}
 
 FilterSettings FilterWindow::currentSettings() const {
   FilterSettings s = FilterSettings::initial();
@@ -317,7 +316,10 @@ void FilterWindow::applySettings(const FilterSettings& s) {
   (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
 }
 
-SuperFilterParams& FilterWindow::superFilterParams() { return paramsByMode()[mode_.name]; }
+SuperFilterParams& FilterWindow::superFilterParams() {
+  static SuperFilterParams closed;  // what the prompts of a window whose profile closed fill in
+  return document_ ? document_->superFilterParams(mode_.name) : closed;
+}
 
 void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   if (panel_ == panel) return;
@@ -328,78 +330,73 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
 
 ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
 
-void FilterWindow::relist(const StepResult& result) {
-  if (!result.ran) {
-    if (!result.message.isEmpty()) message(result.message);
-    return;
-  }
-  {
-    BusyCursor busy;
-    model_->showRemaining(result.valueColumn);
-    remainingView_->setChecked(true);
-    showCaption();
-    stored_->changed();
-  }
+void FilterWindow::stepApplied(const StepResult& result) {
+  showRemainingChosen();
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
 }
 
+void FilterWindow::showRemainingChosen() {
+  remainingView_->setChecked(true);
+  showCaption();
+}
+
 void FilterWindow::reloadTable() {
+  if (!document_) return;
   QString error;
   {
     BusyCursor busy;
     try {
-      stored_->reload();
+      document_->reload();
     } catch (const std::exception& e) {
-      error = errorText(e);
+      error = describeDbError(e);
     }
   }
-  if (!error.isEmpty()) {
-    message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
-    return;
-  }
-  StepResult shown;
-  shown.ran = true;
-  relist(shown);
+  if (!error.isEmpty()) message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
 }
 
 void FilterWindow::runCondition(int k) {
-  StepResult r;
-  {
+  if (!document_) return;
+  const FilterSettings s = currentSettings();
+  const ConditionEnv e = env();
+  const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyCursor busy;
-    r = filter::runCondition(stored_->table(), k, currentSettings(), env());
-  }
+    return filter::runCondition(t, k, s, e);
+  });
   if (r.ran) register_->markRun(register_->conditionButton(k));
-  relist(r);
+  else if (!r.message.isEmpty()) message(r.message);
 }
 
 void FilterWindow::runIntegrated() {
-  StepResult r;
-  {
+  if (!document_) return;
+  const FilterSettings s = currentSettings();
+  const ConditionEnv e = env();
+  const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyCursor busy;
-    r = filter::runIntegrated(stored_->table(), currentSettings(), env());
-  }
+    return filter::runIntegrated(t, s, e);
+  });
   if (r.ran) register_->markRun(register_->integratedButton());
-  relist(r);
+  else if (!r.message.isEmpty()) message(r.message);
 }
 
 void FilterWindow::runWholeList(void (*step)(CombinationTable&)) {
-  {
+  if (!document_) return;
+  document_->apply([step](CombinationTable& t) {
     BusyCursor busy;
-    step(stored_->table());
-  }
-  StepResult done;
-  done.ran = true;
-  relist(done);
+    step(t);
+    StepResult done;
+    done.ran = true;
+    return done;
+  });
 }
 
 void FilterWindow::recordStep(TemplateStepKind kind) {
   // One recording popup for the whole window: the panel's, which also records the super filters.
   auto* panel = qobject_cast<SuperFilterPanel*>(panel_);
-  if (!panel || !panel->offerTemplateStep(QCursor::pos())) return;
+  if (!document_ || !panel || !panel->offerTemplateStep(QCursor::pos())) return;
   int steps = 0;
   try {
     BusyCursor busy;
-    steps = appendTemplateStep(stored_->database(), kind, currentSettings());
+    steps = appendTemplateStep(document_->database(), kind, currentSettings());
   } catch (const std::exception& e) {
     message(QStringLiteral("过滤模板没有添加:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
     return;
@@ -407,16 +404,12 @@ void FilterWindow::recordStep(TemplateStepKind kind) {
   emit templateStepRecorded(steps);
 }
 
-void FilterWindow::toggleRow(int viewRow) {
-  if (viewRow < 0 || viewRow >= model_->rowCount()) return;
-  model_->toggle(viewRow);
-  showCaption();
-  stored_->changed();
-}
+void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
 void FilterWindow::showPage() {
+  if (!document_) return;
   const std::optional<int> block = pageBlock(page_->text());
-  const CombinationTable& t = stored_->table();
+  const CombinationTable& t = document_->table();
   const int lastIdx = t.rowCount() > 0 ? *std::max_element(t.idx.begin(), t.idx.end()) : 0;
   const int pages = std::max(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize);
   if (!block || *block < 0 || *block >= pages) {
@@ -437,9 +430,9 @@ void FilterWindow::showAllRows() {
 void FilterWindow::saveSetting() {
   const QString name = ctx_.prompter().input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"),
                                              defaultSettingName(QDateTime::currentDateTime()));
-  if (name.isEmpty()) return;
+  if (name.isEmpty() || !document_) return;
   try {
-    saveFilterSetting(stored_->database(), name, currentSettings());
+    saveFilterSetting(document_->database(), name, currentSettings());
   } catch (const std::exception& e) {
     message(QStringLiteral("过滤设置没有保存:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
   }
@@ -447,10 +440,10 @@ void FilterWindow::saveSetting() {
 
 void FilterWindow::restoreSetting() {
   const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
-  if (!picked.picked) return;
+  if (!picked.picked || !document_) return;
   FilterSettings s = currentSettings();
   try {
-    if (!restoreFilterSetting(stored_->database(), picked.key, s)) return;
+    if (!restoreFilterSetting(document_->database(), picked.key, s)) return;
   } catch (const std::exception& e) {
     message(QStringLiteral("过滤设置无法读取:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
     return;
@@ -460,8 +453,9 @@ void FilterWindow::restoreSetting() {
 
 TicketList FilterWindow::listedRows() const {
   // What the list holds now: the page or the all-rows view as shown, without rows a click removed.
-  const CombinationTable& t = stored_->table();
   TicketList rows;
+  if (!document_) return rows;
+  const CombinationTable& t = document_->table();
   rows.width = t.width();
   for (int v = 0; v < model_->rowCount(); ++v) {
     const int r = model_->tableRow(v);
@@ -480,11 +474,11 @@ void FilterWindow::exportList() {
       return;
     }
   }
-  CombinationTable& t = stored_->table();
+  if (!document_) return;
   std::vector<int> remaining;
   TicketList rows;
   std::vector<ExportColumn> columns;
-  {
+  document_->edit([&](CombinationTable& t) {
     BusyCursor busy;
     for (int r = 0; r < t.rowCount(); ++r)
       if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
@@ -500,8 +494,7 @@ void FilterWindow::exportList() {
       for (int r : remaining) c.values.push_back(values.empty() ? 0 : values[static_cast<size_t>(r)]);
       columns.push_back(std::move(c));
     }
-    if (!columns.empty()) stored_->changed();
-  }
+  });
   exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, rows, columns, open_);
 }
 
@@ -516,13 +509,29 @@ void FilterWindow::printList() {
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {
+  // A failure repeated at every step is told once; closing the window asks what to do with it.
+  if (writeFailureShown_) return;
+  writeFailureShown_ = true;
   message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 
 void FilterWindow::done(int result) {
-  stored_->flush();  // a failure is told through writeFailed; the changes stay pending
+  // Nothing unwritten is lost without the player's answer.
+  while (document_ && !document_->flush()) {
+    const MsgAnswer answer = ctx_.prompter().message(
+        QStringLiteral("过滤结果没有写入数据库:%1\n\n"
+                       "选“是”再试一次写入；选“否”放弃没有写入的过滤步骤并关闭窗口；选“取消”留在窗口中。")
+            .arg(document_->lastError()),
+        kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Yes) continue;
+    if (answer == MsgAnswer::No) {
+      ctx_.workspace()->discard(document_->name());
+      break;
+    }
+    return;  // stays open with its rows as they are
+  }
   QDialog::done(result);
 }
 

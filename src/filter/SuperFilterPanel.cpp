@@ -15,7 +15,7 @@
 #include "common/ErrorText.h"
 #include "common/Session.h"
 #include "filter/FilterModes.h"
-#include "filter/StoredTable.h"
+#include "filter/FilterDocument.h"
 #include "filter/TemplateReplay.h"
 #include "filter/TemplateSteps.h"
 
@@ -40,13 +40,13 @@ QPushButton* commandButton(const QString& name, const QString& caption, QWidget*
 
 }  // namespace
 
-SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, StoredTable& table,
+SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, FilterDocument* document,
                                    SuperFilterParams& params, std::function<FilterSettings()> currentSettings,
                                    QWidget* parent)
     : QWidget(parent),
       ctx_(ctx),
       mode_(mode),
-      table_(table),
+      document_(document),
       params_(params),
       currentSettings_(std::move(currentSettings)) {
   setObjectName(QStringLiteral("SuperFilterPanel"));
@@ -142,8 +142,9 @@ QRadioButton* SuperFilterPanel::button(SuperFilter which) const {
 }
 
 void SuperFilterPanel::templateStepsChanged() {
+  if (!document_) return;
   try {
-    setStepCount(templateStepCount(table_.database()));
+    setStepCount(templateStepCount(document_->database()));
   } catch (const std::exception&) {
     // An unreadable template shows as empty; its commands say why when they are used.
     setStepCount(0);
@@ -186,43 +187,43 @@ std::optional<SuperFilterParams> SuperFilterPanel::ask(const SuperFilterDef& def
 }
 
 void SuperFilterPanel::run(const SuperFilterDef& def) {
+  if (!document_) return;
   const std::optional<SuperFilterParams> asked = ask(def);
   if (!asked) return;
   params_ = *asked;
   StepResult result;
-  {
-    BusyToken busy = ctx_.prompter().busy();
-    try {
-      TemplateKeys keys;
-      if (def.id == SuperFilter::TemplateMatch) keys = TemplateKeys::load(table_.database());
-      result = runSuperFilter(table_.table(), def.id, params_, {&ctx_.session.fig(), &keys});
-    } catch (const std::exception& e) {
-      result.message = QStringLiteral("组号模板未能读取：") + errorText(e);
+  try {
+    TemplateKeys keys;
+    if (def.id == SuperFilter::TemplateMatch) {
+      BusyToken busy = ctx_.prompter().busy();
+      keys = TemplateKeys::load(document_->database());
     }
+    result = document_->apply([&](CombinationTable& t) {
+      BusyToken busy = ctx_.prompter().busy();
+      return runSuperFilter(t, def.id, params_, {&ctx_.session.fig(), &keys});
+    });
+  } catch (const std::exception& e) {
+    result.message = QStringLiteral("组号模板未能读取：") + errorText(e);
   }
   if (!result.ran) {
     say(result.message, def.caption, MsgIcon::Warning);
     return;
   }
-  finished(result);
+  emit stepFinished(result);
 }
 
 void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos) {
+  if (!document_) return;
   const std::optional<SuperFilterParams> asked = ask(def);
   if (!asked) return;
   // The answers stay for the next prompt, as after a run.
   params_ = *asked;
   if (!offerTemplateStep(globalPos)) return;
   try {
-    setStepCount(appendSuperFilterStep(table_.database(), def.id, params_));
+    setStepCount(appendSuperFilterStep(document_->database(), def.id, params_));
   } catch (const std::exception& e) {
     say(QStringLiteral("过滤模板未能添加这一步：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
   }
-}
-
-void SuperFilterPanel::finished(const StepResult& result) {
-  table_.changed();
-  emit stepFinished(result);
 }
 
 // ---- the filter template ----
@@ -232,6 +233,7 @@ FilterSettings SuperFilterPanel::settingsNow() const {
 }
 
 void SuperFilterPanel::replay() {
+  if (!document_) return;
   FilterSettings settings = settingsNow();
   ReplayInputs inputs;
   inputs.mode = &mode_;
@@ -239,39 +241,44 @@ void SuperFilterPanel::replay() {
   inputs.history = &ctx_.session.fig();
   inputs.env = envFromHistory(ctx_.session.fig(), inputs.N);
   ReplayResult result;
-  bool broken = false;
-  try {
+  QString failure;
+  Database& db = document_->database();
+  const StepResult step = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    result = replayTemplate(table_.database(), table_.table(), settings, params_, inputs);
-  } catch (const std::exception& e) {
-    // The steps run before the failure stay done; the list and the controls show them.
-    broken = true;
-    say(QStringLiteral("过滤模板未能读取：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
-  }
+    try {
+      result = replayTemplate(db, t, settings, params_, inputs);
+    } catch (const std::exception& e) {
+      // The steps run before the failure stay done; the list and the controls show them.
+      failure = errorText(e);
+    }
+    StepResult replayed;
+    replayed.ran = !failure.isEmpty() || result.run > 0;
+    return replayed;
+  });
+  const bool broken = !failure.isEmpty();
+  if (broken) say(QStringLiteral("过滤模板未能读取：") + failure, kTemplateTitle, MsgIcon::Critical);
   // An integrated step puts its settings back even when it then cannot run.
   if (broken || result.steps > 0) emit settingsBrowsed(settings);
-  if (broken || result.run > 0) {
-    StepResult step;
-    step.ran = true;
-    finished(step);
-  }
+  if (step.ran) emit stepFinished(step);
   if (const QString summary = result.summary(); !summary.isEmpty()) say(summary, kTemplateTitle, MsgIcon::Warning);
 }
 
 void SuperFilterPanel::deleteLast() {
-  if (const std::optional<int> left = askDeleteLastTemplateStep(table_.database())) {
+  if (!document_) return;
+  if (const std::optional<int> left = askDeleteLastTemplateStep(document_->database())) {
     // With no step left the bar stays at 1.
     if (*left > 0) setStepCount(*left);
   }
 }
 
 void SuperFilterPanel::clearAll() {
-  if (askClearTemplateSteps(table_.database())) setStepCount(0);
+  if (document_ && askClearTemplateSteps(document_->database())) setStepCount(0);
 }
 
 void SuperFilterPanel::browse(int position) {
+  if (!document_) return;
   try {
-    Database& db = table_.database();
+    Database& db = document_->database();
     const std::optional<TemplateStep> step = readTemplateStep(db, position);
     // A position without a step changes nothing; the label keeps what it showed.
     if (!step) return;
@@ -284,11 +291,13 @@ void SuperFilterPanel::browse(int position) {
 }
 
 void SuperFilterPanel::templateButton() {
-  if (!runTemplateButton(table_.database(), mode_, table_.table())) return;
-  if (mode_.templateButton != TemplateButton::EmptyTemplate || table_.table().name() != kTemplateTable) return;
-  // This window lists the template itself: it now lists the empty table.
+  if (!document_) return;
+  if (!runTemplateButton(document_->database(), mode_, document_->table())) return;
+  if (mode_.templateButton != TemplateButton::EmptyTemplate || document_->name() != kTemplateTable) return;
+  // This window lists the template itself: it now lists the empty table (what it had not written
+  // belonged to the rows that are gone).
   try {
-    table_.reload();
+    document_->reload();
   } catch (const std::exception& e) {
     say(QStringLiteral("组号模板已清空，但未能重新读取：") + errorText(e), mode_.templateButtonCaption, MsgIcon::Warning);
   }

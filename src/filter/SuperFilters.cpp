@@ -560,8 +560,6 @@ bool runTemplateButton(Database& filnum, const FilterMode& mode, const Combinati
                     "（加入到模板的组号如果有与模板相重复的会自动滤除）");
   if (!confirm(question, title, empties ? MsgIcon::None : MsgIcon::Question)) return false;
   try {
-    // A window open on the template keeps nothing unwritten while it is rebuilt.
-    StoredTable::flushAll(kTemplateTable);
     if (empties) emptyTemplate(filnum);
     else collectIntoTemplate(filnum, table);
     return true;

@@ -16,7 +16,7 @@
 #include "common/Database.h"
 #include "common/Prompter.h"
 #include "common/Session.h"
-#include "filter/StoredTable.h"
+#include "filter/Workspace.h"
 #include "prize/PrizeListModel.h"
 #include "prize/PrizeReport.h"
 
@@ -111,8 +111,11 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     prompter.message(QStringLiteral("用户的组合数据库没有打开,无法对奖."), kMessageTitle, MsgIcon::Warning);
     return nullptr;
   }
-  if (!filter::StoredTable::flushAll(table)) {
-    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
+  // The check reads the table from the database: what a filter window has not written goes first.
+  QString unwritten;
+  if (filter::Workspace* ws = ctx.workspace(); ws && !ws->flush(table, &unwritten)) {
+    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖:%1").arg(unwritten), kMessageTitle,
+                     MsgIcon::Critical);
     return nullptr;
   }
   return open(PrizeCheckSetup{*s.dbFilnum(), prompter, s.strUser(), s.blnEspeSL(), s.fig(), table}, parent);

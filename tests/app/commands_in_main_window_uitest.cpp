@@ -14,7 +14,9 @@
 #include "common/Paths.h"
 #include "common/Session.h"
 #include "filter/CombinationTable.h"
+#include "filter/FilterDocument.h"
 #include "filter/StoredTable.h"
+#include "filter/Workspace.h"
 #include "prize/FrmYk.h"
 #include "prize/GAganDj.h"
 #include "prize/PrizeFixture.h"
@@ -344,9 +346,9 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     }
 
     // Steps not yet stored reach the table before the check reads it.
-    filter::StoredTable open(filnum(), filter::CombinationTable::load(filnum(), QStringLiteral("zuhe")));
-    open.table().unslt[0] = 1;
-    open.changed();
+    filter::FilterDocument* open = session().workspace()->open(QStringLiteral("zuhe"));
+    QVERIFY(open);
+    open->edit([](filter::CombinationTable& t) { t.unslt[0] = 1; });
     qint64 filtered = -1;
     test::whenShown([&] {
       if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {

@@ -27,6 +27,7 @@
 #include "filter/FilterWindow.h"
 #include "filter/StoredTable.h"
 #include "filter/TemplateSteps.h"
+#include "filter/Workspace.h"
 #include "history/HistoryStore.h"
 #include "selection/NamePicker.h"
 #include "support/ScriptedPrompter.h"
@@ -81,7 +82,8 @@ struct Profile {
   // The table written as a listing command writes it, then the window of `mode` over it.
   std::unique_ptr<FilterWindow> open(CombinationTable table, const QString& mode = QStringLiteral("GAganMb")) {
     writeNewTable(db(), table);
-    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
+    FilterDocument* doc = session.workspace()->adopt(std::move(table));
+    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), doc);
     w->setFileOpener([this](const QString& path) {
       opened << path;
       return true;
@@ -288,7 +290,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(headings(*w).value(6), QString("各位数和"));
     QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
     QCOMPARE(reasonShown(*w, 1), reasonOfRow1);
-    QCOMPARE(remainingOf(w->storedTable().table()), left);
+    QCOMPARE(remainingOf(w->document()->table()), left);
   }
 
   void aConditionRunsFromTheKeyboardAndChecksItsPositions() {
@@ -354,13 +356,13 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), listCaption(5));
     QCOMPARE(listed(*w).size(), size_t(6));  // still shown, greyed
     QCOMPARE(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(178, 178, 178));
-    QCOMPARE(w->storedTable().table().reason(2), QString("手工删除"));
+    QCOMPARE(w->document()->table().reason(2), QString("手工删除"));
     // The keyboard brings it back.
     view->setCurrentIndex(view->model()->index(2, 0));
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(w->windowTitle(), listCaption(6));
     QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
-    QCOMPARE(w->storedTable().table().reason(2), QString());
+    QCOMPARE(w->document()->table().reason(2), QString());
   }
 
   // ---- the integrated filter ----
@@ -572,7 +574,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(p.opened, QStringList{path});
     QVERIFY(QFileInfo(path).size() > 0);
     // The export leaves the last exported condition's values in canshu (spans of the rows).
-    QCOMPARE(w->storedTable().table().canshu[0], 4);
+    QCOMPARE(w->document()->table().canshu[0], 4);
   }
 
   void printingWithoutAPrinterWritesPrintTxt() {
@@ -610,6 +612,72 @@ class FilterWindowTest : public QObject {
     QCOMPARE(remainingOf(stored), (Idx{2, 3, 4, 6}));
     QCOMPARE(stored.reason(4), QString("各位数和大小:110 保留40~50"));
     QCOMPARE(stored.canshu[4], 110);
+  }
+
+  void closingWhenTheWriteFailsAsksOnceAndLosesNothing() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    const Idx afterStep{2, 3, 4, 6};
+
+    // Asked once; "stay" keeps the window and the step.
+    prompter.expectMessage("过滤结果没有写入数据库:disk says no", MsgAnswer::Cancel);
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(w->document()->table()), afterStep);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+
+    // Once the cause is gone the window writes and closes without a word.
+    p.db().exec("DROP TRIGGER refuse");
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), afterStep);
+  }
+
+  void tryingAgainAndThenDiscardingTakesTheTableAsStored() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    prompter.expectMessage("过滤结果没有写入数据库", MsgAnswer::Yes).expectMessage("过滤结果没有写入数据库", MsgAnswer::No);
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    // Discarded: the document holds what the table holds.
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc && !doc->pending());
+    QCOMPARE(remainingOf(doc->table()), (Idx{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+  }
+
+  void theRowsOutliveTheWindowAndReachTheDatabaseWhenTheProfileCloses() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    QAbstractItemModel* shown = grid(*w);
+    QCOMPARE(shown->headerData(6, Qt::Horizontal).toString(), QString("各位数和"));
+    // Destroyed without closing: nothing is written or shown from a destructor, and the grid's
+    // last look at its model during the teardown reads rows that are still there.
+    w.reset();
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc);
+    QCOMPARE(remainingOf(doc->table()), (Idx{2, 3, 4, 6}));
+    const QString path = p.db().path();
+    QVERIFY(p.session.closeProfile().isEmpty());
+    QVERIFY(!p.session.workspace());
+    auto reopened = Database::open(path);
+    QCOMPARE(remainingOf(CombinationTable::load(*reopened, "zuhe")), (Idx{2, 3, 4, 6}));
+    QVERIFY(prompter.allAnswered());
   }
 
   void theTableIsTakenAfreshAfterARewrite() {
