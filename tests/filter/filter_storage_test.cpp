@@ -4,17 +4,18 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "filter/CombinationListModel.h"
-#include "filter/FilterDocument.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
 #include "filter/FilterFixture.h"
-#include "filter/FilterSteps.h"
-#include "filter/SavedSettings.h"
-#include "filter/StoredTable.h"
-#include "filter/TemplateSteps.h"
-#include "filter/Workspace.h"
+#include "engine/filter/FilterSteps.h"
+#include "engine/filter/SavedSettings.h"
+#include "engine/filter/StoredTable.h"
+#include "app/filter/TemplateSteps.h"
+#include "app/Session.h"
+#include "app/filter/CombinationListModel.h"
+#include "app/filter/FilterDocument.h"
+#include "app/filter/Workspace.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -1,0 +1,73 @@
+#include "app/Session.h"
+
+#include "app/AppContext.h"
+#include "app/filter/Workspace.h"
+
+namespace velmora {
+
+Session::Session(QObject* parent) : QObject(parent) { dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_); }
+
+Session::~Session() = default;
+
+std::array<double, 6> Session::positionMeans(int poolSize, bool special) {
+  const double n = poolSize;
+  std::array<double, 6> mean{};
+  if (!special) {
+    for (int k = 1; k <= 5; ++k) mean[k] = (k - 1) * n / 5 + n / 10;
+  } else {
+    for (int k = 1; k <= 4; ++k) mean[k] = (k - 1) * n / 4 + n / 8;
+    mean[5] = n / 2;
+  }
+  return mean;
+}
+
+void Session::setPoolSize(int n) {
+  intBitnum_ = n;
+  dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
+  Q_EMIT poolSizeChanged(n);
+}
+
+void Session::setSpecialNumber(bool on) {
+  blnEspeSL_ = on;
+  dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
+  Q_EMIT specialNumberChanged(on);
+}
+
+void Session::setDbFilnum(std::unique_ptr<Database> db) {
+  if (workspace_) workspace_->close();
+  workspace_.reset();
+  dbFilnum_ = std::move(db);
+  if (dbFilnum_) workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
+}
+
+void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
+                           std::unique_ptr<Database> filnum) {
+  dbUser_ = std::move(user);
+  dbSave_ = std::move(save);
+  setDbFilnum(std::move(filnum));
+  if (dbUser_) strUserDb_ = dbUser_->path();
+  Q_EMIT profileOpened();
+}
+
+QStringList Session::closeProfile() {
+  // The documents write and let go before the database they write into closes.
+  QStringList lost;
+  if (workspace_) lost = workspace_->close();
+  workspace_.reset();
+  dbUser_.reset();
+  dbSave_.reset();
+  dbFilnum_.reset();
+  fig_.clear();
+  Q_EMIT profileClosed();
+  return lost;
+}
+
+filter::Workspace* AppContext::workspace() const { return session.workspace(); }
+
+void Session::setFig(FigHistory history) {
+  fig_ = std::move(history);
+  blnPicCurrent_ = false;
+  Q_EMIT historyChanged();
+}
+
+}  // namespace velmora

@@ -1,0 +1,348 @@
+#include "engine/filter/StoredTable.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "store/Database.h"
+#include "store/Schemas.h"
+
+namespace velmora::filter {
+
+namespace {
+
+SqlValue intValue(qint32 v) {
+  if (v == kNoValue) return {};
+  return qint64(v);
+}
+SqlValue issueValue(qint64 v) {
+  if (v == kNoIssue) return {};
+  return v;
+}
+SqlValue textValue(const CombinationTable& t, quint32 index) { return t.texts.text(index); }
+
+// The state columns of a row as they are written; the table's width decides which exist.
+void stateValues(const CombinationTable& t, size_t r, std::vector<SqlValue>& out) {
+  const bool five = t.width() == 5;
+  out.push_back(intValue(t.canshu[r]));
+  out.push_back(textValue(t, t.numstring[r]));
+  out.push_back(textValue(t, t.fliter[r]));
+  if (five) {
+    out.push_back(intValue(t.sknum[r]));
+    out.push_back(issueValue(t.jsqihao[r]));
+  }
+  out.push_back(qint64(t.unslt[r]));
+  out.push_back(qint64(t.preunslt[r]));
+  out.push_back(qint64(t.tmpunslt[r]));
+  out.push_back(qint64(t.gpslt[r]));
+  if (five) out.push_back(intValue(t.errnum[r]));
+}
+
+// The columns after the numbers: canshu .. Errnum.
+QStringList stateColumns(int width) { return combinationColumns(width).mid(1 + width); }
+
+bool hasState(const CombinationTable& t) {
+  auto nonZero = [](const auto& v) { return std::any_of(v.begin(), v.end(), [](auto x) { return x != 0; }); };
+  auto present = [](const std::vector<qint32>& v) {
+    return std::any_of(v.begin(), v.end(), [](qint32 x) { return x != kNoValue; });
+  };
+  return nonZero(t.unslt) || nonZero(t.preunslt) || nonZero(t.tmpunslt) || nonZero(t.gpslt) || nonZero(t.fliter) ||
+         nonZero(t.numstring) || present(t.canshu) || present(t.sknum) || present(t.errnum) ||
+         std::any_of(t.jsqihao.begin(), t.jsqihao.end(), [](qint64 x) { return x != kNoIssue; });
+}
+
+}  // namespace
+
+void writeNewTable(Database& db, CombinationTable& table) {
+  const int width = table.width();
+  QStringList cols = combinationColumns(width).mid(0, 1 + width);
+  // A freshly generated table needs only its numbers: every state column starts empty.
+  const bool withState = hasState(table);
+  if (withState) cols += stateColumns(width);
+
+  Transaction tx(db);
+  recreateCombinationTable(db, table.name(), width);
+  BulkInserter ins(db, table.name(), cols);
+  std::vector<SqlValue> row;
+  row.reserve(static_cast<size_t>(cols.size()));
+  for (size_t r = 0; r < table.idx.size(); ++r) {
+    row.clear();
+    row.push_back(qint64(table.idx[r]));
+    const quint8* n = table.numbers(static_cast<int>(r));
+    for (int p = 0; p < width; ++p) row.push_back(qint64(n[p]));
+    if (withState) stateValues(table, r, row);
+    ins.add(row.data());
+  }
+  ins.finish();
+  const qint64 stamp = tableStamp(db, table.name());
+  tx.commit();
+  table.rowid.assign(table.idx.begin(), table.idx.end());
+  table.stamp = stamp;
+}
+
+QString changedUnderneathMessage(const QString& table) {
+  return QStringLiteral("组合表 %1 在这个窗口打开之后已被重新排列或由另一个窗口、另一个运行中的程序改写，"
+                        "这里的过滤结果不能写入，以免把别的组合标错。请关闭窗口后重新调出该组合表。")
+      .arg(table);
+}
+
+// One write of the state columns: what the database holds, what is to be written, and the
+// outcome. Everything it reads is its own copy, so that it can run on another thread.
+struct StoredTable::Write {
+  QString dbPath;  // the connection of its own; empty: the window's connection
+  QString table;
+  int width = 5;
+  qint64 stamp = 0;
+  std::vector<qint64> rowid;
+  Snapshot before, after;
+  TextPool texts;
+  // the outcome
+  QString error;
+  qint64 newStamp = 0;
+};
+
+namespace {
+
+// One state column of a write: its name, how its values are bound, and whether it changed.
+struct StateColumn {
+  enum Kind { Int, Issue, Text, Flag };
+  const char* name;
+  Kind kind;
+  const void* now;
+  const void* before;
+};
+
+template <typename T>
+bool markChanged(const void* now, const void* before, std::vector<quint8>& rowChanged) {
+  const auto& a = *static_cast<const std::vector<T>*>(now);
+  const auto& b = *static_cast<const std::vector<T>*>(before);
+  bool any = false;
+  for (size_t r = 0; r < a.size(); ++r)
+    if (a[r] != b[r]) {
+      rowChanged[r] = 1;
+      any = true;
+    }
+  return any;
+}
+
+void bindState(SQLite::Statement& st, int at, const StateColumn& c, size_t r, const TextPool& texts) {
+  switch (c.kind) {
+    case StateColumn::Int: {
+      const qint32 v = (*static_cast<const std::vector<qint32>*>(c.now))[r];
+      if (v == kNoValue) st.bind(at);
+      else st.bind(at, v);
+      return;
+    }
+    case StateColumn::Issue: {
+      const qint64 v = (*static_cast<const std::vector<qint64>*>(c.now))[r];
+      if (v == kNoIssue) st.bind(at);
+      else st.bind(at, static_cast<int64_t>(v));
+      return;
+    }
+    case StateColumn::Text:
+      st.bind(at, texts.text((*static_cast<const std::vector<quint32>*>(c.now))[r]).toStdString());
+      return;
+    case StateColumn::Flag:
+      st.bind(at, int((*static_cast<const std::vector<quint8>*>(c.now))[r]));
+      return;
+  }
+}
+
+// Writes the rows and columns that changed, in one transaction, on `db`; throws on failure (the
+// transaction then rolls back). A table whose stamp is no longer the one the rows were read under
+// is left alone.
+void writeState(Database& db, StoredTable::Write& w) {
+  const StoredTable::Snapshot& a = w.after;
+  const StoredTable::Snapshot& b = w.before;
+  const bool five = w.width == 5;
+  std::vector<StateColumn> all = {{"canshu", StateColumn::Int, &a.canshu, &b.canshu},
+                                  {"Numstring", StateColumn::Text, &a.numstring, &b.numstring},
+                                  {"Fliter", StateColumn::Text, &a.fliter, &b.fliter}};
+  if (five) {
+    all.push_back({"SKnum", StateColumn::Int, &a.sknum, &b.sknum});
+    all.push_back({"JSqihao", StateColumn::Issue, &a.jsqihao, &b.jsqihao});
+  }
+  all.push_back({"unslt", StateColumn::Flag, &a.unslt, &b.unslt});
+  all.push_back({"preunslt", StateColumn::Flag, &a.preunslt, &b.preunslt});
+  all.push_back({"tmpunslt", StateColumn::Flag, &a.tmpunslt, &b.tmpunslt});
+  all.push_back({"Gpslt", StateColumn::Flag, &a.gpslt, &b.gpslt});
+  if (five) all.push_back({"Errnum", StateColumn::Int, &a.errnum, &b.errnum});
+
+  // Only the rows that changed, and of them only the columns that changed anywhere.
+  std::vector<quint8> rowChanged(w.rowid.size(), 0);
+  std::vector<const StateColumn*> cols;
+  for (const StateColumn& c : all) {
+    bool any = false;
+    switch (c.kind) {
+      case StateColumn::Int: any = markChanged<qint32>(c.now, c.before, rowChanged); break;
+      case StateColumn::Issue: any = markChanged<qint64>(c.now, c.before, rowChanged); break;
+      case StateColumn::Text: any = markChanged<quint32>(c.now, c.before, rowChanged); break;
+      case StateColumn::Flag: any = markChanged<quint8>(c.now, c.before, rowChanged); break;
+    }
+    if (any) cols.push_back(&c);
+  }
+  w.newStamp = w.stamp;
+  if (cols.empty()) return;
+
+  QStringList sets;
+  for (const StateColumn* c : cols) sets << quoteIdentifier(QString::fromLatin1(c->name)) + "=?";
+  Transaction tx(db);
+  if (tableStamp(db, w.table) != w.stamp) throw std::runtime_error(changedUnderneathMessage(w.table).toStdString());
+  SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
+  for (size_t r = 0; r < rowChanged.size(); ++r) {
+    if (!rowChanged[r]) continue;
+    int at = 1;
+    for (const StateColumn* c : cols) bindState(st, at++, *c, r, w.texts);
+    st.bind(at, static_cast<int64_t>(w.rowid[r]));
+    st.exec();
+    st.reset();
+  }
+  w.newStamp = renewTableStamp(db, w.table);
+  tx.commit();
+}
+
+// Runs a write on `db`, or on a connection of its own to w.dbPath; the outcome goes into `w`.
+void runWrite(StoredTable::Write& w, Database* db) {
+  try {
+    std::unique_ptr<Database> own;
+    if (!db) {
+      DbOpenResult opened;
+      own = Database::open(w.dbPath, Database::Mode::ReadWrite, &opened);
+      if (!own) {
+        w.error = opened.message;
+        return;
+      }
+      db = own.get();
+    }
+    writeState(*db, w);
+  } catch (const std::exception& e) {
+    w.error = describeDbError(e);
+  }
+}
+
+bool onDisk(const Database& db) { return !db.path().isEmpty() && db.path() != QLatin1String(":memory:"); }
+
+}  // namespace
+
+StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)
+    : QObject(parent), db_(db), table_(std::move(table)) {
+  stored_ = snapshot();
+  timer_.setSingleShot(true);
+  timer_.setInterval(kFlushDelayMs);
+  connect(&timer_, &QTimer::timeout, this, &StoredTable::writeInBackground);
+}
+
+StoredTable::~StoredTable() {
+  // A write under way works on its own copies; it only has to end before its thread goes.
+  if (writer_) {
+    writer_->wait();
+    delete writer_;
+  }
+}
+
+void StoredTable::changed() {
+  pending_ = true;
+  if (!timer_.isActive()) timer_.start();
+}
+
+StoredTable::Snapshot StoredTable::snapshot() const {
+  const CombinationTable& t = table_;
+  return {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
+}
+
+std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
+  auto w = std::make_shared<Write>();
+  w->table = table_.name();
+  w->width = table_.width();
+  w->stamp = table_.stamp;
+  w->rowid = table_.rowid;
+  w->before = stored_;
+  w->after = snapshot();
+  w->texts = table_.texts;
+  return w;
+}
+
+void StoredTable::writeInBackground() {
+  if (writer_ || !pending_) return;
+  if (!onDisk(db_)) {
+    // No file another connection could reach: written here and now.
+    if (!flush()) emit writeFailed(lastError_);
+    return;
+  }
+  writing_ = prepareWrite();
+  writing_->dbPath = db_.path();
+  pending_ = false;
+  std::shared_ptr<Write> w = writing_;
+  writer_ = QThread::create([w] { runWrite(*w, nullptr); });
+  QThread* thread = writer_;
+  connect(writer_, &QThread::finished, this, [this, thread] {
+    // flush() may have taken this write's outcome already.
+    if (writer_ != thread) return;
+    if (!finishWrite()) emit writeFailed(lastError_);
+    else if (pending_) changed();
+  });
+  writer_->start();
+}
+
+bool StoredTable::finishWrite() {
+  if (!writer_) return true;
+  writer_->wait();
+  delete writer_;
+  writer_ = nullptr;
+  std::shared_ptr<Write> w = std::move(writing_);
+  if (!w->error.isEmpty()) {
+    pending_ = true;
+    lastError_ = w->error;
+    return false;
+  }
+  written(*w);
+  return true;
+}
+
+void StoredTable::written(Write& w) {
+  stored_ = std::move(w.after);
+  table_.stamp = w.newStamp;
+  lastError_.clear();
+  // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
+  if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
+    table_.compactTexts();
+    stored_ = snapshot();
+  }
+}
+
+bool StoredTable::flush() {
+  timer_.stop();
+  finishWrite();
+  if (!pending_) {
+    lastError_.clear();
+    return true;
+  }
+  std::shared_ptr<Write> w = prepareWrite();
+  pending_ = false;
+  runWrite(*w, &db_);
+  if (!w->error.isEmpty()) {
+    pending_ = true;
+    lastError_ = w->error;
+    return false;
+  }
+  written(*w);
+  return true;
+}
+
+void StoredTable::replaceTable(CombinationTable table) {
+  timer_.stop();
+  // What a write under way held is no longer wanted.
+  if (writer_) {
+    writer_->wait();
+    delete writer_;
+    writer_ = nullptr;
+    writing_.reset();
+  }
+  pending_ = false;
+  lastError_.clear();
+  table_ = std::move(table);
+  stored_ = snapshot();
+}
+
+void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
+
+}  // namespace velmora::filter
