@@ -168,6 +168,12 @@ qint64 tableStamp(Database& db, const QString& table) {
   return q.executeStep() ? q.getColumn(0).getInt64() : 0;
 }
 
+QString changedUnderneathMessage(const QString& table) {
+  return QStringLiteral("组合表 %1 在读入之后已被重新排列或由另一个窗口、另一个运行中的程序改写，"
+                        "这里的结果不能写入，以免把别的组合标错。请关闭窗口后重新调出该组合表。")
+      .arg(table);
+}
+
 qint64 renewTableStamp(Database& db, const QString& table) {
   db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kStampTable) +
           " (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL)");

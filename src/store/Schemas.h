@@ -69,6 +69,9 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
 qint64 tableStamp(Database& db, const QString& table);
 // Gives the table a new stamp and returns it; call inside the transaction that changes the table.
 qint64 renewTableStamp(Database& db, const QString& table);
+// What a write refused for a changed stamp says: the table was rewritten by another writer (a
+// listing, another window, another running copy of the program) after the rows were read.
+QString changedUnderneathMessage(const QString& table);
 
 // The 32 statistic columns of `fig`, in stored order.
 const QStringList& figStatColumns();

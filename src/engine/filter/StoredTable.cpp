@@ -79,12 +79,6 @@ void writeNewTable(Database& db, CombinationTable& table) {
   table.stamp = stamp;
 }
 
-QString changedUnderneathMessage(const QString& table) {
-  return QStringLiteral("组合表 %1 在这个窗口打开之后已被重新排列或由另一个窗口、另一个运行中的程序改写，"
-                        "这里的过滤结果不能写入，以免把别的组合标错。请关闭窗口后重新调出该组合表。")
-      .arg(table);
-}
-
 // One write of the state columns: what the database holds, what is to be written, and the
 // outcome. Everything it reads is its own copy, so that it can run on another thread.
 struct StoredTable::Write {

@@ -20,10 +20,6 @@ namespace velmora::filter {
 // idx, which the table then knows as their row ids, and under the table's new stamp.
 void writeNewTable(Database& db, CombinationTable& table);
 
-// The text a refused write gives when the table was rewritten by another writer (another
-// listing, another copy of the program) after these rows were read.
-QString changedUnderneathMessage(const QString& table);
-
 // A combination table held in memory with its database table as the store of record. Steps change
 // the rows in memory and call changed(); the rows and columns that changed reach the database
 // shortly after (kFlushDelayMs), written in one transaction on a connection of its own beside the
