@@ -528,7 +528,7 @@ void FilterWindow::done(int result) {
         kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Yes) continue;
     if (answer == MsgAnswer::No) {
-      ctx_.workspace()->discard(document_->name());
+      if (Workspace* workspace = ctx_.workspace()) workspace->discard(document_->name());
       break;
     }
     return;  // stays open with its rows as they are

@@ -113,7 +113,7 @@ class FilterWindow : public QDialog {
   AppContext& ctx_;
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
-  // A write failure after a step is shown once; the next one only after a write succeeded.
+  // A write that fails after a step is told once in the window's life; closing asks what to do.
   bool writeFailureShown_ = false;
   CombinationListModel* model_ = nullptr;
   ConditionRegister* register_ = nullptr;
