@@ -106,8 +106,16 @@ static void BM_FilterIntegrated27StandIns(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterIntegrated27StandIns)->Unit(benchmark::kMillisecond);
 
-// Writing the state of every row after a step that changed every value.
-static void BM_FilterFlushToSqlite(benchmark::State& state) {
+namespace {
+
+// How the state of every row is written after a step that changed every value.
+enum class StateWrite {
+  Flush,    // at once on the window's connection, as a close or another reader asks
+  HandOff,  // the window thread's part of a write beside it (the write is waited for untimed)
+  Beside,   // the same write from hand-off to commit on its own connection
+};
+
+void benchStateWrite(benchmark::State& state, StateWrite how) {
   test::TestEnv env;
   auto db = benchFilnum(env);
   CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
@@ -121,54 +129,22 @@ static void BM_FilterFlushToSqlite(benchmark::State& state) {
     runCondition(stored.table(), 0, s, {});
     stored.changed();
     state.ResumeTiming();
-    if (!stored.flush()) state.SkipWithError("flush failed");
+    if (how != StateWrite::Flush) stored.writeInBackground();
+    if (how == StateWrite::HandOff) state.PauseTiming();
+    if (!stored.flush()) state.SkipWithError("write failed");
+    if (how == StateWrite::HandOff) state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
 
-// What a step that changed every row costs the window's thread for its write: the rows handed to
-// the connection that writes them beside the window (the write itself is waited for untimed).
+}  // namespace
+
+static void BM_FilterFlushToSqlite(benchmark::State& state) { benchStateWrite(state, StateWrite::Flush); }
+BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
 static void BM_FilterWriteHandOffOnTheWindowThread(benchmark::State& state) {
-  test::TestEnv env;
-  auto db = benchFilnum(env);
-  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
-  writeNewTable(*db, table);
-  StoredTable stored(*db, std::move(table));
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    FilterSettings s = sumKeep(60, 95);
-    s.positions[static_cast<size_t>(round++ % 5)] = false;  // every row gets another value
-    runCondition(stored.table(), 0, s, {});
-    state.ResumeTiming();
-    stored.changed();
-    stored.writeInBackground();
-    state.PauseTiming();
-    if (!stored.flush()) state.SkipWithError("write failed");
-    state.ResumeTiming();
-  }
+  benchStateWrite(state, StateWrite::HandOff);
 }
 BENCHMARK(BM_FilterWriteHandOffOnTheWindowThread)->Unit(benchmark::kMillisecond);
-
-// The same write from hand-off to commit on its own connection, as the next reader waits for it.
-static void BM_FilterWriteBesideTheWindow(benchmark::State& state) {
-  test::TestEnv env;
-  auto db = benchFilnum(env);
-  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
-  writeNewTable(*db, table);
-  StoredTable stored(*db, std::move(table));
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    FilterSettings s = sumKeep(60, 95);
-    s.positions[static_cast<size_t>(round++ % 5)] = false;
-    runCondition(stored.table(), 0, s, {});
-    state.ResumeTiming();
-    stored.changed();
-    stored.writeInBackground();
-    if (!stored.flush()) state.SkipWithError("write failed");
-  }
-}
+static void BM_FilterWriteBesideTheWindow(benchmark::State& state) { benchStateWrite(state, StateWrite::Beside); }
 BENCHMARK(BM_FilterWriteBesideTheWindow)->Unit(benchmark::kMillisecond);
 
 // Opening a recall: every row of a stored 142,506-row table read back into memory.

@@ -24,18 +24,27 @@
 using namespace velmora;
 using namespace velmora::filter;
 
-// The filter window opened on all 142,506 combinations of 30 just listed: the list built, the
-// caption counted, every condition's boxes filled from a 5,000-draw history, shown and painted.
-static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) {
-  test::TestEnv env;
-  Session session;
-  AppContext ctx{session};
+namespace {
+
+// A profile of N = 30 with its "filnum.mdb" open, in the bench's data folder.
+void openBenchProfile(Session& session) {
   session.setUser(QStringLiteral("bench"));
   session.setPoolSize(30);
   QDir().mkpath(profileDir(session.strUser()));
   auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
   templates::createFilnumSchema(*db);
   session.setDbFilnum(std::move(db));
+}
+
+}  // namespace
+
+// The filter window opened on all 142,506 combinations of 30 just listed: the list built, the
+// caption counted, every condition's boxes filled from a 5,000-draw history, shown and painted.
+static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session};
+  openBenchProfile(session);
   session.setFig(bench::history5000());
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
   writeNewTable(*session.dbFilnum(), table);
@@ -61,12 +70,7 @@ static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
   test::TestEnv env;
   Session session;
   AppContext ctx{session};
-  session.setUser(QStringLiteral("bench"));
-  session.setPoolSize(30);
-  QDir().mkpath(profileDir(session.strUser()));
-  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
-  templates::createFilnumSchema(*db);
-  session.setDbFilnum(std::move(db));
+  openBenchProfile(session);
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
   writeNewTable(*session.dbFilnum(), table);
   FilterDocument* doc = session.workspace()->adopt(std::move(table));

@@ -110,6 +110,17 @@ void setBounds(QWidget& w, const QString& boxes, const QString& low, const QStri
 void press(QWidget& w, const QString& button) { QTest::mouseClick(child<QWidget>(w, button), Qt::LeftButton); }
 void tick(QWidget& w, const QString& box, bool on = true) { child<QCheckBox>(w, box)->setChecked(on); }
 
+// The window over kRows after the step 各位数和 40~50, which leaves rows 2, 3, 4 and 6; with
+// `writesRefused` the database refuses every write of the table from before the step on.
+std::unique_ptr<FilterWindow> afterSumStep(Profile& p, bool writesRefused = false) {
+  auto w = p.open(tableOf(kRows));
+  if (writesRefused)
+    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  setBounds(*w, "Text2", "40", "50");
+  press(*w, "Option23");
+  return w;
+}
+
 QAbstractItemModel* grid(QWidget& w) { return child<QTableView>(w, "MSFlexGrid1")->model(); }
 
 // The idx column of the list as shown.
@@ -605,9 +616,7 @@ class FilterWindowTest : public QObject {
   void theStateReachesTheDatabaseWhenTheWindowCloses() {
     Profile p;
     ScriptedPrompter prompter;
-    auto w = p.open(tableOf(kRows));
-    setBounds(*w, "Text2", "40", "50");
-    press(*w, "Option23");
+    auto w = afterSumStep(p);
     w->accept();
     const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
     QCOMPARE(remainingOf(stored), (Idx{2, 3, 4, 6}));
@@ -618,10 +627,7 @@ class FilterWindowTest : public QObject {
   void closingWhenTheWriteFailsAsksOnceAndLosesNothing() {
     Profile p;
     ScriptedPrompter prompter;
-    auto w = p.open(tableOf(kRows));
-    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
-    setBounds(*w, "Text2", "40", "50");
-    press(*w, "Option23");
+    auto w = afterSumStep(p, true);
     const Idx afterStep{2, 3, 4, 6};
 
     // Asked once; "stay" keeps the window and the step.
@@ -644,10 +650,7 @@ class FilterWindowTest : public QObject {
   void tryingAgainAndThenDiscardingTakesTheTableAsStored() {
     Profile p;
     ScriptedPrompter prompter;
-    auto w = p.open(tableOf(kRows));
-    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
-    setBounds(*w, "Text2", "40", "50");
-    press(*w, "Option23");
+    auto w = afterSumStep(p, true);
     prompter.expectMessage("过滤结果没有写入数据库", MsgAnswer::Yes).expectMessage("过滤结果没有写入数据库", MsgAnswer::No);
     w->close();
     QVERIFY(!w->isVisible());
@@ -662,9 +665,7 @@ class FilterWindowTest : public QObject {
   void theRowsOutliveTheWindowAndReachTheDatabaseWhenTheProfileCloses() {
     Profile p;
     ScriptedPrompter prompter;
-    auto w = p.open(tableOf(kRows));
-    setBounds(*w, "Text2", "40", "50");
-    press(*w, "Option23");
+    auto w = afterSumStep(p);
     QAbstractItemModel* shown = grid(*w);
     QCOMPARE(shown->headerData(6, Qt::Horizontal).toString(), QString("各位数和"));
     // Destroyed without closing: nothing is written or shown from a destructor, and the grid's

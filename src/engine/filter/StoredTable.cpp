@@ -283,16 +283,16 @@ bool StoredTable::finishWrite() {
   delete writer_;
   writer_ = nullptr;
   std::shared_ptr<Write> w = std::move(writing_);
-  if (!w->error.isEmpty()) {
-    pending_ = true;
-    lastError_ = w->error;
-    return false;
-  }
-  written(*w);
-  return true;
+  return written(*w);
 }
 
-void StoredTable::written(Write& w) {
+bool StoredTable::written(Write& w) {
+  if (!w.error.isEmpty()) {
+    // What it carried is unwritten again.
+    pending_ = true;
+    lastError_ = w.error;
+    return false;
+  }
   stored_ = std::move(w.after);
   table_.stamp = w.newStamp;
   lastError_.clear();
@@ -301,6 +301,7 @@ void StoredTable::written(Write& w) {
     table_.compactTexts();
     stored_ = snapshot();
   }
+  return true;
 }
 
 bool StoredTable::flush() {
@@ -313,13 +314,7 @@ bool StoredTable::flush() {
   std::shared_ptr<Write> w = prepareWrite();
   pending_ = false;
   runWrite(*w, &db_);
-  if (!w->error.isEmpty()) {
-    pending_ = true;
-    lastError_ = w->error;
-    return false;
-  }
-  written(*w);
-  return true;
+  return written(*w);
 }
 
 void StoredTable::replaceTable(CombinationTable table) {

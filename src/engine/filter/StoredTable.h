@@ -81,7 +81,8 @@ class StoredTable : public QObject {
   std::shared_ptr<Write> prepareWrite() const;
   // Takes the outcome of the write under way (waiting for it); false when it failed.
   bool finishWrite();
-  void written(Write& write);
+  // Takes the outcome of a write; false (the changes pending again) when it failed.
+  bool written(Write& write);
 
   Database& db_;
   CombinationTable table_;
