@@ -34,6 +34,7 @@
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
 #include "app/filter/FilterDocument.h"
+#include "app/filter/FilterController.h"
 #include "app/filter/Workspace.h"
 
 namespace velmora::filter {
@@ -124,6 +125,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
   setObjectName(mode_.name);
   setModal(true);
   // The list follows the document first; the window then counts and tells.
+  controller_ = new FilterController(ctx_, mode_, document, this);
   model_ = new CombinationListModel(document, this);
   connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
   connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
@@ -356,53 +358,21 @@ void FilterWindow::reloadTable() {
 }
 
 void FilterWindow::runCondition(int k) {
-  if (!document_) return;
-  const FilterSettings s = currentSettings();
-  const ConditionEnv e = env();
-  const StepResult r = document_->apply([&](CombinationTable& t) {
-    BusyCursor busy;
-    return filter::runCondition(t, k, s, e);
-  });
-  if (r.ran) register_->markRun(register_->conditionButton(k));
-  else if (!r.message.isEmpty()) message(r.message);
+  if (controller_->runCondition(k, currentSettings()).ran) register_->markRun(register_->conditionButton(k));
 }
 
 void FilterWindow::runIntegrated() {
-  if (!document_) return;
-  const FilterSettings s = currentSettings();
-  const ConditionEnv e = env();
-  const StepResult r = document_->apply([&](CombinationTable& t) {
-    BusyCursor busy;
-    return filter::runIntegrated(t, s, e);
-  });
-  if (r.ran) register_->markRun(register_->integratedButton());
-  else if (!r.message.isEmpty()) message(r.message);
+  if (controller_->runIntegrated(currentSettings()).ran) register_->markRun(register_->integratedButton());
 }
 
-void FilterWindow::runWholeList(void (*step)(CombinationTable&)) {
-  if (!document_) return;
-  document_->apply([step](CombinationTable& t) {
-    BusyCursor busy;
-    step(t);
-    StepResult done;
-    done.ran = true;
-    return done;
-  });
-}
+void FilterWindow::runWholeList(void (*step)(CombinationTable&)) { controller_->runWholeList(step); }
 
 void FilterWindow::recordStep(TemplateStepKind kind) {
   // One recording popup for the whole window: the panel's, which also records the super filters.
   auto* panel = qobject_cast<SuperFilterPanel*>(panel_);
   if (!document_ || !panel || !panel->offerTemplateStep(QCursor::pos())) return;
-  int steps = 0;
-  try {
-    BusyCursor busy;
-    steps = appendTemplateStep(document_->database(), kind, currentSettings());
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤模板没有添加:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
-    return;
-  }
-  emit templateStepRecorded(steps);
+  if (const std::optional<int> steps = controller_->recordStep(kind, currentSettings()))
+    emit templateStepRecorded(*steps);
 }
 
 void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
@@ -428,28 +398,13 @@ void FilterWindow::showAllRows() {
   model_->showAllRows();
 }
 
-void FilterWindow::saveSetting() {
-  const QString name = ctx_.prompter().input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"),
-                                             defaultSettingName(QDateTime::currentDateTime()));
-  if (name.isEmpty() || !document_) return;
-  try {
-    saveFilterSetting(document_->database(), name, currentSettings());
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置没有保存:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
-  }
-}
+void FilterWindow::saveSetting() { controller_->saveSetting(currentSettings()); }
 
 void FilterWindow::restoreSetting() {
   const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
-  if (!picked.picked || !document_) return;
-  FilterSettings s = currentSettings();
-  try {
-    if (!restoreFilterSetting(document_->database(), picked.key, s)) return;
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置无法读取:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
-    return;
-  }
-  applySettings(s);
+  if (!picked.picked) return;
+  if (const std::optional<FilterSettings> s = controller_->restoreSetting(picked.key, currentSettings()))
+    applySettings(*s);
 }
 
 TicketList FilterWindow::listedRows() const {
@@ -519,20 +474,8 @@ void FilterWindow::tableWriteFailed(const QString& error) {
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 
 void FilterWindow::done(int result) {
-  // Nothing unwritten is lost without the player's answer.
-  while (document_ && !document_->flush()) {
-    const MsgAnswer answer = ctx_.prompter().message(
-        QStringLiteral("过滤结果没有写入数据库:%1\n\n"
-                       "选“是”再试一次写入；选“否”放弃没有写入的过滤步骤并关闭窗口；选“取消”留在窗口中。")
-            .arg(document_->lastError()),
-        kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Yes) continue;
-    if (answer == MsgAnswer::No) {
-      if (Workspace* workspace = ctx_.workspace()) workspace->discard(document_->name());
-      break;
-    }
-    return;  // stays open with its rows as they are
-  }
+  // A write that fails asks first; the window stays when the player says so.
+  if (!controller_->mayClose()) return;
   QDialog::done(result);
 }
 

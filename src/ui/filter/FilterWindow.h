@@ -27,6 +27,7 @@ struct AppContext;
 namespace velmora::filter {
 
 class CombinationListModel;
+class FilterController;
 class ConditionRegister;
 class StepOption;
 
@@ -42,8 +43,8 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
 // super filters and templates, which works on this window's table through the accessors below.
 //
 // The rows are the workspace's document, which outlives the window: the window holds a guarded
-// pointer and follows the document's signals. Closing writes what is unwritten; when that fails
-// the window says so once and lets the player try again, stay, or discard the unwritten steps.
+// pointer and follows the document's signals. Its commands run through a FilterController, which
+// also decides whether it may close (a write that fails is told once: try again, stay, discard).
 class FilterWindow : public QDialog {
   Q_OBJECT
  public:
@@ -113,6 +114,7 @@ class FilterWindow : public QDialog {
   AppContext& ctx_;
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
+  FilterController* controller_ = nullptr;  // what the window's commands do
   // A write that fails after a step is told once in the window's life; closing asks what to do.
   bool writeFailureShown_ = false;
   CombinationListModel* model_ = nullptr;
