@@ -13,7 +13,6 @@
 
 #include "common/Paths.h"
 #include "common/Prompter.h"
-#include "filter/Conditions.h"
 #include "filter/FilterModes.h"
 
 namespace velmora {
@@ -42,8 +41,6 @@ QString closeFailure(lxw_error err, int savedErrno) {
 }
 
 }  // namespace
-
-std::span<const int> exportOrder() { return filter::exportOrder(); }
 
 QString exportFileName(const QString& table) {
   for (const filter::FilterMode& mode : filter::filterModes())

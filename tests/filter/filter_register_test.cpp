@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <set>
 
 #include "filter/CombinationListModel.h"
 #include "filter/FilterFixture.h"
@@ -10,21 +11,30 @@
 using namespace velmora;
 using namespace velmora::filter;
 
-TEST(ConditionRegistry, EveryOrderNamesEachConditionOnceAndExportsSkipThePositions) {
-  std::vector<int> order = integratedOrder();
-  std::sort(order.begin(), order.end());
-  std::vector<int> all(kConditionCount);
-  std::iota(all.begin(), all.end(), 0);
-  EXPECT_EQ(order, all);
-  for (const bool lists : {false, true}) {
-    std::vector<int> fill = historyFillOrder(lists);
-    for (int k : fill) EXPECT_FALSE(condition(k).historyColumn.isEmpty()) << k;
-    std::sort(fill.begin(), fill.end());
-    std::vector<int> withHistory = all;
-    withHistory.erase(withHistory.begin() + 21);
-    EXPECT_EQ(fill, withHistory);
-  }
+TEST(ConditionRegistry, TheIntegratedOrderRunsEachConditionOnceWithTheSumsOfSizeLast) {
+  EXPECT_EQ(integratedOrder(), (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 19, 20, 26}));
   for (const ConditionDef& d : conditions()) EXPECT_EQ(d.index, &d - conditions().data());
+}
+
+TEST(ConditionRegistry, EveryRowNamesItsOwnControlsAndColumns) {
+  // Names are keys: of controls the tests and the layout find, of columns existing profiles hold.
+  std::set<QString> buttons, boxArrays, columns;
+  std::set<int> periodLists;
+  for (const ConditionDef& d : conditions()) {
+    SCOPED_TRACE(d.index);
+    EXPECT_TRUE(buttons.insert(d.button).second);
+    EXPECT_TRUE(boxArrays.insert(d.boxes).second);
+    for (const QString& c : {d.lowColumn, d.highColumn, d.listColumn, d.countLowColumn, d.countHighColumn})
+      if (!c.isEmpty()) EXPECT_TRUE(columns.insert(c.toLower()).second) << c.toStdString();
+    EXPECT_EQ(d.searchable(), d.searchSlot >= 0);
+    if (d.searchable()) EXPECT_TRUE(periodLists.insert(d.searchSlot).second);
+    EXPECT_EQ(d.shape == ConditionShape::Position, d.position != 0);
+    EXPECT_NE(d.value, nullptr);
+  }
+  EXPECT_EQ(periodLists.size(), 26u);
+  EXPECT_FALSE(periodLists.count(20));  // the period list of every condition at once
+  EXPECT_EQ(customIntervalCondition().index, 21);
 }
 
 TEST(ConditionRegistry, ExportColumnsFollowTheExportOrderUnderTheirOwnHeaders) {
@@ -49,15 +59,15 @@ TEST(ConditionRegistry, ExportColumnsFollowTheExportOrderUnderTheirOwnHeaders) {
 }
 
 TEST(ConditionRegistry, TheSearchTableMatchesConditionsToHistoryColumns) {
-  // Combo1 index -> the condition whose boxes it fills and the column it reads.
+  // Combo1 index -> the condition whose period list it is and the column its search reads.
   const std::vector<std::tuple<int, int, const char*>> rows = {
       {0, 0, "Znum"}, {2, 2, "Lnum"}, {9, 18, "intYljz"}, {10, 9, "fig1"}, {17, 14, "Mxzounum"}, {21, 17, "Fcodp"},
       {22, 25, "Zynum"}, {25, 22, "Zjnum"}, {26, 26, "Modenum"}};
   for (const auto& [combo, k, column] : rows) {
-    EXPECT_EQ(condition(k).searchIndex, combo);
+    EXPECT_EQ(condition(k).searchSlot, combo);
     EXPECT_EQ(condition(k).historyColumn, column);
   }
-  EXPECT_EQ(condition(21).searchIndex, -1);
+  EXPECT_EQ(condition(21).searchSlot, -1);
 }
 
 TEST(ToleranceCount, FollowsTheTicksAndTheTwoBoxes) {
