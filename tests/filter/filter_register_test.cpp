@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
+#include <stdexcept>
 #include <set>
 
 #include "filter/CombinationListModel.h"
@@ -114,6 +116,9 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
   EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
   EXPECT_EQ(filterMode("nothing"), nullptr);
+  EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");
+  EXPECT_EQ(modeOpenedBy(OpeningKind::ReadTickets).opener.objectName, "mnuRdtxt");
+  EXPECT_THROW(modeOpenedBy(OpeningKind::ListRemaining), std::logic_error);
   EXPECT_EQ(listCaption(0), "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：0注");
 }
 
@@ -185,4 +190,36 @@ TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   QList<int> idx;
   for (int r = 0; r < m.rowCount(); ++r) idx << m.data(m.index(r, 0)).toInt();
   EXPECT_EQ(idx, (QList<int>{3, 2, 1}));
+}
+
+TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
+  std::map<QString, std::set<QString>> exportFiles;
+  std::map<QString, int> recalls, queries;
+  std::set<QString> commands;
+  std::map<OpeningKind, int> openings;
+  for (const FilterMode& m : filterModes()) {
+    SCOPED_TRACE(m.name.toStdString());
+    exportFiles[m.table].insert(m.exportFile);
+    recalls[m.table] += m.recall.exists();
+    queries[m.table] += m.prizeQuery.exists();
+    EXPECT_EQ(m.prizeQuery.exists(), !m.method.isEmpty());
+    for (const MenuCommand* c : {&m.recall, &m.opener, &m.prizeQuery})
+      if (c->exists()) EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString();
+    // A mode that lists what remains is opened by its recall; a generating one by its listing.
+    if (m.opening == OpeningKind::ListRemaining) EXPECT_TRUE(m.recall.exists());
+    else ++openings[m.opening];
+    EXPECT_EQ(m.opener.exists(), m.opening == OpeningKind::ReadTickets);
+  }
+  for (const auto& [table, files] : exportFiles) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(recalls[table], 1);
+    EXPECT_EQ(queries[table], 1);
+    ASSERT_TRUE(prizeQueryMode(table));
+    EXPECT_EQ(prizeQueryMode(table)->table, table);
+  }
+  EXPECT_EQ(exportFiles.size(), 4u);
+  for (const auto& [opening, count] : openings) EXPECT_EQ(count, 1);
+  EXPECT_EQ(openings.size(), 4u);
+  EXPECT_EQ(prizeQueryMode("zuhef"), nullptr);
 }
