@@ -5,7 +5,7 @@
 #include <random>
 
 #include "filter/FilterFixture.h"
-#include "filter/FilterSteps.h"
+#include "engine/filter/FilterSteps.h"
 
 using namespace velmora;
 using namespace velmora::filter;
