@@ -114,6 +114,7 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   ASSERT_TRUE(tmpl);
   EXPECT_FALSE(tmpl->templateFilter);
   EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
+  EXPECT_EQ(&templateMode(), tmpl);
   EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
   EXPECT_EQ(filterMode("nothing"), nullptr);
   EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");

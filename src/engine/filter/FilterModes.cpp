@@ -52,6 +52,12 @@ const FilterMode& modeOpenedBy(OpeningKind opening) {
   throw std::logic_error("no single filter mode has this opening");
 }
 
+const FilterMode& templateMode() {
+  for (const FilterMode& m : filterModes())
+    if (m.templateButton == TemplateButton::EmptyTemplate) return m;
+  throw std::logic_error("no filter mode holds the combination template");
+}
+
 const FilterMode* prizeQueryMode(const QString& table) {
   for (const FilterMode& m : filterModes())
     if (m.table == table && m.prizeQuery.exists()) return &m;

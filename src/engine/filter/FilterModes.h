@@ -63,6 +63,8 @@ const FilterMode* filterMode(const QString& name);
 // The mode a generating or reading opening opens (each of those openings belongs to one mode).
 // Throws std::logic_error for ListRemaining, which several modes share.
 const FilterMode& modeOpenedBy(OpeningKind opening);
+// The mode of the combination template: the one whose template button empties its table.
+const FilterMode& templateMode();
 // The mode that carries the prize query of `table`; nullptr for a table no mode checks.
 const FilterMode* prizeQueryMode(const QString& table);
 
