@@ -74,7 +74,8 @@ struct ConditionDef {
   ConditionShape shape = ConditionShape::Range;
   int position = 0;           // Position shape: the position tested (1..5)
   int minTickedPositions = 0; // fewer ticked positions: the value cannot be computed
-  int integratedRank = 0;     // the integrated filter runs the ticked conditions by this rank
+  int integratedRank = 0;     // the integrated filter runs the ticked conditions by this rank;
+                              // equal ranks run in index order
   ValueFunction value = nullptr;  // the tested value
 
   bool exported() const { return !name.isEmpty(); }
