@@ -139,7 +139,12 @@ std::array<ConditionDef, kConditionCount> buildTable() {
      .name = "同尾个数", .initialHigh = "99", .initialCount = "5", .lowColumn = "Tws_1", .highColumn = "Tws_2",
      .listColumn = "Tws", .scope = kAll, .integratedRank = 26, .value = &sameTailCount},
   }};
-  for (int k = 0; k < kConditionCount; ++k) table[static_cast<size_t>(k)].index = k;
+  for (int k = 0; k < kConditionCount; ++k) {
+    ConditionDef& d = table[static_cast<size_t>(k)];
+    d.index = k;
+    // kConditionCount one above the rows leaves an empty row at the end.
+    if (d.caption.isEmpty() || !d.value) throw std::logic_error("the condition table has fewer rows than kConditionCount");
+  }
   return table;
 }
 #pragma GCC diagnostic pop
