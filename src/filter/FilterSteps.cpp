@@ -219,9 +219,11 @@ QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings
 
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message) {
   if (!settings.toleranceOn) return 0;
-  const std::optional<int> t = parseWholeNumber(settings.toleranceCount);
-  if (t && *t >= 0 && *t <= kConditionCount) return t;
-  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的整数").arg(kConditionCount);
+  // A number rounded half to even ("2.5" allows 2); a row can fail more tests than there are
+  // conditions (the parity tests count too), so the count is not capped at the conditions.
+  const std::optional<qint16> t = parseInt16(settings.toleranceCount);
+  if (t && *t >= 0) return int(*t);
+  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的数").arg(kToleranceLimit);
   return std::nullopt;
 }
 

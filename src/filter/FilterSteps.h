@@ -61,8 +61,9 @@ std::vector<qint32> conditionValues(CombinationTable& table, int k, const Filter
 // The message for a condition that cannot run as the ticks stand; empty when it can.
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings);
 
-// The tolerance count the integrated filter compares with; nullopt (with `message`) when the
-// switch is on and the count is not a whole number from 0 to the number of conditions.
+// The tolerance count the integrated filter compares with: a number rounded half to even, from 0
+// to kToleranceLimit; nullopt (with `message`, which names that range) when the switch is on and
+// the count is anything else.
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message = nullptr);
 
 }  // namespace velmora::filter

@@ -410,7 +410,7 @@ class FilterWindowTest : public QObject {
     tick(*w, "Check1_0");
     tick(*w, "Check3");
     setText(*w, "TxtRc_0", "x");
-    prompter.expectMessage("容错个数请输入0~27之间的整数");
+    prompter.expectMessage("容错个数请输入0~32767之间的数");
     press(*w, "Option29");
     QVERIFY(prompter.allAnswered());
     QCOMPARE(listed(*w).size(), size_t(6));
