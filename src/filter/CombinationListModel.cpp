@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/VbRules.h"
 #include "filter/FilterSteps.h"
@@ -96,11 +97,13 @@ QVariant CombinationListModel::headerData(int section, Qt::Orientation orientati
 }
 
 std::optional<int> pageBlock(const QString& pageText) {
+  // Only a page number written as digits: "1.5" or "1e1" is no page.
   const QString t = pageText.trimmed();
-  if (t.isEmpty() || !t[0].isDigit()) return std::nullopt;
-  const std::optional<qint16> r = roundToInt16(leadingNumber(t) - 1);
-  if (!r) return std::nullopt;
-  return *r;
+  if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return std::nullopt;
+  const std::optional<int> page = parseWholeNumber(t);
+  if (!page || *page > std::numeric_limits<qint16>::max()) return std::nullopt;
+  return *page - 1;
 }
 
 }  // namespace velmora::filter

@@ -51,8 +51,8 @@ class CombinationListModel : public QAbstractTableModel {
   bool allRows_ = false;
 };
 
-// The block a page box text asks for: the leading number less one, rounded half to even; nullopt
-// when the text does not begin with a digit. A block beyond the list lists no row.
+// The block a page box text asks for: the page number less one; nullopt unless the text (blanks
+// around it aside) is digits only, up to 32767. A block beyond the list lists no row.
 std::optional<int> pageBlock(const QString& pageText);
 
 }  // namespace velmora::filter

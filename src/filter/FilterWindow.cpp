@@ -215,7 +215,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(&U)"), QStringLiteral("反选所有被滤掉的组合"), area);
   auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
   auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QString(), area);
+  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
   for (QPushButton* b : {invertLastCmd, invertAllCmd}) {
     paintFace(b, QColor(192, 255, 192));
     b->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -187,6 +187,10 @@ class FilterWindowTest : public QObject {
     QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位"}));
     QVERIFY(w->findChild<QWidget*>("superFilterHost"));
     QCOMPARE(child<QComboBox>(*w, "Combo1_5")->count(), 21);
+    for (int i = 0; i < 27; ++i)
+      QCOMPARE(child<QComboBox>(*w, QStringLiteral("Combo1_%1").arg(i))->toolTip(),
+               QString("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
+    QCOMPARE(child<QPushButton>(*w, "CmdPrint")->toolTip(), QString("打印预览"));
     QVERIFY(!child<QFrame>(*w, "Frame10")->isVisible());
   }
 
@@ -429,6 +433,10 @@ class FilterWindowTest : public QObject {
     percent->setText("20");
     child<QLineEdit>(*w, "TxtRc_0")->setFocus();
     QCOMPARE(child<QLineEdit>(*w, "TxtRc_0")->text(), QString("3"));
+    // A huge count gives the largest percent, not a wrapped negative one.
+    child<QLineEdit>(*w, "TxtRc_0")->setText("9999999999");
+    percent->setFocus();
+    QCOMPARE(percent->text(), QString("32767"));
   }
 
   // ---- template steps by the right button ----
@@ -544,7 +552,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(grid(*w)->rowCount(), 9000);
     QCOMPARE(grid(*w)->index(0, 0).data().toInt(), 11001);
     QCOMPARE(w->windowTitle(), listCaption(24000));  // the caption keeps the total
-    for (const QString& bad : {QString("4"), QString("0"), QString()}) {
+    for (const QString& bad : {QString("4"), QString("0"), QString(), QString("1.5"), QString("1e1")}) {
       prompter.expectMessage("请输入1~3之间的页码");
       setText(*w, "Text1", bad);
       press(*w, "Command111");
@@ -595,6 +603,42 @@ class FilterWindowTest : public QObject {
     QCOMPARE(lines.value(0), QString("购买期数:1"));
     QCOMPARE(lines.value(1), QString("<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "));
     QCOMPARE(lines.size(), 3);
+  }
+
+  // Enter in a box presses no command: in the template mode the template button would empty the
+  // template. The page box pages on Enter.
+  void enterInABoxPressesNoButton_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("template") << QStringLiteral("GAganZhMb");
+    QTest::newRow("recall") << QStringLiteral("GAganMb");
+  }
+  void enterInABoxPressesNoButton() {
+    QFETCH(QString, mode);
+    Profile p;
+    ScriptedPrompter prompter;
+    const QString table = filterMode(mode)->table;
+    auto w = p.open(tableOf(kRows, table), mode);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+    for (const char* box : {"Text2_0", "TxtRc_0", "Text25_3"}) {
+      auto* edit = child<QLineEdit>(*w, box);
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Enter);
+    }
+    QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.shown().join('\n')));
+    QCOMPARE(listed(*w).size(), size_t(6));
+    QCOMPARE(countRows(p.db(), table), 6);
+    // The page box pages: a page beyond the list is refused as from 翻页.
+    auto* page = child<QLineEdit>(*w, "Text1");
+    page->setText("9");
+    page->setFocus();
+    prompter.expectMessage("请输入1~1之间的页码");
+    QTest::keyClick(page, Qt::Key_Return);
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(countRows(p.db(), table), 6);
   }
 
   // ---- the store of record ----
