@@ -36,6 +36,9 @@ struct FilterMode {
   bool templateFilter; // offers the combination-template filter (`Option43`)
   TemplateButton templateButton;
   QString templateButtonCaption;
+  // What opening says while the profile has no such table yet: what the player must do first.
+  // Empty: the window opens on no rows (the combination template starts empty).
+  QString missingTableText;
 };
 
 inline constexpr int kModeCount = 7;

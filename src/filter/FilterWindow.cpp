@@ -113,10 +113,11 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
       ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
       return;
     }
-    if (!table) {
-      ctx.prompter().message(QStringLiteral("还没有可以过滤的组合，请先排列组合。"), kTitle, MsgIcon::Warning);
+    if (!table && !mode.missingTableText.isEmpty()) {
+      ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
       return;
     }
+    if (!table) table = CombinationTable::fromTickets(mode.table, TicketList{});
   }
   FilterWindow window(ctx, mode, std::move(*table), parent);
   window.exec();

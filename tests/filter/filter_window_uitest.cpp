@@ -210,7 +210,7 @@ class FilterWindowTest : public QObject {
   void aMissingTableOpensNothing() {
     Profile p;
     ScriptedPrompter prompter;
-    prompter.expectMessage("还没有可以过滤的组合");
+    prompter.expectMessage("还没有读取过组号文本");
     openFilterWindow(p.ctx, *filterMode("GAganRead"), std::nullopt, nullptr);
     QVERIFY(prompter.allAnswered());
     QVERIFY(!topLevel<FilterWindow>("GAganRead"));

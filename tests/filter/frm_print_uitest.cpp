@@ -272,6 +272,10 @@ class FrmPrintTest : public QObject {
       prompts.expectMessage("没有找到能打开它的程序");
       QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
       QVERIFY(prompts.allAnswered());
+      // Reported as done, with the path, not as an error.
+      QCOMPARE(prompts.shown().value(0).section('|', 0, 0), QString("多选参数导出"));
+      QVERIFY(prompts.shown().value(0).contains("多参数列表已导出到 " + QDir::toNativeSeparators(path)));
+      QVERIFY(prompts.messageIcons().front() == MsgIcon::Information);
     }
     {
       // The name is taken by a folder: the cause is told, nothing is opened.
