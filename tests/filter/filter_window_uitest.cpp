@@ -583,20 +583,41 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->storedTable().table().canshu[0], 4);
   }
 
-  void printingWithoutAPrinterWritesPrintTxt() {
+  // Without a printer 打印预览 shows the preview all the same, with nothing said first.
+  void printPreviewNeedsNoPrinter() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    w->setPrintOutput(PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    bool previewed = false;
+    whenShown([&previewed] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->objectName() == "printPreview") {
+        previewed = d->findChild<QAction*>("savePdf") != nullptr;
+        d->reject();
+      }
+    });
+    press(*w, "CmdPrint");
+    QVERIFY(previewed);
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(!QFile::exists(profileDir(p.session.strUser()) + "/Print.txt"));
+  }
+
+  void printingWithoutAPreviewWritesPrintTxt() {
     Profile p;
     ScriptedPrompter prompter;
     p.session.setDayin(4);
     auto w = p.open(tableOf(kRows));
     QString openedFile;
-    w->setPrintOutput(PrintOutput{[] { return false; }, [&openedFile](const QString& f) {
+    w->setPrintOutput(PrintOutput{[] { return false; },
+                                  [&openedFile](const QString& f) {
                                     openedFile = f;
                                     return true;
-                                  }});
+                                  },
+                                  [] { return false; }});
     setBounds(*w, "Text2", "40", "50");
     press(*w, "Option23");
-    prompter.expectMessage("打印机");
     press(*w, "CmdPrint");
+    QVERIFY(prompter.shown().isEmpty());
     const QString path = profileDir(p.session.strUser()) + "/Print.txt";
     QCOMPARE(openedFile, path);
     const QStringList lines = readGbkLines(path).value_or(QStringList{});
