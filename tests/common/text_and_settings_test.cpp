@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/GbkText.h"
-#include "common/Paths.h"
-#include "common/Session.h"
-#include "common/SettingsStore.h"
-#include "common/VbRules.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "domain/VbRules.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

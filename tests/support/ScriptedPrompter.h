@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "common/Prompter.h"
+#include "app/Prompter.h"
 
 namespace velmora::test {
 
