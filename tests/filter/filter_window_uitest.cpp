@@ -368,6 +368,24 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->storedTable().table().reason(2), QString());
   }
 
+  // The template filter relists with its own caption (no double-click hint) and a "选择" column.
+  void theTemplateFilterRelistsWithItsOwnCaption() {
+    Profile p;
+    ScriptedPrompter prompter;
+    CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
+    writeNewTable(p.db(), moban);
+    auto w = p.open(tableOf(kRows));
+    press(*w, "Option43");
+    QCOMPARE(listed(*w), (Idx{2, 3, 5, 6}));
+    QCOMPARE(w->windowTitle(), QString("复选组合情况排列总表（每页至多显示10000注）   合计：4注"));
+    QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "选择"}));
+    for (int r = 0; r < 4; ++r) QCOMPARE(grid(*w)->index(r, 6).data().toString(), QString("False"));
+    // The next step relists as usual.
+    press(*w, "cmdRetn");
+    QCOMPARE(w->windowTitle(), listCaption(6));
+    QCOMPARE(headings(*w).size(), 6);
+  }
+
   // ---- the integrated filter ----
 
   void integratedFilterCombinesTheTickedConditions_data() {

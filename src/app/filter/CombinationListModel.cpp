@@ -17,6 +17,7 @@ void CombinationListModel::show(std::vector<int> rows, const QString& valueColum
   rows_ = std::move(rows);
   grey_.assign(rows_.size(), 0);
   valueColumn_ = valueColumn;
+  choiceColumn_ = false;
   allRows_ = allRows;
   endResetModel();
 }
@@ -34,6 +35,11 @@ std::vector<int> rowsWhere(const CombinationTable& t, Pred keep) {
 
 void CombinationListModel::showRemaining(const QString& valueColumn) {
   show(rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; }), valueColumn, false);
+}
+
+void CombinationListModel::showRemainingWithChoice() {
+  showRemaining(QStringLiteral("选择"));
+  choiceColumn_ = true;
 }
 
 void CombinationListModel::showRemainingByNumbers() {
@@ -82,6 +88,7 @@ QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (col == 0) return table_.idx[r];
   if (col <= w) return int(table_.numbers(static_cast<int>(r))[col - 1]);
+  if (col == w + 1 && choiceColumn_) return table_.unslt[r] ? QStringLiteral("True") : QStringLiteral("False");
   if (col == w + 1) return table_.canshu[r] == kNoValue ? QVariant() : QVariant(table_.canshu[r]);
   return table_.reason(static_cast<int>(r));
 }

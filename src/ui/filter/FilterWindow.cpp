@@ -336,9 +336,14 @@ void FilterWindow::relist(const StepResult& result) {
   }
   {
     BusyCursor busy;
-    model_->showRemaining(result.valueColumn);
     remainingView_->setChecked(true);
-    showCaption();
+    if (result.templateRelist) {
+      model_->showRemainingWithChoice();
+      setWindowTitle(templateListCaption(stored_->table().remainingCount()));
+    } else {
+      model_->showRemaining(result.valueColumn);
+      showCaption();
+    }
     stored_->changed();
   }
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
