@@ -360,6 +360,14 @@ class FilterWindowTest : public QObject {
     QCOMPARE(listed(*w).size(), size_t(6));  // still shown, greyed
     QCOMPARE(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(178, 178, 178));
     QCOMPARE(w->storedTable().table().reason(2), QString("手工删除"));
+    // The row stays visibly removed while it is the current, selected row.
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QVERIFY(view->selectionModel()->isRowSelected(2, {}));
+    const QRect first = view->visualRect(view->model()->index(2, 0));
+    const QImage shown = view->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(first.left() + 2, first.center().y()), QColor(178, 178, 178));
+    QVERIFY(shown.pixelColor(view->visualRect(view->model()->index(2, 3)).left() + 2, first.center().y()) !=
+            QColor(178, 178, 178));
     // The keyboard brings it back.
     view->setCurrentIndex(view->model()->index(2, 0));
     QTest::keyClick(view, Qt::Key_Space);

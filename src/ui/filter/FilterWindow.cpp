@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -49,6 +50,22 @@ class RemovedCellShade : public QIdentityProxyModel {
         QIdentityProxyModel::data(index, CombinationListModel::RemovedByHandRole).toBool())
       return QBrush(QColor(178, 178, 178));
     return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Paints a removed row's grey first cell also while the row is selected (the current row), where
+// the selection's highlight would hide it.
+class RemovedCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if ((option.state & QStyle::State_Selected) && index.data(CombinationListModel::RemovedByHandRole).toBool()) {
+      QStyleOptionViewItem unselected(option);
+      unselected.state &= ~QStyle::State_Selected;
+      QStyledItemDelegate::paint(painter, unselected, index);
+      return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
   }
 };
 
@@ -177,6 +194,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* shade = new RemovedCellShade(this);
   shade->setSourceModel(model_);
   grid_->setModel(shade);
+  grid_->setItemDelegate(new RemovedCellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
