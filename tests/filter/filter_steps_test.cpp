@@ -251,11 +251,13 @@ TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
 TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
   const test::TestRegistry reg;
   const ConditionDef& custom = reg.defs[21];
-  {
+  // The interval ends are read as bounds are: "&H9" is 9, "0abc" is 0.
+  for (const std::array<QString, 4>& boxes : {std::array<QString, 4>{"0", "2", "9", "0"},
+                                               std::array<QString, 4>{"0", "2", "&H9", "0abc"}}) {
     SCOPED_TRACE("interval 0..9 counts 1 to 9; the reason names the interval");
     CombinationTable t = sixRows();
     FilterSettings s = FilterSettings::initial();
-    s.boxes[21] = {"0", "2", "9", "0"};
+    s.boxes[21] = boxes;
     const StepResult r = runCondition(t, custom, s, ConditionEnv{});
     EXPECT_EQ(r.valueColumn, "自定义区间");
     EXPECT_EQ(remaining(t), (std::set<int>{2, 5}));

@@ -8,14 +8,9 @@ namespace velmora::filter {
 
 namespace {
 
-// The interval ends of 自定区间: a numeric text rounded to a whole number (halves to even);
-// anything else, or a value beyond 16 bits, counts as 0.
-int intervalEnd(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok) return 0;
-  return roundToInt16(v).value_or(0);
-}
+// The interval ends of 自定区间: the box read as a bound is, rounded to a whole number (halves to
+// even); a value beyond 16 bits counts as 0.
+int intervalEnd(const QString& text) { return roundToInt16(readBound(text)).value_or(0); }
 
 quint32 givenNumbersMask(const QString& text) {
   quint32 m = 0;
