@@ -110,7 +110,6 @@ qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx) {
 qint32 acComplexity(const RowView& row, const ValueContext& ctx) {
   std::array<int, kPositions> v{};
   const int r = tickedNumbers(row, ctx, v);
-  if (r == 0) return 0;
   // At most ten differences: a linear look-up beats any set here.
   std::array<int, 10> seen{};
   int distinct = 0;
@@ -179,7 +178,9 @@ qint32 sameTailCount(const RowView& row, const ValueContext& ctx) {
   const int r = tickedNumbers(row, ctx, v);
   unsigned digits = 0;
   for (int i = 0; i < r; ++i) digits |= 1u << (v[static_cast<size_t>(i)] % 10);
-  return r - std::popcount(digits);
+  // Five, not the ticked count: with all five ticked this is how many numbers repeat the units
+  // digit of another, and it keeps that scale with fewer (none ticked: 5).
+  return 5 - std::popcount(digits);
 }
 
 }  // namespace velmora::filter

@@ -43,7 +43,7 @@ qint32 firstToLastSpan(const RowView& row, const ValueContext& ctx);
 // 16 重上期个数: ticked numbers that are in the newest draw.
 qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx);
 // 17 复杂度AC值: distinct signed differences among the ticked numbers (later position minus
-// earlier) minus (ticked positions - 1). Needs a tick.
+// earlier) minus (ticked positions - 1); with no tick 0 - (0 - 1) = 1.
 qint32 acComplexity(const RowView& row, const ValueContext& ctx);
 // 18 遗漏极差: largest minus smallest omission count of the ticked numbers, both taken from the
 // counts themselves. Needs a tick.
@@ -61,8 +61,8 @@ qint32 evenNumberSum(const RowView& row, const ValueContext& ctx);
 qint32 unitsDigitSum(const RowView& row, const ValueContext& ctx);
 // 25 遗漏数和: sum of the omission counts of the ticked numbers.
 qint32 omissionSum(const RowView& row, const ValueContext& ctx);
-// 26 同尾个数: ticked numbers that repeat the units digit of another ticked number (ticked
-// positions minus distinct units digits).
+// 26 同尾个数: 5 minus the distinct units digits of the ticked numbers (all five ticked: the
+// numbers that repeat the units digit of another; none ticked: 5).
 qint32 sameTailCount(const RowView& row, const ValueContext& ctx);
 
 }  // namespace velmora::filter

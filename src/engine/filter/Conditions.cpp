@@ -99,7 +99,7 @@ std::array<ConditionDef, kConditionCount> buildTable() {
     // 17 复杂度AC值
     {.caption = "复杂度AC值", .button = "Option24", .boxes = "Text22", .searchSlot = 21, .historyColumn = "Fcodp",
      .name = "数字复杂度", .initialHigh = "99", .initialCount = "5", .lowColumn = "fzd_1", .highColumn = "fzd_2",
-     .listColumn = "fzd", .scope = kListed, .keyFilter = true, .minTickedPositions = 1, .integratedRank = 17,
+     .listColumn = "fzd", .scope = kListed, .keyFilter = true, .integratedRank = 17,
      .value = &acComplexity},
     // 18 遗漏极差
     {.caption = "遗漏极差", .button = "Option12", .boxes = "Text27", .searchSlot = 9, .historyColumn = "intYljz",
