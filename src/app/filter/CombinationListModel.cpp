@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "domain/VbRules.h"
 #include "engine/filter/FilterSteps.h"
@@ -14,7 +15,10 @@ CombinationListModel::CombinationListModel(CombinationTable& table, QObject* par
 
 CombinationListModel::CombinationListModel(FilterDocument* document, QObject* parent)
     : QAbstractTableModel(parent), document_(document), width_(document->table().width()) {
-  connect(document, &FilterDocument::stepApplied, this, [this](const StepResult& r) { showRemaining(r.valueColumn); });
+  connect(document, &FilterDocument::stepApplied, this, [this](const StepResult& r) {
+    if (r.templateRelist) showRemainingWithChoice();
+    else showRemaining(r.valueColumn);
+  });
   connect(document, &FilterDocument::rowsReplaced, this, [this] {
     width_ = document_->table().width();
     showRemaining();
@@ -35,6 +39,7 @@ void CombinationListModel::show(std::vector<int> rows, const QString& valueColum
   rows_ = std::move(rows);
   grey_.assign(rows_.size(), 0);
   valueColumn_ = valueColumn;
+  choiceColumn_ = false;
   allRows_ = allRows;
   endResetModel();
 }
@@ -54,6 +59,11 @@ void CombinationListModel::showRemaining(const QString& valueColumn) {
   const CombinationTable* t = rows();
   if (!t) return;
   show(rowsWhere(*t, [t](size_t r) { return !t->unslt[r]; }), valueColumn, false);
+}
+
+void CombinationListModel::showRemainingWithChoice() {
+  showRemaining(QStringLiteral("选择"));
+  choiceColumn_ = true;
 }
 
 void CombinationListModel::showRemainingByNumbers() {
@@ -108,6 +118,7 @@ QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (col == 0) return t->idx[r];
   if (col <= w) return int(t->numbers(static_cast<int>(r))[col - 1]);
+  if (col == w + 1 && choiceColumn_) return t->unslt[r] ? QStringLiteral("True") : QStringLiteral("False");
   if (col == w + 1) return t->canshu[r] == kNoValue ? QVariant() : QVariant(t->canshu[r]);
   return t->reason(static_cast<int>(r));
 }
@@ -123,11 +134,13 @@ QVariant CombinationListModel::headerData(int section, Qt::Orientation orientati
 }
 
 std::optional<int> pageBlock(const QString& pageText) {
+  // Only a page number written as digits: "1.5" or "1e1" is no page.
   const QString t = pageText.trimmed();
-  if (t.isEmpty() || !t[0].isDigit()) return std::nullopt;
-  const std::optional<qint16> r = roundToInt16(leadingNumber(t) - 1);
-  if (!r) return std::nullopt;
-  return *r;
+  if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return std::nullopt;
+  const std::optional<int> page = parseWholeNumber(t);
+  if (!page || *page > std::numeric_limits<qint16>::max()) return std::nullopt;
+  return *page - 1;
 }
 
 }  // namespace velmora::filter
