@@ -137,7 +137,8 @@ BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
 static void BM_FilterWriteHandOffOnTheWindowThread(benchmark::State& state) {
   benchStateWrite(state, StateWrite::HandOff);
 }
-BENCHMARK(BM_FilterWriteHandOffOnTheWindowThread)->Unit(benchmark::kMillisecond);
+// A fixed count: each round also waits, untimed, for a whole write of every row.
+BENCHMARK(BM_FilterWriteHandOffOnTheWindowThread)->Unit(benchmark::kMillisecond)->Iterations(20);
 static void BM_FilterWriteBesideTheWindow(benchmark::State& state) { benchStateWrite(state, StateWrite::Beside); }
 BENCHMARK(BM_FilterWriteBesideTheWindow)->Unit(benchmark::kMillisecond);
 

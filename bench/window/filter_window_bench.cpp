@@ -100,7 +100,8 @@ static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_FilterWindowAnswersAStepOnAllOf30)->Unit(benchmark::kMillisecond);
+// A fixed count: each round also waits, untimed, for two whole writes of every row.
+BENCHMARK(BM_FilterWindowAnswersAStepOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
