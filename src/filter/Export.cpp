@@ -13,8 +13,10 @@
 
 #include "common/Paths.h"
 #include "common/Prompter.h"
+#include "filter/CombinationTable.h"
 #include "filter/Conditions.h"
 #include "filter/FilterModes.h"
+#include "filter/FilterSteps.h"
 
 namespace velmora {
 
@@ -44,6 +46,29 @@ QString closeFailure(lxw_error err, int savedErrno) {
 }  // namespace
 
 std::span<const int> exportOrder() { return filter::exportOrder(); }
+
+ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterSettings& s,
+                        const filter::ConditionEnv& env) {
+  ExportSheet sheet;
+  for (int k : exportOrder()) {
+    if (!s.ticked[static_cast<size_t>(k)]) continue;
+    sheet.refused = filter::cannotRunMessage(filter::condition(k), s);
+    if (!sheet.refused.isEmpty()) return sheet;
+  }
+  std::vector<int> remaining;
+  for (int r = 0; r < t.rowCount(); ++r)
+    if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
+  sheet.rows.width = t.width();
+  sheet.rows.reserve(remaining.size());
+  for (int r : remaining) sheet.rows.append(t.numbers(r));
+  for (int k : exportOrder()) {
+    if (!s.ticked[static_cast<size_t>(k)]) continue;
+    std::vector<qint32> values = filter::conditionValues(t, k, s, env, remaining);
+    if (values.empty()) values.assign(remaining.size(), 0);
+    sheet.columns.push_back({filter::condition(k).name, std::move(values)});
+  }
+  return sheet;
+}
 
 QString exportFileName(const QString& table) {
   for (const filter::FilterMode& mode : filter::filterModes())

@@ -7,6 +7,12 @@
 
 #include "generation/TicketList.h"
 
+namespace velmora::filter {
+class CombinationTable;
+struct FilterSettings;
+struct ConditionEnv;
+}  // namespace velmora::filter
+
 namespace velmora {
 
 // The multi-parameter export: the listed combinations with a serial number and one column per
@@ -21,6 +27,18 @@ struct ExportColumn {
 // Condition numbers (tick boxes 0..26) in the order their columns follow the numbers; the
 // position conditions 9..13 have no column.
 std::span<const int> exportOrder();
+
+// What an export of a list writes: the remaining rows of the table in table order and one column
+// per ticked condition in export order. `refused` names a ticked condition that cannot be computed
+// as the ticks stand (then nothing else is filled). Computed aside: the table, its `canshu` and
+// whatever the list shows stay as they are.
+struct ExportSheet {
+  TicketList rows;
+  std::vector<ExportColumn> columns;
+  QString refused;
+};
+ExportSheet exportSheet(const filter::CombinationTable& table, const filter::FilterSettings& settings,
+                        const filter::ConditionEnv& env);
 
 // "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
 QString exportFileName(const QString& table);

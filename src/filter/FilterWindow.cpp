@@ -471,38 +471,16 @@ TicketList FilterWindow::listedRows() const {
 }
 
 void FilterWindow::exportList() {
-  const FilterSettings s = currentSettings();
-  for (int k : filter::exportOrder()) {
-    if (!s.ticked[static_cast<size_t>(k)]) continue;
-    const QString why = cannotRunMessage(condition(k), s);
-    if (!why.isEmpty()) {
-      message(why);
-      return;
-    }
-  }
-  CombinationTable& t = stored_->table();
-  std::vector<int> remaining;
-  TicketList rows;
-  std::vector<ExportColumn> columns;
+  ExportSheet sheet;
   {
     BusyCursor busy;
-    for (int r = 0; r < t.rowCount(); ++r)
-      if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
-    rows.width = t.width();
-    rows.reserve(remaining.size());
-    for (int r : remaining) rows.append(t.numbers(r));
-    const ConditionEnv e = env();
-    for (int k : filter::exportOrder()) {
-      if (!s.ticked[static_cast<size_t>(k)]) continue;
-      const std::vector<qint32> values = conditionValues(t, k, s, e);  // also left in canshu
-      ExportColumn c{condition(k).name, {}};
-      c.values.reserve(remaining.size());
-      for (int r : remaining) c.values.push_back(values.empty() ? 0 : values[static_cast<size_t>(r)]);
-      columns.push_back(std::move(c));
-    }
-    if (!columns.empty()) stored_->changed();
+    sheet = exportSheet(stored_->table(), currentSettings(), env());
   }
-  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, rows, columns, open_);
+  if (!sheet.refused.isEmpty()) {
+    message(sheet.refused);
+    return;
+  }
+  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns, open_);
 }
 
 void FilterWindow::printList() {

@@ -571,8 +571,36 @@ class FilterWindowTest : public QObject {
     const QString path = dataDir() + "/Zuhe.xlsx";
     QCOMPARE(p.opened, QStringList{path});
     QVERIFY(QFileInfo(path).size() > 0);
-    // The export leaves the last exported condition's values in canshu (spans of the rows).
-    QCOMPARE(w->storedTable().table().canshu[0], 4);
+  }
+
+  // The export computes its columns aside: the list keeps the value column of the step that ran,
+  // under that step's heading, and the database keeps those values when the window closes.
+  void anExportLeavesTheListAndTheStoredTableAlone() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "10", "200");
+    press(*w, "Option23");  // 各位数和 keeps every row and lists the sums
+    auto valueColumn = [&w] {
+      QStringList out;
+      for (int r = 0; r < grid(*w)->rowCount(); ++r) out << grid(*w)->index(r, 6).data().toString();
+      return out;
+    };
+    const QStringList sums = {"15", "48", "44", "40", "110", "50"};
+    QCOMPARE(valueColumn(), sums);
+    const QStringList shownHeadings = headings(*w);
+    QCOMPARE(shownHeadings.value(6), QString("各位数和"));
+    tick(*w, "Check1_3");  // 偶数个数
+    tick(*w, "Check1_15");
+    press(*w, "Option42");
+    QCOMPARE(p.opened.size(), 1);
+    QCOMPARE(headings(*w), shownHeadings);
+    QCOMPARE(valueColumn(), sums);
+    w->accept();
+    const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
+    for (int r = 0; r < stored.rowCount(); ++r)
+      QCOMPARE(QString::number(stored.canshu[static_cast<size_t>(r)]), sums[r]);
+    QVERIFY(prompter.allAnswered());
   }
 
   void printingWithoutAPrinterWritesPrintTxt() {
