@@ -41,6 +41,13 @@ class Prompter {
 };
 
 // Shorthands for the common cases.
+inline void say(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
+  prompter.message(text, title, icon, MsgButtons::Ok);
+}
+inline bool confirm(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
+  const MsgAnswer a = prompter.message(text, title, icon, MsgButtons::OkCancel);
+  return a == MsgAnswer::Ok || a == MsgAnswer::Yes;
+}
 inline void say(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
   Prompter::current().message(text, title, icon, MsgButtons::Ok);
 }

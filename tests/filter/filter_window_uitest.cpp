@@ -27,7 +27,7 @@
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
 #include "support/ScriptedPrompter.h"

@@ -10,9 +10,10 @@
 #include "filter/FilterFixture.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/SuperFilters.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/SuperFilters.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/TemplateSteps.h"
+#include "app/filter/FilterPrompts.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -321,10 +322,10 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     auto db = filnum(env);
     test::ScriptedPrompter p;
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Cancel);
-    EXPECT_FALSE(runTemplateButton(*db, addMode, t));
+    EXPECT_FALSE(runTemplateButton(p, *db, addMode, t));
     EXPECT_FALSE(db->tableExists(kTemplateTable));
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok);
-    EXPECT_TRUE(runTemplateButton(*db, addMode, t));
+    EXPECT_TRUE(runTemplateButton(p, *db, addMode, t));
     EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
   }
   {
@@ -332,16 +333,16 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     test::ScriptedPrompter p;
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板未能写入");
     CombinationTable other = smallTable({{11, 12, 13, 14, 15}});
-    EXPECT_FALSE(runTemplateButton(*readOnly, addMode, other));
+    EXPECT_FALSE(runTemplateButton(p, *readOnly, addMode, other));
     EXPECT_TRUE(p.allAnswered());
   }
   auto db = Database::open(env.root() + "/filnum.mdb");
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
   test::ScriptedPrompter p;
   p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Cancel).expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok);
-  EXPECT_FALSE(runTemplateButton(*db, templateMode, t));
+  EXPECT_FALSE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
-  EXPECT_TRUE(runTemplateButton(*db, templateMode, t));
+  EXPECT_TRUE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_TRUE(db->tableExists(kTemplateTable));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 0u);
 }
@@ -400,7 +401,7 @@ TEST(SuperFilterPrompts, NumberGroupSequence) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const std::optional<SuperFilterParams> got = askNumberGroup(heldBefore(), 22);
+    const std::optional<SuperFilterParams> got = askNumberGroup(p, heldBefore(), 22);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.numbers.has_value());
     if (!got) continue;
@@ -427,14 +428,14 @@ TEST(SuperFilterPrompts, HistoryDrawCountFromOneToTheStoredDraws) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const auto got = askHistoryDraws(heldBefore(), SuperFilter::SameAsHistory4, 30);
+    const auto got = askHistoryDraws(p, heldBefore(), SuperFilter::SameAsHistory4, 30);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.draws.has_value());
     if (got) EXPECT_EQ(got->count, *c.draws);
   }
   test::ScriptedPrompter p;
   p.expectMessage("还没有保存任何开奖号码");
-  EXPECT_FALSE(askHistoryDraws(heldBefore(), SuperFilter::SameAsHistory5, 0).has_value());
+  EXPECT_FALSE(askHistoryDraws(p, heldBefore(), SuperFilter::SameAsHistory5, 0).has_value());
 }
 
 TEST(SuperFilterPrompts, GroupedSequence) {
@@ -476,7 +477,7 @@ TEST(SuperFilterPrompts, GroupedSequence) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const auto got = askGrouped(heldBefore(), c.which, 30);
+    const auto got = askGrouped(p, heldBefore(), c.which, 30);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.complete);
     if (!got) continue;
@@ -592,18 +593,18 @@ TEST(TemplateRecording, DeletingAsksFirstAndNumbersStayWithoutGaps) {
   test::TestEnv env;
   auto db = filnum(env);
   test::ScriptedPrompter p;
-  EXPECT_FALSE(askDeleteLastTemplateStep(*db).has_value());  // empty: nothing to ask
+  EXPECT_FALSE(askDeleteLastTemplateStep(p, *db).has_value());  // empty: nothing to ask
   for (int i = 0; i < 5; ++i) appendSuperFilterStep(*db, SuperFilter::SameAsHistory3, drawsParams(i + 1));
   p.expectMessage("第5步", MsgAnswer::Cancel);
-  EXPECT_FALSE(askDeleteLastTemplateStep(*db).has_value());
+  EXPECT_FALSE(askDeleteLastTemplateStep(p, *db).has_value());
   EXPECT_EQ(templateStepCount(*db), 5);
   p.expectMessage("第5步", MsgAnswer::Ok);
-  EXPECT_EQ(askDeleteLastTemplateStep(*db), 4);
+  EXPECT_EQ(askDeleteLastTemplateStep(p, *db), 4);
   EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::SameAsHistory4, drawsParams(9)), 5);
   EXPECT_EQ(readTemplateStep(*db, 5)->kind, 5);
   p.expectMessage("全部5步", MsgAnswer::Cancel).expectMessage("全部5步", MsgAnswer::Ok);
-  EXPECT_FALSE(askClearTemplateSteps(*db).has_value());
-  EXPECT_EQ(askClearTemplateSteps(*db), 0);
+  EXPECT_FALSE(askClearTemplateSteps(p, *db).has_value());
+  EXPECT_EQ(askClearTemplateSteps(p, *db), 0);
   EXPECT_EQ(templateStepCount(*db), 0);
   EXPECT_TRUE(p.allAnswered());
 }

@@ -10,8 +10,8 @@
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
 #include "ui/filter/FrmPrint.h"
-#include "app/filter/SuperFilters.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/SuperFilters.h"
+#include "engine/filter/TemplateSteps.h"
 
 class QLineEdit;
 class QRadioButton;

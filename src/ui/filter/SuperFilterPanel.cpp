@@ -16,8 +16,9 @@
 #include "app/Session.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateReplay.h"
+#include "app/filter/FilterPrompts.h"
+#include "engine/filter/TemplateSteps.h"
 
 namespace velmora::filter {
 
@@ -180,9 +181,9 @@ void SuperFilterPanel::pressed(const SuperFilterDef& def, bool record, const QPo
 std::optional<SuperFilterParams> SuperFilterPanel::ask(const SuperFilterDef& def) {
   const int N = ctx_.session.intBitnum();
   if (def.id == SuperFilter::TemplateMatch) return params_;
-  if (isHistory(def.id)) return askHistoryDraws(params_, def.id, ctx_.session.fig().intFigCount);
-  if (isGrouped(def.id)) return askGrouped(params_, def.id, N);
-  return askNumberGroup(params_, N);
+  if (isHistory(def.id)) return askHistoryDraws(ctx_.prompter(), params_, def.id, ctx_.session.fig().intFigCount);
+  if (isGrouped(def.id)) return askGrouped(ctx_.prompter(), params_, def.id, N);
+  return askNumberGroup(ctx_.prompter(), params_, N);
 }
 
 void SuperFilterPanel::run(const SuperFilterDef& def) {
@@ -259,14 +260,14 @@ void SuperFilterPanel::replay() {
 }
 
 void SuperFilterPanel::deleteLast() {
-  if (const std::optional<int> left = askDeleteLastTemplateStep(table_.database())) {
+  if (const std::optional<int> left = askDeleteLastTemplateStep(ctx_.prompter(), table_.database())) {
     // With no step left the bar stays at 1.
     if (*left > 0) setStepCount(*left);
   }
 }
 
 void SuperFilterPanel::clearAll() {
-  if (askClearTemplateSteps(table_.database())) setStepCount(0);
+  if (askClearTemplateSteps(ctx_.prompter(), table_.database())) setStepCount(0);
 }
 
 void SuperFilterPanel::browse(int position) {
@@ -284,7 +285,7 @@ void SuperFilterPanel::browse(int position) {
 }
 
 void SuperFilterPanel::templateButton() {
-  if (!runTemplateButton(table_.database(), mode_, table_.table())) return;
+  if (!runTemplateButton(ctx_.prompter(), table_.database(), mode_, table_.table())) return;
   if (mode_.templateButton != TemplateButton::EmptyTemplate || table_.table().name() != kTemplateTable) return;
   // This window lists the template itself: it now lists the empty table.
   try {
