@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <numeric>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "filter/FilterFixture.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
+#include "engine/filter/StoredTable.h"
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
@@ -335,6 +337,10 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     CombinationTable other = smallTable({{11, 12, 13, 14, 15}});
     EXPECT_FALSE(runTemplateButton(p, *readOnly, addMode, other));
     EXPECT_TRUE(p.allAnswered());
+    // The cause in Chinese and the file, as every command tells a database failure.
+    const QString told = p.shown().last();
+    EXPECT_TRUE(told.contains("只读")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(readOnly->path()))) << told.toStdString();
   }
   auto db = Database::open(env.root() + "/filnum.mdb");
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
@@ -345,6 +351,28 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
   EXPECT_TRUE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_TRUE(db->tableExists(kTemplateTable));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 0u);
+}
+
+// A window open on the template holds results the database refuses: the button says so and the
+// template stays as it was, since those rows would later be written by row id onto the new one.
+TEST(CombinationTemplate, ResultsOfATemplateWindowThatCannotBeWrittenKeepTheTemplate) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable kept = smallTable({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}, kTemplateTable);
+  writeNewTable(*db, kept);
+  db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuheMoban BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  StoredTable open(*db, std::move(kept));
+  invertAll(open.table());
+  open.changed();
+
+  test::ScriptedPrompter p;
+  p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok).expectMessage("模板保持原样");
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganZhMb"), open.table()));
+  p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("模板保持原样");
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganMb"), smallTable({{11, 12, 13, 14, 15}})));
+  EXPECT_TRUE(p.allAnswered());
+  EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
+  EXPECT_TRUE(open.pending());
 }
 
 namespace {

@@ -155,7 +155,7 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
     else collectIntoTemplate(filnum, table);
     return true;
   } catch (const std::exception& e) {
-    prompter.message(QStringLiteral("组号模板未能写入，模板保持原样：") + errorText(e), title, MsgIcon::Critical);
+    prompter.message(QStringLiteral("组号模板未能写入，模板保持原样：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return false;
   }
 }
@@ -170,7 +170,7 @@ std::optional<int> askAndChange(Prompter& prompter, Database& filnum, QString (*
     if (steps == 0 || !confirm(prompter, question(steps), title)) return std::nullopt;
     return change(filnum);
   } catch (const std::exception& e) {
-    prompter.message(QStringLiteral("过滤模板未能修改：") + errorText(e), title, MsgIcon::Critical);
+    prompter.message(QStringLiteral("过滤模板未能修改：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return std::nullopt;
   }
 }

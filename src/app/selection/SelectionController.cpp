@@ -364,7 +364,7 @@ void SelectionController::saveSelectionCommand() {
   try {
     saved::save(*db, name, sel_.selected(), sel_.bankers());
   } catch (const std::exception& e) {
-    say(QStringLiteral("选号结果没有保存：") + errorText(e), QStringLiteral("选号结果保存"),
+    say(QStringLiteral("选号结果没有保存：") + dbErrorMessage(e, *db), QStringLiteral("选号结果保存"),
         MsgIcon::Warning);
   }
 }
@@ -376,7 +376,7 @@ void SelectionController::recallSaved(int idx, bool add) {
   try {
     if (db) s = saved::load(*db, idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取该次选号：") + errorText(e), QStringLiteral("调用历史选号"),
+    say(QStringLiteral("无法读取该次选号：") + dbErrorMessage(e, *db), QStringLiteral("调用历史选号"),
         MsgIcon::Warning);
     return;
   }

@@ -89,7 +89,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
       return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
   } catch (const std::exception& e) {
-    return failed(std::move(a), QStringLiteral("%1：%2").arg(a.path, describeDbError(e)), isDamageError(e));
+    return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
   a.db = std::move(db);
   return a;

@@ -192,7 +192,7 @@ bool StoredTable::flush() {
     lastError_.clear();
     return true;
   } catch (const std::exception& e) {
-    lastError_ = QString::fromUtf8(e.what());
+    lastError_ = dbErrorMessage(e, db_);
     emit writeFailed(lastError_);
     return false;
   }

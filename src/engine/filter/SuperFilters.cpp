@@ -482,11 +482,14 @@ int collectIntoTemplate(Database& filnum, const CombinationTable& table) {
   auto add = [&](const quint8* n) {
     if (seen.insert(setKey(n)).second) rows.append(n);
   };
+  // The rows read and the rows written are one transaction: nothing can slip in between.
+  Transaction tx(filnum);
   forEachTemplateRow(filnum, add);
   for (int r = 0; r < table.rowCount(); ++r)
     if (!table.unslt[static_cast<size_t>(r)]) add(table.numbers(r));
   CombinationTable collected = CombinationTable::fromTickets(kTemplateTable, rows);
   writeNewTable(filnum, collected);
+  tx.commit();
   return collected.rowCount();
 }
 

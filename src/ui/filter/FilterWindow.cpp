@@ -106,7 +106,7 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
           table = CombinationTable::load(*db, mode.table);
         }
       } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        error = dbErrorMessage(e, *db);
       }
     }
     if (!error.isEmpty()) {
@@ -350,7 +350,7 @@ void FilterWindow::reloadTable() {
     try {
       stored_->reload();
     } catch (const std::exception& e) {
-      error = errorText(e);
+      error = dbErrorMessage(e, stored_->database());
     }
   }
   if (!error.isEmpty()) {
@@ -401,7 +401,7 @@ void FilterWindow::recordStep(TemplateStepKind kind) {
     BusyCursor busy;
     steps = appendTemplateStep(stored_->database(), kind, currentSettings());
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤模板没有添加:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
     return;
   }
   emit templateStepRecorded(steps);
@@ -441,7 +441,7 @@ void FilterWindow::saveSetting() {
   try {
     saveFilterSetting(stored_->database(), name, currentSettings());
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置没有保存:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
   }
 }
 
@@ -452,7 +452,7 @@ void FilterWindow::restoreSetting() {
   try {
     if (!restoreFilterSetting(stored_->database(), picked.key, s)) return;
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置无法读取:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
     return;
   }
   applySettings(s);

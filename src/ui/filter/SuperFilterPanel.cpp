@@ -25,6 +25,7 @@ namespace velmora::filter {
 namespace {
 
 const QString kTemplateTitle = QStringLiteral("过滤模板");
+const QString kUnreadable = QStringLiteral("过滤模板未能读取：");
 // The face of the template commands.
 const QString kTemplateFace = QStringLiteral("QPushButton { background-color: rgb(255,192,192); }");
 
@@ -145,9 +146,10 @@ QRadioButton* SuperFilterPanel::button(SuperFilter which) const {
 void SuperFilterPanel::templateStepsChanged() {
   try {
     setStepCount(templateStepCount(table_.database()));
-  } catch (const std::exception&) {
-    // An unreadable template shows as empty; its commands say why when they are used.
+  } catch (const std::exception& e) {
+    // An unreadable template shows as empty, and the description says why.
     setStepCount(0);
+    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
   }
 }
 
@@ -198,7 +200,7 @@ void SuperFilterPanel::run(const SuperFilterDef& def) {
       if (def.id == SuperFilter::TemplateMatch) keys = TemplateKeys::load(table_.database());
       result = runSuperFilter(table_.table(), def.id, params_, {&ctx_.session.fig(), &keys});
     } catch (const std::exception& e) {
-      result.message = QStringLiteral("组号模板未能读取：") + errorText(e);
+      result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, table_.database());
     }
   }
   if (!result.ran) {
@@ -217,7 +219,7 @@ void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos
   try {
     setStepCount(appendSuperFilterStep(table_.database(), def.id, params_));
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤模板未能添加这一步：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
+    say(QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
 }
 
@@ -247,7 +249,7 @@ void SuperFilterPanel::replay() {
   } catch (const std::exception& e) {
     // The steps run before the failure stay done; the list and the controls show them.
     broken = true;
-    say(QStringLiteral("过滤模板未能读取：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
+    say(kUnreadable + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
   // An integrated step puts its settings back even when it then cannot run.
   if (broken || result.steps > 0) emit settingsBrowsed(settings);
@@ -279,8 +281,8 @@ void SuperFilterPanel::browse(int position) {
     FilterSettings settings = settingsNow();
     description_->setText(browseTemplateStep(db, position, settings, params_));
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
-  } catch (const std::exception&) {
-    // Browsing only shows; an unreadable step shows nothing new.
+  } catch (const std::exception& e) {
+    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
   }
 }
 
@@ -291,7 +293,7 @@ void SuperFilterPanel::templateButton() {
   try {
     table_.reload();
   } catch (const std::exception& e) {
-    say(QStringLiteral("组号模板已清空，但未能重新读取：") + errorText(e), mode_.templateButtonCaption, MsgIcon::Warning);
+    say(QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, table_.database()), mode_.templateButtonCaption, MsgIcon::Warning);
   }
   StepResult step;
   step.ran = true;

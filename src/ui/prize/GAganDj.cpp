@@ -93,7 +93,7 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
       window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      error = dbErrorMessage(e, setup.db);
     }
   }
   if (!window) {

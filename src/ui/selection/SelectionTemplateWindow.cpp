@@ -66,7 +66,7 @@ void SelectionTemplateWindow::redraw() {
     try {
       steps_ = seltemplate::steps(*db);
     } catch (const std::exception& e) {
-      say(QStringLiteral("无法读取选号模板：") + errorText(e), kTitle, MsgIcon::Warning);
+      say(QStringLiteral("无法读取选号模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
     }
   }
   // One row per step and an empty row after the last, as the template has always been shown.
@@ -102,7 +102,7 @@ void SelectionTemplateWindow::addStep() {
   try {
     seltemplate::addStep(*db, kind, value);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法添加到模板：") + errorText(e), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法添加到模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();
 }
@@ -118,7 +118,7 @@ void SelectionTemplateWindow::deleteStep() {
   try {
     seltemplate::removeStep(*db, step.idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法从模板删除：") + errorText(e), kTitle, MsgIcon::Warning);
+    say(QStringLiteral("无法从模板删除：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();
 }

@@ -73,7 +73,7 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
         filter::writeNewTable(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, errorText(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, dbErrorMessage(e, *db));
       }
     }
   }

@@ -73,7 +73,7 @@ void NamePicker::reload() {
       rows_ = store.rows();
     }
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取保存的名单：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("无法读取保存的名单：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
@@ -141,7 +141,7 @@ void NamePicker::deleteCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .remove(rows_[r].key);
   } catch (const std::exception& e) {
-    say(QStringLiteral("删除失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("删除失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   reload();
 }
@@ -161,7 +161,7 @@ void NamePicker::renameCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .rename(rows_[r].key, name);
   } catch (const std::exception& e) {
-    say(QStringLiteral("改名失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(QStringLiteral("改名失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   const int keep = r;
   reload();
