@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,12 +8,15 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 #include <set>
 
@@ -200,7 +204,7 @@ class FilterWindowTest : public QObject {
     QFETCH(QString, mode);
     Profile p;
     auto w = p.open(tableOf(kRows, filterMode(mode)->table), mode);
-    const QStringList unnamed = test::unnamedControls(w.get());
+    const QStringList unnamed = test::accessibilityFaults(w.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
   }
 
@@ -310,6 +314,55 @@ class FilterWindowTest : public QObject {
     units->clear();
     QTest::keyClicks(units, "a");
     QCOMPARE(units->text(), QString("a"));
+  }
+
+  // A screen reader offers both actions of an option; each runs the condition, as a click does.
+  void aConditionRunsFromEitherAccessibleAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+  }
+  void aConditionRunsFromEitherAccessibleAction() {
+    QFETCH(QString, action);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "20", "50");  // sums 15, 48, 44, 40, 110, 50
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(child<StepOption>(*w, "Option23"));
+    QVERIFY(button && button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(action));
+    button->actionInterface()->doAction(action);
+    QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
+    QVERIFY(child<StepOption>(*w, "Option23")->isChecked());
+  }
+
+  // The window opens on the list; Tab leaves the list for the commands below it, ahead of the
+  // conditions; the conditions' scroll area is no tab stop; the spread box is named, not read out
+  // by its value.
+  void theKeyboardMovesInReadingOrder() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto* list = child<QTableView>(*w, "MSFlexGrid1");
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != list);
+    auto* conditions = child<QWidget>(*w, "conditionScroll");
+    QVERIFY(!conditions->isAncestorOf(next));
+    QCOMPARE(conditions->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(child<QComboBox>(*w, "Combo2")->lineEdit()->accessibleName(), QStringLiteral("均值差幅百分比"));
+  }
+
+  // On a large screen the room beyond what the conditions need goes to the list, whose reasons are
+  // long. (The shared walk checks that the window fits a 1024×768 screen.)
+  void theListTakesTheRoomLeft() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->resize(1600, 1000);
+    QVERIFY(child<QTableView>(*w, "MSFlexGrid1")->width() >= child<QWidget>(*w, "conditionScroll")->width());
   }
 
   // ---- whole-list steps ----
@@ -527,6 +580,33 @@ class FilterWindowTest : public QObject {
   }
 
   // ---- paging ----
+
+  // The settings picker works from the keyboard: Enter picks the current row; its table is named
+  // and headed in Chinese.
+  void theSettingsPickerTakesEnter() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "33", "77");
+    {
+      ScriptedPrompter prompter;
+      prompter.expectInput("请输入本次的过滤设置名字：", "键盘");
+      press(*w, "Command7");
+    }
+    setBounds(*w, "Text2", "1", "2");
+    QString heading, name;
+    whenShown([&] {
+      auto* picker = topLevel<NamePicker>("frmFind");
+      if (!picker) return;
+      heading = picker->grid()->horizontalHeaderItem(0)->text();
+      name = QAccessible::queryAccessibleInterface(picker->grid())->text(QAccessible::Name);
+      QTest::keyClick(picker->grid(), Qt::Key_Return);
+    });
+    press(*w, "Command6");
+    QCOMPARE(heading, QStringLiteral("过滤设置名"));
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("33"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("77"));
+  }
 
   void pagingShowsOneBlockOfIdx() {
     Profile p;

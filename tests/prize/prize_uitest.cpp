@@ -221,17 +221,17 @@ class PrizeWindowsTest : public QObject {
     ScriptedPrompter prompter;
     for (bool special : {false, true}) {
       FrmPrize rules(kProfile, special, prompter);
-      QStringList unnamed = test::unnamedControls(&rules);
+      QStringList unnamed = test::accessibilityFaults(&rules);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
     FrmYk viewer(kProfile, prompter);
-    QStringList unnamed = test::unnamedControls(&viewer);
+    QStringList unnamed = test::accessibilityFaults(&viewer);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     CheckFixture f;
     writeComboTable(*f.db, "zuhe", kRows);
     auto check = f.open(prompter, true);
     QVERIFY(check);
-    unnamed = test::unnamedControls(check.get());
+    unnamed = test::accessibilityFaults(check.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
   }
 

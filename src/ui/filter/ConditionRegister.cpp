@@ -71,6 +71,17 @@ std::array<QString, 4> texts(const std::array<QLineEdit*, 4>& b) {
 
 }  // namespace
 
+namespace {
+
+// A condition's step button and its integrated tick show the same caption; a screen reader tells
+// them apart by what they do.
+void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& caption) {
+  step->setAccessibleName(caption + QStringLiteral(" 过滤"));
+  tick->setAccessibleName(caption + QStringLiteral(" 整合"));
+}
+
+}  // namespace
+
 ConditionRegister::ConditionRegister(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("conditionRegister"));
   buildQueryModeFrame();
@@ -127,6 +138,7 @@ QWidget* ConditionRegister::buildRows() {
     buttons_[static_cast<size_t>(k)] = button;
     auto* tick = new QCheckBox(d.caption, area);
     tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
+    nameApart(button, tick, d.caption);
     tick->setFixedHeight(rowHeight);
     connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
     ticks_[static_cast<size_t>(k)] = tick;
@@ -194,6 +206,7 @@ QWidget* ConditionRegister::buildCustomRow() {
   buttons_[kCustomIntervalCondition] = button;
   auto* tick = new QCheckBox(d.caption, row);
   tick->setObjectName(QStringLiteral("Check1_%1").arg(kCustomIntervalCondition));
+  nameApart(button, tick, d.caption);
   connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
   ticks_[kCustomIntervalCondition] = tick;
 
@@ -272,6 +285,8 @@ void ConditionRegister::buildQueryModeFrame() {
   spread_->setObjectName(QStringLiteral("Combo2"));
   spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
   spread_->setEditable(true);
+  // Its editor would otherwise be read out by the value it holds.
+  spread_->lineEdit()->setAccessibleName(spread_->accessibleName());
   spread_->addItems(spreadChoices());
   spread_->setCurrentText(QStringLiteral("100"));
   spread_->setEnabled(false);  // offered once the average query is chosen

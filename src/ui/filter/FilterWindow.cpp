@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -143,6 +144,19 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationT
 
 FilterWindow::~FilterWindow() = default;
 
+namespace {
+
+// The middle column is as wide as what it holds now (the super-filter panel included); it
+// scrolls only up and down.
+void fitMiddleColumn(QWidget* window) {
+  if (auto* middle = window->findChild<QScrollArea*>(QStringLiteral("middleScroll"))) {
+    middle->widget()->adjustSize();
+    middle->setMinimumWidth(middle->widget()->sizeHint().width() + middle->verticalScrollBar()->sizeHint().width());
+  }
+}
+
+}  // namespace
+
 void FilterWindow::buildWindow() {
   register_ = new ConditionRegister(this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
@@ -153,16 +167,35 @@ void FilterWindow::buildWindow() {
     BusyCursor busy;
     register_->searchHistory(ctx_.session.fig(), index, draws);
   });
+  // Built in reading order, which Tab follows: the list and its commands, the middle column, then
+  // the conditions (placed into their scroll area last, so that they come last).
+  QWidget* listArea = buildListArea();
+  // The middle column scrolls on a short screen (a laptop's 768 lines), keeping its width.
+  auto* middle = new QScrollArea(this);
+  middle->setObjectName(QStringLiteral("middleScroll"));
+  middle->setAccessibleName(QStringLiteral("过滤命令"));
+  middle->setFocusPolicy(Qt::NoFocus);
+  middle->setFrameShape(QFrame::NoFrame);
+  middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  middle->setWidgetResizable(true);
+  middle->setWidget(buildLeftColumn());
+  middle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("conditionScroll"));
+  scroll->setAccessibleName(QStringLiteral("过滤条件"));
+  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
   scroll->setWidget(register_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
 
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(buildListArea(), 2);
-  layout->addWidget(buildLeftColumn(), 0);
-  layout->addWidget(scroll, 5);
+  // The list takes the room the conditions do not need (the reasons of the all-rows view are long).
+  layout->addWidget(listArea, 1);
+  layout->addWidget(middle, 0);
+  layout->addWidget(scroll, 0);
+  fitMiddleColumn(this);
+  // The window opens on the list, so that a stray key changes no setting.
+  grid_->setFocus(Qt::OtherFocusReason);
   // As large as the conditions need, within the screen's work area.
   const QSize wanted(1720, 900);
   resize(screen() ? wanted.boundedTo(screen()->availableGeometry().size()) : wanted);
@@ -187,6 +220,8 @@ QWidget* FilterWindow::buildListArea() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setWordWrap(false);
+  // Tab leaves the list for the next control; the arrow keys move within it.
+  grid_->setTabKeyNavigation(false);
   connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
   // The keyboard toggles the current row as a click does.
   new EventHook(grid_, [this](QObject*, QEvent* e) {
@@ -324,6 +359,7 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   delete panel_;
   panel_ = panel;
   if (panel_) panelHost_->layout()->addWidget(panel_);
+  fitMiddleColumn(this);
 }
 
 ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
