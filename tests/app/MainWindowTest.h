@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "support/ScriptedPrompter.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
@@ -33,7 +34,7 @@ class MainWindowTest : public QObject {
     env_ = std::make_unique<TestEnv>();
     templates::ensureTemplates();
     session_ = std::make_unique<Session>();
-    context_ = std::make_unique<AppContext>(AppContext{*session_});
+    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam());
     session().setUser(profile);
     session().setPoolSize(poolSize);
     if (!prepareProfileFolder(profile)) return false;

@@ -72,7 +72,7 @@ Idx remainingOf(const CombinationTable& t) {
 struct Profile {
   TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   Profile() {
     session.setUser(QStringLiteral("测试"));
     session.setPoolSize(30);
@@ -86,11 +86,11 @@ struct Profile {
   // The table written as a listing command writes it, then the window of `mode` over it.
   std::unique_ptr<FilterWindow> open(CombinationTable table, const QString& mode = QStringLiteral("GAganMb")) {
     writeNewTable(db(), table);
-    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
-    w->setFileOpener([this](const QString& path) {
+    ctx.openFile = [this](const QString& path) {
       opened << path;
       return true;
-    });
+    };
+    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
     w->show();
     return w;
   }

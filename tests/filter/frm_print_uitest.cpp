@@ -71,7 +71,7 @@ class FrmPrintTest : public QObject {
   void showsTheFileWithItsControls() {
     TestEnv env;
     const QString path = writePrintFile(profileDir("楚天"), kPrinted);
-    FrmPrint w(path);
+    FrmPrint w(scriptedSeam(), path);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.objectName(), QStringLiteral("frmPrint"));
@@ -85,17 +85,17 @@ class FrmPrintTest : public QObject {
 
     // A later preview shows what the file holds then.
     writePrintFile(profileDir("楚天"), {"购买期数:2024032"});
-    FrmPrint again(path);
+    FrmPrint again(scriptedSeam(), path);
     QCOMPARE(child<QTextEdit>(again, "RichTextBox1")->toPlainText(), QStringLiteral("购买期数:2024032"));
 
     // A file that is not there: an empty window, nothing more.
-    FrmPrint missing(QDir(env.root()).filePath("none/Print.txt"));
+    FrmPrint missing(scriptedSeam(), QDir(env.root()).filePath("none/Print.txt"));
     QCOMPARE(child<QTextEdit>(missing, "RichTextBox1")->toPlainText(), QString());
   }
 
   void popupCopiesTheWholeText() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* box = child<QTextEdit>(w, "RichTextBox1");
@@ -127,7 +127,7 @@ class FrmPrintTest : public QObject {
 
   void fontCommandChangesTheBoxFont() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* box = child<QTextEdit>(w, "RichTextBox1");
@@ -154,7 +154,7 @@ class FrmPrintTest : public QObject {
 
   void printingWithoutAPrinterSaysSo() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.setPrinterCheck([] { return false; });
     ScriptedPrompter prompts;
     prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
@@ -165,7 +165,7 @@ class FrmPrintTest : public QObject {
 
   void printDialogOffersTheSelection() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.setPrinterCheck([] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -212,7 +212,7 @@ class FrmPrintTest : public QObject {
     {
       ScriptedPrompter prompts;
       prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
-      PrintCombos(nullptr, rows, 5, 2024031, folder, viaDesktop);
+      PrintCombos(scriptedSeam(), nullptr, rows, 5, 2024031, folder, viaDesktop);
       QVERIFY(prompts.allAnswered());
     }
     QCOMPARE(opened, QStringList{printTextPath(folder)});
@@ -230,7 +230,7 @@ class FrmPrintTest : public QObject {
     });
     ScriptedPrompter prompts;
     prompts.expectMessage("请您检查打印机");
-    PrintRoteLines(nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
+    PrintRoteLines(scriptedSeam(), nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
     QVERIFY(preview.seen());
     QVERIFY(shown.startsWith("购买期数:2024032\n<1> 01 02 03 04 05 06  \n打印时间:"));
   }
@@ -242,7 +242,7 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     CloseWhenShown<QPrintPreviewDialog> preview;
     ScriptedPrompter prompts;  // no question is asked
-    PrintCombos(nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
                                                                        return true;
                                                                      }});
     QVERIFY(preview.seen());
@@ -261,7 +261,7 @@ class FrmPrintTest : public QObject {
     const auto desktop = [&opened](const QString& p) { return opened << p, true; };
     {
       ScriptedPrompter prompts;
-      QVERIFY(exportListedCombinations(nullptr, path, rows, {{"各位数和", {15}}}, desktop));
+      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {{"各位数和", {15}}}, desktop));
       QVERIFY(prompts.shown().isEmpty());
       QCOMPARE(opened, QStringList{path});
       QVERIFY(QFile::exists(path));
@@ -270,7 +270,7 @@ class FrmPrintTest : public QObject {
     {
       ScriptedPrompter prompts;
       prompts.expectMessage("没有找到能打开它的程序");
-      QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
+      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, [](const QString&) { return false; }));
       QVERIFY(prompts.allAnswered());
     }
     {
@@ -279,7 +279,7 @@ class FrmPrintTest : public QObject {
       QVERIFY(QDir().mkpath(path));
       ScriptedPrompter prompts;
       prompts.expectMessage("无法替换");
-      QVERIFY(!exportListedCombinations(nullptr, path, rows, {}, desktop));
+      QVERIFY(!exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, desktop));
       QVERIFY(prompts.allAnswered());
       QVERIFY(prompts.shown().join('\n').contains("列表显示错误"));
       QCOMPARE(opened.size(), 1);

@@ -70,7 +70,7 @@ const std::vector<Exchange> kRestraintGroups = {in("总数目", "3"), in("分组
 struct Fixture {
   TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   std::unique_ptr<Database> db;
   SuperFilterParams params;
   FilterSettings settings = FilterSettings::initial();

@@ -49,7 +49,7 @@ void profileWith(const QString& name, int draws) {
   Session s;
   s.setUser(name);
   s.setPoolSize(22);
-  EXPECT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
   s.closeProfile();
 }
@@ -88,7 +88,7 @@ TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
   s.setUser(QStringLiteral("新用户1"));
   s.setPoolSize(28);
   QString error;
-  ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
   const QString folder = profileDir(s.strUser());
   for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
@@ -124,7 +124,7 @@ TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
   s.setUser("P22");
   s.setPoolSize(22);
   QString error;
-  ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder + "/numsave.mdb"));
   EXPECT_TRUE(s.dbSave()->tableExists("SaveDan"));
   {
@@ -156,7 +156,7 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
       .expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
 
@@ -166,7 +166,7 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
     db->exec("CREATE TABLE fig(Idx INTEGER)");
   }
   const QByteArray before = contents(path);
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_TRUE(error.contains("Ylqs")) << error.toStdString();
   EXPECT_EQ(contents(path), before);
   EXPECT_TRUE(prompts.allAnswered());
@@ -186,7 +186,7 @@ TEST(ProfileOpener, OlderFileGainsMissingColumns) {
   }
   Session s;
   s.setUser("Old");
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
   {
     auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
@@ -210,7 +210,7 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
   s.setPoolSize(22);
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("历史号码无法读入"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_EQ(s.fig().intFigCount, 0);
   EXPECT_FALSE(s.fig().blnFigLoaded);  // so no writer appends onto draws it cannot see
@@ -236,7 +236,7 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   // The question says what will happen, including how much history comes back.
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
@@ -266,7 +266,7 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
   QString error;
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), damaged);
   EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
@@ -288,7 +288,7 @@ TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
   EXPECT_EQ(s.fig().intFigCount, 300);
@@ -306,7 +306,7 @@ TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) 
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("是空的")).expectMessage(QStringLiteral("共 12 期"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(s.fig().intFigCount, 12);
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
@@ -323,7 +323,7 @@ TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
       .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(s.fig().intFigCount, 0);
   EXPECT_TRUE(s.fig().blnFigLoaded);
@@ -339,7 +339,7 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   s.setUser("F");
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
   EXPECT_EQ(s.fig().intFigCount, 20);
@@ -356,7 +356,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   Session s;
   s.setUser("K");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
   const QString text = historyTextPath("K");
   const QByteArray older = contents(text);
@@ -372,7 +372,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
 
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("不一致"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3 期")));
   EXPECT_EQ(readGbkLines(text)->size(), 3);
@@ -385,7 +385,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   ASSERT_EQ(again.draws.size(), 3u);
   EXPECT_EQ(again.draws.back().issue, 2003003);
   s.closeProfile();
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_EQ(prompts.shown().size(), 1);
 }
 
@@ -396,13 +396,13 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   s.setUser("M");
   s.setPoolSize(22);
   ASSERT_TRUE(QFile::remove(historyTextPath("M")));
-  ASSERT_TRUE(openProfileDatabases(s));  // nothing to say: the text is only written
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));  // nothing to say: the text is only written
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 
   // Clearing leaves the text so that a whole read restores it; the opening leaves it too.
   ASSERT_TRUE(history::clearHistory(s));
   s.closeProfile();
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 }
 
@@ -426,7 +426,7 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
   Session s;
   s.setUser("R");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   const auto before = s.fig().lngFig;
   s.setDbUser(Database::open(path, Database::Mode::ReadOnly));
   QString error;
@@ -439,7 +439,7 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
   if (::geteuid() != 0) {
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    EXPECT_TRUE(openProfileDatabases(s));
+    EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_EQ(s.fig().intFigCount, 3);
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -453,7 +453,7 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   Session s;
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
 }
 
@@ -468,7 +468,7 @@ TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {
   Session s;
   s.setUser("C");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   for (const char* f : {"C.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + f)) << f;
   EXPECT_EQ(s.fig().intFigCount, 2);
@@ -487,7 +487,7 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   ASSERT_EQ(s.intBitnum(), 10);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("有大于 10 的号码"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
   EXPECT_EQ(s.fig().intFigCount, 30);

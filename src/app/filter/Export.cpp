@@ -165,20 +165,20 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
   return writeWorkbook(path, headers, n, cells, error, progress);
 }
 
-bool finishListExport(ExportResult result, const QString& path, const QString& error,
+bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
                       const std::function<bool(const QString&)>& open) {
   switch (result) {
     case ExportResult::Cancelled:
       return false;
     case ExportResult::Failed:
-      say(QStringLiteral("多参数列表无法导出到 %1:\n%2").arg(QDir::toNativeSeparators(path), error), kExportTitle,
+      say(prompter, QStringLiteral("多参数列表无法导出到 %1:\n%2").arg(QDir::toNativeSeparators(path), error), kExportTitle,
           MsgIcon::Warning);
       return false;
     case ExportResult::Written:
       break;
   }
   if (open && !open(path))
-    say(QStringLiteral("多参数列表已导出到 %1,但没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
+    say(prompter, QStringLiteral("多参数列表已导出到 %1,但没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
         kExportTitle, MsgIcon::Warning);
   return true;
 }

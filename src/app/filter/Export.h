@@ -15,6 +15,8 @@ struct ConditionEnv;
 
 namespace velmora {
 
+class Prompter;
+
 // The multi-parameter export: the listed combinations with a serial number and one column per
 // ticked condition, written as a workbook the player's spreadsheet program opens.
 
@@ -66,7 +68,7 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
 // The end of the export command: tells the player why a workbook could not be written, or hands
 // the written one to `open` (the desktop's handler) and says so when nothing could open it.
 // True when the workbook was written.
-bool finishListExport(ExportResult result, const QString& path, const QString& error,
+bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
                       const std::function<bool(const QString&)>& open);
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
 
 namespace velmora {
@@ -16,7 +17,7 @@ class Session;
 // profile's own history text is read back in. On failure, or when the player declines, the
 // session holds no open database and `error` names the cause and the file; the caller ends the
 // program with the fatal message.
-bool openProfileDatabases(Session& session, QString* error = nullptr);
+bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr);
 
 // The fatal message of a profile that cannot be opened, with its cause.
 QString fatalOpeningMessage(const QString& cause);

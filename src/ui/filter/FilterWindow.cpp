@@ -482,7 +482,7 @@ void FilterWindow::saveSetting() {
 }
 
 void FilterWindow::restoreSetting() {
-  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
+  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
   if (!picked.picked) return;
   FilterSettings s = currentSettings();
   try {
@@ -516,7 +516,8 @@ void FilterWindow::exportList() {
     message(sheet.refused);
     return;
   }
-  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns, open_);
+  exportListedCombinations(ctx_.prompter(), this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns,
+                           ctx_.openFile);
 }
 
 void FilterWindow::printList() {
@@ -525,8 +526,10 @@ void FilterWindow::printList() {
     BusyCursor busy;
     rows = listedRows();
   }
-  PrintCombos(this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
-              printOutput_);
+  PrintOutput output = printOutput_;
+  if (!output.openFile) output.openFile = ctx_.openFile;
+  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
+              output);
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {

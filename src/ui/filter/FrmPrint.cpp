@@ -46,7 +46,7 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
   return b;
 }
 
-void printOut(QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
+void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
   if (output.hasPrinter && output.hasPrinter()) {
     const std::unique_ptr<QTextDocument> document = printDocument(lines);
     QPrinter printer(QPrinter::HighResolution);
@@ -61,13 +61,13 @@ void printOut(QWidget* parent, const QStringList& lines, const QString& profileF
   const QString path = printTextPath(profileFolder);
   QString error;
   if (!writeGbkLines(path, lines, &error)) {
-    say(QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
+    say(prompter, QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
     return;
   }
-  say(kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
+  say(prompter, kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
   const bool opened = output.openFile ? output.openFile(path) : openLocalFile(path);
   if (opened) return;
-  FrmPrint window(path, parent);
+  FrmPrint window(prompter, path, parent);
   window.setPrinterCheck(output.hasPrinter);
   window.exec();
 }
@@ -89,7 +89,7 @@ void printTextBox(QTextEdit* box, QWidget* parent) {
   box->print(&printer);
 }
 
-FrmPrint::FrmPrint(const QString& textPath, QWidget* parent) : QDialog(parent) {
+FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent) : QDialog(parent), prompter_(prompter) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
   resize(792, 573);
@@ -138,7 +138,7 @@ void FrmPrint::chooseFont() {
 
 void FrmPrint::printText() {
   if (!hasPrinter_ || !hasPrinter_()) {
-    say(kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
+    say(prompter_, kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
     return;
   }
   printTextBox(box_, this);
@@ -153,18 +153,18 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
   return document;
 }
 
-void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
+void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output) {
-  printOut(parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime()), profileFolder, output);
+  printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime()), profileFolder, output);
 }
 
-void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output) {
-  printOut(parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
+  printOut(prompter, parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
            output);
 }
 
-bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
                               const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open) {
   ExportResult result;
   QString error;
@@ -180,7 +180,7 @@ bool exportListedCombinations(QWidget* parent, const QString& path, const Ticket
       return !progress.wasCanceled();
     });
   }
-  return finishListExport(result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
+  return finishListExport(prompter, result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -25,7 +26,7 @@ void printTextBox(QTextEdit* box, QWidget* parent);
 class FrmPrint : public QDialog {
   Q_OBJECT
  public:
-  explicit FrmPrint(const QString& textPath, QWidget* parent = nullptr);
+  FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent = nullptr);
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
@@ -35,6 +36,7 @@ class FrmPrint : public QDialog {
   void printText();
   void copyAll();
 
+  Prompter& prompter_;
   QTextEdit* box_ = nullptr;
   QMenu* popup_ = nullptr;
   std::function<bool()> hasPrinter_ = printerAvailable;
@@ -54,17 +56,17 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview and the printer when there is one, otherwise as
 // "Print.txt" in the profile folder, opened with the desktop's handler or, failing that, in the
 // print preview window.
-void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
+void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output = {});
 
 // The same for the first `lineCount` lines of a rotation list.
-void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output = {});
 
 // The export command as the filter window runs it: the busy cursor, a progress dialog that can
 // stop a long export (the old workbook then stays), the workbook handed to the desktop's handler
 // (`open` replaces it, for tests). True when the workbook was written.
-bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
                               const std::vector<ExportColumn>& columns,
                               const std::function<bool(const QString&)>& open = {});
 

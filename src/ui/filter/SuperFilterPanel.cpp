@@ -202,7 +202,7 @@ void SuperFilterPanel::run(const SuperFilterDef& def) {
     }
   }
   if (!result.ran) {
-    say(result.message, def.caption, MsgIcon::Warning);
+    say(ctx_.prompter(), result.message, def.caption, MsgIcon::Warning);
     return;
   }
   finished(result);
@@ -217,7 +217,7 @@ void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos
   try {
     setStepCount(appendSuperFilterStep(table_.database(), def.id, params_));
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
+    say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
 }
 
@@ -247,7 +247,7 @@ void SuperFilterPanel::replay() {
   } catch (const std::exception& e) {
     // The steps run before the failure stay done; the list and the controls show them.
     broken = true;
-    say(kUnreadable + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
+    say(ctx_.prompter(), kUnreadable + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
   // An integrated step puts its settings back even when it then cannot run.
   if (broken || result.steps > 0) emit settingsBrowsed(settings);
@@ -256,7 +256,7 @@ void SuperFilterPanel::replay() {
     step.ran = true;
     finished(step);
   }
-  if (const QString summary = result.summary(); !summary.isEmpty()) say(summary, kTemplateTitle, MsgIcon::Warning);
+  if (const QString summary = result.summary(); !summary.isEmpty()) say(ctx_.prompter(), summary, kTemplateTitle, MsgIcon::Warning);
 }
 
 void SuperFilterPanel::deleteLast() {
@@ -293,7 +293,7 @@ void SuperFilterPanel::templateButton() {
   try {
     table_.reload();
   } catch (const std::exception& e) {
-    say(QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, table_.database()), mode_.templateButtonCaption, MsgIcon::Warning);
+    say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, table_.database()), mode_.templateButtonCaption, MsgIcon::Warning);
   }
   StepResult step;
   step.ran = true;

@@ -135,7 +135,7 @@ void ListingCommands::mnuRdtxt_Click() {
   const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty()) return;
   const std::optional<int> column =
-      askWholeNumber(texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
+      askWholeNumber(ctx_.prompter(), texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
   if (!column) return;
 
   TicketImport imported;
