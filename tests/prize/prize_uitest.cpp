@@ -200,6 +200,8 @@ class PrizeWindowsTest : public QObject {
     prompter.expectMessage(QStringLiteral("第3级"));
     QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     QVERIFY(w.isVisible());
+    QCOMPARE(prompter.shown().value(0).section('|', 0, 0), QStringLiteral("Error"));
+    QVERIFY(prompter.shown().value(0).endsWith(QStringLiteral("\r输入奖金额应为7位,不足应用'0'补齐7位!")));
     QCOMPARE(child<QTabWidget>(w, "tbsOptions")->currentIndex(), 2);
     QVERIFY(SettingsStore::sections(prize::rulesApp(kProfile)).isEmpty());
 

@@ -177,9 +177,11 @@ bool finishListExport(Prompter& prompter, ExportResult result, const QString& pa
     case ExportResult::Written:
       break;
   }
+  // The export is done either way; without a program for workbooks the player opens it himself.
   if (open && !open(path))
-    say(prompter, QStringLiteral("多参数列表已导出到 %1,但没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
-        kExportTitle, MsgIcon::Warning);
+    say(prompter, QStringLiteral("多参数列表已导出到 %1。\n没有找到能打开它的程序，请用表格软件打开这个文件。")
+            .arg(QDir::toNativeSeparators(path)),
+        QStringLiteral("多选参数导出"), MsgIcon::Information);
   return true;
 }
 

@@ -58,6 +58,7 @@ QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(index));
   c->setAccessibleName(accessible);
+  c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
   for (const auto& [text, draws] : periodChoices()) c->addItem(text, draws);
   c->setPlaceholderText(QStringLiteral("所有期"));
   c->setCurrentIndex(-1);

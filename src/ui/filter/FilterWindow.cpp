@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -50,6 +51,22 @@ class RemovedCellShade : public QIdentityProxyModel {
         QIdentityProxyModel::data(index, CombinationListModel::RemovedByHandRole).toBool())
       return QBrush(QColor(178, 178, 178));
     return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Paints a removed row's grey first cell also while the row is selected (the current row), where
+// the selection's highlight would hide it.
+class RemovedCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if ((option.state & QStyle::State_Selected) && index.data(CombinationListModel::RemovedByHandRole).toBool()) {
+      QStyleOptionViewItem unselected(option);
+      unselected.state &= ~QStyle::State_Selected;
+      QStyledItemDelegate::paint(painter, unselected, index);
+      return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
   }
 };
 
@@ -114,10 +131,11 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
       ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
       return;
     }
-    if (!table) {
-      ctx.prompter().message(QStringLiteral("还没有可以过滤的组合，请先排列组合。"), kTitle, MsgIcon::Warning);
+    if (!table && !mode.missingTableText.isEmpty()) {
+      ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
       return;
     }
+    if (!table) table = CombinationTable::fromTickets(mode.table, TicketList{});
   }
   FilterWindow window(ctx, mode, std::move(*table), parent);
   window.exec();
@@ -209,6 +227,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* shade = new RemovedCellShade(this);
   shade->setSourceModel(model_);
   grid_->setModel(shade);
+  grid_->setItemDelegate(new RemovedCellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
@@ -250,7 +269,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(&U)"), QStringLiteral("反选所有被滤掉的组合"), area);
   auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
   auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QString(), area);
+  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
   for (QPushButton* b : {invertLastCmd, invertAllCmd}) {
     paintFace(b, QColor(192, 255, 192));
     b->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -371,9 +390,14 @@ void FilterWindow::relist(const StepResult& result) {
   }
   {
     BusyCursor busy;
-    model_->showRemaining(result.valueColumn);
     remainingView_->setChecked(true);
-    showCaption();
+    if (result.templateRelist) {
+      model_->showRemainingWithChoice();
+      setWindowTitle(templateListCaption(stored_->table().remainingCount()));
+    } else {
+      model_->showRemaining(result.valueColumn);
+      showCaption();
+    }
     stored_->changed();
   }
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);

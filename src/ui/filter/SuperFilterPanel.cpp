@@ -38,6 +38,8 @@ bool isGrouped(SuperFilter id) { return id == SuperFilter::GroupedKeep || id == 
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
+  // Enter in a box of the window must not press a command (the template button empties the template).
+  b->setAutoDefault(false);
   return b;
 }
 

@@ -165,7 +165,7 @@ void FrmPrize::confirm() {
     accept();
     return;
   }
-  prompter_.message(error, kCaption, MsgIcon::Warning);
+  prompter_.message(error, bad > 0 ? prize::kAmountErrorTitle : kCaption, MsgIcon::Warning);
   if (bad > 0) {
     tabs_->setCurrentIndex(bad - 1);
     amounts_[static_cast<size_t>(bad - 1)]->setFocus();
