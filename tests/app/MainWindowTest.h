@@ -10,6 +10,7 @@
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "ui/shell/Form1.h"
+#include "ui/widgets/OpenUrl.h"
 #include "app/shell/ProfileStore.h"
 #include "ui/shell/StartUp.h"
 #include "support/TestEnv.h"
@@ -34,7 +35,7 @@ class MainWindowTest : public QObject {
     env_ = std::make_unique<TestEnv>();
     templates::ensureTemplates();
     session_ = std::make_unique<Session>();
-    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam());
+    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam(), openLocalFile);
     session().setUser(profile);
     session().setPoolSize(poolSize);
     if (!prepareProfileFolder(profile)) return false;

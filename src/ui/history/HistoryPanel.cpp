@@ -18,7 +18,6 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/MenuItems.h"
-#include "ui/widgets/OpenUrl.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/history/GamePicker.h"
@@ -335,7 +334,7 @@ void HistoryPanel::editText() {
           QStringLiteral("”修改之后如果需要加载到软件里面请使用“读取历史”功能！"),
       history::texts::kEditTitle, MsgIcon::None);
   if (QFileInfo::exists(path)) {
-    if (!openLocalFile(path))
+    if (!ctx_.openFile || !ctx_.openFile(path))
       say(ctx_.prompter(), history::texts::kEditNoProgram.arg(QDir::toNativeSeparators(path)), history::texts::kEditTitle,
           MsgIcon::Warning);
     return;
