@@ -45,12 +45,10 @@ QString closeFailure(lxw_error err, int savedErrno) {
 
 }  // namespace
 
-std::span<const int> exportOrder() { return filter::exportOrder(); }
-
 ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterSettings& s,
                         const filter::ConditionEnv& env) {
   ExportSheet sheet;
-  for (int k : exportOrder()) {
+  for (int k : filter::exportOrder()) {
     if (!s.ticked[static_cast<size_t>(k)]) continue;
     sheet.refused = filter::cannotRunMessage(filter::condition(k), s);
     if (!sheet.refused.isEmpty()) return sheet;
@@ -61,7 +59,7 @@ ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterS
   sheet.rows.width = t.width();
   sheet.rows.reserve(remaining.size());
   for (int r : remaining) sheet.rows.append(t.numbers(r));
-  for (int k : exportOrder()) {
+  for (int k : filter::exportOrder()) {
     if (!s.ticked[static_cast<size_t>(k)]) continue;
     std::vector<qint32> values = filter::conditionValues(t, k, s, env, remaining);
     if (values.empty()) values.assign(remaining.size(), 0);

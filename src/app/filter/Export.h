@@ -2,7 +2,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <span>
 #include <vector>
 
 #include "domain/TicketList.h"
@@ -25,10 +24,6 @@ struct ExportColumn {
   QString header;
   std::vector<qint32> values;
 };
-
-// Condition numbers (tick boxes 0..26) in the order their columns follow the numbers; the
-// position conditions 9..13 have no column.
-std::span<const int> exportOrder();
 
 // What an export of a list writes: the remaining rows of the table in table order and one column
 // per ticked condition in export order. `refused` names a ticked condition that cannot be computed

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
 
 namespace velmora {
@@ -103,8 +104,8 @@ QString numberStringSpaced(const quint8* numbers, int width);
 QString numberStringKey(const quint8* numbers, int width);
 QString likePattern(std::vector<int> numbers);
 
-// The combination template `zuheMoban`.
-inline const QString kTemplateTable = QStringLiteral("zuheMoban");
+// The combination template `zuheMoban`: the table of the mode whose template button empties it.
+inline const QString kTemplateTable = filter::templateMode().table;
 
 // Adds the remaining rows of `table` to the template in one transaction: every number set once
 // (rows already there first, in their order, then the new ones in list order), `idx` 1..n, the
