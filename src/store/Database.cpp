@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include "store/ErrorText.h"
 
 namespace velmora {
@@ -172,7 +174,8 @@ Transaction::Transaction(Database& db) : db_(db) {
     return;
   }
   // Already inside a transaction (a load inside a command's write): a savepoint of its own.
-  static quint64 serial = 0;
+  // Connections may live on worker threads; names only need to differ within one connection.
+  static std::atomic<quint64> serial{0};
   savepoint_ = QStringLiteral("nested_%1").arg(++serial);
   db_.exec("SAVEPOINT " + savepoint_);
 }
