@@ -3,12 +3,15 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
+#include <QPointer>
 
 #include "filter/FilterLauncher.h"
 #include "generation/Combinations.h"
 #include "generation/Wheels.h"
 #include "selection/ListingRequest.h"
 
+class QAction;
 class QMenu;
 class QWidget;
 
@@ -26,17 +29,24 @@ class ListingCommands : public QObject {
   Q_OBJECT
  public:
   ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher, QWidget* parent);
+  // Stops taking the listing requests before anything of this object goes.
+  ~ListingCommands() override;
 
   // Lists what a listing command asked for: "GAgan" for every five of the numbers (or the rows of a
   // multi-ticket batch), "Gdanagan" for the bankers with the drags.
   void list(const ListingRequest& request);
 
+  // A wheel submenu and its items, one per wheelItems(kind) entry in that order.
+  struct WheelMenu {
+    QMenu* menu = nullptr;
+    std::vector<QAction*> items;
+  };
   // A wheel submenu with its items ("基本旋转矩阵(&R)" ...), owned by `owner`. Every opening probes
   // which wheels exist for the current counts; an item expands its wheel into "zuheRote" and opens
   // "GAganRote". The six-number items stay off: their window is not there yet.
-  QMenu* wheelMenu(WheelKind kind, QWidget* owner);
+  WheelMenu wheelMenu(WheelKind kind, QWidget* owner);
   // What an opening of the submenu does (sorts the chosen numbers, then offers the wheels that fit).
-  void probeWheels(WheelKind kind, QMenu* menu);
+  void probeWheels(WheelKind kind, const std::vector<QAction*>& items);
   void openWheel(WheelKind kind, const QString& code);
 
   // "读取组号文本过滤(&E)": a ticket text into "zuheRead", then "GAganRead".
@@ -51,6 +61,9 @@ class ListingCommands : public QObject {
 
   AppContext& ctx_;
   SelectionController& selection_;
+  // The selection may go first (it belongs to the main window's panels): the handler is cleared
+  // only while it is there.
+  QPointer<SelectionController> handlerHost_;
   filter::FilterLauncher launcher_;
   QWidget* parent_;
 };

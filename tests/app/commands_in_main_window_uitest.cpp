@@ -15,6 +15,7 @@
 #include "common/Session.h"
 #include "filter/CombinationTable.h"
 #include "filter/StoredTable.h"
+#include "generation/ListingCommands.h"
 #include "prize/FrmYk.h"
 #include "prize/GAganDj.h"
 #include "prize/PrizeFixture.h"
@@ -98,6 +99,23 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
   void cleanup() {
     setShippedDataDirOverride(QString());
     closeMainWindow();
+  }
+
+  // The listing commands are usable only while the main window's listing commands take them: once
+  // their taker is gone they go off at once, and a listing asked for from code reaches nothing.
+  void listingCommandsGoOffWithTheirTaker() {
+    test::ScriptedPrompter prompts;
+    for (int n : {9, 2, 12, 7, 1, 5}) click(n);
+    openMenu("mnuSl");
+    QVERIFY(get<QAction>("mnuLst")->isEnabled());
+    delete &form_->listings();
+    QVERIFY(!form_->selection().listingAvailable());
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    openMenu("mnuSl");
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    form_->selection().listSelection(ListingRequest::Kind::Combinations);
+    QVERIFY(opened_.empty());
+    QVERIFY(prompts.allAnswered());
   }
 
   void listingsOfTheSelectionOpenTheirModesWithTheirRows() {

@@ -15,6 +15,7 @@
 #include "common/Schemas.h"
 #include "common/Session.h"
 #include "common/SettingsStore.h"
+#include "generation/ListingCommands.h"
 #include "selection/NamePicker.h"
 #include "selection/NumberButton.h"
 #include "selection/ShareLabel.h"
@@ -84,9 +85,13 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   NumberButton* number(int n) { return get<NumberButton>(QStringLiteral("Command1_%1").arg(n)); }
   QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
-  // Takes the listing requests, as the generation commands will.
+  // Sees the listing requests on their way to the main window's listing commands.
   void takeListings(std::function<void(const ListingRequest&)> take) {
-    connect(&form_->selection(), &SelectionController::listingRequested, this, take);
+    ListingCommands* listings = &form_->listings();
+    form_->selection().setListingHandler(listings, [take, listings](const ListingRequest& r) {
+      take(r);
+      listings->list(r);
+    });
   }
 
  private Q_SLOTS:
