@@ -7,9 +7,9 @@
 
 #include "app/AppContext.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/TicketImport.h"
@@ -75,10 +75,10 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     } else {
       table = filter::CombinationTable::fromTickets(mode->table, generated.tickets);
       try {
-        filter::writeNewTable(*db, *table);
+        writeListing(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, errorText(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, describeDbError(e));
       }
     }
   }
@@ -87,6 +87,16 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     return;
   }
   launcher_(*mode, std::move(table), parent_);
+}
+
+void ListingCommands::writeListing(Database& db, filter::CombinationTable& table) {
+  try {
+    filter::writeNewTable(db, table);
+  } catch (const std::exception& e) {
+    // A damaged file is offered its rebuild; the listing then goes into the new file.
+    if (!offerRebuildIfDamaged(ctx_.session, db, e)) throw;
+    filter::writeNewTable(db, table);
+  }
 }
 
 void ListingCommands::recall(const QString& modeName) {

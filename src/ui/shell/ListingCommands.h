@@ -18,6 +18,7 @@ class QWidget;
 namespace velmora {
 
 struct AppContext;
+class Database;
 class SelectionController;
 
 // The main window's commands that fill a combination table and open the filter window on it: the
@@ -58,6 +59,8 @@ class ListingCommands : public QObject {
  private:
   // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
   void generateAndOpen(const QString& modeName, const std::function<Generated()>& generate);
+  // Writes a new listing into its table, offering the rebuild of a damaged file first.
+  void writeListing(Database& db, filter::CombinationTable& table);
 
   AppContext& ctx_;
   SelectionController& selection_;
