@@ -102,9 +102,9 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
     for (bool firstTry = true; error.isEmpty() && !table; firstTry = false) {
       BusyCursor busy;
       try {
-        if (db->tableExists(mode.table)) {
+        if (CombinationTable::present(*db, mode.table)) {
           StoredTable::flushAll(mode.table);
-          table = CombinationTable::load(*db, mode.table);
+          table = CombinationTable::load(*db, mode.table, ctx.session.intBitnum());
         }
         break;
       } catch (const std::exception& e) {
