@@ -72,6 +72,11 @@ TEST(ToleranceCount, FollowsTheTicksAndTheTwoBoxes) {
   EXPECT_EQ(tolerancePercentFromCount("1", 3), 33);
   EXPECT_EQ(tolerancePercentFromCount("1", 0), std::nullopt);
   EXPECT_EQ(toleranceCountFromPercent("10", 0), std::nullopt);
+  // Huge texts give the largest count or percent, never a wrapped negative one.
+  EXPECT_EQ(tolerancePercentFromCount("9999999999", 1), 32767);
+  EXPECT_EQ(tolerancePercentFromCount("9999999999", 27), 32767);
+  EXPECT_EQ(toleranceCountFromPercent("1e20", 27), 32767);
+  EXPECT_EQ(toleranceCountOnTick(27, "99999999999"), 32767);
 }
 
 TEST(BoxReading, BoundsValueListsAndKeys) {
@@ -156,15 +161,16 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
   for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
   CombinationListModel m(t);
   for (const auto& [text, rows, firstIdx] : std::vector<std::tuple<QString, int, int>>{
-           {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {"1.5", 10000, 1}, {"2.5", 5000, 20001}}) {
+           {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {" 2 ", 9000, 11001}}) {
     const std::optional<int> block = pageBlock(text);
     ASSERT_TRUE(block) << text.toStdString();
     m.showPage(*block);
     EXPECT_EQ(m.rowCount(), rows) << text.toStdString();
     if (rows) EXPECT_EQ(m.data(m.index(0, 0)).toInt(), firstIdx);
   }
-  EXPECT_FALSE(pageBlock(""));
-  EXPECT_FALSE(pageBlock("x1"));
+  // Only digits make a page number: what the box cannot take says so, as a page beyond the list does.
+  for (const QString& text : {"", "x1", "1.5", "2.5", "1e1", "-1", "+2", "99999"})
+    EXPECT_FALSE(pageBlock(text)) << text.toStdString();
 }
 
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {

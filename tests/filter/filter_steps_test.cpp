@@ -60,6 +60,12 @@ TEST(SumCondition, KeepsOrExcludesByRangeOrValueListWithTheReasonsOfEachTest) {
       {"bounds read as leading numbers: 2.5 and 1 5", QueryMode::Range, true, "2.5", "1 5", "", all, {1}, 2,
        "各位数和大小:84 保留2.5~15"},
       {"empty bounds are 0 to 0", QueryMode::Range, true, "", "", "", all, {}, 1, "各位数和大小:15 保留0~0"},
+      {"a large bound is written out in full", QueryMode::Range, false, "0", "100000", "", all, {}, 1,
+       "各位数和大小:15 排除0~100000"},
+      {"bounds read as Val reads them: tab, exponent, &H", QueryMode::Range, true, "2\t5", "&H30", "", all,
+       {3, 4, 6}, 2, "各位数和大小:84 保留25~48"},
+      {"an exponent with D", QueryMode::Range, true, "1e1", "2.5D1", "", all, {1}, 3,
+       "各位数和大小:30 保留10~25"},
       {"lower above upper removes every listed row in keep mode", QueryMode::Range, true, "60", "30", "", all, {}, 6,
        "各位数和大小:33 保留60~30"},
       {"lower above upper removes none in exclude mode", QueryMode::Range, false, "60", "30", "", all,
@@ -245,11 +251,13 @@ TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
 TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
   const test::TestRegistry reg;
   const ConditionDef& custom = reg.defs[21];
-  {
+  // The interval ends are read as bounds are: "&H9" is 9, "0abc" is 0.
+  for (const std::array<QString, 4>& boxes : {std::array<QString, 4>{"0", "2", "9", "0"},
+                                               std::array<QString, 4>{"0", "2", "&H9", "0abc"}}) {
     SCOPED_TRACE("interval 0..9 counts 1 to 9; the reason names the interval");
     CombinationTable t = sixRows();
     FilterSettings s = FilterSettings::initial();
-    s.boxes[21] = {"0", "2", "9", "0"};
+    s.boxes[21] = boxes;
     const StepResult r = runCondition(t, custom, s, ConditionEnv{});
     EXPECT_EQ(r.valueColumn, "自定义区间");
     EXPECT_EQ(remaining(t), (std::set<int>{2, 5}));

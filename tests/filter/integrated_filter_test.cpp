@@ -140,9 +140,9 @@ TEST(IntegratedFilter, IsRefusedBeforeAnythingChangesForAnUnusableConditionOrCou
       {"a ticked condition without a value", test::TestRegistry::kUnavailable, false, "1", "各位和个位"},
       {"an empty tolerance count", -1, true, "", "容错个数"},
       {"a tolerance count that is no number", -1, true, "abc", "容错个数"},
-      {"a fractional tolerance count", -1, true, "1.5", "容错个数"},
-      {"a negative tolerance count", -1, true, "-1", "容错个数"},
-      {"a tolerance count above the number of conditions", -1, true, "28", "容错个数"},
+      {"a negative tolerance count", -1, true, "-1", "容错个数请输入0~32767之间的数"},
+      {"a tolerance count beyond 16 bits", -1, true, "32768", "容错个数请输入0~32767之间的数"},
+      {"a tolerance count with text after it", -1, true, "2x", "容错个数"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -156,9 +156,23 @@ TEST(IntegratedFilter, IsRefusedBeforeAnythingChangesForAnUnusableConditionOrCou
     EXPECT_TRUE(r.message.contains(c.messagePart)) << r.message.toStdString();
     EXPECT_EQ(test::stateOf(t), before);
   }
-  // The count is not read while the switch is off, and 0 and 27 are fine.
-  for (const QString& count : {"abc", "0", "27"}) {
+  // The count is not read while the switch is off; a row can fail more tests than there are
+  // conditions, so any count up to 32767 is fine.
+  for (const QString& count : {"abc", "0", "27", "28", "32767", "1.5"}) {
     CombinationTable t = eightRows();
     EXPECT_TRUE(runIntegrated(t, reg.pointers(), threeConditions(true, true, count != "abc", count), {}).ran);
   }
+}
+
+TEST(IntegratedFilter, TheToleranceCountIsANumberRoundedHalfToEven) {
+  FilterSettings s = FilterSettings::initial();
+  s.toleranceOn = true;
+  for (const auto& [text, count] : std::vector<std::pair<QString, int>>{
+           {"1.5", 2}, {"2.5", 2}, {"3.5", 4}, {" 4 ", 4}, {"0", 0}, {"-0.4", 0}, {"32767", 32767}, {"1e1", 10}}) {
+    s.toleranceCount = text;
+    EXPECT_EQ(toleranceThreshold(s), count) << text.toStdString();
+  }
+  s.toleranceOn = false;
+  s.toleranceCount = "abc";
+  EXPECT_EQ(toleranceThreshold(s), 0);
 }

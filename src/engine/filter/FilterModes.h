@@ -36,6 +36,9 @@ struct FilterMode {
   bool templateFilter; // offers the combination-template filter (`Option43`)
   TemplateButton templateButton;
   QString templateButtonCaption;
+  // What opening says while the profile has no such table yet: what the player must do first.
+  // Empty: the window opens on no rows (the combination template starts empty).
+  QString missingTableText;
 };
 
 inline constexpr int kModeCount = 7;
@@ -46,5 +49,8 @@ const FilterMode* filterMode(const QString& name);
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.
 QString listCaption(int remainingRows);
+// The caption after the combination-template filter, without the double-click hint:
+// "复选组合情况排列总表（每页至多显示10000注）   合计：" n "注".
+QString templateListCaption(int remainingRows);
 
 }  // namespace velmora::filter

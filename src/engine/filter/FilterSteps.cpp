@@ -8,14 +8,9 @@ namespace velmora::filter {
 
 namespace {
 
-// The interval ends of 自定区间: a numeric text rounded to a whole number (halves to even);
-// anything else, or a value beyond 16 bits, counts as 0.
-int intervalEnd(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok) return 0;
-  return roundToInt16(v).value_or(0);
-}
+// The interval ends of 自定区间: the box read as a bound is, rounded to a whole number (halves to
+// even); a value beyond 16 bits counts as 0.
+int intervalEnd(const QString& text) { return roundToInt16(readBound(text)).value_or(0); }
 
 quint32 givenNumbersMask(const QString& text) {
   quint32 m = 0;
@@ -219,9 +214,11 @@ QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings
 
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message) {
   if (!settings.toleranceOn) return 0;
-  const std::optional<int> t = parseWholeNumber(settings.toleranceCount);
-  if (t && *t >= 0 && *t <= kConditionCount) return t;
-  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的整数").arg(kConditionCount);
+  // A number rounded half to even ("2.5" allows 2); a row can fail more tests than there are
+  // conditions (the parity tests count too), so the count is not capped at the conditions.
+  const std::optional<qint16> t = parseInt16(settings.toleranceCount);
+  if (t && *t >= 0) return int(*t);
+  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的数").arg(kToleranceLimit);
   return std::nullopt;
 }
 

@@ -13,6 +13,9 @@ struct StepResult {
   bool ran = false;      // false: refused, nothing changed; `message` says why
   QString message;
   QString valueColumn;   // header of the value column the list shows after the step; empty: none
+  // The combination-template filter's relist: its own caption (templateListCaption) and a
+  // "选择" column with each listed row's removal flag instead of a value column.
+  bool templateRelist = false;
 };
 
 // The reason texts of the whole-list steps.
@@ -61,8 +64,9 @@ std::vector<qint32> conditionValues(CombinationTable& table, int k, const Filter
 // The message for a condition that cannot run as the ticks stand; empty when it can.
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings);
 
-// The tolerance count the integrated filter compares with; nullopt (with `message`) when the
-// switch is on and the count is not a whole number from 0 to the number of conditions.
+// The tolerance count the integrated filter compares with: a number rounded half to even, from 0
+// to kToleranceLimit; nullopt (with `message`, which names that range) when the switch is on and
+// the count is anything else.
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message = nullptr);
 
 }  // namespace velmora::filter

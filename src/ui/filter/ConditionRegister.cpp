@@ -58,6 +58,7 @@ QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(index));
   c->setAccessibleName(accessible);
+  c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
   for (const auto& [text, draws] : periodChoices()) c->addItem(text, draws);
   c->setPlaceholderText(QStringLiteral("所有期"));
   c->setCurrentIndex(-1);
@@ -67,6 +68,17 @@ QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
 // One box's boxes in the order of the search's SearchBoxes entry.
 std::array<QString, 4> texts(const std::array<QLineEdit*, 4>& b) {
   return {b[0]->text(), b[1]->text(), b[2]->text(), b[3]->text()};
+}
+
+}  // namespace
+
+namespace {
+
+// A condition's step button and its integrated tick show the same caption; a screen reader tells
+// them apart by what they do.
+void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& caption) {
+  step->setAccessibleName(caption + QStringLiteral(" 过滤"));
+  tick->setAccessibleName(caption + QStringLiteral(" 整合"));
 }
 
 }  // namespace
@@ -127,6 +139,7 @@ QWidget* ConditionRegister::buildRows() {
     buttons_[static_cast<size_t>(k)] = button;
     auto* tick = new QCheckBox(d.caption, area);
     tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
+    nameApart(button, tick, d.caption);
     tick->setFixedHeight(rowHeight);
     connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
     ticks_[static_cast<size_t>(k)] = tick;
@@ -194,6 +207,7 @@ QWidget* ConditionRegister::buildCustomRow() {
   buttons_[kCustomIntervalCondition] = button;
   auto* tick = new QCheckBox(d.caption, row);
   tick->setObjectName(QStringLiteral("Check1_%1").arg(kCustomIntervalCondition));
+  nameApart(button, tick, d.caption);
   connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
   ticks_[kCustomIntervalCondition] = tick;
 
@@ -272,6 +286,8 @@ void ConditionRegister::buildQueryModeFrame() {
   spread_->setObjectName(QStringLiteral("Combo2"));
   spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
   spread_->setEditable(true);
+  // Its editor would otherwise be read out by the value it holds.
+  spread_->lineEdit()->setAccessibleName(spread_->accessibleName());
   spread_->addItems(spreadChoices());
   spread_->setCurrentText(QStringLiteral("100"));
   spread_->setEnabled(false);  // offered once the average query is chosen

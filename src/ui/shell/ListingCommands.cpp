@@ -168,12 +168,14 @@ void ListingCommands::mnuRdtxt_Click() {
     ask.message(imported.error, kImportTitle, MsgIcon::Warning);
     return;
   }
-  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
-  // A text without a ticket leaves the table read last, and the window shows that.
+  // A text without a ticket leaves the table read last as it is, and says so.
   if (imported.tickets.empty()) {
-    recall(QStringLiteral("GAganRead"));
+    QString text = QStringLiteral("文件 %1 中没有读出一注有效号码，上次读取的组号保持不变。").arg(path);
+    if (imported.skippedLines > 0) text += QLatin1Char('\n') + skippedLinesText(imported);
+    ask.message(text, kImportTitle, MsgIcon::Warning);
     return;
   }
+  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
   generateAndOpen(QStringLiteral("GAganRead"), [&] { return Generated{std::move(imported.tickets), {}}; });
 }
 
