@@ -274,6 +274,12 @@ bool offerRebuildIfDamaged(Session& s, Database& db, const std::exception& failu
   if (which < 0) return false;
   const QString folder = profileDir(s.strUser());
   const Target& t = targets[size_t(which)];
+  try {
+    templates::ensureTemplates();  // the new file is copied from them
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法修复：%1").arg(errorText(e)), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
   Attempt damaged;
   damaged.path = db.path();
   damaged.cause = QStringLiteral("%1：%2").arg(db.path(), describeDbError(failure));
