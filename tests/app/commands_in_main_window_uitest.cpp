@@ -323,6 +323,19 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
   }
 
+  // The menu "功能窗口(&D)" is built from the mode table; its order and groups are the window's own.
+  void theWindowsMenuListsTheModeCommandsInTheirGroups() {
+    QStringList items;
+    for (QAction* a : get<QMenu>("menuWindows")->actions())
+      items << (a->isSeparator() ? QStringLiteral("|") : a->objectName() + ' ' + a->text());
+    QCOMPARE(items.mid(items.indexOf(QStringLiteral("|"), 3)),
+             (QStringList{"|", "mnuzhInq 组合中奖查询(&I)", "mnuRtInq 旋转组合查询(&X)", "mnuTxInq 文本组合查询(&W)",
+                          "mnuMbInq 模板中奖查询(&M)", "mnufsInq 复式中奖查询(&Q)", "|",
+                          "mnuCallfd 调用上次复选/胆拖 单式组合排列", "mnuCallRote 调用上次旋转矩阵      组合排列",
+                          "mnuCallfd6 调用上次复选/胆拖6复式组合排列", "|", "mnuCallZhmb 调用组号模板功能", "|",
+                          "mnuRdtxt 读取组号文本过滤(&E)", "mnuCatxt 调用已读文本过滤(&D)"}));
+  }
+
   void aFailedWriteOpensNothingAndKeepsTheTable() {
     test::ScriptedPrompter prompts;
     for (int n = 1; n <= 6; ++n) click(n);

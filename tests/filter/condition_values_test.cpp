@@ -62,7 +62,7 @@ ValueContext contextFor(const ValueCase& c) {
 }
 
 qint32 valueOf(const ValueCase& c) {
-  const ValueFunction f = conditionValue(c.k);
+  const ValueFunction f = condition(c.k).value;
   if (!f) return -9999;
   RowView row{c.fig.data(), 5, 0, c.env.listed};
   return f(row, contextFor(c));
@@ -218,11 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"same_tail_none_ticked", 26, "", {1, 11, 21, 15, 25}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ConditionValues, EveryConditionButTheSumHasItsFunction) {
-  EXPECT_EQ(conditionValue(0), nullptr);  // the registry keeps the sum's value
-  for (int k = 1; k < kConditionCount; ++k) EXPECT_NE(conditionValue(k), nullptr) << k;
-  EXPECT_EQ(conditionValue(-1), nullptr);
-  EXPECT_EQ(conditionValue(kConditionCount), nullptr);
+TEST(ConditionValues, EveryConditionHasItsFunction) {
+  for (const ConditionDef& d : conditions()) EXPECT_NE(d.value, nullptr) << d.index;
 }
 
 // Below these tick counts the value is not defined; the step must refuse rather than test it.
@@ -230,7 +227,7 @@ TEST(ConditionValues, MinimumTicksWhereTheValueNeedsNumbers) {
   const std::map<int, int> needs = {{14, 2}, {15, 1}, {18, 1}};
   for (int k = 0; k < kConditionCount; ++k) {
     const auto it = needs.find(k);
-    EXPECT_EQ(minimumTickedPositions(k), it == needs.end() ? 0 : it->second) << k;
+    EXPECT_EQ(condition(k).minTickedPositions, it == needs.end() ? 0 : it->second) << k;
   }
 }
 
@@ -240,7 +237,7 @@ TEST(ConditionValues, MinimumTicksWhereTheValueNeedsNumbers) {
 // with a special number the four basic numbers ascending and the special number last.
 TEST(ConditionValues, AgreeWithTheHistoryColumnsOnFullTickets) {
   const std::vector<std::pair<int, QString>> columnOf = {
-      {1, "Sumgwnum"}, {2, "Lnum"},      {3, "Onum"},     {4, "Mornum"},  {5, "Bignum"},   {6, "Qnum0"},
+      {0, "Znum"},     {1, "Sumgwnum"}, {2, "Lnum"},      {3, "Onum"},     {4, "Mornum"},  {5, "Bignum"},   {6, "Qnum0"},
       {7, "Qnum1"},    {8, "Qnum2"},     {14, "Mxzounum"}, {15, "Apzounum"}, {16, "Cnum"},  {17, "Fcodp"},
       {18, "intYljz"}, {19, "XZnum"},    {20, "DZnum"},   {22, "Zjnum"},  {23, "Zonum"},   {24, "Zgnum"},
       {25, "Zynum"},   {26, "Modenum"}};
@@ -278,10 +275,10 @@ TEST(ConditionValues, AgreeWithTheHistoryColumnsOnFullTickets) {
     for (const auto& [k, name] : columnOf) {
       const int column = figStatColumns().indexOf(name);
       ASSERT_GE(column, 0) << name.toStdString();
-      EXPECT_EQ(double(conditionValue(k)(row, ctx)), stats.values[static_cast<size_t>(column)])
+      EXPECT_EQ(double(condition(k).value(row, ctx)), stats.values[static_cast<size_t>(column)])
           << name.toStdString() << " N=" << N << " draw " << draw[0] << " " << draw[1] << " " << draw[2] << " "
           << draw[3] << " " << draw[4];
     }
-    for (int p = 1; p <= 5; ++p) EXPECT_EQ(conditionValue(8 + p)(row, ctx), draw[static_cast<size_t>(p - 1)]);
+    for (int p = 1; p <= 5; ++p) EXPECT_EQ(condition(8 + p).value(row, ctx), draw[static_cast<size_t>(p - 1)]);
   }
 }

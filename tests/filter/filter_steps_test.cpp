@@ -185,18 +185,17 @@ TEST(ConditionAvailability, AConditionThatCannotRunChangesNothingAndSaysWhy) {
   sumStep(t, QueryMode::Range, true, "30", "60");
   const QStringList before = test::stateOf(t);
 
+  // A span needs a ticked position, a gap two: with fewer the step refuses instead of testing
+  // stale values.
   FilterSettings s = FilterSettings::initial();
-  const test::TestRegistry reg;
-  StepResult r = runCondition(t, reg.defs[test::TestRegistry::kUnavailable], s, ConditionEnv{});
+  s.positions = {false, false, false, false, false};
+  StepResult r = runCondition(t, 15, s, ConditionEnv{});
   EXPECT_FALSE(r.ran);
-  EXPECT_TRUE(r.message.contains("各位和个位"));
+  EXPECT_TRUE(r.message.contains("首尾差值")) << r.message.toStdString();
   EXPECT_EQ(test::stateOf(t), before);
 
-  // A condition that needs two ticked positions refuses one, instead of testing stale values.
-  ConditionDef needsTwo = condition(0);
-  needsTwo.minTickedPositions = 2;
   s.positions = {true, false, false, false, false};
-  r = runCondition(t, needsTwo, s, ConditionEnv{});
+  r = runCondition(t, 14, s, ConditionEnv{});
   EXPECT_FALSE(r.ran);
   EXPECT_TRUE(r.message.contains("至少需要勾选2个位置"));
   EXPECT_EQ(test::stateOf(t), before);
@@ -249,8 +248,7 @@ TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
 }
 
 TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
-  const test::TestRegistry reg;
-  const ConditionDef& custom = reg.defs[21];
+  const ConditionDef& custom = condition(21);
   // The interval ends are read as bounds are: "&H9" is 9, "0abc" is 0.
   for (const std::array<QString, 4>& boxes : {std::array<QString, 4>{"0", "2", "9", "0"},
                                                std::array<QString, 4>{"0", "2", "&H9", "0abc"}}) {
@@ -277,7 +275,6 @@ TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
 }
 
 TEST(ReasonTexts, AppendedAndPrefixedReasonsReadTheSameAfterTheTextsAreStoredAfresh) {
-  const test::TestRegistry reg;
   CombinationTable t = sixRows();
   FilterSettings s = FilterSettings::initial();
   s.ticked[0] = s.ticked[3] = s.ticked[9] = true;
@@ -285,7 +282,7 @@ TEST(ReasonTexts, AppendedAndPrefixedReasonsReadTheSameAfterTheTextsAreStoredAfr
   s.boxes[3] = {"4", "5", "2", ""};
   s.boxes[9] = {"5", "9", "3", ""};
   for (int i = 0; i < 12; ++i) {
-    runIntegrated(t, reg.pointers(), s, {});
+    runIntegrated(t, s, {});
     invertLast(t);
   }
   QStringList before;

@@ -13,7 +13,6 @@
 
 #include "store/Paths.h"
 #include "app/Prompter.h"
-#include "engine/filter/Conditions.h"
 #include "engine/filter/FilterModes.h"
 
 namespace velmora {
@@ -42,8 +41,6 @@ QString closeFailure(lxw_error err, int savedErrno) {
 }
 
 }  // namespace
-
-std::span<const int> exportOrder() { return filter::exportOrder(); }
 
 QString exportFileName(const QString& table) {
   for (const filter::FilterMode& mode : filter::filterModes())

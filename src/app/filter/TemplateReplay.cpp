@@ -255,8 +255,7 @@ ReplayResult replayTemplate(Database& filnum, CombinationTable& table, FilterSet
     QString why;
     if (step.kind == kIntegratedKind) {
       restoreIntegratedStep(step, settings);
-      const StepResult r = inputs.registry ? runIntegrated(table, *inputs.registry, settings, inputs.env)
-                                           : runIntegrated(table, settings, inputs.env);
+      const StepResult r = runIntegrated(table, settings, inputs.env);
       if (!r.ran) why = r.message;
     } else if (step.kind == kInvertLastKind) {
       invertLast(table);

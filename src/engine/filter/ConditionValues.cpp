@@ -42,6 +42,8 @@ qint32 numberAt(const RowView& row, int position) { return row.fig[position - 1]
 
 }  // namespace
 
+qint32 sumOfTicked(const RowView& row, const ValueContext& ctx) { return weighted(row, ctx, [](int n) { return n; }); }
+
 qint32 unitsDigitOfSum(const RowView& row, const ValueContext& ctx) {
   return weighted(row, ctx, [](int n) { return n; }) % 10;
 }
@@ -179,48 +181,6 @@ qint32 sameTailCount(const RowView& row, const ValueContext& ctx) {
   // Five, not the ticked count: with all five ticked this is how many numbers repeat the units
   // digit of another, and it keeps that scale with fewer (none ticked: 5).
   return 5 - std::popcount(digits);
-}
-
-ValueFunction conditionValue(int k) {
-  static constexpr ValueFunction kValues[kConditionCount] = {
-      nullptr,  // 0 各位数和: the registry's own
-      &unitsDigitOfSum,
-      &consecutivePairCount,
-      &evenCount,
-      &bigCount,
-      &bigUnitsDigitCount,
-      &lowZoneCount,
-      &middleZoneCount,
-      &highZoneCount,
-      &numberAtPosition1,
-      &numberAtPosition2,
-      &numberAtPosition3,
-      &numberAtPosition4,
-      &numberAtPosition5,
-      &largestGap,
-      &firstToLastSpan,
-      &latestDrawRepeats,
-      &acComplexity,
-      &omissionSpread,
-      &smallNumberSum,
-      &bigNumberSum,
-      &intervalOrGivenCount,
-      &oddNumberSum,
-      &evenNumberSum,
-      &unitsDigitSum,
-      &omissionSum,
-      &sameTailCount,
-  };
-  return k >= 0 && k < kConditionCount ? kValues[k] : nullptr;
-}
-
-int minimumTickedPositions(int k) {
-  switch (k) {
-    case 14: return 2;  // a gap needs two numbers
-    case 15:            // span and spread of nothing mean nothing
-    case 18: return 1;
-    default: return 0;  // counts and sums of no position are 0; the complexity of none is 1
-  }
 }
 
 }  // namespace velmora::filter

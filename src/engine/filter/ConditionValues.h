@@ -10,7 +10,10 @@ namespace velmora::filter {
 //
 // With all five positions ticked, each value equals the history statistic of the same name for a
 // draw of the same five numbers (the parameter search fills the boxes from those columns).
+// The condition table (Conditions.cpp) names each condition's function.
 
+// 0 各位数和: the sum of the ticked numbers.
+qint32 sumOfTicked(const RowView& row, const ValueContext& ctx);
 // 1 各位和个位: the units digit of the sum of the ticked numbers.
 qint32 unitsDigitOfSum(const RowView& row, const ValueContext& ctx);
 // 2 连号个数: neighbouring ticked positions whose later number is the earlier one plus 1.
@@ -61,14 +64,5 @@ qint32 omissionSum(const RowView& row, const ValueContext& ctx);
 // 26 同尾个数: 5 minus the distinct units digits of the ticked numbers (all five ticked: the
 // numbers that repeat the units digit of another; none ticked: 5).
 qint32 sameTailCount(const RowView& row, const ValueContext& ctx);
-
-// The value function of condition k (0..26). nullptr for the sum condition 0, whose value the
-// registry keeps itself, and for any k out of range.
-ValueFunction conditionValue(int k);
-
-// How many positions must be ticked for condition k's value to mean anything: 2 for the largest
-// gap, 1 for the span and the omission spread, 0 for the rest. With fewer, a
-// step must say so and change nothing.
-int minimumTickedPositions(int k);
 
 }  // namespace velmora::filter

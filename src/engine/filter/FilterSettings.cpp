@@ -10,14 +10,8 @@ namespace velmora::filter {
 
 FilterSettings FilterSettings::initial() {
   FilterSettings s;
-  for (const ConditionDef& d : conditions()) {
-    auto& b = s.boxes[static_cast<size_t>(d.index)];
-    if (d.shape == ConditionShape::CustomInterval) {
-      b = {QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("0")};
-    } else {
-      b = {QStringLiteral("0"), d.initialHigh, d.initialCount, QString()};
-    }
-  }
+  for (const ConditionDef& d : conditions())
+    s.boxes[static_cast<size_t>(d.index)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
   s.positions.fill(true);
   s.parity.fill(true);
   s.ticked.fill(false);

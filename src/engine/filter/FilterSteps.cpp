@@ -26,7 +26,7 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
   for (int n : env.latestDraw) ctx.latestDrawMask |= numberBit(n);
   ctx.omissions = env.omissions;
   ctx.valueListMode = s.valueListMode();
-  const auto& custom = s.boxes[kCustomIntervalCondition];
+  const auto& custom = s.boxes[static_cast<size_t>(customIntervalCondition().index)];
   ctx.intervalLow = intervalEnd(custom[3]);
   ctx.intervalHigh = intervalEnd(custom[2]);
   ctx.givenMask = givenNumbersMask(s.givenNumbers);
@@ -60,7 +60,6 @@ class PreparedCondition {
   const ConditionDef& def() const { return def_; }
 
   qint32 value(const CombinationTable& t, int r) const {
-    if (!def_.value) return t.numbers(r)[def_.position - 1];  // a position condition
     RowView row{t.numbers(r), t.width(), t.mask[static_cast<size_t>(r)], t.unslt[static_cast<size_t>(r)] == 0};
     return def_.value(row, ctx_);
   }
@@ -180,12 +179,6 @@ void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSetting
   }
 }
 
-std::vector<const ConditionDef*> registryPointers() {
-  std::vector<const ConditionDef*> out;
-  for (const ConditionDef& d : conditions()) out.push_back(&d);
-  return out;
-}
-
 // The rows `rows` picks change side, their reasons gaining `prefix`.
 template <typename Pred>
 void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
@@ -206,7 +199,6 @@ void takeUndoCopy(CombinationTable& table) { table.preunslt = table.unslt; }
 
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings) {
   const QString caption = def.captionFor(settings.valueListMode());
-  if (!def.available()) return QStringLiteral("“%1”条件暂不可用，本次过滤未执行。").arg(caption);
   if (settings.tickedPositionCount() < def.minTickedPositions)
     return QStringLiteral("“%1”至少需要勾选%2个位置才能计算，本次过滤未执行。").arg(caption).arg(def.minTickedPositions);
   return {};
@@ -250,18 +242,13 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 }
 
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env) {
-  return runIntegrated(table, registryPointers(), settings, env);
-}
-
-StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
-                         const FilterSettings& settings, const ConditionEnv& env) {
   StepResult result;
   const std::optional<int> threshold = toleranceThreshold(settings, &result.message);
   if (!threshold) return result;
   std::vector<const ConditionDef*> run;
   for (int k : integratedOrder()) {
     if (!settings.ticked[static_cast<size_t>(k)]) continue;
-    const ConditionDef& def = *registry[static_cast<size_t>(k)];
+    const ConditionDef& def = condition(k);
     result.message = cannotRunMessage(def, settings);
     if (!result.message.isEmpty()) return result;
     run.push_back(&def);

@@ -25,8 +25,8 @@ inline const QString kManualRemoval = QStringLiteral("手工删除");
 
 // One condition run by its button: computes the value of every row, takes the undo copy and
 // removes the listed rows that fail the test under the keep flag (`settings.keep`), each with the
-// condition's reason. Refused (nothing changes) when the condition is not available or cannot be
-// computed with the ticked positions.
+// condition's reason. Refused (nothing changes) when the condition cannot be computed with the
+// ticked positions.
 StepResult runCondition(CombinationTable& table, int k, const FilterSettings& settings, const ConditionEnv& env);
 // The same with a condition row given directly.
 StepResult runCondition(CombinationTable& table, const ConditionDef& def, const FilterSettings& settings,
@@ -36,9 +36,6 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 // the keep choice and the tolerance count; one undo copy for the whole step. Refused before
 // anything changes when a ticked condition cannot run or the tolerance count is not valid.
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env);
-// The same over a registry given directly (indexed by k).
-StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
-                         const FilterSettings& settings, const ConditionEnv& env);
 
 // The undo copy every step takes before it removes rows (`preunslt` := `unslt`); filters built
 // on the engine outside this file (the super filters) take it the same way.
@@ -57,7 +54,7 @@ void invertLast(CombinationTable& table);
 bool toggleRow(CombinationTable& table, int row);
 
 // The values of condition `k` for every row, as the export writes them (the table's `canshu`
-// keeps them, as after a step). Empty when the condition is not available or cannot be computed.
+// keeps them, as after a step). Empty when the condition has no value column or cannot be computed.
 std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
                                     const ConditionEnv& env);
 

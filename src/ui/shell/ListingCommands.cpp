@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/AppContext.h"
 #include "store/Database.h"
@@ -44,13 +45,14 @@ void ListingCommands::list(const ListingRequest& r) {
   }
   switch (r.kind) {
     case ListingRequest::Kind::Combinations:
-      generateAndOpen(QStringLiteral("GAgan"), [&] {
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations), [&] {
         // A multi-ticket batch that just ended is listed instead of the prediction's combinations.
         return r.multiTicketRows.empty() ? listCombinations(r.numbers, N) : listMultiTickets(r.multiTicketRows, N);
       });
       return;
     case ListingRequest::Kind::BankerDrag:
-      generateAndOpen(QStringLiteral("Gdanagan"), [&] { return BuildDantuo(r.bankers, r.numbers, N); });
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
+                      [&] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
     case ListingRequest::Kind::BankerDrag6:
@@ -59,9 +61,7 @@ void ListingCommands::list(const ListingRequest& r) {
   }
 }
 
-void ListingCommands::generateAndOpen(const QString& modeName, const std::function<Generated()>& generate) {
-  const filter::FilterMode* mode = filter::filterMode(modeName);
-  if (!mode) return;
+void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
@@ -73,12 +73,12 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     } else if (!db) {
       problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
     } else {
-      table = filter::CombinationTable::fromTickets(mode->table, generated.tickets);
+      table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
         writeListing(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, describeDbError(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, describeDbError(e));
       }
     }
   }
@@ -86,7 +86,7 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
     return;
   }
-  launcher_(*mode, std::move(table), parent_);
+  launcher_(mode, std::move(table), parent_);
 }
 
 void ListingCommands::writeListing(Database& db, filter::CombinationTable& table) {
@@ -99,8 +99,23 @@ void ListingCommands::writeListing(Database& db, filter::CombinationTable& table
   }
 }
 
-void ListingCommands::recall(const QString& modeName) {
-  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::nullopt, parent_);
+void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }
+
+void ListingCommands::open(const filter::FilterMode& mode) {
+  switch (mode.opening) {
+    case filter::OpeningKind::ListRemaining:
+      recall(mode);
+      return;
+    case filter::OpeningKind::ReadTickets:
+      mnuRdtxt_Click();
+      return;
+    case filter::OpeningKind::GenerateCombinations:
+    case filter::OpeningKind::GenerateBankerDrag:
+    case filter::OpeningKind::ExpandWheel:
+      break;
+  }
+  // Their openings need what the selection or a wheel item hands over.
+  throw std::logic_error("a generating mode is opened through its listing, not by a menu command");
 }
 
 // ---------------------------------------------------------------- wheels
@@ -145,7 +160,7 @@ void ListingCommands::openWheel(WheelKind kind, const QString& code) {
   const std::vector<int> chosen = sel.selected();
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
-  generateAndOpen(QStringLiteral("GAganRote"),
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
                   [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
 }
 
@@ -176,7 +191,8 @@ void ListingCommands::mnuRdtxt_Click() {
     return;
   }
   if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
-  generateAndOpen(QStringLiteral("GAganRead"), [&] { return Generated{std::move(imported.tickets), {}}; });
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ReadTickets),
+                  [&] { return Generated{std::move(imported.tickets), {}}; });
 }
 
 }  // namespace velmora
