@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <string_view>
 
 #include "store/ErrorText.h"
 
@@ -31,6 +32,12 @@ int primaryCode(const std::exception& e) {
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
   return sql ? (sql->getErrorCode() & 0xff) : -1;
 }
+
+// A file whose schema format is newer than this SQLite reads: SQLite gives it only the generic
+// error code, with this text.
+bool isUnsupportedFormat(const std::exception& e) {
+  return primaryCode(e) == SQLITE_ERROR && std::string_view(e.what()).find("unsupported file format") != std::string_view::npos;
+}
 }  // namespace
 
 DbError dbError(const std::exception& e, const QString& path) {
@@ -41,6 +48,9 @@ DbError dbError(const std::exception& e, const QString& path) {
     case SQLITE_READONLY: out.cause = DbCause::ReadOnly; break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: out.cause = DbCause::Damaged; break;
+    case SQLITE_ERROR:
+      if (isUnsupportedFormat(e)) out.cause = DbCause::UnsupportedFormat;
+      break;
     case SQLITE_FULL: out.cause = DbCause::DiskFull; break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: out.cause = DbCause::Busy; break;
@@ -58,6 +68,7 @@ QString DbError::message() const {
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
     case DbCause::Damaged: why = QStringLiteral("数据库文件已损坏"); break;
+    case DbCause::UnsupportedFormat: why = QStringLiteral("数据库文件的格式无法识别（可能已损坏）"); break;
     case DbCause::DiskFull: why = QStringLiteral("磁盘已满"); break;
     case DbCause::Busy: why = QStringLiteral("数据库文件正被其他程序使用"); break;
     case DbCause::CannotOpen: why = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
@@ -72,7 +83,7 @@ QString DbError::message() const {
 
 bool isDamageError(const std::exception& e) {
   const int code = primaryCode(e);
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || isUnsupportedFormat(e);
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -126,6 +137,11 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 
 Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
 Database::~Database() = default;
+
+void Database::adoptConnection(std::unique_ptr<Database> fresh) {
+  db_ = std::move(fresh->db_);
+  path_ = fresh->path_;
+}
 
 void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
 

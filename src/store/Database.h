@@ -51,6 +51,10 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   SQLite::Database& raw() { return *db_; }
+
+  // Goes on with `fresh`'s connection (a file made anew where a damaged one was), so that whoever
+  // holds this object uses the new file. No statement of the old connection may be alive.
+  void adoptConnection(std::unique_ptr<Database> fresh);
   const QString& path() const { return path_; }
 
   // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
@@ -123,7 +127,7 @@ class BulkInserter {
 };
 
 // Why a database operation failed, as the player is told.
-enum class DbCause { ReadOnly, Damaged, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Other };
+enum class DbCause { ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Other };
 
 // One failed database operation: its cause, the file it concerned and SQLite's own text. Every
 // command reports a database failure through message(), so the player always reads the cause in
@@ -142,7 +146,8 @@ struct DbError {
 DbError dbError(const std::exception& e, const QString& path);
 inline QString dbErrorMessage(const std::exception& e, const Database& db) { return dbError(e, db.path()).message(); }
 
-// True when the failure means the file's content is damaged (not a database, malformed).
+// True when the failure means the file's content is damaged (not a database, malformed, a schema
+// format SQLite does not know).
 bool isDamageError(const std::exception& e);
 
 // Quotes an identifier for SQL ("[name]" style is not SQLite's own; double quotes are).

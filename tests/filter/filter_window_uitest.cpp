@@ -34,6 +34,7 @@
 #include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -427,6 +428,35 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), listCaption(6));
     QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(w->storedTable().table().reason(2), QString());
+  }
+
+  // A step whose write meets a damaged file gets the rebuild offered at opening; the rows as the
+  // window holds them then go into the new file, so the step is not lost.
+  void aStepWrittenOntoADamagedFileIsKeptThroughTheRebuild() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    const QString path = p.db().path();
+    QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+    auto* view = child<QTableView>(*w, "MSFlexGrid1");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    prompter.expectMessage(QStringLiteral("数据库文件已损坏"))
+        .expectMessage(QStringLiteral("已重建 filnum.mdb"))
+        .expectMessage(QStringLiteral("过滤结果已写入新建的数据库"));
+    w->storedTable().flush();
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QVERIFY(prompter.shown()[0].contains(path));
+    QCOMPARE(QDir(profileDir(p.session.strUser())).entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files).size(), 1);
+    QVERIFY(!w->storedTable().pending());
+    const CombinationTable stored = CombinationTable::load(p.db(), QStringLiteral("zuhe"));
+    QCOMPARE(stored.rowCount(), int(kRows.size()));
+    QCOMPARE(stored.reason(2), QString("手工删除"));
+    QCOMPARE(remainingOf(stored), remainingOf(w->storedTable().table()));
+    // Later steps are written as usual.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    QVERIFY(w->storedTable().flush());
+    QCOMPARE(CombinationTable::load(p.db(), QStringLiteral("zuhe")).reason(2), QString());
+    QCOMPARE(prompter.shown().size(), 3);
   }
 
   // The template filter relists with its own caption (no double-click hint) and a "选择" column.

@@ -26,6 +26,7 @@
 #include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "app/filter/CombinationListModel.h"
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
@@ -116,14 +117,17 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
   }
   if (!table) {
     QString error;
-    {
+    for (bool firstTry = true; error.isEmpty() && !table; firstTry = false) {
       BusyCursor busy;
       try {
-        if (db->tableExists(mode.table)) {
+        if (CombinationTable::present(*db, mode.table)) {
           StoredTable::flushAll(mode.table);
-          table = CombinationTable::load(*db, mode.table);
+          table = CombinationTable::load(*db, mode.table, ctx.session.intBitnum());
         }
+        break;
       } catch (const std::exception& e) {
+        // A damaged file is offered its rebuild, and the recall then reads the new file once.
+        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, *db, e)) continue;
         error = dbErrorMessage(e, *db);
       }
     }
@@ -557,6 +561,25 @@ void FilterWindow::printList() {
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {
+  if (const std::exception_ptr failure = stored_->lastFailure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      // A damaged file is offered its rebuild; the rows as this window holds them then go into the
+      // new file, so that the step is not lost.
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, stored_->database(), e)) {
+        try {
+          stored_->rewrite();
+          message(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
+        } catch (const std::exception& again) {
+          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, stored_->database())), MsgIcon::Critical);
+        }
+        return;
+      }
+      message(QStringLiteral("过滤结果没有写入数据库:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
+      return;
+    }
+  }
   message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 

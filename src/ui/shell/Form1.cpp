@@ -171,13 +171,19 @@ void Form1::buildMenus() {
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
   ControlBinder& binder = selection_->binder();
-  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber})
-    mode->addMenu(listings_->wheelMenu(kind, this));
-  for (int i = 9; i <= 22; ++i) binder.add(QStringLiteral("meuRt_%1").arg(i), action(QStringLiteral("meuRt_%1").arg(i)));
-  // The banker-drag wheels are offered while bankers are chosen.
-  QMenu* dtxj = findChild<QMenu*>("mnuDtxj");
-  dtxj->menuAction()->setEnabled(false);
-  binder.add("mnuDtxj", dtxj);
+  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
+    const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
+    mode->addMenu(wheels.menu);
+    if (kind == WheelKind::Basic) {
+      // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.
+      const std::vector<WheelItem>& items = wheelItems(kind);
+      for (std::size_t i = 0; i < items.size(); ++i) binder.add(items[i].objectName, wheels.items[i]);
+    } else if (kind == WheelKind::BankerDrag) {
+      // The banker-drag wheels are offered while bankers are chosen.
+      wheels.menu->menuAction()->setEnabled(false);
+      binder.add(wheelSubmenu(kind).objectName, wheels.menu);
+    }
+  }
   // The six-number listings stay off until their window exists.
   binder.withhold("mnu8Lst");
   binder.withhold("mnuDt8lst");
