@@ -6,7 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/AppTitle.h"
 #include "app/AppContext.h"
-#include "store/ErrorText.h"
+#include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/QtCatalogue.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    say(chosen, QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(errorText(e)),
+    say(chosen, QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(dbError(e, dataDir()).message()),
         shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;
   }

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "store/ErrorText.h"
+#include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
@@ -230,7 +230,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    if (error) *error = errorText(e);
+    if (error) *error = dbError(e, dataDir()).message();
     return false;
   }
   const std::array<Target, 3> targets = profileTargets(s);
@@ -277,7 +277,7 @@ bool offerRebuildIfDamaged(Prompter& prompter, Session& s, Database& db, const s
   try {
     templates::ensureTemplates();  // the new file is copied from them
   } catch (const std::exception& e) {
-    say(prompter, QStringLiteral("无法修复：%1").arg(errorText(e)), kRepairTitle, MsgIcon::Warning);
+    say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), kRepairTitle, MsgIcon::Warning);
     return false;
   }
   Attempt damaged;
