@@ -134,6 +134,8 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
 Form1::~Form1() = default;
 
+ListingCommands& Form1::listings() const { return *listings_; }
+
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
 
 SelectionController& Form1::selection() const { return selection_->controller(); }
@@ -431,8 +433,8 @@ void Form1::addModeCommands(QMenu* windows) {
   for (int group = 0; group <= lastGroup; ++group) {
     windows->addSeparator();
     for (const filter::FilterMode& m : modes) {
-      if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { listings_->open(m); });
-      if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { listings_->recall(m); });
+      if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { if (listings_) listings_->open(m); });
+      if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
     }
     if (group == 0) item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
   }
