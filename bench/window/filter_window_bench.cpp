@@ -19,6 +19,7 @@
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -43,7 +44,7 @@ void openBenchProfile(Session& session) {
 static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) {
   test::TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   openBenchProfile(session);
   session.setFig(bench::history5000());
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
@@ -69,7 +70,7 @@ BENCHMARK(BM_FilterWindowOpensOnAllOf30With5000Draws)->Unit(benchmark::kMillisec
 static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
   test::TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   openBenchProfile(session);
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
   writeNewTable(*session.dbFilnum(), table);

@@ -25,7 +25,7 @@ std::vector<quint8> out(const CombinationTable& t) { return t.unslt; }
 struct Window {
   test::TestEnv env;
   Session session;
-  AppContext ctx{session, {}};
+  AppContext ctx{session, test::scriptedSeam()};
   FilterDocument* doc = nullptr;
   std::unique_ptr<FilterController> controller;
 
@@ -69,7 +69,7 @@ TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAns
     test::ScriptedPrompter prompter;
     if (c.refused) w.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     w.sumStep();
-    for (MsgAnswer a : c.answers) prompter.expectMessage("过滤结果没有写入数据库:disk says no", a);
+    for (MsgAnswer a : c.answers) prompter.expectMessage("disk says no", a);
     EXPECT_EQ(w.controller->mayClose(), c.closes) << c.what;
     EXPECT_TRUE(prompter.allAnswered()) << c.what;
     EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size())) << c.what;  // once per attempt

@@ -59,7 +59,7 @@ std::optional<int> FilterController::recordStep(TemplateStepKind kind, const Fil
     BusyToken busy = ctx_.prompter().busy();
     return appendTemplateStep(document_->database(), kind, settings);
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤模板没有添加:%1").arg(describeDbError(e)), MsgIcon::Critical);
+    say(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
   }
 }
@@ -72,7 +72,7 @@ void FilterController::saveSetting(const FilterSettings& settings) {
   try {
     saveFilterSetting(document_->database(), name, settings);
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤设置没有保存:%1").arg(describeDbError(e)), MsgIcon::Critical);
+    say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
 }
 
@@ -82,7 +82,7 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
   try {
     if (!restoreFilterSetting(document_->database(), key, s)) return std::nullopt;
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤设置无法读取:%1").arg(describeDbError(e)), MsgIcon::Critical);
+    say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
   }
   return s;

@@ -6,7 +6,7 @@
 
 #include "app/Prompter.h"
 #include "app/filter/FilterDocument.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"

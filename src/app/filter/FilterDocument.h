@@ -7,7 +7,7 @@
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/SuperFilters.h"
+#include "engine/filter/SuperFilters.h"
 
 namespace velmora {
 class Database;
@@ -48,6 +48,11 @@ class FilterDocument : public QObject {
   // Starts writing what changed now beside the window, without waiting (what the delay does).
   void writeInBackground() { store_.writeInBackground(); }
   const QString& lastError() const { return store_.lastError(); }
+  // The failure of the last write (null after one that succeeded), to tell a damaged file apart.
+  std::exception_ptr lastFailure() const { return store_.lastFailure(); }
+  // Writes the whole table anew (after its file was rebuilt); afterwards nothing is unwritten.
+  // Throws on a database failure.
+  void rewrite() { store_.rewrite(); }
 
   // The super filters' parameters of a mode on this table, as its prompts last left them; they
   // stay while the profile is open.

@@ -27,9 +27,9 @@ FilterDocument* Workspace::document(const QString& table) const {
   return it == docs_.end() ? nullptr : it->second.get();
 }
 
-FilterDocument* Workspace::open(const QString& table) {
+FilterDocument* Workspace::open(const QString& table, int poolSize) {
   if (FilterDocument* doc = document(table)) {
-    if (!db_.tableExists(table)) {
+    if (!CombinationTable::present(db_, table)) {
       closeDocument(keyOf(table));
       return nullptr;
     }
@@ -41,8 +41,8 @@ FilterDocument* Workspace::open(const QString& table) {
     if (tableStamp(db_, table) != doc->table().stamp) doc->reload();
     return doc;
   }
-  if (!db_.tableExists(table)) return nullptr;
-  return take(std::make_unique<FilterDocument>(db_, CombinationTable::load(db_, table)));
+  if (!CombinationTable::present(db_, table)) return nullptr;
+  return take(std::make_unique<FilterDocument>(db_, CombinationTable::load(db_, table, poolSize)));
 }
 
 FilterDocument* Workspace::adopt(CombinationTable table) {

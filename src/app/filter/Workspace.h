@@ -32,7 +32,8 @@ class Workspace : public QObject {
   // The document of `table`: the one in memory, written first and taken afresh when another
   // writer changed the table meanwhile, or else read from the database. nullptr when the database
   // has no such table. Throws on a database failure.
-  FilterDocument* open(const QString& table);
+  // Rows that cannot be a ticket of a pool of `poolSize` numbers are refused (CombinationTable::load).
+  FilterDocument* open(const QString& table, int poolSize = 30);
   // Rows just written as their table (a listing, an import): the table's document takes them.
   FilterDocument* adopt(CombinationTable table);
   // nullptr when the table has no document now.

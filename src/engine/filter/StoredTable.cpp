@@ -91,6 +91,7 @@ struct StoredTable::Write {
   TextPool texts;
   // the outcome
   QString error;
+  std::exception_ptr failure;
   qint64 newStamp = 0;
 };
 
@@ -203,13 +204,15 @@ void runWrite(StoredTable::Write& w, Database* db) {
       own = Database::open(w.dbPath, Database::Mode::ReadWrite, &opened);
       if (!own) {
         w.error = opened.message;
+        w.failure = std::make_exception_ptr(std::runtime_error(opened.message.toStdString()));
         return;
       }
       db = own.get();
     }
     writeState(*db, w);
   } catch (const std::exception& e) {
-    w.error = describeDbError(e);
+    w.error = dbError(e, db ? db->path() : w.dbPath).message();
+    w.failure = std::current_exception();
   }
 }
 
@@ -291,11 +294,13 @@ bool StoredTable::written(Write& w) {
     // What it carried is unwritten again.
     pending_ = true;
     lastError_ = w.error;
+    lastFailure_ = w.failure;
     return false;
   }
   stored_ = std::move(w.after);
   table_.stamp = w.newStamp;
   lastError_.clear();
+  lastFailure_ = nullptr;
   // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
   if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
     table_.compactTexts();
@@ -309,6 +314,7 @@ bool StoredTable::flush() {
   finishWrite();
   if (!pending_) {
     lastError_.clear();
+    lastFailure_ = nullptr;
     return true;
   }
   std::shared_ptr<Write> w = prepareWrite();
@@ -317,19 +323,32 @@ bool StoredTable::flush() {
   return written(*w);
 }
 
-void StoredTable::replaceTable(CombinationTable table) {
+void StoredTable::dropWriteUnderWay() {
   timer_.stop();
-  // What a write under way held is no longer wanted.
-  if (writer_) {
-    writer_->wait();
-    delete writer_;
-    writer_ = nullptr;
-    writing_.reset();
-  }
+  // What a write under way held is no longer wanted; it only has to end.
+  if (!writer_) return;
+  writer_->wait();
+  delete writer_;
+  writer_ = nullptr;
+  writing_.reset();
+}
+
+void StoredTable::replaceTable(CombinationTable table) {
+  dropWriteUnderWay();
   pending_ = false;
   lastError_.clear();
+  lastFailure_ = nullptr;
   table_ = std::move(table);
   stored_ = snapshot();
+}
+
+void StoredTable::rewrite() {
+  dropWriteUnderWay();
+  writeNewTable(db_, table_);
+  stored_ = snapshot();
+  pending_ = false;
+  lastError_.clear();
+  lastFailure_ = nullptr;
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <exception>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
@@ -61,6 +62,12 @@ class StoredTable : public QObject {
   // table in memory stays as it was.
   void reload();
   const QString& lastError() const { return lastError_; }
+  // The failure of the last flush (null after one that succeeded), for a caller that tells a
+  // damaged file from other failures.
+  std::exception_ptr lastFailure() const { return lastFailure_; }
+  // Writes the whole table anew (as after the file was rebuilt): afterwards nothing is pending.
+  // Throws on a database failure.
+  void rewrite();
 
   // The state columns, as written or to be written.
   struct Snapshot {
@@ -81,6 +88,8 @@ class StoredTable : public QObject {
   std::shared_ptr<Write> prepareWrite() const;
   // Takes the outcome of the write under way (waiting for it); false when it failed.
   bool finishWrite();
+  // Stops the delay and waits for a write under way, dropping its outcome.
+  void dropWriteUnderWay();
   // Takes the outcome of a write; false (the changes pending again) when it failed.
   bool written(Write& write);
 
@@ -92,6 +101,7 @@ class StoredTable : public QObject {
   QString lastError_;
   QThread* writer_ = nullptr;
   std::shared_ptr<Write> writing_;
+  std::exception_ptr lastFailure_;
 };
 
 }  // namespace velmora::filter

@@ -26,6 +26,7 @@
 #include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "app/filter/CombinationListModel.h"
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
@@ -116,12 +117,15 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
     document = workspace->adopt(std::move(*table));
   } else {
     QString error;
-    {
+    for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
       BusyCursor busy;
       try {
-        document = workspace->open(mode.table);
+        document = workspace->open(mode.table, ctx.session.intBitnum());
+        break;
       } catch (const std::exception& e) {
-        error = describeDbError(e);
+        // A damaged file is offered its rebuild, and the recall then reads the new file once.
+        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
+        error = dbErrorMessage(e, workspace->database());
       }
     }
     if (!error.isEmpty()) {
@@ -411,7 +415,7 @@ void FilterWindow::reloadTable() {
     try {
       document_->reload();
     } catch (const std::exception& e) {
-      error = describeDbError(e);
+      error = dbErrorMessage(e, document_->database());
     }
   }
   if (!error.isEmpty()) message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
@@ -461,7 +465,7 @@ void FilterWindow::showAllRows() {
 void FilterWindow::saveSetting() { controller_->saveSetting(currentSettings()); }
 
 void FilterWindow::restoreSetting() {
-  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
+  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
   if (!picked.picked) return;
   if (const std::optional<FilterSettings> s = controller_->restoreSetting(picked.key, currentSettings()))
     applySettings(*s);
@@ -481,37 +485,18 @@ TicketList FilterWindow::listedRows() const {
 }
 
 void FilterWindow::exportList() {
-  const FilterSettings s = currentSettings();
-  for (int k : filter::exportOrder()) {
-    if (!s.ticked[static_cast<size_t>(k)]) continue;
-    const QString why = cannotRunMessage(condition(k), s);
-    if (!why.isEmpty()) {
-      message(why);
-      return;
-    }
-  }
+  ExportSheet sheet;
   if (!document_) return;
-  std::vector<int> remaining;
-  TicketList rows;
-  std::vector<ExportColumn> columns;
-  document_->edit([&](CombinationTable& t) {
+  {
     BusyCursor busy;
-    for (int r = 0; r < t.rowCount(); ++r)
-      if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
-    rows.width = t.width();
-    rows.reserve(remaining.size());
-    for (int r : remaining) rows.append(t.numbers(r));
-    const ConditionEnv e = env();
-    for (int k : filter::exportOrder()) {
-      if (!s.ticked[static_cast<size_t>(k)]) continue;
-      const std::vector<qint32> values = conditionValues(t, k, s, e);  // also left in canshu
-      ExportColumn c{condition(k).name, {}};
-      c.values.reserve(remaining.size());
-      for (int r : remaining) c.values.push_back(values.empty() ? 0 : values[static_cast<size_t>(r)]);
-      columns.push_back(std::move(c));
-    }
-  });
-  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, rows, columns, open_);
+    sheet = exportSheet(document_->table(), currentSettings(), env());
+  }
+  if (!sheet.refused.isEmpty()) {
+    message(sheet.refused);
+    return;
+  }
+  exportListedCombinations(ctx_.prompter(), this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns,
+                           ctx_.openFile);
 }
 
 void FilterWindow::printList() {
@@ -520,11 +505,32 @@ void FilterWindow::printList() {
     BusyCursor busy;
     rows = listedRows();
   }
-  PrintCombos(this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
-              printOutput_);
+  PrintOutput output = printOutput_;
+  if (!output.openFile) output.openFile = ctx_.openFile;
+  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
+              output);
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {
+  if (!document_) return;
+  if (const std::exception_ptr failure = document_->lastFailure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      // A damaged file is offered its rebuild; the rows as this window holds them then go into the
+      // new file, so that the step is not lost.
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
+        try {
+          document_->rewrite();
+          message(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
+        } catch (const std::exception& again) {
+          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, document_->database())),
+                  MsgIcon::Critical);
+        }
+        return;
+      }
+    }
+  }
   // A failure repeated at every step is told once; closing the window asks what to do with it.
   if (writeFailureShown_) return;
   writeFailureShown_ = true;

@@ -6,7 +6,7 @@
 
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/SuperFilters.h"
+#include "engine/filter/SuperFilters.h"
 #include "app/filter/FilterDocument.h"
 
 class QLabel;
