@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <string_view>
+
 #include "store/ErrorText.h"
 
 namespace velmora {
@@ -29,6 +31,12 @@ int primaryCode(const std::exception& e) {
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
   return sql ? (sql->getErrorCode() & 0xff) : -1;
 }
+
+// A file whose schema format is newer than this SQLite reads: SQLite gives it only the generic
+// error code, with this text.
+bool isUnsupportedFormat(const std::exception& e) {
+  return primaryCode(e) == SQLITE_ERROR && std::string_view(e.what()).find("unsupported file format") != std::string_view::npos;
+}
 }  // namespace
 
 QString describeDbError(const std::exception& e) {
@@ -37,6 +45,9 @@ QString describeDbError(const std::exception& e) {
     case SQLITE_READONLY: cause = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: cause = QStringLiteral("数据库文件已损坏"); break;
+    case SQLITE_ERROR:
+      if (isUnsupportedFormat(e)) cause = QStringLiteral("数据库文件的格式无法识别（可能已损坏）");
+      break;
     case SQLITE_FULL: cause = QStringLiteral("磁盘已满"); break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: cause = QStringLiteral("数据库文件正被其他程序使用"); break;
@@ -52,7 +63,7 @@ QString describeDbError(const std::exception& e) {
 
 bool isDamageError(const std::exception& e) {
   const int code = primaryCode(e);
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || isUnsupportedFormat(e);
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -106,6 +117,11 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 
 Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
 Database::~Database() = default;
+
+void Database::adoptConnection(std::unique_ptr<Database> fresh) {
+  db_ = std::move(fresh->db_);
+  path_ = fresh->path_;
+}
 
 void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
 

@@ -51,6 +51,10 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   SQLite::Database& raw() { return *db_; }
+
+  // Goes on with `fresh`'s connection (a file made anew where a damaged one was), so that whoever
+  // holds this object uses the new file. No statement of the old connection may be alive.
+  void adoptConnection(std::unique_ptr<Database> fresh);
   const QString& path() const { return path_; }
 
   // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
@@ -123,7 +127,8 @@ class BulkInserter {
 // full disk, locked file ...), followed by SQLite's own text.
 QString describeDbError(const std::exception& e);
 
-// True when the failure means the file's content is damaged (not a database, malformed).
+// True when the failure means the file's content is damaged (not a database, malformed, a schema
+// format SQLite does not know).
 bool isDamageError(const std::exception& e);
 
 // Quotes an identifier for SQL ("[name]" style is not SQLite's own; double quotes are).

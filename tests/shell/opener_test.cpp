@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <stdexcept>
 
 #include "store/Database.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -18,6 +22,7 @@
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -56,24 +61,16 @@ void profileWith(const QString& name, int draws) {
 
 QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
 
-// Overwrites the first page of a table or index with bytes no page has.
-void damagePageOf(const QString& path, const QString& object) {
-  qint64 root = 0, pageSize = 0;
-  {
-    auto db = Database::open(path);
-    ASSERT_TRUE(db);
-    auto q = db->prepare("SELECT rootpage FROM sqlite_master WHERE name = ?");
-    q.bind(1, object.toStdString());
-    ASSERT_TRUE(q.executeStep());
-    root = q.getColumn(0).getInt64();
-    auto p = db->prepare("PRAGMA page_size");
-    ASSERT_TRUE(p.executeStep());
-    pageSize = p.getColumn(0).getInt64();
+void damagePageOf(const QString& path, const QString& object) { ASSERT_TRUE(test::damagePageOf(path, object)); }
+
+TicketList ticketsOf(const std::vector<std::vector<int>>& rows) {
+  TicketList out;
+  for (const auto& r : rows) {
+    quint8 v[5];
+    for (int k = 0; k < 5; ++k) v[k] = quint8(r[size_t(k)]);
+    out.append(v);
   }
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.seek((root - 1) * pageSize));
-  f.write(QByteArray(pageSize, '\xA5'));
+  return out;
 }
 
 QStringList keptAside(const QString& folder, const QString& nameFilter) {
@@ -491,4 +488,109 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
   EXPECT_EQ(s.fig().intFigCount, 30);
+}
+
+// A schema format this SQLite does not read used to end the program with the advice to delete the
+// profile: it is damage like any other, offered the rebuild with the damaged copy kept.
+TEST(DamagedFilnum, UnsupportedSchemaFormatIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("U", 6);
+  const QString filnum = profileDir("U") + "/filnum.mdb";
+  ASSERT_TRUE(test::setSchemaFormat(filnum, 5));
+  const QByteArray damaged = contents(filnum);
+  Session s;
+  s.setUser("U");
+  {
+    // Declined: the program ends, naming the cause, and the file is left as it was.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("格式无法识别"), MsgAnswer::Cancel);
+    QString error;
+    EXPECT_FALSE(openProfileDatabases(s, &error));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("格式无法识别"))) << error.toStdString();
+    EXPECT_EQ(contents(filnum), damaged);
+  }
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("改名保存在原处")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_FALSE(prompts.shown().join(';').contains(QStringLiteral("请您删除该用户名")));
+  EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
+  EXPECT_EQ(s.fig().intFigCount, 6);
+  const QStringList kept = keptAside(profileDir("U"), "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(profileDir("U") + "/" + kept[0]), damaged);
+}
+
+// Damage inside a combination table's pages is not looked for at opening (the tables are large
+// scratch); it is found when the table is used, and gets the same offer there: the Database object
+// that everyone holds goes on with the new file, the damaged copy is kept, and the profile works.
+TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
+  test::TestEnv env;
+  profileWith("Z", 3);
+  const QString folder = profileDir("Z");
+  const QString filnum = folder + "/filnum.mdb";
+  Session s;
+  s.setUser("Z");
+  ASSERT_TRUE(openProfileDatabases(s));
+  {
+    std::vector<std::vector<int>> tickets;
+    for (int a = 1; a <= 20; ++a)
+      for (int b = a + 1; b <= 22; ++b) tickets.push_back({a, b, 23, 24, 25});
+    auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf(tickets));
+    filter::writeNewTable(*s.dbFilnum(), table);
+  }
+  ASSERT_TRUE(test::damagePageOf(filnum, "zuhe"));
+  Database* db = s.dbFilnum();
+
+  auto failure = [&]() -> std::optional<SQLite::Exception> {
+    try {
+      filter::CombinationTable::load(*db, "zuhe");
+    } catch (const SQLite::Exception& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  std::optional<SQLite::Exception> e = failure();
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(isDamageError(*e));
+  EXPECT_TRUE(describeDbError(*e).startsWith(QStringLiteral("数据库文件已损坏")));
+
+  // Not damage: nothing is offered.
+  EXPECT_FALSE(offerRebuildIfDamaged(s, *db, std::runtime_error("disk I/O")));
+  {
+    // Declined: nothing changes, the damage is still there.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("点击“取消”则不修复"), MsgAnswer::Cancel);
+    EXPECT_FALSE(offerRebuildIfDamaged(s, *db, *e));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(keptAside(folder, "filnum 损坏*.mdb").isEmpty());
+    EXPECT_TRUE(failure());
+  }
+  const QByteArray damaged = contents(filnum);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("损坏的文件保存为"));
+  ASSERT_TRUE(offerRebuildIfDamaged(s, *db, *e));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(filnum));
+  const QStringList kept = keptAside(folder, "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(prompts.shown()[1].contains(kept[0]));
+  EXPECT_EQ(contents(folder + "/" + kept[0]), damaged);
+
+  // The same object, on the new file: a new listing is written and read back.
+  EXPECT_EQ(s.dbFilnum(), db);
+  EXPECT_FALSE(db->tableExists("zuhe"));
+  EXPECT_TRUE(db->tableExists("Canshu"));
+  auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
+  filter::writeNewTable(*db, table);
+  EXPECT_EQ(filter::CombinationTable::load(*db, "zuhe").rowCount(), 2);
+  EXPECT_EQ(s.fig().intFigCount, 3);
+  s.closeProfile();
+
+  // And the next opening says nothing.
+  ScriptedPrompter quiet;
+  ASSERT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(quiet.shown().isEmpty());
+  EXPECT_EQ(filter::CombinationTable::load(*s.dbFilnum(), "zuhe").rowCount(), 2);
 }

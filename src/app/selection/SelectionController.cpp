@@ -1,7 +1,6 @@
 #include "app/selection/SelectionController.h"
 
 #include <algorithm>
-#include <QMetaMethod>
 #include <exception>
 
 #include "store/ErrorText.h"
@@ -253,7 +252,7 @@ void SelectionController::listSimulationResult() {
   // The batch's rows belong to the listing that follows it, and to no later one.
   r.multiTicketRows = takeMultiTicketRows();
   r.fromSimulation = true;
-  Q_EMIT listingRequested(r);
+  request(r);
 }
 
 void SelectionController::listSelection(ListingRequest::Kind kind) {
@@ -269,7 +268,7 @@ void SelectionController::listSelection(ListingRequest::Kind kind) {
   r.bankers = sel_.bankers();
   r.listingSize = sel_.intSelCount;
   publish();
-  Q_EMIT listingRequested(r);
+  request(r);
 }
 
 void SelectionController::sortSelection() {
@@ -278,16 +277,33 @@ void SelectionController::sortSelection() {
   publish();
 }
 
-bool SelectionController::listingTaken() const {
-  return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
+void SelectionController::setListingHandler(QObject* taker, ListingHandler handler) {
+  const bool was = listingAvailable();
+  disconnect(takerGone_);
+  taker_ = taker;
+  takerKey_ = taker;
+  listingHandler_ = std::move(handler);
+  if (taker)
+    takerGone_ = connect(taker, &QObject::destroyed, this, [this, taker] { clearListingHandler(taker); });
+  if (listingAvailable() != was) Q_EMIT listingAvailableChanged(listingAvailable());
 }
 
-void SelectionController::connectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+void SelectionController::clearListingHandler(const QObject* taker) {
+  // The guarded pointer is already null while its taker is being destroyed: the plain one tells
+  // whose handler this is.
+  if (!listingHandler_ || taker != takerKey_) return;
+  disconnect(takerGone_);
+  taker_ = nullptr;
+  takerKey_ = nullptr;
+  listingHandler_ = nullptr;
+  Q_EMIT listingAvailableChanged(false);
 }
 
-void SelectionController::disconnectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+void SelectionController::request(const ListingRequest& r) {
+  if (!listingAvailable()) return;
+  // A copy: the handler may replace itself while it runs.
+  const ListingHandler handler = listingHandler_;
+  handler(r);
 }
 
 // ---------------------------------------------------------------- neighbours

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -22,7 +23,12 @@ class Session;
 // selection panel makes one for its window.
 class SelectionController : public QObject {
   Q_OBJECT
+  // Whether a listing handler takes the requests: the listing commands are usable only then.
+  Q_PROPERTY(bool listingAvailable READ listingAvailable NOTIFY listingAvailableChanged)
+
  public:
+  using ListingHandler = std::function<void(const ListingRequest&)>;
+
   explicit SelectionController(Session& session, QObject* parent = nullptr);
 
   Session& session() const { return session_; }
@@ -74,8 +80,11 @@ class SelectionController : public QObject {
   void listSelection(ListingRequest::Kind kind);
   // The chosen numbers in ascending order, as a wheel or the ball-count menu takes them.
   void sortSelection();
-  // Whether a listing command takes the requests: the listing commands are usable only then.
-  bool listingTaken() const;
+  // Whoever lists combinations sets its handler here, with itself as the taker; the handler is
+  // cleared when the taker clears it or is destroyed. One taker at a time: a later one replaces it.
+  void setListingHandler(QObject* taker, ListingHandler handler);
+  void clearListingHandler(const QObject* taker);
+  bool listingAvailable() const { return taker_ && bool(listingHandler_); }
 
   // --- ball count and banker modes
   void modeMenuOpened();       // "组号方式(&M)" drops down
@@ -105,13 +114,8 @@ class SelectionController : public QObject {
  Q_SIGNALS:
   void uiChanged();
   void timerSwitched(bool on);
-  void listingRequested(const velmora::ListingRequest& request);
-  // A listing command started or stopped taking the requests.
-  void listingTakenChanged();
-
- protected:
-  void connectNotify(const QMetaMethod& signal) override;
-  void disconnectNotify(const QMetaMethod& signal) override;
+  // A listing handler was set or cleared.
+  void listingAvailableChanged(bool available);
 
  private:
   void publish();
@@ -120,6 +124,8 @@ class SelectionController : public QObject {
   void setPause(bool on);
   void setReset(bool on);
   void setListing(bool on);
+  // Hands a listing request to the handler, when there is one.
+  void request(const ListingRequest& r);
   void showLists();
   void startRule();
   void cmdClkCore(int x);
@@ -146,6 +152,10 @@ class SelectionController : public QObject {
   bool inTick_ = false;
   bool blnDantuoMenu_ = false;
   int intWd_ = 30000;
+  QPointer<QObject> taker_;
+  const QObject* takerKey_ = nullptr;
+  ListingHandler listingHandler_;
+  QMetaObject::Connection takerGone_;
 };
 
 // Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that

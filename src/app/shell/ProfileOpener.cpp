@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <optional>
 
 #include "store/ErrorText.h"
@@ -106,7 +107,7 @@ struct HistoryRestore {
 // Asks whether to rebuild a damaged database and does it: the damaged file is kept aside under a
 // dated name and a new one is copied from the template.
 bool offerRebuild(const Session& s, const QString& folder, const Target& t, const Attempt& a,
-                  std::optional<HistoryRestore>* restore, QString* error) {
+                  std::optional<HistoryRestore>* restore, QString* error, bool inUse = false) {
   const bool history = restore != nullptr;
   QString plan;
   HistoryRestore r;
@@ -128,8 +129,10 @@ bool offerRebuild(const Session& s, const QString& folder, const Target& t, cons
   }
   const QString question =
       QStringLiteral("数据库文件已损坏，无法使用：\n%1\n\n可以这样修复：\n1. 把损坏的文件改名保存在原处（不会删除）；\n"
-                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？点击“取消”则程序退出，文件都不改动。")
-          .arg(a.cause, QFileInfo(a.path).fileName(), plan);
+                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？%4")
+          .arg(a.cause, QFileInfo(a.path).fileName(), plan,
+               inUse ? QStringLiteral("点击“取消”则不修复，文件都不改动，用到这个文件的功能仍无法使用。")
+                     : QStringLiteral("点击“取消”则程序退出，文件都不改动。"));
   if (!confirm(question, shell::kDbFatalTitle, MsgIcon::Warning)) {
     if (error) *error = a.cause;
     return false;
@@ -203,6 +206,15 @@ void reportTextSync(const TextSync& sync, const Session& s) {
         QStringLiteral("历史号码文本"), MsgIcon::Warning);
 }
 
+// The profile's three databases: history, saved selections, filter data.
+std::array<Target, 3> profileTargets(const Session& s) {
+  return {Target{s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
+          Target{templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true,
+                 QStringLiteral("保存的选号")},
+          Target{templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
+                 QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
+}
+
 }  // namespace
 
 QString fatalOpeningMessage(const QString& cause) {
@@ -221,11 +233,7 @@ bool openProfileDatabases(Session& s, QString* error) {
     if (error) *error = errorText(e);
     return false;
   }
-  const Target targets[] = {
-      {s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
-      {templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true, QStringLiteral("保存的选号")},
-      {templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
-       QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
+  const std::array<Target, 3> targets = profileTargets(s);
   std::unique_ptr<Database> opened[3];
   std::optional<HistoryRestore> restore;
   for (int i = 0; i < 3; ++i) {
@@ -254,6 +262,44 @@ bool openProfileDatabases(Session& s, QString* error) {
   }
   warnAboutNumbersAboveN(s);
   reportTextSync(bringHistoryTextInStep(s), s);
+  return true;
+}
+
+bool offerRebuildIfDamaged(Session& s, Database& db, const std::exception& failure) {
+  if (!isDamageError(failure)) return false;
+  const std::array<Target, 3> targets = profileTargets(s);
+  int which = -1;
+  for (int i = 0; i < 3; ++i)
+    if ((i == 0 ? s.dbUser() : i == 1 ? s.dbSave() : s.dbFilnum()) == &db) which = i;
+  if (which < 0) return false;
+  const QString folder = profileDir(s.strUser());
+  const Target& t = targets[size_t(which)];
+  try {
+    templates::ensureTemplates();  // the new file is copied from them
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法修复：%1").arg(errorText(e)), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  Attempt damaged;
+  damaged.path = db.path();
+  damaged.cause = QStringLiteral("%1：%2").arg(db.path(), describeDbError(failure));
+  damaged.damaged = true;
+  std::optional<HistoryRestore> restore;
+  QString error;
+  if (!offerRebuild(s, folder, t, damaged, which == 0 ? &restore : nullptr, &error, true)) {
+    // Declined: nothing changed. A rebuild that could not be done says why.
+    if (error != damaged.cause) say(QStringLiteral("无法修复：%1").arg(error), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  // The damaged file now lies under its kept name; the holders of `db` go on with the new file.
+  Attempt fresh = openWithRepair(folder, s.strUser(), t);
+  if (!fresh.db) {
+    say(QStringLiteral("损坏的文件已改名保存，但新的 %1 无法打开：%2").arg(t.fileName, fresh.cause), kRepairTitle,
+        MsgIcon::Warning);
+    return false;
+  }
+  db.adoptConnection(std::move(fresh.db));
+  if (restore) restoreHistory(s, *restore);
   return true;
 }
 

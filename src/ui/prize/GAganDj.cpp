@@ -16,6 +16,7 @@
 #include "store/Database.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/StoredTable.h"
 #include "app/prize/PrizeListModel.h"
 #include "engine/prize/PrizeReport.h"
@@ -93,7 +94,13 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
       window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      error = describeDbError(e);
+      // A damaged file is offered its rebuild; the check then starts again on the new file.
+      if (setup.rebuildIfDamaged && setup.rebuildIfDamaged(e)) {
+        PrizeCheckSetup again = setup;
+        again.rebuildIfDamaged = nullptr;
+        return open(again, parent);
+      }
     }
   }
   if (!window) {
@@ -115,7 +122,10 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
     return nullptr;
   }
-  return open(PrizeCheckSetup{*s.dbFilnum(), prompter, s.strUser(), s.blnEspeSL(), s.fig(), table}, parent);
+  Database& db = *s.dbFilnum();
+  return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
+                              [&s, &db](const std::exception& e) { return offerRebuildIfDamaged(s, db, e); }},
+              parent);
 }
 
 GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
@@ -202,6 +212,9 @@ void GAganDj::buildWindow() {
   for (QLineEdit* box : {boughtPage_, filteredPage_}) box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000"));
   auto* boughtPageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), this);
   auto* filteredPageCmd = commandButton("Command2", QStringLiteral("翻页(&U)"), this);
+  // The two page commands look alike; a screen reader names the list each one pages.
+  boughtPageCmd->setAccessibleName(QStringLiteral("投注组合翻页"));
+  filteredPageCmd->setAccessibleName(QStringLiteral("被过滤组合翻页"));
   auto* sort = commandButton("Command1", QStringLiteral("中奖排序(&A)"), this);
   auto* leave = commandButton("cmdQut", QStringLiteral("添加到盈亏报告并返回(&E)"), this);
   leave->setToolTip(QStringLiteral("返回主页面"));

@@ -137,13 +137,14 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     });
     listing_[size_t(i)] = a;
   }
-  binder_.setListingTaken([this] { return controller_->listingTaken(); });
+  binder_.setListingAvailable([this] { return controller_->listingAvailable(); });
 
   connect(controller_, &SelectionController::uiChanged, this, [this] {
     binder_.applyChanged(controller_->ui());
     showBankers();
   });
-  connect(controller_, &SelectionController::listingTakenChanged, this, [this] { binder_.applyAll(controller_->ui()); });
+  connect(controller_, &SelectionController::listingAvailableChanged, this,
+          [this] { binder_.applyAll(controller_->ui()); });
   // Numbers above a smaller N leave the selection.
   connect(&ctx_.session, &Session::poolSizeChanged, controller_, &SelectionController::poolSizeChanged);
 }

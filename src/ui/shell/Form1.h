@@ -62,7 +62,7 @@ class Form1 : public QMainWindow {
   SimulationPanel& simulationPanel() const { return *simulation_; }
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
-  ListingCommands& listings() const { return *listings_; }
+  ListingCommands& listings() const;
   PrizeCommands& prizes() const { return *prizes_; }
   // What opens the filter window for the listing commands and the recalls (tests put their own).
   void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
@@ -78,6 +78,8 @@ class Form1 : public QMainWindow {
   void buildStatusBar();
   void showPoolSize(int n);
   QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
+  // The prize queries and the commands that open the filter modes, as the mode table gives them.
+  void addModeCommands(QMenu* windows);
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
   void endProgram();
@@ -90,7 +92,7 @@ class Form1 : public QMainWindow {
   SelectionPanel* selection_ = nullptr;
   SimulationPanel* simulation_ = nullptr;
   filter::FilterLauncher launcher_;
-  ListingCommands* listings_ = nullptr;
+  QPointer<ListingCommands> listings_;  // a child; guarded, as a test may take it away
   PrizeCommands* prizes_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
   bool ending_ = false;

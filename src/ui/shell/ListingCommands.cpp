@@ -4,12 +4,13 @@
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/AppContext.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/TicketImport.h"
@@ -25,8 +26,13 @@ const QString kImportTitle = QStringLiteral("读取组号文本过滤");
 ListingCommands::ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher,
                                  QWidget* parent)
     : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), parent_(parent) {
-  // Taking the requests is what makes the listing commands usable.
-  connect(&selection_, &SelectionController::listingRequested, this, &ListingCommands::list);
+  // Taking the requests is what makes the listing commands usable; the handler goes with this object.
+  handlerHost_ = &selection_;
+  selection_.setListingHandler(this, [this](const ListingRequest& r) { list(r); });
+}
+
+ListingCommands::~ListingCommands() {
+  if (handlerHost_) handlerHost_->clearListingHandler(this);
 }
 
 void ListingCommands::list(const ListingRequest& r) {
@@ -39,13 +45,14 @@ void ListingCommands::list(const ListingRequest& r) {
   }
   switch (r.kind) {
     case ListingRequest::Kind::Combinations:
-      generateAndOpen(QStringLiteral("GAgan"), [&] {
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations), [&] {
         // A multi-ticket batch that just ended is listed instead of the prediction's combinations.
         return r.multiTicketRows.empty() ? listCombinations(r.numbers, N) : listMultiTickets(r.multiTicketRows, N);
       });
       return;
     case ListingRequest::Kind::BankerDrag:
-      generateAndOpen(QStringLiteral("Gdanagan"), [&] { return BuildDantuo(r.bankers, r.numbers, N); });
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
+                      [&] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
     case ListingRequest::Kind::BankerDrag6:
@@ -54,9 +61,7 @@ void ListingCommands::list(const ListingRequest& r) {
   }
 }
 
-void ListingCommands::generateAndOpen(const QString& modeName, const std::function<Generated()>& generate) {
-  const filter::FilterMode* mode = filter::filterMode(modeName);
-  if (!mode) return;
+void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
@@ -68,12 +73,12 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     } else if (!db) {
       problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
     } else {
-      table = filter::CombinationTable::fromTickets(mode->table, generated.tickets);
+      table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
-        filter::writeNewTable(*db, *table);
+        writeListing(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, errorText(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, describeDbError(e));
       }
     }
   }
@@ -81,18 +86,45 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
     return;
   }
-  launcher_(*mode, std::move(table), parent_);
+  launcher_(mode, std::move(table), parent_);
 }
 
-void ListingCommands::recall(const QString& modeName) {
-  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::nullopt, parent_);
+void ListingCommands::writeListing(Database& db, filter::CombinationTable& table) {
+  try {
+    filter::writeNewTable(db, table);
+  } catch (const std::exception& e) {
+    // A damaged file is offered its rebuild; the listing then goes into the new file.
+    if (!offerRebuildIfDamaged(ctx_.session, db, e)) throw;
+    filter::writeNewTable(db, table);
+  }
+}
+
+void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }
+
+void ListingCommands::open(const filter::FilterMode& mode) {
+  switch (mode.opening) {
+    case filter::OpeningKind::ListRemaining:
+      recall(mode);
+      return;
+    case filter::OpeningKind::ReadTickets:
+      mnuRdtxt_Click();
+      return;
+    case filter::OpeningKind::GenerateCombinations:
+    case filter::OpeningKind::GenerateBankerDrag:
+    case filter::OpeningKind::ExpandWheel:
+      break;
+  }
+  // Their openings need what the selection or a wheel item hands over.
+  throw std::logic_error("a generating mode is opened through its listing, not by a menu command");
 }
 
 // ---------------------------------------------------------------- wheels
 
-QMenu* ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
+ListingCommands::WheelMenu ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
   const WheelSubmenu& sub = wheelSubmenu(kind);
+  WheelMenu built;
   auto* menu = new QMenu(sub.caption, owner);
+  built.menu = menu;
   menu->setObjectName(sub.objectName);
   menu->menuAction()->setObjectName(sub.objectName + QStringLiteral("_menu"));
   const bool offered = kind != WheelKind::SixNumber;
@@ -101,18 +133,22 @@ QMenu* ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
     a->setObjectName(item.objectName);
     a->setEnabled(false);
     menu->addAction(a);
+    built.items.push_back(a);
     if (offered) connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
   }
-  if (offered) connect(menu, &QMenu::aboutToShow, this, [this, kind, menu] { probeWheels(kind, menu); });
-  return menu;
+  if (offered)
+    connect(menu, &QMenu::aboutToShow, this, [this, kind, items = built.items] { probeWheels(kind, items); });
+  return built;
 }
 
-void ListingCommands::probeWheels(WheelKind kind, QMenu* menu) {
+void ListingCommands::probeWheels(WheelKind kind, const std::vector<QAction*>& items) {
   selection_.sortSelection();
   const SelectionState& sel = selection_.sel();
-  for (const WheelMenuEntry& e : probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir())) {
-    QAction* a = menu->findChild<QAction*>(e.item.objectName);
-    if (!a) continue;
+  const std::vector<WheelMenuEntry> entries =
+      probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
+  for (std::size_t i = 0; i < entries.size() && i < items.size(); ++i) {
+    const WheelMenuEntry& e = entries[i];
+    QAction* a = items[i];
     a->setEnabled(e.enabled);
     // A wheel that is not there keeps the caption it showed before.
     if (e.enabled) a->setText(e.caption);
@@ -124,7 +160,7 @@ void ListingCommands::openWheel(WheelKind kind, const QString& code) {
   const std::vector<int> chosen = sel.selected();
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
-  generateAndOpen(QStringLiteral("GAganRote"),
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
                   [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
 }
 
@@ -147,13 +183,16 @@ void ListingCommands::mnuRdtxt_Click() {
     ask.message(imported.error, kImportTitle, MsgIcon::Warning);
     return;
   }
-  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
-  // A text without a ticket leaves the table read last, and the window shows that.
+  // A text without a ticket leaves the table read last as it is, and says so.
   if (imported.tickets.empty()) {
-    recall(QStringLiteral("GAganRead"));
+    QString text = QStringLiteral("文件 %1 中没有读出一注有效号码，上次读取的组号保持不变。").arg(path);
+    if (imported.skippedLines > 0) text += QLatin1Char('\n') + skippedLinesText(imported);
+    ask.message(text, kImportTitle, MsgIcon::Warning);
     return;
   }
-  generateAndOpen(QStringLiteral("GAganRead"), [&] { return Generated{std::move(imported.tickets), {}}; });
+  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ReadTickets),
+                  [&] { return Generated{std::move(imported.tickets), {}}; });
 }
 
 }  // namespace velmora
