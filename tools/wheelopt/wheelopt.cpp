@@ -922,12 +922,13 @@ bool gWideGroups = false;  // for experiments: every group of the catalogue
 
 // Where greedy and annealing alone stay furthest above the published sizes, the searches over
 // symmetric designs run first: the published 中4保4 six-number wheels from 16 numbers, 中3保3
-// five-number wheels from 18 numbers, and 30 numbers 中4保3.
+// five-number wheels from 18 numbers, 中4保4 five-number wheels from 17, and 30 numbers 中4保3.
 bool useSymmetry(const Design& d) {
   static const std::map<Design, int> known = bestKnown();
   if (!known.count(d)) return false;
   if (d.t != d.m) return d.v == 30 && d.k == 5 && d.t == 4 && d.m == 3;
-  return (d.k == 6 && d.t == 4 && d.v >= 16) || (d.k == 5 && d.t == 3 && d.v >= 18);
+  return (d.k == 6 && d.t == 4 && d.v >= 16) || (d.k == 5 && d.t == 3 && d.v >= 18) ||
+         (d.k == 5 && d.t == 4 && d.v >= 17);
 }
 constexpr double kSymmetricWork = 8e9;  // rank look-ups shared by the groups tried
 constexpr double kLongerAnneal = 1.0;      // the annealing after them, against the usual budget
@@ -1065,50 +1066,62 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     s.pruneRedundant();
     res.how = "greedy+anneal";
   }
-  if (res.how == "greedy+anneal" && useSymmetry(d)) {
-    const Candidate sym = bestSymmetric(d, kSymmetricWork * effort);
-    if (!sym.tickets.empty() && sym.tickets.size() < s.tickets().size()) {
-      s = Search(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
-      for (Mask T : sym.tickets) s.addTicket(T);
-      res.how = sym.how + "+anneal";
-    }
-  }
-  res.startSize = s.tickets().size();
-  std::vector<Mask> best = s.tickets();
-  const uint64_t budget = moveBudget(d, res.startSize, effort * (useSymmetry(d) ? kLongerAnneal : 1.0));
-  uint64_t used = 0;
-  while (used < budget && best.size() > res.lowerBound) {
-    if (capSeconds > 0) {
-      const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      if (el > capSeconds) {
-        res.capHit = true;
-        break;
-      }
-    }
-    s.removeWeakest();
-    bool solved = false;
-    // Each size gets at most what is left; a wall-clock cap is checked between sizes and, for
-    // long attempts, between slices of moves.
-    uint64_t remaining = budget - used;
-    if (capSeconds > 0) {
-      while (remaining > 0 && !solved) {
-        const uint64_t slice = std::min<uint64_t>(remaining, 2000000);
-        const uint64_t u = s.anneal(slice, solved);
-        used += u;
-        remaining -= std::min(remaining, slice);
+  // Shrinks the search's design one ticket at a time while the budget lasts; returns the smallest.
+  auto shrink = [&](Search& s) {
+    std::vector<Mask> best = s.tickets();
+    const uint64_t budget = moveBudget(d, best.size(), effort * (useSymmetry(d) ? kLongerAnneal : 1.0));
+    uint64_t used = 0;
+    while (used < budget && best.size() > res.lowerBound) {
+      if (capSeconds > 0) {
         const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!solved && el > capSeconds) {
+        if (el > capSeconds) {
           res.capHit = true;
           break;
         }
       }
-    } else {
-      used += s.anneal(remaining, solved);
+      s.removeWeakest();
+      bool solved = false;
+      // Each size gets at most what is left; a wall-clock cap is checked between sizes and, for
+      // long attempts, between slices of moves.
+      uint64_t remaining = budget - used;
+      if (capSeconds > 0) {
+        while (remaining > 0 && !solved) {
+          const uint64_t slice = std::min<uint64_t>(remaining, 2000000);
+          const uint64_t u = s.anneal(slice, solved);
+          used += u;
+          remaining -= std::min(remaining, slice);
+          const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+          if (!solved && el > capSeconds) {
+            res.capHit = true;
+            break;
+          }
+        }
+      } else {
+        used += s.anneal(remaining, solved);
+      }
+      if (!solved) break;
+      best = s.tickets();
     }
-    if (!solved) break;
-    best = s.tickets();
+    res.movesUsed += used;
+    return best;
+  };
+  res.startSize = s.tickets().size();
+  std::vector<Mask> best = shrink(s);
+  // The best symmetric design seeds an annealing of its own; it replaces the greedy's result when
+  // it ends no larger.
+  if (res.how == "greedy+anneal" && useSymmetry(d)) {
+    const Candidate sym = bestSymmetric(d, kSymmetricWork * effort);
+    if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
+      Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
+      for (Mask T : sym.tickets) seeded.addTicket(T);
+      std::vector<Mask> b = shrink(seeded);
+      if (b.size() <= best.size()) {
+        best = std::move(b);
+        res.startSize = sym.tickets.size();
+        res.how = sym.how + "+anneal";
+      }
+    }
   }
-  res.movesUsed = used;
   if (useSymmetry(d) && !provesGuarantee(d, best)) {
     std::fprintf(stderr, "%s: the search's result fails the proof; not shipped\n", d.key().c_str());
     res.how = "failed proof";
