@@ -12,7 +12,7 @@
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/Prompter.h"
 #include "engine/selection/DrawSimulation.h"
 #include "app/selection/ListingRequest.h"
 #include "engine/selection/NumberPicks.h"
@@ -29,9 +30,10 @@ class SelectionController : public QObject {
  public:
   using ListingHandler = std::function<void(const ListingRequest&)>;
 
-  explicit SelectionController(Session& session, QObject* parent = nullptr);
+  SelectionController(Session& session, Prompter& prompter, QObject* parent = nullptr);
 
   Session& session() const { return session_; }
+  Prompter& prompter() const { return prompter_; }
 
   // The main window opened: nothing chosen, ball count 5, stability read from the profile.
   void initForWindow();
@@ -145,6 +147,7 @@ class SelectionController : public QObject {
   void setCapacity(int k);
 
   Session& session_;
+  Prompter& prompter_;
   SelectionState sel_;
   DrawSimulation sim_;
   UiState ui_;
@@ -160,7 +163,7 @@ class SelectionController : public QObject {
 
 // Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that
 // is not such a number shows the range message and asks again.
-std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
+std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, const QString& title, const QString& defaultText, int lo,
                                   int hi);
 
 }  // namespace velmora

@@ -203,7 +203,7 @@ bool StoredTable::flush() {
     lastFailure_ = nullptr;
     return true;
   } catch (const std::exception& e) {
-    lastError_ = QString::fromUtf8(e.what());
+    lastError_ = dbErrorMessage(e, db_);
     lastFailure_ = std::current_exception();
     emit writeFailed(lastError_);
     return false;

@@ -94,7 +94,7 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
       window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
     } catch (const std::exception& e) {
-      error = describeDbError(e);
+      error = dbErrorMessage(e, setup.db);
       // A damaged file is offered its rebuild; the check then starts again on the new file.
       if (setup.rebuildIfDamaged && setup.rebuildIfDamaged(e)) {
         PrizeCheckSetup again = setup;
@@ -124,7 +124,7 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   }
   Database& db = *s.dbFilnum();
   return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
-                              [&s, &db](const std::exception& e) { return offerRebuildIfDamaged(s, db, e); }},
+                              [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); }},
               parent);
 }
 

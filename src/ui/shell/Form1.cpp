@@ -53,9 +53,9 @@ namespace velmora {
 namespace {
 const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5 .. 30选5
 
-template <typename Show>
-void showOnce(QPointer<Show>& window, QWidget* parent) {
-  if (!window) window = new Show(parent);
+template <typename Show, typename... Args>
+void showOnce(QPointer<Show>& window, QWidget* parent, Args&... args) {
+  if (!window) window = new Show(args..., parent);
   window->show();
   window->raise();
   window->activateWindow();
@@ -394,7 +394,7 @@ void Form1::meuFls_Click() {
 void Form1::mnuPtset_Click() {
   Session& s = ctx_.session;
   s.setDayin(game::readDayin(s));
-  const QString answer = Prompter::current().input(QStringLiteral("请输入打印的时候每一行的注数"),
+  const QString answer = ctx_.prompter().input(QStringLiteral("请输入打印的时候每一行的注数"),
                                                    QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
     s.setDayin(*value);
@@ -403,7 +403,7 @@ void Form1::mnuPtset_Click() {
     answer.trimmed().toDouble(&number);
     // A count below 1 would leave the printing nothing to put on a line.
     if (number)
-      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
+      say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
   game::setDayin(s, s.intDayin());
@@ -477,15 +477,15 @@ void Form1::meuDtl_Click() {
   tips_->setWindowTitle(QStringLiteral("使用说明"));
 }
 
-void Form1::meuAbt_Click() { showOnce(about_, this); }
+void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter()); }
 
-void Form1::mnuYsfx_Click() { showOnce(fortune_, this); }
+void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter()); }
 
 void Form1::mnuName_Click() {
   ProfileList list;
   list.load();
   const int slot = ctx_.session.profileSlot();
-  const auto answer = askProfileNameAndPassword(list, ctx_.session.strUser(), slot);
+  const auto answer = askProfileNameAndPassword(ctx_.prompter(), list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);

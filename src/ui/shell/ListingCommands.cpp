@@ -78,7 +78,7 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
         writeListing(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, describeDbError(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, dbErrorMessage(e, *db));
       }
     }
   }
@@ -94,7 +94,7 @@ void ListingCommands::writeListing(Database& db, filter::CombinationTable& table
     filter::writeNewTable(db, table);
   } catch (const std::exception& e) {
     // A damaged file is offered its rebuild; the listing then goes into the new file.
-    if (!offerRebuildIfDamaged(ctx_.session, db, e)) throw;
+    if (!offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, db, e)) throw;
     filter::writeNewTable(db, table);
   }
 }
@@ -171,7 +171,7 @@ void ListingCommands::mnuRdtxt_Click() {
   const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty()) return;
   const std::optional<int> column =
-      askWholeNumber(texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
+      askWholeNumber(ctx_.prompter(), texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
   if (!column) return;
 
   TicketImport imported;
