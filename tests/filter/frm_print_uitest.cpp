@@ -92,6 +92,8 @@ class FrmPrintTest : public QObject {
     // A file that is not there: an empty window, nothing more.
     FrmPrint missing(scriptedSeam(), QDir(env.root()).filePath("none/Print.txt"));
     QCOMPARE(child<QTextEdit>(missing, "RichTextBox1")->toPlainText(), QString());
+    // Named controls, none named alike, and small enough for a 1024×768 screen.
+    QVERIFY2(test::accessibilityFaults(&w).isEmpty(), qPrintable(test::accessibilityFaults(&w).join(", ")));
   }
 
   void popupCopiesTheWholeText() {

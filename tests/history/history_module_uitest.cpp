@@ -20,6 +20,7 @@
 #include "engine/history/HistoryDownload.h"
 #include "ui/history/HistoryPanel.h"
 #include "app/history/HistoryText.h"
+#include "support/UiHelpers.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace velmora;
@@ -263,6 +264,7 @@ class HistoryModuleUiTest : public QObject {
     auto* list = picker.findChild<QListWidget*>("List1");
     QVERIFY(list);
     QCOMPARE(list->count(), 44);
+    QVERIFY2(test::accessibilityFaults(&picker).isEmpty(), qPrintable(test::accessibilityFaults(&picker).join(", ")));
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3)).center());

@@ -289,6 +289,21 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 3 7"));
   }
 
+  // The selection side's own windows pass the shared walk: every control named, no two named
+  // alike, and small enough for a 1024×768 screen.
+  void selectionWindowsPassTheSharedWalk() {
+    Profile profile;
+    TestForm1 w(profile.context);
+    NamePicker saves(NamePicker::Mode::SavedSelections, profile.session, test::scriptedSeam());
+    NamePicker settings(NamePicker::Mode::FilterSettings, profile.session, test::scriptedSeam());
+    RangeDialog range(test::scriptedSeam(), profile.session.fig());
+    SelectionTemplateWindow templates(w.selection->controller());
+    for (QWidget* window : std::initializer_list<QWidget*>{&saves, &settings, &range, &templates}) {
+      const QStringList faults = test::accessibilityFaults(window);
+      QVERIFY2(faults.isEmpty(), qPrintable(window->objectName() + ": " + faults.join(", ")));
+    }
+  }
+
   void pickerRenamesAndDeletesThePickedRowOnly() {
     Profile profile;
     saved::save(*profile.session.dbSave(), "same", {1}, {2});

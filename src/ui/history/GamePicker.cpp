@@ -20,6 +20,7 @@ frmLstUrl::frmLstUrl(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
   list_->setObjectName("List1");
+  list_->setAccessibleName(QStringLiteral("地区彩票"));
   list_->addItems(downloadGames());
   list_->setCurrentRow(-1);
   layout->addWidget(list_);

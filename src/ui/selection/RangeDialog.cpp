@@ -38,6 +38,9 @@ RangeDialog::RangeDialog(Prompter& prompter, const FigHistory& fig, QWidget* par
     box_[i]->setValidator(digits);
     box_[i]->setMaxLength(9);
   }
+  box_[0]->setAccessibleName(QStringLiteral("起始期号"));
+  box_[1]->setAccessibleName(QStringLiteral("终止期号"));
+  box_[2]->setAccessibleName(QStringLiteral("最近期数"));
   grid->addWidget(opt_[0], 0, 0, 1, 4);
   grid->addWidget(opt_[1], 1, 0);
   grid->addWidget(box_[0], 1, 1);

@@ -29,6 +29,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   auto* left = new QVBoxLayout;
   list_ = new QListWidget(this);
   list_->setObjectName("List1");
+  list_->setAccessibleName(QStringLiteral("选号方法"));
   for (int k = 0; k < seltemplate::kKinds; ++k) list_->addItem(seltemplate::kindText(k));
   left->addWidget(list_);
   auto* add = new QPushButton(QStringLiteral("添加到模板(&A)"), this);
@@ -43,6 +44,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   layout->addLayout(left);
   grid_ = new QTableWidget(this);
   grid_->setObjectName("MSFlexGrid1");
+  grid_->setAccessibleName(QStringLiteral("模板步骤"));
   grid_->setColumnCount(2);
   grid_->setHorizontalHeaderLabels({QStringLiteral("执行步骤"), QStringLiteral("概率选号数目/遗漏最值")});
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
