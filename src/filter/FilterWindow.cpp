@@ -141,7 +141,10 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationT
   register_->fillFromHistory(ctx_.session.fig());
 }
 
-FilterWindow::~FilterWindow() = default;
+FilterWindow::~FilterWindow() {
+  // The grid, its model and the super-filter panel read the table: they go before it does.
+  while (!children().isEmpty()) delete children().constFirst();
+}
 
 void FilterWindow::buildWindow() {
   register_ = new ConditionRegister(this);
