@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "common/Session.h"
-#include "history/HistoryStore.h"
+#include "app/Session.h"
+#include "app/history/HistoryStore.h"
 
 namespace velmora::bench {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "generation/TicketList.h"
+#include "domain/TicketList.h"
 
 namespace velmora::bench {
 

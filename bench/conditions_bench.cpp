@@ -2,8 +2,8 @@
 
 #include <numeric>
 
-#include "filter/ConditionValues.h"
-#include "generation/Combinations.h"
+#include "engine/filter/ConditionValues.h"
+#include "engine/generation/Combinations.h"
 
 using namespace velmora;
 using namespace velmora::filter;

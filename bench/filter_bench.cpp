@@ -2,11 +2,12 @@
 
 #include "CombinationLists.h"
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "filter/CombinationListModel.h"
-#include "filter/FilterSteps.h"
-#include "filter/StoredTable.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/filter/CombinationListModel.h"
+#include "engine/filter/FilterSteps.h"
+#include "engine/filter/StoredTable.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

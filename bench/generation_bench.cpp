@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "common/Paths.h"
-#include "generation/Combinations.h"
-#include "generation/Wheels.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "store/Paths.h"
+#include "engine/generation/Combinations.h"
+#include "engine/generation/Wheels.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "generation/Combinations.h"
-#include "prize/PrizeCheck.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "engine/generation/Combinations.h"
+#include "engine/prize/PrizeCheck.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

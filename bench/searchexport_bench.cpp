@@ -7,10 +7,10 @@
 
 #include "BenchHistory.h"
 #include "CombinationLists.h"
-#include "common/Session.h"
-#include "filter/Export.h"
-#include "filter/ParamSearch.h"
-#include "history/HistoryStore.h"
+#include "app/Session.h"
+#include "app/filter/Export.h"
+#include "engine/filter/ParamSearch.h"
+#include "app/history/HistoryStore.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

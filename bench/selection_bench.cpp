@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "common/Session.h"
-#include "selection/SelectionController.h"
+#include "app/Session.h"
+#include "app/selection/SelectionController.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -5,15 +5,16 @@
 
 #include "CombinationLists.h"
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "filter/CombinationListModel.h"
-#include "filter/FilterModes.h"
-#include "filter/FilterSteps.h"
-#include "filter/SuperFilters.h"
-#include "filter/TemplateReplay.h"
-#include "filter/TemplateSteps.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "app/filter/CombinationListModel.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/FilterSteps.h"
+#include "app/filter/SuperFilters.h"
+#include "app/filter/TemplateReplay.h"
+#include "app/filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -6,13 +6,14 @@
 
 #include "BenchHistory.h"
 #include "CombinationLists.h"
-#include "common/AppContext.h"
-#include "common/Database.h"
-#include "common/Paths.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "filter/FilterWindow.h"
-#include "filter/StoredTable.h"
+#include "app/AppContext.h"
+#include "store/Database.h"
+#include "store/Paths.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "ui/filter/FilterWindow.h"
+#include "engine/filter/StoredTable.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

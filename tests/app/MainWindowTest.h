@@ -4,12 +4,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/AppContext.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "shell/Form1.h"
-#include "shell/ProfileStore.h"
-#include "shell/StartUp.h"
+#include "app/AppContext.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "ui/shell/Form1.h"
+#include "app/shell/ProfileStore.h"
+#include "ui/shell/StartUp.h"
 #include "support/TestEnv.h"
 
 namespace velmora::test {

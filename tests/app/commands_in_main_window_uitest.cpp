@@ -11,14 +11,14 @@
 #include <set>
 #include <vector>
 
-#include "common/Paths.h"
-#include "common/Session.h"
-#include "filter/CombinationTable.h"
-#include "filter/StoredTable.h"
-#include "prize/FrmYk.h"
-#include "prize/GAganDj.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
+#include "ui/prize/FrmYk.h"
+#include "ui/prize/GAganDj.h"
 #include "prize/PrizeFixture.h"
-#include "selection/SelectionController.h"
+#include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "MainWindowTest.h"

@@ -14,13 +14,13 @@
 #include <numeric>
 #include <vector>
 
-#include "common/Session.h"
-#include "filter/CombinationTable.h"
-#include "filter/FilterModes.h"
-#include "filter/FilterWindow.h"
-#include "filter/StoredTable.h"
-#include "generation/TicketList.h"
-#include "selection/SelectionController.h"
+#include "app/Session.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
+#include "ui/filter/FilterWindow.h"
+#include "engine/filter/StoredTable.h"
+#include "domain/TicketList.h"
+#include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "MainWindowTest.h"
 

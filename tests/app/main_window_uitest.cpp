@@ -9,12 +9,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "common/DateText.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "shell/Form1.h"
-#include "shell/ProfileStore.h"
-#include "shell/StartUp.h"
+#include "domain/DateText.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "ui/shell/Form1.h"
+#include "app/shell/ProfileStore.h"
+#include "ui/shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"

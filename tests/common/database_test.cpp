@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

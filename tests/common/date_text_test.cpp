@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "common/DateText.h"
-#include "common/QtCatalogue.h"
+#include "domain/DateText.h"
+#include "app/QtCatalogue.h"
 
 using namespace velmora;
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <QtTest>
 
-#include "common/Prompter.h"
+#include "app/Prompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

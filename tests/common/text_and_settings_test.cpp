@@ -5,11 +5,11 @@
 #include <QTime>
 #include <cmath>
 
-#include "common/GbkText.h"
-#include "common/Paths.h"
-#include "common/Session.h"
-#include "common/SettingsStore.h"
-#include "common/VbRules.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "domain/VbRules.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -6,11 +6,11 @@
 #include <set>
 #include <vector>
 
-#include "common/Session.h"
-#include "filter/CombinationTable.h"
-#include "filter/Conditions.h"
-#include "filter/FilterSettings.h"
-#include "generation/TicketList.h"
+#include "app/Session.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/Conditions.h"
+#include "engine/filter/FilterSettings.h"
+#include "domain/TicketList.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -5,9 +5,9 @@
 #include <numeric>
 #include <random>
 
-#include "common/Schemas.h"
-#include "filter/ConditionValues.h"
-#include "history/DrawStats.h"
+#include "store/Schemas.h"
+#include "engine/filter/ConditionValues.h"
+#include "engine/history/DrawStats.h"
 
 using namespace velmora;
 using namespace velmora::filter;

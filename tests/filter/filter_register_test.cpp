@@ -2,10 +2,10 @@
 
 #include <numeric>
 
-#include "filter/CombinationListModel.h"
+#include "app/filter/CombinationListModel.h"
 #include "filter/FilterFixture.h"
-#include "filter/FilterModes.h"
-#include "filter/FilterSteps.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/FilterSteps.h"
 
 using namespace velmora;
 using namespace velmora::filter;

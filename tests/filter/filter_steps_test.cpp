@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "filter/FilterSteps.h"
+#include "engine/filter/FilterSteps.h"
 #include "filter/FilterFixture.h"
 
 using namespace velmora;

@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
 #include "filter/FilterFixture.h"
-#include "filter/FilterSteps.h"
-#include "filter/SavedSettings.h"
-#include "filter/StoredTable.h"
-#include "filter/TemplateSteps.h"
+#include "engine/filter/FilterSteps.h"
+#include "engine/filter/SavedSettings.h"
+#include "engine/filter/StoredTable.h"
+#include "app/filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -14,11 +14,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "common/GbkText.h"
-#include "common/Paths.h"
-#include "filter/Export.h"
-#include "filter/FrmPrint.h"
-#include "filter/PrintList.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/filter/Export.h"
+#include "ui/filter/FrmPrint.h"
+#include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "filter/FilterFixture.h"
-#include "filter/FilterSteps.h"
+#include "engine/filter/FilterSteps.h"
 
 using namespace velmora;
 using namespace velmora::filter;

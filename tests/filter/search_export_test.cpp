@@ -10,13 +10,13 @@
 #include <map>
 #include <set>
 
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "filter/Export.h"
-#include "filter/ParamSearch.h"
-#include "filter/PrintList.h"
-#include "history/DrawStats.h"
-#include "history/HistoryStore.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "app/filter/Export.h"
+#include "engine/filter/ParamSearch.h"
+#include "engine/filter/PrintList.h"
+#include "engine/history/DrawStats.h"
+#include "app/history/HistoryStore.h"
 #include "support/TestEnv.h"
 
 // Readable failures for texts.

@@ -3,15 +3,16 @@
 #include <numeric>
 #include <random>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
+#include "store/Database.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
 #include "filter/FilterFixture.h"
-#include "filter/FilterModes.h"
-#include "filter/FilterSteps.h"
-#include "filter/SuperFilters.h"
-#include "filter/TemplateReplay.h"
-#include "filter/TemplateSteps.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/FilterSteps.h"
+#include "app/filter/SuperFilters.h"
+#include "app/filter/TemplateReplay.h"
+#include "app/filter/TemplateSteps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "generation/TicketList.h"
+#include "domain/TicketList.h"
 
 namespace velmora::test {
 

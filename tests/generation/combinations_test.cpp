@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TicketRows.h"
-#include "generation/Combinations.h"
+#include "engine/generation/Combinations.h"
 
 using namespace velmora;
 using test::Rows;

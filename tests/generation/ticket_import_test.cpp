@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "common/GbkText.h"
+#include "store/GbkText.h"
 #include "TicketRows.h"
-#include "generation/TicketImport.h"
+#include "engine/generation/TicketImport.h"
 
 using namespace velmora;
 using test::Rows;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <map>
 
-#include "common/Database.h"
-#include "common/Paths.h"
+#include "store/Database.h"
+#include "store/Paths.h"
 #include "TicketRows.h"
-#include "generation/Wheels.h"
+#include "engine/generation/Wheels.h"
 
 using namespace velmora;
 using test::Rows;

@@ -8,14 +8,14 @@
 #include <random>
 #include <set>
 
-#include "common/Database.h"
-#include "common/Paths.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "history/DrawStats.h"
-#include "history/FigLoader.h"
-#include "history/HistoryStore.h"
-#include "history/HistoryText.h"
+#include "store/Database.h"
+#include "store/Paths.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "engine/history/DrawStats.h"
+#include "app/history/FigLoader.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/HistoryText.h"
 #include "support/TestEnv.h"
 
 namespace velmora::test {

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "HistoryFixture.h"
-#include "common/Schemas.h"
+#include "store/Schemas.h"
 
 using namespace velmora;
 

@@ -4,11 +4,11 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
-#include "common/GbkText.h"
-#include "common/SettingsStore.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryDownload.h"
-#include "history/HistoryText.h"
+#include "store/GbkText.h"
+#include "store/SettingsStore.h"
+#include "app/history/HistoryCommands.h"
+#include "engine/history/HistoryDownload.h"
+#include "app/history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace velmora;

@@ -12,14 +12,14 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
-#include "common/AppContext.h"
-#include "common/GbkText.h"
-#include "common/SettingsStore.h"
-#include "history/GamePicker.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryDownload.h"
-#include "history/HistoryPanel.h"
-#include "history/HistoryText.h"
+#include "app/AppContext.h"
+#include "store/GbkText.h"
+#include "store/SettingsStore.h"
+#include "ui/history/GamePicker.h"
+#include "app/history/HistoryCommands.h"
+#include "engine/history/HistoryDownload.h"
+#include "ui/history/HistoryPanel.h"
+#include "app/history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace velmora;

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include "HistoryFixture.h"
-#include "common/GbkText.h"
-#include "history/HistoryText.h"
+#include "store/GbkText.h"
+#include "app/history/HistoryText.h"
 
 using namespace velmora;
 using velmora::test::draw;

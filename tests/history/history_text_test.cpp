@@ -3,9 +3,9 @@
 #include <QFile>
 
 #include "HistoryFixture.h"
-#include "common/GbkText.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryText.h"
+#include "store/GbkText.h"
+#include "app/history/HistoryCommands.h"
+#include "app/history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
 
 using namespace velmora;

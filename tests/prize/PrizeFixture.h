@@ -3,10 +3,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "common/Database.h"
-#include "common/Schemas.h"
-#include "common/Session.h"
-#include "generation/TicketList.h"
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "domain/TicketList.h"
 
 namespace velmora::test {
 

@@ -5,14 +5,15 @@
 #include <QFileInfo>
 #include <limits>
 
+#include "app/ProfileTemplates.h"
 #include "PrizeFixture.h"
-#include "common/GbkText.h"
-#include "common/Paths.h"
-#include "common/SettingsStore.h"
-#include "generation/Combinations.h"
-#include "prize/PrizeCheck.h"
-#include "prize/PrizeReport.h"
-#include "prize/PrizeRules.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "store/SettingsStore.h"
+#include "engine/generation/Combinations.h"
+#include "engine/prize/PrizeCheck.h"
+#include "engine/prize/PrizeReport.h"
+#include "engine/prize/PrizeRules.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -15,14 +15,15 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "app/ProfileTemplates.h"
 #include "PrizeFixture.h"
-#include "common/GbkText.h"
-#include "common/Paths.h"
-#include "common/SettingsStore.h"
-#include "prize/FrmPrize.h"
-#include "prize/FrmYk.h"
-#include "prize/GAganDj.h"
-#include "prize/PrizeReport.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "store/SettingsStore.h"
+#include "ui/prize/FrmPrize.h"
+#include "ui/prize/FrmYk.h"
+#include "ui/prize/GAganDj.h"
+#include "engine/prize/PrizeReport.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/Session.h"
-#include "selection/SelectionController.h"
+#include "app/Session.h"
+#include "app/selection/SelectionController.h"
 
 namespace velmora::test {
 

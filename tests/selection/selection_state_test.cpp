@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "common/Session.h"
-#include "selection/SelectionController.h"
+#include "app/Session.h"
+#include "app/selection/SelectionController.h"
 #include "support/TestEnv.h"
 #include "Plays.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "common/Session.h"
-#include "common/SettingsStore.h"
-#include "selection/SelectionController.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "Plays.h"

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "common/Paths.h"
-#include "common/Schemas.h"
-#include "common/SettingsStore.h"
-#include "shell/PasswordHash.h"
-#include "shell/ProfilePrompts.h"
-#include "shell/ProfileStore.h"
+#include "store/Paths.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "store/SettingsStore.h"
+#include "engine/shell/PasswordHash.h"
+#include "app/shell/ProfilePrompts.h"
+#include "app/shell/ProfileStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

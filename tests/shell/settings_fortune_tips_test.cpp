@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 
-#include "common/GbkText.h"
-#include "common/Session.h"
-#include "selection/Stability.h"
-#include "common/SettingsStore.h"
-#include "shell/Fortune.h"
-#include "shell/GameSettings.h"
-#include "shell/Tips.h"
+#include "store/GbkText.h"
+#include "app/Session.h"
+#include "app/selection/Stability.h"
+#include "store/SettingsStore.h"
+#include "engine/shell/Fortune.h"
+#include "app/shell/GameSettings.h"
+#include "engine/shell/Tips.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

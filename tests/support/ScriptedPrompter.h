@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <deque>
 
-#include "common/Prompter.h"
+#include "app/Prompter.h"
 
 namespace velmora::test {
 

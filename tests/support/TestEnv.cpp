@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "common/Paths.h"
+#include "store/Paths.h"
 
 namespace velmora::test {
 

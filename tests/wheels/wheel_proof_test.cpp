@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/Paths.h"
+#include "store/Paths.h"
 
 namespace {
 

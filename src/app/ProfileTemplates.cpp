@@ -1,0 +1,61 @@
+#include "app/ProfileTemplates.h"
+
+#include <QDir>
+
+#include "app/filter/TemplateReplay.h"
+#include "engine/filter/SavedSettings.h"
+#include "store/Database.h"
+#include "store/Paths.h"
+
+namespace velmora {
+
+namespace {
+
+// The boxes of the 27 filter conditions as saved settings and template steps keep them; the
+// condition registry names them and fixes their order.
+std::vector<Column> conditionColumns() {
+  std::vector<Column> cols;
+  for (const QString& name : filter::settingBoxColumns()) cols.push_back({name, "TEXT"});
+  return cols;
+}
+
+// One saved filter setting, shared by every filter window of the profile; names may repeat.
+TableDef canshuTable() {
+  TableDef t{"Canshu", {{"Name", "TEXT"}, {"opt36", "INTEGER"}}, {}, {}};
+  for (const Column& c : conditionColumns()) t.columns.push_back(c);
+  return t;
+}
+
+// One recorded filter-template step: its kind and every parameter its replay needs.
+TableDef mobanTable() {
+  TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}, {"opt36", "INTEGER"}}, {}, {}};
+  for (const Column& c : conditionColumns()) t.columns.push_back(c);
+  for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
+  for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
+  for (int k = 0; k <= 9; ++k) t.columns.push_back({QStringLiteral("sk%1").arg(k), "INTEGER"});
+  for (const QString& c : filter::templateReplayColumns()) t.columns.push_back({c, "INTEGER"});
+  return t;
+}
+
+TableDef xhmbTable() { return {"Xhmb", {{"Idx", "INTEGER"}, {"cmd", "INTEGER"}, {"nmb", "INTEGER"}}, {}, {}}; }
+
+std::vector<TableDef> filnumTables() { return {canshuTable(), mobanTable(), xhmbTable()}; }
+
+}  // namespace
+
+namespace templates {
+
+void createFilnumSchema(Database& db) { applyTables(db, filnumTables()); }
+
+void ensureTemplates(const QString& folder) {
+  const QString dir = folder.isEmpty() ? dataDir() : folder;
+  QDir().mkpath(dir);
+  writeTemplate(findCaseInsensitive(dir, kHistory), historySchema());
+  writeTemplate(findCaseInsensitive(dir, kFilnum), filnumTables());
+  writeTemplate(findCaseInsensitive(dir, kNumsave), numsaveSchema());
+  writeTemplate(findCaseInsensitive(dir, kGailv), gailvSchema());
+}
+
+}  // namespace templates
+
+}  // namespace velmora

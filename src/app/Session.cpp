@@ -1,0 +1,56 @@
+#include "app/Session.h"
+
+namespace velmora {
+
+Session::Session(QObject* parent) : QObject(parent) { dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_); }
+
+Session::~Session() = default;
+
+std::array<double, 6> Session::positionMeans(int poolSize, bool special) {
+  const double n = poolSize;
+  std::array<double, 6> mean{};
+  if (!special) {
+    for (int k = 1; k <= 5; ++k) mean[k] = (k - 1) * n / 5 + n / 10;
+  } else {
+    for (int k = 1; k <= 4; ++k) mean[k] = (k - 1) * n / 4 + n / 8;
+    mean[5] = n / 2;
+  }
+  return mean;
+}
+
+void Session::setPoolSize(int n) {
+  intBitnum_ = n;
+  dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
+  Q_EMIT poolSizeChanged(n);
+}
+
+void Session::setSpecialNumber(bool on) {
+  blnEspeSL_ = on;
+  dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
+  Q_EMIT specialNumberChanged(on);
+}
+
+void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
+                           std::unique_ptr<Database> filnum) {
+  dbUser_ = std::move(user);
+  dbSave_ = std::move(save);
+  dbFilnum_ = std::move(filnum);
+  if (dbUser_) strUserDb_ = dbUser_->path();
+  Q_EMIT profileOpened();
+}
+
+void Session::closeProfile() {
+  dbUser_.reset();
+  dbSave_.reset();
+  dbFilnum_.reset();
+  fig_.clear();
+  Q_EMIT profileClosed();
+}
+
+void Session::setFig(FigHistory history) {
+  fig_ = std::move(history);
+  blnPicCurrent_ = false;
+  Q_EMIT historyChanged();
+}
+
+}  // namespace velmora

@@ -1,0 +1,96 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "domain/FigHistory.h"
+#include "store/Database.h"
+#include "store/SettingsStore.h"
+
+namespace velmora {
+
+// What the program knows of the current profile and game: the profile's name and databases, the
+// game's N and special-number rule, and the in-memory history. Windows follow its signals instead
+// of being told by each other. The program has one; tests make their own.
+class Session : public QObject {
+  Q_OBJECT
+ public:
+  explicit Session(QObject* parent = nullptr);
+  ~Session() override;
+
+  // ---- the profile
+  const QString& strUser() const { return strUser_; }
+  // Names the profile the next opening opens.
+  void setUser(const QString& name) { strUser_ = name; }
+  // The profile's history database file (<data>/<profile>/<profile>.mdb once opened).
+  const QString& strUserDb() const { return strUserDb_; }
+  void setUserDb(const QString& path) { strUserDb_ = path; }
+  // Slot of the profile in the profile list (1-based; 0 before one was entered).
+  int profileSlot() const { return profileSlot_; }
+  void setProfileSlot(int slot) { profileSlot_ = slot; }
+  // The per-profile settings application ("Vantro" & profile).
+  QString profileApp() const { return profileSettingsApp(strUser_); }
+
+  Database* dbUser() const { return dbUser_.get(); }      // history database
+  Database* dbSave() const { return dbSave_.get(); }      // numsave.mdb
+  Database* dbFilnum() const { return dbFilnum_.get(); }  // filnum.mdb
+  void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
+  void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
+  void setDbFilnum(std::unique_ptr<Database> db) { dbFilnum_ = std::move(db); }
+  // All three at once, as the profile's opening does; announces the opened profile.
+  void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
+  // Closes the profile's databases and forgets its history.
+  void closeProfile();
+
+  // ---- the game
+  int intBitnum() const { return intBitnum_; }  // the game's N (10..30)
+  // Both setters recompute the position means and announce the rule, also when it stays the same.
+  void setPoolSize(int n);
+  bool blnEspeSL() const { return blnEspeSL_; }  // the fifth number is a special number
+  void setSpecialNumber(bool on);
+  // The ideal mean of each position (index 1..5), from N and the special-number rule.
+  const std::array<double, 6>& dblPosMean() const { return dblPosMean_; }
+  static std::array<double, 6> positionMeans(int poolSize, bool special);
+  int intDayin() const { return intDayin_; }  // combinations per printed line
+  void setDayin(int dayin) { intDayin_ = dayin; }
+  // Balls per simulated draw, also the count of numbers a listing combines.
+  int intCapacity() const { return intCapacity_; }
+  void setCapacity(int k) { intCapacity_ = k; }
+
+  // ---- the history
+  const FigHistory& fig() const { return fig_; }
+  // Makes `history` the in-memory history and announces the change.
+  void setFig(FigHistory history);
+  // False after every change of the history, so the history analysis window knows to rebuild.
+  bool blnPicCurrent() const { return blnPicCurrent_; }
+  void setPicCurrent(bool current) { blnPicCurrent_ = current; }
+
+ Q_SIGNALS:
+  void profileOpened();
+  void profileClosed();
+  void poolSizeChanged(int n);
+  void specialNumberChanged(bool on);
+  // The in-memory history changed (after a stored change was committed, or a load).
+  void historyChanged();
+
+ private:
+  QString strUser_;
+  QString strUserDb_;
+  int profileSlot_ = 0;
+  int intBitnum_ = 28;
+  bool blnEspeSL_ = false;
+  std::array<double, 6> dblPosMean_{};
+  int intDayin_ = 5;
+  int intCapacity_ = 5;
+
+  std::unique_ptr<Database> dbUser_;
+  std::unique_ptr<Database> dbSave_;
+  std::unique_ptr<Database> dbFilnum_;
+
+  FigHistory fig_;
+  bool blnPicCurrent_ = false;
+};
+
+}  // namespace velmora

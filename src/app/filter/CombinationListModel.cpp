@@ -1,0 +1,106 @@
+#include "app/filter/CombinationListModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/VbRules.h"
+#include "engine/filter/FilterSteps.h"
+
+namespace velmora::filter {
+
+CombinationListModel::CombinationListModel(CombinationTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+void CombinationListModel::show(std::vector<int> rows, const QString& valueColumn, bool allRows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  grey_.assign(rows_.size(), 0);
+  valueColumn_ = valueColumn;
+  allRows_ = allRows;
+  endResetModel();
+}
+
+namespace {
+template <typename Pred>
+std::vector<int> rowsWhere(const CombinationTable& t, Pred keep) {
+  std::vector<int> rows;
+  rows.reserve(t.unslt.size());
+  for (int r = 0; r < t.rowCount(); ++r)
+    if (keep(static_cast<size_t>(r))) rows.push_back(r);
+  return rows;
+}
+}  // namespace
+
+void CombinationListModel::showRemaining(const QString& valueColumn) {
+  show(rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; }), valueColumn, false);
+}
+
+void CombinationListModel::showRemainingByNumbers() {
+  std::vector<int> rows = rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; });
+  const int w = table_.width();
+  std::stable_sort(rows.begin(), rows.end(), [this, w](int a, int b) {
+    return std::lexicographical_compare(table_.numbers(a), table_.numbers(a) + w, table_.numbers(b),
+                                        table_.numbers(b) + w);
+  });
+  show(std::move(rows), QString(), false);
+}
+
+void CombinationListModel::showPage(int block) {
+  const qint64 first = qint64(block) * kPageSize + 1, last = (qint64(block) + 1) * kPageSize;
+  show(rowsWhere(table_,
+                 [this, first, last](size_t r) { return !table_.unslt[r] && table_.idx[r] >= first && table_.idx[r] <= last; }),
+       QString(), false);
+}
+
+void CombinationListModel::showAllRows() {
+  show(rowsWhere(table_, [](size_t) { return true; }), QStringLiteral("参数"), true);
+}
+
+bool CombinationListModel::toggle(int viewRow) {
+  const bool out = toggleRow(table_, tableRow(viewRow));
+  grey_[static_cast<size_t>(viewRow)] = out;
+  const QModelIndex first = index(viewRow, 0), last = index(viewRow, columnCount() - 1);
+  emit dataChanged(first, last);
+  return out;
+}
+
+int CombinationListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int CombinationListModel::columnCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return 1 + table_.width() + (valueColumn_.isEmpty() ? 0 : 1) + (allRows_ ? 1 : 0);
+}
+
+QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const size_t r = static_cast<size_t>(tableRow(index.row()));
+  const int col = index.column(), w = table_.width();
+  if (role == RemovedByHandRole) return col == 0 && grey_[static_cast<size_t>(index.row())];
+  if (role != Qt::DisplayRole) return {};
+  if (col == 0) return table_.idx[r];
+  if (col <= w) return int(table_.numbers(static_cast<int>(r))[col - 1]);
+  if (col == w + 1) return table_.canshu[r] == kNoValue ? QVariant() : QVariant(table_.canshu[r]);
+  return table_.reason(static_cast<int>(r));
+}
+
+QVariant CombinationListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Vertical) return section + 1;
+  const int w = table_.width();
+  if (section == 0) return QStringLiteral("号码索引");
+  if (section <= w) return QStringLiteral("%1位").arg(section);
+  if (section == w + 1) return valueColumn_;
+  return QStringLiteral("过滤缘故");
+}
+
+std::optional<int> pageBlock(const QString& pageText) {
+  const QString t = pageText.trimmed();
+  if (t.isEmpty() || !t[0].isDigit()) return std::nullopt;
+  const std::optional<qint16> r = roundToInt16(leadingNumber(t) - 1);
+  if (!r) return std::nullopt;
+  return *r;
+}
+
+}  // namespace velmora::filter

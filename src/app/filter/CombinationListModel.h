@@ -1,0 +1,58 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <optional>
+#include <vector>
+
+#include "engine/filter/CombinationTable.h"
+
+namespace velmora::filter {
+
+// The filter window's list over the rows of a combination table in memory: the remaining rows
+// (with the value column of the condition that ran last), one page of them, or every row with its
+// value and reason. A manual toggle keeps the rows listed and greys the first cell of a row it
+// removed, as the list was shown; the next relist shows the remaining rows again.
+class CombinationListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  static constexpr int kPageSize = 10000;
+  // True on the first cell of a row a toggle removed while this list shows; the window paints
+  // that cell RGB(178,178,178).
+  static constexpr int RemovedByHandRole = Qt::UserRole + 1;
+
+  explicit CombinationListModel(CombinationTable& table, QObject* parent = nullptr);
+
+  // The list refresh: every remaining row in idx order; `valueColumn` heads a seventh column
+  // holding `canshu` (none when empty).
+  void showRemaining(const QString& valueColumn = QString());
+  // Every remaining row ordered by its numbers (the rotation lists when they open).
+  void showRemainingByNumbers();
+  // The remaining rows with idx from block × 10000 + 1 to (block + 1) × 10000.
+  void showPage(int block);
+  // Every row, filtered or not, with "参数" (`canshu`) and "过滤缘故" (`Fliter`).
+  void showAllRows();
+
+  bool allRowsView() const { return allRows_; }
+  int tableRow(int viewRow) const { return rows_[static_cast<size_t>(viewRow)]; }
+  // Toggles the row shown at `viewRow` in the table; true when it is out afterwards.
+  bool toggle(int viewRow);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  void show(std::vector<int> rows, const QString& valueColumn, bool allRows);
+
+  CombinationTable& table_;
+  std::vector<int> rows_;
+  std::vector<quint8> grey_;  // per view row: removed by a toggle in this listing
+  QString valueColumn_;
+  bool allRows_ = false;
+};
+
+// The block a page box text asks for: the leading number less one, rounded half to even; nullopt
+// when the text does not begin with a digit. A block beyond the list lists no row.
+std::optional<int> pageBlock(const QString& pageText);
+
+}  // namespace velmora::filter

@@ -1,0 +1,161 @@
+#include "app/filter/Export.h"
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "store/Paths.h"
+#include "app/Prompter.h"
+#include "engine/filter/Conditions.h"
+#include "engine/filter/FilterModes.h"
+
+namespace velmora {
+
+namespace {
+
+// A sheet holds at most this many rows, the header row included.
+constexpr qsizetype kMaxSheetRows = 1048576;
+
+// How often the progress is told, in rows.
+constexpr qsizetype kProgressStep = 4096;
+
+const QString kExportTitle = QStringLiteral("列表显示错误");
+
+QString closeFailure(lxw_error err, int savedErrno) {
+  switch (err) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      return QStringLiteral("无法写入文件: %1").arg(QString::fromLocal8Bit(std::strerror(savedErrno)));
+    case LXW_ERROR_CREATING_TMPFILE:
+      return QStringLiteral("无法建立临时文件(临时文件夹不可写或磁盘已满)");
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      return QStringLiteral("内存不足");
+    default:
+      return QStringLiteral("表格写入出错: %1").arg(QString::fromUtf8(lxw_strerror(err)));
+  }
+}
+
+}  // namespace
+
+std::span<const int> exportOrder() { return filter::exportOrder(); }
+
+QString exportFileName(const QString& table) {
+  for (const filter::FilterMode& mode : filter::filterModes())
+    if (mode.table == table) return mode.exportFile;
+  return table + QStringLiteral(".xlsx");
+}
+
+QString exportPath(const QString& table) { return QDir(dataDir()).filePath(exportFileName(table)); }
+
+ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
+                           QString* error, const ExportProgress& progress) {
+  auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return ExportResult::Failed;
+  };
+  if (rows + 1 > kMaxSheetRows)
+    return fail(QStringLiteral("共%1行,超过表格最多能容纳的%2行").arg(rows).arg(kMaxSheetRows - 1));
+  const QFileInfo target(path);
+  if (!QDir().mkpath(target.absolutePath()))
+    return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
+
+  // The workbook is written beside its final place, so that the rename replaces the old file in one step.
+  QTemporaryFile tmp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
+  tmp.setAutoRemove(false);
+  if (!tmp.open()) return fail(QStringLiteral("无法建立临时文件: %1").arg(tmp.errorString()));
+  const QString tmpPath = tmp.fileName();
+  tmp.close();
+  auto removeTmp = qScopeGuard([&tmpPath] { QFile::remove(tmpPath); });
+
+  const QByteArray nativeTmp = QFile::encodeName(tmpPath);
+  const QByteArray scratch = QFile::encodeName(QDir::tempPath());
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
+  options.tmpdir = const_cast<char*>(scratch.constData());
+  lxw_workbook* book = workbook_new_opt(nativeTmp.constData(), &options);
+  if (!book) return fail(QStringLiteral("内存不足"));
+  lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+  if (!sheet) {
+    lxw_workbook_free(book);
+    return fail(QStringLiteral("无法建立表格"));
+  }
+
+  const int width = int(headers.size());
+  lxw_error writeError = LXW_NO_ERROR;
+  for (int c = 0; c < width; ++c)
+    if (lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), nullptr))
+      writeError = e;
+  std::vector<double> row(std::size_t(std::max(width, 1)), 0.0);
+  for (qsizetype r = 0; r < rows && writeError == LXW_NO_ERROR; ++r) {
+    if (progress && r % kProgressStep == 0 && !progress(r, rows)) {
+      lxw_workbook_free(book);
+      return ExportResult::Cancelled;
+    }
+    cells(r, row.data());
+    for (int c = 0; c < width; ++c)
+      if (lxw_error e = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), row[c], nullptr)) writeError = e;
+  }
+  if (writeError != LXW_NO_ERROR) {
+    lxw_workbook_free(book);
+    return fail(QStringLiteral("表格写入出错: %1").arg(QString::fromUtf8(lxw_strerror(writeError))));
+  }
+  errno = 0;
+  const lxw_error closed = workbook_close(book);
+  if (closed != LXW_NO_ERROR) return fail(closeFailure(closed, errno));
+  if (progress) progress(rows, rows);
+
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(nativeTmp.toStdString()),
+                          std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), ec);
+  if (ec) return fail(QStringLiteral("无法替换原有的文件: %1").arg(QString::fromLocal8Bit(ec.message())));
+  removeTmp.dismiss();
+  return ExportResult::Written;
+}
+
+ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
+                                QString* error, const ExportProgress& progress) {
+  const qsizetype n = qsizetype(rows.size());
+  for (const ExportColumn& c : columns) {
+    if (qsizetype(c.values.size()) != n) {
+      if (error) *error = QStringLiteral("“%1”列的行数(%2)与号码的行数(%3)不符").arg(c.header).arg(c.values.size()).arg(n);
+      return ExportResult::Failed;
+    }
+  }
+  QStringList headers = {QStringLiteral("序号")};
+  for (int k = 1; k <= rows.width; ++k) headers << QStringLiteral("第%1位").arg(k);
+  for (const ExportColumn& c : columns) headers << c.header;
+  const int width = rows.width;
+  auto cells = [&](qsizetype r, double* out) {
+    out[0] = double(r + 1);
+    const quint8* numbers = rows.row(std::size_t(r));
+    for (int k = 0; k < width; ++k) out[1 + k] = numbers[k];
+    for (std::size_t j = 0; j < columns.size(); ++j) out[1 + width + j] = columns[j].values[std::size_t(r)];
+  };
+  return writeWorkbook(path, headers, n, cells, error, progress);
+}
+
+bool finishListExport(ExportResult result, const QString& path, const QString& error,
+                      const std::function<bool(const QString&)>& open) {
+  switch (result) {
+    case ExportResult::Cancelled:
+      return false;
+    case ExportResult::Failed:
+      say(QStringLiteral("多参数列表无法导出到 %1:\n%2").arg(QDir::toNativeSeparators(path), error), kExportTitle,
+          MsgIcon::Warning);
+      return false;
+    case ExportResult::Written:
+      break;
+  }
+  if (open && !open(path))
+    say(QStringLiteral("多参数列表已导出到 %1,但没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
+        kExportTitle, MsgIcon::Warning);
+  return true;
+}
+
+}  // namespace velmora

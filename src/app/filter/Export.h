@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "domain/TicketList.h"
+
+namespace velmora {
+
+// The multi-parameter export: the listed combinations with a serial number and one column per
+// ticked condition, written as a workbook the player's spreadsheet program opens.
+
+// One condition column: its header and its value for every exported row, in row order.
+struct ExportColumn {
+  QString header;
+  std::vector<qint32> values;
+};
+
+// Condition numbers (tick boxes 0..26) in the order their columns follow the numbers; the
+// position conditions 9..13 have no column.
+std::span<const int> exportOrder();
+
+// "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
+QString exportFileName(const QString& table);
+// That file in the data folder.
+QString exportPath(const QString& table);
+
+// Fills the cells of one row (as many as there are headers).
+using RowCells = std::function<void(qsizetype row, double* cells)>;
+// Told how many rows are written; returning false stops the export.
+using ExportProgress = std::function<bool(qsizetype done, qsizetype total)>;
+
+enum class ExportResult { Written, Cancelled, Failed };
+
+// Writes one sheet "Sheet1": the headers as row 1, then `rows` rows of numbers. The workbook goes
+// to a temporary file beside `path` and replaces `path` only when it is complete, so a failed or
+// stopped export leaves the old file as it was. `error` gets the cause of a failure.
+ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
+                           QString* error, const ExportProgress& progress = {});
+
+// The export sheet of a combination list: "序号", "第1位".."第5位" (as many as the rows are
+// wide), then the columns; serial numbers 1..n in the order of `rows`.
+ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
+                                QString* error, const ExportProgress& progress = {});
+
+// The end of the export command: tells the player why a workbook could not be written, or hands
+// the written one to `open` (the desktop's handler) and says so when nothing could open it.
+// True when the workbook was written.
+bool finishListExport(ExportResult result, const QString& path, const QString& error,
+                      const std::function<bool(const QString&)>& open);
+
+}  // namespace velmora

@@ -1,0 +1,331 @@
+#include "app/history/HistoryCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "app/AppTitle.h"
+#include "store/Database.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "domain/VbRules.h"
+#include "engine/history/HistoryDownload.h"
+#include "app/history/HistoryText.h"
+
+namespace velmora::history {
+
+namespace {
+
+void storeFailed(const QString& error) { say(error, texts::kStoreFailedTitle, MsgIcon::Critical); }
+
+void showTextProblem(const TextReadResult& read) {
+  if (read.problem == TextProblem::FiveNumbers)
+    Prompter::current().message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+  else
+    say(textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
+}
+
+// Tells what a read left out: lines whose issue came earlier in the text.
+void reportSkipped(const TextReadResult& read) {
+  if (read.skipped == 0) return;
+  say(QStringLiteral("读入了 %1 期历史号码。有 %2 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
+                     "第一处在第 %3 行：“%4”")
+          .arg(read.draws.size())
+          .arg(read.skipped)
+          .arg(read.firstSkipped.number)
+          .arg(read.firstSkipped.text),
+      texts::kReadTitle);
+}
+
+BusyToken busy() { return Prompter::current().busy(); }
+
+// Asks for the text to read. The chosen file is read where it is and never renamed.
+QString chooseText() {
+  QDir().mkpath(historyTextFolder());
+  const QString path =
+      Prompter::current().openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
+  if (path.isEmpty() || !path.toLower().endsWith("txt")) return {};
+  return path;
+}
+
+}  // namespace
+
+EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
+  auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
+  // Box 5 emptied (by deleting its digits) is no attempt at an entry: nothing to complain about.
+  if (pos(4, 0) == '_' && pos(4, 1) == '_') return EntryOutcome::Waiting;
+  bool incomplete = pos(4, 0) == '_';
+  for (int b = 0; b < 4; ++b) incomplete = incomplete || pos(b, 0) == '_' || pos(b, 1) == '_';
+  if (incomplete) say(texts::kEntryIncomplete, texts::kEntryTitle, MsgIcon::Critical);
+  if (incomplete || pos(4, 1) == '_') return EntryOutcome::Waiting;
+
+  DrawNumbers numbers{};
+  for (int b = 0; b < 5; ++b) {
+    const QString text = boxes[b].left(2);
+    numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
+  }
+  switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
+    case DrawProblem::OutOfRange:
+      say(texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      return EntryOutcome::Refused;
+    case DrawProblem::Repeat:
+      say(texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      return EntryOutcome::Refused;
+    case DrawProblem::None:
+      break;
+  }
+  if (s.fig().intFigCount >= kMaxDraws) {
+    storeFailed(QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    return EntryOutcome::Failed;
+  }
+  QString error;
+  if (!appendDraws(s, {Draw{static_cast<qint32>(nextIssue(s)), numbers}}, &error)) {
+    storeFailed(error);
+    return EntryOutcome::Failed;
+  }
+  return EntryOutcome::Appended;
+}
+
+bool wholeRead(Session& s) {
+  if (!confirm(texts::kWholeReadQuestion, texts::kReadTitle)) return false;
+  const QString path = chooseText();
+  if (path.isEmpty()) return false;
+  BusyToken wait = busy();
+  // A text without a single draw changes nothing.
+  const TextReadResult read = readWholeText(path, s.intBitnum(), s.blnEspeSL());
+  if (read.problem != TextProblem::None) {
+    wait.reset();
+    showTextProblem(read);
+    return false;
+  }
+  QString error;
+  const bool stored = replaceHistory(s, read.draws, &error);
+  wait.reset();
+  if (!stored) {
+    storeFailed(error);
+    return false;
+  }
+  reportSkipped(read);
+  return true;
+}
+
+bool appendRead(Session& s) {
+  if (!confirm(texts::kAppendReadQuestion, texts::kReadTitle)) return false;
+  const QString path = chooseText();
+  if (path.isEmpty()) return false;
+  BusyToken wait = busy();
+  const qint64 newest = s.fig().intFigCount > 0 ? s.fig().lngFig[s.fig().intFigCount][0] : 0;
+  const TextReadResult read = readAppendText(path, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
+  wait.reset();
+  if (read.problem != TextProblem::None) {
+    showTextProblem(read);
+    return false;
+  }
+  if (read.draws.empty()) {
+    say(s.fig().intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
+    return false;
+  }
+  QString error;
+  {
+    BusyToken storing = busy();
+    if (!appendDraws(s, read.draws, &error)) {
+      storing.reset();
+      storeFailed(error);
+      return false;
+    }
+  }
+  reportSkipped(read);
+  return true;
+}
+
+bool deleteLast(Session& s) {
+  if (s.fig().intFigCount < 1) return false;
+  if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
+  QString error;
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = deleteLastDraw(s, &error);
+  }
+  if (!stored) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+bool clearAll(Session& s) {
+  if (!confirm(texts::kClearQuestion, texts::kClearTitle)) return false;
+  QString error;
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = clearHistory(s, &error);
+  }
+  if (!stored) {
+    storeFailed(error);
+    return false;
+  }
+  return true;
+}
+
+EditResult commitCellEdit(Session& s, int row, int column, const QString& text) {
+  const auto value = parseWholeNumber(text);
+  QString error;
+  EditResult result = EditResult::Refused;
+  {
+    BusyToken wait = busy();
+    if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
+    if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error);
+  }
+  if (result == EditResult::Refused && column == 1) say(texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
+  if (result == EditResult::Refused && column >= 2 && column <= 6)
+    say(texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
+  if (result == EditResult::Failed) storeFailed(error);
+  return result;
+}
+
+// ---- downloads ----
+
+namespace {
+
+bool serviceSetUp(QString* host) {
+  *host = downloadHost();
+  if (host->isEmpty()) {
+    say(texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
+    return false;
+  }
+  return true;
+}
+
+void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
+
+bool writeWhole(const QString& path, const QByteArray& data) {
+  // Written beside the target and renamed over it only when complete.
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+struct DownloadedHistory {
+  std::vector<Draw> draws;
+};
+
+// Reads the draws of a downloaded history database: opened read-only, its table and columns
+// checked, every draw checked against N. Nothing of the file is adopted but its draws.
+std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSize, bool special) {
+  auto db = Database::open(path, Database::Mode::ReadOnly);
+  if (!db) return std::nullopt;
+  try {
+    if (!db->tableExists("fig")) return std::nullopt;
+    for (const char* c : {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"})
+      if (!db->hasColumn("fig", c)) return std::nullopt;
+    auto q = db->prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
+    DownloadedHistory out;
+    while (q.executeStep()) {
+      Draw d;
+      for (int k = 0; k < 6; ++k)
+        if (!q.getColumn(k).isInteger()) return std::nullopt;
+      d.issue = q.getColumn(0).getInt();
+      for (int k = 0; k < 5; ++k) d.numbers[k] = q.getColumn(k + 1).getInt();
+      if (normalizeDraw(d.numbers, poolSize, special) != DrawProblem::None) return std::nullopt;
+      out.draws.push_back(d);
+      if (int(out.draws.size()) > kMaxDraws) return std::nullopt;
+    }
+    if (out.draws.empty()) return std::nullopt;
+    return out;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool downloadText(Session& s, const GamePicker& pickGame) {
+  QString host;
+  if (!serviceSetUp(&host)) return false;
+  if (!confirm(texts::kTextDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  const int index = pickGame ? pickGame() : -1;
+  if (index < 0 || index >= downloadGames().size()) return false;
+  const QString game = downloadGames()[index];
+  bool written = false;
+  {
+    BusyToken wait = busy();
+    const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
+    QDir().mkpath(historyTextFolder());
+    written = fetched.ok && writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data);
+  }
+  if (!written) {
+    downloadFailed();
+    return false;
+  }
+  if (!confirm(texts::kTextDownloaded, texts::kUpdateTitle, MsgIcon::None)) return false;
+  return wholeRead(s);
+}
+
+bool downloadDatabase(Session& s, const GamePicker& pickGame) {
+  QString host;
+  if (!serviceSetUp(&host)) return false;
+  if (!confirm(texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  const QString app = s.profileApp();
+  QString game = SettingsStore::get(app, "Initial", "SelectHst");
+  int index = SettingsStore::getInt(app, "Initial", "Selectint", 5);
+  if (game.isEmpty() || !confirm(QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
+    index = pickGame ? pickGame() : -1;
+    if (index < 0 || index >= downloadGames().size()) return false;
+    game = downloadGames()[index];
+    SettingsStore::set(app, "Initial", "SelectHst", game);
+    SettingsStore::set(app, "Initial", "Selectint", QString::number(index));
+  }
+  const int poolSize = poolSizeFromGameName(game);
+  if (poolSize < 10 || poolSize > 30) {
+    downloadFailed();
+    return false;
+  }
+
+  // The download never takes the name of the open history database.
+  const QString folder = profileDir(s.strUser());
+  QString local = QDir(folder).filePath(game + ".mdb");
+  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb()).fileName(), Qt::CaseInsensitive) == 0)
+    local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
+
+  std::optional<DownloadedHistory> got;
+  {
+    BusyToken wait = busy();
+    for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
+      const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
+      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL());
+      if (got) break;
+    }
+    if (!got) QFile::remove(local);
+  }
+  if (!got) {
+    downloadFailed();
+    return false;
+  }
+  const QString question = QStringLiteral("您下载的是：%1 %2 至 %3期，是否确认为当前历史号码？")
+                               .arg(game)
+                               .arg(got->draws.front().issue)
+                               .arg(got->draws.back().issue);
+  if (!confirm(question, texts::kUpdateTitle, MsgIcon::None)) return false;
+
+  // The statistics depend on N: they are computed for the game's N, and the old N stays on failure.
+  QString error;
+  bool stored = false;
+  {
+    BusyToken wait = busy();
+    stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
+  }
+  if (!stored) {
+    downloadFailed();
+    return false;
+  }
+  SettingsStore::set(app, "Initial", "Bitnum", QString::number(poolSize));
+  QFile::remove(local);
+  return true;
+}
+
+}  // namespace velmora::history

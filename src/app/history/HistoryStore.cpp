@@ -1,0 +1,266 @@
+#include "app/history/HistoryStore.h"
+
+#include <algorithm>
+
+#include "store/Database.h"
+#include "store/ErrorText.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "app/history/HistoryText.h"
+
+namespace velmora {
+
+DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
+  for (int n : numbers)
+    if (n < 1 || n > poolSize) return DrawProblem::OutOfRange;
+  for (int i = 1; i < 5; ++i)
+    for (int j = 0; j < i; ++j)
+      if (numbers[i] == numbers[j]) return DrawProblem::Repeat;
+  std::sort(numbers.begin(), numbers.begin() + (special ? 4 : 5));
+  return DrawProblem::None;
+}
+
+void NumberCounts::add(const DrawNumbers& numbers) {
+  for (int n = 1; n <= 30; ++n) ++omissions[n];
+  for (int n : numbers) {
+    omissions[n] = 0;
+    ++occurrences[n];
+  }
+}
+
+namespace {
+DrawNumbers numbersOf(const std::array<qint32, 6>& row) { return {row[1], row[2], row[3], row[4], row[5]}; }
+}  // namespace
+
+NumberCounts countDraws(const FigHistory& h, int last) {
+  NumberCounts counts;
+  for (int r = 1; r <= last; ++r) counts.add(numbersOf(h.lngFig[r]));
+  return counts;
+}
+
+void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
+  h.intYlqs = counts.omissions;
+  h.intGlnum = counts.occurrences;
+  h.lngBallCount = 5 * h.intFigCount;
+  for (int n = 0; n <= 30; ++n)
+    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
+}
+
+void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
+                      const RowSink& sink) {
+  const int count = static_cast<int>(h.lngFig.size()) - 1;
+  h.intFigCount = count;
+  for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
+  NumberCounts counts;
+  for (int r = 1; r <= count; ++r) {
+    const DrawNumbers numbers = numbersOf(h.lngFig[r]);
+    if (r >= from) {
+      const DrawNumbers previous = numbersOf(h.lngFig[r - 1]);
+      std::array<int, 5> before{};
+      for (int k = 0; k < 5; ++k) before[k] = counts.omissions[numbers[k]];
+      const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
+      for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
+    }
+    counts.add(numbers);
+    if (r >= from && sink) sink(r, counts.omissions);
+  }
+  setNumberCounts(h, counts);
+}
+
+namespace history {
+
+namespace {
+
+void fail(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+bool ready(Session& s, QString* error) {
+  if (!s.dbUser()) {
+    fail(error, QStringLiteral("历史号码数据库没有打开"));
+    return false;
+  }
+  return true;
+}
+
+// Whether the stored rows before `from` are draws 1..from-1 in both fig and Ylqs, the newest of
+// them with the omission counts its draws give. An older or hand-edited file can have gaps in
+// Idx, omission rows missing or stale counts.
+bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
+  const int keep = from - 1;
+  auto f = db.prepare("SELECT count(*), count(DISTINCT Idx), coalesce(min(Idx), 1), coalesce(max(Idx), 0) FROM fig "
+                      "WHERE Idx < ?");
+  f.bind(1, from);
+  f.executeStep();
+  if (f.getColumn(0).getInt() != keep || f.getColumn(1).getInt() != keep || f.getColumn(2).getInt() < 1 ||
+      f.getColumn(3).getInt() != keep)
+    return false;
+  if (keep == 0) return true;
+  const std::array<qint16, 31> omissions = countDraws(work, keep).omissions;
+  QStringList cols = {"Qihao"};
+  for (int n = 1; n <= 30; ++n) cols << QStringLiteral("ylqs%1").arg(n);
+  auto y = db.prepare("SELECT " + cols.join(',') + " FROM Ylqs ORDER BY rowid LIMIT 1 OFFSET ?");
+  y.bind(1, keep - 1);
+  if (!y.executeStep() || y.getColumn(0).getInt() != work.lngFig[keep][0]) return false;
+  for (int n = 1; n <= 30; ++n)
+    if (y.getColumn(n).getInt() != omissions[n]) return false;
+  return true;
+}
+
+// Writes rows `from`..end of `work` in place of the stored rows `from`..end, and the 30
+// frequency rows, in one transaction, with the statistics of a game of `poolSize` numbers; then
+// makes that the session's N and `work` the in-memory history.
+bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error, int poolSize) {
+  if (!ready(s, error)) return false;
+  const int count = static_cast<int>(work.lngFig.size()) - 1;
+  if (count > kMaxDraws) {
+    fail(error, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    return false;
+  }
+  try {
+    Database& db = *s.dbUser();
+    Transaction tx(db);
+    // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
+    if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
+    {
+      auto del = db.prepare("DELETE FROM fig WHERE Idx >= ?");
+      del.bind(1, from);
+      del.exec();
+      // Ylqs has no position column: its rows stand in draw order.
+      auto delY = db.prepare(
+          "DELETE FROM Ylqs WHERE rowid IN (SELECT rowid FROM Ylqs ORDER BY rowid LIMIT -1 OFFSET ?)");
+      delY.bind(1, from - 1);
+      delY.exec();
+    }
+    QStringList figCols = {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
+    figCols += figStatColumns();
+    QStringList quoted, marks;
+    for (const QString& c : figCols) {
+      quoted << quoteIdentifier(c);
+      marks << "?";
+    }
+    auto insFig = db.prepare("INSERT INTO fig (" + quoted.join(',') + ") VALUES (" + marks.join(',') + ")");
+    QStringList ylqsCols = {"Qihao"}, ylqsMarks = {"?"};
+    for (int n = 1; n <= 30; ++n) {
+      ylqsCols << QStringLiteral("ylqs%1").arg(n);
+      ylqsMarks << "?";
+    }
+    auto insY = db.prepare("INSERT INTO Ylqs (" + ylqsCols.join(',') + ") VALUES (" + ylqsMarks.join(',') + ")");
+
+    recomputeHistory(work, from, poolSize, Session::positionMeans(poolSize, s.blnEspeSL()), [&](int r, const std::array<qint16, 31>& om) {
+      const auto& row = work.lngFig[r];
+      insFig.bind(1, r);
+      for (int k = 0; k < 6; ++k) insFig.bind(2 + k, row[k]);
+      for (int c = 0; c < kStatCount; ++c) {
+        const double v = work.FigArrays[c][r];
+        if (isIntegerStat(c)) insFig.bind(8 + c, static_cast<int64_t>(v));
+        else insFig.bind(8 + c, v);
+      }
+      insFig.exec();
+      insFig.reset();
+      insY.bind(1, row[0]);
+      for (int n = 1; n <= 30; ++n) insY.bind(1 + n, om[n]);
+      insY.exec();
+      insY.reset();
+    });
+
+    // Frequency rows by position: row k is number k; all 30 are written, zeros for an empty history.
+    std::vector<int64_t> rowids;
+    {
+      auto q = db.prepare("SELECT rowid FROM Gailv ORDER BY rowid");
+      while (q.executeStep()) rowids.push_back(q.getColumn(0).getInt64());
+    }
+    auto upd = db.prepare("UPDATE Gailv SET Number = ?, gailv = ?, Glnum = ? WHERE rowid = ?");
+    auto insG = db.prepare("INSERT INTO Gailv (Number, gailv, Glnum) VALUES (?, ?, ?)");
+    for (int n = 1; n <= 30; ++n) {
+      auto& st = n <= int(rowids.size()) ? upd : insG;
+      st.bind(1, n);
+      st.bind(2, work.dblGailv[n]);
+      st.bind(3, work.intGlnum[n]);
+      if (n <= int(rowids.size())) st.bind(4, static_cast<int64_t>(rowids[n - 1]));
+      st.exec();
+      st.reset();
+    }
+    tx.commit();
+  } catch (const std::exception& e) {
+    fail(error, QStringLiteral("历史号码数据库 %1 写入失败：%2").arg(s.dbUser()->path(), describeDbError(e)));
+    return false;
+  }
+  work.blnFigLoaded = true;
+  if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
+  s.setFig(std::move(work));
+  // The text is a copy of the stored history; a failure to write it leaves the history intact.
+  if (rewriteText) SaveHistoryText(s);
+  return true;
+}
+
+}  // namespace
+
+qint64 nextIssue(const Session& s) {
+  const int count = s.fig().intFigCount;
+  return (count > 0 ? qint64(s.fig().lngFig[count][0]) : 0) + 1;
+}
+
+bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
+  // A stored history that could not be read is empty in memory; appending to that copy would
+  // write over the stored draws. Only a whole read, a download or clearing replaces them.
+  if (!s.fig().blnFigLoaded) {
+    fail(error, QStringLiteral("历史号码数据库中的历史号码无法读入,不能追加。请整体读取历史号码文本、下载历史号码或清空历史号码。"));
+    return false;
+  }
+  FigHistory work = s.fig();
+  work.lngFig.resize(work.intFigCount + 1);
+  const int from = work.intFigCount + 1;
+  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return store(s, std::move(work), from, true, error, s.intBitnum());
+}
+
+bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error) {
+  return replaceHistoryOfGame(s, draws, s.intBitnum(), error);
+}
+
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error) {
+  FigHistory work;
+  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return store(s, std::move(work), 1, true, error, poolSize);
+}
+
+bool deleteLastDraw(Session& s, QString* error) {
+  if (s.fig().intFigCount < 1) return true;
+  FigHistory work = s.fig();
+  work.lngFig.resize(work.intFigCount);
+  return store(s, std::move(work), s.fig().intFigCount, true, error, s.intBitnum());
+}
+
+bool clearHistory(Session& s, QString* error) { return store(s, FigHistory{}, 1, false, error, s.intBitnum()); }
+
+EditResult editNumber(Session& s, int row, int position, int value, QString* error) {
+  if (row < 1 || row > s.fig().intFigCount || position < 1 || position > 5) return EditResult::Refused;
+  FigHistory work = s.fig();
+  work.lngFig.resize(work.intFigCount + 1);
+  auto& r = work.lngFig[row];
+  DrawNumbers numbers{r[1], r[2], r[3], r[4], r[5]};
+  numbers[position - 1] = value;
+  // The new value must keep the stored order: it may not pass a neighbour.
+  const int basics = s.blnEspeSL() ? 4 : 5;
+  DrawNumbers check = numbers;
+  if (normalizeDraw(check, s.intBitnum(), s.blnEspeSL()) != DrawProblem::None || check != numbers ||
+      (position <= basics && !std::is_sorted(numbers.begin(), numbers.begin() + basics)))
+    return EditResult::Refused;
+  for (int k = 0; k < 5; ++k) r[k + 1] = numbers[k];
+  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
+}
+
+EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
+  if (row < 1 || row > s.fig().intFigCount) return EditResult::Refused;
+  const qint64 last = issue + (s.fig().intFigCount - row);
+  // Issues up to 1000000 are not written to the history text, so they would not survive it.
+  if (issue <= 1000000 || last > 9999999) return EditResult::Refused;
+  FigHistory work = s.fig();
+  work.lngFig.resize(work.intFigCount + 1);
+  for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));
+  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
+}
+
+}  // namespace history
+}  // namespace velmora

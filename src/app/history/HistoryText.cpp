@@ -1,0 +1,306 @@
+#include "app/history/HistoryText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "domain/VbRules.h"
+
+namespace velmora {
+
+QString historyTextFolder() { return QDir(dataDir()).filePath(QStringLiteral("Tessan历史号码")); }
+
+QString historyTextPath(const QString& profile) {
+  return QDir(historyTextFolder()).filePath(profile + QStringLiteral(" 选5号码.TXT"));
+}
+
+QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
+  QString line;
+  if (issue > 1000000) line = sevenDigits(issue) + ' ';
+  for (int n : numbers) line += twoDigits(n) + ' ';
+  return line;
+}
+
+namespace {
+
+QStringList storedHistoryLines(const Session& s) {
+  QStringList lines;
+  lines.reserve(s.fig().intFigCount);
+  for (int r = 1; r <= s.fig().intFigCount; ++r) {
+    const auto& row = s.fig().lngFig[r];
+    lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
+  }
+  return lines;
+}
+
+bool isAscii(const QByteArray& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+bool SaveHistoryText(const Session& s, QString* error) {
+  QDir().mkpath(historyTextFolder());
+  return writeGbkLines(historyTextPath(s.strUser()), storedHistoryLines(s), error);
+}
+
+TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
+  auto refuse = [&](TextProblem problem, const QString& why) {
+    if (detail) *detail = why;
+    return problem;
+  };
+  const auto tooLarge = [&](qint64 size) {
+    return refuse(TextProblem::TooLarge,
+                  QStringLiteral("文件 %1 有 %2 MB，超过了 %3 MB：这不是历史号码文本（%4 期历史号码也只有约 1 MB）。")
+                      .arg(path)
+                      .arg(double(size) / (1024 * 1024), 0, 'f', 1)
+                      .arg(kMaxHistoryTextBytes / (1024 * 1024))
+                      .arg(kMaxDraws));
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return refuse(TextProblem::Unreadable, QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+  if (file.size() > kMaxHistoryTextBytes) return tooLarge(file.size());
+
+  // Lines are cut at LF in the raw bytes: no byte of a GBK character is LF, so a cut never falls
+  // inside one. Lines of digits and spaces need no decoding.
+  QByteArray carry;
+  qint64 carryStart = 0;  // position of carry's first byte in the file
+  qint64 total = 0;
+  int lineNumber = 0;
+  bool first = true;
+  auto handle = [&](QByteArray bytes, qint64 start) -> std::optional<TextProblem> {
+    if (bytes.endsWith('\r')) bytes.chop(1);
+    QString text;
+    if (isAscii(bytes)) {
+      text = QString::fromLatin1(bytes);
+    } else {
+      QString why;
+      auto decoded = decodeGbk(bytes, &why, start);
+      if (!decoded) return refuse(TextProblem::NotGbk, QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, why));
+      text = *decoded;
+    }
+    if (!sink(++lineNumber, text)) return TextProblem::None;
+    return std::nullopt;
+  };
+  while (true) {
+    QByteArray block = file.read(1 << 16);
+    if (block.isEmpty()) break;
+    total += block.size();
+    // Checked while reading too: a pipe or a growing file has no size to check beforehand.
+    if (total > kMaxHistoryTextBytes) return tooLarge(total);
+    if (first) {
+      first = false;
+      if (block.startsWith("\xEF\xBB\xBF")) {
+        block.remove(0, 3);
+        carryStart = 3;
+      }
+    }
+    const qsizetype searched = carry.size();  // the bytes carried over hold no line end
+    carry += block;
+    qsizetype from = 0;
+    for (qsizetype nl; (nl = carry.indexOf('\n', std::max(from, searched))) >= 0; from = nl + 1) {
+      if (nl == from || (nl == from + 1 && carry[from] == '\r')) {
+        ++lineNumber;  // an empty line: counted, not handed on
+        continue;
+      }
+      if (auto stop = handle(carry.mid(from, nl - from), carryStart + from)) return *stop;
+    }
+    carry.remove(0, from);
+    carryStart += from;
+  }
+  if (file.error() != QFileDevice::NoError)
+    return refuse(TextProblem::Unreadable, QStringLiteral("读取文件 %1 出错：%2").arg(path, file.errorString()));
+  if (!carry.isEmpty()) {
+    if (auto stop = handle(carry, carryStart)) return *stop;
+  }
+  return TextProblem::None;
+}
+
+ParsedLine parseHistoryLine(const QString& line) {
+  ParsedLine out;
+  auto digit = [&](int i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  // Any character that is not part of an issue or of a two-digit number separates. The last
+  // character on its own is never taken: a number needs two digits.
+  int p = 0;
+  while (p + 1 < line.size()) {
+    bool seven = p + 7 <= line.size();
+    for (int i = p; seven && i < p + 7; ++i) seven = digit(i);
+    if (seven) {
+      if (out.hasIssue) {
+        out.unusedDigits += 7;  // a second issue would silently replace the first
+      } else {
+        out.hasIssue = true;
+        out.issue = line.mid(p, 7).toLongLong();
+      }
+      if (digit(p + 7)) ++out.unusedDigits;  // the character after the issue is passed over
+      p += 8;
+    } else if (digit(p) && digit(p + 1)) {
+      out.numbers.push_back(line.mid(p, 2).toInt());
+      p += 2;
+    } else {
+      if (digit(p)) ++out.unusedDigits;
+      ++p;
+    }
+  }
+  if (digit(p)) ++out.unusedDigits;
+  return out;
+}
+
+namespace {
+
+// Checks a parsed line and puts its numbers into stored form.
+TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, Draw& draw) {
+  if (parsed.numbers.size() < 5) return TextProblem::FiveNumbers;
+  if (parsed.numbers.size() > 5 || parsed.unusedDigits > 0) return TextProblem::Format;
+  std::copy(parsed.numbers.begin(), parsed.numbers.end(), draw.numbers.begin());
+  if (normalizeDraw(draw.numbers, poolSize, special) != DrawProblem::None) return TextProblem::Format;
+  return TextProblem::None;
+}
+
+bool startsWithIssue(const QString& line, qint64* issue) {
+  int p = 0;
+  while (p < line.size() && line[p] == ' ') ++p;
+  const QString head = line.mid(p, 7);
+  if (head.size() < 7) return false;
+  for (QChar c : head)
+    if (c < '0' || c > '9') return false;
+  if (p + 7 < line.size() && line[p + 7].isDigit()) return false;
+  *issue = head.toLongLong();
+  return true;
+}
+
+// The state both reads share: the draws taken, the issues seen, the lines left out.
+struct TextReader {
+  TextReadResult out;
+  std::unordered_set<qint64> seen;
+
+  bool refuse(TextProblem problem, int number, const QString& line) {
+    out.problem = problem;
+    out.badLine = {number, line};
+    return false;
+  }
+  // Takes a draw unless its issue came earlier in the text (the first one stays).
+  bool take(const Draw& draw, int number, const QString& line, int limit) {
+    if (!seen.insert(draw.issue).second) {
+      if (out.skipped++ == 0) out.firstSkipped = {number, line};
+      return true;
+    }
+    out.draws.push_back(draw);
+    if (int(out.draws.size()) > limit) {
+      out.problem = TextProblem::TooManyDraws;
+      out.detail = QStringLiteral("历史号码最多只能有 %1 期，读入这个文本会超过这个数目。").arg(kMaxDraws);
+      return false;
+    }
+    return true;
+  }
+  TextReadResult finish(TextProblem fileProblem, QString fileDetail) {
+    if (fileProblem != TextProblem::None) {
+      out.problem = fileProblem;
+      out.detail = std::move(fileDetail);
+    }
+    if (out.problem != TextProblem::None) {
+      out.draws.clear();
+      return std::move(out);
+    }
+    // Draws are stored in issue order, whatever order the text gave them in (many texts list the
+    // newest draw first).
+    std::stable_sort(out.draws.begin(), out.draws.end(), [](const Draw& a, const Draw& b) { return a.issue < b.issue; });
+    return std::move(out);
+  }
+};
+
+}  // namespace
+
+TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
+  TextReader reader;
+  qint64 previous = 0;
+  QString detail;
+  const TextProblem fileProblem = forEachHistoryTextLine(
+      path,
+      [&](int number, const QString& line) {
+        if (line.isEmpty()) return true;
+        const ParsedLine parsed = parseHistoryLine(line);
+        Draw draw;
+        if (const TextProblem p = toDraw(parsed, poolSize, special, draw); p != TextProblem::None)
+          return reader.refuse(p, number, line);
+        draw.issue = static_cast<qint32>(parsed.hasIssue ? parsed.issue : previous + 1);
+        previous = draw.issue;
+        return reader.take(draw, number, line, kMaxDraws);
+      },
+      &detail);
+  TextReadResult out = reader.finish(fileProblem, detail);
+  if (out.problem == TextProblem::None && out.draws.empty()) {
+    out.problem = TextProblem::NoDraw;
+    out.detail = QStringLiteral("文件 %1 中没有一行有效的历史号码。").arg(path);
+  }
+  return out;
+}
+
+TextReadResult readAppendText(const QString& path, qint64 newestIssue, int storedCount, int poolSize, bool special) {
+  TextReader reader;
+  QString detail;
+  const TextProblem fileProblem = forEachHistoryTextLine(
+      path,
+      [&](int number, const QString& line) {
+        if (line.isEmpty()) return true;
+        qint64 issue = 0;
+        if (!startsWithIssue(line, &issue)) return reader.refuse(TextProblem::Format, number, line);
+        // Lines up to the newest stored draw are the part already stored.
+        if (issue <= newestIssue) return true;
+        Draw draw;
+        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, draw); p != TextProblem::None)
+          return reader.refuse(p, number, line);
+        draw.issue = static_cast<qint32>(issue);
+        return reader.take(draw, number, line, kMaxDraws - storedCount);
+      },
+      &detail);
+  return reader.finish(fileProblem, detail);
+}
+
+QString textProblemMessage(const TextReadResult& read) {
+  const QString base = read.problem == TextProblem::FiveNumbers ? texts::kFiveNumbers : texts::kFormat;
+  if (read.problem == TextProblem::FiveNumbers || read.problem == TextProblem::Format)
+    return base + QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(read.badLine.text);
+  return base + "\n\n" + read.detail;
+}
+
+TextSync bringHistoryTextInStep(const Session& s) {
+  TextSync out;
+  if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
+  const QString path = historyTextPath(s.strUser());
+  const QStringList expected = storedHistoryLines(s);
+  if (QFileInfo::exists(path)) {
+    // Compared line by line as the writer writes them; blank lines and the blanks at the ends of a
+    // line are an editor's, not a difference.
+    int matched = 0;
+    bool same = true;
+    const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
+      const QString text = line.trimmed();
+      if (text.isEmpty()) return true;
+      same = matched < expected.size() && expected[matched].trimmed() == text;
+      ++matched;
+      return same;
+    });
+    if (problem == TextProblem::None && same && matched == expected.size()) return out;
+    out.keptAs = datedSiblingPath(path, QString());
+    if (!QFile::copy(path, out.keptAs)) {
+      out.outcome = TextSync::Outcome::Failed;
+      out.error = QStringLiteral("无法把 %1 复制为 %2").arg(path, out.keptAs);
+      return out;
+    }
+    out.outcome = TextSync::Outcome::Replaced;
+  } else {
+    out.outcome = TextSync::Outcome::Written;
+  }
+  if (!SaveHistoryText(s, &out.error)) out.outcome = TextSync::Outcome::Failed;
+  return out;
+}
+
+}  // namespace velmora

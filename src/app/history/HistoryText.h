@@ -1,0 +1,95 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "app/history/HistoryStore.h"
+
+namespace velmora {
+
+class Session;
+
+// The folder of the history texts and the profile's own text in it.
+QString historyTextFolder();
+QString historyTextPath(const QString& profile);
+
+// One line of the history text: the issue (only above 1000000) and the five numbers as two
+// digits, each followed by a space.
+QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers);
+
+// Rewrites the profile's history text from the stored history (GBK, CR LF).
+bool SaveHistoryText(const Session& s, QString* error = nullptr);
+
+// A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
+// is refused before a byte of it is read.
+inline constexpr qint64 kMaxHistoryTextBytes = 8 * 1024 * 1024;
+
+// Why a history text was refused. FiveNumbers and Format name a line; the others the file.
+enum class TextProblem { None, FiveNumbers, Format, Unreadable, TooLarge, NotGbk, TooManyDraws, NoDraw };
+
+// Feeds the lines of a history text to `sink` one at a time (1-based number, text without its
+// line end), reading the file in blocks: GBK, lines ending in CR LF or LF; a UTF-8 byte-order mark
+// an editor may have put in front is skipped (the content is digits and spaces). Stops when `sink`
+// returns false. Empty lines are counted but not handed on. Returns the file's own problem
+// (Unreadable, TooLarge, NotGbk) with `detail`.
+using TextLineSink = std::function<bool(int lineNumber, const QString& line)>;
+TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail = nullptr);
+
+// What one line yields: a seven-digit issue where the line has one, its two-digit numbers, and
+// how many digits the scan could not use (a single digit, the third digit of a run, the digit
+// after a seven-digit issue, a second issue): a line with an unused digit is misread if taken.
+struct ParsedLine {
+  bool hasIssue = false;
+  qint64 issue = 0;
+  std::vector<int> numbers;
+  int unusedDigits = 0;
+};
+ParsedLine parseHistoryLine(const QString& line);
+
+struct TextLine {
+  int number = 0;  // 1-based
+  QString text;
+};
+
+struct TextReadResult {
+  TextProblem problem = TextProblem::None;
+  QString detail;    // the cause of a refusal of the whole file
+  TextLine badLine;  // the line refused (FiveNumbers, Format)
+  int skipped = 0;   // lines left out because their issue came earlier in the text
+  TextLine firstSkipped;
+  std::vector<Draw> draws;  // in issue order
+};
+
+// Whole read: every non-empty line is a draw; a line without an issue follows the line before.
+TextReadResult readWholeText(const QString& path, int poolSize, bool special);
+
+// Append read: every non-empty line starts with a seven-digit issue; only issues newer than
+// `newestIssue` are taken, each once. `storedCount` bounds the history size.
+TextReadResult readAppendText(const QString& path, qint64 newestIssue, int storedCount, int poolSize, bool special);
+
+// The message of a refused text: the system's message and, after it, the line or the cause.
+QString textProblemMessage(const TextReadResult& read);
+
+// Brings the profile's history text in step with the stored history, which is the store of
+// record: a crash between a writer's commit and its rewrite of the text leaves the older text
+// behind, and reading that later would put the older history back. A text that differs from the
+// stored draws is kept under a dated name and the text is written anew; a missing text is written.
+// An empty stored history leaves the text alone (clearing keeps it, so a whole read restores it).
+struct TextSync {
+  enum class Outcome { InStep, Written, Replaced, Failed } outcome = Outcome::InStep;
+  QString keptAs;  // where the differing text now is (Replaced)
+  QString error;   // Failed
+};
+TextSync bringHistoryTextInStep(const Session& s);
+
+namespace texts {
+inline const QString kFiveNumbers = QStringLiteral("请检查您的历史号码文本都是由5个号码组成，中间由空格分开");
+inline const QString kFiveNumbersTitle = QStringLiteral("历史号码文本错误");
+inline const QString kFormat = QStringLiteral(
+    "文件不存在,名字有冲突或格式不正确,请在本软件目录下察看是否存在历史号码的文本文件(前面顶格[可以有7位的历史期号{如2002001}]"
+    "按顺序每行一期历史号码共计5个数[或者4+1基本号码按顺序，特别号码列最后]，中间用空格符分离).然后稍后再次读入.");
+inline const QString kFormatTitle = QStringLiteral("输入错误");
+}  // namespace texts
+
+}  // namespace velmora

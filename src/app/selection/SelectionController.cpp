@@ -1,0 +1,404 @@
+#include "app/selection/SelectionController.h"
+
+#include <algorithm>
+#include <QMetaMethod>
+#include <exception>
+
+#include "store/ErrorText.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "domain/VbRules.h"
+#include "engine/selection/SavedSelections.h"
+#include "app/selection/SelectionTemplate.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kPanel3 = QStringLiteral("StatusBar1_Panel3");
+
+QString button(int k) { return QStringLiteral("Command1_%1").arg(k); }
+
+}  // namespace
+
+std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
+                                  int hi) {
+  for (;;) {
+    const QString answer = Prompter::current().input(prompt, title, defaultText);
+    if (answer.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<int> v = parseWholeNumber(answer);
+    if (v && *v >= lo && *v <= hi) return v;
+    say(QStringLiteral("请输入%1到%2之间的整数数字").arg(lo).arg(hi), title, MsgIcon::Warning);
+  }
+}
+
+SelectionController::SelectionController(Session& session, QObject* parent) : QObject(parent), session_(session) {}
+
+int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
+
+int SelectionController::capacity() const { return session_.intCapacity(); }
+void SelectionController::setCapacity(int k) { session_.setCapacity(k); }
+
+QString SelectionController::shareText(double pct) {
+  QString s = QString::number(pct, 'g', 15);
+  if (s.contains(QLatin1Char('e'))) {
+    s = QString::number(pct, 'f', 15);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
+  }
+  return s;
+}
+
+void SelectionController::publish() {
+  if (ui_.hasPending()) Q_EMIT uiChanged();
+}
+
+void SelectionController::initForWindow() {
+  setTimer(false);
+  // A new main window starts a new session of play: nothing of an earlier window carries over.
+  ui_.clear();
+  sim_.intMultiNum = 0;
+  sim_.blnMulti = false;
+  sel_.clear();
+  sim_.clearStats();
+  sim_.intSteadyCount = 0;
+  sim_.intMultiRun = 0;
+  sim_.multiPicks.clear();
+  sim_.multiBatchReady = false;
+  blnDantuoMenu_ = false;
+  blnFromDraw = false;
+  inTick_ = false;
+  setCapacity(5);
+  const int N = poolSize();
+  setStart(false);
+  setPause(false);
+  setReset(false);
+  setListing(false);
+  ui_.setEnabled("Command42", false);
+  ui_.setToolTip("Command45", QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
+  for (int k = 1; k <= 30; ++k) {
+    ui_.setEnabled(button(k), k <= N);
+    ui_.setChecked(button(k), false);
+  }
+  showLists();
+  for (int k = 5; k <= 15; ++k) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(k), k == 5);
+  placeBallLabels(5);
+  loadStability();
+  publish();
+}
+
+// ---------------------------------------------------------------- selection
+
+void SelectionController::showLists() {
+  ui_.setText("Label100", sel_.selText());
+  ui_.setText("Label5", QString::number(sel_.intSelCount));
+  ui_.setText("Label8", sel_.danText());
+  ui_.setText("Label19", QString::number(sel_.intDanCount));
+}
+
+void SelectionController::startRule() {
+  const int total = sel_.intSelCount + sel_.intDanCount;
+  setStart(total >= 6 && sel_.intDanCount <= 4);
+  sel_.blnDanMode = sel_.intDanCount != 0;
+  if (total > 5) zhushu(sel_.intSelCount, 5 - sel_.intDanCount);
+}
+
+void SelectionController::zhushu(int a, int b) {
+  ui_.setText(kPanel3, zhushuText(a, b, sel_.intDanCount));
+  publish();
+}
+
+void SelectionController::cmdClkCore(int x) {
+  if (x < 1 || x > 30) return;
+  sel_.intLastNum = x;
+  if (sel_.blnIsDan[x]) {
+    sel_.blnIsDan[x] = false;
+    sel_.removeDan(x);
+  }
+  sel_.blnIsSel[x] = !sel_.blnIsSel[x];
+  if (sel_.blnIsSel[x]) {
+    ui_.setChecked(button(x), true);
+    ui_.setEnabled("Command42", true);
+    sel_.appendSel(x);
+  } else {
+    ui_.setChecked(button(x), false);
+    sel_.removeSel(x);
+  }
+  showLists();
+  startRule();
+}
+
+void SelectionController::cmdClk(int x) {
+  cmdClkCore(x);
+  publish();
+}
+
+void SelectionController::numberLeftClick(int x) {
+  // Only the numbers of the current game can be chosen by hand.
+  if (x < 1 || x > poolSize()) {
+    publish();
+    return;
+  }
+  cmdClkCore(x);
+  if (sel_.intDanCount != 0) dantuomnu();
+  publish();
+}
+
+void SelectionController::numberRightClick(int x) {
+  if (x >= 1 && x <= 30) sel_.intLastNum = x;
+}
+
+void SelectionController::numberRightClickDone() {
+  if (sel_.intDanCount != 0) dantuomnu();
+  publish();
+}
+
+void SelectionController::bankerToggleCore() {
+  const int x = sel_.intLastNum;
+  if (x < 1 || x > 30) return;
+  if (sel_.blnIsSel[x]) {
+    sel_.blnIsSel[x] = false;
+    sel_.removeSel(x);
+    ui_.setChecked(button(x), false);
+  }
+  sel_.blnIsDan[x] = !sel_.blnIsDan[x];
+  if (sel_.blnIsDan[x])
+    sel_.appendDan(x);
+  else
+    sel_.removeDan(x);
+  showLists();
+  startRule();
+}
+
+void SelectionController::bankerToggle() {
+  bankerToggleCore();
+  publish();
+}
+
+void SelectionController::selectAll() {
+  const int N = poolSize();
+  sel_.intSelCount = N;
+  for (int k = 1; k <= 30; ++k) {
+    const bool in = k <= N;
+    sel_.blnIsSel[k] = in;
+    sel_.intSelNums[k] = in ? k : 0;
+    sel_.intSelPos[k] = in ? k : 0;
+    sel_.blnIsDan[k] = false;
+    sel_.intDanPos[k] = 0;
+    sel_.intDanNums[k] = 0;
+    ui_.setChecked(button(k), in);
+  }
+  ui_.setEnabled("Command42", true);
+  sel_.intDanCount = 0;
+  showLists();
+  startRule();
+  publish();
+}
+
+void SelectionController::invert() {
+  setTimer(false);
+  const int N = poolSize();
+  std::vector<int> fresh;
+  for (int k = 1; k <= 30; ++k) {
+    const bool wasSel = sel_.blnIsSel[k];
+    const bool dan = sel_.blnIsDan[k];
+    const bool nowSel = k <= N && !dan && !wasSel;
+    if (nowSel) fresh.push_back(k);
+    sel_.blnIsSel[k] = nowSel;
+    sel_.intSelPos[k] = 0;
+    ui_.setChecked(button(k), nowSel);
+  }
+  sel_.intSelNums.fill(0);
+  sel_.intSelCount = 0;
+  for (int k : fresh) sel_.appendSel(k);
+  showLists();
+  startRule();
+  publish();
+}
+
+void SelectionController::clearCore() {
+  setTimer(false);
+  const int N = poolSize();
+  for (int k = 1; k <= 30; ++k) {
+    sel_.blnIsDan[k] = false;
+    sel_.blnIsSel[k] = false;
+    sel_.intSelPos[k] = 0;
+    sel_.intDanPos[k] = 0;
+    ui_.setChecked(button(k), false);
+  }
+  setStart(false);
+  setReset(false);
+  sel_.intSelCount = 0;
+  sel_.intDanCount = 0;
+  showLists();
+  for (int k = 1; k <= 30; ++k) ui_.setEnabled(button(k), k <= N);
+  for (int k = 9; k <= 22; ++k) ui_.setEnabled(QStringLiteral("meuRt_%1").arg(k), false);
+  setCapacity(5);
+  for (int k = 5; k <= 15; ++k) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(k), k == 5);
+  placeBallLabels(5);
+  ui_.setText(kPanel3, QString());
+}
+
+void SelectionController::clearSelection() {
+  clearCore();
+  publish();
+}
+
+void SelectionController::listSimulationResult() {
+  blnFromDraw = true;
+  ListingRequest r;
+  r.kind = sel_.blnDanMode ? ListingRequest::Kind::BankerDrag : ListingRequest::Kind::Combinations;
+  r.listingSize = capacity();
+  for (int i = 0; i < r.listingSize && i < int(sim_.intDrawn.size()); ++i) r.numbers.push_back(sim_.intDrawn[i]);
+  r.bankers = sel_.bankers();
+  // The batch's rows belong to the listing that follows it, and to no later one.
+  r.multiTicketRows = takeMultiTicketRows();
+  r.fromSimulation = true;
+  Q_EMIT listingRequested(r);
+}
+
+void SelectionController::listSelection(ListingRequest::Kind kind) {
+  setCapacity(sel_.intSelCount);
+  Selection_Sort1(sel_);
+  showLists();
+  // The six-number listings leave the source flag as it was; the five-number ones combine the
+  // chosen numbers even after a listing of the simulation result.
+  if (kind == ListingRequest::Kind::Combinations || kind == ListingRequest::Kind::BankerDrag) blnFromDraw = false;
+  ListingRequest r;
+  r.kind = kind;
+  r.numbers = sel_.selected();
+  r.bankers = sel_.bankers();
+  r.listingSize = sel_.intSelCount;
+  publish();
+  Q_EMIT listingRequested(r);
+}
+
+void SelectionController::sortSelection() {
+  Selection_Sort1(sel_);
+  showLists();
+  publish();
+}
+
+bool SelectionController::listingTaken() const {
+  return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
+}
+
+void SelectionController::connectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+}
+
+void SelectionController::disconnectNotify(const QMetaMethod& signal) {
+  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+}
+
+// ---------------------------------------------------------------- neighbours
+
+void SelectionController::poolSizeChanged() {
+  const int N = poolSize();
+  // Numbers above the new N leave the selection: they cannot be drawn or listed in this game.
+  for (int k = N + 1; k <= 30; ++k) {
+    if (sel_.blnIsSel[k]) {
+      sel_.blnIsSel[k] = false;
+      sel_.removeSel(k);
+    }
+    if (sel_.blnIsDan[k]) {
+      sel_.blnIsDan[k] = false;
+      sel_.removeDan(k);
+    }
+    ui_.setChecked(button(k), false);
+  }
+  for (int k = 1; k <= 30; ++k) ui_.setEnabled(button(k), k <= N);
+  ui_.addChartOp(ChartOp{true});
+  // What the simulation drew belongs to the old game: the red line of the menu start goes too.
+  ui_.redLine = false;
+  ui_.setVisible("redLine", false);
+  sim_.clearStats();
+  showLists();
+  startRule();
+  if (sel_.intSelCount + sel_.intDanCount <= 5) ui_.setText(kPanel3, QString());
+  publish();
+}
+
+// ---------------------------------------------------------------- picks
+
+std::optional<int> SelectionController::askPickCount(bool high) { return seltemplate::askValue(high ? 0 : 1); }
+
+void SelectionController::pickFrequency(bool high, int count, const DrawRange& range) {
+  int taken = 0;
+  for (int n : frequencyOrder(session_.fig(), poolSize(), range, high)) {
+    if (taken >= count) break;
+    if (sel_.blnIsSel[n]) continue;
+    cmdClkCore(n);
+    ++taken;
+  }
+  publish();
+}
+
+void SelectionController::omissionPickCommand(bool high) {
+  const int kind = high ? 2 : 3;
+  const std::optional<int> t = seltemplate::askValue(kind);
+  if (!t) return;
+  if (session_.fig().intFigCount < 1) {
+    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), seltemplate::kindPrompt(kind).title);
+    return;
+  }
+  pickOmission(high, *t);
+}
+
+void SelectionController::pickOmission(bool high, int threshold) {
+  for (int n : omissionMatches(session_.fig(), poolSize(), threshold, high))
+    if (!sel_.blnIsSel[n]) cmdClkCore(n);
+  publish();
+}
+
+// ---------------------------------------------------------------- saved selections
+
+void SelectionController::saveSelectionCommand() {
+  const QString name = Prompter::current().input(QStringLiteral("请输入本次选号结果的名字："), QStringLiteral("选号结果保存"),
+                                                 saved::defaultName(QDateTime::currentDateTime()));
+  if (name.trimmed().isEmpty()) return;
+  Database* db = session_.dbSave();
+  if (!db) {
+    say(QStringLiteral("选号数据库没有打开，选号结果没有保存。"), QStringLiteral("选号结果保存"), MsgIcon::Warning);
+    return;
+  }
+  try {
+    saved::save(*db, name, sel_.selected(), sel_.bankers());
+  } catch (const std::exception& e) {
+    say(QStringLiteral("选号结果没有保存：") + errorText(e), QStringLiteral("选号结果保存"),
+        MsgIcon::Warning);
+  }
+}
+
+void SelectionController::recallSaved(int idx, bool add) {
+  if (idx == 0) return;
+  Database* db = session_.dbSave();
+  std::optional<SavedSelection> s;
+  try {
+    if (db) s = saved::load(*db, idx);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法读取该次选号：") + errorText(e), QStringLiteral("调用历史选号"),
+        MsgIcon::Warning);
+    return;
+  }
+  if (!s) {
+    say(QStringLiteral("该次选号已不存在。"), QStringLiteral("调用历史选号"), MsgIcon::Warning);
+    return;
+  }
+  const int N = poolSize();
+  if (!add) clearCore();
+  // Numbers above the current game's N were saved for another game; they are left out.
+  for (int n : s->numbers) {
+    if (n < 1 || n > N) continue;
+    if (add && sel_.blnIsSel[n]) continue;
+    cmdClkCore(n);
+  }
+  for (int n : s->bankers) {
+    if (n < 1 || n > N) continue;
+    if (sel_.blnIsDan[n]) continue;
+    sel_.intLastNum = n;
+    bankerToggleCore();
+  }
+  publish();
+}
+
+}  // namespace velmora

@@ -1,0 +1,260 @@
+#include "app/shell/ProfileOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+#include "store/ErrorText.h"
+#include "store/Paths.h"
+#include "app/Prompter.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "app/history/FigLoader.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/HistoryText.h"
+#include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kRepairTitle = QStringLiteral("数据库修复");
+
+struct Target {
+  QString fileName;
+  QStringList requiredTables;
+  void (*schema)(Database&);
+  // The combination tables of filnum.mdb are scratch the generators drop and re-create, and can
+  // hold tens of megabytes: only the tables the profile keeps are checked, so opening stays quick.
+  bool checkWholeFile;
+  QString keptData;  // what stays behind in the kept copy when the file is made anew
+};
+
+// How opening one database went: the database, or why not and whether the file is damaged.
+struct Attempt {
+  std::unique_ptr<Database> db;
+  QString path;
+  QString cause;
+  bool damaged = false;
+};
+
+Attempt failed(Attempt a, const QString& cause, bool damaged) {
+  a.cause = cause;
+  a.damaged = damaged;
+  return a;
+}
+
+Attempt openWithRepair(const QString& folder, const QString& profile, const Target& t) {
+  Attempt a;
+  a.path = findCaseInsensitive(folder, t.fileName);
+  DbOpenResult probed = Database::probe(a.path);
+  // Each repair is tried once, in the order the failures can follow each other.
+  if (probed.status == DbOpenStatus::FolderMissing) {
+    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder))
+      return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
+    probed = Database::probe(a.path);
+  }
+  if (probed.status == DbOpenStatus::FileMissing) {
+    QString copyError;
+    copyMissingProfileTemplates(folder, profile, &copyError);
+    a.path = findCaseInsensitive(folder, t.fileName);
+    probed = Database::probe(a.path);
+    if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
+      return failed(std::move(a), copyError, false);
+  }
+  const bool damaged = probed.status == DbOpenStatus::NotADatabase || probed.status == DbOpenStatus::EmptyFile;
+  if (!probed.ok()) return failed(std::move(a), probed.message, damaged);
+  DbOpenResult opened;
+  auto db = Database::open(a.path, Database::Mode::ReadWrite, &opened);
+  if (!db) return failed(std::move(a), opened.message, opened.status == DbOpenStatus::NotADatabase);
+  try {
+    // A file with tables of its own that lacks one the program relies on is damaged, not new.
+    bool anyTable = false;
+    {
+      auto q = db->prepare("SELECT count(*) FROM sqlite_master WHERE type='table'");
+      anyTable = q.executeStep() && q.getColumn(0).getInt() > 0;
+    }
+    if (anyTable) {
+      for (const QString& table : t.requiredTables) {
+        if (!db->tableExists(table))
+          return failed(std::move(a), QStringLiteral("%1 中缺少表 %2").arg(a.path, table), true);
+      }
+    }
+    // Damage in a page or an index is found now, before anything is written to the file.
+    QString problem;
+    if (!db->quickCheck(&problem, anyTable && !t.checkWholeFile ? t.requiredTables : QStringList()))
+      return failed(std::move(a), problem, true);
+    t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
+  } catch (const std::exception& e) {
+    return failed(std::move(a), QStringLiteral("%1：%2").arg(a.path, describeDbError(e)), isDamageError(e));
+  }
+  a.db = std::move(db);
+  return a;
+}
+
+// The history a rebuilt history database gets back: the profile's own text, read as a whole read
+// reads it. Numbers up to 30 are taken, so no draw is lost to a pool size that was read wrong.
+struct HistoryRestore {
+  QString keptAs;
+  QString textPath;
+  TextReadResult read;
+};
+
+// Asks whether to rebuild a damaged database and does it: the damaged file is kept aside under a
+// dated name and a new one is copied from the template.
+bool offerRebuild(const Session& s, const QString& folder, const Target& t, const Attempt& a,
+                  std::optional<HistoryRestore>* restore, QString* error) {
+  const bool history = restore != nullptr;
+  QString plan;
+  HistoryRestore r;
+  if (history) {
+    r.textPath = historyTextPath(s.strUser());
+    r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
+    if (r.read.problem == TextProblem::None)
+      plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
+                 .arg(r.textPath)
+                 .arg(r.read.draws.size())
+                 .arg(r.read.draws.front().issue)
+                 .arg(r.read.draws.back().issue);
+    else
+      plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
+                            "以后可以用“整体读取历史号码文本”或下载重新读入。")
+                 .arg(r.textPath, textProblemMessage(r.read).section("\n\n", -1));
+  } else {
+    plan = QStringLiteral("其中%1留在改名保存的文件中，不能带到新的文件里。").arg(t.keptData);
+  }
+  const QString question =
+      QStringLiteral("数据库文件已损坏，无法使用：\n%1\n\n可以这样修复：\n1. 把损坏的文件改名保存在原处（不会删除）；\n"
+                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？点击“取消”则程序退出，文件都不改动。")
+          .arg(a.cause, QFileInfo(a.path).fileName(), plan);
+  if (!confirm(question, shell::kDbFatalTitle, MsgIcon::Warning)) {
+    if (error) *error = a.cause;
+    return false;
+  }
+  QString why;
+  const QString keptAs = moveAsideDated(a.path, QStringLiteral("损坏"), &why);
+  if (keptAs.isEmpty()) {
+    if (error) *error = a.cause + "\n" + why;
+    return false;
+  }
+  copyMissingProfileTemplates(folder, s.strUser(), &why);
+  if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
+    if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, keptAs, why);
+    return false;
+  }
+  if (history) {
+    r.keptAs = keptAs;
+    *restore = std::move(r);
+  } else {
+    say(QStringLiteral("已重建 %1。\n损坏的文件保存为：%2").arg(QFileInfo(a.path).fileName(), keptAs), kRepairTitle);
+  }
+  return true;
+}
+
+// Reads the history text back into a rebuilt history database and says which history the player
+// now has.
+void restoreHistory(Session& s, const HistoryRestore& r) {
+  QString outcome;
+  QString error;
+  if (r.read.problem != TextProblem::None) {
+    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入。").arg(r.textPath);
+  } else if (!history::replaceHistory(s, r.read.draws, &error)) {
+    outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
+  } else {
+    outcome = QStringLiteral("现在的历史号码读自历史号码文本“%1”：共 %2 期，最新一期 %3。")
+                  .arg(r.textPath)
+                  .arg(s.fig().intFigCount)
+                  .arg(s.fig().lngFig[s.fig().intFigCount][0]);
+  }
+  say(QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1\n%2").arg(r.keptAs, outcome), kRepairTitle);
+}
+
+// A pool size read wrong from damaged settings is kept to 10..30; a history with larger numbers
+// then says so instead of loading silently.
+void warnAboutNumbersAboveN(const Session& s) {
+  int largest = 0;
+  for (int r = 1; r <= s.fig().intFigCount; ++r)
+    for (int k = 1; k <= 5; ++k) largest = std::max(largest, int(s.fig().lngFig[r][k]));
+  if (largest <= s.intBitnum()) return;
+  say(QStringLiteral("本用户的历史号码中有大于 %1 的号码（最大是 %2），与现在的号码范围 %1选5 不符；"
+                     "号码范围的设置可能已损坏。请在“用户设置”菜单的“彩票规则”中选择正确的号码范围。")
+          .arg(s.intBitnum())
+          .arg(largest),
+      QStringLiteral("号码范围"), MsgIcon::Warning);
+}
+
+void reportTextSync(const TextSync& sync, const Session& s) {
+  const QString path = historyTextPath(s.strUser());
+  if (sync.outcome == TextSync::Outcome::Replaced)
+    say(QStringLiteral("本用户的历史号码文本与数据库中的历史号码不一致（上次写入可能被中断）。\n"
+                       "数据库中的历史号码为准：共 %1 期，最新一期 %2；历史号码文本已按数据库重写：%3\n"
+                       "原来的文本保存为：%4")
+            .arg(s.fig().intFigCount)
+            .arg(s.fig().lngFig[s.fig().intFigCount][0])
+            .arg(path, sync.keptAs),
+        QStringLiteral("历史号码文本"));
+  else if (sync.outcome == TextSync::Outcome::Failed)
+    say(QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
+                       "请不要整体读取这个文本，它不是现在的历史号码。")
+            .arg(path, sync.error),
+        QStringLiteral("历史号码文本"), MsgIcon::Warning);
+}
+
+}  // namespace
+
+QString fatalOpeningMessage(const QString& cause) {
+  return shell::kDbFatal + QStringLiteral("\n\n原因：%1").arg(cause);
+}
+
+bool openProfileDatabases(Session& s, QString* error) {
+  s.setDbUser(nullptr);
+  s.setDbSave(nullptr);
+  s.setDbFilnum(nullptr);
+  const QString folder = profileDir(s.strUser());
+  s.setUserDb(folder + "/" + s.strUser() + ".mdb");
+  try {
+    templates::ensureTemplates();
+  } catch (const std::exception& e) {
+    if (error) *error = errorText(e);
+    return false;
+  }
+  const Target targets[] = {
+      {s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
+      {templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true, QStringLiteral("保存的选号")},
+      {templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
+       QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
+  std::unique_ptr<Database> opened[3];
+  std::optional<HistoryRestore> restore;
+  for (int i = 0; i < 3; ++i) {
+    Attempt a = openWithRepair(folder, s.strUser(), targets[i]);
+    if (!a.db && a.damaged) {
+      if (!offerRebuild(s, folder, targets[i], a, i == 0 ? &restore : nullptr, error)) return false;
+      a = openWithRepair(folder, s.strUser(), targets[i]);
+    }
+    if (!a.db) {
+      if (error) *error = a.cause;
+      return false;
+    }
+    opened[i] = std::move(a.db);
+  }
+  s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
+
+  if (restore) restoreHistory(s, *restore);
+  // The loader also brings the newest omission counts and the frequencies (counted from the draws,
+  // so they always match them). A history that cannot be read leaves the profile usable with an
+  // empty grid; the player is told why, and the history commands offer to read or download it anew.
+  if (!s.fig().blnFigLoaded) {
+    QString loadError;
+    if (!LoadFigArrays(s, &loadError))
+      say(QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
+          QStringLiteral("数据库错误"), MsgIcon::Warning);
+  }
+  warnAboutNumbersAboveN(s);
+  reportTextSync(bringHistoryTextInStep(s), s);
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,181 @@
+#include "engine/filter/CombinationTable.h"
+
+#include <algorithm>
+
+#include "store/Database.h"
+#include "store/Schemas.h"
+
+namespace velmora::filter {
+
+TextPool::TextPool() { clear(); }
+
+void TextPool::clear() {
+  nodes_.clear();
+  leaves_.clear();
+  index_.clear();
+  nodes_.push_back({0, kLeaf, 0});
+  leaves_.emplace_back();
+  index_.insert(QString(), 0);
+}
+
+quint32 TextPool::intern(const QString& text) {
+  if (text.isEmpty()) return 0;
+  auto it = index_.constFind(text);
+  if (it != index_.constEnd()) return it.value();
+  const quint32 i = add(text);
+  index_.insert(text, i);
+  return i;
+}
+
+quint32 TextPool::add(const QString& text) {
+  if (text.isEmpty()) return 0;
+  const auto i = static_cast<quint32>(nodes_.size());
+  nodes_.push_back({static_cast<quint32>(leaves_.size()), kLeaf, static_cast<quint32>(text.size())});
+  leaves_.push_back(text);
+  return i;
+}
+
+quint32 TextPool::join(quint32 first, quint32 second) {
+  if (second == 0 || nodes_[first].length >= quint32(kMaxReasonLength)) return first;
+  if (first == 0) return second;
+  const quint32 length = std::min<quint32>(kMaxReasonLength, nodes_[first].length + nodes_[second].length);
+  nodes_.push_back({first, second, length});
+  return static_cast<quint32>(nodes_.size() - 1);
+}
+
+QString TextPool::text(quint32 index) const {
+  const Node& top = nodes_[index];
+  if (top.second == kLeaf) return leaves_[top.first];
+  QString out;
+  out.reserve(static_cast<qsizetype>(top.length));
+  std::vector<quint32> pending{index};
+  while (!pending.empty() && out.size() < qsizetype(top.length)) {
+    const Node& n = nodes_[pending.back()];
+    pending.pop_back();
+    if (n.second == kLeaf) {
+      out += leaves_[n.first];
+    } else {
+      pending.push_back(n.second);
+      pending.push_back(n.first);
+    }
+  }
+  out.truncate(static_cast<qsizetype>(top.length));
+  return out;
+}
+
+QString clippedReason(const QString& text) { return text.size() > kMaxReasonLength ? text.left(kMaxReasonLength) : text; }
+
+
+CombinationTable::CombinationTable(QString name, int width) : name_(std::move(name)), width_(width) {}
+
+void CombinationTable::appendRow(qint64 rowId, qint32 rowIdx, const quint8* numbers) {
+  rowid.push_back(rowId);
+  idx.push_back(rowIdx);
+  fig.insert(fig.end(), numbers, numbers + width_);
+  mask.push_back(numberMask(numbers, width_));
+  canshu.push_back(kNoValue);
+  numstring.push_back(0);
+  fliter.push_back(0);
+  sknum.push_back(kNoValue);
+  jsqihao.push_back(kNoIssue);
+  unslt.push_back(0);
+  preunslt.push_back(0);
+  tmpunslt.push_back(0);
+  gpslt.push_back(0);
+  errnum.push_back(kNoValue);
+}
+
+CombinationTable CombinationTable::fromTickets(const QString& name, const TicketList& tickets) {
+  CombinationTable t(name, tickets.width);
+  const size_t n = tickets.size();
+  t.idx.reserve(n);
+  t.fig.reserve(tickets.numbers.size());
+  for (size_t i = 0; i < n; ++i) t.appendRow(static_cast<qint64>(i + 1), static_cast<qint32>(i + 1), tickets.row(i));
+  return t;
+}
+
+int CombinationTable::remainingCount() const {
+  return static_cast<int>(std::count(unslt.begin(), unslt.end(), quint8(0)));
+}
+
+void CombinationTable::setReason(int row, const QString& text) {
+  fliter[static_cast<size_t>(row)] = texts.intern(clippedReason(text));
+}
+
+void CombinationTable::compactTexts() {
+  std::vector<QString> reasons(idx.size()), numbers(idx.size());
+  for (size_t r = 0; r < idx.size(); ++r) {
+    reasons[r] = texts.text(fliter[r]);
+    numbers[r] = texts.text(numstring[r]);
+  }
+  texts.clear();
+  for (size_t r = 0; r < idx.size(); ++r) {
+    fliter[r] = texts.intern(reasons[r]);
+    numstring[r] = texts.intern(numbers[r]);
+  }
+}
+
+namespace {
+
+// The columns missing from an older table are added before anything reads them.
+void addMissingColumns(Database& db, const QString& name, int width) {
+  const QStringList have = db.columns(name);
+  QStringList missing;
+  for (const QString& c : combinationColumns(width))
+    if (!have.contains(c, Qt::CaseInsensitive)) missing << c;
+  if (missing.isEmpty()) return;
+  Transaction tx(db);
+  for (const QString& c : missing) {
+    const bool text = c == "Numstring" || c == "Fliter";
+    const bool flag = c.endsWith("unslt") || c == "Gpslt";
+    db.exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(c) +
+            (text ? " TEXT" : flag ? " INTEGER NOT NULL DEFAULT 0" : " INTEGER"));
+  }
+  tx.commit();
+}
+
+qint32 intOrNone(const SQLite::Column& c) { return c.isNull() ? kNoValue : c.getInt(); }
+
+quint32 textOf(TextPool& texts, const SQLite::Column& c) {
+  if (c.isNull()) return 0;
+  return texts.intern(clippedReason(QString::fromUtf8(c.getText(), c.getBytes())));
+}
+
+}  // namespace
+
+CombinationTable CombinationTable::load(Database& db, const QString& name) {
+  if (!db.tableExists(name)) throw std::runtime_error(("no table " + name).toStdString());
+  const int width = db.hasColumn(name, "fig6") ? 6 : 5;
+  addMissingColumns(db, name, width);
+
+  const QStringList cols = combinationColumns(width);
+  QStringList quoted;
+  for (const QString& c : cols) quoted << quoteIdentifier(c);
+  SQLite::Statement q = db.prepare("SELECT rowid," + quoted.join(',') + " FROM " + quoteIdentifier(name) + " ORDER BY " +
+                                   quoteIdentifier("idx"));
+  CombinationTable t(name, width);
+  const bool five = width == 5;
+  quint8 nums[6];
+  while (q.executeStep()) {
+    for (int p = 0; p < width; ++p) nums[p] = static_cast<quint8>(std::clamp(q.getColumn(2 + p).getInt(), 0, 255));
+    t.appendRow(q.getColumn(0).getInt64(), q.getColumn(1).getInt(), nums);
+    const size_t r = t.idx.size() - 1;
+    int c = 2 + width;  // canshu follows the numbers
+    t.canshu[r] = intOrNone(q.getColumn(c++));
+    t.numstring[r] = textOf(t.texts, q.getColumn(c++));
+    t.fliter[r] = textOf(t.texts, q.getColumn(c++));
+    if (five) {
+      t.sknum[r] = intOrNone(q.getColumn(c++));
+      const SQLite::Column js = q.getColumn(c++);
+      t.jsqihao[r] = js.isNull() ? kNoIssue : js.getInt64();
+    }
+    t.unslt[r] = q.getColumn(c++).getInt() != 0;
+    t.preunslt[r] = q.getColumn(c++).getInt() != 0;
+    t.tmpunslt[r] = q.getColumn(c++).getInt() != 0;
+    t.gpslt[r] = q.getColumn(c++).getInt() != 0;
+    if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
+  }
+  return t;
+}
+
+}  // namespace velmora::filter

@@ -1,0 +1,109 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <limits>
+#include <vector>
+
+#include "domain/TicketList.h"
+
+namespace velmora {
+class Database;
+}
+
+namespace velmora::filter {
+
+// The texts of the rows (reasons, number strings) by index; index 0 is the empty text. A text is
+// stored once, and a text made by putting two texts one after the other is kept as that pair, so
+// that appending a reason to every row of a large table costs no string work until the text is
+// read. Joined texts keep their first kMaxReasonLength characters.
+class TextPool {
+ public:
+  TextPool();
+  quint32 intern(const QString& text);
+  // Stores `text` without looking for an equal one: for texts that differ from row to row (the
+  // number strings), where the lookup would only cost time. Equal texts may then have two indexes.
+  quint32 add(const QString& text);
+  quint32 join(quint32 first, quint32 second);
+  QString text(quint32 index) const;
+  // Room for `more` further texts, so that a step appending to every row does not move the pool.
+  void reserve(size_t more) { nodes_.reserve(nodes_.size() + more); }
+  // Back to the empty text alone; the room taken stays for the next steps.
+  void clear();
+  int length(quint32 index) const { return nodes_[index].length; }
+  size_t size() const { return nodes_.size(); }
+
+ private:
+  static constexpr quint32 kLeaf = 0xFFFFFFFFu;
+  struct Node {
+    quint32 first;   // a leaf: its index in leaves_
+    quint32 second;  // kLeaf for a leaf
+    quint32 length;
+  };
+  std::vector<Node> nodes_;
+  std::vector<QString> leaves_;
+  QHash<QString, quint32> index_;
+};
+
+// The longest reason a row keeps; longer texts keep their first characters.
+inline constexpr int kMaxReasonLength = 255;
+
+// Stored value that is absent (NULL in the database), for the integer columns.
+inline constexpr qint32 kNoValue = std::numeric_limits<qint32>::min();
+inline constexpr qint64 kNoIssue = std::numeric_limits<qint64>::min();
+
+// The rows of one combination table (zuhe, zuheRead, zuheRote, zuheMoban, or the six-number
+// zuhef) held in memory as arrays, one entry per row in `idx` order. The filter state lives in
+// the state columns; the database table of the same name is its store of record (StoredTable).
+class CombinationTable {
+ public:
+  CombinationTable() = default;
+  CombinationTable(QString name, int width);
+
+  // Rows numbered 1..n in the order of the list (all state cleared).
+  static CombinationTable fromTickets(const QString& name, const TicketList& tickets);
+
+  // Reads every row of the table `name` in `idx` order. Adds the state columns an older table
+  // lacks, so that the state can be written back. Throws on a database failure.
+  static CombinationTable load(Database& db, const QString& name);
+
+  const QString& name() const { return name_; }
+  int width() const { return width_; }
+  int rowCount() const { return static_cast<int>(idx.size()); }
+  const quint8* numbers(int row) const { return fig.data() + static_cast<size_t>(row) * static_cast<size_t>(width_); }
+  int remainingCount() const;
+
+  // Texts of a row's reason and number string.
+  QString reason(int row) const { return texts.text(fliter[static_cast<size_t>(row)]); }
+  QString numberString(int row) const { return texts.text(numstring[static_cast<size_t>(row)]); }
+  void setReason(int row, const QString& text);
+  // Stores the texts of every row afresh, dropping what no row uses any more (the pool keeps its
+  // room, so the next large step need not take memory again).
+  void compactTexts();
+
+  // Columns, one entry per row.
+  std::vector<qint64> rowid;   // where the row is stored
+  std::vector<qint32> idx;
+  std::vector<quint8> fig;     // width() numbers per row
+  std::vector<quint32> mask;   // bit n set for each number n of the row
+  std::vector<qint32> canshu;  // kNoValue: none
+  std::vector<quint32> numstring, fliter;  // indexes into texts
+  std::vector<qint32> sknum;   // kNoValue: none
+  std::vector<qint64> jsqihao; // kNoIssue: none
+  std::vector<quint8> unslt, preunslt, tmpunslt, gpslt;  // 0 or 1
+  std::vector<qint32> errnum;  // kNoValue: none
+  TextPool texts;
+
+  void appendRow(qint64 rowId, qint32 rowIdx, const quint8* numbers);
+
+ private:
+  QString name_;
+  int width_ = 5;
+};
+
+// Reason texts are cut to the length the column keeps.
+QString clippedReason(const QString& text);
+
+using velmora::numberMask;
+
+}  // namespace velmora::filter

@@ -1,0 +1,343 @@
+#include "engine/filter/FilterSteps.h"
+
+#include <unordered_map>
+
+#include "domain/VbRules.h"
+
+namespace velmora::filter {
+
+namespace {
+
+// The interval ends of 自定区间: a numeric text rounded to a whole number (halves to even);
+// anything else, or a value beyond 16 bits, counts as 0.
+int intervalEnd(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok) return 0;
+  return roundToInt16(v).value_or(0);
+}
+
+quint32 givenNumbersMask(const QString& text) {
+  quint32 m = 0;
+  for (qint32 n : readValueList(text)) m |= numberBit(n);
+  return m;
+}
+
+ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
+  ValueContext ctx;
+  for (int p = 0; p < 5; ++p) ctx.weights[static_cast<size_t>(p)] = s.positions[static_cast<size_t>(p)] ? 1 : 0;
+  ctx.tickedPositions = s.tickedPositionCount();
+  ctx.N = env.N;
+  for (int n : env.latestDraw) ctx.latestDrawMask |= numberBit(n);
+  ctx.omissions = env.omissions;
+  ctx.valueListMode = s.valueListMode();
+  const auto& custom = s.boxes[kCustomIntervalCondition];
+  ctx.intervalLow = intervalEnd(custom[3]);
+  ctx.intervalHigh = intervalEnd(custom[2]);
+  ctx.givenMask = givenNumbersMask(s.givenNumbers);
+  return ctx;
+}
+
+// One condition prepared for a run: its context, its test and the texts of its reasons.
+class PreparedCondition {
+ public:
+  PreparedCondition(const ConditionDef& def, const FilterSettings& s, const ConditionEnv& env, TextPool& texts)
+      : def_(def), ctx_(makeContext(s, env)), texts_(texts) {
+    const auto& b = s.boxes[static_cast<size_t>(def.index)];
+    const QString caption = def.captionFor(s.valueListMode());
+    if (def.shape == ConditionShape::CustomInterval) {
+      // Tested against its count bounds in both modes; the reason names what was counted.
+      valueList_ = false;
+      rangeHead_ = caption + boundText(readBound(b[3])) + "~" + boundText(readBound(b[2]));
+      head_ = s.valueListMode() ? caption + " " + s.givenNumbers : rangeHead_;
+    } else {
+      valueList_ = s.valueListMode();
+      head_ = rangeHead_ = caption;
+    }
+    lo_ = readBound(b[0]);
+    hi_ = readBound(b[1]);
+    list_ = readValueList(b[3]);
+    listText_ = b[3];
+    if (def.shape == ConditionShape::Position)
+      parityReason_ = texts.intern(QStringLiteral("%1位奇偶性").arg(def.position));
+  }
+
+  const ConditionDef& def() const { return def_; }
+
+  qint32 value(const CombinationTable& t, int r) const {
+    if (!def_.value) return t.numbers(r)[def_.position - 1];  // a position condition
+    RowView row{t.numbers(r), t.width(), t.mask[static_cast<size_t>(r)], t.unslt[static_cast<size_t>(r)] == 0};
+    return def_.value(row, ctx_);
+  }
+
+  // Tolerance mode names the interval of 自定区间 even in value-list mode.
+  void useRangeHead() { head_ = rangeHead_; }
+
+  bool meets(qint32 v) const { return valueList_ ? inValueList(list_, v) : (v >= lo_ && v <= hi_); }
+  bool fails(qint32 v, bool keep) const { return keep ? !meets(v) : meets(v); }
+
+  // The reason of a row with value v; one text per value (values are small numbers, kept in a
+  // flat table).
+  quint32 reason(qint32 v, bool keep) {
+    const bool flat = v >= kFlatLow && v < kFlatLow + qint32(reasons_.size());
+    quint32& slot = flat ? reasons_[static_cast<size_t>(v - kFlatLow)] : otherReasons_[v];
+    if (slot == 0) {
+      const QString verdict = keep ? QStringLiteral(" 保留") : QStringLiteral(" 排除");
+      const QString test = valueList_ ? listText_ : boundText(lo_) + "~" + boundText(hi_);
+      slot = texts_.intern(clippedReason(head_ + "大小:" + QString::number(v) + verdict + test));
+    }
+    return slot;
+  }
+  quint32 parityReason() const { return parityReason_; }
+
+  // The reason `add` appended to the row's reason `old`.
+  quint32 appended(quint32 old, quint32 add) { return texts_.join(old, add); }
+
+ private:
+  const ConditionDef& def_;
+  ValueContext ctx_;
+  TextPool& texts_;
+  bool valueList_ = false;
+  double lo_ = 0, hi_ = 0;
+  std::vector<qint32> list_;
+  QString listText_, head_, rangeHead_;
+  quint32 parityReason_ = 0;
+  static constexpr qint32 kFlatLow = -256;
+  std::vector<quint32> reasons_ = std::vector<quint32>(1024, 0);
+  std::unordered_map<qint32, quint32> otherReasons_;
+};
+
+// Parity step of a position condition: active when exactly one of 奇/偶 is ticked.
+struct Parity {
+  bool active = false;
+  int wanted = 0;  // 1 odd, 0 even
+};
+Parity parityOf(const FilterSettings& s, int position) {
+  const bool odd = s.oddTicked(position), even = s.evenTicked(position);
+  return {odd != even, odd ? 1 : 0};
+}
+
+void computeCanshu(CombinationTable& t, const PreparedCondition& c) {
+  const int n = t.rowCount();
+  for (int r = 0; r < n; ++r) t.canshu[static_cast<size_t>(r)] = c.value(t, r);
+}
+
+void removeRow(CombinationTable& t, size_t r, quint32 reason) {
+  t.unslt[r] = 1;
+  t.fliter[r] = reason;
+}
+
+// A user step of a position condition: undo copy first, then the parity step (range mode) and
+// the test of the number itself.
+void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSettings& s) {
+  takeUndoCopy(t);
+  const int n = t.rowCount();
+  const bool keep = s.keep;
+  if (!s.valueListMode()) {
+    const Parity parity = parityOf(s, c.def().position);
+    for (int r = 0; r < n; ++r) {
+      const size_t i = static_cast<size_t>(r);
+      t.canshu[i] = c.value(t, r) % 2;
+      if (parity.active && !t.unslt[i] && t.canshu[i] != parity.wanted) removeRow(t, i, c.parityReason());
+    }
+  }
+  for (int r = 0; r < n; ++r) {
+    const size_t i = static_cast<size_t>(r);
+    if (t.unslt[i]) continue;
+    const qint32 v = c.value(t, r);
+    if (c.fails(v, keep)) removeRow(t, i, c.reason(v, keep));
+  }
+}
+
+void countFailure(CombinationTable& t, size_t r, PreparedCondition& c, quint32 reason) {
+  t.errnum[r] = (t.errnum[r] == kNoValue ? 0 : t.errnum[r]) + 1;
+  t.fliter[r] = c.appended(t.fliter[r], reason);
+}
+
+// A condition in tolerance mode: counts the rows of its scope that fail it under `keepFlag` in
+// `Errnum` and appends its reason; nothing else changes.
+void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSettings& s, bool keepFlag) {
+  const ConditionDef& def = c.def();
+  const int n = t.rowCount();
+  const bool listedOnly = def.scope == ToleranceScope::ListedRows;
+  if (def.shape == ConditionShape::Position) {
+    const bool rangeMode = !s.valueListMode();
+    const Parity parity = parityOf(s, def.position);
+    for (int r = 0; r < n; ++r) {
+      const size_t i = static_cast<size_t>(r);
+      const qint32 v = c.value(t, r);
+      if (rangeMode) t.canshu[i] = v % 2;
+      if (listedOnly && t.unslt[i]) continue;
+      // The parity test counts with the polarity of every other test: a miss under AND, a
+      // match under OR.
+      if (rangeMode && parity.active && ((v % 2 == parity.wanted) != keepFlag)) countFailure(t, i, c, c.parityReason());
+      if (c.fails(v, keepFlag)) countFailure(t, i, c, c.reason(v, keepFlag));
+    }
+    return;
+  }
+  if (def.shape == ConditionShape::CustomInterval) c.useRangeHead();
+  computeCanshu(t, c);
+  for (int r = 0; r < n; ++r) {
+    const size_t i = static_cast<size_t>(r);
+    if (listedOnly && t.unslt[i]) continue;
+    const qint32 v = t.canshu[i];
+    if (c.fails(v, keepFlag)) countFailure(t, i, c, c.reason(v, keepFlag));
+  }
+}
+
+std::vector<const ConditionDef*> registryPointers() {
+  std::vector<const ConditionDef*> out;
+  for (const ConditionDef& d : conditions()) out.push_back(&d);
+  return out;
+}
+
+// The rows `rows` picks change side, their reasons gaining `prefix`.
+template <typename Pred>
+void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
+  const quint32 prefixText = t.texts.intern(prefix);
+  std::unordered_map<quint32, quint32> cache;
+  for (size_t i = 0; i < t.unslt.size(); ++i) {
+    if (!rows(i)) continue;
+    t.unslt[i] = !t.unslt[i];
+    auto [it, fresh] = cache.try_emplace(t.fliter[i], 0);
+    if (fresh) it->second = t.texts.join(prefixText, t.fliter[i]);
+    t.fliter[i] = it->second;
+  }
+}
+
+}  // namespace
+
+void takeUndoCopy(CombinationTable& table) { table.preunslt = table.unslt; }
+
+QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings) {
+  const QString caption = def.captionFor(settings.valueListMode());
+  if (!def.available()) return QStringLiteral("“%1”条件暂不可用，本次过滤未执行。").arg(caption);
+  if (settings.tickedPositionCount() < def.minTickedPositions)
+    return QStringLiteral("“%1”至少需要勾选%2个位置才能计算，本次过滤未执行。").arg(caption).arg(def.minTickedPositions);
+  return {};
+}
+
+std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message) {
+  if (!settings.toleranceOn) return 0;
+  const std::optional<int> t = parseWholeNumber(settings.toleranceCount);
+  if (t && *t >= 0 && *t <= kConditionCount) return t;
+  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的整数").arg(kConditionCount);
+  return std::nullopt;
+}
+
+StepResult runCondition(CombinationTable& table, int k, const FilterSettings& settings, const ConditionEnv& env) {
+  return runCondition(table, condition(k), settings, env);
+}
+
+StepResult runCondition(CombinationTable& table, const ConditionDef& def, const FilterSettings& settings,
+                        const ConditionEnv& env) {
+  StepResult result;
+  result.message = cannotRunMessage(def, settings);
+  if (!result.message.isEmpty()) return result;
+  PreparedCondition c(def, settings, env, table.texts);
+  if (def.shape == ConditionShape::Position) {
+    runPositionStep(table, c, settings);
+  } else {
+    computeCanshu(table, c);
+    takeUndoCopy(table);
+    const bool keep = settings.keep;
+    for (size_t i = 0; i < table.unslt.size(); ++i) {
+      if (table.unslt[i]) continue;
+      const qint32 v = table.canshu[i];
+      if (c.fails(v, keep)) removeRow(table, i, c.reason(v, keep));
+    }
+    result.valueColumn = def.name;
+  }
+  result.ran = true;
+  return result;
+}
+
+StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env) {
+  return runIntegrated(table, registryPointers(), settings, env);
+}
+
+StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
+                         const FilterSettings& settings, const ConditionEnv& env) {
+  StepResult result;
+  const std::optional<int> threshold = toleranceThreshold(settings, &result.message);
+  if (!threshold) return result;
+  std::vector<const ConditionDef*> run;
+  for (int k : integratedOrder()) {
+    if (!settings.ticked[static_cast<size_t>(k)]) continue;
+    const ConditionDef& def = *registry[static_cast<size_t>(k)];
+    result.message = cannotRunMessage(def, settings);
+    if (!result.message.isEmpty()) return result;
+    run.push_back(&def);
+  }
+
+  // At most one reason per row and test (a position adds its parity test).
+  size_t tests = 0;
+  for (const ConditionDef* def : run) tests += def->shape == ConditionShape::Position ? 2 : 1;
+  table.texts.reserve(tests * table.idx.size());
+  std::fill(table.errnum.begin(), table.errnum.end(), 0);
+  takeUndoCopy(table);
+  table.gpslt = table.unslt;
+  // The conditions count misses under AND and matches under OR; the keep choice applies to the
+  // combined result below and is never changed here.
+  const bool keepFlag = settings.andLogic;
+  for (const ConditionDef* def : run) {
+    PreparedCondition c(*def, settings, env, table.texts);
+    runTolerance(table, c, settings, keepFlag);
+  }
+  const bool invert = settings.keep != settings.andLogic;
+  for (size_t i = 0; i < table.unslt.size(); ++i) {
+    if (table.errnum[i] > *threshold) table.unslt[i] = 1;
+    if (invert && !table.gpslt[i]) table.unslt[i] = !table.unslt[i];
+  }
+  result.ran = true;
+  return result;
+}
+
+void undoLastStep(CombinationTable& table) {
+  for (size_t i = 0; i < table.unslt.size(); ++i) {
+    if (!table.preunslt[i] && table.unslt[i]) {
+      table.unslt[i] = 0;
+      table.fliter[i] = 0;
+    }
+  }
+}
+
+void resetAll(CombinationTable& table) {
+  std::fill(table.unslt.begin(), table.unslt.end(), quint8(0));
+  std::fill(table.fliter.begin(), table.fliter.end(), 0u);
+}
+
+void invertAll(CombinationTable& table) {
+  takeUndoCopy(table);
+  invertRows(table, kInvertAllPrefix, [](size_t) { return true; });
+}
+
+void invertLast(CombinationTable& table) {
+  table.tmpunslt = table.preunslt;
+  takeUndoCopy(table);
+  invertRows(table, kInvertLastPrefix, [&table](size_t i) { return !table.tmpunslt[i]; });
+}
+
+bool toggleRow(CombinationTable& table, int row) {
+  takeUndoCopy(table);
+  const size_t i = static_cast<size_t>(row);
+  if (table.unslt[i]) {
+    table.unslt[i] = 0;
+    table.fliter[i] = 0;
+    return false;
+  }
+  table.unslt[i] = 1;
+  table.fliter[i] = table.texts.intern(kManualRemoval);
+  return true;
+}
+
+std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
+                                    const ConditionEnv& env) {
+  const ConditionDef& def = condition(k);
+  if (!def.exported() || !cannotRunMessage(def, settings).isEmpty()) return {};
+  PreparedCondition c(def, settings, env, table.texts);
+  computeCanshu(table, c);
+  return table.canshu;
+}
+
+}  // namespace velmora::filter

@@ -1,0 +1,68 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/Conditions.h"
+#include "engine/filter/FilterSettings.h"
+
+namespace velmora::filter {
+
+// What a step did, and what the list shows afterwards.
+struct StepResult {
+  bool ran = false;      // false: refused, nothing changed; `message` says why
+  QString message;
+  QString valueColumn;   // header of the value column the list shows after the step; empty: none
+};
+
+// The reason texts of the whole-list steps.
+inline const QString kInvertAllPrefix = QStringLiteral("全部反选-");
+inline const QString kInvertLastPrefix = QStringLiteral("上次反选-");
+inline const QString kManualRemoval = QStringLiteral("手工删除");
+
+// One condition run by its button: computes the value of every row, takes the undo copy and
+// removes the listed rows that fail the test under the keep flag (`settings.keep`), each with the
+// condition's reason. Refused (nothing changes) when the condition is not available or cannot be
+// computed with the ticked positions.
+StepResult runCondition(CombinationTable& table, int k, const FilterSettings& settings, const ConditionEnv& env);
+// The same with a condition row given directly.
+StepResult runCondition(CombinationTable& table, const ConditionDef& def, const FilterSettings& settings,
+                        const ConditionEnv& env);
+
+// The integrated filter: every ticked condition in tolerance mode, combined by AND or OR, with
+// the keep choice and the tolerance count; one undo copy for the whole step. Refused before
+// anything changes when a ticked condition cannot run or the tolerance count is not valid.
+StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env);
+// The same over a registry given directly (indexed by k).
+StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
+                         const FilterSettings& settings, const ConditionEnv& env);
+
+// The undo copy every step takes before it removes rows (`preunslt` := `unslt`); filters built
+// on the engine outside this file (the super filters) take it the same way.
+void takeUndoCopy(CombinationTable& table);
+
+// 过滤复位: the rows the last step removed come back with empty reasons.
+void undoLastStep(CombinationTable& table);
+// 全部复位: every row comes back with an empty reason; no undo copy.
+void resetAll(CombinationTable& table);
+// 全部组号反选: every row changes side; reasons gain "全部反选-".
+void invertAll(CombinationTable& table);
+// 上次过滤反选: the rows that were in before the last step change side; reasons gain "上次反选-".
+void invertLast(CombinationTable& table);
+// A click on a row of the list: a row that is in goes out ("手工删除"), a row that is out comes
+// back. Returns true when the row is out afterwards.
+bool toggleRow(CombinationTable& table, int row);
+
+// The values of condition `k` for every row, as the export writes them (the table's `canshu`
+// keeps them, as after a step). Empty when the condition is not available or cannot be computed.
+std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
+                                    const ConditionEnv& env);
+
+// The message for a condition that cannot run as the ticks stand; empty when it can.
+QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings);
+
+// The tolerance count the integrated filter compares with; nullopt (with `message`) when the
+// switch is on and the count is not a whole number from 0 to the number of conditions.
+std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message = nullptr);
+
+}  // namespace velmora::filter

@@ -1,0 +1,172 @@
+#include "engine/filter/ParamSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "store/Schemas.h"
+#include "domain/VbRules.h"
+#include "engine/filter/Conditions.h"
+#include "engine/history/DrawStats.h"
+
+namespace velmora {
+
+namespace {
+
+// Which statistic fills which condition's boxes, by period drop-down number, as the condition
+// registry gives them (the consecutive-pair condition is filled from Lnum, the statistic it tests).
+const std::vector<ParamSearchRow>& searchRows() {
+  struct Table {
+    std::vector<QByteArray> texts;  // keeps the rows' texts alive
+    std::vector<ParamSearchRow> rows;
+  };
+  static const Table table = [] {
+    Table t;
+    std::vector<const filter::ConditionDef*> defs;
+    for (const filter::ConditionDef& d : filter::conditions())
+      if (d.searchIndex >= 0 && !d.historyColumn.isEmpty()) defs.push_back(&d);
+    std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->searchIndex < b->searchIndex; });
+    t.texts.reserve(defs.size() * 4);
+    for (const filter::ConditionDef* d : defs) {
+      auto keep = [&t](const QString& text) {
+        t.texts.push_back(text.toUtf8());
+        return t.texts.back().constData();
+      };
+      t.rows.push_back({d->searchIndex, keep(d->caption), keep(d->historyColumn), keep(d->boxes), keep(d->initialCount)});
+    }
+    return t;
+  }();
+  return table.rows;
+}
+
+// The values of one column over the draws with Idx > start, in draw order.
+std::vector<qint64> periodValues(const FigHistory& h, const HistColumn& c, int start) {
+  std::vector<qint64> values;
+  const int first = std::max(start, 0) + 1;
+  for (int r = first; r <= h.intFigCount; ++r) {
+    double v = 0;
+    if (c.stat >= 0) {
+      const auto& col = h.FigArrays[c.stat];
+      if (r >= int(col.size())) break;
+      v = col[r];
+    } else {
+      if (r >= int(h.lngFig.size())) break;
+      v = h.lngFig[r][c.position];
+    }
+    values.push_back(std::llround(v));
+  }
+  return values;
+}
+
+// A bound of the average mode: up to 15 significant digits, no exponent, no trailing zeros.
+QString boundText(double v) {
+  if (std::fabs(v) < 1e-9) return QStringLiteral("0");
+  QString s = QString::number(v, 'g', 15);
+  if (s.contains('e')) {
+    s = QString::number(v, 'f', 9);
+    while (s.endsWith('0')) s.chop(1);
+    if (s.endsWith('.')) s.chop(1);
+  }
+  return s;
+}
+
+void fillOne(const FigHistory& h, const ParamSearchRow& row, SearchMode mode, int percent, int start,
+             ConditionBoxes& boxes, std::vector<int>& skipped) {
+  const std::optional<HistColumn> column = histColumn(QString::fromUtf8(row.column));
+  if (!column) return;
+  if (mode == SearchMode::ValueList) {
+    const std::optional<qint16> count = countFromBox(boxes.count);
+    if (!count) {
+      skipped.push_back(row.index);
+      return;
+    }
+    boxes.list = FillHotValues(h, *count, *column, start);
+    return;
+  }
+  if (auto bounds = FillHistRange(h, mode == SearchMode::Average, percent, *column, start)) {
+    boxes.low = bounds->low;
+    boxes.high = bounds->high;
+  }
+}
+
+void fillAll(const FigHistory& h, SearchMode mode, int percent, int start, SearchBoxes& boxes,
+             std::vector<int>& skipped) {
+  for (const ParamSearchRow& row : searchRows()) fillOne(h, row, mode, percent, start, boxes[row.index], skipped);
+}
+
+}  // namespace
+
+std::optional<HistColumn> histColumn(const QString& name) {
+  for (int k = 1; k <= 5; ++k)
+    if (name.compare(QStringLiteral("fig%1").arg(k), Qt::CaseInsensitive) == 0) return HistColumn{-1, k};
+  const QStringList& stats = figStatColumns();
+  for (int c = 0; c < stats.size(); ++c)
+    if (isIntegerStat(c) && name.compare(stats[c], Qt::CaseInsensitive) == 0) return HistColumn{c, 0};
+  return std::nullopt;
+}
+
+int periodStart(const FigHistory& history, int k) { return k == 0 ? 0 : history.intFigCount - k; }
+
+std::optional<HistBounds> FillHistRange(const FigHistory& history, bool average, int percent,
+                                        const HistColumn& column, int start) {
+  const std::vector<qint64> values = periodValues(history, column, start);
+  if (values.empty()) return std::nullopt;
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  if (!average) return HistBounds{QString::number(*lo), QString::number(*hi)};
+  const double mean = double(std::accumulate(values.begin(), values.end(), qint64{0})) / double(values.size());
+  // Worked out in double: a spread kept in single precision would show as 10.6150001525879.
+  const double half = double(*hi - *lo) / 200.0 * percent;
+  return HistBounds{boundText(mean - half), boundText(mean + half)};
+}
+
+QString FillHotValues(const FigHistory& history, int count, const HistColumn& column, int start) {
+  QString list = QStringLiteral(" ");
+  const std::vector<qint64> values = periodValues(history, column, start);
+  if (values.empty() || count < 1) return list;
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  const qint64 low = *lo;
+  std::vector<qint32> counts(std::size_t(*hi - low + 1), 0);
+  for (qint64 v : values) ++counts[std::size_t(v - low)];
+  std::vector<qint32> order(counts.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) { return counts[a] > counts[b]; });
+  const std::size_t listed = std::min<std::size_t>(std::size_t(count), order.size());
+  for (std::size_t i = 0; i < listed; ++i) list += QString::number(low + order[i]) + ' ';
+  return list;
+}
+
+int spreadPercent(const QString& text) {
+  const std::optional<qint16> p = roundToInt16(leadingNumber(text));
+  return p ? *p : 0;
+}
+
+std::optional<qint16> countFromBox(const QString& text) { return roundToInt16(leadingNumber(text)); }
+
+std::span<const ParamSearchRow> paramSearchTable() { return searchRows(); }
+
+const ParamSearchRow* paramSearchRow(int index) {
+  for (const ParamSearchRow& row : searchRows())
+    if (row.index == index) return &row;
+  return nullptr;
+}
+
+std::vector<int> paramSearch(const FigHistory& history, int index, int k, const SearchSettings& settings,
+                             SearchBoxes& boxes) {
+  std::vector<int> skipped;
+  const int start = periodStart(history, k);
+  const int percent = settings.mode == SearchMode::Average ? spreadPercent(settings.percentText) : 0;
+  if (index == kSearchAllIndex) {
+    fillAll(history, settings.mode, percent, start, boxes, skipped);
+  } else if (const ParamSearchRow* row = paramSearchRow(index)) {
+    fillOne(history, *row, settings.mode, percent, start, boxes[index], skipped);
+  }
+  return skipped;
+}
+
+void fillBoxesOnOpen(const FigHistory& history, SearchBoxes& boxes) {
+  std::vector<int> skipped;
+  fillAll(history, SearchMode::Range, 0, 0, boxes, skipped);
+  fillAll(history, SearchMode::ValueList, 0, 0, boxes, skipped);
+}
+
+}  // namespace velmora

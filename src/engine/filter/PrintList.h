@@ -1,0 +1,29 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "domain/TicketList.h"
+
+namespace velmora {
+
+// The printed form of a ticket list: the issue the tickets are for ("购买期数:2024001"), the
+// tickets as numbered entries `perLine` to a line, and the time of printing. Entry numbers are
+// zero-padded to the digits of the entry count ("<03>" of 12).
+
+// Combination entries: "<nn>" and the row's numbers as two digits separated by blanks, then four
+// blanks; six numbers for a six-number list (the rows' width). A perLine below 1 counts as 1.
+QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when);
+
+// Rotation entries: "<n>" and the rotation line as it stands, then two blanks, for the first
+// `lineCount` lines.
+QStringList rotePrintLines(const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+                           const QDateTime& when);
+
+// "打印时间:" with the date and time in the Chinese form.
+QString printTimeLine(const QDateTime& when);
+
+// "Print.txt" in the profile folder: what a print leaves when no printer takes it.
+QString printTextPath(const QString& profileFolder);
+
+}  // namespace velmora

@@ -1,0 +1,118 @@
+#include "engine/history/HistoryDownload.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include "store/SettingsStore.h"
+
+namespace velmora {
+
+namespace {
+int gTimeoutMs = 30000;
+const QString kApp = QStringLiteral("TRNZ");
+const QString kSection = QStringLiteral("Service");
+const QString kKey = QStringLiteral("HistoryHost");
+}  // namespace
+
+const QStringList& downloadGames() {
+  static const QStringList games = {
+      "安徽风采15选5", "安徽风采25选5", "安徽体育21选5", "楚天风采22选5", "福建风采20选5", "福建体育22选5",
+      "广西风采21选5", "广西体育20选5", "贵州体育21选5", "河北体育20选5", "河南体育21选5", "湖北体育21选5",
+      "湖南风采22选5", "湖南体育21选5", "黄河风采20选5", "吉林风采21选5", "吉林体育21选5", "江苏风采15选5",
+      "江苏体育22选5", "江西风采21选5", "江西体育20选5", "辽宁风采25选4", "龙江风采22选5", "龙江体育21选5",
+      "内蒙风采22选5", "南粤风采26选5", "齐鲁风采23选5", "区域体育联网22选5", "三晋风采21选5", "山东体育21选5",
+      "陕西风采21选5", "上海体育22选5", "天津风采15选5", "天津风采25选5", "天津体育21选5", "西北体育22选5",
+      "燕赵风采20选5", "云贵川天天乐22选5", "云南体育21选5", "浙江风采15选5", "浙江体育20选5", "中原风采22选5",
+      "重庆风采20选5", "重庆体育15选5"};
+  return games;
+}
+
+int poolSizeFromGameName(const QString& game) {
+  auto twoDigitsAt = [&](int fromEnd) {
+    if (game.size() < fromEnd) return 0;
+    const QString two = game.mid(game.size() - fromEnd, 2);
+    bool ok = false;
+    const int n = two.toInt(&ok);
+    return ok && two[0].isDigit() && two[1].isDigit() ? n : 0;
+  };
+  const int n = twoDigitsAt(4);
+  return n ? n : twoDigitsAt(6);
+}
+
+QString downloadHost() { return SettingsStore::get(kApp, kSection, kKey).trimmed(); }
+void setDownloadHost(const QString& host) { SettingsStore::set(kApp, kSection, kKey, host); }
+void setDownloadTimeout(int ms) { gTimeoutMs = ms; }
+
+static QUrl onHost(const QString& host, const QString& path) {
+  QString base = host;
+  if (!base.contains("://")) base = "https://" + base;
+  while (base.endsWith('/')) base.chop(1);
+  QUrl url(base);
+  url.setPath(url.path() + path);
+  return url;
+}
+
+QUrl historyTextUrl(const QString& host, const QString& game) {
+  return onHost(host, "/download/lshm/TXT/" + game + QStringLiteral("历史开奖号码.Txt"));
+}
+QUrl historyDatabaseUrl(const QString& host, const QString& game) {
+  return onHost(host, "/download/lshm/" + game + ".mdb");
+}
+QUrl fallbackDatabaseUrl(const QString& host, int gameIndex) {
+  return onHost(host, QStringLiteral("/download/lshm/Zintra%1.mdb").arg(gameIndex));
+}
+
+FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs) {
+  FetchResult out;
+  if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
+    out.error = QStringLiteral("下载地址无效: %1").arg(url.toString());
+    return out;
+  }
+  QNetworkAccessManager manager;
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  QNetworkReply* reply = manager.get(request);
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  bool tooLarge = false, timedOut = false;
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    timedOut = true;
+    reply->abort();
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+    if (received > maxBytes || total > maxBytes) {
+      tooLarge = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  timer.start(timeoutMs > 0 ? timeoutMs : gTimeoutMs);
+    // The player waits for the transfer; clicks meanwhile must not start another command.
+  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (tooLarge) {
+    out.error = QStringLiteral("下载的文件太大");
+  } else if (timedOut) {
+    out.error = QStringLiteral("下载超时");
+  } else if (reply->error() != QNetworkReply::NoError) {
+    out.error = reply->errorString();
+  } else if (status != 200) {
+    out.error = QStringLiteral("服务器回答 %1").arg(status);
+  } else {
+    out.data = reply->readAll();
+    if (out.data.size() > maxBytes) {
+      out.data.clear();
+      out.error = QStringLiteral("下载的文件太大");
+    } else {
+      out.ok = true;
+    }
+  }
+  reply->deleteLater();
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,158 @@
+#include "engine/prize/PrizeReport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "domain/VbRules.h"
+
+namespace velmora::prize {
+
+namespace {
+
+const QString kReportEnd = QStringLiteral("兑奖.txt");
+
+QString methodLine(const QString& table) {
+  if (table == QLatin1String("zuhe")) return QStringLiteral("组号方式:复选/胆拖组合缩水");
+  if (table == QLatin1String("zuheRote")) return QStringLiteral("组号方式:旋转矩阵组合缩水");
+  if (table == QLatin1String("zuheRead")) return QStringLiteral("组号方式:调用文本组合缩水");
+  if (table == QLatin1String("zuheMoban")) return QStringLiteral("组号方式:组号模版组合缩水");
+  return {};
+}
+
+QString comboText(const quint8* numbers) {
+  QStringList parts;
+  for (int p = 0; p < 5; ++p) parts << twoDigits(numbers[p]);
+  return QStringLiteral("    ") + parts.join(' ') + QStringLiteral("     ");
+}
+
+// The date and time a report's name carries, and its suffix number (1 without one).
+struct NameStamp {
+  QDateTime when;
+  int suffix = 1;
+};
+
+std::optional<NameStamp> stampOf(const QString& fileName) {
+  static const QRegularExpression re(
+      QStringLiteral("^(\\d{2})-(\\d{1,2})-(\\d{1,2})日(\\d{1,2})\\.(\\d{1,2})\\.(\\d{1,2})秒(?:_(\\d+))?兑奖\\.txt$"),
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = re.match(fileName);
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate date(2000 + m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!date.isValid() || !time.isValid()) return std::nullopt;
+  return NameStamp{QDateTime(date, time), m.captured(7).isEmpty() ? 1 : m.captured(7).toInt()};
+}
+
+QFileInfoList reportFiles(const QString& folder) {
+  QFileInfoList out;
+  for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+    if (isReportName(info.fileName())) out << info;
+  return out;
+}
+
+}  // namespace
+
+QStringList reportLines(const ReportInput& input, const QDateTime& when) {
+  const PrizeRules& rules = *input.rules;
+  const PrizeCheck& check = *input.check;
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QStringList lines;
+  lines << QStringLiteral("兑奖日期:") + chinese.toString(when.date(), QLocale::ShortFormat);
+  lines << QStringLiteral("兑奖时间:") + when.time().toString(QStringLiteral("H:mm:ss"));
+  if (const QString method = methodLine(input.table); !method.isEmpty()) lines << method;
+  lines << QStringLiteral("开奖期数:") + QString::number(input.draw.issue);
+  QStringList drawn;
+  for (int n : input.draw.numbers) drawn << QString::number(n);
+  lines << QStringLiteral("开奖结果") + drawn.join(' ');
+  for (int k = 1; k <= rules.levelCount(); ++k)
+    lines << QStringLiteral("中出%1%2注").arg(levelLabel(rules, k)).arg(check.boughtWins[static_cast<size_t>(k)]);
+  lines << QStringLiteral("购买%1注").arg(check.bought);
+  lines << QStringLiteral("支出%1圆").arg(check.spent);
+  lines << QStringLiteral("收入%1圆").arg(check.income);
+  lines << QStringLiteral("盈亏%1圆").arg(check.profit());
+  lines << QStringLiteral("个人购买情况如下:");
+  QString pending;
+  int onLine = 0;
+  for (int row : input.boughtOrder) {
+    pending += comboText(input.rows->numbers(static_cast<size_t>(row)));
+    if (++onLine == 2) {
+      lines << pending;
+      pending.clear();
+      onLine = 0;
+    }
+  }
+  if (onLine) lines << pending;
+  return lines;
+}
+
+QString reportFolder(const QString& profile) { return profileDir(profile) + QStringLiteral("/duijiang"); }
+
+QString reportPathFor(const QString& folder, const QDateTime& when) {
+  const QString stem = dateStamp(when.date()) + timeStamp(when.time());
+  QString path = folder + '/' + stem + kReportEnd;
+  for (int n = 2; QFileInfo::exists(path); ++n) path = folder + '/' + stem + QStringLiteral("_%1").arg(n) + kReportEnd;
+  return path;
+}
+
+QString writeReport(const QString& folder, const ReportInput& input, const QDateTime& when, QString* error) {
+  if (!QDir().mkpath(folder)) {
+    if (error) *error = QStringLiteral("无法建立报告文件夹 %1").arg(QDir::toNativeSeparators(folder));
+    return {};
+  }
+  const QString path = reportPathFor(folder, when);
+  if (!writeGbkLines(path, reportLines(input, when), error)) return {};
+  return path;
+}
+
+bool isReportName(const QString& fileName) { return fileName.endsWith(kReportEnd, Qt::CaseInsensitive); }
+
+std::vector<ReportEntry> listReports(const QString& folder) {
+  struct Keyed {
+    ReportEntry entry;
+    int suffix;
+  };
+  std::vector<Keyed> found;
+  for (const QFileInfo& info : reportFiles(folder)) {
+    Keyed k{{info.absoluteFilePath(), {}, info.lastModified()}, 1};
+    if (const auto stamp = stampOf(info.fileName())) {
+      k.entry.when = stamp->when;
+      k.suffix = stamp->suffix;
+    }
+    const auto lines = readGbkLines(info.absoluteFilePath());
+    if (lines && !lines->isEmpty())
+      k.entry.item = lines->value(0) + QStringLiteral("     ") + lines->value(1);
+    else
+      k.entry.item = info.fileName();  // unreadable or empty: the name at least lets it be found and deleted
+    found.push_back(std::move(k));
+  }
+  std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.entry.when != b.entry.when) return a.entry.when > b.entry.when;
+    if (a.suffix != b.suffix) return a.suffix > b.suffix;
+    return a.entry.path > b.entry.path;
+  });
+  std::vector<ReportEntry> out;
+  out.reserve(found.size());
+  for (Keyed& k : found) out.push_back(std::move(k.entry));
+  return out;
+}
+
+QStringList deleteReports(const QStringList& paths) {
+  QStringList failed;
+  for (const QString& path : paths)
+    if (QFileInfo::exists(path) && !QFile::remove(path)) failed << QFileInfo(path).fileName();
+  return failed;
+}
+
+QStringList deleteAllReports(const QString& folder) {
+  QStringList paths;
+  for (const QFileInfo& info : reportFiles(folder)) paths << info.absoluteFilePath();
+  return deleteReports(paths);
+}
+
+}  // namespace velmora::prize

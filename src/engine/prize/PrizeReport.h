@@ -1,0 +1,54 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "engine/prize/PrizeCheck.h"
+
+namespace velmora::prize {
+
+// Everything a report records of one finished check.
+struct ReportInput {
+  QString table;
+  Draw draw;
+  const PrizeRules* rules = nullptr;
+  const PrizeCheck* check = nullptr;
+  const PrizeRows* rows = nullptr;
+  std::vector<int> boughtOrder;  // every bought row, in the order the bought list shows them
+};
+
+// The report's lines: date, time, how the combinations were made, the draw, the winners per
+// level, the money, then the bought combinations two a line.
+QStringList reportLines(const ReportInput& input, const QDateTime& when);
+
+// The profile's report folder.
+QString reportFolder(const QString& profile);
+
+// "yy-m-d日h.m.s秒兑奖.txt"; with a suffix ("_2", "_3", ...) before "兑奖.txt" when a report of
+// that name exists already, so no report replaces another.
+QString reportPathFor(const QString& folder, const QDateTime& when);
+
+// Writes the report into the folder (created when missing) as GBK text with CR LF line ends.
+// Returns the file's path, or an empty text with `error` telling why nothing was written.
+QString writeReport(const QString& folder, const ReportInput& input, const QDateTime& when, QString* error);
+
+// True for a report's file name (any case of "兑奖.txt" at the end).
+bool isReportName(const QString& fileName);
+
+// One report as the viewer lists it.
+struct ReportEntry {
+  QString path;
+  QString item;    // first line, five spaces, second line
+  QDateTime when;  // from the file name, or the file's time when the name holds none
+};
+
+// Every report of the folder, newest first; an empty list when the folder is missing.
+std::vector<ReportEntry> listReports(const QString& folder);
+
+// Deletes the files; returns the names of those that could not be deleted.
+QStringList deleteReports(const QStringList& paths);
+// Deletes every report of the folder and nothing else; returns what could not be deleted.
+QStringList deleteAllReports(const QString& folder);
+
+}  // namespace velmora::prize

@@ -1,0 +1,252 @@
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include "store/ErrorText.h"
+
+namespace velmora {
+
+namespace {
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+void applyPragmas(SQLite::Database& db, bool readOnly) {
+  db.exec("PRAGMA foreign_keys=OFF");
+  db.exec("PRAGMA trusted_schema=OFF");
+  if (!readOnly) {
+    db.exec("PRAGMA journal_mode=DELETE");
+    db.exec("PRAGMA synchronous=NORMAL");
+  }
+  db.exec("PRAGMA temp_store=MEMORY");
+  db.exec("PRAGMA cache_size=-32768");
+}
+}  // namespace
+
+namespace {
+int primaryCode(const std::exception& e) {
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
+  return sql ? (sql->getErrorCode() & 0xff) : -1;
+}
+}  // namespace
+
+QString describeDbError(const std::exception& e) {
+  QString cause;
+  switch (primaryCode(e)) {
+    case SQLITE_READONLY: cause = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: cause = QStringLiteral("数据库文件已损坏"); break;
+    case SQLITE_FULL: cause = QStringLiteral("磁盘已满"); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: cause = QStringLiteral("数据库文件正被其他程序使用"); break;
+    case SQLITE_CANTOPEN: cause = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
+    case SQLITE_IOERR: cause = QStringLiteral("读写磁盘出错"); break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: cause = QStringLiteral("没有访问权限"); break;
+    default: break;
+  }
+  const QString own = errorText(e);
+  return cause.isEmpty() ? own : QStringLiteral("%1(%2)").arg(cause, own);
+}
+
+bool isDamageError(const std::exception& e) {
+  const int code = primaryCode(e);
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+QString quoteIdentifier(const QString& name) {
+  QString escaped = name;
+  escaped.replace('"', "\"\"");
+  return '"' + escaped + '"';
+}
+
+DbOpenResult Database::probe(const QString& path) {
+  QFileInfo info(path);
+  if (!info.absoluteDir().exists())
+    return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
+  if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {DbOpenStatus::Unreadable, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString())};
+  const QByteArray head = file.read(16);
+  if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
+  if (head != QByteArray("SQLite format 3\0", 16))
+    return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
+  return {};
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
+  DbOpenResult probed = probe(path);
+  if (!probed.ok()) {
+    if (result) *result = probed;
+    return nullptr;
+  }
+  try {
+    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+    auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
+    // Reading the schema proves the file is a database that SQLite understands.
+    db->exec("SELECT count(*) FROM sqlite_master");
+    applyPragmas(*db, mode == Mode::ReadOnly);
+    if (result) *result = {};
+    return std::unique_ptr<Database>(new Database(std::move(db), path));
+  } catch (const std::exception& e) {
+    if (result)
+      *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
+                 QStringLiteral("%1：%2").arg(path, describeDbError(e))};
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+  auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+  applyPragmas(*db, false);
+  return std::unique_ptr<Database>(new Database(std::move(db), path));
+}
+
+Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
+Database::~Database() = default;
+
+void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
+
+SQLite::Statement Database::prepare(const QString& sql) { return SQLite::Statement(*db_, utf8(sql)); }
+
+bool Database::quickCheck(QString* problem, const QStringList& tables) {
+  try {
+    for (const QString& table : tables.isEmpty() ? QStringList{QString()} : tables) {
+      SQLite::Statement q(*db_, table.isEmpty() ? std::string("PRAGMA quick_check(1)")
+                                                : utf8("PRAGMA quick_check(" + quoteIdentifier(table) + ")"));
+      const std::string first = q.executeStep() ? q.getColumn(0).getString() : std::string("no answer");
+      if (first == "ok") continue;
+      if (problem) *problem = QStringLiteral("文件 %1 已损坏：%2").arg(path_, QString::fromStdString(first));
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    if (problem) *problem = QStringLiteral("文件 %1 无法检查：%2").arg(path_, describeDbError(e));
+  }
+  return false;
+}
+
+bool Database::tableExists(const QString& table) {
+  SQLite::Statement q(*db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+  q.bind(1, utf8(table));
+  return q.executeStep();
+}
+
+QStringList Database::columns(const QString& table) {
+  QStringList out;
+  SQLite::Statement q(*db_, "SELECT name FROM pragma_table_info(?)");
+  q.bind(1, utf8(table));
+  while (q.executeStep()) out << QString::fromStdString(q.getColumn(0).getString());
+  return out;
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) {
+  return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+void Database::dropTableIfExists(const QString& table) { exec("DROP TABLE IF EXISTS " + quoteIdentifier(table)); }
+
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+  if (!done_) {
+    try {
+      db_.exec("ROLLBACK");
+    } catch (...) {
+      // Nothing more can be done from a destructor; the connection stays usable.
+    }
+  }
+}
+
+void Transaction::commit() {
+  db_.exec("COMMIT");
+  done_ = true;
+}
+
+BulkInserter::BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement)
+    : db_(db), table_(table), columns_(columns), perStatement_(std::max(1, rowsPerStatement)) {
+  // SQLite limits a statement to 32766 bound values.
+  const int maxRows = std::max(1, 32000 / static_cast<int>(std::max<qsizetype>(1, columns_.size())));
+  perStatement_ = std::min(perStatement_, maxRows);
+  pending_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
+}
+
+BulkInserter::~BulkInserter() {
+  try {
+    finish();
+  } catch (...) {
+    // The owning Transaction rolls back.
+  }
+}
+
+QString BulkInserter::sqlFor(int rows) const {
+  QStringList quoted;
+  for (const QString& c : columns_) quoted << quoteIdentifier(c);
+  QString one = "(" + QString("?,").repeated(columns_.size());
+  one.chop(1);
+  one += ")";
+  QString sql = "INSERT INTO " + quoteIdentifier(table_) + " (" + quoted.join(',') + ") VALUES ";
+  sql.reserve(sql.size() + rows * (one.size() + 1));
+  for (int i = 0; i < rows; ++i) {
+    if (i) sql += ',';
+    sql += one;
+  }
+  return sql;
+}
+
+void BulkInserter::add(std::initializer_list<qint64> values) { add(values.begin()); }
+
+void BulkInserter::add(const qint64* values) {
+  for (qsizetype i = 0; i < columns_.size(); ++i) pending_.emplace_back(values[i]);
+  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+}
+
+void BulkInserter::add(const SqlValue* values) {
+  pending_.insert(pending_.end(), values, values + columns_.size());
+  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+}
+
+void bindValue(SQLite::Statement& st, int index, const SqlValue& value) {
+  if (const qint64* n = std::get_if<qint64>(&value)) st.bind(index, static_cast<int64_t>(*n));
+  else if (const QString* t = std::get_if<QString>(&value)) st.bind(index, t->toStdString());
+  else st.bind(index);
+}
+
+qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values) {
+  QStringList quoted;
+  for (const QString& c : columns) quoted << quoteIdentifier(c);
+  QString marks = QString("?,").repeated(columns.size());
+  marks.chop(1);
+  SQLite::Statement st =
+      db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + quoted.join(',') + ") VALUES (" + marks + ")");
+  for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i + 1), values[i]);
+  st.exec();
+  return db.raw().getLastInsertRowid();
+}
+
+void BulkInserter::bindPending(SQLite::Statement& st) const {
+  for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
+}
+
+void BulkInserter::flushFull() {
+  if (!full_) full_ = std::make_unique<SQLite::Statement>(db_.raw(), sqlFor(perStatement_).toStdString());
+  bindPending(*full_);
+  full_->exec();
+  full_->reset();
+  written_ += perStatement_;
+  pending_.clear();
+}
+
+void BulkInserter::finish() {
+  if (pending_.empty()) return;
+  const int rows = static_cast<int>(pending_.size() / columns_.size());
+  SQLite::Statement st(db_.raw(), sqlFor(rows).toStdString());
+  bindPending(st);
+  st.exec();
+  written_ += rows;
+  pending_.clear();
+}
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#include "store/GbkText.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cerrno>
+#include <iconv.h>
+
+namespace velmora {
+
+namespace {
+std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& in, QString* error,
+                                  qint64 firstByte = 0) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    if (error) *error = QStringLiteral("系统不支持 %1 编码转换").arg(QString::fromLatin1(from));
+    return std::nullopt;
+  }
+  QByteArray out;
+  out.resize(in.size() * 2 + 16);
+  char* inPtr = const_cast<char*>(in.constData());
+  size_t inLeft = static_cast<size_t>(in.size());
+  char* outPtr = out.data();
+  size_t outLeft = static_cast<size_t>(out.size());
+  bool ok = true;
+  while (inLeft > 0) {
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) {
+        const qsizetype used = outPtr - out.data();
+        out.resize(out.size() * 2);
+        outPtr = out.data() + used;
+        outLeft = static_cast<size_t>(out.size() - used);
+        continue;
+      }
+      ok = false;
+      if (error) {
+        const qint64 offset = firstByte + (inPtr - in.constData());
+        *error = QStringLiteral("第 %1 字节处的文字无法按 GBK 编码处理").arg(offset + 1);
+      }
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(outPtr - out.data());
+  return out;
+}
+}  // namespace
+
+std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error, qint64 firstByte) {
+  auto utf8 = convert("UTF-8", "GBK", bytes, error, firstByte);
+  if (!utf8) return std::nullopt;
+  return QString::fromUtf8(*utf8);
+}
+
+std::optional<QByteArray> encodeGbk(const QString& text, QString* error) {
+  return convert("GBK", "UTF-8", text.toUtf8(), error);
+}
+
+std::optional<QStringList> readGbkLines(const QString& path, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
+    return std::nullopt;
+  }
+  QString decodeError;
+  auto text = decodeGbk(file.readAll(), &decodeError);
+  if (!text) {
+    if (error) *error = QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, decodeError);
+    return std::nullopt;
+  }
+  QStringList lines = text->split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QString& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  return lines;
+}
+
+bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
+  QString text;
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+  QString encodeError;
+  auto bytes = encodeGbk(text, &encodeError);
+  if (!bytes) {
+    if (error) *error = encodeError;
+    return false;
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+    if (error) *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velmora

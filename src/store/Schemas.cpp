@@ -1,0 +1,160 @@
+#include "store/Schemas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+#include "store/Database.h"
+#include "store/Paths.h"
+
+namespace velmora {
+
+namespace {
+
+std::vector<Column> intColumns(const QStringList& names) {
+  std::vector<Column> out;
+  for (const QString& n : names) out.push_back({n, "INTEGER"});
+  return out;
+}
+
+const QStringList& statColumnList() {
+  static const QStringList cols = {
+      "Znum",   "Sumgwnum", "Jnum",   "Onum",    "Zjnum",    "Zonum",    "Bignum", "Smlnum",
+      "Mornum", "Ltlnum",   "DZnum",  "XZnum",   "Zgnum",    "Qnum0",    "Qnum1",  "Qnum2",
+      "Cnum",   "Lnum",     "Lxnum",  "Mxzounum", "Apzounum", "Modenum", "Fcodp",  "Zynum",
+      "intYljz", "R",       "A",      "Lcz1",    "Lcz2",     "Lcz3",     "Lcz4",   "Lcz5"};
+  return cols;
+}
+
+TableDef figTable() {
+  TableDef t{"fig", intColumns({"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"}), {}, {}};
+  for (const QString& c : statColumnList()) {
+    const bool real = c == "R" || c == "A" || c.startsWith("Lcz");
+    t.columns.push_back({c, real ? "REAL" : "INTEGER"});
+  }
+  t.indexes.push_back({"fig_Idx", "CREATE UNIQUE INDEX fig_Idx ON fig(Idx)"});
+  return t;
+}
+
+TableDef ylqsTable() {
+  TableDef t{"Ylqs", intColumns({"Qihao"}), {}, {}};
+  for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("ylqs%1").arg(k), "INTEGER"});
+  t.indexes.push_back({"Qihao", "CREATE INDEX Qihao ON Ylqs(Qihao)"});
+  return t;
+}
+
+TableDef gailvTable(const QString& name) {
+  TableDef t{name, {{"Number", "INTEGER"}, {"gailv", "REAL"}, {"Glnum", "INTEGER"}}, {}, {}};
+  // Exactly 30 rows, row k is number k.
+  t.fillWhenEmpty = QStringLiteral(
+                        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k+1 FROM n WHERE k<30) "
+                        "INSERT INTO %1(Number, gailv, Glnum) SELECT k, 0, 0 FROM n")
+                        .arg(quoteIdentifier(name));
+  return t;
+}
+
+TableDef saveTable(const QString& name) {
+  TableDef t{name, {{"Idx", "INTEGER"}, {"Name", "TEXT"}, {"Bit", "INTEGER"}}, {}, {}};
+  for (int k = 1; k <= 30; ++k) t.columns.push_back({QStringLiteral("f%1").arg(k), "INTEGER"});
+  return t;
+}
+
+std::vector<TableDef> historyTables() {
+  return {figTable(), ylqsTable(), gailvTable("Gailv"), gailvTable("Gailvtmp")};
+}
+std::vector<TableDef> numsaveTables() { return {saveTable("SAVE"), saveTable("SaveDan")}; }
+
+bool indexExists(Database& db, const QString& name) {
+  auto q = db.prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=? COLLATE NOCASE");
+  q.bind(1, name.toStdString());
+  return q.executeStep();
+}
+
+bool hasRows(Database& db, const QString& table) {
+  auto q = db.prepare("SELECT 1 FROM " + quoteIdentifier(table) + " LIMIT 1");
+  return q.executeStep();
+}
+
+// Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
+// lacks; never drops. The statements are gathered by reading first, and a file that lacks nothing
+// is not written at all, so a read-only file that is up to date still opens.
+}  // namespace
+
+void applyTables(Database& db, const std::vector<TableDef>& tables) {
+  QStringList pending;
+  for (const TableDef& t : tables) {
+    const bool exists = db.tableExists(t.name);
+    if (!exists) {
+      QStringList cols;
+      for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
+      pending << "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
+    } else {
+      const QStringList have = db.columns(t.name);
+      for (const Column& c : t.columns) {
+        if (!have.contains(c.name, Qt::CaseInsensitive))
+          pending << "ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type;
+      }
+    }
+    for (const Index& i : t.indexes)
+      if (!exists || !indexExists(db, i.name)) pending << i.sql;
+    if (!t.fillWhenEmpty.isEmpty() && (!exists || !hasRows(db, t.name))) pending << t.fillWhenEmpty;
+  }
+  if (pending.isEmpty()) return;
+  Transaction tx(db);
+  for (const QString& sql : pending) db.exec(sql);
+  tx.commit();
+}
+
+void writeTemplate(const QString& path, const std::vector<TableDef>& tables) {
+  if (QFileInfo::exists(path)) return;
+  // Written under a temporary name first, so an interrupted start never leaves half a template.
+  const QString temp = path + ".part";
+  QFile::remove(temp);
+  {
+    auto db = Database::create(temp);
+    applyTables(*db, tables);
+  }
+  if (!QFile::rename(temp, path)) {
+    QFile::remove(temp);
+    throw std::runtime_error(("cannot write template " + path).toStdString());
+  }
+}
+
+
+namespace templates {
+
+void createHistorySchema(Database& db) { applyTables(db, historyTables()); }
+void createNumsaveSchema(Database& db) { applyTables(db, numsaveTables()); }
+void createGailvSchema(Database& db) { applyTables(db, {gailvTable("Gailv")}); }
+std::vector<TableDef> historySchema() { return historyTables(); }
+std::vector<TableDef> numsaveSchema() { return numsaveTables(); }
+std::vector<TableDef> gailvSchema() { return {gailvTable("Gailv")}; }
+
+}  // namespace templates
+
+QStringList combinationColumns(int numbersPerRow) {
+  QStringList cols = {"idx"};
+  for (int k = 1; k <= numbersPerRow; ++k) cols << QStringLiteral("fig%1").arg(k);
+  cols << "canshu" << "Numstring" << "Fliter";
+  if (numbersPerRow == 5) cols << "SKnum" << "JSqihao";
+  cols << "unslt" << "preunslt" << "tmpunslt" << "Gpslt";
+  if (numbersPerRow == 5) cols << "Errnum";
+  return cols;
+}
+
+void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow) {
+  QStringList defs;
+  for (const QString& c : combinationColumns(numbersPerRow)) {
+    const bool text = c == "Numstring" || c == "Fliter";
+    QString def = quoteIdentifier(c) + (text ? " TEXT" : " INTEGER");
+    if (c == "idx") def += " PRIMARY KEY";
+    else if (c.endsWith("unslt") || c == "Gpslt") def += " NOT NULL DEFAULT 0";  // flags start cleared
+    defs << def;
+  }
+  db.dropTableIfExists(table);
+  db.exec("CREATE TABLE " + quoteIdentifier(table) + " (" + defs.join(", ") + ")");
+}
+
+const QStringList& figStatColumns() { return statColumnList(); }
+
+}  // namespace velmora

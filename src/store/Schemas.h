@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace velmora {
+
+class Database;
+
+// A table as the program creates it: its columns, indexes and, for tables with fixed rows, the
+// statement that fills them. Each subsystem describes its own tables with these.
+struct Column {
+  QString name;
+  QString type;  // INTEGER, REAL or TEXT
+};
+
+struct Index {
+  QString name;
+  QString sql;  // CREATE INDEX ...
+};
+
+struct TableDef {
+  QString name;
+  std::vector<Column> columns;
+  std::vector<Index> indexes;
+  QString fillWhenEmpty;  // INSERT of the fixed rows of a table that has none
+};
+
+// Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
+// lacks; never drops. A file that lacks nothing is not written at all.
+void applyTables(Database& db, const std::vector<TableDef>& tables);
+// Writes a new database file with `tables` unless `path` exists, under a temporary name first.
+// Throws on failure.
+void writeTemplate(const QString& path, const std::vector<TableDef>& tables);
+
+// The template databases every profile folder is made from. Their tables are created here,
+// in code; the files are written into the data folder on first start and copied from there.
+namespace templates {
+
+inline const QString kHistory = QStringLiteral("Lishihaoma.mdb");  // fig, Ylqs, Gailv, Gailvtmp
+inline const QString kFilnum = QStringLiteral("filnum.mdb");       // Canshu, moban, Xhmb, combination tables
+inline const QString kNumsave = QStringLiteral("numsave.mdb");     // SAVE, SaveDan
+inline const QString kGailv = QStringLiteral("Gailv.mdb");
+
+void createHistorySchema(Database& db);
+void createNumsaveSchema(Database& db);
+void createGailvSchema(Database& db);
+std::vector<TableDef> historySchema();
+std::vector<TableDef> numsaveSchema();
+std::vector<TableDef> gailvSchema();
+// The filter database's tables and the writing of all four templates belong to the application
+// layer (app/ProfileTemplates.h), which knows the filter's saved-setting and template columns.
+
+}  // namespace templates
+
+// The columns of a five-number combination table (zuhe, zuheRead, zuheRote, zuheMoban) and of
+// the six-number table zuhef, in the order they are created.
+QStringList combinationColumns(int numbersPerRow = 5);
+
+// Drops and re-creates a combination table with its columns (no rows).
+void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow = 5);
+
+// The 32 statistic columns of `fig`, in stored order.
+const QStringList& figStatColumns();
+
+}  // namespace velmora

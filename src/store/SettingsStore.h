@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QList>
+#include <QStringList>
+
+namespace velmora {
+
+// Per-user settings addressed by application, section and key, all text, a default on every
+// read. Each application is its own INI file in the user's configuration folder.
+class SettingsStore {
+ public:
+  static QString get(const QString& app, const QString& section, const QString& key,
+                     const QString& defaultValue = QString());
+  static void set(const QString& app, const QString& section, const QString& key, const QString& value);
+  // Writes several values of one application together; false (nothing half-done is reported as
+  // stored) when the file could not be written.
+  struct Entry {
+    QString section, key, value;
+  };
+  static bool setMany(const QString& app, const QList<Entry>& entries);
+  static void removeKey(const QString& app, const QString& section, const QString& key);
+  static void removeSection(const QString& app, const QString& section);
+  static QStringList sections(const QString& app);
+
+  // Whole numbers with a fallback when the stored text is not one.
+  static int getInt(const QString& app, const QString& section, const QString& key, int defaultValue);
+  static bool getBool(const QString& app, const QString& section, const QString& key, bool defaultValue);
+
+  // The file that holds one application's settings.
+  static QString fileFor(const QString& app);
+};
+
+// The settings application of a profile ("Vantro" & profile).
+inline QString profileSettingsApp(const QString& profile) { return QStringLiteral("Vantro") + profile; }
+
+}  // namespace velmora

@@ -1,0 +1,405 @@
+#include "ui/filter/ConditionRegister.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/filter/FilterButtons.h"
+
+namespace velmora::filter {
+
+namespace {
+
+constexpr int kRowSpacing = 2;
+
+// The conditions with a row of their own, top to bottom (自定区间 has its row below the frames).
+std::vector<int> rowConditions() {
+  std::vector<int> out;
+  for (int k = 0; k < kConditionCount; ++k)
+    if (k != kCustomIntervalCondition) out.push_back(k);
+  return out;
+}
+
+QLineEdit* box(const QString& name, const QString& accessible, QWidget* parent, int width) {
+  auto* b = new QLineEdit(parent);
+  b->setObjectName(name);
+  b->setAccessibleName(accessible);
+  b->setFixedWidth(width);
+  return b;
+}
+
+QHBoxLayout* rowLayout(QWidget* row) {
+  auto* l = new QHBoxLayout(row);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(3);
+  return l;
+}
+
+// A row of the frames of boxes: two boxes with a label between them.
+QHBoxLayout* boxPairRow(QWidget* row, int height, QLineEdit* first, const QString& between, QLineEdit* second) {
+  row->setFixedHeight(height);
+  QHBoxLayout* l = rowLayout(row);
+  l->addWidget(first);
+  l->addWidget(new QLabel(between, row));
+  l->addWidget(second);
+  return l;
+}
+
+QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QStringLiteral("Combo1_%1").arg(index));
+  c->setAccessibleName(accessible);
+  for (const auto& [text, draws] : periodChoices()) c->addItem(text, draws);
+  c->setPlaceholderText(QStringLiteral("所有期"));
+  c->setCurrentIndex(-1);
+  return c;
+}
+
+// One box's boxes in the order of the search's SearchBoxes entry.
+std::array<QString, 4> texts(const std::array<QLineEdit*, 4>& b) {
+  return {b[0]->text(), b[1]->text(), b[2]->text(), b[3]->text()};
+}
+
+}  // namespace
+
+ConditionRegister::ConditionRegister(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("conditionRegister"));
+  buildQueryModeFrame();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(buildRows());
+  layout->addWidget(buildCustomRow());
+  layout->addWidget(buildToleranceRow());
+  layout->addStretch(1);
+  showValueLists(false);
+}
+
+ConditionRegister::~ConditionRegister() {
+  // The tolerance boxes' focus handlers read this register; a focused box loses the focus only as
+  // it goes, after this register, so the handlers go first.
+  for (QObject* hook : toleranceFocusHooks_) delete hook;
+}
+
+QWidget* ConditionRegister::buildRows() {
+  auto* area = new QWidget(this);
+  auto* grid = new QGridLayout(area);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setVerticalSpacing(kRowSpacing);
+  grid->setHorizontalSpacing(6);
+  const int rowHeight = std::max(QLineEdit().sizeHint().height(), QComboBox().sizeHint().height());
+  const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
+  const int wide = narrow * 4;
+
+  grid->addWidget(new QLabel(QStringLiteral("参数过滤选择"), area), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("整合过滤选择"), area), 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("参数检索"), area), 0, 3);
+
+  // The two frames of boxes lie in one place; the value-list frame covers the bounds frame.
+  auto* boxArea = new QWidget(area);
+  auto* stack = new QGridLayout(boxArea);
+  stack->setContentsMargins(0, 0, 0, 0);
+  frame9_ = new QFrame(boxArea);
+  frame9_->setObjectName(QStringLiteral("Frame9"));
+  frame10_ = new QFrame(boxArea);
+  frame10_->setObjectName(QStringLiteral("Frame10"));
+  frame10_->setAutoFillBackground(true);
+  auto* bounds = new QVBoxLayout(frame9_);
+  auto* lists = new QVBoxLayout(frame10_);
+  for (QVBoxLayout* l : {bounds, lists}) {
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(kRowSpacing);
+  }
+  stack->addWidget(frame9_, 0, 0);
+  stack->addWidget(frame10_, 0, 0);
+  frame10_->raise();
+
+  const std::vector<int> order = rowConditions();
+  int row = 1;
+  for (int k : order) {
+    const ConditionDef& d = condition(k);
+    auto* button = new StepOption(d.caption, area);
+    button->setObjectName(d.button);
+    button->setFixedHeight(rowHeight);
+    connect(button, &StepOption::run, this, [this, k] { emit conditionRequested(k); });
+    buttons_[static_cast<size_t>(k)] = button;
+    auto* tick = new QCheckBox(d.caption, area);
+    tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
+    tick->setFixedHeight(rowHeight);
+    connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
+    ticks_[static_cast<size_t>(k)] = tick;
+    grid->addWidget(button, row, 0);
+    grid->addWidget(tick, row, 1);
+
+    auto& b = boxes_[static_cast<size_t>(k)];
+    auto* boundRow = new QWidget(frame9_);
+    b[0] = box(QStringLiteral("%1_0").arg(d.boxes), d.caption + QStringLiteral("下限"), boundRow, narrow);
+    b[1] = box(QStringLiteral("%1_1").arg(d.boxes), d.caption + QStringLiteral("上限"), boundRow, narrow);
+    QHBoxLayout* br = boxPairRow(boundRow, rowHeight, b[0], QStringLiteral("到"), b[1]);
+    if (d.shape == ConditionShape::Position) {
+      for (int i = 0; i < 2; ++i) {
+        const int slot = 2 * (d.position - 1) + i;
+        auto* parity = new QCheckBox(i == 0 ? QStringLiteral("奇") : QStringLiteral("偶"), boundRow);
+        parity->setObjectName(QStringLiteral("Check2_%1").arg(4 + slot));
+        parity->setAccessibleName(QStringLiteral("%1位%2").arg(d.position).arg(i == 0 ? "奇" : "偶"));
+        parity_[static_cast<size_t>(slot)] = parity;
+        br->addWidget(parity);
+      }
+    }
+    br->addStretch(1);
+    bounds->addWidget(boundRow);
+
+    auto* listRow = new QWidget(frame10_);
+    b[2] = box(QStringLiteral("%1_2").arg(d.boxes), d.caption + QStringLiteral("个数"), listRow, narrow);
+    b[3] = box(QStringLiteral("%1_3").arg(d.boxes), d.caption + QStringLiteral("参数列表"), listRow, wide);
+    boxPairRow(listRow, rowHeight, b[2], QStringLiteral("个"), b[3])->setStretchFactor(b[3], 1);
+    lists->addWidget(listRow);
+
+    if (d.keyFilter)
+      for (QLineEdit* e : b) filterKeys(e, conditionBoxAcceptsKey);
+
+    auto* period = periodList(d.searchIndex, d.caption + QStringLiteral("检索期数"), area);
+    period->setFixedHeight(rowHeight);
+    connect(period, &QComboBox::activated, this,
+            [this, period, i = d.searchIndex](int item) { emit periodChosen(i, period->itemData(item).toInt()); });
+    grid->addWidget(period, row, 3);
+    ++row;
+  }
+  grid->addWidget(boxArea, 1, 2, static_cast<int>(order.size()), 1, Qt::AlignTop);
+
+  auto* positions = new QWidget(area);
+  auto* pl = rowLayout(positions);
+  for (int p = 1; p <= 5; ++p) {
+    auto* tick = new QCheckBox(QStringLiteral("%1位").arg(p), positions);
+    tick->setObjectName(QStringLiteral("ChkBt_%1").arg(p));
+    tick->setToolTip(QStringLiteral("彩色参数是否按照所选位计算过滤"));
+    positions_[static_cast<size_t>(p - 1)] = tick;
+    pl->addWidget(tick);
+  }
+  pl->addStretch(1);
+  grid->addWidget(positions, row, 0, 1, 4);
+  grid->setColumnStretch(2, 1);
+  return area;
+}
+
+QWidget* ConditionRegister::buildCustomRow() {
+  const ConditionDef& d = condition(kCustomIntervalCondition);
+  auto* row = new QWidget(this);
+  auto* l = rowLayout(row);
+  auto* button = new StepOption(d.caption, row);
+  button->setObjectName(d.button);
+  connect(button, &StepOption::run, this, [this] { emit conditionRequested(kCustomIntervalCondition); });
+  buttons_[kCustomIntervalCondition] = button;
+  auto* tick = new QCheckBox(d.caption, row);
+  tick->setObjectName(QStringLiteral("Check1_%1").arg(kCustomIntervalCondition));
+  connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
+  ticks_[kCustomIntervalCondition] = tick;
+
+  const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
+  auto& b = boxes_[kCustomIntervalCondition];
+  b[0] = box(QStringLiteral("Text66_0"), QStringLiteral("区间个数下限"), row, narrow);
+  b[1] = box(QStringLiteral("Text66_1"), QStringLiteral("区间个数上限"), row, narrow);
+  // The interval's ends; the given numbers of 指定号码 take their place in value-list mode.
+  intervalEnds_ = new QWidget(row);
+  auto* el = rowLayout(intervalEnds_);
+  b[3] = box(QStringLiteral("Text66_3"), QStringLiteral("区间起点"), intervalEnds_, narrow);
+  b[2] = box(QStringLiteral("Text66_2"), QStringLiteral("区间终点"), intervalEnds_, narrow);
+  el->addWidget(b[3]);
+  el->addWidget(new QLabel(QStringLiteral("至"), intervalEnds_));
+  el->addWidget(b[2]);
+  givenNumbers_ = new QLineEdit(row);
+  givenNumbers_->setObjectName(QStringLiteral("TxtZdqj"));
+  givenNumbers_->setAccessibleName(QStringLiteral("指定号码"));
+
+  l->addWidget(button);
+  l->addWidget(tick);
+  l->addWidget(intervalEnds_);
+  l->addWidget(givenNumbers_, 1);
+  l->addWidget(new QLabel(QStringLiteral("区间个数："), row));
+  l->addWidget(b[0]);
+  l->addWidget(new QLabel(QStringLiteral("到"), row));
+  l->addWidget(b[1]);
+  l->addWidget(new QLabel(QStringLiteral("个"), row));
+  l->addStretch(1);
+  return row;
+}
+
+QWidget* ConditionRegister::buildToleranceRow() {
+  auto* row = new QWidget(this);
+  auto* l = rowLayout(row);
+  integrated_ = new StepOption(QStringLiteral("多选(勾选)参数整合过滤"), row);
+  integrated_->setObjectName(QStringLiteral("Option29"));
+  integrated_->setRecordable(true);
+  connect(integrated_, &StepOption::run, this, &ConditionRegister::integratedRequested);
+  connect(integrated_, &StepOption::recordRequested, this, &ConditionRegister::integratedRecordRequested);
+  toleranceOn_ = new QCheckBox(QStringLiteral("整合过滤容错比"), row);
+  toleranceOn_->setObjectName(QStringLiteral("Check3"));
+  const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
+  tolerancePercent_ = box(QStringLiteral("TxtRc_1"), QStringLiteral("容错百分比"), row, narrow);
+  toleranceCount_ = box(QStringLiteral("TxtRc_0"), QStringLiteral("容错个数"), row, narrow);
+  for (QLineEdit* e : {tolerancePercent_, toleranceCount_}) filterKeys(e, conditionBoxAcceptsKey);
+  toleranceFocusHooks_[0] = onFocusOut(tolerancePercent_, [this] {
+    if (auto n = toleranceCountFromPercent(tolerancePercent_->text(), tickedCount_))
+      toleranceCount_->setText(QString::number(*n));
+  });
+  toleranceFocusHooks_[1] = onFocusOut(toleranceCount_, [this] {
+    if (auto p = tolerancePercentFromCount(toleranceCount_->text(), tickedCount_))
+      tolerancePercent_->setText(QString::number(*p));
+  });
+  l->addWidget(integrated_);
+  l->addWidget(toleranceOn_);
+  l->addWidget(tolerancePercent_);
+  l->addWidget(new QLabel(QStringLiteral("% 共计"), row));
+  l->addWidget(toleranceCount_);
+  l->addWidget(new QLabel(QStringLiteral("个"), row));
+  l->addStretch(1);
+  return row;
+}
+
+void ConditionRegister::buildQueryModeFrame() {
+  queryFrame_ = new QGroupBox(QStringLiteral("参数检索设置方式"), this);
+  queryFrame_->setObjectName(QStringLiteral("Frame1"));
+  averageMode_ = new QRadioButton(QStringLiteral("均值差幅查询"), queryFrame_);
+  averageMode_->setObjectName(QStringLiteral("Option21"));
+  topMode_ = new QRadioButton(QStringLiteral("最值查询（出现概率最大的若干个参数）"), queryFrame_);
+  topMode_->setObjectName(QStringLiteral("Option36"));
+  rangeMode_ = new QRadioButton(QStringLiteral("范围查询"), queryFrame_);
+  rangeMode_->setObjectName(QStringLiteral("Option22"));
+  rangeMode_->setChecked(true);
+  spread_ = new QComboBox(queryFrame_);
+  spread_->setObjectName(QStringLiteral("Combo2"));
+  spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
+  spread_->setEditable(true);
+  spread_->addItems(spreadChoices());
+  spread_->setCurrentText(QStringLiteral("100"));
+  spread_->setEnabled(false);  // offered once the average query is chosen
+  auto* all = periodList(kSearchAllIndex, QStringLiteral("所有参数检索期数"), queryFrame_);
+  connect(all, &QComboBox::activated, this,
+          [this, all](int item) { emit periodChosen(kSearchAllIndex, all->itemData(item).toInt()); });
+  auto* allLabel = new QLabel(QStringLiteral("所有参数检索"), queryFrame_);
+  allLabel->setObjectName(QStringLiteral("Label14"));
+  allLabel->setBuddy(all);
+
+  auto* l = new QGridLayout(queryFrame_);
+  l->addWidget(averageMode_, 0, 0);
+  l->addWidget(spread_, 0, 1);
+  l->addWidget(topMode_, 1, 0, 1, 2);
+  l->addWidget(rangeMode_, 2, 0, 1, 2);
+  l->addWidget(allLabel, 3, 0);
+  l->addWidget(all, 3, 1);
+
+  connect(topMode_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) showValueLists(true);
+  });
+  connect(rangeMode_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) showValueLists(false);
+  });
+  connect(averageMode_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    spread_->setEnabled(true);
+    showValueLists(false);
+  });
+}
+
+void ConditionRegister::showValueLists(bool on) {
+  frame10_->setVisible(on);
+  givenNumbers_->setVisible(on);
+  intervalEnds_->setVisible(!on);
+  const ConditionDef& d = condition(kCustomIntervalCondition);
+  buttons_[kCustomIntervalCondition]->setText(d.captionFor(on));
+  ticks_[kCustomIntervalCondition]->setText(d.captionFor(on));
+}
+
+void ConditionRegister::tickChanged() {
+  tickedCount_ = 0;
+  for (QCheckBox* t : ticks_) tickedCount_ += t->isChecked() ? 1 : 0;
+  if (auto n = toleranceCountOnTick(tickedCount_, tolerancePercent_->text())) toleranceCount_->setText(QString::number(*n));
+}
+
+void ConditionRegister::read(FilterSettings& s) const {
+  for (int k = 0; k < kConditionCount; ++k) {
+    const auto& b = boxes_[static_cast<size_t>(k)];
+    for (int i = 0; i < 4; ++i) s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)] = b[static_cast<size_t>(i)]->text();
+    s.ticked[static_cast<size_t>(k)] = ticks_[static_cast<size_t>(k)]->isChecked();
+  }
+  s.givenNumbers = givenNumbers_->text();
+  for (size_t p = 0; p < positions_.size(); ++p) s.positions[p] = positions_[p]->isChecked();
+  for (size_t i = 0; i < parity_.size(); ++i) s.parity[i] = parity_[i]->isChecked();
+  s.queryMode = topMode_->isChecked() ? QueryMode::TopValues : averageMode_->isChecked() ? QueryMode::Average : QueryMode::Range;
+  s.spreadPercent = spread_->currentText();
+  s.toleranceOn = toleranceOn_->isChecked();
+  s.tolerancePercent = tolerancePercent_->text();
+  s.toleranceCount = toleranceCount_->text();
+}
+
+void ConditionRegister::write(const FilterSettings& s) {
+  for (int k = 0; k < kConditionCount; ++k) {
+    auto& b = boxes_[static_cast<size_t>(k)];
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)]->setText(s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)]);
+    ticks_[static_cast<size_t>(k)]->setChecked(s.ticked[static_cast<size_t>(k)]);
+  }
+  givenNumbers_->setText(s.givenNumbers);
+  for (size_t p = 0; p < positions_.size(); ++p) positions_[p]->setChecked(s.positions[p]);
+  for (size_t i = 0; i < parity_.size(); ++i) parity_[i]->setChecked(s.parity[i]);
+  QRadioButton* mode = s.queryMode == QueryMode::TopValues ? topMode_
+                       : s.queryMode == QueryMode::Average ? averageMode_
+                                                            : rangeMode_;
+  mode->setChecked(true);
+  spread_->setCurrentText(s.spreadPercent);
+  toleranceOn_->setChecked(s.toleranceOn);
+  // After the ticks, whose change recounts the count: a restored count stays as it was stored.
+  tolerancePercent_->setText(s.tolerancePercent);
+  toleranceCount_->setText(s.toleranceCount);
+}
+
+velmora::SearchBoxes ConditionRegister::searchBoxes() const {
+  velmora::SearchBoxes out;
+  for (const ConditionDef& d : conditions()) {
+    if (d.searchIndex < 0) continue;
+    const auto t = texts(boxes_[static_cast<size_t>(d.index)]);
+    out[static_cast<size_t>(d.searchIndex)] = {t[0], t[1], t[2], t[3]};
+  }
+  return out;
+}
+
+void ConditionRegister::putSearchBoxes(const velmora::SearchBoxes& in) {
+  for (const ConditionDef& d : conditions()) {
+    if (d.searchIndex < 0) continue;
+    const velmora::ConditionBoxes& src = in[static_cast<size_t>(d.searchIndex)];
+    auto& b = boxes_[static_cast<size_t>(d.index)];
+    for (auto [edit, text] : {std::pair{b[0], &src.low}, std::pair{b[1], &src.high}, std::pair{b[2], &src.count},
+                              std::pair{b[3], &src.list}})
+      if (edit->text() != *text) edit->setText(*text);
+  }
+}
+
+void ConditionRegister::fillFromHistory(const FigHistory& history) {
+  velmora::SearchBoxes b = searchBoxes();
+  fillBoxesOnOpen(history, b);
+  putSearchBoxes(b);
+}
+
+void ConditionRegister::searchHistory(const FigHistory& history, int index, int draws) {
+  velmora::SearchBoxes b = searchBoxes();
+  SearchSettings settings;
+  settings.mode = topMode_->isChecked() ? SearchMode::ValueList : averageMode_->isChecked() ? SearchMode::Average : SearchMode::Range;
+  settings.percentText = spread_->currentText();
+  paramSearch(history, index, draws, settings, b);
+  putSearchBoxes(b);
+}
+
+void ConditionRegister::markRun(StepOption* button) {
+  for (StepOption* b : buttons_) b->setChecked(b == button);
+  integrated_->setChecked(integrated_ == button);
+  button->markRun();
+}
+
+}  // namespace velmora::filter

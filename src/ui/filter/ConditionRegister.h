@@ -1,0 +1,92 @@
+#pragma once
+#include <QWidget>
+#include <array>
+
+#include "engine/filter/Conditions.h"
+#include "engine/filter/FilterSettings.h"
+#include "engine/filter/ParamSearch.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace velmora {
+struct FigHistory;
+}
+
+namespace velmora::filter {
+
+class StepOption;
+
+// The condition register of the filter window: one row per condition (its option button, its
+// tick for the integrated filter and the export, its bounds or its count and value list, its
+// period list), the position and parity ticks, the 自定区间 row, the query modes and the
+// tolerance row with the integrated filter's button. It holds the boxes' texts; the window runs
+// the steps.
+class ConditionRegister : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ConditionRegister(QWidget* parent = nullptr);
+  ~ConditionRegister() override;
+
+  // Everything of FilterSettings this register shows (all but the keep and AND/OR choices).
+  void read(FilterSettings& settings) const;
+  void write(const FilterSettings& settings);
+
+  // The frame "参数检索设置方式" with the query modes, `Combo2` and `Combo1`(20); the window
+  // places it in its left column.
+  QGroupBox* queryModeFrame() const { return queryFrame_; }
+
+  // The boxes of every condition with a history column from the whole history (bounds from the
+  // minimum and maximum, value lists from the most frequent values), as the window opens.
+  void fillFromHistory(const FigHistory& history);
+  // A period chosen in `Combo1`(index): the last `draws` draws (0: all).
+  void searchHistory(const FigHistory& history, int index, int draws);
+
+  StepOption* conditionButton(int k) const { return buttons_[static_cast<size_t>(k)]; }
+  StepOption* integratedButton() const { return integrated_; }
+  // Selects the button of the condition that ran (the others clear) and turns it blue.
+  void markRun(StepOption* button);
+
+ Q_SIGNALS:
+  void conditionRequested(int k);
+  void integratedRequested();
+  void integratedRecordRequested();
+  void periodChosen(int index, int draws);
+
+ private:
+  QWidget* buildRows();
+  QWidget* buildCustomRow();
+  QWidget* buildToleranceRow();
+  void buildQueryModeFrame();
+  void tickChanged();
+  void showValueLists(bool on);
+  velmora::SearchBoxes searchBoxes() const;
+  void putSearchBoxes(const velmora::SearchBoxes& boxes);
+
+  std::array<StepOption*, kConditionCount> buttons_{};
+  std::array<QCheckBox*, kConditionCount> ticks_{};
+  std::array<std::array<QLineEdit*, 4>, kConditionCount> boxes_{};
+  std::array<QCheckBox*, 5> positions_{};
+  std::array<QCheckBox*, 10> parity_{};
+  std::array<QObject*, 2> toleranceFocusHooks_{};
+  QLineEdit* givenNumbers_ = nullptr;  // TxtZdqj
+  QWidget* intervalEnds_ = nullptr;    // Text66(3) 至 Text66(2)
+  QFrame* frame9_ = nullptr;
+  QFrame* frame10_ = nullptr;
+  QGroupBox* queryFrame_ = nullptr;
+  QRadioButton* rangeMode_ = nullptr;    // Option22
+  QRadioButton* averageMode_ = nullptr;  // Option21
+  QRadioButton* topMode_ = nullptr;      // Option36
+  QComboBox* spread_ = nullptr;          // Combo2
+  StepOption* integrated_ = nullptr;     // Option29
+  QCheckBox* toleranceOn_ = nullptr;     // Check3
+  QLineEdit* tolerancePercent_ = nullptr;  // TxtRc(1)
+  QLineEdit* toleranceCount_ = nullptr;    // TxtRc(0)
+  int tickedCount_ = 0;                    // intChkCount
+};
+
+}  // namespace velmora::filter

@@ -1,0 +1,532 @@
+#include "ui/filter/FilterWindow.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "app/AppContext.h"
+#include "ui/widgets/BusyCursor.h"
+#include "store/Database.h"
+#include "store/ErrorText.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "app/filter/CombinationListModel.h"
+#include "ui/filter/ConditionRegister.h"
+#include "app/filter/Export.h"
+#include "ui/filter/FilterButtons.h"
+#include "engine/filter/SavedSettings.h"
+#include "engine/filter/StoredTable.h"
+#include "ui/filter/SuperFilterPanel.h"
+#include "app/history/HistoryStore.h"
+#include "ui/widgets/NamePicker.h"
+
+namespace velmora::filter {
+
+namespace {
+
+const QString kTitle = QStringLiteral("组合过滤");
+
+// Paints the first cell of a row removed by a click grey, as the list showed it.
+class RemovedCellShade : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::BackgroundRole && index.column() == 0 &&
+        QIdentityProxyModel::data(index, CombinationListModel::RemovedByHandRole).toBool())
+      return QBrush(QColor(178, 178, 178));
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// A whole-list command whose right button (or the menu key) offers to record it as a template
+// step instead of running it.
+QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  return b;
+}
+
+void paintFace(QPushButton* b, const QColor& face) {
+  b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; }").arg(face.name()));
+}
+
+QRadioButton* option(const char* name, const QString& caption, QWidget* parent) {
+  auto* r = new QRadioButton(caption, parent);
+  r->setObjectName(QLatin1String(name));
+  return r;
+}
+
+QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton* second, QWidget* parent) {
+  auto* g = new QGroupBox(caption, parent);
+  first->setParent(g);
+  second->setParent(g);
+  auto* l = new QVBoxLayout(g);
+  l->addWidget(first);
+  l->addWidget(second);
+  return g;
+}
+
+// The parameters of the super filters live for the program run, one set per mode.
+std::map<QString, SuperFilterParams>& paramsByMode() {
+  static std::map<QString, SuperFilterParams> params;
+  return params;
+}
+
+}  // namespace
+
+void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
+  Database* db = ctx.session.dbFilnum();
+  if (!db) {
+    ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
+    return;
+  }
+  if (!table) {
+    QString error;
+    {
+      BusyCursor busy;
+      try {
+        if (db->tableExists(mode.table)) {
+          StoredTable::flushAll(mode.table);
+          table = CombinationTable::load(*db, mode.table);
+        }
+      } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    }
+    if (!error.isEmpty()) {
+      ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
+      return;
+    }
+    if (!table) {
+      ctx.prompter().message(QStringLiteral("还没有可以过滤的组合，请先排列组合。"), kTitle, MsgIcon::Warning);
+      return;
+    }
+  }
+  FilterWindow window(ctx, mode, std::move(*table), parent);
+  window.exec();
+}
+
+FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationTable table, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), mode_(mode) {
+  BusyCursor busy;
+  setObjectName(mode_.name);
+  setModal(true);
+  stored_ = std::make_unique<StoredTable>(*ctx_.session.dbFilnum(), std::move(table));
+  connect(stored_.get(), &StoredTable::writeFailed, this, &FilterWindow::tableWriteFailed);
+  model_ = new CombinationListModel(stored_->table(), this);
+  buildWindow();
+  auto* panel = new SuperFilterPanel(ctx_, mode_, *stored_, superFilterParams(), [this] { return currentSettings(); });
+  connect(panel, &SuperFilterPanel::stepFinished, this, &FilterWindow::relist);
+  connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
+  connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
+  setSuperFilterPanel(panel);
+  applySettings(FilterSettings::initial());
+  showOpeningList();
+  register_->fillFromHistory(ctx_.session.fig());
+}
+
+FilterWindow::~FilterWindow() {
+  // The grid, its model and the super-filter panel read the table: they go before it does.
+  while (!children().isEmpty()) delete children().constFirst();
+}
+
+void FilterWindow::buildWindow() {
+  register_ = new ConditionRegister(this);
+  connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
+  connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
+  connect(register_, &ConditionRegister::integratedRecordRequested, this,
+          [this] { recordStep(TemplateStepKind::Integrated); });
+  connect(register_, &ConditionRegister::periodChosen, this, [this](int index, int draws) {
+    BusyCursor busy;
+    register_->searchHistory(ctx_.session.fig(), index, draws);
+  });
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("conditionScroll"));
+  scroll->setWidget(register_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(buildListArea(), 2);
+  layout->addWidget(buildLeftColumn(), 0);
+  layout->addWidget(scroll, 5);
+  // As large as the conditions need, within the screen's work area.
+  const QSize wanted(1720, 900);
+  resize(screen() ? wanted.boundedTo(screen()->availableGeometry().size()) : wanted);
+}
+
+QWidget* FilterWindow::buildListArea() {
+  auto* area = new QWidget(this);
+  grid_ = new QTableView(area);
+  grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+  grid_->setAccessibleName(QStringLiteral("组合列表"));
+  auto* shade = new RemovedCellShade(this);
+  shade->setSourceModel(model_);
+  grid_->setModel(shade);
+  grid_->verticalHeader()->hide();
+  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
+  // Columns as wide as their longest heading ("号码索引"), so that the numbers and the value column
+  // show without scrolling; a reason column takes what is left.
+  grid_->horizontalHeader()->setDefaultSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
+  grid_->horizontalHeader()->setStretchLastSection(true);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setWordWrap(false);
+  connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
+  // The keyboard toggles the current row as a click does.
+  new EventHook(grid_, [this](QObject*, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (grid_->currentIndex().isValid()) toggleRow(grid_->currentIndex().row());
+    return true;
+  });
+
+  page_ = new QLineEdit(QStringLiteral("1"), area);
+  page_->setObjectName(QStringLiteral("Text1"));
+  page_->setAccessibleName(QStringLiteral("页码"));
+  page_->setMaximumWidth(page_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+  filterKeys(page_, pageBoxAcceptsKey);
+  auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), QString(), area);
+  connect(pageCmd, &QPushButton::clicked, this, &FilterWindow::showPage);
+  connect(page_, &QLineEdit::returnPressed, this, &FilterWindow::showPage);
+
+  auto* save = commandButton("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
+  auto* restore = commandButton("Command6", QStringLiteral("调用过滤设置(&C)"), QString(), area);
+  connect(save, &QPushButton::clicked, this, &FilterWindow::saveSetting);
+  connect(restore, &QPushButton::clicked, this, &FilterWindow::restoreSetting);
+
+  auto* invertLastCmd = commandButton("Command3", QStringLiteral("上次过滤反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
+  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(&U)"), QStringLiteral("反选所有被滤掉的组合"), area);
+  auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
+  auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
+  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QString(), area);
+  for (QPushButton* b : {invertLastCmd, invertAllCmd}) {
+    paintFace(b, QColor(192, 255, 192));
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+  }
+  for (QPushButton* b : {undoCmd, resetCmd}) paintFace(b, QColor(192, 192, 255));
+  connect(invertLastCmd, &QPushButton::clicked, this, [this] { runWholeList(&invertLast); });
+  connect(invertAllCmd, &QPushButton::clicked, this, [this] { runWholeList(&invertAll); });
+  connect(invertLastCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertLast); });
+  connect(invertAllCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertAll); });
+  connect(undoCmd, &QPushButton::clicked, this, [this] { runWholeList(&undoLastStep); });
+  connect(resetCmd, &QPushButton::clicked, this, [this] { runWholeList(&resetAll); });
+  connect(printCmd, &QPushButton::clicked, this, &FilterWindow::printList);
+
+  auto* pageRow = new QHBoxLayout;
+  pageRow->addWidget(page_);
+  pageRow->addWidget(pageCmd);
+  pageRow->addStretch(1);
+  pageRow->addWidget(save);
+  pageRow->addWidget(restore);
+  auto* commands = new QHBoxLayout;
+  for (QPushButton* b : {invertLastCmd, invertAllCmd, undoCmd, resetCmd, printCmd}) commands->addWidget(b);
+  commands->addStretch(1);
+
+  auto* l = new QVBoxLayout(area);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(grid_, 1);
+  l->addLayout(pageRow);
+  l->addLayout(commands);
+  return area;
+}
+
+QWidget* FilterWindow::buildLeftColumn() {
+  auto* column = new QWidget(this);
+  // The super-filter panel brings its own frame "超级过滤"; the export command sits under it.
+  auto* super = new QWidget(column);
+  super->setObjectName(QStringLiteral("superFilterArea"));
+  panelHost_ = new QWidget(super);
+  panelHost_->setObjectName(QStringLiteral("superFilterHost"));
+  auto* hostLayout = new QVBoxLayout(panelHost_);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  auto* exportCmd = new StepOption(QStringLiteral("多选参数导出"), super);
+  exportCmd->setObjectName(QStringLiteral("Option42"));
+  connect(exportCmd, &StepOption::run, this, &FilterWindow::exportList);
+  auto* sl = new QVBoxLayout(super);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->addWidget(panelHost_);
+  sl->addWidget(exportCmd);
+
+  andLogic_ = option("Option37_0", QStringLiteral("逻辑和"), column);
+  orLogic_ = option("Option37_1", QStringLiteral("逻辑或"), column);
+  andLogic_->setChecked(true);
+  keep_ = option("Option1_0", QStringLiteral("保留"), column);
+  exclude_ = option("Option1_1", QStringLiteral("排除"), column);
+  keep_->setChecked(true);
+  allRowsView_ = option("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"), column);
+  remainingView_ = option("optZzuhe_0", QStringLiteral("过滤剩余"), column);
+  remainingView_->setChecked(true);
+  connect(allRowsView_, &QRadioButton::clicked, this, &FilterWindow::showAllRows);
+
+  auto* l = new QVBoxLayout(column);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(super);
+  l->addWidget(optionPair(QStringLiteral("多参数整合过滤"), andLogic_, orLogic_, column));
+  l->addWidget(optionPair(QStringLiteral("参数过滤设置方式"), keep_, exclude_, column));
+  l->addWidget(optionPair(QStringLiteral("过滤缘故显示"), allRowsView_, remainingView_, column));
+  l->addWidget(register_->queryModeFrame());
+  l->addStretch(1);
+  return column;
+}
+
+void FilterWindow::showOpeningList() {
+  switch (mode_.openingList) {
+    case OpeningList::AllRemaining:
+      model_->showRemaining();
+      break;
+    case OpeningList::FirstPage:
+      model_->showPage(0);
+      break;
+    case OpeningList::RemainingByNumbers:
+      model_->showRemainingByNumbers();
+      break;
+  }
+  showCaption();
+}
+
+void FilterWindow::showCaption() { setWindowTitle(listCaption(stored_->table().remainingCount())); }
+
+FilterSettings FilterWindow::currentSettings() const {
+  FilterSettings s = FilterSettings::initial();
+  register_->read(s);
+  s.keep = keep_->isChecked();
+  s.andLogic = andLogic_->isChecked();
+  return s;
+}
+
+void FilterWindow::applySettings(const FilterSettings& s) {
+  register_->write(s);
+  (s.keep ? keep_ : exclude_)->setChecked(true);
+  (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
+}
+
+SuperFilterParams& FilterWindow::superFilterParams() { return paramsByMode()[mode_.name]; }
+
+void FilterWindow::setSuperFilterPanel(QWidget* panel) {
+  if (panel_ == panel) return;
+  delete panel_;
+  panel_ = panel;
+  if (panel_) panelHost_->layout()->addWidget(panel_);
+}
+
+ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
+
+void FilterWindow::relist(const StepResult& result) {
+  if (!result.ran) {
+    if (!result.message.isEmpty()) message(result.message);
+    return;
+  }
+  {
+    BusyCursor busy;
+    model_->showRemaining(result.valueColumn);
+    remainingView_->setChecked(true);
+    showCaption();
+    stored_->changed();
+  }
+  if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
+}
+
+void FilterWindow::reloadTable() {
+  QString error;
+  {
+    BusyCursor busy;
+    try {
+      stored_->reload();
+    } catch (const std::exception& e) {
+      error = errorText(e);
+    }
+  }
+  if (!error.isEmpty()) {
+    message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
+    return;
+  }
+  StepResult shown;
+  shown.ran = true;
+  relist(shown);
+}
+
+void FilterWindow::runCondition(int k) {
+  StepResult r;
+  {
+    BusyCursor busy;
+    r = filter::runCondition(stored_->table(), k, currentSettings(), env());
+  }
+  if (r.ran) register_->markRun(register_->conditionButton(k));
+  relist(r);
+}
+
+void FilterWindow::runIntegrated() {
+  StepResult r;
+  {
+    BusyCursor busy;
+    r = filter::runIntegrated(stored_->table(), currentSettings(), env());
+  }
+  if (r.ran) register_->markRun(register_->integratedButton());
+  relist(r);
+}
+
+void FilterWindow::runWholeList(void (*step)(CombinationTable&)) {
+  {
+    BusyCursor busy;
+    step(stored_->table());
+  }
+  StepResult done;
+  done.ran = true;
+  relist(done);
+}
+
+void FilterWindow::recordStep(TemplateStepKind kind) {
+  // One recording popup for the whole window: the panel's, which also records the super filters.
+  auto* panel = qobject_cast<SuperFilterPanel*>(panel_);
+  if (!panel || !panel->offerTemplateStep(QCursor::pos())) return;
+  int steps = 0;
+  try {
+    BusyCursor busy;
+    steps = appendTemplateStep(stored_->database(), kind, currentSettings());
+  } catch (const std::exception& e) {
+    message(QStringLiteral("过滤模板没有添加:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    return;
+  }
+  emit templateStepRecorded(steps);
+}
+
+void FilterWindow::toggleRow(int viewRow) {
+  if (viewRow < 0 || viewRow >= model_->rowCount()) return;
+  model_->toggle(viewRow);
+  showCaption();
+  stored_->changed();
+}
+
+void FilterWindow::showPage() {
+  const std::optional<int> block = pageBlock(page_->text());
+  const CombinationTable& t = stored_->table();
+  const int lastIdx = t.rowCount() > 0 ? *std::max_element(t.idx.begin(), t.idx.end()) : 0;
+  const int pages = std::max(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize);
+  if (!block || *block < 0 || *block >= pages) {
+    message(QStringLiteral("请输入1~%1之间的页码。").arg(pages));
+    page_->setFocus();
+    return;
+  }
+  BusyCursor busy;
+  model_->showPage(*block);
+  remainingView_->setChecked(true);
+}
+
+void FilterWindow::showAllRows() {
+  BusyCursor busy;
+  model_->showAllRows();
+}
+
+void FilterWindow::saveSetting() {
+  const QString name = ctx_.prompter().input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"),
+                                             defaultSettingName(QDateTime::currentDateTime()));
+  if (name.isEmpty()) return;
+  try {
+    saveFilterSetting(stored_->database(), name, currentSettings());
+  } catch (const std::exception& e) {
+    message(QStringLiteral("过滤设置没有保存:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+  }
+}
+
+void FilterWindow::restoreSetting() {
+  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
+  if (!picked.picked) return;
+  FilterSettings s = currentSettings();
+  try {
+    if (!restoreFilterSetting(stored_->database(), picked.key, s)) return;
+  } catch (const std::exception& e) {
+    message(QStringLiteral("过滤设置无法读取:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    return;
+  }
+  applySettings(s);
+}
+
+TicketList FilterWindow::listedRows() const {
+  // What the list holds now: the page or the all-rows view as shown, without rows a click removed.
+  const CombinationTable& t = stored_->table();
+  TicketList rows;
+  rows.width = t.width();
+  for (int v = 0; v < model_->rowCount(); ++v) {
+    const int r = model_->tableRow(v);
+    if (model_->allRowsView() || !t.unslt[static_cast<size_t>(r)]) rows.append(t.numbers(r));
+  }
+  return rows;
+}
+
+void FilterWindow::exportList() {
+  const FilterSettings s = currentSettings();
+  for (int k : filter::exportOrder()) {
+    if (!s.ticked[static_cast<size_t>(k)]) continue;
+    const QString why = cannotRunMessage(condition(k), s);
+    if (!why.isEmpty()) {
+      message(why);
+      return;
+    }
+  }
+  CombinationTable& t = stored_->table();
+  std::vector<int> remaining;
+  TicketList rows;
+  std::vector<ExportColumn> columns;
+  {
+    BusyCursor busy;
+    for (int r = 0; r < t.rowCount(); ++r)
+      if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
+    rows.width = t.width();
+    rows.reserve(remaining.size());
+    for (int r : remaining) rows.append(t.numbers(r));
+    const ConditionEnv e = env();
+    for (int k : filter::exportOrder()) {
+      if (!s.ticked[static_cast<size_t>(k)]) continue;
+      const std::vector<qint32> values = conditionValues(t, k, s, e);  // also left in canshu
+      ExportColumn c{condition(k).name, {}};
+      c.values.reserve(remaining.size());
+      for (int r : remaining) c.values.push_back(values.empty() ? 0 : values[static_cast<size_t>(r)]);
+      columns.push_back(std::move(c));
+    }
+    if (!columns.empty()) stored_->changed();
+  }
+  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, rows, columns, open_);
+}
+
+void FilterWindow::printList() {
+  TicketList rows;
+  {
+    BusyCursor busy;
+    rows = listedRows();
+  }
+  PrintCombos(this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
+              printOutput_);
+}
+
+void FilterWindow::tableWriteFailed(const QString& error) {
+  message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
+}
+
+void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
+
+void FilterWindow::done(int result) {
+  stored_->flush();  // a failure is told through writeFailed; the changes stay pending
+  QDialog::done(result);
+}
+
+}  // namespace velmora::filter

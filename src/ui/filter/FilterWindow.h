@@ -1,0 +1,124 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/Prompter.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/FilterSettings.h"
+#include "engine/filter/FilterSteps.h"
+#include "ui/filter/FrmPrint.h"
+#include "app/filter/SuperFilters.h"
+#include "app/filter/TemplateSteps.h"
+
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+class QWidget;
+
+namespace velmora {
+struct AppContext;
+}
+
+namespace velmora::filter {
+
+class CombinationListModel;
+class ConditionRegister;
+class StepOption;
+class StoredTable;
+
+// Opens the five-number filter window of `mode` modally over `table` (rows just generated and
+// written) or, with no table, over what the mode's table holds in the profile's "filnum.mdb". A
+// missing table or database tells the player so and opens nothing.
+void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent);
+
+// The five-number filter window, one class for all seven modes: the list of the remaining rows
+// of the mode's combination table, the condition register, the whole-list steps, the integrated
+// filter, saved settings, export and printing. The frame "超级过滤" holds a host for the panel of
+// super filters and templates, which works on this window's table through the accessors below.
+class FilterWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // `table` must be what the database holds now (just loaded, or just written).
+  FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationTable table, QWidget* parent = nullptr);
+  ~FilterWindow() override;
+
+  const FilterMode& mode() const { return mode_; }
+  AppContext& context() { return ctx_; }
+  StoredTable& storedTable() { return *stored_; }
+  // The register as the controls show it now.
+  FilterSettings currentSettings() const;
+  // Puts settings back into the controls (a restored setting, a browsed or replayed template
+  // step); nothing runs.
+  void applySettings(const FilterSettings& settings);
+  // The super filters' parameters of this mode, kept for the whole program run.
+  SuperFilterParams& superFilterParams();
+
+  // Places the super-filter panel in the frame "超级过滤" (replacing one placed before). The
+  // window's own recordable buttons record through a SuperFilterPanel's popup; without one they
+  // record nothing.
+  void setSuperFilterPanel(QWidget* panel);
+  QWidget* superFilterPanel() const { return panel_; }
+
+  // How exports and prints leave the program; tests replace the desktop's handlers.
+  void setFileOpener(std::function<bool(const QString&)> open) { open_ = std::move(open); }
+  void setPrintOutput(PrintOutput output) { printOutput_ = std::move(output); }
+
+  void done(int result) override;
+
+ public Q_SLOTS:
+  // The end of every step: a refused step shows its message and changes nothing; a step that
+  // ran relists the remaining rows (with the value column it names) and writes the table soon.
+  void relist(const velmora::filter::StepResult& result);
+  // Takes the table afresh from the database (after another command rewrote it, as emptying the
+  // combination template does) and relists.
+  void reloadTable();
+
+ Q_SIGNALS:
+  // A step was recorded into the filter template; `steps` is how many it holds now.
+  void templateStepRecorded(int steps);
+
+ private:
+  void buildWindow();
+  QWidget* buildLeftColumn();
+  QWidget* buildListArea();
+  void showOpeningList();
+  void showCaption();
+  void runCondition(int k);
+  void runIntegrated();
+  void runWholeList(void (*step)(CombinationTable&));
+  void recordStep(TemplateStepKind kind);
+  void toggleRow(int viewRow);
+  void showPage();
+  void showAllRows();
+  void saveSetting();
+  void restoreSetting();
+  void exportList();
+  void printList();
+  void tableWriteFailed(const QString& error);
+  ConditionEnv env() const;
+  TicketList listedRows() const;
+  void message(const QString& text, MsgIcon icon = MsgIcon::Warning);
+
+  AppContext& ctx_;
+  const FilterMode mode_;
+  std::unique_ptr<StoredTable> stored_;
+  CombinationListModel* model_ = nullptr;
+  ConditionRegister* register_ = nullptr;
+  QTableView* grid_ = nullptr;
+  QLineEdit* page_ = nullptr;
+  QRadioButton* keep_ = nullptr;         // Option1(0)
+  QRadioButton* exclude_ = nullptr;      // Option1(1)
+  QRadioButton* andLogic_ = nullptr;     // Option37(0)
+  QRadioButton* orLogic_ = nullptr;      // Option37(1)
+  QRadioButton* remainingView_ = nullptr;  // optZzuhe(0)
+  QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)
+  QWidget* panelHost_ = nullptr;           // superFilterHost
+  QWidget* panel_ = nullptr;
+  std::function<bool(const QString&)> open_;
+  PrintOutput printOutput_;
+};
+
+}  // namespace velmora::filter

@@ -1,0 +1,71 @@
+#pragma once
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/filter/Export.h"
+#include "domain/TicketList.h"
+
+class QMenu;
+class QTextDocument;
+class QTextEdit;
+
+namespace velmora {
+
+// True when the system knows at least one printer.
+bool printerAvailable();
+
+// Offers the print dialog for the text of the box (its selection when part of it is selected)
+// and prints it when the player confirms.
+void printTextBox(QTextEdit* box, QWidget* parent);
+
+// The print preview window: shows the printed list as "Print.txt" holds it, and lets the player
+// change its font, print all of it or the selected part, and copy the whole text.
+class FrmPrint : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FrmPrint(const QString& textPath, QWidget* parent = nullptr);
+
+  // Whether a printer is there to print on (the system's printers unless a test says otherwise).
+  void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
+
+ private:
+  void chooseFont();
+  void printText();
+  void copyAll();
+
+  QTextEdit* box_ = nullptr;
+  QMenu* popup_ = nullptr;
+  std::function<bool()> hasPrinter_ = printerAvailable;
+};
+
+// How a printed list leaves the program: the printer check and the desktop's opener of the text
+// file; tests replace them.
+struct PrintOutput {
+  std::function<bool()> hasPrinter = printerAvailable;
+  std::function<bool(const QString&)> openFile;  // the desktop's handler when empty
+};
+
+// The printed list as a document for the printer: one paragraph a line, in a small fixed-width font.
+std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
+
+// Prints the listed combinations (five or six numbers a row, as `rows` holds them) for the issue
+// `issue`: through the print preview and the printer when there is one, otherwise as
+// "Print.txt" in the profile folder, opened with the desktop's handler or, failing that, in the
+// print preview window.
+void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
+                 const PrintOutput& output = {});
+
+// The same for the first `lineCount` lines of a rotation list.
+void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+                    const QString& profileFolder, const PrintOutput& output = {});
+
+// The export command as the filter window runs it: the busy cursor, a progress dialog that can
+// stop a long export (the old workbook then stays), the workbook handed to the desktop's handler
+// (`open` replaces it, for tests). True when the workbook was written.
+bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+                              const std::vector<ExportColumn>& columns,
+                              const std::function<bool(const QString&)>& open = {});
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/SingleInstance.h"
+#include "app/AppTitle.h"
+#include "app/AppContext.h"
+#include "store/ErrorText.h"
+#include "store/Paths.h"
+#include "app/Prompter.h"
+#include "app/QtCatalogue.h"
+#include "ui/widgets/QtPrompter.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "ui/shell/Form1.h"
+#include "ui/shell/Frmpre.h"
+#include "app/shell/ShellTexts.h"
+#include "ui/shell/StartUp.h"
+
+using namespace velmora;
+
+namespace {
+
+// For unattended runs (VELMORA_UNATTENDED=1): every message goes to standard error and is
+// answered with OK; inputs and file choices are answered empty.
+class ConsolePrompter final : public Prompter {
+ public:
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
+    std::fprintf(stderr, "%s|%s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    std::fflush(stderr);
+    return MsgAnswer::Ok;
+  }
+  QString input(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+void bringForward() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || !(w->objectName() == "Form1" || w->objectName() == "Frmpre")) continue;
+    // Restores a minimized window without undoing its maximized fit.
+    w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    w->show();
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationName(QStringLiteral("Velmora"));
+  QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+  if (!useChineseCatalogue())
+    std::fprintf(stderr, "Qt's Chinese catalogue was not found in %s; standard dialogs stay in English.\n",
+                 qPrintable(qtCatalogueFolder()));
+
+  const bool unattended = qEnvironmentVariableIntValue("VELMORA_UNATTENDED") == 1;
+  QtPrompter prompter;
+  ConsolePrompter console;
+  Prompter::setDefault(unattended ? static_cast<Prompter*>(&console) : &prompter);
+  if (unattended) {
+    // Ends the run by itself after the given time, so scripts can start it and wait.
+    const int ms = qEnvironmentVariableIntValue("VELMORA_EXIT_AFTER_MS");
+    QTimer::singleShot(ms > 0 ? ms : 2000, &app, &QCoreApplication::quit);
+  }
+
+  // One running copy per data folder: two copies on one data folder would write the same
+  // databases, while a copy started for another home (another data folder) is no conflict and
+  // must not wake that one's window.
+  const QString dataKey =
+      QString::fromLatin1(QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")) + "-" + dataKey);
+  if (!guard.acquire()) {
+    say(shell::kSecondCopy, appTitle(), MsgIcon::Critical);
+    guard.signalRunningCopy();
+    return 0;
+  }
+  guard.onActivationRequest([unattended] {
+    if (unattended) {
+      std::printf("activation requested\n");
+      std::fflush(stdout);
+    }
+    bringForward();
+  });
+
+  try {
+    templates::ensureTemplates();
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(errorText(e)),
+        shell::kDbFatalTitle, MsgIcon::Critical);
+    return 1;
+  }
+
+  // The run's one session, handed to every window through the context.
+  Session session;
+  AppContext context{session};
+  int exitCode = 0;
+  auto* start = new Frmpre(session);
+  QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
+    if (!enterMainWindow(context)) {
+      exitCode = 1;
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+    }
+  });
+  start->show();
+  const int rc = app.exec();
+  return exitCode ? exitCode : rc;
+}

@@ -1,0 +1,174 @@
+#include "ui/prize/FrmPrize.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/AppContext.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kCaption = QStringLiteral("中奖规则管理");
+
+QString indexed(const char* name, int i) { return QLatin1String(name) + '_' + QString::number(i); }
+
+const QStringList kTooltips = {QStringLiteral("一等奖设置选项"), QStringLiteral("二等奖设置选项"),
+                               QStringLiteral("三等奖设置选项"), QStringLiteral("四等奖设置选项"),
+                               QStringLiteral("伍等奖设置选项"), QStringLiteral("六等奖设置选项"),
+                               QStringLiteral("七等奖设置选项"), QStringLiteral("八等奖设置选项")};
+
+QString tabCaption(bool special, int k) {
+  if (!special) return QStringLiteral("中%1码").arg(6 - k);
+  return QStringLiteral("%1基%2特").arg(4 - (k - 1) / 2).arg(k % 2);
+}
+
+}  // namespace
+
+FrmPrize::FrmPrize(AppContext& ctx, QWidget* parent)
+    : FrmPrize(ctx.session.strUser(), ctx.session.blnEspeSL(), ctx.prompter(), parent) {}
+
+FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), profile_(profile), special_(specialGame), prompter_(prompter) {
+  setObjectName(specialGame ? QStringLiteral("frmPrize1") : QStringLiteral("frmPrize"));
+  setWindowTitle(kCaption);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("tbsOptions"));
+  tabs_->setAccessibleName(QStringLiteral("奖项等级"));
+  tabs_->setUsesScrollButtons(true);
+  const prize::PrizeRules rules = prize::loadRules(profile, specialGame);
+  for (int k = 1; k <= rules.levelCount(); ++k) buildLevel(k, rules.level(k));
+
+  auto* note = new QLabel(QStringLiteral("说明:(1)如果本地奖项少于9种,请将剩余的几种奖金设置为0.\n"
+                                         "(2)中奖金额为0到9999999的整数,不必用0补齐.\n"
+                                         "(3)\"特别号选中\"选项打勾表示\"是\",不打勾表示\"非\"."),
+                          this);
+  note->setObjectName(QStringLiteral("Label2"));
+  note->setWordWrap(true);
+
+  auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+  ok->setObjectName(QStringLiteral("cmdOK"));
+  ok->setAutoDefault(false);
+  connect(ok, &QPushButton::clicked, this, &FrmPrize::confirm);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_, 1);
+  layout->addWidget(note);
+  layout->addLayout(buttons);
+
+  // Ctrl+Tab steps through the levels, from the last back to the first.
+  auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+  connect(next, &QShortcut::activated, this, [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
+  tabs_->setCurrentIndex(0);
+}
+
+void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
+  const int i = k - 1;
+  auto* page = new QWidget;
+  page->setObjectName(indexed("Picture1", i));
+  page->setAccessibleName(QStringLiteral("第%1级").arg(k));
+
+  auto* counts = new QGroupBox(QStringLiteral("正选号"), page);
+  counts->setObjectName(indexed("Frame1", i));
+  auto* countLayout = new QVBoxLayout(counts);
+  const std::vector<int> choices = special_ ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{5, 4, 3, 2};
+  for (int count : choices) {
+    auto* option = new QRadioButton(QStringLiteral("%1数选中").arg(count), counts);
+    option->setObjectName(QStringLiteral("Option%1_%2").arg(count).arg(i));
+    option->setChecked(level.matched == count);
+    countLayout->addWidget(option);
+    connect(option, &QRadioButton::clicked, this, [this, k, count] { prize::storeCount(profile_, special_, k, count); });
+  }
+
+  auto* rank = new QComboBox(page);
+  rank->setObjectName(indexed("Combo1", i));
+  rank->setAccessibleName(QStringLiteral("奖项等级设定"));
+  rank->setEditable(true);
+  rank->setInsertPolicy(QComboBox::NoInsert);
+  rank->addItems(prize::rankChoices());
+  rank->setCurrentIndex(-1);
+  rank->setEditText(level.rank);
+  // Only an entry chosen from the list is stored; typed text is not.
+  connect(rank, &QComboBox::activated, this, [this, k, rank](int index) {
+    const QString choice = rank->itemText(index);
+    prize::storeRank(profile_, k, choice);
+    if (choice == prize::kNoRank) rank->setEditText(QString());
+  });
+
+  auto* amount = new QLineEdit(QString::number(level.amount), page);
+  amount->setObjectName(indexed("MaskEdBox1", i));
+  amount->setAccessibleName(QStringLiteral("单注中奖金额"));
+  amount->setMaxLength(7);
+  amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), amount));
+  amounts_.push_back(amount);
+
+  auto* rankLabel = new QLabel(QStringLiteral("奖项等级设定:"), page);
+  rankLabel->setObjectName(indexed("Label3", i));
+  rankLabel->setBuddy(rank);
+  auto* amountLabel = new QLabel(QStringLiteral("单注中奖金额:"), page);
+  amountLabel->setObjectName(indexed("Label1", i));
+  amountLabel->setBuddy(amount);
+
+  auto* fields = new QFormLayout;
+  fields->addRow(rankLabel, rank);
+  fields->addRow(amountLabel, amount);
+  auto* row = new QHBoxLayout;
+  row->addWidget(counts);
+  if (special_) {
+    auto* specialFrame = new QGroupBox(QStringLiteral("特别号"), page);
+    specialFrame->setObjectName(indexed("Frame2", i));
+    auto* check = new QCheckBox(QStringLiteral("特别号选中"), specialFrame);
+    check->setObjectName(indexed("Check1", i));
+    check->setChecked(level.special == 1);
+    // The level number fixes whether the special number is asked for; the box only shows it.
+    check->setEnabled(false);
+    auto* specialLayout = new QVBoxLayout(specialFrame);
+    specialLayout->addWidget(check);
+    specialLayout->addStretch(1);
+    row->addWidget(specialFrame);
+  }
+  auto* pageLayout = new QVBoxLayout(page);
+  pageLayout->addLayout(row);
+  pageLayout->addLayout(fields);
+  pageLayout->addStretch(1);
+
+  const int tab = tabs_->addTab(page, tabCaption(special_, k));
+  tabs_->setTabToolTip(tab, kTooltips.value(i));
+}
+
+void FrmPrize::confirm() {
+  QStringList texts;
+  for (QLineEdit* box : amounts_) texts << box->text();
+  int bad = 0;
+  const QString error = prize::storeAmounts(profile_, special_, texts, &bad);
+  if (error.isEmpty()) {
+    accept();
+    return;
+  }
+  prompter_.message(error, kCaption, MsgIcon::Warning);
+  if (bad > 0) {
+    tabs_->setCurrentIndex(bad - 1);
+    amounts_[static_cast<size_t>(bad - 1)]->setFocus();
+    amounts_[static_cast<size_t>(bad - 1)]->selectAll();
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,166 @@
+#include "ui/prize/FrmYk.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/AppContext.h"
+#include "store/GbkText.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "ui/filter/FrmPrint.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kCaption = QStringLiteral("盈亏报告");
+const QString kDeleteTitle = QStringLiteral("删除清空");
+
+QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoDefault(false);
+  if (!tip.isEmpty()) b->setToolTip(tip);
+  return b;
+}
+
+}  // namespace
+
+FrmYk::FrmYk(AppContext& ctx, QWidget* parent) : FrmYk(ctx.session.strUser(), ctx.prompter(), parent) {}
+
+FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), folder_(prize::reportFolder(profile)), prompter_(prompter), hasPrinter_(printerAvailable) {
+  setObjectName(QStringLiteral("frmYk"));
+  setWindowTitle(kCaption);
+
+  auto* hint = new QLabel(
+      QStringLiteral("请在下面指定查询历史购买彩票的日期和时间(选择察看请在左边选项框内打勾)"), this);
+  hint->setObjectName(QStringLiteral("Label1"));
+  hint->setWordWrap(true);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("List1"));
+  list_->setAccessibleName(QStringLiteral("盈亏报告列表"));
+  hint->setBuddy(list_);
+  box_ = new QTextEdit(this);
+  box_->setObjectName(QStringLiteral("RichTextBox1"));
+  box_->setAccessibleName(QStringLiteral("盈亏报告内容"));
+  box_->setReadOnly(true);
+  box_->setAcceptRichText(false);
+  box_->setLineWrapMode(QTextEdit::NoWrap);
+
+  auto* previous = commandButton("Command1", QStringLiteral("上一次(&P)"), QStringLiteral("显示上次中奖查询产生的盈亏报告"), this);
+  auto* next = commandButton("Command2", QStringLiteral("下一次(&N)"), QStringLiteral("显示下次中奖查询产生的盈亏报告"), this);
+  auto* print = commandButton("Command4", QStringLiteral("打印(&P)"), QStringLiteral("通过打印机将该报告打印"), this);
+  auto* deleteTickedCmd = commandButton("Command6", QStringLiteral("指定删除(&D)"), QString(), this);
+  auto* deleteAllCmd = commandButton("Command5", QStringLiteral("全部删除(&R)"), QString(), this);
+  auto* close = commandButton("Command3", QStringLiteral("关闭(&C)"), QStringLiteral("关闭该窗口"), this);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(hint);
+  left->addWidget(list_, 1);
+  auto* panes = new QHBoxLayout;
+  panes->addLayout(left, 2);
+  panes->addWidget(box_, 3);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {previous, next, print, deleteTickedCmd, deleteAllCmd}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(panes, 1);
+  layout->addLayout(buttons);
+  resize(820, 520);
+
+  // Newest first: the earlier report is further down the list.
+  connect(previous, &QPushButton::clicked, this, [this] {
+    if (pos_ + 1 < int(reports_.size())) showReport(pos_ + 1);
+  });
+  connect(next, &QPushButton::clicked, this, [this] {
+    if (pos_ > 0) showReport(pos_ - 1);
+  });
+  connect(print, &QPushButton::clicked, this, &FrmYk::printReport);
+  connect(deleteTickedCmd, &QPushButton::clicked, this, &FrmYk::deleteTicked);
+  connect(deleteAllCmd, &QPushButton::clicked, this, &FrmYk::deleteAll);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(list_, &QListWidget::itemChanged, this, &FrmYk::itemTicked);
+  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { showReport(list_->row(item)); });
+
+  listReports();
+}
+
+void FrmYk::listReports() {
+  listing_ = true;
+  list_->clear();
+  box_->clear();
+  pos_ = -1;
+  reports_ = prize::listReports(folder_);
+  for (const prize::ReportEntry& entry : reports_) {
+    auto* item = new QListWidgetItem(entry.item, list_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+  listing_ = false;
+  if (!reports_.empty()) showReport(0);
+}
+
+void FrmYk::showReport(int position) {
+  if (position < 0 || position >= int(reports_.size())) return;
+  pos_ = position;
+  list_->setCurrentRow(position);
+  QString error;
+  const auto lines = readGbkLines(reports_[size_t(position)].path, &error);
+  if (!lines) {
+    box_->clear();
+    prompter_.message(QStringLiteral("这份盈亏报告无法读取:%1").arg(error), kCaption, MsgIcon::Warning);
+    return;
+  }
+  box_->setPlainText(lines->join('\n'));
+}
+
+void FrmYk::itemTicked(QListWidgetItem* item) {
+  if (!listing_) showReport(list_->row(item));
+}
+
+void FrmYk::printReport() {
+  if (pos_ < 0) return;
+  if (!hasPrinter_ || !hasPrinter_()) {
+    prompter_.message(QStringLiteral("请您检查打印机是否正确安装并且无故障设置"), QStringLiteral("打印机错误"),
+                      MsgIcon::Warning);
+    return;
+  }
+  printTextBox(box_, this);
+}
+
+void FrmYk::deleteTicked() {
+  const MsgAnswer answer = prompter_.message(
+      QStringLiteral("阁下是否确定删除指定的(前面打勾的)历史盈亏纪录？删除后将永久性不可回收的删除！"), kDeleteTitle,
+      MsgIcon::Question, MsgButtons::YesNo);
+  if (answer != MsgAnswer::Yes) return;
+  QStringList ticked;
+  for (int i = 0; i < list_->count(); ++i)
+    if (list_->item(i)->checkState() == Qt::Checked) ticked << reports_[size_t(i)].path;
+  const QStringList failed = prize::deleteReports(ticked);
+  listReports();
+  tellUndeleted(failed);
+}
+
+void FrmYk::deleteAll() {
+  const MsgAnswer answer = prompter_.message(
+      QStringLiteral("阁下是否确定删除以前所有的历史盈亏纪录？删除后将永久性不可回收的删除！"), kDeleteTitle,
+      MsgIcon::Question, MsgButtons::YesNo);
+  if (answer != MsgAnswer::Yes) return;
+  const QStringList failed = prize::deleteAllReports(folder_);
+  listReports();
+  tellUndeleted(failed);
+}
+
+void FrmYk::tellUndeleted(const QStringList& failed) {
+  if (failed.isEmpty()) return;
+  prompter_.message(QStringLiteral("以下盈亏报告无法删除:\n%1").arg(failed.join('\n')), kDeleteTitle, MsgIcon::Warning);
+}
+
+}  // namespace velmora

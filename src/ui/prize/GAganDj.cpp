@@ -1,0 +1,328 @@
+#include "ui/prize/GAganDj.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/AppContext.h"
+#include "ui/widgets/BusyCursor.h"
+#include "store/Database.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "engine/filter/StoredTable.h"
+#include "app/prize/PrizeListModel.h"
+#include "engine/prize/PrizeReport.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kCaption = QStringLiteral(
+    "排列组合中奖查询（最后一次复选/胆拖组合结果与最后一次历史号码对奖，可以在“用户设置”中对中奖规则进行设置）");
+const QString kMessageTitle = QStringLiteral("中奖查询");
+
+// Summary rows where the filtered entries begin under their label.
+constexpr int kFilteredLabelRowSpecial = 9;
+constexpr int kFilteredLabelRowPlain = 7;
+constexpr int kSummaryRows = 20;
+
+QPushButton* commandButton(const char* name, const QString& caption, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QLatin1String(name));
+  return l;
+}
+
+QTableView* listView(const char* name, const QString& accessible, QAbstractItemModel* model, QWidget* parent) {
+  auto* v = new QTableView(parent);
+  v->setObjectName(QLatin1String(name));
+  v->setAccessibleName(accessible);
+  v->setModel(model);
+  v->verticalHeader()->hide();
+  v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 4);
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v->setSelectionBehavior(QAbstractItemView::SelectRows);
+  v->setWordWrap(false);
+  return v;
+}
+
+// Column widths in twips, as wide at least as their headings.
+void setWidths(QTableView* view, const std::vector<int>& twips) {
+  const int dpi = view->logicalDpiX();
+  for (size_t c = 0; c < twips.size(); ++c) {
+    const int wanted = twips[c] * dpi / 1440;
+    const QString text = view->model()->headerData(int(c), Qt::Horizontal).toString();
+    const int heading = view->horizontalHeader()->fontMetrics().horizontalAdvance(text) + 12;
+    view->setColumnWidth(int(c), std::max(wanted, heading));
+  }
+}
+
+QString money(qint64 yuan) { return QString::number(yuan) + QStringLiteral("元"); }
+
+}  // namespace
+
+std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* parent) {
+  const auto draw = prize::newestDraw(setup.history);
+  if (!draw) {
+    setup.prompter.message(QStringLiteral("还没有开奖号码,无法对奖.请先输入或下载历史开奖号码."), kMessageTitle,
+                           MsgIcon::Warning);
+    return nullptr;
+  }
+  if (!setup.db.tableExists(setup.table)) {
+    setup.prompter.message(QStringLiteral("还没有可以对奖的组合,请先排列组合并过滤."), kMessageTitle, MsgIcon::Warning);
+    return nullptr;
+  }
+  std::unique_ptr<GAganDj> window;
+  QString error;
+  {
+    BusyCursor busy;
+    try {
+      prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
+      window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+  }
+  if (!window) {
+    setup.prompter.message(QStringLiteral("组合无法读取:%1").arg(error), kMessageTitle, MsgIcon::Critical);
+    return nullptr;
+  }
+  window->storeColumns(setup.db.path());
+  return window;
+}
+
+std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QWidget* parent) {
+  Session& s = ctx.session;
+  Prompter& prompter = ctx.prompter();
+  if (!s.dbFilnum()) {
+    prompter.message(QStringLiteral("用户的组合数据库没有打开,无法对奖."), kMessageTitle, MsgIcon::Warning);
+    return nullptr;
+  }
+  if (!filter::StoredTable::flushAll(table)) {
+    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
+    return nullptr;
+  }
+  return open(PrizeCheckSetup{*s.dbFilnum(), prompter, s.strUser(), s.blnEspeSL(), s.fig(), table}, parent);
+}
+
+GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
+                 QWidget* parent)
+    : QDialog(parent),
+      prompter_(setup.prompter),
+      profile_(setup.profile),
+      rows_(std::move(rows)),
+      draw_(draw),
+      rules_(std::move(rules)) {
+  check_ = prize::checkPrizes(rows_, draw_, rules_);
+  setObjectName(QStringLiteral("GAganDj"));
+  setWindowTitle(kCaption);
+  buildWindow();
+}
+
+GAganDj::~GAganDj() {
+  if (writer_) writer_->wait();
+}
+
+// Writing the prize columns of a large table takes longer than showing it; it runs on its own
+// connection beside the window, which reads nothing back from the table.
+void GAganDj::storeColumns(const QString& dbPath) {
+  writer_ = QThread::create([this, dbPath] { writeError_ = prize::storePrizeColumns(dbPath, rows_, check_, rules_); });
+  writer_->setParent(this);
+  connect(writer_, &QThread::finished, this, &GAganDj::columnsStored);
+  writer_->start();
+}
+
+void GAganDj::waitForStoredColumns() {
+  if (!writer_) return;
+  writer_->wait();
+  columnsStored();
+}
+
+void GAganDj::columnsStored() {
+  if (!writer_) return;
+  delete writer_;
+  writer_ = nullptr;
+  if (!writeError_.isEmpty())
+    prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(writeError_), kMessageTitle, MsgIcon::Warning);
+}
+
+void GAganDj::done(int result) {
+  waitForStoredColumns();
+  QDialog::done(result);
+}
+
+void GAganDj::buildWindow() {
+  boughtModel_ = new prize::PrizeListModel(rows_, check_, rules_, false, this);
+  filteredModel_ = new prize::PrizeListModel(rows_, check_, rules_, true, this);
+  filteredModel_->setRows(prize::rowsOfKind(rows_, true));
+  boughtModel_->setRows(prize::rowsOfKind(rows_, false));
+  boughtView_ = listView("MSFlexGrid1", QStringLiteral("投注组合"), boughtModel_, this);
+  filteredView_ = listView("MSFlexGrid3", QStringLiteral("被过滤组合"), filteredModel_, this);
+  const bool special = rules_.specialGame;
+  if (special) {
+    setWidths(boughtView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 500});
+    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 500, 5800});
+  } else {
+    setWidths(boughtView_, {1000, 800, 800, 800, 800, 800, 800, 800, 800});
+    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 5800});
+  }
+
+  summary_ = new QTableWidget(kSummaryRows, 2, this);
+  summary_->setObjectName(QStringLiteral("MSFlexGrid2"));
+  summary_->setAccessibleName(QStringLiteral("中奖汇总"));
+  summary_->setHorizontalHeaderLabels({QStringLiteral("中奖等级"), QStringLiteral("中奖注数")});
+  summary_->verticalHeader()->hide();
+  summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  summary_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  fillSummary();
+
+  auto* boughtTitle = namedLabel("Label7_0", QStringLiteral("投注组合情况排列总表(合计：%1注)").arg(check_.bought), this);
+  auto* filteredTitle =
+      namedLabel("Label7_1", QStringLiteral("被过滤滤掉组合情况排列总表(合计：%1注)").arg(check_.filtered), this);
+
+  boughtPage_ = new QLineEdit(QStringLiteral("1"), this);
+  boughtPage_->setObjectName(QStringLiteral("Text1"));
+  boughtPage_->setAccessibleName(QStringLiteral("投注组合页码"));
+  filteredPage_ = new QLineEdit(QStringLiteral("1"), this);
+  filteredPage_->setObjectName(QStringLiteral("Text2"));
+  filteredPage_->setAccessibleName(QStringLiteral("被过滤组合页码"));
+  for (QLineEdit* box : {boughtPage_, filteredPage_}) box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000"));
+  auto* boughtPageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), this);
+  auto* filteredPageCmd = commandButton("Command2", QStringLiteral("翻页(&U)"), this);
+  auto* sort = commandButton("Command1", QStringLiteral("中奖排序(&A)"), this);
+  auto* leave = commandButton("cmdQut", QStringLiteral("添加到盈亏报告并返回(&E)"), this);
+  leave->setToolTip(QStringLiteral("返回主页面"));
+
+  spent_ = namedLabel("Label6", QString(), this);
+  income_ = namedLabel("Label1", QString(), this);
+  profit_ = namedLabel("Label8", QString(), this);
+  showMoney();
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(boughtTitle);
+  left->addWidget(boughtView_, 1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(filteredTitle);
+  right->addWidget(filteredView_, 1);
+  auto* middle = new QVBoxLayout;
+  middle->addSpacing(boughtTitle->sizeHint().height());
+  middle->addWidget(summary_, 1);
+  auto* grids = new QHBoxLayout;
+  grids->addLayout(left, 5);
+  grids->addLayout(middle, 1);
+  grids->addLayout(right, 5);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(boughtPage_);
+  bottom->addWidget(namedLabel("Label2", QStringLiteral("页"), this));
+  bottom->addWidget(boughtPageCmd);
+  bottom->addStretch(1);
+  const std::pair<const char*, QString> captions[] = {
+      {"Label5", QStringLiteral("所需金额:")}, {"Label3", QStringLiteral("收入金额:")}, {"Label4", QStringLiteral("盈亏金额:")}};
+  QLabel* values[] = {spent_, income_, profit_};
+  for (int i = 0; i < 3; ++i) {
+    QLabel* caption = namedLabel(captions[i].first, captions[i].second, this);
+    caption->setBuddy(values[i]);
+    bottom->addWidget(caption);
+    bottom->addWidget(values[i]);
+    bottom->addSpacing(12);
+  }
+  bottom->addStretch(1);
+  bottom->addWidget(namedLabel("Label9", QStringLiteral("页"), this));
+  bottom->addWidget(filteredPage_);
+  bottom->addWidget(filteredPageCmd);
+  bottom->addWidget(sort);
+  bottom->addWidget(leave);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(grids, 1);
+  layout->addLayout(bottom);
+  resize(1100, 640);
+
+  connect(sort, &QPushButton::clicked, this, &GAganDj::sortLists);
+  connect(boughtPageCmd, &QPushButton::clicked, this, [this] { showPage(false); });
+  connect(filteredPageCmd, &QPushButton::clicked, this, [this] { showPage(true); });
+  connect(leave, &QPushButton::clicked, this, &GAganDj::leaveWithReport);
+}
+
+void GAganDj::fillSummary() {
+  auto put = [this](int row, const QString& label, std::optional<qint64> count) {
+    summary_->setItem(row, 0, new QTableWidgetItem(label));
+    if (count) summary_->setItem(row, 1, new QTableWidgetItem(QString::number(*count)));
+  };
+  const int levels = rules_.levelCount();
+  for (int k = 1; k <= levels; ++k) put(k - 1, prize::levelLabel(rules_, k), check_.boughtWins[size_t(k)]);
+  const int filteredRow = rules_.specialGame ? kFilteredLabelRowSpecial : kFilteredLabelRowPlain;
+  put(filteredRow, QStringLiteral("被滤"), std::nullopt);
+  for (int k = 1; k <= levels; ++k)
+    put(filteredRow + k, prize::levelLabel(rules_, k), check_.filteredWins[size_t(k)]);
+}
+
+void GAganDj::showMoney() {
+  spent_->setText(money(check_.spent));
+  income_->setText(money(check_.income));
+  profit_->setText(money(check_.profit()));
+  QPalette palette = profit_->palette();
+  palette.setColor(QPalette::WindowText, check_.profit() > 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
+  profit_->setPalette(palette);
+}
+
+void GAganDj::sortLists() {
+  BusyCursor busy;
+  filteredModel_->setRows(prize::sortedByHits(rows_, check_, true, rules_.specialGame));
+  filteredModel_->setLongHeadings(true);
+  boughtModel_->setRows(prize::sortedByHits(rows_, check_, false, rules_.specialGame));
+  reportSorted_ = true;
+}
+
+void GAganDj::showPage(bool filtered) {
+  QLineEdit* box = filtered ? filteredPage_ : boughtPage_;
+  bool ok = false;
+  const double typed = box->text().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(typed)) {
+    prompter_.message(QStringLiteral("请在页码框中输入页码(1为第1页)."), kMessageTitle, MsgIcon::Warning);
+    box->setFocus();
+    return;
+  }
+  // Halves go to the even neighbour; a page far beyond the table is simply empty.
+  const double block = std::nearbyint(std::clamp(typed - 1, -1.0, 1e12));
+  prize::PrizeListModel* model = filtered ? filteredModel_ : boughtModel_;
+  model->setRows(prize::pageOfRows(rows_, filtered, static_cast<qint64>(block)));
+  model->setLongHeadings(true);
+  if (!filtered) reportSorted_ = false;
+}
+
+void GAganDj::leaveWithReport() {
+  prize::ReportInput input;
+  input.table = rows_.table;
+  input.draw = draw_;
+  input.rules = &rules_;
+  input.check = &check_;
+  input.rows = &rows_;
+  // Every bought row goes into the report, whatever page the list shows.
+  input.boughtOrder = reportSorted_ ? prize::sortedByHits(rows_, check_, false, rules_.specialGame)
+                                    : prize::rowsOfKind(rows_, false);
+  QString error;
+  const QString path = prize::writeReport(prize::reportFolder(profile_), input, clock_(), &error);
+  if (path.isEmpty()) {
+    prompter_.message(QStringLiteral("盈亏报告没有写成:%1").arg(error), kMessageTitle, MsgIcon::Critical);
+    return;
+  }
+  reportPath_ = path;
+  accept();
+}
+
+}  // namespace velmora

@@ -1,0 +1,98 @@
+#pragma once
+#include <QDateTime>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "engine/prize/PrizeCheck.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTableWidget;
+class QThread;
+
+namespace velmora {
+
+struct AppContext;
+class Database;
+class Prompter;
+struct FigHistory;
+
+namespace prize {
+class PrizeListModel;
+}
+
+// What a prize check needs: the profile's "filnum.mdb", the profile, its game kind, its history
+// and the combination table to check.
+struct PrizeCheckSetup {
+  Database& db;
+  Prompter& prompter;
+  QString profile;
+  bool specialGame = false;
+  const FigHistory& history;
+  QString table;
+};
+
+// The prize check window: checks every row of a five-number table against the newest draw, shows
+// the bought and the filtered rows with their hits and prizes, the winners per level and the
+// money, and on leaving through its return command writes the report.
+class GAganDj : public QDialog {
+  Q_OBJECT
+ public:
+  // Runs the check and builds the window; nullptr when the check cannot run (the player has been
+  // told why).
+  static std::unique_ptr<GAganDj> open(const PrizeCheckSetup& setup, QWidget* parent = nullptr);
+  // The check of `table` in the session's profile: its pending filter steps are stored first, so
+  // that the check reads what the filter window shows.
+  static std::unique_ptr<GAganDj> open(AppContext& ctx, const QString& table, QWidget* parent = nullptr);
+  ~GAganDj() override;
+
+  const prize::PrizeCheck& prizeCheck() const { return check_; }
+  // The report written by the return command (empty before).
+  const QString& reportPath() const { return reportPath_; }
+  // The clock that dates the report; tests set their own.
+  void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+  // The prize columns go into the table while the window is up; this waits until they are
+  // written (and tells the player if they could not be). Leaving the window waits too.
+  void waitForStoredColumns();
+
+  void done(int result) override;
+
+ private:
+  GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
+          QWidget* parent);
+  void buildWindow();
+  void fillSummary();
+  void showMoney();
+  void sortLists();
+  void showPage(bool filtered);
+  void leaveWithReport();
+  void storeColumns(const QString& dbPath);
+  void columnsStored();
+
+  Prompter& prompter_;
+  QString profile_;
+  prize::PrizeRows rows_;
+  prize::Draw draw_;
+  prize::PrizeRules rules_;
+  prize::PrizeCheck check_;
+  bool reportSorted_ = false;
+  QString reportPath_;
+  QThread* writer_ = nullptr;
+  QString writeError_;
+  std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
+
+  prize::PrizeListModel* boughtModel_ = nullptr;
+  prize::PrizeListModel* filteredModel_ = nullptr;
+  QTableView* boughtView_ = nullptr;
+  QTableView* filteredView_ = nullptr;
+  QTableWidget* summary_ = nullptr;
+  QLineEdit* boughtPage_ = nullptr;
+  QLineEdit* filteredPage_ = nullptr;
+  QLabel* spent_ = nullptr;
+  QLabel* income_ = nullptr;
+  QLabel* profit_ = nullptr;
+};
+
+}  // namespace velmora

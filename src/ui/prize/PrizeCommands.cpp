@@ -1,0 +1,48 @@
+#include "ui/prize/PrizeCommands.h"
+
+#include "app/AppContext.h"
+#include "app/Session.h"
+#include "ui/prize/FrmPrize.h"
+#include "ui/prize/FrmYk.h"
+#include "ui/prize/GAganDj.h"
+
+namespace velmora {
+
+namespace {
+void bringUp(QWidget* w) {
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+}  // namespace
+
+PrizeCommands::PrizeCommands(AppContext& ctx, QWidget* parent) : QObject(parent), ctx_(ctx), parent_(parent) {}
+
+void PrizeCommands::showRules() {
+  if (rules_ && rules_->specialGame() != ctx_.session.blnEspeSL()) delete rules_.data();
+  if (!rules_) {
+    rules_ = new FrmPrize(ctx_, parent_);
+    // Each opening reads the rules afresh.
+    rules_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  bringUp(rules_);
+}
+
+void PrizeCommands::showReports(bool modal) {
+  if (modal) {
+    FrmYk viewer(ctx_, parent_);
+    viewer.exec();
+    return;
+  }
+  if (!reports_) {
+    reports_ = new FrmYk(ctx_, parent_);
+    reports_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  bringUp(reports_);
+}
+
+void PrizeCommands::checkTable(const QString& table) {
+  if (auto window = GAganDj::open(ctx_, table, parent_)) window->exec();
+}
+
+}  // namespace velmora

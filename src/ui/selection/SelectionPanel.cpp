@@ -1,0 +1,231 @@
+#include "ui/selection/SelectionPanel.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppContext.h"
+#include "ui/widgets/MenuItems.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "ui/widgets/NamePicker.h"
+#include "ui/selection/NumberButton.h"
+#include "ui/selection/RangeDialog.h"
+#include "app/selection/SelectionController.h"
+#include "ui/selection/SelectionTemplateWindow.h"
+
+namespace velmora {
+
+SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
+    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, this)) {
+  setObjectName("selectionPanel");
+  layout_ = new QVBoxLayout(this);
+  auto* title = new QLabel(QStringLiteral("下列按钮选择参选数(右键选择胆)："), this);
+  title->setObjectName("Label3");
+  layout_->addWidget(title);
+  auto* grid = new QGridLayout;
+  for (int i = 1; i <= 30; ++i) {
+    auto* b = new NumberButton(i, this);
+    const QString name = QStringLiteral("Command1_%1").arg(i);
+    b->setObjectName(name);
+    b->setMinimumWidth(22);
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    b->installEventFilter(this);  // the right click offers the banker popup
+    grid->addWidget(b, (i - 1) / 10, (i - 1) % 10);
+    numbers_[size_t(i)] = b;
+    binder_.add(name, b);
+    connect(b, &QAbstractButton::clicked, this, [this, i, name] {
+      controller_->numberLeftClick(i);
+      binder_.apply(controller_->ui(), name);
+      showBankers();
+    });
+    connect(b, &NumberButton::bankerMenuRequested, this, [this, i](QPoint at) { bankerChoice(i, at); });
+    connect(b, &NumberButton::bankerToggleRequested, this, [this, i] { bankerChoice(i, std::nullopt); });
+  }
+  layout_->addLayout(grid);
+
+  auto listRow = [&](const char* caption, const char* list, const QColor& color, const char* count,
+                     const QString& listName, const QString& countName) {
+    auto* row = new QHBoxLayout;
+    auto* head = new QLabel(QString::fromUtf8(caption), this);
+    auto* numbers = new QLabel(this);
+    numbers->setObjectName(list);
+    numbers->setAccessibleName(listName);
+    numbers->setWordWrap(true);  // thirty chosen numbers wrap instead of widening the window
+    QPalette p = numbers->palette();
+    p.setColor(QPalette::WindowText, color);
+    numbers->setPalette(p);
+    auto* n = new QLabel(QStringLiteral("0"), this);
+    n->setObjectName(count);
+    n->setAccessibleName(countName);
+    QPalette blue = n->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    n->setPalette(blue);
+    row->addWidget(head);
+    row->addWidget(numbers, 1);
+    row->addWidget(n);
+    layout_->addLayout(row);
+    binder_.add(list, numbers);
+    binder_.add(count, n);
+    return head;
+  };
+  listRow("拖:", "Label100", Qt::red, "Label5", QStringLiteral("拖码列表"), QStringLiteral("拖码个数"))
+      ->setObjectName("Label9_1");
+  listRow("胆:", "Label8", QColor(0, 128, 0), "Label19", QStringLiteral("胆码列表"), QStringLiteral("胆码个数"))
+      ->setObjectName("Label9_2");
+
+  auto* commands = new QHBoxLayout;
+  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)()) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    commands->addWidget(b);
+    binder_.add(name, b);
+    // Left uninstrumented: GCC 12's sanitizers miscompile a lambda that captures a member-function
+    // pointer inside another lambda (it reads its captures from a stale frame and reports a
+    // stack-buffer-underflow); the code itself is sound and the plain build is right.
+    connect(b, &QAbstractButton::clicked, this, [this, run, name]() __attribute__((no_sanitize("address", "undefined"))) {
+      (controller_->*run)();
+      binder_.apply(controller_->ui(), name);
+    });
+    return b;
+  };
+  button("Command41", QStringLiteral("全选(&A)"), &SelectionController::selectAll);
+  button("Command42", QStringLiteral("反选(&O)"), &SelectionController::invert)->setEnabled(false);
+  button("Command45", QStringLiteral("重选(&R)"), &SelectionController::clearSelection)
+      ->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
+  layout_->addLayout(commands);
+
+  // The banker popup of the number buttons.
+  popup_ = new QMenu(QStringLiteral("胆拖模式"), this);
+  popup_->setObjectName("mnuDt");
+  QAction* dan = popup_->addAction(QStringLiteral("胆-选择/取消"));
+  dan->setObjectName("mnuDan");
+  connect(dan, &QAction::triggered, this, [this] { controller_->bankerToggle(); });
+
+  // The selection menu.
+  onTriggered(command("mnuCall", QStringLiteral("调用历史选号号码(&C)")), [this] { recallSaved(false); });
+  onTriggered(command("mnuSave", QStringLiteral("保存该次选号号码(&S)")), [this] { controller_->saveSelectionCommand(); });
+  onTriggered(command("mnuCallAdd", QStringLiteral("添加历史选号号码(&A)")), [this] { recallSaved(true); });
+  menuCommands_ << nullptr;
+  onTriggered(command("mnuHihg", QStringLiteral("选择多个高频号码(&H)")), [this] { frequencyPick(true); });
+  onTriggered(command("mnuLow", QStringLiteral("选择多个低频号码(&L)")), [this] { frequencyPick(false); });
+  menuCommands_ << nullptr;
+  onTriggered(command("mnuYHigh", QStringLiteral("选择遗漏高次号码(&I)")), [this] { omissionPick(true); });
+  onTriggered(command("mnuYLow", QStringLiteral("选择遗漏低次号码(&W)")), [this] { omissionPick(false); });
+  menuCommands_ << nullptr;
+  onTriggered(command("mnusltmoban", QStringLiteral("选号模板设置功能(&M)")), [this] { openTemplate(); });
+
+  // The listings of the selection; usable once a listing command takes the request.
+  const std::pair<const char*, const char*> listings[] = {{"mnuLst", "复选组合排列(&L)"},
+                                                          {"mnuDtlst", "胆拖组合排列(&S)"},
+                                                          {"mnu8Lst", "复选6复式排列(&I)"},
+                                                          {"mnuDt8lst", "胆拖6复式排列(&X)"}};
+  const ListingRequest::Kind kinds[] = {ListingRequest::Kind::Combinations, ListingRequest::Kind::BankerDrag,
+                                        ListingRequest::Kind::Groups6, ListingRequest::Kind::BankerDrag6};
+  for (int i = 0; i < 4; ++i) {
+    auto* a = new QAction(QString::fromUtf8(listings[i].second), this);
+    a->setObjectName(listings[i].first);
+    a->setEnabled(false);
+    binder_.addListing(listings[i].first, a);
+    const ListingRequest::Kind kind = kinds[i];
+    connect(a, &QAction::triggered, this, [this, kind] {
+      BusyToken wait = ctx_.prompter().busy();
+      controller_->listSelection(kind);
+    });
+    listing_[size_t(i)] = a;
+  }
+  binder_.setListingTaken([this] { return controller_->listingTaken(); });
+
+  connect(controller_, &SelectionController::uiChanged, this, [this] {
+    binder_.applyChanged(controller_->ui());
+    showBankers();
+  });
+  connect(controller_, &SelectionController::listingTakenChanged, this, [this] { binder_.applyAll(controller_->ui()); });
+  // Numbers above a smaller N leave the selection.
+  connect(&ctx_.session, &Session::poolSizeChanged, controller_, &SelectionController::poolSizeChanged);
+}
+
+SelectionPanel::~SelectionPanel() = default;
+
+QAction* SelectionPanel::command(const char* name, const QString& caption) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  menuCommands_ << a;
+  return a;
+}
+
+void SelectionPanel::onTriggered(QAction* action, std::function<void()> run) {
+  connect(action, &QAction::triggered, this, [run] { run(); });
+}
+
+void SelectionPanel::addCommands(QMenu* menu) { addMenuItems(menu, menuCommands_); }
+
+void SelectionPanel::addRow(QWidget* row) { layout_->addWidget(row); }
+
+void SelectionPanel::showAll() {
+  binder_.applyAll(controller_->ui());
+  showBankers();
+}
+
+void SelectionPanel::showBankers() {
+  for (int n = 1; n <= 30; ++n) numbers_[size_t(n)]->setBanker(controller_->sel().blnIsDan[n]);
+}
+
+bool SelectionPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    for (int n = 1; n <= 30; ++n) {
+      if (watched != numbers_[size_t(n)]) continue;
+      if (numbers_[size_t(n)]->isEnabled()) bankerChoice(n, QCursor::pos());
+      return true;
+    }
+  }
+  return QGroupBox::eventFilter(watched, event);
+}
+
+void SelectionPanel::bankerChoice(int n, std::optional<QPoint> popupAt) {
+  controller_->numberRightClick(n);
+  if (popupAt)
+    popup_->exec(*popupAt);
+  else
+    controller_->bankerToggle();
+  controller_->numberRightClickDone();
+}
+
+void SelectionPanel::frequencyPick(bool high) {
+  const std::optional<int> k = controller_->askPickCount(high);
+  if (!k) return;
+  // The window keeps its option and boxes between picks; closing it forgets them.
+  if (!range_) range_ = new RangeDialog(ctx_.session.fig(), window());
+  if (range_->exec() != QDialog::Accepted) {
+    range_->deleteLater();
+    range_ = nullptr;
+    return;
+  }
+  controller_->pickFrequency(high, *k, range_->range());
+}
+
+void SelectionPanel::omissionPick(bool high) { controller_->omissionPickCommand(high); }
+
+void SelectionPanel::recallSaved(bool add) {
+  const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, ctx_.session, window());
+  if (r.picked) controller_->recallSaved(int(r.key), add);
+}
+
+void SelectionPanel::openTemplate() {
+  if (!ctx_.session.dbFilnum()) {
+    say(QStringLiteral("无法打开选号模板：filnum.mdb 没有打开。"), QStringLiteral("选号模板"), MsgIcon::Warning);
+    return;
+  }
+  if (!template_) template_ = new SelectionTemplateWindow(*controller_, window());
+  template_->show();
+  template_->raise();
+  template_->activateWindow();
+}
+
+}  // namespace velmora

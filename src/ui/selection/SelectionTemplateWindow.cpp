@@ -1,0 +1,131 @@
+#include "ui/selection/SelectionTemplateWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "store/ErrorText.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "ui/widgets/NamePicker.h"
+#include "app/selection/SelectionController.h"
+
+namespace velmora {
+
+namespace {
+const QString kTitle = QStringLiteral("选号模板");
+}
+
+SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller, QWidget* parent)
+    : QWidget(parent, Qt::Window), controller_(controller) {
+  setObjectName("frmSltnum");
+  setWindowTitle(kTitle);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QHBoxLayout(this);
+  auto* left = new QVBoxLayout;
+  list_ = new QListWidget(this);
+  list_->setObjectName("List1");
+  for (int k = 0; k < seltemplate::kKinds; ++k) list_->addItem(seltemplate::kindText(k));
+  left->addWidget(list_);
+  auto* add = new QPushButton(QStringLiteral("添加到模板(&A)"), this);
+  add->setObjectName("Command1");
+  auto* del = new QPushButton(QStringLiteral("从模板删除(&D)"), this);
+  del->setObjectName("Command2");
+  auto* run = new QPushButton(QStringLiteral("使用模板选号(&M)"), this);
+  run->setObjectName("Command3");
+  left->addWidget(add);
+  left->addWidget(del);
+  left->addWidget(run);
+  layout->addLayout(left);
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName("MSFlexGrid1");
+  grid_->setColumnCount(2);
+  grid_->setHorizontalHeaderLabels({QStringLiteral("执行步骤"), QStringLiteral("概率选号数目/遗漏最值")});
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->verticalHeader()->hide();
+  grid_->setColumnWidth(0, 160);
+  grid_->setColumnWidth(1, 160);
+  layout->addWidget(grid_, 1);
+  connect(add, &QPushButton::clicked, this, &SelectionTemplateWindow::addStep);
+  connect(del, &QPushButton::clicked, this, &SelectionTemplateWindow::deleteStep);
+  connect(run, &QPushButton::clicked, this, &SelectionTemplateWindow::runTemplate);
+  resize(720, 340);
+  redraw();
+}
+
+Database* SelectionTemplateWindow::database() const { return controller_.session().dbFilnum(); }
+
+void SelectionTemplateWindow::redraw() {
+  steps_.clear();
+  if (Database* db = database()) {
+    try {
+      steps_ = seltemplate::steps(*db);
+    } catch (const std::exception& e) {
+      say(QStringLiteral("无法读取选号模板：") + errorText(e), kTitle, MsgIcon::Warning);
+    }
+  }
+  // One row per step and an empty row after the last, as the template has always been shown.
+  grid_->setRowCount(int(steps_.size()) + 1);
+  for (int r = 0; r < int(steps_.size()); ++r) {
+    grid_->setItem(r, 0, new QTableWidgetItem(seltemplate::kindText(steps_[r].cmd)));
+    grid_->setItem(r, 1, new QTableWidgetItem(QString::number(steps_[r].nmb)));
+  }
+  grid_->setItem(int(steps_.size()), 0, new QTableWidgetItem);
+  grid_->setItem(int(steps_.size()), 1, new QTableWidgetItem);
+  if (!steps_.empty()) grid_->setCurrentCell(int(steps_.size()) - 1, 0);
+}
+
+void SelectionTemplateWindow::addStep() {
+  // Only a kind the player picked: the list's focus frame alone is no choice.
+  const QList<QListWidgetItem*> picked = list_->selectedItems();
+  const int kind = picked.isEmpty() ? -1 : list_->row(picked.first());
+  Database* db = database();
+  if (kind < 0 || kind >= seltemplate::kKinds || !db) {
+    redraw();
+    return;
+  }
+  int value = 0;
+  if (kind == 4) {
+    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, controller_.session(), this);
+    if (!r.picked) return;  // nothing picked: no step
+    value = int(r.key);
+  } else {
+    const std::optional<int> v = seltemplate::askValue(kind);
+    if (!v) return;  // cancelled: no step
+    value = *v;
+  }
+  try {
+    seltemplate::addStep(*db, kind, value);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法添加到模板：") + errorText(e), kTitle, MsgIcon::Warning);
+  }
+  redraw();
+}
+
+void SelectionTemplateWindow::deleteStep() {
+  const int row = grid_->currentRow();
+  Database* db = database();
+  if (!db || row < 0 || row >= int(steps_.size())) return;
+  const TemplateStep step = steps_[row];
+  if (!confirm(QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
+               QStringLiteral("删除确认")))
+    return;
+  try {
+    seltemplate::removeStep(*db, step.idx);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法从模板删除：") + errorText(e), kTitle, MsgIcon::Warning);
+  }
+  redraw();
+}
+
+void SelectionTemplateWindow::runTemplate() {
+  redraw();
+  seltemplate::run(steps_, controller_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#include "ui/selection/ShareLabel.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace velmora {
+
+FitLabel::FitLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  // Thirty columns share the window's width; a narrow column shrinks the text, not the window.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QFont FitLabel::shownFont() const {
+  QFont f = font();
+  const int room = contentsRect().width();
+  const int needed = fontMetrics().horizontalAdvance(shownText());
+  if (needed <= room || room <= 0) return f;
+  // Shrunk in steps until it fits, down to a size that can still be read.
+  for (qreal size = f.pointSizeF() * room / needed; size >= 4.0; size -= 0.25) {
+    f.setPointSizeF(size);
+    if (QFontMetrics(f).horizontalAdvance(shownText()) <= room) break;
+  }
+  return f;
+}
+
+void FitLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setFont(shownFont());
+  style()->drawItemText(&p, contentsRect(), int(alignment()), palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+ShareLabel::ShareLabel(QWidget* parent) : FitLabel(QString(), parent) {}
+
+QString ShareLabel::rounded(const QString& share, int decimals) {
+  bool number = false;
+  const double value = share.toDouble(&number);
+  if (!number) return share;
+  QString s = QString::number(value, 'f', decimals);
+  if (s.contains(QLatin1Char('.'))) {
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+  }
+  return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+QString ShareLabel::shownText() const {
+  const QString full = text();
+  const int room = contentsRect().width();
+  const QFontMetrics fm = fontMetrics();
+  if (fm.horizontalAdvance(full) <= room) return full;
+  for (int decimals = 2; decimals >= 1; --decimals) {
+    const QString s = rounded(full, decimals);
+    if (fm.horizontalAdvance(s) <= room) return s;
+  }
+  return rounded(full, 0);
+}
+
+QSize ShareLabel::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return QSize(fontMetrics().horizontalAdvance(QStringLiteral("00")) + m.left() + m.right(),
+               fontMetrics().height() + m.top() + m.bottom());
+}
+
+QSize ShareLabel::minimumSizeHint() const { return sizeHint(); }
+
+}  // namespace velmora

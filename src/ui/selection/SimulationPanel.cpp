@@ -1,0 +1,381 @@
+#include "ui/selection/SimulationPanel.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/AppContext.h"
+#include "app/Session.h"
+#include "domain/VbRules.h"
+#include "app/selection/SelectionController.h"
+#include "ui/selection/SelectionPanel.h"
+#include "ui/selection/ShareLabel.h"
+#include "app/selection/Stability.h"
+#include "ui/widgets/PictureBox.h"
+
+namespace velmora {
+
+namespace {
+
+const QColor kTraceColours[7] = {QColor(0, 0, 0),     QColor(0, 0, 255),   QColor(0, 255, 255), QColor(0, 255, 0),
+                                 QColor(255, 255, 0), QColor(255, 0, 255), QColor(255, 0, 0)};
+
+// A caption that keeps the pointer's moves to itself, so moving over it does not also count as
+// moving over the strip that holds it (which hides the toolbar this caption shows again).
+class OwnMovesLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWidget* parent)
+    : QGroupBox(parent), ctx_(ctx), selection_(selection) {
+  setObjectName("simulationPanel");
+  SelectionController& c = selection_.controller();
+  ControlBinder& binder = selection_.binder();
+  auto* layout = new QVBoxLayout(this);
+
+  // The bars of the thirty numbers, each with its number right under it and its share below that.
+  auto* bars = new QGridLayout;
+  bars->setHorizontalSpacing(1);
+  bars->setVerticalSpacing(0);
+  bars->setRowStretch(0, 1);
+  QFont small = font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  for (int i = 1; i <= 30; ++i) {
+    auto* bar = new PictureBox(this);
+    bar->setObjectName(QStringLiteral("Picture2_%1").arg(i));
+    bar->setAccessibleName(QStringLiteral("%1号概率条").arg(i));
+    bar->setScale(6, 135);
+    bar->setBackground(Qt::white);
+    bar->setMinimumSize(5, 60);
+    bar->installEventFilter(this);  // painted from the simulation's shares
+    auto* caption = new FitLabel(QString::number(i), this);
+    caption->setObjectName(QStringLiteral("barCaption_%1").arg(i));
+    auto* share = new ShareLabel(this);
+    const QString name = QStringLiteral("Label6_%1").arg(i);
+    share->setObjectName(name);
+    share->setAccessibleName(QStringLiteral("%1号概率").arg(i));
+    share->setToolTip(twoDigits(i) + QStringLiteral("的概率:"));
+    share->setFont(small);
+    bars->addWidget(bar, 0, i - 1);
+    bars->addWidget(caption, 1, i - 1);
+    bars->addWidget(share, 2, i - 1);
+    bars_[size_t(i)] = bar;
+    captions_[size_t(i)] = caption;
+    shares_[size_t(i)] = share;
+    binder.add(name, share);
+  }
+  layout->addLayout(bars, 2);
+  trend_ = new PictureBox(this);
+  trend_->setObjectName("Picture3");
+  trend_->setAccessibleName(QStringLiteral("号码走势图"));
+  trend_->setMinimumHeight(80);
+  trend_->installEventFilter(this);
+  layout->addWidget(trend_, 3);
+
+  // The draw count: the strip, its caption and the count.
+  auto* strip = new QFrame(this);
+  strip->setObjectName("Picture4");
+  auto* stripLayout = new QHBoxLayout(strip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  auto* countCaption = new OwnMovesLabel(QStringLiteral("次数"), strip);
+  countCaption->setObjectName("Label10");
+  auto* count = new QLabel(QStringLiteral("0"), strip);
+  count->setObjectName("Label11");
+  count->setAccessibleName(QStringLiteral("摇奖次数"));
+  binder.add("Label11", count);
+  stripLayout->addWidget(countCaption);
+  stripLayout->addWidget(count);
+  stripLayout->addStretch(1);
+  layout->addWidget(strip);
+  strip_ = strip;
+  countCaption_ = countCaption;
+  for (QWidget* w : {strip_, countCaption_}) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+  }
+
+  // The drawn balls and the prediction.
+  const std::pair<const char*, QString> rows[] = {{"Label1", QStringLiteral("机选:")}, {"Label2", QStringLiteral("预测:")}};
+  int rowIndex = 0;
+  for (const auto& [row, caption] : rows) {
+    auto* slotRow = new QHBoxLayout;
+    auto* head = new QLabel(caption, this);
+    head->setObjectName(QString::fromLatin1(row) == "Label1" ? "Label7" : "Label118");
+    slotRow->addWidget(head);
+    for (int i = 0; i <= 14; ++i) {
+      auto* slot = new QLabel(this);
+      const QString name = QStringLiteral("%1_%2").arg(QString::fromLatin1(row)).arg(i);
+      slot->setObjectName(name);
+      slot->setAccessibleName(QStringLiteral("第%1个%2号码").arg(i + 1).arg(caption.chopped(1)));
+      slot->setAlignment(Qt::AlignCenter);
+      slot->setFrameShape(QFrame::Panel);
+      slot->setMinimumWidth(20);
+      slotRow->addWidget(slot, 1);
+      binder.add(name, slot);
+      balls_[size_t(rowIndex)][size_t(i)] = slot;
+    }
+    layout->addLayout(slotRow);
+    ++rowIndex;
+  }
+
+  // Start, pause and reset, shown under the selection.
+  runButtons_ = new QWidget(this);
+  auto* runLayout = new QHBoxLayout(runButtons_);
+  runLayout->setContentsMargins(0, 0, 0, 0);
+  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)()) {
+    auto* b = new QPushButton(caption, runButtons_);
+    b->setObjectName(name);
+    b->setEnabled(false);
+    runLayout->addWidget(b);
+    binder.add(name, b);
+    // Left uninstrumented: GCC 12's sanitizers miscompile a lambda that captures a member-function
+    // pointer inside another lambda (it reads its captures from a stale frame and reports a
+    // stack-buffer-underflow); the code itself is sound and the plain build is right.
+    connect(b, &QAbstractButton::clicked, this, [this, run, name]() __attribute__((no_sanitize("address", "undefined"))) {
+      (selection_.controller().*run)();
+      selection_.binder().apply(selection_.controller().ui(), name);
+    });
+    return b;
+  };
+  start_ = button("ComSta", QStringLiteral("开始(&S)"), &SelectionController::comSta);
+  pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SelectionController::comSpd);
+  reset_ = button("ComRst", QStringLiteral("重置(&T)"), &SelectionController::comRst);
+
+  // The simulation's commands.
+  // The name is captured by value: the numbered items build theirs in a temporary.
+  auto command = [&](const QString& name, const QString& caption, std::function<void()> run) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    binder.add(name, a);
+    connect(a, &QAction::triggered, this, [this, run, name] {
+      run();
+      selection_.binder().apply(selection_.controller().ui(), name);  // a checkable item toggled itself
+    });
+    return a;
+  };
+  runCommands_ << command("meuSta", QStringLiteral("开始(&S)"), [&c] { c.meuSta(); })
+               << command("meuSup", QStringLiteral("暂停(&P)"), [&c] { c.comSpd(); })
+               << command("meuRst", QStringLiteral("重置(&T)"), [&c] { c.meuRst(); });
+  for (QAction* a : runCommands_) a->setEnabled(false);
+  listing_ = new QAction(QStringLiteral("摇奖排列组合(&A)"), this);
+  listing_->setObjectName("meuAgarr");
+  listing_->setEnabled(false);
+  binder.addListing("meuAgarr", listing_);
+  connect(listing_, &QAction::triggered, this, [&c] { c.listSimulationResult(); });
+
+  stabilityMenu_ = new QMenu(QStringLiteral("稳定系数(&T)"), this);
+  stabilityMenu_->setObjectName("meuSpd");
+  stabilityMenu_->menuAction()->setObjectName("meuSpd_menu");
+  // "无穷大" (meuSpd8) stands last, apart from the counts.
+  for (int i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}) {
+    if (i == 8) stabilityMenu_->addSeparator()->setObjectName("meublack2");
+    QAction* a = command(QStringLiteral("meuSpd%1").arg(i), stability::caption(i),
+                         [&c, i] { c.setStability(i); });
+    a->setCheckable(true);
+    stabilityMenu_->addAction(a);
+  }
+
+  ballMenu_ = new QMenu(QStringLiteral("摇奖复选选择(&M)"), this);
+  ballMenu_->setObjectName("meuAgn");
+  ballMenu_->menuAction()->setObjectName("meuAgn_menu");
+  binder.add("meuAgn", ballMenu_);
+  ballMenu_->addAction(command("mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"), [&c] { c.multiTicketSetting(); }));
+  const char* const ballKeys = "VXSENTOWRFI";
+  for (int i = 5; i <= 15; ++i) {
+    const QString caption = i == 5 ? QStringLiteral("5数单选(&V)")
+                                   : QStringLiteral("%1数复选(&%2)").arg(i).arg(QChar(ballKeys[i - 5]));
+    QAction* a = command(QStringLiteral("meuDanxuan_%1").arg(i), caption,
+                         [&c, i] { c.chooseBallCount(i); });
+    a->setCheckable(true);
+    a->setEnabled(false);
+    ballMenu_->addAction(a);
+  }
+  connect(ballMenu_, &QMenu::aboutToShow, &c, &SelectionController::ballMenuOpened);
+
+  dragMenu_ = new QMenu(QStringLiteral("摇奖胆拖选择(&T)"), this);
+  dragMenu_->setObjectName("mnuDantuo");
+  dragMenu_->menuAction()->setObjectName("mnuDantuo_menu");
+  dragMenu_->menuAction()->setEnabled(false);
+  binder.add("mnuDantuo", dragMenu_);
+  const char* const dragKeys = "OWRFVXSINTELHU";
+  for (int i = 1; i <= 14; ++i) {
+    QAction* a = command(QStringLiteral("mnuDtuo_%1").arg(i),
+                         QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])), [&c, i] { c.chooseDragCount(i); });
+    a->setCheckable(true);
+    a->setEnabled(false);
+    dragMenu_->addAction(a);
+  }
+  connect(dragMenu_, &QMenu::aboutToShow, &c, &SelectionController::dragMenuOpened);
+
+  // The simulation's timer.
+  timer_ = new QTimer(this);
+  timer_->setObjectName("Timer1");
+  timer_->setInterval(10);
+  connect(timer_, &QTimer::timeout, &c, &SelectionController::tick);
+  connect(&c, &SelectionController::timerSwitched, this, [this](bool on) {
+    if (on)
+      timer_->start();
+    else
+      timer_->stop();
+  });
+  connect(&c, &SelectionController::uiChanged, this, &SimulationPanel::showPictures);
+  connect(&ctx_.session, &Session::poolSizeChanged, this, [this] {
+    // The trend picture and the bars follow the new N at once, not only after the next start.
+    trend_->clear();
+    followPoolSize();
+  });
+  followPoolSize();
+}
+
+SimulationPanel::~SimulationPanel() = default;
+
+void SimulationPanel::addCommands(QMenu* menu) {
+  for (QAction* a : runCommands_) menu->addAction(a);
+  menu->addSeparator();
+  menu->addMenu(stabilityMenu_);
+}
+
+void SimulationPanel::setRedLineHost(QWidget* host) {
+  redLine_ = new QFrame(host);
+  redLine_->setObjectName("redLine");
+  redLine_->setStyleSheet("background: rgb(255,0,0)");
+  redLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  redLine_->hide();
+  host->installEventFilter(this);
+  selection_.binder().add("redLine", redLine_);
+}
+
+void SimulationPanel::followPoolSize() {
+  const int n = ctx_.session.intBitnum();
+  trend_->setScale(5000, n);
+  for (int i = 1; i <= 30; ++i) {
+    bars_[size_t(i)]->setEnabled(i <= n);
+    captions_[size_t(i)]->setEnabled(i <= n);
+    shares_[size_t(i)]->setEnabled(i <= n);
+  }
+}
+
+void SimulationPanel::load() {
+  followPoolSize();
+  for (const auto& row : balls_)
+    for (int i = 0; i <= 14; ++i) row[size_t(i)]->setVisible(i < 5);
+  for (QAction* a : ballMenu_->actions())
+    if (a->isCheckable()) a->setChecked(a->objectName() == QLatin1String("meuDanxuan_5"));
+  listing_->setEnabled(false);
+  selection_.controller().loadStability();
+}
+
+void SimulationPanel::showPictures() {
+  UiState& ui = selection_.controller().ui();
+  const std::vector<ChartOp> ops = ui.takeChartOps();
+  if (!ops.empty()) drawChart(ops);
+  if (ui.barsDirty) {
+    ui.barsDirty = false;
+    for (int n = 1; n <= 30; ++n) bars_[size_t(n)]->update();
+  }
+  if (ui.redLine && redLine_) {
+    // Drawn on the window itself, so the controls stand in front of it.
+    redLine_->show();
+    redLine_->lower();
+    placeRedLine();
+  }
+}
+
+void SimulationPanel::drawChart(const std::vector<ChartOp>& ops) {
+  std::vector<ChartOp> fresh;
+  for (const ChartOp& op : ops) {
+    if (op.clear) {
+      chartLines_.clear();
+      fresh.clear();
+      chart_ = QImage();
+      continue;
+    }
+    chartLines_.push_back(op);
+    fresh.push_back(op);
+  }
+  if (!chart_.isNull()) paintLines(fresh);
+  trend_->update();
+}
+
+void SimulationPanel::paintLines(const std::vector<ChartOp>& ops) {
+  QPainter p(&chart_);
+  const QSizeF size = chart_.deviceIndependentSize();
+  const double sx = size.width() / 5000.0;
+  const double sy = size.height() / double(chartN_);
+  for (const ChartOp& op : ops) {
+    p.setPen(QPen(kTraceColours[op.colour % 7], 0));
+    p.drawLine(QPointF(op.x0 * sx, op.y0 * sy), QPointF(op.x1 * sx, op.y1 * sy));
+  }
+}
+
+void SimulationPanel::paintChart(QWidget* w) {
+  // Drawn at the chart's own size so that no line is lost to scaling; redrawn whole only when
+  // the size or N changes.
+  if (w->size().isEmpty()) return;
+  const int N = selection_.controller().poolSize();
+  const qreal ratio = w->devicePixelRatioF();
+  const QSize pixels = (QSizeF(w->size()) * ratio).toSize();
+  if (chart_.size() != pixels || chartN_ != N) {
+    chart_ = QImage(pixels, QImage::Format_RGB32);
+    chart_.setDevicePixelRatio(ratio);
+    chartN_ = N;
+    chart_.fill(Qt::white);
+    paintLines(chartLines_);
+  }
+  QPainter p(w);
+  p.drawImage(0, 0, chart_);
+}
+
+void SimulationPanel::placeRedLine() {
+  QWidget* host = redLine_ ? redLine_->parentWidget() : nullptr;
+  if (!host) return;
+  // The line runs across the lower part of the window, at 7270/8805 of its height and over
+  // 11805/11910 of its width.
+  const int y = host->height() * 7270 / 8805;
+  redLine_->setGeometry(0, y, host->width() * 11805 / 11910, 2);
+}
+
+bool SimulationPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == trend_) {
+      paintChart(w);
+      return true;
+    }
+    for (int n = 1; n <= 30; ++n) {
+      if (bars_[size_t(n)] != w) continue;
+      QPainter p(w);
+      // Bars of numbers outside the game are greyed, as the main window shows them.
+      p.fillRect(w->rect(), w->isEnabled() ? QColor(Qt::white) : QColor(Qt::white).darker(150));
+      const int len = int(w->width() * selection_.controller().ui().barFill[size_t(n)] + 0.5);
+      if (len > 0) p.fillRect(QRect(0, 0, len, w->height()), QColor(0, 0, 255));
+      return true;
+    }
+  }
+  if (event->type() == QEvent::MouseMove && toolbar_) {
+    // The toolbar shows when the pointer reaches the draw count's caption and hides over its strip.
+    if (watched == countCaption_) {
+      toolbar_->show();
+      return true;  // the caption's own move; it must not reach the strip around it
+    }
+    if (watched == strip_) toolbar_->hide();
+  }
+  if (event->type() == QEvent::Resize && redLine_ && watched == redLine_->parentWidget()) placeRedLine();
+  return QGroupBox::eventFilter(watched, event);
+}
+
+}  // namespace velmora

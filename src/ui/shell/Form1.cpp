@@ -1,0 +1,512 @@
+#include "ui/shell/Form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/AppTitle.h"
+#include "app/AppContext.h"
+#include "domain/DateText.h"
+#include "ui/widgets/OpenUrl.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "app/Session.h"
+#include "ui/shell/ListingCommands.h"
+#include "ui/history/HistoryPanel.h"
+#include "ui/prize/PrizeCommands.h"
+#include "ui/selection/ControlBinder.h"
+#include "app/selection/SelectionController.h"
+#include "ui/selection/SelectionPanel.h"
+#include "ui/selection/SimulationPanel.h"
+#include "ui/shell/FrmAbout.h"
+#include "ui/shell/FrmTips.h"
+#include "ui/shell/FrmYunshi.h"
+#include "ui/shell/Frmpre.h"
+#include "ui/filter/FilterWindow.h"
+#include "app/shell/GameSettings.h"
+#include "app/shell/Links.h"
+#include "app/shell/ProfilePrompts.h"
+#include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
+
+namespace velmora {
+
+namespace {
+const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5 .. 30选5
+
+template <typename Show>
+void showOnce(QPointer<Show>& window, QWidget* parent) {
+  if (!window) window = new Show(parent);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+}  // namespace
+
+Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) {
+  setObjectName("Form1");
+  setWindowTitle(appTitle());
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  // The three areas: history on the left, the selection over the simulation on the right.
+  auto* central = new QWidget(this);
+  central->setObjectName("centralPanel");
+  history_ = new HistoryPanel(ctx_, central);
+  selection_ = new SelectionPanel(ctx_, central);
+  simulation_ = new SimulationPanel(ctx_, *selection_, central);
+  selection_->addRow(simulation_->runButtons());
+  simulation_->setRedLineHost(central);
+  launcher_ = [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+    openFilter(mode, std::move(table), parent);
+  };
+  listings_ = new ListingCommands(
+      ctx_, selection_->controller(),
+      [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+        launcher_(mode, std::move(table), parent);
+      },
+      this);
+  prizes_ = new PrizeCommands(ctx_, this);
+  auto* layout = new QHBoxLayout(central);
+  layout->addWidget(history_, 4);
+  auto* right = new QVBoxLayout;
+  right->addWidget(selection_, 3);
+  right->addWidget(simulation_, 4);
+  layout->addLayout(right, 6);
+  setCentralWidget(central);
+
+  buildMenus();
+  buildToolbar();
+  buildStatusBar();
+  simulation_->setToolbar(Toolbar1_);
+
+  // The frame commands of this window; the panels run their own.
+  for (int i = 0; i <= 20; ++i)
+    connect(action(QStringLiteral("meuS_%1").arg(i)), &QAction::triggered, this, [this, i] { meuS_Click(i); });
+  connect(action("meuFls"), &QAction::triggered, this, &Form1::meuFls_Click);
+  connect(action("mnuPtset"), &QAction::triggered, this, &Form1::mnuPtset_Click);
+  connect(action("meuExt"), &QAction::triggered, this, &Form1::meuExt_Click);
+  connect(action("meuHelp"), &QAction::triggered, this, &Form1::meuHelp_Click);
+  connect(action("meuDtl"), &QAction::triggered, this, &Form1::meuDtl_Click);
+  connect(action("meuAbt"), &QAction::triggered, this, &Form1::meuAbt_Click);
+  connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
+  connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
+  const Links links = Links::read();
+  auto link = [this](const char* name, const QString& address) {
+    QAction* a = action(name);
+    a->setEnabled(!address.isEmpty());
+    connect(a, &QAction::triggered, this, [address] { OpenUrl(address); });
+  };
+  link("mnuPage", links.siteUrl);
+  link("mnuMsg", links.contactPage());
+  link("mnuCont", links.mailAddress());
+  for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
+
+  // The history analysis window stops the simulation.
+  SelectionController& play = selection_->controller();
+  connect(action("mnuSy"), &QAction::triggered, &play, &SelectionController::historyWindowOpened);
+  connect(history_->analysisButton(), &QPushButton::clicked, &play, &SelectionController::historyWindowOpened);
+  connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
+  wireListingAndPrizeCommands();
+
+  Form_Load();
+  play.initForWindow();
+  selection_->showAll();
+}
+
+Form1::~Form1() = default;
+
+QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
+
+SelectionController& Form1::selection() const { return selection_->controller(); }
+
+QAction* Form1::item(QMenu* menu, const QString& name, const QString& caption, bool enabled) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  a->setEnabled(enabled);
+  menu->addAction(a);
+  return a;
+}
+
+QMenu* Form1::submenu(QMenu* menu, const QString& name, const QString& caption) {
+  QMenu* m = menu->addMenu(caption);
+  m->setObjectName(name);
+  m->menuAction()->setObjectName(name + "_menu");
+  return m;
+}
+
+void Form1::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto top = [&](const QString& name, const QString& caption) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+  };
+
+  history_->addCommands(top("mnuHolmag", QStringLiteral("历史管理(&H)")));
+  selection_->addCommands(top("menuSelection", QStringLiteral("选号管理(&T)")));
+
+  // The mode menu: the simulation's ball counts, the wheels, then the listings of the selection.
+  QMenu* mode = top("mnuSl", QStringLiteral("组号方式(&M)"));
+  connect(mode, &QMenu::aboutToShow, &selection_->controller(), &SelectionController::modeMenuOpened);
+  mode->addMenu(simulation_->ballCountMenu());
+  mode->addMenu(simulation_->dragCountMenu());
+  mode->addSeparator();
+  ControlBinder& binder = selection_->binder();
+  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber})
+    mode->addMenu(listings_->wheelMenu(kind, this));
+  for (int i = 9; i <= 22; ++i) binder.add(QStringLiteral("meuRt_%1").arg(i), action(QStringLiteral("meuRt_%1").arg(i)));
+  // The banker-drag wheels are offered while bankers are chosen.
+  QMenu* dtxj = findChild<QMenu*>("mnuDtxj");
+  dtxj->menuAction()->setEnabled(false);
+  binder.add("mnuDtxj", dtxj);
+  // The six-number listings stay off until their window exists.
+  binder.withhold("mnu8Lst");
+  binder.withhold("mnuDt8lst");
+  mode->addSeparator();
+  const auto& listings = selection_->listingActions();
+  mode->addAction(listings[0]);
+  mode->addAction(listings[1]);
+  mode->addSeparator();
+  mode->addAction(listings[2]);
+  mode->addAction(listings[3]);
+
+  QMenu* windows = top("menuWindows", QStringLiteral("功能窗口(&D)"));
+  item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
+  windows->addSeparator();
+  item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
+  windows->addAction(simulation_->listingAction());
+  windows->addSeparator();
+  item(windows, "mnuzhInq", QStringLiteral("组合中奖查询(&I)"), true);
+  item(windows, "mnuRtInq", QStringLiteral("旋转组合查询(&X)"), true);
+  item(windows, "mnuTxInq", QStringLiteral("文本组合查询(&W)"), true);
+  item(windows, "mnuMbInq", QStringLiteral("模板中奖查询(&M)"), true);
+  item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
+  windows->addSeparator();
+  item(windows, "mnuCallfd", QStringLiteral("调用上次复选/胆拖 单式组合排列"), true);
+  item(windows, "mnuCallRote", QStringLiteral("调用上次旋转矩阵      组合排列"), true);
+  item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
+  windows->addSeparator();
+  item(windows, "mnuCallZhmb", QStringLiteral("调用组号模板功能"), true);
+  windows->addSeparator();
+  item(windows, "mnuRdtxt", QStringLiteral("读取组号文本过滤(&E)"), true);
+  item(windows, "mnuCatxt", QStringLiteral("调用已读文本过滤(&D)"), true);
+
+  QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
+  simulation_->addCommands(control);
+  control->addSeparator();
+  item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
+
+  QMenu* user = top("menuUserSettings", QStringLiteral("用户设置(&S)"));
+  QMenu* rule = submenu(user, "menuGameRule", QStringLiteral("彩票规则(&G)"));
+  item(rule, "meuFls", QStringLiteral("有特别号(&C)"), true)->setCheckable(true);
+  rule->addSeparator();
+  for (int i = 0; i <= 20; ++i)
+    item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5(&%2)").arg(i + 10).arg(QChar(kPoolKeys[i])), true)
+        ->setCheckable(true);
+  item(user, "mnuPtset", QStringLiteral("打印设置(&R)"), true);
+  item(user, "meuPlc", QStringLiteral("中奖规则(&P)"), true);
+  user->addSeparator();
+  item(user, "mnuName", QStringLiteral("用户名设置(&N)"), true);
+
+  QMenu* tools = top("menuTools", QStringLiteral("附赠工具(&B)"));
+  item(tools, "mnuYsfx", QStringLiteral("运势分析(&S)"), true);
+  QMenu* update = submenu(tools, "menuUpdate", QStringLiteral("软件更新(&N)"));
+  item(update, "mnuDown_1", QStringLiteral("下载站点一(&1)"));
+  item(update, "mnuDown_2", QStringLiteral("下载站点二(&2)"));
+  item(update, "mnuDown_3", QStringLiteral("下载站点三(&3)"));
+
+  QMenu* help = top("menuHelp", QStringLiteral("帮助(&H)"));
+  QAction* helpItem = item(help, "meuHelp", QStringLiteral("帮助文档(&H)"), true);
+  helpItem->setShortcut(QKeySequence(Qt::Key_F1));
+  helpItem->setShortcutContext(Qt::ApplicationShortcut);
+  item(help, "meuDtl", QStringLiteral("使用说明(&T)"), true);
+  help->addSeparator();
+  item(help, "meuAbt", QStringLiteral("关于软件(&B)"), true);
+  item(help, "mnuCont", QStringLiteral("联系作者(&C)"));
+  item(help, "mnuMsg", QStringLiteral("给我留言(&L)"));
+  item(help, "mnuPage", QStringLiteral("软件服务网站(&P)"));
+}
+
+void Form1::followEnabled(QAction* toolbarAction, QObject* source) {
+  if (auto* a = qobject_cast<QAction*>(source)) {
+    toolbarAction->setEnabled(a->isEnabled());
+    connect(a, &QAction::enabledChanged, toolbarAction, &QAction::setEnabled);
+  } else if (auto* w = qobject_cast<QWidget*>(source)) {
+    toolbarAction->setEnabled(w->isEnabled());
+    w->installEventFilter(this);
+    w->setProperty("toolbarAction", QVariant::fromValue<QObject*>(toolbarAction));
+  }
+}
+
+void Form1::buildToolbar() {
+  Toolbar1_ = addToolBar(QStringLiteral("工具栏"));
+  Toolbar1_->setObjectName("Toolbar1");
+  Toolbar1_->setMovable(false);
+  QStyle* st = style();
+  struct Button {
+    const char* key;
+    QString tip;
+    QIcon icon;
+  };
+  const Button buttons[] = {
+      {"sta", QStringLiteral("开始摇奖分析"), QIcon::fromTheme("media-playback-start", st->standardIcon(QStyle::SP_MediaPlay))},
+      {"sup", QStringLiteral("暂停摇奖分析"), QIcon::fromTheme("media-playback-pause", st->standardIcon(QStyle::SP_MediaPause))},
+      {"rst", QStringLiteral("重新摇奖分析"), QIcon::fromTheme("view-refresh", st->standardIcon(QStyle::SP_BrowserReload))},
+      {nullptr, {}, {}},
+      {"ls", QStringLiteral("历史分析窗口"), QIcon::fromTheme("office-chart-line", st->standardIcon(QStyle::SP_FileDialogDetailedView))},
+      {"fx", QStringLiteral("排列组合窗口"), QIcon::fromTheme("view-list-details", st->standardIcon(QStyle::SP_FileDialogListView))},
+      {"zj", QStringLiteral("中奖查询窗口"), QIcon::fromTheme("edit-find", st->standardIcon(QStyle::SP_FileDialogContentsView))},
+      {"yk", QStringLiteral("盈亏报告窗口"), QIcon::fromTheme("x-office-document", st->standardIcon(QStyle::SP_FileIcon))},
+      {"gz", QStringLiteral("中奖规则设定"), QIcon::fromTheme("preferences-system", st->standardIcon(QStyle::SP_FileDialogInfoView))},
+      {nullptr, {}, {}},
+      {"help", QStringLiteral("帮助和使用说明"), QIcon::fromTheme("help-contents", st->standardIcon(QStyle::SP_DialogHelpButton))},
+      {nullptr, {}, {}},
+      {"ext", QStringLiteral("退出本程序"), QIcon::fromTheme("application-exit", st->standardIcon(QStyle::SP_DialogCloseButton))},
+  };
+  for (const Button& b : buttons) {
+    if (!b.key) {
+      Toolbar1_->addSeparator();
+      continue;
+    }
+    const QString key = QString::fromLatin1(b.key);
+    QAction* a = Toolbar1_->addAction(b.icon, b.tip);
+    a->setObjectName("Toolbar1_" + key);
+    a->setProperty("key", key);
+    a->setToolTip(b.tip);
+    if (key != "ext") a->setStatusTip(b.tip);
+    connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+  }
+  followEnabled(action("Toolbar1_sta"), simulation_->startButton());
+  followEnabled(action("Toolbar1_sup"), simulation_->pauseButton());
+  followEnabled(action("Toolbar1_rst"), simulation_->resetButton());
+  followEnabled(action("Toolbar1_ls"), action("mnuSy"));
+  followEnabled(action("Toolbar1_fx"), simulation_->listingAction());
+  // The start button's tip says "continue" when a run can go on.
+  ControlBinder& binder = selection_->binder();
+  binder.add("Toolbar1_1", action("Toolbar1_sta"));
+  binder.add("Toolbar1_2", action("Toolbar1_sup"));
+  binder.add("Toolbar1_3", action("Toolbar1_rst"));
+  binder.addListing("Toolbar1_6", action("Toolbar1_fx"));
+  followEnabled(action("Toolbar1_zj"), action("mnuzhInq"));
+  followEnabled(action("Toolbar1_yk"), action("meuRepot"));
+  followEnabled(action("Toolbar1_gz"), action("meuPlc"));
+}
+
+void Form1::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatusBar1");
+  auto panel = [bar](const char* name, const QString& tip, const QString& accessibleName) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(name);
+    label->setToolTip(tip);
+    label->setAccessibleName(accessibleName);
+    return label;
+  };
+  QLabel* date = panel("StatusBar1_Panel1", QStringLiteral("显示当前日期"), QStringLiteral("当前日期"));
+  QLabel* time = panel("StatusBar1_Panel2", QStringLiteral("显示当前时间"), QStringLiteral("当前时间"));
+  QLabel* tickets = panel("StatusBar1_Panel3", QStringLiteral("显示可能产生的彩票注数和金额"), QStringLiteral("注数和金额"));
+  bar->addWidget(tickets, 1);
+  selection_->binder().add("StatusBar1_Panel3", tickets);
+  bar->addPermanentWidget(date);
+  bar->addPermanentWidget(time);
+  auto* clock = new QTimer(this);
+  clock->setObjectName("clockTimer");
+  auto tick = [date, time] {
+    // The Chinese forms whatever the desktop's locale: "2026年12月16日", "08:05:09".
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto [label, text] : {std::pair{date, longDateText(now.date())}, std::pair{time, timeText(now.time())}}) {
+      label->setText(text);
+      label->setAccessibleDescription(text);
+    }
+  };
+  tick();
+  connect(clock, &QTimer::timeout, this, tick);
+  clock->start(1000);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {
+    if (auto* a = qobject_cast<QAction*>(watched->property("toolbarAction").value<QObject*>()))
+      a->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::fitToScreen() {
+  QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The frame is added by the window system; leave room for it.
+  const QMargins frame = frameGeometry().isValid() && isVisible()
+                             ? QMargins(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                                        frameGeometry().right() - geometry().right(),
+                                        frameGeometry().bottom() - geometry().bottom())
+                             : QMargins();
+  setGeometry(area.marginsRemoved(frame));
+  // Right after the first show the window manager has not added its frame yet, so the frame
+  // would hang over the work area's edge; a maximized window is fitted, frame included, by the
+  // window manager itself.
+  setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void Form1::Form_Load() {
+  Session& s = ctx_.session;
+  s.setDayin(game::readDayin(s));
+  fitToScreen();
+  showPoolSize(s.intBitnum());
+  s.setCapacity(5);
+  s.setSpecialNumber(game::readSpecialNumber(s));
+  action("meuFls")->setChecked(s.blnEspeSL());
+  history_->refresh(false);
+  simulation_->load();
+  if (s.fig().intFigCount < 1) {
+    history_->analysisButton()->setEnabled(false);
+    action("mnuSy")->setEnabled(false);
+  }
+}
+
+void Form1::showPoolSize(int n) {
+  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == n - 10);
+}
+
+void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.session, index + 10); }
+
+void Form1::meuFls_Click() {
+  Session& s = ctx_.session;
+  game::toggleSpecialNumber(s);
+  action("meuFls")->setChecked(s.blnEspeSL());
+}
+
+void Form1::mnuPtset_Click() {
+  Session& s = ctx_.session;
+  s.setDayin(game::readDayin(s));
+  const QString answer = Prompter::current().input(QStringLiteral("请输入打印的时候每一行的注数"),
+                                                   QStringLiteral("打印设置"), QString::number(s.intDayin()));
+  if (const auto value = game::parsePrintSetting(answer)) {
+    s.setDayin(*value);
+  } else {
+    bool number = false;
+    answer.trimmed().toDouble(&number);
+    // A count below 1 would leave the printing nothing to put on a line.
+    if (number)
+      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
+          QStringLiteral("打印设置"), MsgIcon::Warning);
+  }
+  game::setDayin(s, s.intDayin());
+}
+
+void Form1::wireListingAndPrizeCommands() {
+  auto on = [this](const char* name, std::function<void()> run) {
+    connect(action(name), &QAction::triggered, this, [run = std::move(run)] { run(); });
+  };
+  const std::pair<const char*, const char*> recalls[] = {{"mnuCallfd", "GAganMb"},
+                                                         {"mnuCallZhmb", "GAganZhMb"},
+                                                         {"mnuCallRote", "GAganRoteMb"},
+                                                         {"mnuCatxt", "GAganRead"}};
+  for (const auto& [name, mode] : recalls) on(name, [this, mode] { listings_->recall(QString::fromLatin1(mode)); });
+  on("mnuRdtxt", [this] { listings_->mnuRdtxt_Click(); });
+  const std::pair<const char*, const char*> queries[] = {
+      {"mnuzhInq", "zuhe"}, {"mnuRtInq", "zuheRote"}, {"mnuTxInq", "zuheRead"}, {"mnuMbInq", "zuheMoban"}};
+  for (const auto& [name, table] : queries) on(name, [this, table] { prizes_->checkTable(QString::fromLatin1(table)); });
+  on("meuPlc", [this] { prizes_->showRules(); });
+  on("meuRepot", [this] { prizes_->showReports(true); });
+}
+
+void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
+  filter::openFilterWindow(ctx_, mode, std::move(table), parent);
+}
+
+void Form1::endProgram() {
+  if (ending_) return;
+  ending_ = true;
+  selection_->controller().stopRun();
+  // Every other window closes with the main window.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != this && w->isVisible()) w->close();
+  QCoreApplication::quit();
+}
+
+void Form1::meuExt_Click() {
+  selection_->controller().stopRun();
+  close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  endProgram();
+  event->accept();
+}
+
+void Form1::changeEvent(QEvent* event) {
+  // Activation restores the normal pointer that a modal command may have left busy.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) unsetCursor();
+  QMainWindow::changeEvent(event);
+}
+
+void Form1::meuHelp_Click() { showOnce(help_, this); }
+
+void Form1::meuDtl_Click() {
+  showOnce(tips_, this);
+  tips_->setWindowTitle(QStringLiteral("使用说明"));
+}
+
+void Form1::meuAbt_Click() { showOnce(about_, this); }
+
+void Form1::mnuYsfx_Click() { showOnce(fortune_, this); }
+
+void Form1::mnuName_Click() {
+  ProfileList list;
+  list.load();
+  const int slot = ctx_.session.profileSlot();
+  const auto answer = askProfileNameAndPassword(list, ctx_.session.strUser(), slot);
+  if (!answer) return;
+  prepareProfileFolder(answer->name);
+  const QString section = QStringLiteral("Username") + QString::number(slot);
+  SettingsStore::set(shell::kUserNameApp, section, "Name", answer->name);
+  SettingsStore::set(shell::kUserNameApp, section, "Password", answer->storedPassword);
+}
+
+void Form1::Toolbar1_ButtonClick(const QString& key) {
+  auto clickButton = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+  };
+  auto trigger = [this](const char* name) {
+    if (QAction* a = action(name); a && a->isEnabled()) a->trigger();
+  };
+  if (key == "sta") clickButton(simulation_->startButton());
+  else if (key == "sup") clickButton(simulation_->pauseButton());
+  else if (key == "rst") clickButton(simulation_->resetButton());
+  else if (key == "ext") meuExt_Click();
+  else if (key == "ls") trigger("mnuSy");
+  else if (key == "fx") {
+    // The busy pointer stays until this window is active again after the listing window.
+    QAction* listing = simulation_->listingAction();
+    if (!listing->isEnabled()) return;
+    setCursor(Qt::WaitCursor);
+    listing->trigger();
+  }
+  else if (key == "zj") trigger("mnuzhInq");
+  else if (key == "yk") prizes_->showReports(false);
+  else if (key == "gz") trigger("meuPlc");
+  else if (key == "help") meuHelp_Click();
+}
+
+}  // namespace velmora

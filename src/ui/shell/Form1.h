@@ -1,0 +1,103 @@
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/filter/FilterLauncher.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace velmora {
+
+struct AppContext;
+class FrmAbout;
+class FrmTips;
+class FrmYunshi;
+class HelpWindow;
+class HistoryPanel;
+class ListingCommands;
+class PrizeCommands;
+class SelectionController;
+class SelectionPanel;
+class SimulationPanel;
+
+// The main window: a frame that assembles the history, selection and simulation panels (each
+// builds, names and wires its own controls and commands), places their commands in its menus and
+// toolbar, and runs the frame commands itself (pool size, special-number rule, print setting,
+// help, tips, about, fortune tool, user name, links, exit).
+//
+// Toolbar buttons are actions named "Toolbar1_" & key ("Toolbar1_sta" ...); the buttons of the
+// simulation, listing and window commands follow the enabled state of their menu item or button.
+class Form1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit Form1(AppContext& ctx, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // The load: settings into memory, check marks, the panels' starting state.
+  void Form_Load();
+
+  void meuS_Click(int index);
+  void meuFls_Click();
+  void mnuPtset_Click();
+  void meuExt_Click();
+  void meuHelp_Click();
+  void meuDtl_Click();
+  void meuAbt_Click();
+  void mnuYsfx_Click();
+  void mnuName_Click();
+  void Toolbar1_ButtonClick(const QString& key);
+
+  // Fits the window, frame included, to the screen's work area.
+  void fitToScreen();
+
+  QAction* action(const QString& name) const;
+  QPointer<FrmTips> tipsWindow() const { return tips_; }
+  QPointer<FrmAbout> aboutWindow() const { return about_; }
+  QPointer<FrmYunshi> fortuneWindow() const { return fortune_; }
+  QPointer<HelpWindow> helpWindow() const { return help_; }
+  HistoryPanel& historyPanel() const { return *history_; }
+  SelectionPanel& selectionPanel() const { return *selection_; }
+  SimulationPanel& simulationPanel() const { return *simulation_; }
+  // The controller of the selection and the simulation.
+  SelectionController& selection() const;
+  ListingCommands& listings() const { return *listings_; }
+  PrizeCommands& prizes() const { return *prizes_; }
+  // What opens the filter window for the listing commands and the recalls (tests put their own).
+  void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildToolbar();
+  void buildStatusBar();
+  void showPoolSize(int n);
+  QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
+  QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
+  void followEnabled(QAction* toolbarAction, QObject* source);
+  void endProgram();
+  void wireListingAndPrizeCommands();
+  // The launcher the program uses: the filter window of `mode`, modal over `parent`.
+  void openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent);
+
+  AppContext& ctx_;
+  HistoryPanel* history_ = nullptr;
+  SelectionPanel* selection_ = nullptr;
+  SimulationPanel* simulation_ = nullptr;
+  filter::FilterLauncher launcher_;
+  ListingCommands* listings_ = nullptr;
+  PrizeCommands* prizes_ = nullptr;
+  QToolBar* Toolbar1_ = nullptr;
+  bool ending_ = false;
+  QPointer<FrmTips> tips_;
+  QPointer<FrmAbout> about_;
+  QPointer<FrmYunshi> fortune_;
+  QPointer<HelpWindow> help_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,124 @@
+#include "ui/shell/FrmAbout.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+
+#include "app/AppTitle.h"
+#include "ui/widgets/CommandLabel.h"
+#include "ui/widgets/OpenUrl.h"
+#include "store/Paths.h"
+#include "app/Prompter.h"
+#include "ui/widgets/WindowPlacement.h"
+#include "app/shell/Links.h"
+#include "app/shell/ShellTexts.h"
+
+namespace velmora {
+
+FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("frmAbout");
+  setWindowTitle(QStringLiteral("关于"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  auto* product = new QLabel(appTitle(), this);
+  product->setObjectName("lblProductName");
+  QFont f = product->font();
+  f.setPointSizeF(f.pointSizeF() * 1.5);
+  f.setBold(true);
+  product->setFont(f);
+  layout->addWidget(product);
+  auto* line = new QLabel(QStringLiteral("地方选5乐透型彩票的选号、过滤、中奖查询与历史分析工具"), this);
+  line->setObjectName("lblProductLine");
+  layout->addWidget(line);
+
+  const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion().isEmpty()
+                                                          ? QStringLiteral(VELMORA_VERSION)
+                                                          : QCoreApplication::applicationVersion());
+  auto* version = new QLabel(QStringLiteral("版本 %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()),
+                             this);
+  version->setObjectName("lblVersion");
+  layout->addWidget(version);
+
+  auto* owner = new QLabel(QStringLiteral("Velmora 开发组"), this);
+  owner->setObjectName("lblCompany");
+  layout->addWidget(owner);
+
+  siteUrl_ = Links::read().siteUrl;
+  Label7_ = new CommandLabel(QStringLiteral("服务站点：") + siteUrl_, this, QAccessible::Link);
+  Label7_->setObjectName("Label7");
+  QPalette blue = Label7_->palette();
+  blue.setColor(QPalette::WindowText, Qt::blue);
+  Label7_->setPalette(blue);
+  if (siteUrl_.isEmpty())
+    Label7_->setFocusPolicy(Qt::NoFocus);  // nothing to open
+  else
+    Label7_->setCursor(Qt::PointingHandCursor);
+  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(siteUrl_); });
+  layout->addWidget(Label7_);
+
+  auto* legal = new QLabel(QStringLiteral("本软件只是选号与统计的辅助工具，不能保证中奖。彩票有风险，购买须理性。"), this);
+  legal->setObjectName("lblDisclaimer");
+  legal->setWordWrap(true);
+  layout->addWidget(legal);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("确定(&O)"), this);
+  ok->setObjectName("cmdOK");
+  ok->setDefault(true);
+  auto* sys = new QPushButton(QStringLiteral("系统信息(&S)"), this);
+  sys->setObjectName("cmdSysInfo");
+  buttons->addWidget(ok);
+  buttons->addWidget(sys);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QWidget::close);
+  connect(sys, &QPushButton::clicked, this, &FrmAbout::StartSysInfo);
+  // Escape closes the box, as it does every dialog box.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  centreOnParentWhenShown(this);
+}
+
+// There is no system-information tool on this platform.
+void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), appTitle(), MsgIcon::None); }
+
+QString HelpWindow::helpFolder() { return shippedDataDir() + "/help"; }
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName("HelpWindow");
+  setWindowTitle(QStringLiteral("帮助 - ") + appTitle());
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  auto* nav = new QHBoxLayout;
+  auto* home = new QPushButton(QStringLiteral("目录(&C)"), this);
+  home->setObjectName("helpHome");
+  auto* back = new QPushButton(QStringLiteral("后退(&B)"), this);
+  back->setObjectName("helpBack");
+  nav->addWidget(home);
+  nav->addWidget(back);
+  nav->addStretch(1);
+  layout->addLayout(nav);
+  browser_ = new QTextBrowser(this);
+  browser_->setObjectName("helpBrowser");
+  browser_->setAccessibleName(QStringLiteral("帮助内容"));
+  browser_->setOpenExternalLinks(true);
+  browser_->setSearchPaths({helpFolder()});
+  layout->addWidget(browser_, 1);
+  connect(home, &QPushButton::clicked, browser_, &QTextBrowser::home);
+  connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  const QString index = QDir(helpFolder()).filePath("index.html");
+  if (QFile::exists(index))
+    browser_->setSource(QUrl::fromLocalFile(index));
+  else
+    browser_->setHtml(QStringLiteral("<p>找不到帮助文件 %1。</p>").arg(index.toHtmlEscaped()));
+  resize(720, 560);
+  centreOnParentWhenShown(this);
+}
+
+}  // namespace velmora

@@ -1,0 +1,258 @@
+#include "ui/shell/Frmpre.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/AppTitle.h"
+#include "ui/widgets/CommandLabel.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "engine/shell/PasswordHash.h"
+#include "app/shell/ProfilePrompts.h"
+#include "app/shell/ShellTexts.h"
+
+namespace velmora {
+
+FrmLogin& FrmLogin::instance() {
+  static FrmLogin* window = new FrmLogin();
+  return *window;
+}
+
+FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
+  setObjectName("frmLogin");
+  setWindowTitle(QStringLiteral("登录"));
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("请输入该用户口令密码："), this));
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(QStringLiteral("密码(&P):"), this);
+  txtPassword_ = new QLineEdit(this);
+  txtPassword_->setObjectName("txtPassword");
+  txtPassword_->setEchoMode(QLineEdit::Password);
+  txtPassword_->setAccessibleName(QStringLiteral("密码"));
+  label->setBuddy(txtPassword_);
+  row->addWidget(label);
+  row->addWidget(txtPassword_, 1);
+  layout->addLayout(row);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setObjectName("cmdOK");
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+  cancel->setObjectName("cmdCancel");
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &FrmLogin::cmdOK_Click);
+  connect(cancel, &QPushButton::clicked, this, &FrmLogin::reject);
+}
+
+bool FrmLogin::check(const QString& strPword) {
+  strPword_ = strPword;
+  LoginSucceeded = false;
+  txtPassword_->clear();
+  txtPassword_->setFocus();
+  exec();
+  return LoginSucceeded;
+}
+
+void FrmLogin::cmdOK_Click() {
+  if (passwords::matches(strPword_, txtPassword_->text())) {
+    LoginSucceeded = true;
+    accept();
+    return;
+  }
+  say(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"), MsgIcon::None);
+  txtPassword_->setFocus();
+  txtPassword_->selectAll();
+}
+
+void FrmLogin::reject() {
+  LoginSucceeded = false;
+  QDialog::reject();
+}
+
+Frmpre::Frmpre(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
+  setObjectName("Frmpre");
+  setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* outer = new QVBoxLayout(this);
+  auto* title = new QLabel(appTitle(), this);
+  title->setObjectName("Label1_0");
+  QFont big = title->font();
+  big.setPointSizeF(big.pointSizeF() * 1.8);
+  big.setBold(true);
+  title->setFont(big);
+  title->setAlignment(Qt::AlignCenter);
+  auto* subtitle = new QLabel(QStringLiteral("地方选5乐透型彩票的选号、过滤与历史分析助手"), this);
+  subtitle->setObjectName("Label1_1");
+  subtitle->setAlignment(Qt::AlignCenter);
+  outer->addWidget(title);
+  outer->addWidget(subtitle);
+
+  auto* frame = new QGroupBox(QStringLiteral("用户名及彩票类型选择"), this);
+  frame->setObjectName("Frame1");
+  Frame1_ = frame;
+  frame->setMouseTracking(true);
+  frame->installEventFilter(this);
+  frame->setAutoFillBackground(true);
+  QPalette red = frame->palette();
+  red.setColor(QPalette::Window, QColor(237, 0, 14));
+  red.setColor(QPalette::WindowText, Qt::white);
+  frame->setPalette(red);
+  auto* inner = new QVBoxLayout(frame);
+  LstName_ = new QListWidget(frame);
+  LstName_->setObjectName("LstName");
+  LstName_->setAccessibleName(QStringLiteral("用户名列表"));
+  inner->addWidget(LstName_, 1);
+  auto* row = new QHBoxLayout;
+  const struct {
+    const char* name;
+    QString caption;
+    void (Frmpre::*run)();
+  } commands[] = {{"Label2", QStringLiteral("新建用户"), &Frmpre::Label2_Click},
+                  {"Label4", QStringLiteral("删除用户"), &Frmpre::Label4_Click},
+                  {"Label3", QStringLiteral("进入系统"), &Frmpre::Label3_Click}};
+  QFont song(QStringLiteral("宋体"));
+  song.setPointSizeF(14.25);
+  for (int i = 0; i < 3; ++i) {
+    auto* l = new CommandLabel(commands[i].caption, frame);
+    l->setObjectName(commands[i].name);
+    l->setFont(song);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    l->setPalette(red);
+    l->setMouseTracking(true);
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(this);
+    l->setMargin(4);
+    setBorder(l, true);
+    connect(l, &CommandLabel::activated, this, commands[i].run);
+    labels_[i] = l;
+    row->addWidget(l, 1);
+  }
+  inner->addLayout(row);
+  outer->addWidget(frame, 1);
+  auto* contact = new QLabel(QStringLiteral("祝您好运！使用中的问题请看“帮助”菜单中的帮助文档。"), this);
+  contact->setObjectName("Label1_2");
+  contact->setAlignment(Qt::AlignCenter);
+  outer->addWidget(contact);
+  resize(460, 420);
+  // The start window opens in the middle of the screen, wholly on it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+
+  list_.load();
+  // Profiles whose folders are intact but which a damaged settings file dropped are offered back.
+  offerLostProfiles(list_);
+  for (const QString& name : list_.names()) LstName_->addItem(name);
+  const int pre = list_.preselected();
+  if (pre >= 1) {
+    // The entry whose text equals the preselected name (the first such entry).
+    const auto found = LstName_->findItems(list_.name(pre), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!found.isEmpty()) LstName_->setCurrentItem(found.first());
+  }
+}
+
+void Frmpre::setBorder(QLabel* label, bool on) { label->setFrameShape(on ? QFrame::Box : QFrame::NoFrame); }
+
+bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Frame1_) {
+    if (event->type() == QEvent::MouseMove)
+      for (QLabel* l : labels_) setBorder(l, true);
+    return false;
+  }
+  for (QLabel* l : labels_) {
+    if (watched != l) continue;
+    switch (event->type()) {
+      case QEvent::Enter:
+        setBorder(l, false);
+        break;
+      case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) setBorder(l, false);
+        break;
+      case QEvent::MouseButtonPress:
+        setBorder(l, true);
+        break;  // the label itself runs its command when the button is released over it
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void Frmpre::Label2_Click() {
+  if (list_.count() >= ProfileList::kMaxProfiles) {
+    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
+    return;
+  }
+  const auto answer =
+      askProfileNameAndPassword(list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
+  if (!answer) return;
+  list_.add(answer->name, answer->storedPassword);
+  LstName_->addItem(answer->name);
+  LstName_->setCurrentRow(LstName_->count() - 1);
+  // A folder that cannot be prepared now is repaired when the profile is entered.
+  prepareProfileFolder(answer->name);
+}
+
+void Frmpre::Label3_Click() {
+  const int row = LstName_->currentRow();
+  if (row < 0 || !LstName_->currentItem()->isSelected()) {
+    say(QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
+    return;
+  }
+  const int slot = row + 1;
+  session_.setProfileSlot(slot);
+  const QString stored = list_.password(slot);
+  if (!stored.isEmpty()) {
+    FrmLogin& login = FrmLogin::instance();
+    if (!login.check(stored)) return;
+    // A password kept in plain text by an earlier installation is stored hashed from now on.
+    if (!passwords::isHashed(stored)) list_.setPassword(slot, passwords::makeStored(login.typed()));
+  }
+  ProfileList::writeEntered(slot);
+  Session& s = session_;
+  s.closeProfile();
+  s.setUser(list_.name(slot));
+  s.setPoolSize(storedPoolSize(s.strUser()));
+  Q_EMIT entered();
+  close();
+}
+
+void Frmpre::Label4_Click() {
+  const int row = LstName_->currentRow();
+  if (row < 0 || !LstName_->currentItem()->isSelected()) {
+    say(QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"), MsgIcon::None);
+    return;
+  }
+  const int slot = row + 1;
+  session_.setProfileSlot(slot);
+  if (!confirm(QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
+  const QString stored = list_.password(slot);
+  if (!stored.isEmpty() && !FrmLogin::instance().check(stored)) {
+    say(QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
+    return;
+  }
+  QString error;
+  if (!deleteProfileFiles(list_.name(slot), &error))
+    say(error, appTitle(), MsgIcon::Warning);
+  list_.remove(slot);
+  delete LstName_->takeItem(row);
+  LstName_->clearSelection();
+  LstName_->setCurrentRow(-1);
+}
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+#pragma once
+#include <QDialog>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "app/shell/ProfileStore.h"
+
+class QFrame;
+class QLabel;
+class QListWidget;
+
+namespace velmora {
+
+class Session;
+
+// The password window: asks the password of a profile and compares it with the stored value.
+class FrmLogin : public QDialog {
+  Q_OBJECT
+ public:
+  // The one password window of the run, created on first use.
+  static FrmLogin& instance();
+
+  // Shows the window modally against `strPword`; returns LoginSucceeded.
+  bool check(const QString& strPword);
+  bool LoginSucceeded = false;
+  // What was typed when the check succeeded (to re-hash a plain stored value).
+  QString typed() const { return txtPassword_->text(); }
+
+ protected:
+  void reject() override;
+
+ private:
+  explicit FrmLogin(QWidget* parent = nullptr);
+  void cmdOK_Click();
+  QLineEdit* txtPassword_;
+  QString strPword_;
+};
+
+// The start window: lists the profiles, creates, deletes and enters them.
+class Frmpre : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Frmpre(Session& session, QWidget* parent = nullptr);
+
+  void Label2_Click();  // new profile
+  void Label3_Click();  // enter
+  void Label4_Click();  // delete
+
+ Q_SIGNALS:
+  // A profile was entered: the session names it and the window is about to close.
+  void entered();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void setBorder(QLabel* label, bool on);
+  Session& session_;
+  ProfileList list_;
+  QListWidget* LstName_;
+  QWidget* Frame1_;
+  QLabel* labels_[3];
+};
+
+}  // namespace velmora

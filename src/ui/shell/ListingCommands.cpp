@@ -1,0 +1,159 @@
+#include "ui/shell/ListingCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/AppContext.h"
+#include "store/Database.h"
+#include "store/ErrorText.h"
+#include "store/Paths.h"
+#include "app/Session.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/generation/TicketImport.h"
+#include "app/selection/SelectionController.h"
+
+namespace velmora {
+
+namespace {
+const QString kListingTitle = QStringLiteral("排列组合");
+const QString kImportTitle = QStringLiteral("读取组号文本过滤");
+}  // namespace
+
+ListingCommands::ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher,
+                                 QWidget* parent)
+    : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), parent_(parent) {
+  // Taking the requests is what makes the listing commands usable.
+  connect(&selection_, &SelectionController::listingRequested, this, &ListingCommands::list);
+}
+
+void ListingCommands::list(const ListingRequest& r) {
+  const int N = ctx_.session.intBitnum();
+  // A slot of the prediction stays empty until its number has come up in the simulation.
+  if (r.fromSimulation && r.multiTicketRows.empty() && std::ranges::count(r.numbers, 0) > 0) {
+    ctx_.prompter().message(QStringLiteral("摇奖还没有得出完整的预测号码，请继续摇奖后再排列组合。"), kListingTitle,
+                            MsgIcon::Information);
+    return;
+  }
+  switch (r.kind) {
+    case ListingRequest::Kind::Combinations:
+      generateAndOpen(QStringLiteral("GAgan"), [&] {
+        // A multi-ticket batch that just ended is listed instead of the prediction's combinations.
+        return r.multiTicketRows.empty() ? listCombinations(r.numbers, N) : listMultiTickets(r.multiTicketRows, N);
+      });
+      return;
+    case ListingRequest::Kind::BankerDrag:
+      generateAndOpen(QStringLiteral("Gdanagan"), [&] { return BuildDantuo(r.bankers, r.numbers, N); });
+      return;
+    case ListingRequest::Kind::Groups6:
+    case ListingRequest::Kind::BankerDrag6:
+      // The six-number listings stay off until their window exists.
+      return;
+  }
+}
+
+void ListingCommands::generateAndOpen(const QString& modeName, const std::function<Generated()>& generate) {
+  const filter::FilterMode* mode = filter::filterMode(modeName);
+  if (!mode) return;
+  std::optional<filter::CombinationTable> table;
+  QString problem;
+  {
+    BusyToken wait = ctx_.prompter().busy();
+    Generated generated = generate();
+    Database* db = ctx_.session.dbFilnum();
+    if (!generated.ok()) {
+      problem = generated.error;
+    } else if (!db) {
+      problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
+    } else {
+      table = filter::CombinationTable::fromTickets(mode->table, generated.tickets);
+      try {
+        filter::writeNewTable(*db, *table);
+      } catch (const std::exception& e) {
+        table.reset();
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, errorText(e));
+      }
+    }
+  }
+  if (!table) {
+    ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
+    return;
+  }
+  launcher_(*mode, std::move(table), parent_);
+}
+
+void ListingCommands::recall(const QString& modeName) {
+  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::nullopt, parent_);
+}
+
+// ---------------------------------------------------------------- wheels
+
+QMenu* ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
+  const WheelSubmenu& sub = wheelSubmenu(kind);
+  auto* menu = new QMenu(sub.caption, owner);
+  menu->setObjectName(sub.objectName);
+  menu->menuAction()->setObjectName(sub.objectName + QStringLiteral("_menu"));
+  const bool offered = kind != WheelKind::SixNumber;
+  for (const WheelItem& item : wheelItems(kind)) {
+    auto* a = new QAction(item.designCaption, menu);
+    a->setObjectName(item.objectName);
+    a->setEnabled(false);
+    menu->addAction(a);
+    if (offered) connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
+  }
+  if (offered) connect(menu, &QMenu::aboutToShow, this, [this, kind, menu] { probeWheels(kind, menu); });
+  return menu;
+}
+
+void ListingCommands::probeWheels(WheelKind kind, QMenu* menu) {
+  selection_.sortSelection();
+  const SelectionState& sel = selection_.sel();
+  for (const WheelMenuEntry& e : probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir())) {
+    QAction* a = menu->findChild<QAction*>(e.item.objectName);
+    if (!a) continue;
+    a->setEnabled(e.enabled);
+    // A wheel that is not there keeps the caption it showed before.
+    if (e.enabled) a->setText(e.caption);
+  }
+}
+
+void ListingCommands::openWheel(WheelKind kind, const QString& code) {
+  const SelectionState& sel = selection_.sel();
+  const std::vector<int> chosen = sel.selected();
+  const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
+  const int N = ctx_.session.intBitnum();
+  generateAndOpen(QStringLiteral("GAganRote"),
+                  [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
+}
+
+// ---------------------------------------------------------------- ticket text
+
+void ListingCommands::mnuRdtxt_Click() {
+  Prompter& ask = ctx_.prompter();
+  const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
+  if (path.isEmpty()) return;
+  const std::optional<int> column =
+      askWholeNumber(texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
+  if (!column) return;
+
+  TicketImport imported;
+  {
+    BusyToken wait = ask.busy();
+    imported = readTicketText(path, *column, ctx_.session.intBitnum());
+  }
+  if (!imported.ok()) {
+    ask.message(imported.error, kImportTitle, MsgIcon::Warning);
+    return;
+  }
+  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
+  // A text without a ticket leaves the table read last, and the window shows that.
+  if (imported.tickets.empty()) {
+    recall(QStringLiteral("GAganRead"));
+    return;
+  }
+  generateAndOpen(QStringLiteral("GAganRead"), [&] { return Generated{std::move(imported.tickets), {}}; });
+}
+
+}  // namespace velmora

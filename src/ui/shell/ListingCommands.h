@@ -1,0 +1,58 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/filter/FilterLauncher.h"
+#include "engine/generation/Combinations.h"
+#include "engine/generation/Wheels.h"
+#include "app/selection/ListingRequest.h"
+
+class QMenu;
+class QWidget;
+
+namespace velmora {
+
+struct AppContext;
+class SelectionController;
+
+// The main window's commands that fill a combination table and open the filter window on it: the
+// listings of the selection and of the simulation (they come as listing requests), the wheel
+// submenus, the ticket-text import, and the recalls, which open a mode on what its table holds.
+// A generated list is written in one transaction before anything opens; a generator's error or a
+// failed write is told to the player and opens nothing.
+class ListingCommands : public QObject {
+  Q_OBJECT
+ public:
+  ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher, QWidget* parent);
+
+  // Lists what a listing command asked for: "GAgan" for every five of the numbers (or the rows of a
+  // multi-ticket batch), "Gdanagan" for the bankers with the drags.
+  void list(const ListingRequest& request);
+
+  // A wheel submenu with its items ("基本旋转矩阵(&R)" ...), owned by `owner`. Every opening probes
+  // which wheels exist for the current counts; an item expands its wheel into "zuheRote" and opens
+  // "GAganRote". The six-number items stay off: their window is not there yet.
+  QMenu* wheelMenu(WheelKind kind, QWidget* owner);
+  // What an opening of the submenu does (sorts the chosen numbers, then offers the wheels that fit).
+  void probeWheels(WheelKind kind, QMenu* menu);
+  void openWheel(WheelKind kind, const QString& code);
+
+  // "读取组号文本过滤(&E)": a ticket text into "zuheRead", then "GAganRead".
+  void mnuRdtxt_Click();
+
+  // A recall: the mode opens on its table as the last use left it.
+  void recall(const QString& modeName);
+
+ private:
+  // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
+  void generateAndOpen(const QString& modeName, const std::function<Generated()>& generate);
+
+  AppContext& ctx_;
+  SelectionController& selection_;
+  filter::FilterLauncher launcher_;
+  QWidget* parent_;
+};
+
+}  // namespace velmora

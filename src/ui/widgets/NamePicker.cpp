@@ -1,0 +1,171 @@
+#include "ui/widgets/NamePicker.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "store/ErrorText.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "domain/VbRules.h"
+
+namespace velmora {
+
+NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
+    : QDialog(parent), mode_(mode), session_(session) {
+  const bool saves = mode == Mode::SavedSelections;
+  setObjectName(saves ? "frmnmFind" : "frmFind");
+  setWindowTitle(saves ? QStringLiteral("历史选号设置保存（双击指定调用该期）") : QStringLiteral("过滤设置保存（双击指定调用该期）"));
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  grid_ = new QTableWidget(this);
+  grid_->setObjectName("MSFlexGrid1");
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->verticalHeader()->hide();
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(grid_);
+
+  menu_ = new QMenu(this);
+  menu_->setObjectName(saves ? "Mnu" : "mnu");
+  QAction* del = menu_->addAction(QStringLiteral("删除(&D)"));
+  del->setObjectName("mnuDel");
+  QAction* ren = menu_->addAction(QStringLiteral("改名(&N)"));
+  ren->setObjectName("mnuName");
+  connect(del, &QAction::triggered, this, &NamePicker::deleteCurrent);
+  connect(ren, &QAction::triggered, this, &NamePicker::renameCurrent);
+  connect(grid_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
+  connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { pickRow(row); });
+  resize(saves ? 720 : 360, 300);
+  reload();
+}
+
+NamePicker::~NamePicker() = default;
+
+NamePicker::Result NamePicker::pick(Mode mode, Session& session, QWidget* parent) {
+  NamePicker picker(mode, session, parent);
+  picker.exec();
+  return picker.result();
+}
+
+Database* NamePicker::database() const {
+  return mode_ == Mode::SavedSelections ? session_.dbSave() : session_.dbFilnum();
+}
+
+void NamePicker::reload() {
+  rows_.clear();
+  Database* db = database();
+  NamedRowStore::Kind kind =
+      mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections : NamedRowStore::Kind::FilterSettings;
+  QStringList header;
+  try {
+    if (db) {
+      NamedRowStore store(*db, kind);
+      header = store.header();
+      rows_ = store.rows();
+    }
+  } catch (const std::exception& e) {
+    say(QStringLiteral("无法读取保存的名单：") + errorText(e), windowTitle(), MsgIcon::Warning);
+  }
+  if (header.isEmpty()) {
+    header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
+  }
+  grid_->clear();
+  grid_->setColumnCount(header.size());
+  grid_->setHorizontalHeaderLabels(header);
+  grid_->setRowCount(int(rows_.size()));
+  for (int r = 0; r < int(rows_.size()); ++r)
+    for (int c = 0; c < rows_[r].cells.size() && c < header.size(); ++c)
+      grid_->setItem(r, c, new QTableWidgetItem(rows_[r].cells[c]));
+  // The saved-selection list starts with no row picked, so delete and rename wait for a click.
+  if (mode_ == Mode::FilterSettings && !rows_.empty())
+    grid_->setCurrentCell(0, 0);
+  else
+    grid_->setCurrentCell(-1, -1);
+  setWidths();
+}
+
+void NamePicker::setWidths() {
+  const int w = grid_->viewport()->width();
+  if (mode_ == Mode::FilterSettings) {
+    grid_->setColumnWidth(0, int(w * 0.8 + 0.5));
+    return;
+  }
+  for (int c = 0; c < grid_->columnCount(); ++c)
+    grid_->setColumnWidth(c, int(w * (c == 0 ? 0.3 : c == 1 ? 0.16 : 0.08) + 0.5));
+}
+
+void NamePicker::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  setWidths();
+}
+
+void NamePicker::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Filter settings may have been saved by the window that opens the picker: read them anew.
+  if (mode_ == Mode::FilterSettings) reload();
+  setWidths();
+}
+
+int NamePicker::currentDataRow() const {
+  const int r = grid_->currentRow();
+  return r >= 0 && r < int(rows_.size()) ? r : -1;
+}
+
+void NamePicker::pickRow(int row) {
+  if (row >= 0 && row < int(rows_.size())) {
+    grid_->setCurrentCell(row, 0);
+    result_.picked = true;
+    result_.key = rows_[row].key;
+    result_.name = rows_[row].name;
+  }
+  accept();
+}
+
+void NamePicker::deleteCurrent() {
+  const int r = currentDataRow();
+  if (r < 0) return;
+  Database* db = database();
+  if (!db) return;
+  if (!confirm(QStringLiteral("确实要删除“%1”吗？").arg(rows_[r].name), QStringLiteral("删除确认"))) return;
+  try {
+    NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
+                                                       : NamedRowStore::Kind::FilterSettings)
+        .remove(rows_[r].key);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("删除失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+  }
+  reload();
+}
+
+void NamePicker::renameCurrent() {
+  const int r = currentDataRow();
+  if (r < 0) return;
+  Database* db = database();
+  if (!db) return;
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString name =
+      Prompter::current().input(QStringLiteral("请输入本次修改的选号名字："), QStringLiteral("选号名字修改"),
+                                QStringLiteral("选号名字修改于") + dateStamp(now.date()) + timeStamp(now.time()));
+  if (name.trimmed().isEmpty()) return;
+  try {
+    NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
+                                                       : NamedRowStore::Kind::FilterSettings)
+        .rename(rows_[r].key, name);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("改名失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+  }
+  const int keep = r;
+  reload();
+  if (keep < int(rows_.size())) grid_->setCurrentCell(keep, 0);
+}
+
+}  // namespace velmora

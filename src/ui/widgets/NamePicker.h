@@ -1,0 +1,59 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+#include "engine/selection/SavedSelections.h"
+
+class QTableWidget;
+class QMenu;
+
+namespace velmora {
+
+class Session;
+
+// The name picker: lists the saved selections of SAVE (frmnmFind) or the saved filter settings of
+// Canshu (frmFind); a double-click picks a row, the right-click menu renames or deletes the row
+// last clicked. One window, two modes.
+class NamePicker : public QDialog {
+  Q_OBJECT
+ public:
+  enum class Mode { SavedSelections, FilterSettings };
+
+  struct Result {
+    bool picked = false;
+    qint64 key = 0;  // Idx of a saved selection, row id of a filter setting
+    QString name;
+  };
+
+  // Lists the rows of the session's numsave.mdb or filnum.mdb.
+  NamePicker(Mode mode, Session& session, QWidget* parent = nullptr);
+  ~NamePicker() override;
+
+  // Shows the picker modally and returns what was picked (nothing when it was closed).
+  static Result pick(Mode mode, Session& session, QWidget* parent = nullptr);
+
+  Result result() const { return result_; }
+  void reload();
+  void pickRow(int row);    // a double-click on that row
+  void deleteCurrent();     // "删除(&D)"
+  void renameCurrent();     // "改名(&N)"
+  QTableWidget* grid() const { return grid_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  Database* database() const;
+  void setWidths();
+  int currentDataRow() const;
+
+  Mode mode_;
+  Session& session_;
+  QTableWidget* grid_ = nullptr;
+  QMenu* menu_ = nullptr;
+  std::vector<NamedRowStore::Row> rows_;
+  Result result_;
+};
+
+}  // namespace velmora
