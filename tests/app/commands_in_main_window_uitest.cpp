@@ -333,7 +333,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
       for (int i = 0; i < c.rows; ++i) rows.push_back({{1, 2, 3, 4, 6 + i}});
       if (QString::fromLatin1(c.action) != QLatin1String("Toolbar1_zj")) test::writeComboTable(filnum(), c.table, rows);
       qint64 checked = -1;
-      test::whenShown([&] {
+      const auto hook = test::whenShown<GAganDj>([&] {
         if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {
           checked = w->prizeCheck().bought + w->prizeCheck().filtered;
           w->reject();
@@ -348,7 +348,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     open.table().unslt[0] = 1;
     open.changed();
     qint64 filtered = -1;
-    test::whenShown([&] {
+    const auto hook = test::whenShown<GAganDj>([&] {
       if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {
         filtered = w->prizeCheck().filtered;
         w->reject();
@@ -378,7 +378,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
 
     // The report viewer: modal from the menu, beside the main window from the toolbar.
     bool modal = false;
-    test::whenShown([&] {
+    const auto hook = test::whenShown<FrmYk>([&] {
       if (auto* w = test::topLevel<FrmYk>(QStringLiteral("frmYk"))) {
         modal = w->isModal();
         w->reject();
