@@ -35,7 +35,7 @@ ValueContext benchContext() {
 // column does before it tests or writes anything.
 static void BM_ConditionValueAllRows(benchmark::State& state) {
   const int k = static_cast<int>(state.range(0));
-  const ValueFunction f = conditionValue(k);
+  const ValueFunction f = condition(k).value;
   const TicketList& rows = allCombinations();
   const ValueContext ctx = benchContext();
   std::vector<qint32> canshu(rows.size());

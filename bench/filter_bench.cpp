@@ -62,12 +62,12 @@ static void BM_FilterSumStepAndRelist(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterSumStepAndRelist)->Unit(benchmark::kMillisecond);
 
-// The integrated filter with every built condition ticked, under a tolerance, and the relist.
+// The integrated filter with all 27 conditions ticked, under a tolerance, and the relist.
 static void BM_FilterIntegratedBuiltConditions(benchmark::State& state) {
   CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
   CombinationListModel model(t);
   FilterSettings s = sumKeep(60, 95);
-  for (const ConditionDef& d : conditions()) s.ticked[static_cast<size_t>(d.index)] = d.available();
+  s.ticked.fill(true);
   s.toleranceOn = true;
   s.toleranceCount = "1";
   for (auto _ : state) {
@@ -79,23 +79,17 @@ static void BM_FilterIntegratedBuiltConditions(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterIntegratedBuiltConditions)->Unit(benchmark::kMillisecond);
 
-// The same with all 27 conditions ticked, each given a stand-in value of the cost of a sum, to see
-// what the engine itself costs once every condition has its value.
-static void BM_FilterIntegrated27StandIns(benchmark::State& state) {
+// All 27 conditions ticked under 逻辑或 with wide bounds, so that every row meets some test and
+// gathers the longest reasons.
+static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
   CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
   CombinationListModel model(t);
-  std::array<ConditionDef, kConditionCount> defs = conditions();
-  std::vector<const ConditionDef*> registry;
-  for (ConditionDef& d : defs) {
-    if (!d.available()) d.value = conditions()[0].value;
-    registry.push_back(&d);
-  }
   FilterSettings s = sumKeep(40, 120);
   for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
   s.ticked.fill(true);
   s.andLogic = false;  // every row meets some test: the longest reasons
   for (auto _ : state) {
-    runIntegrated(t, registry, s, {});
+    runIntegrated(t, s, {});
     model.showRemaining();
     state.PauseTiming();
     resetAll(t);
@@ -104,7 +98,7 @@ static void BM_FilterIntegrated27StandIns(benchmark::State& state) {
     benchmark::DoNotOptimize(model.rowCount());
   }
 }
-BENCHMARK(BM_FilterIntegrated27StandIns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterIntegrated27LongestReasons)->Unit(benchmark::kMillisecond);
 
 // Writing the state of every row after a step that changed every value.
 static void BM_FilterFlushToSqlite(benchmark::State& state) {

@@ -48,7 +48,7 @@ BENCHMARK(BM_ExportAllCombinationsWithThreeColumns)->Unit(benchmark::kMillisecon
 static void BM_FillAllConditionsOnOpen5000(benchmark::State& state) {
   const FigHistory h = history5000();
   SearchBoxes boxes;
-  for (const ParamSearchRow& row : paramSearchTable()) boxes[row.index].count = row.countText;
+  for (const filter::ConditionDef& d : filter::conditions()) boxes[static_cast<size_t>(d.index)].count = d.initialCount;
   for (auto _ : state) {
     fillBoxesOnOpen(h, boxes);
     benchmark::DoNotOptimize(boxes);
@@ -61,7 +61,7 @@ static void BM_SearchAllParametersAverage5000(benchmark::State& state) {
   const FigHistory h = history5000();
   SearchBoxes boxes;
   for (auto _ : state) {
-    paramSearch(h, kSearchAllIndex, 200, {SearchMode::Average, "50"}, boxes);
+    paramSearchAll(h, 200, {SearchMode::Average, "50"}, boxes);
     benchmark::DoNotOptimize(boxes);
   }
 }

@@ -30,7 +30,7 @@ TableDef canshuTable() {
 TableDef mobanTable() {
   TableDef t{"moban", {{"Idx", "INTEGER"}, {"intCmdnb", "INTEGER"}, {"opt36", "INTEGER"}}, {}, {}};
   for (const Column& c : conditionColumns()) t.columns.push_back(c);
-  for (int k = 0; k <= 26; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
+  for (int k = 0; k < filter::kConditionCount; ++k) t.columns.push_back({QStringLiteral("chk%1").arg(k), "INTEGER"});
   for (const char* c : {"ljh", "baoliu", "sknum", "skzu"}) t.columns.push_back({c, "INTEGER"});
   for (int k = 0; k <= 9; ++k) t.columns.push_back({QStringLiteral("sk%1").arg(k), "INTEGER"});
   for (const QString& c : filter::templateReplayColumns()) t.columns.push_back({c, "INTEGER"});

@@ -3,34 +3,78 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <limits>
 
 namespace velmora {
 
+namespace {
+
+// The value of the digits after "&H" or "&O", as VB types it: up to 16 bits an Integer, up to 32 a
+// Long, both signed; nullopt when it is wider.
+std::optional<double> radixValue(const QString& s, qsizetype i, int base) {
+  quint64 v = 0;
+  for (; i < s.size(); ++i) {
+    const QChar c = s[i].toUpper();
+    const int d = c >= QLatin1Char('0') && c <= QLatin1Char('9')   ? c.unicode() - u'0'
+                  : c >= QLatin1Char('A') && c <= QLatin1Char('F') ? c.unicode() - u'A' + 10
+                                                                   : base;
+    if (d >= base) break;
+    v = v * static_cast<quint64>(base) + static_cast<quint64>(d);
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+  }
+  if (v <= 0xFFFF) return static_cast<double>(static_cast<qint16>(static_cast<quint16>(v)));
+  return static_cast<double>(static_cast<qint32>(static_cast<quint32>(v)));
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+}  // namespace
+
 double leadingNumber(const QString& text) {
+  // Blanks, tabs and line feeds do not count wherever they stand ("1 2" is 12).
+  QString s;
+  s.reserve(text.size());
+  for (QChar c : text)
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')) s += c;
+  const qsizetype n = s.size();
+  if (n >= 2 && s[0] == QLatin1Char('&')) {
+    const QChar kind = s[1].toUpper();
+    const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+    if (base == 0) return 0.0;
+    return radixValue(s, 2, base).value_or(0.0);
+  }
   qsizetype i = 0;
-  const qsizetype n = text.size();
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  QString number;
-  if (i < n && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  std::string number;
+  if (i < n && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) number += char(s[i++].unicode());
   bool digits = false, point = false;
-  while (i < n) {
-    const QChar c = text[i];
-    if (c >= '0' && c <= '9') {
-      number += c;
+  for (; i < n; ++i) {
+    if (isAsciiDigit(s[i])) {
       digits = true;
-    } else if (c == '.' && !point) {
-      number += c;
+    } else if (s[i] == QLatin1Char('.') && !point) {
       point = true;
-    } else if (c == ' ') {
-      // blanks inside a number are skipped
     } else {
       break;
     }
-    ++i;
+    number += char(s[i].unicode());
   }
   if (!digits) return 0.0;
-  return number.toDouble();
+  // An exponent, written with E or D, counts only when digits follow it.
+  if (i < n && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
+    qsizetype j = i + 1;
+    std::string exponent = "e";
+    if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) exponent += char(s[j++].unicode());
+    const qsizetype firstDigit = j;
+    while (j < n && isAsciiDigit(s[j])) exponent += char(s[j++].unicode());
+    if (j > firstDigit) number += exponent;
+  }
+  // from_chars takes no "+" and does not depend on the C locale's decimal point.
+  const char* first = number.c_str();
+  if (*first == '+') ++first;
+  double v = 0.0;
+  if (std::from_chars(first, number.c_str() + number.size(), v).ec != std::errc()) return 0.0;
+  // A number beyond the range of a double is no number here.
+  return std::isfinite(v) ? v : 0.0;
 }
 
 std::optional<qint16> roundToInt16(double value) {
@@ -59,11 +103,12 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar('0'))
 
 QString sevenDigits(qint64 issue) { return QStringLiteral("%1").arg(issue, 7, 10, QChar('0')); }
 
-QString shortestDecimal(double value) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value);
-  QString s = QString::fromLatin1(buf, res.ptr - buf);
-  return s;
+QString plainDecimal(double value) {
+  // Fixed notation, as few digits as read back to the same double: 100000, never 1e+05.
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (res.ec != std::errc()) return QString::number(value, 'f', 0);
+  return QString::fromLatin1(buf, res.ptr - buf);
 }
 
 QString dateStamp(const QDate& date) {

@@ -8,8 +8,11 @@ namespace velmora {
 
 // Number and text rules the stored files and the player's habits rely on.
 
-// The leading number of a text: leading blanks skipped, then an optional sign, digits and one
-// decimal point; 0 when the text does not begin with a number ("12abc" gives 12, "abc" 0).
+// The leading number of a text, read as VB's Val reads it: blanks, tabs and line feeds are dropped
+// wherever they stand; then an optional sign, digits with one decimal point and an exponent written
+// with E or D ("2.5E1" is 25), or "&H" / "&O" and hexadecimal / octal digits ("&H30" is 48; up to
+// four hex digits a signed 16-bit value, "&HFFFF" is -1). 0 when the text does not begin with a
+// number ("12abc" gives 12, "abc" 0), or when the number is beyond a double or a 32-bit radix value.
 double leadingNumber(const QString& text);
 
 // Rounds half to even and checks the 16-bit range; nullopt when it does not fit.
@@ -26,8 +29,9 @@ QString twoDigits(int n);
 // Issue numbers as seven digits ("2002001").
 QString sevenDigits(qint64 issue);
 
-// The shortest decimal text that reads back as the same double ("0.1", "12", "-3.5").
-QString shortestDecimal(double value);
+// The shortest plain decimal text that reads back as the same double: "0.1", "12", "-3.5",
+// "100000" — never an exponent.
+QString plainDecimal(double value);
 
 // Date and time forms used in file names and default names: "yy-m-d日" and "h.m.s秒".
 QString dateStamp(const QDate& date);

@@ -1,6 +1,8 @@
 #include "store/GbkText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <iconv.h>
@@ -57,6 +59,12 @@ std::optional<QByteArray> encodeGbk(const QString& text, QString* error) {
 }
 
 std::optional<QStringList> readGbkLines(const QString& path, QString* error) {
+  // A pipe or a device would block the reading until something writes to it.
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) {
+    if (error) *error = QStringLiteral("%1 不是普通文件，无法读取。").arg(path);
+    return std::nullopt;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
@@ -68,10 +76,10 @@ std::optional<QStringList> readGbkLines(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, decodeError);
     return std::nullopt;
   }
-  QStringList lines = text->split('\n');
+  // CR LF, LF and a lone CR all end a line.
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  QStringList lines = text->split(lineEnd);
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  for (QString& line : lines)
-    if (line.endsWith('\r')) line.chop(1);
   return lines;
 }
 

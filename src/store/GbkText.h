@@ -13,7 +13,8 @@ namespace velmora {
 std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr, qint64 firstByte = 0);
 std::optional<QByteArray> encodeGbk(const QString& text, QString* error = nullptr);
 
-// Reads every line (CR LF or LF endings; a last line without an ending counts).
+// Reads every line (CR LF, LF or CR endings; a last line without an ending counts). Anything but a
+// regular file (a pipe, a device, a folder) is refused with an error.
 std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr);
 
 // Writes the lines, each ended by CR LF, through a temporary file renamed into place.

@@ -252,15 +252,18 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(opened_[0].rows, tickets);
     QCOMPARE(opened_[0].storedRows, tickets);
 
-    // A text without a ticket keeps the table read last and opens it.
-    const QString bad = writeText(QStringLiteral("bad.txt"), "1 2 3 4 5\r\n");
-    prompts.expectOpenFile(bad);
-    prompts.expectInput(QStringLiteral("从第几个字符开始读取"), QStringLiteral("1"));
-    prompts.expectMessage(QStringLiteral("有 1 行"));
-    get<QAction>("mnuRdtxt")->trigger();
-    QCOMPARE(int(opened_.size()), 2);
-    QVERIFY(!opened_[1].withTable);
-    QCOMPARE(opened_[1].storedRows, tickets);
+    // A text without a ticket (bad lines only, empty, blanks only) says so and keeps the table read last.
+    for (const char* content : {"1 2 3 4 5\r\n", "", "  \r\n\t\r\n"}) {
+      const QString bad = writeText(QStringLiteral("bad.txt"), content);
+      prompts.expectOpenFile(bad);
+      prompts.expectInput(QStringLiteral("从第几个字符开始读取"), QStringLiteral("1"));
+      prompts.expectMessage(QStringLiteral("中没有读出一注有效号码，上次读取的组号保持不变"));
+      get<QAction>("mnuRdtxt")->trigger();
+      QVERIFY2(prompts.allAnswered(), content);
+      QCOMPARE(int(opened_.size()), 1);
+      QCOMPARE(stored("zuheRead"), tickets);
+    }
+    QVERIFY(prompts.shown().join('\n').contains(QStringLiteral("有 1 行")));
 
     // Cancelled at the file or at the start column: nothing is read, nothing opens.
     prompts.expectOpenFile(QString());
@@ -268,14 +271,14 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectOpenFile(path);
     prompts.expectInput(QStringLiteral("从第几个字符开始读取"), QString());
     get<QAction>("mnuRdtxt")->trigger();
-    QCOMPARE(int(opened_.size()), 2);
+    QCOMPARE(int(opened_.size()), 1);
 
     // An unreadable file says so.
     prompts.expectOpenFile(env_->root() + QStringLiteral("/missing.txt"));
     prompts.expectInput(QStringLiteral("从第几个字符开始读取"), QStringLiteral("1"));
     prompts.expectMessage(QString());
     get<QAction>("mnuRdtxt")->trigger();
-    QCOMPARE(int(opened_.size()), 2);
+    QCOMPARE(int(opened_.size()), 1);
     QVERIFY(prompts.allAnswered());
   }
 
@@ -295,6 +298,19 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
       QVERIFY2(!opened_[0].withTable, c.action);
     }
     QVERIFY(prompts.allAnswered());
+  }
+
+  // The menu "功能窗口(&D)" is built from the mode table; its order and groups are the window's own.
+  void theWindowsMenuListsTheModeCommandsInTheirGroups() {
+    QStringList items;
+    for (QAction* a : get<QMenu>("menuWindows")->actions())
+      items << (a->isSeparator() ? QStringLiteral("|") : a->objectName() + ' ' + a->text());
+    QCOMPARE(items.mid(items.indexOf(QStringLiteral("|"), 3)),
+             (QStringList{"|", "mnuzhInq 组合中奖查询(&I)", "mnuRtInq 旋转组合查询(&X)", "mnuTxInq 文本组合查询(&W)",
+                          "mnuMbInq 模板中奖查询(&M)", "mnufsInq 复式中奖查询(&Q)", "|",
+                          "mnuCallfd 调用上次复选/胆拖 单式组合排列", "mnuCallRote 调用上次旋转矩阵      组合排列",
+                          "mnuCallfd6 调用上次复选/胆拖6复式组合排列", "|", "mnuCallZhmb 调用组号模板功能", "|",
+                          "mnuRdtxt 读取组号文本过滤(&E)", "mnuCatxt 调用已读文本过滤(&D)"}));
   }
 
   void aFailedWriteOpensNothingAndKeepsTheTable() {

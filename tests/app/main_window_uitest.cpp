@@ -94,7 +94,7 @@ class MainWindowUiTest : public test::MainWindowTest {
   // Every control of the main window has a name for an accessibility tool: its caption, or a
   // short Chinese name that says what it is (and then its content as the description).
   void everyControlHasAnAccessibleName() {
-    const QStringList unnamed = test::unnamedControls(form_.get());
+    const QStringList unnamed = test::accessibilityFaults(form_.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
     const std::pair<const char*, const char*> names[] = {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTime>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -65,7 +67,12 @@ TEST(VbRules, LeadingNumberAndRounding) {
   struct {
     const char* text;
     double value;
-  } parse[] = {{"12", 12}, {"  7abc", 7}, {"abc", 0}, {"", 0}, {"-3.5x", -3.5}, {"1 2", 12}, {"0.25.5", 0.25}};
+  } parse[] = {{"12", 12},        {"  7abc", 7},     {"abc", 0},       {"", 0},           {"-3.5x", -3.5},
+               {"1 2", 12},       {"0.25.5", 0.25},  {"2\t5", 25},     {"1\n0", 10},      {"- 4", -4},
+               {"1e1", 10},       {"2.5E1", 25},     {"1D2", 100},      {"3e-1", 0.3},     {"4e", 4},
+               {"4e+x", 4},       {".5", 0.5},       {"+6", 6},         {"&H30", 48},      {"&h1f", 31},
+               {"&O17", 15},      {"&HFFFF", -1},    {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"&H100000000", 0},
+               {"&X1", 0},        {"1e999", 0},      {"1\r2", 1}};
   for (const auto& c : parse) EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
 
   struct {
@@ -85,9 +92,10 @@ TEST(VbRules, TextForms) {
   EXPECT_EQ(twoDigits(30), "30");
   EXPECT_EQ(sevenDigits(2002001), "2002001");
   EXPECT_EQ(sevenDigits(12), "0000012");
-  EXPECT_EQ(shortestDecimal(0.1), "0.1");
-  EXPECT_EQ(shortestDecimal(12.0), "12");
-  EXPECT_EQ(shortestDecimal(-0.857143), "-0.857143");
+  for (const auto& [value, text] : std::vector<std::pair<double, const char*>>{
+           {0.1, "0.1"}, {12.0, "12"}, {-0.857143, "-0.857143"}, {100000, "100000"}, {1e21, "1000000000000000000000"},
+           {2.5e-7, "0.00000025"}})
+    EXPECT_EQ(plainDecimal(value), QString::fromLatin1(text)) << text;
   EXPECT_EQ(dateStamp(QDate(2026, 3, 7)), "26-3-7日");
   EXPECT_EQ(timeStamp(QTime(9, 5, 30)), "9.5.30秒");
 }

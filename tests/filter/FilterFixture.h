@@ -65,38 +65,4 @@ inline QStringList stateOf(const filter::CombinationTable& t) {
   return out;
 }
 
-// Stand-in value functions for conditions whose own value comes later, so that the engine's
-// handling of their shapes can be exercised: the count of even numbers at the ticked positions
-// and the count of the 自定区间 / 指定号码 condition.
-inline qint32 evenCount(const filter::RowView& row, const filter::ValueContext& ctx) {
-  qint32 n = 0;
-  for (int p = 0; p < 5; ++p) n += ctx.weights[static_cast<size_t>(p)] * (row.fig[p] % 2 == 0);
-  return n;
-}
-inline qint32 intervalCount(const filter::RowView& row, const filter::ValueContext& ctx) {
-  qint32 n = 0;
-  for (int p = 0; p < 5; ++p) {
-    if (ctx.valueListMode) n += row.listed && (ctx.givenMask >> row.fig[p] & 1u);
-    else n += ctx.weights[static_cast<size_t>(p)] * (row.fig[p] > ctx.intervalLow && row.fig[p] <= ctx.intervalHigh);
-  }
-  return n;
-}
-
-// The registry with the stand-ins filled in for conditions 3 (偶数个数) and 21, and condition 1
-// (各位和个位) without a value, as a condition that cannot run.
-struct TestRegistry {
-  static constexpr int kUnavailable = 1;
-  std::array<filter::ConditionDef, filter::kConditionCount> defs = filter::conditions();
-  TestRegistry() {
-    defs[3].value = &evenCount;
-    defs[21].value = &intervalCount;
-    defs[kUnavailable].value = nullptr;
-  }
-  std::vector<const filter::ConditionDef*> pointers() const {
-    std::vector<const filter::ConditionDef*> out;
-    for (const auto& d : defs) out.push_back(&d);
-    return out;
-  }
-};
-
 }  // namespace velmora::test

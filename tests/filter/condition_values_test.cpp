@@ -62,7 +62,7 @@ ValueContext contextFor(const ValueCase& c) {
 }
 
 qint32 valueOf(const ValueCase& c) {
-  const ValueFunction f = conditionValue(c.k);
+  const ValueFunction f = condition(c.k).value;
   if (!f) return -9999;
   RowView row{c.fig.data(), 5, 0, c.env.listed};
   return f(row, contextFor(c));
@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"ac_pos135_equal_steps", 17, "135", {3, 5, 7, 9, 11}, 0},
         ValueCase{"ac_two_ticks", 17, "25", {1, 5, 6, 20, 22}, 0},
         ValueCase{"ac_one_tick", 17, "4", {1, 5, 6, 20, 22}, 0},
+        ValueCase{"ac_no_tick", 17, "", {1, 5, 6, 20, 22}, 1},
         ValueCase{"ac_signed_differences", 17, "123", {7, 3, 11, 15, 20}, 1},
         // 18 遗漏极差, 25 遗漏数和: counts of the row's numbers 0, 3, 7, 1, 12
         ValueCase{"spread_all", 18, kAll, {2, 9, 14, 20, 27}, 12, {.rowOmissions = {0, 3, 7, 1, 12}}},
@@ -207,29 +208,26 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"digit_sum_tens_add_nothing", 24, kAll, {5, 10, 15, 20, 30}, 10},
         ValueCase{"digit_sum_largest", 24, kAll, {9, 18, 19, 28, 29}, 43},
         ValueCase{"digit_sum_pos45", 24, "45", {1, 12, 23, 29, 30}, 9},
-        // 26 同尾个数: ticked numbers repeating another ticked number's units digit
+        // 26 同尾个数: 5 minus the distinct units digits of the ticked numbers
         ValueCase{"same_tail_run", 26, kAll, {1, 2, 3, 4, 5}, 0},
         ValueCase{"same_tail_two_repeats", 26, kAll, {1, 5, 6, 11, 21}, 2},
         ValueCase{"same_tail_three_repeats", 26, kAll, {2, 5, 12, 15, 22}, 3},
         ValueCase{"same_tail_one_repeat", 26, kAll, {1, 11, 13, 15, 17}, 1},
-        ValueCase{"same_tail_pos12_repeat", 26, "12", {1, 11, 13, 15, 17}, 1},
-        ValueCase{"same_tail_pos12_none", 26, "12", {1, 2, 3, 4, 5}, 0},
-        ValueCase{"same_tail_none_ticked", 26, "", {1, 11, 21, 15, 25}, 0}),
+        ValueCase{"same_tail_pos12_repeat", 26, "12", {1, 11, 13, 15, 17}, 4},
+        ValueCase{"same_tail_pos12_none", 26, "12", {1, 2, 3, 4, 5}, 3},
+        ValueCase{"same_tail_none_ticked", 26, "", {1, 11, 21, 15, 25}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ConditionValues, EveryConditionButTheSumHasItsFunction) {
-  EXPECT_EQ(conditionValue(0), nullptr);  // the registry keeps the sum's value
-  for (int k = 1; k < kConditionCount; ++k) EXPECT_NE(conditionValue(k), nullptr) << k;
-  EXPECT_EQ(conditionValue(-1), nullptr);
-  EXPECT_EQ(conditionValue(kConditionCount), nullptr);
+TEST(ConditionValues, EveryConditionHasItsFunction) {
+  for (const ConditionDef& d : conditions()) EXPECT_NE(d.value, nullptr) << d.index;
 }
 
 // Below these tick counts the value is not defined; the step must refuse rather than test it.
 TEST(ConditionValues, MinimumTicksWhereTheValueNeedsNumbers) {
-  const std::map<int, int> needs = {{14, 2}, {15, 1}, {17, 1}, {18, 1}};
+  const std::map<int, int> needs = {{14, 2}, {15, 1}, {18, 1}};
   for (int k = 0; k < kConditionCount; ++k) {
     const auto it = needs.find(k);
-    EXPECT_EQ(minimumTickedPositions(k), it == needs.end() ? 0 : it->second) << k;
+    EXPECT_EQ(condition(k).minTickedPositions, it == needs.end() ? 0 : it->second) << k;
   }
 }
 
@@ -239,7 +237,7 @@ TEST(ConditionValues, MinimumTicksWhereTheValueNeedsNumbers) {
 // with a special number the four basic numbers ascending and the special number last.
 TEST(ConditionValues, AgreeWithTheHistoryColumnsOnFullTickets) {
   const std::vector<std::pair<int, QString>> columnOf = {
-      {1, "Sumgwnum"}, {2, "Lnum"},      {3, "Onum"},     {4, "Mornum"},  {5, "Bignum"},   {6, "Qnum0"},
+      {0, "Znum"},     {1, "Sumgwnum"}, {2, "Lnum"},      {3, "Onum"},     {4, "Mornum"},  {5, "Bignum"},   {6, "Qnum0"},
       {7, "Qnum1"},    {8, "Qnum2"},     {14, "Mxzounum"}, {15, "Apzounum"}, {16, "Cnum"},  {17, "Fcodp"},
       {18, "intYljz"}, {19, "XZnum"},    {20, "DZnum"},   {22, "Zjnum"},  {23, "Zonum"},   {24, "Zgnum"},
       {25, "Zynum"},   {26, "Modenum"}};
@@ -277,10 +275,10 @@ TEST(ConditionValues, AgreeWithTheHistoryColumnsOnFullTickets) {
     for (const auto& [k, name] : columnOf) {
       const int column = figStatColumns().indexOf(name);
       ASSERT_GE(column, 0) << name.toStdString();
-      EXPECT_EQ(double(conditionValue(k)(row, ctx)), stats.values[static_cast<size_t>(column)])
+      EXPECT_EQ(double(condition(k).value(row, ctx)), stats.values[static_cast<size_t>(column)])
           << name.toStdString() << " N=" << N << " draw " << draw[0] << " " << draw[1] << " " << draw[2] << " "
           << draw[3] << " " << draw[4];
     }
-    for (int p = 1; p <= 5; ++p) EXPECT_EQ(conditionValue(8 + p)(row, ctx), draw[static_cast<size_t>(p - 1)]);
+    for (int p = 1; p <= 5; ++p) EXPECT_EQ(condition(8 + p).value(row, ctx), draw[static_cast<size_t>(p - 1)]);
   }
 }

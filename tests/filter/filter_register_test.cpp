@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
+#include <stdexcept>
+#include <set>
 
 #include "app/filter/CombinationListModel.h"
 #include "filter/FilterFixture.h"
@@ -10,21 +13,30 @@
 using namespace velmora;
 using namespace velmora::filter;
 
-TEST(ConditionRegistry, EveryOrderNamesEachConditionOnceAndExportsSkipThePositions) {
-  std::vector<int> order = integratedOrder();
-  std::sort(order.begin(), order.end());
-  std::vector<int> all(kConditionCount);
-  std::iota(all.begin(), all.end(), 0);
-  EXPECT_EQ(order, all);
-  for (const bool lists : {false, true}) {
-    std::vector<int> fill = historyFillOrder(lists);
-    for (int k : fill) EXPECT_FALSE(condition(k).historyColumn.isEmpty()) << k;
-    std::sort(fill.begin(), fill.end());
-    std::vector<int> withHistory = all;
-    withHistory.erase(withHistory.begin() + 21);
-    EXPECT_EQ(fill, withHistory);
-  }
+TEST(ConditionRegistry, TheIntegratedOrderRunsEachConditionOnceWithTheSumsOfSizeLast) {
+  EXPECT_EQ(integratedOrder(), (std::vector<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                                                 14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 19, 20, 26}));
   for (const ConditionDef& d : conditions()) EXPECT_EQ(d.index, &d - conditions().data());
+}
+
+TEST(ConditionRegistry, EveryRowNamesItsOwnControlsAndColumns) {
+  // Names are keys: of controls the tests and the layout find, of columns existing profiles hold.
+  std::set<QString> buttons, boxArrays, columns;
+  std::set<int> periodLists;
+  for (const ConditionDef& d : conditions()) {
+    SCOPED_TRACE(d.index);
+    EXPECT_TRUE(buttons.insert(d.button).second);
+    EXPECT_TRUE(boxArrays.insert(d.boxes).second);
+    for (const QString& c : {d.lowColumn, d.highColumn, d.listColumn, d.countLowColumn, d.countHighColumn})
+      if (!c.isEmpty()) EXPECT_TRUE(columns.insert(c.toLower()).second) << c.toStdString();
+    EXPECT_EQ(d.searchable(), d.searchSlot >= 0);
+    if (d.searchable()) EXPECT_TRUE(periodLists.insert(d.searchSlot).second);
+    EXPECT_EQ(d.shape == ConditionShape::Position, d.position != 0);
+    EXPECT_NE(d.value, nullptr);
+  }
+  EXPECT_EQ(periodLists.size(), 26u);
+  EXPECT_FALSE(periodLists.count(20));  // the period list of every condition at once
+  EXPECT_EQ(customIntervalCondition().index, 21);
 }
 
 TEST(ConditionRegistry, ExportColumnsFollowTheExportOrderUnderTheirOwnHeaders) {
@@ -49,15 +61,15 @@ TEST(ConditionRegistry, ExportColumnsFollowTheExportOrderUnderTheirOwnHeaders) {
 }
 
 TEST(ConditionRegistry, TheSearchTableMatchesConditionsToHistoryColumns) {
-  // Combo1 index -> the condition whose boxes it fills and the column it reads.
+  // Combo1 index -> the condition whose period list it is and the column its search reads.
   const std::vector<std::tuple<int, int, const char*>> rows = {
       {0, 0, "Znum"}, {2, 2, "Lnum"}, {9, 18, "intYljz"}, {10, 9, "fig1"}, {17, 14, "Mxzounum"}, {21, 17, "Fcodp"},
       {22, 25, "Zynum"}, {25, 22, "Zjnum"}, {26, 26, "Modenum"}};
   for (const auto& [combo, k, column] : rows) {
-    EXPECT_EQ(condition(k).searchIndex, combo);
+    EXPECT_EQ(condition(k).searchSlot, combo);
     EXPECT_EQ(condition(k).historyColumn, column);
   }
-  EXPECT_EQ(condition(21).searchIndex, -1);
+  EXPECT_EQ(condition(21).searchSlot, -1);
 }
 
 TEST(ToleranceCount, FollowsTheTicksAndTheTwoBoxes) {
@@ -72,6 +84,11 @@ TEST(ToleranceCount, FollowsTheTicksAndTheTwoBoxes) {
   EXPECT_EQ(tolerancePercentFromCount("1", 3), 33);
   EXPECT_EQ(tolerancePercentFromCount("1", 0), std::nullopt);
   EXPECT_EQ(toleranceCountFromPercent("10", 0), std::nullopt);
+  // Huge texts give the largest count or percent, never a wrapped negative one.
+  EXPECT_EQ(tolerancePercentFromCount("9999999999", 1), 32767);
+  EXPECT_EQ(tolerancePercentFromCount("9999999999", 27), 32767);
+  EXPECT_EQ(toleranceCountFromPercent("1e20", 27), 32767);
+  EXPECT_EQ(toleranceCountOnTick(27, "99999999999"), 32767);
 }
 
 TEST(BoxReading, BoundsValueListsAndKeys) {
@@ -102,8 +119,12 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   ASSERT_TRUE(tmpl);
   EXPECT_FALSE(tmpl->templateFilter);
   EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
+  EXPECT_EQ(&templateMode(), tmpl);
   EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
   EXPECT_EQ(filterMode("nothing"), nullptr);
+  EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");
+  EXPECT_EQ(modeOpenedBy(OpeningKind::ReadTickets).opener.objectName, "mnuRdtxt");
+  EXPECT_THROW(modeOpenedBy(OpeningKind::ListRemaining), std::logic_error);
   EXPECT_EQ(listCaption(0), "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：0注");
 }
 
@@ -156,15 +177,16 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
   for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
   CombinationListModel m(t);
   for (const auto& [text, rows, firstIdx] : std::vector<std::tuple<QString, int, int>>{
-           {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {"1.5", 10000, 1}, {"2.5", 5000, 20001}}) {
+           {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {" 2 ", 9000, 11001}}) {
     const std::optional<int> block = pageBlock(text);
     ASSERT_TRUE(block) << text.toStdString();
     m.showPage(*block);
     EXPECT_EQ(m.rowCount(), rows) << text.toStdString();
     if (rows) EXPECT_EQ(m.data(m.index(0, 0)).toInt(), firstIdx);
   }
-  EXPECT_FALSE(pageBlock(""));
-  EXPECT_FALSE(pageBlock("x1"));
+  // Only digits make a page number: what the box cannot take says so, as a page beyond the list does.
+  for (const QString& text : {"", "x1", "1.5", "2.5", "1e1", "-1", "+2", "99999"})
+    EXPECT_FALSE(pageBlock(text)) << text.toStdString();
 }
 
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
@@ -175,4 +197,36 @@ TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   QList<int> idx;
   for (int r = 0; r < m.rowCount(); ++r) idx << m.data(m.index(r, 0)).toInt();
   EXPECT_EQ(idx, (QList<int>{3, 2, 1}));
+}
+
+TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
+  std::map<QString, std::set<QString>> exportFiles;
+  std::map<QString, int> recalls, queries;
+  std::set<QString> commands;
+  std::map<OpeningKind, int> openings;
+  for (const FilterMode& m : filterModes()) {
+    SCOPED_TRACE(m.name.toStdString());
+    exportFiles[m.table].insert(m.exportFile);
+    recalls[m.table] += m.recall.exists();
+    queries[m.table] += m.prizeQuery.exists();
+    EXPECT_EQ(m.prizeQuery.exists(), !m.method.isEmpty());
+    for (const MenuCommand* c : {&m.recall, &m.opener, &m.prizeQuery})
+      if (c->exists()) EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString();
+    // A mode that lists what remains is opened by its recall; a generating one by its listing.
+    if (m.opening == OpeningKind::ListRemaining) EXPECT_TRUE(m.recall.exists());
+    else ++openings[m.opening];
+    EXPECT_EQ(m.opener.exists(), m.opening == OpeningKind::ReadTickets);
+  }
+  for (const auto& [table, files] : exportFiles) {
+    SCOPED_TRACE(table.toStdString());
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(recalls[table], 1);
+    EXPECT_EQ(queries[table], 1);
+    ASSERT_TRUE(prizeQueryMode(table));
+    EXPECT_EQ(prizeQueryMode(table)->table, table);
+  }
+  EXPECT_EQ(exportFiles.size(), 4u);
+  for (const auto& [opening, count] : openings) EXPECT_EQ(count, 1);
+  EXPECT_EQ(openings.size(), 4u);
+  EXPECT_EQ(prizeQueryMode("zuhef"), nullptr);
 }

@@ -60,6 +60,12 @@ TEST(SumCondition, KeepsOrExcludesByRangeOrValueListWithTheReasonsOfEachTest) {
       {"bounds read as leading numbers: 2.5 and 1 5", QueryMode::Range, true, "2.5", "1 5", "", all, {1}, 2,
        "各位数和大小:84 保留2.5~15"},
       {"empty bounds are 0 to 0", QueryMode::Range, true, "", "", "", all, {}, 1, "各位数和大小:15 保留0~0"},
+      {"a large bound is written out in full", QueryMode::Range, false, "0", "100000", "", all, {}, 1,
+       "各位数和大小:15 排除0~100000"},
+      {"bounds read as Val reads them: tab, exponent, &H", QueryMode::Range, true, "2\t5", "&H30", "", all,
+       {3, 4, 6}, 2, "各位数和大小:84 保留25~48"},
+      {"an exponent with D", QueryMode::Range, true, "1e1", "2.5D1", "", all, {1}, 3,
+       "各位数和大小:30 保留10~25"},
       {"lower above upper removes every listed row in keep mode", QueryMode::Range, true, "60", "30", "", all, {}, 6,
        "各位数和大小:33 保留60~30"},
       {"lower above upper removes none in exclude mode", QueryMode::Range, false, "60", "30", "", all,
@@ -179,18 +185,17 @@ TEST(ConditionAvailability, AConditionThatCannotRunChangesNothingAndSaysWhy) {
   sumStep(t, QueryMode::Range, true, "30", "60");
   const QStringList before = test::stateOf(t);
 
+  // A span needs a ticked position, a gap two: with fewer the step refuses instead of testing
+  // stale values.
   FilterSettings s = FilterSettings::initial();
-  const test::TestRegistry reg;
-  StepResult r = runCondition(t, reg.defs[test::TestRegistry::kUnavailable], s, ConditionEnv{});
+  s.positions = {false, false, false, false, false};
+  StepResult r = runCondition(t, 15, s, ConditionEnv{});
   EXPECT_FALSE(r.ran);
-  EXPECT_TRUE(r.message.contains("各位和个位"));
+  EXPECT_TRUE(r.message.contains("首尾差值")) << r.message.toStdString();
   EXPECT_EQ(test::stateOf(t), before);
 
-  // A condition that needs two ticked positions refuses one, instead of testing stale values.
-  ConditionDef needsTwo = condition(0);
-  needsTwo.minTickedPositions = 2;
   s.positions = {true, false, false, false, false};
-  r = runCondition(t, needsTwo, s, ConditionEnv{});
+  r = runCondition(t, 14, s, ConditionEnv{});
   EXPECT_FALSE(r.ran);
   EXPECT_TRUE(r.message.contains("至少需要勾选2个位置"));
   EXPECT_EQ(test::stateOf(t), before);
@@ -243,13 +248,14 @@ TEST(PositionConditions, ParityStepInRangeModeThenTheNumberItself) {
 }
 
 TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
-  const test::TestRegistry reg;
-  const ConditionDef& custom = reg.defs[21];
-  {
+  const ConditionDef& custom = condition(21);
+  // The interval ends are read as bounds are: "&H9" is 9, "0abc" is 0.
+  for (const std::array<QString, 4>& boxes : {std::array<QString, 4>{"0", "2", "9", "0"},
+                                               std::array<QString, 4>{"0", "2", "&H9", "0abc"}}) {
     SCOPED_TRACE("interval 0..9 counts 1 to 9; the reason names the interval");
     CombinationTable t = sixRows();
     FilterSettings s = FilterSettings::initial();
-    s.boxes[21] = {"0", "2", "9", "0"};
+    s.boxes[21] = boxes;
     const StepResult r = runCondition(t, custom, s, ConditionEnv{});
     EXPECT_EQ(r.valueColumn, "自定义区间");
     EXPECT_EQ(remaining(t), (std::set<int>{2, 5}));
@@ -269,7 +275,6 @@ TEST(CustomIntervalShape, CountsAreTestedAgainstTheCountBoundsInBothModes) {
 }
 
 TEST(ReasonTexts, AppendedAndPrefixedReasonsReadTheSameAfterTheTextsAreStoredAfresh) {
-  const test::TestRegistry reg;
   CombinationTable t = sixRows();
   FilterSettings s = FilterSettings::initial();
   s.ticked[0] = s.ticked[3] = s.ticked[9] = true;
@@ -277,7 +282,7 @@ TEST(ReasonTexts, AppendedAndPrefixedReasonsReadTheSameAfterTheTextsAreStoredAfr
   s.boxes[3] = {"4", "5", "2", ""};
   s.boxes[9] = {"5", "9", "3", ""};
   for (int i = 0; i < 12; ++i) {
-    runIntegrated(t, reg.pointers(), s, {});
+    runIntegrated(t, s, {});
     invertLast(t);
   }
   QStringList before;

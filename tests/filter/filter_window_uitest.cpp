@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,12 +8,16 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 #include <set>
 
@@ -188,6 +193,10 @@ class FilterWindowTest : public QObject {
     QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位"}));
     QVERIFY(w->findChild<QWidget*>("superFilterHost"));
     QCOMPARE(child<QComboBox>(*w, "Combo1_5")->count(), 21);
+    for (int i = 0; i < 27; ++i)
+      QCOMPARE(child<QComboBox>(*w, QStringLiteral("Combo1_%1").arg(i))->toolTip(),
+               QString("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
+    QCOMPARE(child<QPushButton>(*w, "CmdPrint")->toolTip(), QString("打印预览"));
     QVERIFY(!child<QFrame>(*w, "Frame10")->isVisible());
   }
 
@@ -200,14 +209,14 @@ class FilterWindowTest : public QObject {
     QFETCH(QString, mode);
     Profile p;
     auto w = p.open(tableOf(kRows, filterMode(mode)->table), mode);
-    const QStringList unnamed = test::unnamedControls(w.get());
+    const QStringList unnamed = test::accessibilityFaults(w.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
   }
 
   void aMissingTableOpensNothing() {
     Profile p;
     ScriptedPrompter prompter;
-    prompter.expectMessage("还没有可以过滤的组合");
+    prompter.expectMessage("还没有读取过组号文本");
     openFilterWindow(p.ctx, *filterMode("GAganRead"), std::nullopt, nullptr);
     QVERIFY(prompter.allAnswered());
     QVERIFY(!topLevel<FilterWindow>("GAganRead"));
@@ -312,6 +321,55 @@ class FilterWindowTest : public QObject {
     QCOMPARE(units->text(), QString("a"));
   }
 
+  // A screen reader offers both actions of an option; each runs the condition, as a click does.
+  void aConditionRunsFromEitherAccessibleAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+  }
+  void aConditionRunsFromEitherAccessibleAction() {
+    QFETCH(QString, action);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "20", "50");  // sums 15, 48, 44, 40, 110, 50
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(child<StepOption>(*w, "Option23"));
+    QVERIFY(button && button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(action));
+    button->actionInterface()->doAction(action);
+    QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
+    QVERIFY(child<StepOption>(*w, "Option23")->isChecked());
+  }
+
+  // The window opens on the list; Tab leaves the list for the commands below it, ahead of the
+  // conditions; the conditions' scroll area is no tab stop; the spread box is named, not read out
+  // by its value.
+  void theKeyboardMovesInReadingOrder() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto* list = child<QTableView>(*w, "MSFlexGrid1");
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != list);
+    auto* conditions = child<QWidget>(*w, "conditionScroll");
+    QVERIFY(!conditions->isAncestorOf(next));
+    QCOMPARE(conditions->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(child<QComboBox>(*w, "Combo2")->lineEdit()->accessibleName(), QStringLiteral("均值差幅百分比"));
+  }
+
+  // On a large screen the room beyond what the conditions need goes to the list, whose reasons are
+  // long. (The shared walk checks that the window fits a 1024×768 screen.)
+  void theListTakesTheRoomLeft() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->resize(1600, 1000);
+    QVERIFY(child<QTableView>(*w, "MSFlexGrid1")->width() >= child<QWidget>(*w, "conditionScroll")->width());
+  }
+
   // ---- whole-list steps ----
 
   void wholeListCommandsActOnTheLastStep_data() {
@@ -356,12 +414,38 @@ class FilterWindowTest : public QObject {
     QCOMPARE(listed(*w).size(), size_t(6));  // still shown, greyed
     QCOMPARE(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(178, 178, 178));
     QCOMPARE(w->storedTable().table().reason(2), QString("手工删除"));
+    // The row stays visibly removed while it is the current, selected row.
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QVERIFY(view->selectionModel()->isRowSelected(2, {}));
+    const QRect first = view->visualRect(view->model()->index(2, 0));
+    const QImage shown = view->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(first.left() + 2, first.center().y()), QColor(178, 178, 178));
+    QVERIFY(shown.pixelColor(view->visualRect(view->model()->index(2, 3)).left() + 2, first.center().y()) !=
+            QColor(178, 178, 178));
     // The keyboard brings it back.
     view->setCurrentIndex(view->model()->index(2, 0));
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(w->windowTitle(), listCaption(6));
     QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(w->storedTable().table().reason(2), QString());
+  }
+
+  // The template filter relists with its own caption (no double-click hint) and a "选择" column.
+  void theTemplateFilterRelistsWithItsOwnCaption() {
+    Profile p;
+    ScriptedPrompter prompter;
+    CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
+    writeNewTable(p.db(), moban);
+    auto w = p.open(tableOf(kRows));
+    press(*w, "Option43");
+    QCOMPARE(listed(*w), (Idx{2, 3, 5, 6}));
+    QCOMPARE(w->windowTitle(), QString("复选组合情况排列总表（每页至多显示10000注）   合计：4注"));
+    QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "选择"}));
+    for (int r = 0; r < 4; ++r) QCOMPARE(grid(*w)->index(r, 6).data().toString(), QString("False"));
+    // The next step relists as usual.
+    press(*w, "cmdRetn");
+    QCOMPARE(w->windowTitle(), listCaption(6));
+    QCOMPARE(headings(*w).size(), 6);
   }
 
   // ---- the integrated filter ----
@@ -411,7 +495,7 @@ class FilterWindowTest : public QObject {
     tick(*w, "Check1_0");
     tick(*w, "Check3");
     setText(*w, "TxtRc_0", "x");
-    prompter.expectMessage("容错个数请输入0~27之间的整数");
+    prompter.expectMessage("容错个数请输入0~32767之间的数");
     press(*w, "Option29");
     QVERIFY(prompter.allAnswered());
     QCOMPARE(listed(*w).size(), size_t(6));
@@ -430,6 +514,10 @@ class FilterWindowTest : public QObject {
     percent->setText("20");
     child<QLineEdit>(*w, "TxtRc_0")->setFocus();
     QCOMPARE(child<QLineEdit>(*w, "TxtRc_0")->text(), QString("3"));
+    // A huge count gives the largest percent, not a wrapped negative one.
+    child<QLineEdit>(*w, "TxtRc_0")->setText("9999999999");
+    percent->setFocus();
+    QCOMPARE(percent->text(), QString("32767"));
   }
 
   // ---- template steps by the right button ----
@@ -528,6 +616,33 @@ class FilterWindowTest : public QObject {
 
   // ---- paging ----
 
+  // The settings picker works from the keyboard: Enter picks the current row; its table is named
+  // and headed in Chinese.
+  void theSettingsPickerTakesEnter() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "33", "77");
+    {
+      ScriptedPrompter prompter;
+      prompter.expectInput("请输入本次的过滤设置名字：", "键盘");
+      press(*w, "Command7");
+    }
+    setBounds(*w, "Text2", "1", "2");
+    QString heading, name;
+    const auto hook = whenShown<NamePicker>([&] {
+      auto* picker = topLevel<NamePicker>("frmFind");
+      if (!picker) return;
+      heading = picker->grid()->horizontalHeaderItem(0)->text();
+      name = QAccessible::queryAccessibleInterface(picker->grid())->text(QAccessible::Name);
+      QTest::keyClick(picker->grid(), Qt::Key_Return);
+    });
+    press(*w, "Command6");
+    QCOMPARE(heading, QStringLiteral("过滤设置名"));
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("33"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("77"));
+  }
+
   void pagingShowsOneBlockOfIdx() {
     Profile p;
     ScriptedPrompter prompter;
@@ -545,7 +660,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(grid(*w)->rowCount(), 9000);
     QCOMPARE(grid(*w)->index(0, 0).data().toInt(), 11001);
     QCOMPARE(w->windowTitle(), listCaption(24000));  // the caption keeps the total
-    for (const QString& bad : {QString("4"), QString("0"), QString()}) {
+    for (const QString& bad : {QString("4"), QString("0"), QString(), QString("1.5"), QString("1e1")}) {
       prompter.expectMessage("请输入1~3之间的页码");
       setText(*w, "Text1", bad);
       press(*w, "Command111");
@@ -576,26 +691,83 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->storedTable().table().canshu[0], 4);
   }
 
-  void printingWithoutAPrinterWritesPrintTxt() {
+  // Without a printer 打印预览 shows the preview all the same, with nothing said first.
+  void printPreviewNeedsNoPrinter() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    w->setPrintOutput(PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    bool previewed = false;
+    const auto hook = whenShown<QPrintPreviewDialog>([&previewed] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->objectName() == "printPreview") {
+        previewed = d->findChild<QAction*>("savePdf") != nullptr;
+        d->reject();
+      }
+    });
+    press(*w, "CmdPrint");
+    QVERIFY(previewed);
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(!QFile::exists(profileDir(p.session.strUser()) + "/Print.txt"));
+  }
+
+  void printingWithoutAPreviewWritesPrintTxt() {
     Profile p;
     ScriptedPrompter prompter;
     p.session.setDayin(4);
     auto w = p.open(tableOf(kRows));
     QString openedFile;
-    w->setPrintOutput(PrintOutput{[] { return false; }, [&openedFile](const QString& f) {
+    w->setPrintOutput(PrintOutput{[] { return false; },
+                                  [&openedFile](const QString& f) {
                                     openedFile = f;
                                     return true;
-                                  }});
+                                  },
+                                  [] { return false; }});
     setBounds(*w, "Text2", "40", "50");
     press(*w, "Option23");
-    prompter.expectMessage("打印机");
     press(*w, "CmdPrint");
+    QVERIFY(prompter.shown().isEmpty());
     const QString path = profileDir(p.session.strUser()) + "/Print.txt";
     QCOMPARE(openedFile, path);
     const QStringList lines = readGbkLines(path).value_or(QStringList{});
     QCOMPARE(lines.value(0), QString("购买期数:1"));
     QCOMPARE(lines.value(1), QString("<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "));
     QCOMPARE(lines.size(), 3);
+  }
+
+  // Enter in a box presses no command: in the template mode the template button would empty the
+  // template. The page box pages on Enter.
+  void enterInABoxPressesNoButton_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("template") << QStringLiteral("GAganZhMb");
+    QTest::newRow("recall") << QStringLiteral("GAganMb");
+  }
+  void enterInABoxPressesNoButton() {
+    QFETCH(QString, mode);
+    Profile p;
+    ScriptedPrompter prompter;
+    const QString table = filterMode(mode)->table;
+    auto w = p.open(tableOf(kRows, table), mode);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+    for (const char* box : {"Text2_0", "TxtRc_0", "Text25_3"}) {
+      auto* edit = child<QLineEdit>(*w, box);
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Enter);
+    }
+    QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.shown().join('\n')));
+    QCOMPARE(listed(*w).size(), size_t(6));
+    QCOMPARE(countRows(p.db(), table), 6);
+    // The page box pages: a page beyond the list is refused as from 翻页.
+    auto* page = child<QLineEdit>(*w, "Text1");
+    page->setText("9");
+    page->setFocus();
+    prompter.expectMessage("请输入1~1之间的页码");
+    QTest::keyClick(page, Qt::Key_Return);
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(countRows(p.db(), table), 6);
   }
 
   // ---- the store of record ----

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextCursor>
@@ -153,15 +154,22 @@ class FrmPrintTest : public QObject {
     QCOMPARE(box->font().pointSize(), 14);
   }
 
-  void printingWithoutAPrinterSaysSo() {
+  void printingWithoutAPrinterWritesAPdfFile() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    const QString folder = profileDir("楚天");
+    FrmPrint w(writePrintFile(folder, kPrinted));
     w.setPrinterCheck([] { return false; });
+    const QString pdf = QDir(folder).filePath("列表.pdf");
     ScriptedPrompter prompts;
-    prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
+    prompts.expectSaveFile(QString());  // cancelled: nothing written
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    prompts.expectSaveFile(pdf);
     QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
-    QVERIFY(prompts.shown().join('\n').contains("打印机错误"));
+    QCOMPARE(prompts.shown().size(), 2);  // the two file questions, no printer error
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
   }
 
   void printDialogOffersTheSelection() {
@@ -207,14 +215,14 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     rows.append(b);
 
-    // The desktop opens the file.
+    // Where no preview can be made, the desktop opens the file; nothing is said.
     QStringList opened;
-    PrintOutput viaDesktop{[] { return false; }, [&opened](const QString& p) { return opened << p, true; }};
+    const auto noPreview = [] { return false; };
+    PrintOutput viaDesktop{[] { return false; }, [&opened](const QString& p) { return opened << p, true; }, noPreview};
     {
       ScriptedPrompter prompts;
-      prompts.expectMessage("请您检查打印机是否正确安装并且无故障设置");
       PrintCombos(nullptr, rows, 5, 2024031, folder, viaDesktop);
-      QVERIFY(prompts.allAnswered());
+      QVERIFY(prompts.shown().isEmpty());
     }
     QCOMPARE(opened, QStringList{printTextPath(folder)});
     QFile file(printTextPath(folder));
@@ -224,15 +232,15 @@ class FrmPrintTest : public QObject {
     QCOMPARE(raw.count("\r\n"), 3);
 
     // Nothing opens it: the preview window shows it.
-    PrintOutput nowhere{[] { return false; }, [](const QString&) { return false; }};
+    PrintOutput nowhere{[] { return false; }, [](const QString&) { return false; }, noPreview};
     QString shown;
     CloseWhenShown<FrmPrint> preview([&shown](FrmPrint* f) {
       shown = f->findChild<QTextEdit*>("RichTextBox1")->toPlainText();
     });
     ScriptedPrompter prompts;
-    prompts.expectMessage("请您检查打印机");
     PrintRoteLines(nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
     QVERIFY(preview.seen());
+    QVERIFY(prompts.shown().isEmpty());
     QVERIFY(shown.startsWith("购买期数:2024032\n<1> 01 02 03 04 05 06  \n打印时间:"));
   }
 
@@ -251,6 +259,37 @@ class FrmPrintTest : public QObject {
     const auto document = printDocument({"购买期数:7", "<1>01 05 09 12 17    "});
     QCOMPARE(document->toPlainText(), QStringLiteral("购买期数:7\n<1>01 05 09 12 17    "));
     QCOMPARE(document->defaultFont().pointSize(), 6);
+    // On paper the time line comes first, then the header and a blank line.
+    QCOMPARE(printedDocumentLines(kPrinted),
+             (QStringList{"打印时间:2024/3/5 14:07:09", "购买期数:2024031", "", "<1>01 05 09 12 17    <2>02 06 10 13 18    "}));
+  }
+
+  // Without a printer the preview still shows the pages, and offers a PDF file; nothing is said
+  // and no "Print.txt" is written.
+  void previewWithoutAPrinterOffersAPdfFile() {
+    TestEnv env;
+    const QString folder = profileDir("楚天");
+    QDir().mkpath(folder);
+    TicketList rows;
+    const quint8 a[5] = {1, 5, 9, 12, 17};
+    rows.append(a);
+    const QString pdf = QDir(folder).filePath("预览.pdf");
+    ScriptedPrompter prompts;
+    prompts.expectSaveFile(pdf);
+    int pages = 0;
+    CloseWhenShown<QPrintPreviewDialog> preview([&pages](QPrintPreviewDialog* d) {
+      if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+      if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
+    });
+    PrintCombos(nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    QVERIFY(preview.seen());
+    QVERIFY(pages >= 1);
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(prompts.shown().size(), 1);  // only the file question
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(!QFile::exists(printTextPath(folder)));
   }
   void exportCommandOpensTheWorkbookOrSaysWhy() {
     TestEnv env;
@@ -273,6 +312,10 @@ class FrmPrintTest : public QObject {
       prompts.expectMessage("没有找到能打开它的程序");
       QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
       QVERIFY(prompts.allAnswered());
+      // Reported as done, with the path, not as an error.
+      QCOMPARE(prompts.shown().value(0).section('|', 0, 0), QString("多选参数导出"));
+      QVERIFY(prompts.shown().value(0).contains("多参数列表已导出到 " + QDir::toNativeSeparators(path)));
+      QVERIFY(prompts.messageIcons().front() == MsgIcon::Information);
     }
     {
       // The name is taken by a folder: the cause is told, nothing is opened.

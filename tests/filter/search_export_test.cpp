@@ -165,13 +165,14 @@ TEST(FillRoutines, CountBoxReadsTheLeadingNumberRoundedHalfToEven) {
 // ---------------------------------------------------------------------------------------------
 // The search command
 
-// The statistic each drop-down fills from, written out as the condition table gives it.
+// The statistic each condition's search fills it from, by condition, written out as the condition
+// table gives it (21, 自定区间, has none).
 const std::map<int, const char*> kExpectedColumns = {
-    {0, "Znum"},      {1, "Sumgwnum"}, {2, "Lnum"},      {3, "Onum"},     {4, "Mornum"},    {5, "Bignum"},
-    {6, "Qnum0"},     {7, "Qnum1"},    {8, "Qnum2"},     {9, "intYljz"},  {10, "fig1"},     {11, "fig2"},
-    {12, "fig3"},     {13, "fig4"},    {14, "fig5"},     {15, "XZnum"},   {16, "DZnum"},    {17, "Mxzounum"},
-    {18, "Apzounum"}, {19, "Cnum"},    {21, "Fcodp"},    {22, "Zynum"},   {23, "Zgnum"},    {24, "Zonum"},
-    {25, "Zjnum"},    {26, "Modenum"}};
+    {0, "Znum"},      {1, "Sumgwnum"}, {2, "Lnum"},  {3, "Onum"},      {4, "Mornum"},  {5, "Bignum"},   {6, "Qnum0"},
+    {7, "Qnum1"},     {8, "Qnum2"},    {9, "fig1"},  {10, "fig2"},     {11, "fig3"},   {12, "fig4"},    {13, "fig5"},
+    {14, "Mxzounum"}, {15, "Apzounum"}, {16, "Cnum"}, {17, "Fcodp"},   {18, "intYljz"}, {19, "XZnum"},  {20, "DZnum"},
+    {22, "Zjnum"},    {23, "Zonum"},   {24, "Zgnum"}, {25, "Zynum"},   {26, "Modenum"}};
+constexpr size_t kNoStatistic = 21;
 
 // What a tagged history's bounds are for a column over draws first..last.
 std::pair<QString, QString> taggedBounds(const char* name, int first, int last) {
@@ -186,14 +187,16 @@ SearchBoxes untouchedBoxes() {
   return boxes;
 }
 
-TEST(ParamSearch, EveryDropDownFillsItsOwnConditionFromItsStatistic) {
+TEST(ParamSearch, EveryConditionsSearchFillsItsOwnBoxesFromItsStatistic) {
   const FigHistory h = taggedHistory(30);
-  ASSERT_EQ(paramSearchTable().size(), kExpectedColumns.size());
+  ASSERT_EQ(size_t(std::count_if(filter::conditions().begin(), filter::conditions().end(),
+                                 [](const filter::ConditionDef& d) { return d.searchable(); })),
+            kExpectedColumns.size());
   for (const auto& [index, name] : kExpectedColumns) {
     SearchBoxes boxes = untouchedBoxes();
     EXPECT_TRUE(paramSearch(h, index, 10, {SearchMode::Range, "100"}, boxes).empty());
     const auto [low, high] = taggedBounds(name, 21, 30);
-    for (int other = 0; other < kSearchIndexCount; ++other) {
+    for (int other = 0; other < filter::kConditionCount; ++other) {
       const ConditionBoxes& b = boxes[other];
       if (other == index) {
         EXPECT_EQ(b.low, low) << index;
@@ -226,7 +229,7 @@ TEST(ParamSearch, AverageModeTakesTheSpreadBox) {
   EXPECT_EQ(boxes[0].low, "75.625");
   EXPECT_EQ(boxes[0].high, "106.875");
   // The last two draws only: sums 100 and 140.
-  paramSearch(h, kSearchAllIndex, 2, {SearchMode::Average, "50"}, boxes);
+  paramSearchAll(h, 2, {SearchMode::Average, "50"}, boxes);
   EXPECT_EQ(boxes[0].low, "110");
   EXPECT_EQ(boxes[0].high, "130");
   // The percentage does not reach the range mode.
@@ -245,16 +248,16 @@ TEST(ParamSearch, ValueListTakesEachConditionsOwnCount) {
                                       {5, 6, 7, 8, 9}});
   SearchBoxes boxes = untouchedBoxes();
   boxes[0].count = "2";
-  boxes[10].count = "1";
+  boxes[9].count = "1";
   paramSearch(draws, 0, 0, {SearchMode::ValueList, "100"}, boxes);
   EXPECT_EQ(boxes[0].list, " 15 20 ");
-  EXPECT_EQ(boxes[10].list, "list?");
+  EXPECT_EQ(boxes[9].list, "list?");
   EXPECT_EQ(boxes[0].low, "low?");  // the bounds are not the value list's business
-  paramSearch(draws, 10, 0, {SearchMode::ValueList, "100"}, boxes);
-  EXPECT_EQ(boxes[10].list, " 1 ");
-  boxes[10].count = "2.5";  // rounds to 2
-  paramSearch(draws, 10, 0, {SearchMode::ValueList, "100"}, boxes);
-  EXPECT_EQ(boxes[10].list, " 1 2 ");
+  paramSearch(draws, 9, 0, {SearchMode::ValueList, "100"}, boxes);
+  EXPECT_EQ(boxes[9].list, " 1 ");
+  boxes[9].count = "2.5";  // rounds to 2
+  paramSearch(draws, 9, 0, {SearchMode::ValueList, "100"}, boxes);
+  EXPECT_EQ(boxes[9].list, " 1 2 ");
 }
 
 TEST(ParamSearch, AllParametersFillEveryConditionFromOnePeriod) {
@@ -262,7 +265,7 @@ TEST(ParamSearch, AllParametersFillEveryConditionFromOnePeriod) {
   for (const SearchMode mode : {SearchMode::Range, SearchMode::Average}) {
     SearchBoxes boxes = untouchedBoxes();
     // The last 200 draws of 150: every draw counts.
-    EXPECT_TRUE(paramSearch(h, kSearchAllIndex, 200, {mode, "100"}, boxes).empty());
+    EXPECT_TRUE(paramSearchAll(h, 200, {mode, "100"}, boxes).empty());
     for (const auto& [index, name] : kExpectedColumns) {
       const auto [low, high] = taggedBounds(name, 1, 150);
       if (mode == SearchMode::Range) {
@@ -277,29 +280,29 @@ TEST(ParamSearch, AllParametersFillEveryConditionFromOnePeriod) {
       }
       EXPECT_EQ(boxes[index].list, "list?");
     }
-    EXPECT_EQ(boxes[kSearchAllIndex].low, "low?");
+    EXPECT_EQ(boxes[kNoStatistic].low, "low?");
   }
 }
 
 TEST(ParamSearch, AllParametersSkipOnlyTheConditionWhoseCountIsOutOfRange) {
   const FigHistory h = taggedHistory(60);
   SearchBoxes boxes = untouchedBoxes();
-  boxes[9].count = "5";      // 遗漏极差
-  boxes[15].count = "3";     // 小数之和
-  boxes[16].count = "40000";
-  boxes[17].count = "abc";
-  const std::vector<int> skipped = paramSearch(h, kSearchAllIndex, 50, {SearchMode::ValueList, "100"}, boxes);
-  EXPECT_EQ(skipped, std::vector<int>{16});
-  EXPECT_EQ(boxes[16].list, "list?");
-  EXPECT_EQ(boxes[17].list, " ");
+  boxes[18].count = "5";      // 遗漏极差
+  boxes[19].count = "3";      // 小数之和
+  boxes[20].count = "40000";  // 大数之和
+  boxes[14].count = "abc";    // 最大差值
+  const std::vector<int> skipped = paramSearchAll(h, 50, {SearchMode::ValueList, "100"}, boxes);
+  EXPECT_EQ(skipped, std::vector<int>{20});
+  EXPECT_EQ(boxes[20].list, "list?");
+  EXPECT_EQ(boxes[14].list, " ");
   // Every value of the last 50 draws came once: the smallest ones lead.
   const int yljz = 100 * int(figStatColumns().indexOf("intYljz"));
   const int xz = 100 * int(figStatColumns().indexOf("XZnum"));
-  EXPECT_EQ(boxes[9].list, QStringLiteral(" %1 %2 %3 %4 %5 ").arg(yljz + 11).arg(yljz + 12).arg(yljz + 13).arg(yljz + 14).arg(yljz + 15));
-  EXPECT_EQ(boxes[15].list, QStringLiteral(" %1 %2 %3 ").arg(xz + 11).arg(xz + 12).arg(xz + 13));
+  EXPECT_EQ(boxes[18].list, QStringLiteral(" %1 %2 %3 %4 %5 ").arg(yljz + 11).arg(yljz + 12).arg(yljz + 13).arg(yljz + 14).arg(yljz + 15));
+  EXPECT_EQ(boxes[19].list, QStringLiteral(" %1 %2 %3 ").arg(xz + 11).arg(xz + 12).arg(xz + 13));
   for (const auto& [index, name] : kExpectedColumns) {
     EXPECT_EQ(boxes[index].low, "low?") << index;
-    if (index != 16 && index != 17) EXPECT_NE(boxes[index].list, "list?") << index;
+    if (index != 20 && index != 14) EXPECT_NE(boxes[index].list, "list?") << index;
   }
 }
 
@@ -316,15 +319,15 @@ TEST(ParamSearch, EmptyHistoryKeepsTheBoundsAndEmptiesTheLists) {
 TEST(ParamSearch, OpeningFillsBoundsAndListsOverAllDraws) {
   const FigHistory h = taggedHistory(40);
   SearchBoxes boxes = untouchedBoxes();
-  for (const ParamSearchRow& row : paramSearchTable()) boxes[row.index].count = row.countText;
+  for (const filter::ConditionDef& d : filter::conditions()) boxes[static_cast<size_t>(d.index)].count = d.initialCount;
   fillBoxesOnOpen(h, boxes);
   EXPECT_EQ(boxes[0].low, taggedBounds("Znum", 1, 40).first);
   EXPECT_EQ(boxes[0].high, taggedBounds("Znum", 1, 40).second);
   EXPECT_EQ(boxes[0].list.count(' '), 18 + 1);  // 各位数和 lists 18 values when the window opens
-  EXPECT_EQ(boxes[14].list, " 51 52 53 ");      // 第5位: three values
+  EXPECT_EQ(boxes[13].list, " 51 52 53 ");      // 第5位: three values
 }
 
-TEST(ParamSearch, IndexOutsideTheDropDownsDoesNothing) {
+TEST(ParamSearch, IndexOutsideTheTableDoesNothing) {
   SearchBoxes boxes = untouchedBoxes();
   for (int index : {-1, 27, 99}) EXPECT_TRUE(paramSearch(taggedHistory(5), index, 0, {}, boxes).empty());
   for (const auto& b : boxes) EXPECT_EQ(b.low, "low?");
@@ -501,7 +504,7 @@ TEST(Export, StoppedExportKeepsTheOldFile) {
 TEST(Export, ColumnsFollowTheExportOrder) {
   const auto inOrder = [](std::set<int> ticked) {
     std::vector<int> out;
-    for (int k : exportOrder())
+    for (int k : filter::exportOrder())
       if (ticked.count(k)) out.push_back(k);
     return out;
   };
@@ -509,8 +512,8 @@ TEST(Export, ColumnsFollowTheExportOrder) {
   EXPECT_EQ(inOrder({23, 0}), (std::vector<int>{0, 23}));
   EXPECT_EQ(inOrder({15}), (std::vector<int>{15}));
   EXPECT_TRUE(inOrder({9, 10, 11, 12, 13}).empty());
-  EXPECT_EQ(exportOrder().size(), 22u);
-  EXPECT_EQ(exportOrder().back(), 26);
+  EXPECT_EQ(filter::exportOrder().size(), 22u);
+  EXPECT_EQ(filter::exportOrder().back(), 26);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -517,6 +517,10 @@ TEST(TemplateBrowsing, DescriptionsNameTheStepItsControlAndItsParameters) {
       {stepOf(6, 14, {{"sknum", "2"}, {"skzu", "1"}, {"sk0", "9"}, {"sk1", "1"}}),
        "模板过滤第6步，使用“保留号分组过滤”单选按钮功能，总个数为：2，分别为：9，1。分为：1个一组"},
       {stepOf(8, 15, {}), "模板过滤第8步，使用“组合模版同号滤”单选按钮功能"},
+      // A grouped step names the bankers it recorded.
+      {stepOf(9, 14, {{"sknum", "2"}, {"skzu", "1"}, {"sk0", "9"}, {"sk1", "1"}, {"skdannum", "2"}, {"skdan0", "30"},
+                      {"skdan1", "4"}}),
+       "模板过滤第9步，使用“保留号分组过滤”单选按钮功能，总个数为：2，分别为：9，1。分为：1个一组，胆码为：30，4"},
   };
   for (const Case& c : cases) EXPECT_EQ(describeTemplateStep(c.step), c.text);
 }
@@ -549,7 +553,7 @@ TEST(TemplateRecording, SuperFilterStepsHoldEveryParameterAndBrowseBackAsRecorde
             "模板过滤第4步，使用“相克号过滤”单选按钮功能，总个数为：3，分别为：12，5，20。");
   EXPECT_EQ(params.entered(), (std::vector<int>{12, 5, 20}));
   EXPECT_EQ(browseTemplateStep(*db, 3, settings, params),
-            "模板过滤第3步，使用“相克号分组过滤”单选按钮功能，总个数为：4，分别为：3，8，15，22。分为：2个一组");
+            "模板过滤第3步，使用“相克号分组过滤”单选按钮功能，总个数为：4，分别为：3，8，15，22。分为：2个一组，胆码为：5，9");
   EXPECT_EQ(params.groupSize, 2);
   EXPECT_EQ(params.enteredBankers(), (std::vector<int>{5, 9}));
   const SuperFilterParams before = params;

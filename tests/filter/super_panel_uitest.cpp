@@ -251,6 +251,23 @@ class SuperPanelTest : public QObject {
     QVERIFY(p.allAnswered());
   }
 
+  // The toggle action of a super filter runs it too, and leaves it shown as the one that ran.
+  void theToggleActionRunsAsThePressDoes() {
+    Fixture f;
+    f.open();
+    ScriptedPrompter p;
+    script(p, kKeepThree);
+    auto* option = f.child<QRadioButton>("Option25_2");
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(option);
+    QVERIFY(button && button->actionInterface());
+    QCOMPARE(button->actionInterface()->actionNames().mid(0, 2),
+             (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}));
+    button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(remaining(f.table()), (std::set<int>{1, 2, 3, 6}));
+    QVERIFY(option->isChecked());
+    QVERIFY(p.allAnswered());
+  }
+
   void theRightButtonRecordsInsteadOfRunning() {
     Fixture f;
     f.open();
@@ -313,7 +330,9 @@ class SuperPanelTest : public QObject {
     const QStringList before = stateOf(f.table());
 
     f.browser()->setValue(3);
-    QCOMPARE(f.label(), QStringLiteral("模板过滤第3步，使用“相克号分组过滤”单选按钮功能，总个数为：4，分别为：3，8，15，22。分为：2个一组"));
+    QCOMPARE(f.label(), QStringLiteral("模板过滤第3步，使用“相克号分组过滤”单选按钮功能，总个数为：4，分别为：3，8，15，22。分为：2个一组，胆码为：30"));
+    // Read out by a screen reader too.
+    QCOMPARE(f.child<QLabel>("Label3")->accessibleDescription(), f.label());
     QCOMPARE(f.params.entered(), (std::vector<int>{3, 8, 15, 22}));
     QCOMPARE(f.params.groupSize, 2);
     QCOMPARE(f.params.enteredBankers(), std::vector<int>{30});  // a grouped step keeps its bankers

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,6 +91,30 @@ TEST(TicketImport, UnreadableFilesAreErrors) {
   const TicketImport bad = readTicketText(path, 1, 30);
   EXPECT_FALSE(bad.ok());
   EXPECT_TRUE(bad.tickets.empty());
+}
+
+TEST(TicketImport, LineEndsOfEveryKindAndOnlyRegularFiles) {
+  QTemporaryDir dir;
+  for (const QByteArray& text : {QByteArray("01 02 03 04 05\r06 07 08 09 10\r"), QByteArray("01 02 03 04 05\n06 07 08 09 10"),
+                                 QByteArray("01 02 03 04 05\r\n06 07 08 09 10\r\n"),
+                                 QByteArray("01 02 03 04 05\r\n06 07 08 09 10\r")}) {
+    const QString path = dir.filePath("ends.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    const TicketImport r = readTicketText(path, 1, 30);
+    EXPECT_EQ(rowsOf(r.tickets), (Rows{{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}})) << text.toStdString();
+    EXPECT_EQ(r.skippedLines, 0) << text.toStdString();
+  }
+  // A named pipe is refused at once instead of waiting for a writer; so is a folder.
+  const QString fifo = dir.filePath("pipe.txt");
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  for (const QString& path : {fifo, dir.path()}) {
+    const TicketImport r = readTicketText(path, 1, 30);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.error.contains(QStringLiteral("不是普通文件"))) << r.error.toStdString();
+  }
 }
 
 TEST(TicketImport, StartColumnAnswers) {

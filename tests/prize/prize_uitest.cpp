@@ -200,6 +200,8 @@ class PrizeWindowsTest : public QObject {
     prompter.expectMessage(QStringLiteral("第3级"));
     QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     QVERIFY(w.isVisible());
+    QCOMPARE(prompter.shown().value(0).section('|', 0, 0), QStringLiteral("Error"));
+    QVERIFY(prompter.shown().value(0).endsWith(QStringLiteral("\r输入奖金额应为7位,不足应用'0'补齐7位!")));
     QCOMPARE(child<QTabWidget>(w, "tbsOptions")->currentIndex(), 2);
     QVERIFY(SettingsStore::sections(prize::rulesApp(kProfile)).isEmpty());
 
@@ -221,17 +223,17 @@ class PrizeWindowsTest : public QObject {
     ScriptedPrompter prompter;
     for (bool special : {false, true}) {
       FrmPrize rules(kProfile, special, prompter);
-      QStringList unnamed = test::unnamedControls(&rules);
+      QStringList unnamed = test::accessibilityFaults(&rules);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
     FrmYk viewer(kProfile, prompter);
-    QStringList unnamed = test::unnamedControls(&viewer);
+    QStringList unnamed = test::accessibilityFaults(&viewer);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     CheckFixture f;
     writeComboTable(*f.db, "zuhe", kRows);
     auto check = f.open(prompter, true);
     QVERIFY(check);
-    unnamed = test::unnamedControls(check.get());
+    unnamed = test::accessibilityFaults(check.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
   }
 

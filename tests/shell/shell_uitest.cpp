@@ -43,6 +43,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "support/TestEnv.h"
+#include "support/UiHelpers.h"
 
 using namespace velmora;
 
@@ -104,14 +105,22 @@ QStringList unnamedControls(QWidget* window) {
 }
 
 // What is wrong with where a tool window opened: it must lie over the middle of `anchor`'s window
-// and wholly on the screen; one too large for the screen keeps its top left corner on it.
+// (or as near as the screen allows) and wholly on the screen; one too large for the screen keeps its
+// top left corner on it.
 QString placementFault(const QWidget* window, const QWidget* anchor) {
   const QRect area = window->screen()->availableGeometry(), frame = window->frameGeometry();
   const QString where = window->objectName() + QStringLiteral(" at %1,%2").arg(frame.x()).arg(frame.y());
   if (frame.width() > area.width() || frame.height() > area.height())
     return area.contains(frame.topLeft()) ? QString() : where + " is off the screen";
   if (!area.contains(frame)) return where + " is partly off the screen";
-  const QPoint d = frame.center() - anchor->window()->frameGeometry().center();
+  // Centred over the anchor, or as near as the screen's edges allow.
+  QRect centred = frame;
+  centred.moveCenter(anchor->window()->frameGeometry().center());
+  centred.moveRight(std::min(centred.right(), area.right()));
+  centred.moveBottom(std::min(centred.bottom(), area.bottom()));
+  centred.moveLeft(std::max(centred.left(), area.left()));
+  centred.moveTop(std::max(centred.top(), area.top()));
+  const QPoint d = frame.center() - centred.center();
   return std::max(std::abs(d.x()), std::abs(d.y())) <= 2 ? QString() : where + " is not centred";
 }
 
@@ -808,7 +817,9 @@ class ShellUiTest : public QObject {
     };
     for (const auto& [name, make] : windows) {
       QWidget* w = make();
-      QVERIFY2(unnamedControls(w).isEmpty(), qPrintable(QString::fromUtf8(name) + ": " + unnamedControls(w).join(", ")));
+      const QStringList faults = unnamedControls(w) + test::sharedAccessibleNames(w) +
+                                 (test::fitsLaptopScreen(w) ? QStringList() : QStringList{test::sizeText(w->minimumSizeHint())});
+      QVERIFY2(faults.isEmpty(), qPrintable(QString::fromUtf8(name) + ": " + faults.join(", ")));
       if (w != &FrmLogin::instance()) delete w;
     }
   }

@@ -69,7 +69,8 @@ ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, c
   return step;
 }
 
-MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon, MsgButtons) {
+MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons) {
+  messageIcons_.push_back(icon);
   return next(Kind::Message, title, text).answer;
 }
 QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool) {

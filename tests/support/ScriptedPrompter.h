@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 #include "app/Prompter.h"
 
@@ -22,6 +23,8 @@ class ScriptedPrompter final : public Prompter {
 
   // Everything shown so far, as "title|text" lines, for assertions.
   const QStringList& shown() const { return shown_; }
+  // The icon of each message shown, in order.
+  const std::vector<MsgIcon>& messageIcons() const { return messageIcons_; }
   // The default text each input box offered, in order.
   const QStringList& inputDefaults() const { return inputDefaults_; }
   bool allAnswered() const { return script_.empty(); }
@@ -47,6 +50,7 @@ class ScriptedPrompter final : public Prompter {
   std::deque<Step> script_;
   QStringList shown_;
   QStringList inputDefaults_;
+  std::vector<MsgIcon> messageIcons_;
   QStringList failures_;
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -58,10 +59,10 @@ T* topLevel(const QString& name) {
   return nullptr;
 }
 
-// The controls below `root` that an accessibility tool would find without a name: buttons, boxes,
-// lists, sliders, drawing surfaces and labels that show no text of their own.
-inline QStringList unnamedControls(QWidget* root) {
-  QStringList unnamed;
+// The controls below `root` that an accessibility tool announces: buttons, boxes, lists, sliders,
+// drawing surfaces and labels that show no text of their own.
+inline QList<QWidget*> announcedControls(QWidget* root) {
+  QList<QWidget*> out;
   for (QWidget* w : root->findChildren<QWidget*>()) {
     // Qt's own parts: a grid's headers and corner, a combo box's editor, the scroll bars of
     // scrolled areas, popups.
@@ -74,12 +75,62 @@ inline QStringList unnamedControls(QWidget* root) {
                          qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
                          qobject_cast<QAbstractSlider*>(w) || w->inherits("velmora::PictureBox") ||
                          (label && label->text().isEmpty());
-    if (!control) continue;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
-    if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-      unnamed << w->objectName() + "(" + w->metaObject()->className() + ")";
+    if (control) out << w;
   }
+  return out;
+}
+
+inline QString accessibleNameOf(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(QAccessible::Name).trimmed() : QString();
+}
+
+inline QString controlText(QWidget* w) { return w->objectName() + "(" + w->metaObject()->className() + ")"; }
+
+// The controls below `root` that an accessibility tool would find without a name.
+inline QStringList unnamedControls(QWidget* root) {
+  QStringList unnamed;
+  for (QWidget* w : announcedControls(root))
+    if (accessibleNameOf(w).isEmpty()) unnamed << controlText(w);
   return unnamed;
+}
+
+// The names that two or more controls of `root` share: a screen-reader user could not tell them
+// apart.
+inline QStringList sharedAccessibleNames(QWidget* root) {
+  QMap<QString, QStringList> byName;
+  for (QWidget* w : announcedControls(root)) {
+    const QString name = accessibleNameOf(w);
+    if (!name.isEmpty()) byName[name] << controlText(w);
+  }
+  QStringList shared;
+  for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+    if (it.value().size() > 1) shared << it.key() + ": " + it.value().join(' ');
+  return shared;
+}
+
+// The work area of a 1024×768 screen, less a taskbar and a title bar: every window must fit it.
+inline constexpr int kLaptopWidth = 1024;
+inline constexpr int kLaptopHeight = 768 - 48 - 32;
+
+// Whether `window` can be made small enough for a 1024×768 screen without hiding a control (the
+// parts that do not fit must scroll).
+inline bool fitsLaptopScreen(QWidget* window) {
+  const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+  return least.width() <= kLaptopWidth && least.height() <= kLaptopHeight;
+}
+
+inline QString sizeText(const QSize& s) { return QStringLiteral("%1×%2").arg(s.width()).arg(s.height()); }
+
+// Everything the shared walk finds wrong with a window: controls without a name, names that
+// several controls share, and a window too large for a 1024×768 screen.
+inline QStringList accessibilityFaults(QWidget* window) {
+  QStringList faults = unnamedControls(window);
+  for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
+  if (!fitsLaptopScreen(window))
+    faults << QStringLiteral("needs %1, more than a 1024×768 screen")
+                  .arg(sizeText(window->minimumSizeHint().expandedTo(window->minimumSize())));
+  return faults;
 }
 
 }  // namespace velmora::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "domain/VbRules.h"
 #include "engine/filter/FilterSteps.h"
@@ -16,6 +17,7 @@ void CombinationListModel::show(std::vector<int> rows, const QString& valueColum
   rows_ = std::move(rows);
   grey_.assign(rows_.size(), 0);
   valueColumn_ = valueColumn;
+  choiceColumn_ = false;
   allRows_ = allRows;
   endResetModel();
 }
@@ -33,6 +35,11 @@ std::vector<int> rowsWhere(const CombinationTable& t, Pred keep) {
 
 void CombinationListModel::showRemaining(const QString& valueColumn) {
   show(rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; }), valueColumn, false);
+}
+
+void CombinationListModel::showRemainingWithChoice() {
+  showRemaining(QStringLiteral("选择"));
+  choiceColumn_ = true;
 }
 
 void CombinationListModel::showRemainingByNumbers() {
@@ -81,6 +88,7 @@ QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (col == 0) return table_.idx[r];
   if (col <= w) return int(table_.numbers(static_cast<int>(r))[col - 1]);
+  if (col == w + 1 && choiceColumn_) return table_.unslt[r] ? QStringLiteral("True") : QStringLiteral("False");
   if (col == w + 1) return table_.canshu[r] == kNoValue ? QVariant() : QVariant(table_.canshu[r]);
   return table_.reason(static_cast<int>(r));
 }
@@ -96,11 +104,13 @@ QVariant CombinationListModel::headerData(int section, Qt::Orientation orientati
 }
 
 std::optional<int> pageBlock(const QString& pageText) {
+  // Only a page number written as digits: "1.5" or "1e1" is no page.
   const QString t = pageText.trimmed();
-  if (t.isEmpty() || !t[0].isDigit()) return std::nullopt;
-  const std::optional<qint16> r = roundToInt16(leadingNumber(t) - 1);
-  if (!r) return std::nullopt;
-  return *r;
+  if (t.isEmpty() || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return std::nullopt;
+  const std::optional<int> page = parseWholeNumber(t);
+  if (!page || *page > std::numeric_limits<qint16>::max()) return std::nullopt;
+  return *page - 1;
 }
 
 }  // namespace velmora::filter

@@ -24,6 +24,9 @@ class CombinationListModel : public QAbstractTableModel {
   // The list refresh: every remaining row in idx order; `valueColumn` heads a seventh column
   // holding `canshu` (none when empty).
   void showRemaining(const QString& valueColumn = QString());
+  // Every remaining row in idx order with a seventh column "选择" showing each row's removal flag
+  // ("False" on every row listed; a toggle turns it "True").
+  void showRemainingWithChoice();
   // Every remaining row ordered by its numbers (the rotation lists when they open).
   void showRemainingByNumbers();
   // The remaining rows with idx from block × 10000 + 1 to (block + 1) × 10000.
@@ -48,11 +51,12 @@ class CombinationListModel : public QAbstractTableModel {
   std::vector<int> rows_;
   std::vector<quint8> grey_;  // per view row: removed by a toggle in this listing
   QString valueColumn_;
+  bool choiceColumn_ = false;  // the seventh column shows `unslt` rather than `canshu`
   bool allRows_ = false;
 };
 
-// The block a page box text asks for: the leading number less one, rounded half to even; nullopt
-// when the text does not begin with a digit. A block beyond the list lists no row.
+// The block a page box text asks for: the page number less one; nullopt unless the text (blanks
+// around it aside) is digits only, up to 32767. A block beyond the list lists no row.
 std::optional<int> pageBlock(const QString& pageText);
 
 }  // namespace velmora::filter

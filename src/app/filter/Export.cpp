@@ -14,7 +14,6 @@
 
 #include "store/Paths.h"
 #include "app/Prompter.h"
-#include "engine/filter/Conditions.h"
 #include "engine/filter/FilterModes.h"
 
 namespace velmora {
@@ -52,8 +51,6 @@ void removeStaleExportTemporaries(const QString& folder) {
   for (const QString& name : dir.entryList({QStringLiteral("*.xlsx.??????")}, QDir::Files | QDir::Hidden))
     if (temporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
 }
-
-std::span<const int> exportOrder() { return filter::exportOrder(); }
 
 QString exportFileName(const QString& table) {
   for (const filter::FilterMode& mode : filter::filterModes())
@@ -163,9 +160,11 @@ bool finishListExport(ExportResult result, const QString& path, const QString& e
     case ExportResult::Written:
       break;
   }
+  // The export is done either way; without a program for workbooks the player opens it himself.
   if (open && !open(path))
-    say(QStringLiteral("多参数列表已导出到 %1,但没有找到能打开它的程序。").arg(QDir::toNativeSeparators(path)),
-        kExportTitle, MsgIcon::Warning);
+    say(QStringLiteral("多参数列表已导出到 %1。\n没有找到能打开它的程序，请用表格软件打开这个文件。")
+            .arg(QDir::toNativeSeparators(path)),
+        QStringLiteral("多选参数导出"), MsgIcon::Information);
   return true;
 }
 

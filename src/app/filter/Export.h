@@ -2,7 +2,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <span>
 #include <vector>
 
 #include "domain/TicketList.h"
@@ -17,10 +16,6 @@ struct ExportColumn {
   QString header;
   std::vector<qint32> values;
 };
-
-// Condition numbers (tick boxes 0..26) in the order their columns follow the numbers; the
-// position conditions 9..13 have no column.
-std::span<const int> exportOrder();
 
 // "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
 QString exportFileName(const QString& table);

@@ -458,7 +458,9 @@ StepResult runTemplateFilter(CombinationTable& t, const TemplateKeys& keys) {
   writeNumberStrings(t, NumberForm::Key);
   for (size_t r = 0; r < t.unslt.size(); ++r)
     if (!t.unslt[r] && keys.contains(t.mask[r])) mark(t, r, reason);
-  return done();
+  StepResult result = done();
+  result.templateRelist = true;
+  return result;
 }
 
 StepResult runSuperFilter(CombinationTable& t, SuperFilter which, const SuperFilterParams& params,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
 
 namespace velmora {
@@ -113,8 +114,8 @@ std::optional<SuperFilterParams> askNumberGroup(const SuperFilterParams& current
 std::optional<SuperFilterParams> askHistoryDraws(const SuperFilterParams& current, SuperFilter which, int storedDraws);
 std::optional<SuperFilterParams> askGrouped(const SuperFilterParams& current, SuperFilter which, int N);
 
-// The combination template `zuheMoban`.
-inline const QString kTemplateTable = QStringLiteral("zuheMoban");
+// The combination template `zuheMoban`: the table of the mode whose template button empties it.
+inline const QString kTemplateTable = filter::templateMode().table;
 
 // Adds the remaining rows of `table` to the template in one transaction: every number set once
 // (rows already there first, in their order, then the new ones in list order), `idx` 1..n, the

@@ -218,7 +218,14 @@ QString describeTemplateStep(const TemplateStep& step) {
   for (int i = 0; i < n; ++i)
     list += step.text(numberColumn(i)).value_or(QString()) + (i + 1 < n ? QStringLiteral("，") : QStringLiteral("。"));
   QString out = head + caption + QStringLiteral("”单选按钮功能，总个数为：") + count + QStringLiteral("，分别为：") + list;
-  if (isGroupedKind(step.kind)) out += QStringLiteral("分为：") + step.text("skzu").value_or(QString()) + QStringLiteral("个一组");
+  if (isGroupedKind(step.kind)) {
+    out += QStringLiteral("分为：") + step.text("skzu").value_or(QString()) + QStringLiteral("个一组");
+    // The bankers the step recorded, which its replay uses too.
+    const int bankers = std::clamp(step.number(kBankerCount).value_or(0), 0, 10);
+    QStringList named;
+    for (int i = 0; i < bankers; ++i) named << step.text(bankerColumn(i)).value_or(QString());
+    if (!named.isEmpty()) out += QStringLiteral("，胆码为：") + named.join(QStringLiteral("，"));
+  }
   return out;
 }
 
@@ -248,8 +255,7 @@ ReplayResult replayTemplate(Database& filnum, CombinationTable& table, FilterSet
     QString why;
     if (step.kind == kIntegratedKind) {
       restoreIntegratedStep(step, settings);
-      const StepResult r = inputs.registry ? runIntegrated(table, *inputs.registry, settings, inputs.env)
-                                           : runIntegrated(table, settings, inputs.env);
+      const StepResult r = runIntegrated(table, settings, inputs.env);
       if (!r.ran) why = r.message;
     } else if (step.kind == kInvertLastKind) {
       invertLast(table);

@@ -72,7 +72,6 @@ struct ReplayInputs {
   int N = 30;
   const FigHistory* history = nullptr;
   ConditionEnv env;
-  const std::vector<const ConditionDef*>* registry = nullptr;  // nullptr: the condition register
 };
 
 struct ReplayResult {

@@ -42,6 +42,8 @@ qint32 numberAt(const RowView& row, int position) { return row.fig[position - 1]
 
 }  // namespace
 
+qint32 sumOfTicked(const RowView& row, const ValueContext& ctx) { return weighted(row, ctx, [](int n) { return n; }); }
+
 qint32 unitsDigitOfSum(const RowView& row, const ValueContext& ctx) {
   return weighted(row, ctx, [](int n) { return n; }) % 10;
 }
@@ -108,7 +110,6 @@ qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx) {
 qint32 acComplexity(const RowView& row, const ValueContext& ctx) {
   std::array<int, kPositions> v{};
   const int r = tickedNumbers(row, ctx, v);
-  if (r == 0) return 0;
   // At most ten differences: a linear look-up beats any set here.
   std::array<int, 10> seen{};
   int distinct = 0;
@@ -177,50 +178,9 @@ qint32 sameTailCount(const RowView& row, const ValueContext& ctx) {
   const int r = tickedNumbers(row, ctx, v);
   unsigned digits = 0;
   for (int i = 0; i < r; ++i) digits |= 1u << (v[static_cast<size_t>(i)] % 10);
-  return r - std::popcount(digits);
-}
-
-ValueFunction conditionValue(int k) {
-  static constexpr ValueFunction kValues[kConditionCount] = {
-      nullptr,  // 0 各位数和: the registry's own
-      &unitsDigitOfSum,
-      &consecutivePairCount,
-      &evenCount,
-      &bigCount,
-      &bigUnitsDigitCount,
-      &lowZoneCount,
-      &middleZoneCount,
-      &highZoneCount,
-      &numberAtPosition1,
-      &numberAtPosition2,
-      &numberAtPosition3,
-      &numberAtPosition4,
-      &numberAtPosition5,
-      &largestGap,
-      &firstToLastSpan,
-      &latestDrawRepeats,
-      &acComplexity,
-      &omissionSpread,
-      &smallNumberSum,
-      &bigNumberSum,
-      &intervalOrGivenCount,
-      &oddNumberSum,
-      &evenNumberSum,
-      &unitsDigitSum,
-      &omissionSum,
-      &sameTailCount,
-  };
-  return k >= 0 && k < kConditionCount ? kValues[k] : nullptr;
-}
-
-int minimumTickedPositions(int k) {
-  switch (k) {
-    case 14: return 2;  // a gap needs two numbers
-    case 15:            // span, complexity and spread of nothing mean nothing
-    case 17:
-    case 18: return 1;
-    default: return 0;  // counts and sums of no position are 0
-  }
+  // Five, not the ticked count: with all five ticked this is how many numbers repeat the units
+  // digit of another, and it keeps that scale with fewer (none ticked: 5).
+  return 5 - std::popcount(digits);
 }
 
 }  // namespace velmora::filter

@@ -10,7 +10,10 @@ namespace velmora::filter {
 //
 // With all five positions ticked, each value equals the history statistic of the same name for a
 // draw of the same five numbers (the parameter search fills the boxes from those columns).
+// The condition table (Conditions.cpp) names each condition's function.
 
+// 0 各位数和: the sum of the ticked numbers.
+qint32 sumOfTicked(const RowView& row, const ValueContext& ctx);
 // 1 各位和个位: the units digit of the sum of the ticked numbers.
 qint32 unitsDigitOfSum(const RowView& row, const ValueContext& ctx);
 // 2 连号个数: neighbouring ticked positions whose later number is the earlier one plus 1.
@@ -40,7 +43,7 @@ qint32 firstToLastSpan(const RowView& row, const ValueContext& ctx);
 // 16 重上期个数: ticked numbers that are in the newest draw.
 qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx);
 // 17 复杂度AC值: distinct signed differences among the ticked numbers (later position minus
-// earlier) minus (ticked positions - 1). Needs a tick.
+// earlier) minus (ticked positions - 1); with no tick 0 - (0 - 1) = 1.
 qint32 acComplexity(const RowView& row, const ValueContext& ctx);
 // 18 遗漏极差: largest minus smallest omission count of the ticked numbers, both taken from the
 // counts themselves. Needs a tick.
@@ -58,17 +61,8 @@ qint32 evenNumberSum(const RowView& row, const ValueContext& ctx);
 qint32 unitsDigitSum(const RowView& row, const ValueContext& ctx);
 // 25 遗漏数和: sum of the omission counts of the ticked numbers.
 qint32 omissionSum(const RowView& row, const ValueContext& ctx);
-// 26 同尾个数: ticked numbers that repeat the units digit of another ticked number (ticked
-// positions minus distinct units digits).
+// 26 同尾个数: 5 minus the distinct units digits of the ticked numbers (all five ticked: the
+// numbers that repeat the units digit of another; none ticked: 5).
 qint32 sameTailCount(const RowView& row, const ValueContext& ctx);
-
-// The value function of condition k (0..26). nullptr for the sum condition 0, whose value the
-// registry keeps itself, and for any k out of range.
-ValueFunction conditionValue(int k);
-
-// How many positions must be ticked for condition k's value to mean anything: 2 for the largest
-// gap, 1 for the span, the complexity and the omission spread, 0 for the rest. With fewer, a
-// step must say so and change nothing.
-int minimumTickedPositions(int k);
 
 }  // namespace velmora::filter

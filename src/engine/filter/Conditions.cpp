@@ -1,102 +1,161 @@
 #include "engine/filter/Conditions.h"
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "engine/filter/ConditionValues.h"
 
 namespace velmora::filter {
 
 namespace {
 
-// 各位数和: the sum of the numbers at the ticked positions.
-qint32 sumOfTicked(const RowView& row, const ValueContext& ctx) {
-  qint32 sum = 0;
-  for (int p = 0; p < 5; ++p) sum += ctx.weights[p] * row.fig[p];
-  return sum;
-}
-
-struct Row {
-  const char* caption;
-  const char* button;
-  const char* boxes;
-  int searchIndex;
-  const char* historyColumn;
-  const char* name;
-  const char* initialCount;
-  const char* low;   // bound-pair stem, or the low column itself for the given-numbers condition
-  const char* list;  // value-list column
-  ToleranceScope scope;
-  bool keyFilter;
-  ValueFunction value;
-};
-
 constexpr ToleranceScope kListed = ToleranceScope::ListedRows;
 constexpr ToleranceScope kAll = ToleranceScope::AllRows;
 
-// One line per condition, in index order. Positions 9..13 and the given-numbers condition 21 are
-// completed below; their shapes differ.
-const Row kRows[kConditionCount] = {
-    {"各位数和", "Option23", "Text2", 0, "Znum", "各位数和", "18", "sh", "sh", kListed, true, &sumOfTicked},
-    {"各位和个位", "Option3", "Text3", 1, "Sumgwnum", "各位和个位", "3", "shgw", "shg", kAll, true, nullptr},
-    {"连号个数", "Option2", "Text4", 2, "Lnum", "连号个数", "2", "lsh", "lhg", kListed, true, nullptr},
-    {"偶数个数", "Option4", "Text5", 3, "Onum", "偶数个数", "2", "os", "osg", kAll, true, nullptr},
-    {"大数个数", "Option5", "Text6", 4, "Mornum", "大数个数", "2", "ds", "dsg", kAll, true, nullptr},
-    {"个位大数", "Option8", "Text7", 5, "Bignum", "个位大数", "2", "Gwds", "Gwd", kAll, true, nullptr},
-    {"1~10区间", "Option9", "Text8", 6, "Qnum0", "1~10区间", "2", "1to10", "qj1", kAll, true, nullptr},
-    {"11~20区间", "Option10", "Text9", 7, "Qnum1", "11~20区间", "2", "11to20", "qj2", kAll, true, nullptr},
-    {"21以上", "Option11", "Text10", 8, "Qnum2", "21~30区间", "2", "21up", "qj3", kAll, true, nullptr},
-    {"第1位", "Option13", "Text12", 10, "fig1", "", "3", "1z", "1w", kListed, true, nullptr},
-    {"第2位", "Option14", "Text13", 11, "fig2", "", "3", "2z", "2w", kListed, true, nullptr},
-    {"第3位", "Option15", "Text14", 12, "fig3", "", "3", "3z", "3w", kListed, true, nullptr},
-    {"第4位", "Option16", "Text15", 13, "fig4", "", "3", "4z", "4w", kListed, true, nullptr},
-    {"第5位", "Option17", "Text16", 14, "fig5", "", "3", "5z", "5w", kListed, true, nullptr},
-    {"最大差值", "Option6", "Text19", 17, "Mxzounum", "最大差值", "3", "zdzj", "zdc", kAll, true, nullptr},
-    {"首尾差值", "Option7", "Text20", 18, "Apzounum", "首尾差值", "5", "czzj", "swc", kAll, true, nullptr},
-    {"重上期个数", "Option20", "Text21", 19, "Cnum", "重上期个数", "2", "csq", "csq", kListed, true, nullptr},
-    {"复杂度AC值", "Option24", "Text22", 21, "Fcodp", "数字复杂度", "5", "fzd", "fzd", kListed, true, nullptr},
-    {"遗漏极差", "Option12", "Text27", 9, "intYljz", "遗漏极差", "5", "Ylc", "Ylc", kListed, false, nullptr},
-    {"小数之和", "Option39", "Text28", 15, "XZnum", "小数之和", "5", "Xsh", "Xsh", kAll, false, nullptr},
-    {"大数之和", "Option40", "Text29", 16, "DZnum", "大数之和", "5", "Dsh", "Dsh", kAll, false, nullptr},
-    {"自定区间", "Option66", "Text66", -1, "", "自定义区间", "", "Zdqj_2", "Zdqj", kAll, false, nullptr},
-    {"奇数之和", "Option32", "Text23", 25, "Zjnum", "奇数之和", "5", "Jsh", "Jsh", kAll, false, nullptr},
-    {"偶数之和", "Option33", "Text24", 24, "Zonum", "偶数之和", "5", "Osh", "Osh", kAll, false, nullptr},
-    {"个位数和", "Option34", "Text25", 23, "Zgnum", "个位数之和", "3", "Gwh", "Gwh", kAll, false, nullptr},
-    {"遗漏数和", "Option35", "Text26", 22, "Zynum", "遗漏期数和", "5", "Ylh", "Ylh", kAll, false, nullptr},
-    {"同尾个数", "Option41", "Text30", 26, "Modenum", "同尾个数", "5", "Tws", "Tws", kAll, false, nullptr},
-};
-
+// One row per condition, in index order (k = the row's place). The saved-setting columns are the
+// names existing profile files hold; the integrated rank is the order the integrated filter runs
+// them in; a condition without a search slot has no history statistic.
+// A row names only what differs from the defaults of ConditionDef; this compiler warns about
+// every member a designated initializer leaves out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 std::array<ConditionDef, kConditionCount> buildTable() {
-  std::array<ConditionDef, kConditionCount> table;
+  std::array<ConditionDef, kConditionCount> table = {{
+    // 0 各位数和
+    {.caption = "各位数和", .button = "Option23", .boxes = "Text2", .searchSlot = 0, .historyColumn = "Znum",
+     .name = "各位数和", .initialHigh = "999", .initialCount = "18", .lowColumn = "sh_1", .highColumn = "sh_2",
+     .listColumn = "sh", .scope = kListed, .keyFilter = true, .integratedRank = 0, .value = &sumOfTicked},
+    // 1 各位和个位
+    {.caption = "各位和个位", .button = "Option3", .boxes = "Text3", .searchSlot = 1, .historyColumn = "Sumgwnum",
+     .name = "各位和个位", .initialHigh = "9", .initialCount = "3", .lowColumn = "shgw_1", .highColumn = "shgw_2",
+     .listColumn = "shg", .scope = kAll, .keyFilter = true, .integratedRank = 1, .value = &unitsDigitOfSum},
+    // 2 连号个数
+    {.caption = "连号个数", .button = "Option2", .boxes = "Text4", .searchSlot = 2, .historyColumn = "Lnum",
+     .name = "连号个数", .initialHigh = "9", .initialCount = "2", .lowColumn = "lsh_1", .highColumn = "lsh_2",
+     .listColumn = "lhg", .scope = kListed, .keyFilter = true, .integratedRank = 2, .value = &consecutivePairCount},
+    // 3 偶数个数
+    {.caption = "偶数个数", .button = "Option4", .boxes = "Text5", .searchSlot = 3, .historyColumn = "Onum",
+     .name = "偶数个数", .initialHigh = "9", .initialCount = "2", .lowColumn = "os_1", .highColumn = "os_2",
+     .listColumn = "osg", .scope = kAll, .keyFilter = true, .integratedRank = 3, .value = &evenCount},
+    // 4 大数个数
+    {.caption = "大数个数", .button = "Option5", .boxes = "Text6", .searchSlot = 4, .historyColumn = "Mornum",
+     .name = "大数个数", .initialHigh = "9", .initialCount = "2", .lowColumn = "ds_1", .highColumn = "ds_2",
+     .listColumn = "dsg", .scope = kAll, .keyFilter = true, .integratedRank = 4, .value = &bigCount},
+    // 5 个位大数
+    {.caption = "个位大数", .button = "Option8", .boxes = "Text7", .searchSlot = 5, .historyColumn = "Bignum",
+     .name = "个位大数", .initialHigh = "9", .initialCount = "2", .lowColumn = "Gwds_1", .highColumn = "Gwds_2",
+     .listColumn = "Gwd", .scope = kAll, .keyFilter = true, .integratedRank = 5, .value = &bigUnitsDigitCount},
+    // 6 1~10区间
+    {.caption = "1~10区间", .button = "Option9", .boxes = "Text8", .searchSlot = 6, .historyColumn = "Qnum0",
+     .name = "1~10区间", .initialHigh = "9", .initialCount = "2", .lowColumn = "1to10_1", .highColumn = "1to10_2",
+     .listColumn = "qj1", .scope = kAll, .keyFilter = true, .integratedRank = 6, .value = &lowZoneCount},
+    // 7 11~20区间
+    {.caption = "11~20区间", .button = "Option10", .boxes = "Text9", .searchSlot = 7, .historyColumn = "Qnum1",
+     .name = "11~20区间", .initialHigh = "9", .initialCount = "2", .lowColumn = "11to20_1", .highColumn = "11to20_2",
+     .listColumn = "qj2", .scope = kAll, .keyFilter = true, .integratedRank = 7, .value = &middleZoneCount},
+    // 8 21以上
+    {.caption = "21以上", .button = "Option11", .boxes = "Text10", .searchSlot = 8, .historyColumn = "Qnum2",
+     .name = "21~30区间", .initialHigh = "9", .initialCount = "2", .lowColumn = "21up_1", .highColumn = "21up_2",
+     .listColumn = "qj3", .scope = kAll, .keyFilter = true, .integratedRank = 8, .value = &highZoneCount},
+    // 9 第1位
+    {.caption = "第1位", .button = "Option13", .boxes = "Text12", .searchSlot = 10, .historyColumn = "fig1",
+     .initialHigh = "99", .initialCount = "3", .lowColumn = "1z_1", .highColumn = "1z_2", .listColumn = "1w",
+     .scope = kListed, .keyFilter = true, .shape = ConditionShape::Position, .position = 1, .integratedRank = 9,
+     .value = &numberAtPosition1},
+    // 10 第2位
+    {.caption = "第2位", .button = "Option14", .boxes = "Text13", .searchSlot = 11, .historyColumn = "fig2",
+     .initialHigh = "99", .initialCount = "3", .lowColumn = "2z_1", .highColumn = "2z_2", .listColumn = "2w",
+     .scope = kListed, .keyFilter = true, .shape = ConditionShape::Position, .position = 2, .integratedRank = 10,
+     .value = &numberAtPosition2},
+    // 11 第3位
+    {.caption = "第3位", .button = "Option15", .boxes = "Text14", .searchSlot = 12, .historyColumn = "fig3",
+     .initialHigh = "99", .initialCount = "3", .lowColumn = "3z_1", .highColumn = "3z_2", .listColumn = "3w",
+     .scope = kListed, .keyFilter = true, .shape = ConditionShape::Position, .position = 3, .integratedRank = 11,
+     .value = &numberAtPosition3},
+    // 12 第4位
+    {.caption = "第4位", .button = "Option16", .boxes = "Text15", .searchSlot = 13, .historyColumn = "fig4",
+     .initialHigh = "99", .initialCount = "3", .lowColumn = "4z_1", .highColumn = "4z_2", .listColumn = "4w",
+     .scope = kListed, .keyFilter = true, .shape = ConditionShape::Position, .position = 4, .integratedRank = 12,
+     .value = &numberAtPosition4},
+    // 13 第5位
+    {.caption = "第5位", .button = "Option17", .boxes = "Text16", .searchSlot = 14, .historyColumn = "fig5",
+     .initialHigh = "99", .initialCount = "3", .lowColumn = "5z_1", .highColumn = "5z_2", .listColumn = "5w",
+     .scope = kListed, .keyFilter = true, .shape = ConditionShape::Position, .position = 5, .integratedRank = 13,
+     .value = &numberAtPosition5},
+    // 14 最大差值
+    {.caption = "最大差值", .button = "Option6", .boxes = "Text19", .searchSlot = 17, .historyColumn = "Mxzounum",
+     .name = "最大差值", .initialHigh = "99", .initialCount = "3", .lowColumn = "zdzj_1", .highColumn = "zdzj_2",
+     .listColumn = "zdc", .scope = kAll, .keyFilter = true, .minTickedPositions = 2, .integratedRank = 14,
+     .value = &largestGap},
+    // 15 首尾差值
+    {.caption = "首尾差值", .button = "Option7", .boxes = "Text20", .searchSlot = 18, .historyColumn = "Apzounum",
+     .name = "首尾差值", .initialHigh = "99", .initialCount = "5", .lowColumn = "czzj_1", .highColumn = "czzj_2",
+     .listColumn = "swc", .scope = kAll, .keyFilter = true, .minTickedPositions = 1, .integratedRank = 15,
+     .value = &firstToLastSpan},
+    // 16 重上期个数
+    {.caption = "重上期个数", .button = "Option20", .boxes = "Text21", .searchSlot = 19, .historyColumn = "Cnum",
+     .name = "重上期个数", .initialHigh = "99", .initialCount = "2", .lowColumn = "csq_1", .highColumn = "csq_2",
+     .listColumn = "csq", .scope = kListed, .keyFilter = true, .integratedRank = 16, .value = &latestDrawRepeats},
+    // 17 复杂度AC值
+    {.caption = "复杂度AC值", .button = "Option24", .boxes = "Text22", .searchSlot = 21, .historyColumn = "Fcodp",
+     .name = "数字复杂度", .initialHigh = "99", .initialCount = "5", .lowColumn = "fzd_1", .highColumn = "fzd_2",
+     .listColumn = "fzd", .scope = kListed, .keyFilter = true, .integratedRank = 17,
+     .value = &acComplexity},
+    // 18 遗漏极差
+    {.caption = "遗漏极差", .button = "Option12", .boxes = "Text27", .searchSlot = 9, .historyColumn = "intYljz",
+     .name = "遗漏极差", .initialHigh = "99", .initialCount = "5", .lowColumn = "Ylc_1", .highColumn = "Ylc_2",
+     .listColumn = "Ylc", .scope = kListed, .minTickedPositions = 1, .integratedRank = 18, .value = &omissionSpread},
+    // 19 小数之和
+    {.caption = "小数之和", .button = "Option39", .boxes = "Text28", .searchSlot = 15, .historyColumn = "XZnum",
+     .name = "小数之和", .initialHigh = "99", .initialCount = "5", .lowColumn = "Xsh_1", .highColumn = "Xsh_2",
+     .listColumn = "Xsh", .scope = kAll, .integratedRank = 24, .value = &smallNumberSum},
+    // 20 大数之和
+    {.caption = "大数之和", .button = "Option40", .boxes = "Text29", .searchSlot = 16, .historyColumn = "DZnum",
+     .name = "大数之和", .initialHigh = "99", .initialCount = "5", .lowColumn = "Dsh_1", .highColumn = "Dsh_2",
+     .listColumn = "Dsh", .scope = kAll, .integratedRank = 25, .value = &bigNumberSum},
+    // 21 自定区间
+    {.caption = "自定区间", .valueListCaption = "指定号码", .button = "Option66", .boxes = "Text66", .name = "自定义区间",
+     .initialHigh = "9", .initialCount = "9", .initialList = "0", .lowColumn = "Zdqj_2", .highColumn = "Zdqj_1",
+     .listColumn = "Zdqj", .countLowColumn = "ZdqjNum_1", .countHighColumn = "ZdqjNum_2", .scope = kAll,
+     .shape = ConditionShape::CustomInterval, .integratedRank = 19, .value = &intervalOrGivenCount},
+    // 22 奇数之和
+    {.caption = "奇数之和", .button = "Option32", .boxes = "Text23", .searchSlot = 25, .historyColumn = "Zjnum",
+     .name = "奇数之和", .initialHigh = "99", .initialCount = "5", .lowColumn = "Jsh_1", .highColumn = "Jsh_2",
+     .listColumn = "Jsh", .scope = kAll, .integratedRank = 20, .value = &oddNumberSum},
+    // 23 偶数之和
+    {.caption = "偶数之和", .button = "Option33", .boxes = "Text24", .searchSlot = 24, .historyColumn = "Zonum",
+     .name = "偶数之和", .initialHigh = "99", .initialCount = "5", .lowColumn = "Osh_1", .highColumn = "Osh_2",
+     .listColumn = "Osh", .scope = kAll, .integratedRank = 21, .value = &evenNumberSum},
+    // 24 个位数和
+    {.caption = "个位数和", .button = "Option34", .boxes = "Text25", .searchSlot = 23, .historyColumn = "Zgnum",
+     .name = "个位数之和", .initialHigh = "99", .initialCount = "3", .lowColumn = "Gwh_1", .highColumn = "Gwh_2",
+     .listColumn = "Gwh", .scope = kAll, .integratedRank = 22, .value = &unitsDigitSum},
+    // 25 遗漏数和
+    {.caption = "遗漏数和", .button = "Option35", .boxes = "Text26", .searchSlot = 22, .historyColumn = "Zynum",
+     .name = "遗漏期数和", .initialHigh = "99", .initialCount = "5", .lowColumn = "Ylh_1", .highColumn = "Ylh_2",
+     .listColumn = "Ylh", .scope = kAll, .integratedRank = 23, .value = &omissionSum},
+    // 26 同尾个数
+    {.caption = "同尾个数", .button = "Option41", .boxes = "Text30", .searchSlot = 26, .historyColumn = "Modenum",
+     .name = "同尾个数", .initialHigh = "99", .initialCount = "5", .lowColumn = "Tws_1", .highColumn = "Tws_2",
+     .listColumn = "Tws", .scope = kAll, .integratedRank = 26, .value = &sameTailCount},
+  }};
   for (int k = 0; k < kConditionCount; ++k) {
-    const Row& r = kRows[k];
-    ConditionDef& d = table[k];
+    ConditionDef& d = table[static_cast<size_t>(k)];
     d.index = k;
-    d.caption = QString::fromUtf8(r.caption);
-    d.button = QString::fromLatin1(r.button);
-    d.boxes = QString::fromLatin1(r.boxes);
-    d.searchIndex = r.searchIndex;
-    d.historyColumn = QString::fromLatin1(r.historyColumn);
-    d.name = QString::fromUtf8(r.name);
-    d.initialCount = QString::fromLatin1(r.initialCount);
-    d.initialHigh = k == 0 ? QStringLiteral("999") : k <= 8 ? QStringLiteral("9") : QStringLiteral("99");
-    d.lowColumn = QString::fromLatin1(r.low) + "_1";
-    d.highColumn = QString::fromLatin1(r.low) + "_2";
-    d.listColumn = QString::fromLatin1(r.list);
-    d.scope = r.scope;
-    d.keyFilter = r.keyFilter;
-    d.value = r.value ? r.value : conditionValue(k);
-    d.minTickedPositions = minimumTickedPositions(k);
-    if (k >= 9 && k <= 13) {
-      d.shape = ConditionShape::Position;
-      d.position = k - 8;
-    }
+    // kConditionCount one above the rows leaves an empty row at the end.
+    if (d.caption.isEmpty() || !d.value) throw std::logic_error("the condition table has fewer rows than kConditionCount");
   }
-  // The given-numbers condition: interval ends in Text66(3) (lower, "Zdqj_2") and Text66(2)
-  // (upper, "Zdqj_1"), the given numbers in `TxtZdqj` ("Zdqj"); no history search.
-  ConditionDef& c = table[kCustomIntervalCondition];
-  c.shape = ConditionShape::CustomInterval;
-  c.valueListCaption = QStringLiteral("指定号码");
-  c.lowColumn = QStringLiteral("Zdqj_2");
-  c.highColumn = QStringLiteral("Zdqj_1");
-  c.initialHigh = QStringLiteral("9");
   return table;
+}
+#pragma GCC diagnostic pop
+
+// The order of the ticked conditions' indices by a key of their rows.
+template <typename Key>
+std::vector<int> orderBy(Key key) {
+  std::vector<int> order(kConditionCount);
+  for (int k = 0; k < kConditionCount; ++k) order[static_cast<size_t>(k)] = k;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(condition(a)) < key(condition(b)); });
+  return order;
 }
 
 }  // namespace
@@ -109,8 +168,7 @@ const std::array<ConditionDef, kConditionCount>& conditions() {
 const ConditionDef& condition(int k) { return conditions().at(static_cast<size_t>(k)); }
 
 const std::vector<int>& integratedOrder() {
-  static const std::vector<int> order = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
-                                         14, 15, 16, 17, 18, 21, 22, 23, 24, 25, 19, 20, 26};
+  static const std::vector<int> order = orderBy([](const ConditionDef& d) { return d.integratedRank; });
   return order;
 }
 
@@ -124,13 +182,13 @@ const std::vector<int>& exportOrder() {
   return order;
 }
 
-const std::vector<int>& historyFillOrder(bool valueLists) {
-  // The bounds pass fills the complexity right after the zones, the list pass after the repeats.
-  static const std::vector<int> bounds = {0,  1,  2,  3,  4,  5,  6,  7,  8,  17, 9,  10, 11,
-                                          12, 13, 14, 15, 16, 25, 24, 23, 22, 18, 19, 20, 26};
-  static const std::vector<int> lists = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
-                                         13, 14, 15, 16, 17, 25, 24, 23, 22, 18, 19, 20, 26};
-  return valueLists ? lists : bounds;
+const ConditionDef& customIntervalCondition() {
+  static const ConditionDef& custom = [] () -> const ConditionDef& {
+    for (const ConditionDef& d : conditions())
+      if (d.shape == ConditionShape::CustomInterval) return d;
+    throw std::logic_error("the condition table has no given-numbers condition");
+  }();
+  return custom;
 }
 
 }  // namespace velmora::filter

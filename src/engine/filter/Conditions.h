@@ -9,13 +9,13 @@ namespace velmora::filter {
 
 // The 27 range conditions of the five-number filter window, known by their index k (the index of
 // their tick box `Check1`(k)). Everything the window, the steps, the integrated filter, the saved
-// settings, the templates, the history search and the export need to know about a condition is one
-// row of this table; adding a condition's behaviour means filling its value function.
+// settings, the templates, the history search and the export need to know about a condition is its
+// row in the table conditions() returns: a new condition is one row there (Conditions.cpp) and one
+// value function (ConditionValues.cpp), and kConditionCount one more.
 inline constexpr int kConditionCount = 27;
-// 自定区间 / 指定号码, the condition with the boxes `Text66` and `TxtZdqj`.
-inline constexpr int kCustomIntervalCondition = 21;
 
-// Which rows a condition examines when the integrated filter runs it (tolerance mode).
+// Which rows a condition examines when the integrated filter runs it (tolerance mode): the rows
+// whose `Errnum` sum it adds to.
 enum class ToleranceScope { ListedRows, AllRows };
 
 // How a condition's step departs from the common range/value-list step.
@@ -51,46 +51,54 @@ struct ValueContext {
 using ValueFunction = qint32 (*)(const RowView& row, const ValueContext& ctx);
 
 struct ConditionDef {
-  int index = 0;              // k, the tick box `Check1`(k)
+  int index = 0;              // k, the tick box `Check1`(k): the row's place in the table
   QString caption;            // button and tick caption; the reason texts begin with it
   QString valueListCaption;   // caption while value-list mode is on (empty: the same)
   QString button;             // the option button that runs it ("Option23")
   QString boxes;              // its text-box array ("Text2")
-  int searchIndex = -1;       // its period list `Combo1`(i), -1 when it has no history search
-  QString historyColumn;      // the `fig` column the search reads (empty: none)
-  QString name;               // list header over the value column and export header (empty: none)
-  QString initialCount;       // box (2): how many values the top-value search lists
-  QString initialHigh;        // box (1): the upper bound at opening
-  QString lowColumn, highColumn, listColumn;  // saved-setting and template columns of its boxes
+  int searchSlot = -1;        // its period list `Combo1`(i), -1 when it has no history search
+  QString historyColumn;      // the history statistic the search fills it from (empty: none)
+  QString name;               // list header over the value column and export header (empty: the
+                              // condition has no value column and is not exported)
+  // The boxes as the window opens (before the history fills them): lower bound, upper bound, how
+  // many values the top-value search lists, value list.
+  QString initialHigh;
+  QString initialCount;
+  QString initialList;
+  // Saved-setting and template columns of its boxes (Canshu, moban): the bounds, the value list,
+  // and for the given-numbers condition its count bounds.
+  QString lowColumn, highColumn, listColumn;
+  QString countLowColumn, countHighColumn;
   ToleranceScope scope = ToleranceScope::AllRows;
   bool keyFilter = false;     // its boxes take only digits, ".", blanks and Backspace
   ConditionShape shape = ConditionShape::Range;
   int position = 0;           // Position shape: the position tested (1..5)
   int minTickedPositions = 0; // fewer ticked positions: the value cannot be computed
-  // The tested value; a position condition without one tests the number at its position.
-  // nullptr for any other shape: the condition is not available yet.
-  ValueFunction value = nullptr;
+  int integratedRank = 0;     // the integrated filter runs the ticked conditions by this rank;
+                              // equal ranks run in index order
+  ValueFunction value = nullptr;  // the tested value
 
-  bool available() const { return value != nullptr || shape == ConditionShape::Position; }
   bool exported() const { return !name.isEmpty(); }
+  bool searchable() const { return !historyColumn.isEmpty(); }
   QString captionFor(bool valueListMode) const {
     return valueListMode && !valueListCaption.isEmpty() ? valueListCaption : caption;
   }
 };
 
+// The table, in index order.
 const std::array<ConditionDef, kConditionCount>& conditions();
 const ConditionDef& condition(int k);
 
-// The order in which the integrated filter runs the ticked conditions.
+// Orders derived from the table:
+// the order in which the integrated filter runs the ticked conditions (by rank);
 const std::vector<int>& integratedOrder();
-// The order of the export's condition columns (the position conditions have none).
+// the order of the export's condition columns: the integrated order of those with a header.
 const std::vector<int>& exportOrder();
-// The order in which opening fills the bounds (false) and the value lists (true) from the history.
-const std::vector<int>& historyFillOrder(bool valueLists);
 
-// The given-numbers condition (自定区间 / 指定号码) keeps its count bounds in these columns.
-inline const QString kCountLowColumn = QStringLiteral("ZdqjNum_1");
-inline const QString kCountHighColumn = QStringLiteral("ZdqjNum_2");
+// The given-numbers condition (自定区间 / 指定号码): the one with the CustomInterval shape.
+const ConditionDef& customIntervalCondition();
+
+// The tolerance pair's saved-setting and template columns.
 inline const QString kTolerancePercentColumn = QStringLiteral("RCperct");
 inline const QString kToleranceCountColumn = QStringLiteral("RCcount");
 

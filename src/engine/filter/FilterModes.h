@@ -26,25 +26,56 @@ enum class TemplateButton {
   EmptyTemplate,  // "清空组号模板(&A)": the template is emptied (after a question)
 };
 
-// One mode of the five-number filter window. The modes differ in these fields only.
+// A command of the main window's menu "功能窗口(&D)": its objectName and caption, and the group of
+// that menu it belongs to (groups are separated by a line, in the order of their numbers).
+struct MenuCommand {
+  QString objectName;  // empty: no such command
+  QString caption;
+  int group = 0;
+  bool exists() const { return !objectName.isEmpty(); }
+};
+
+// One mode of the five-number filter window. The modes differ in these fields only; the main
+// window's menu, the listing commands, the prize check, its report and the export read them.
 struct FilterMode {
   QString name;        // the window's objectName
   QString table;       // its combination table
-  OpeningKind opening;
+  OpeningKind opening; // what the command that opens it does
   OpeningList openingList;
-  QString exportFile;  // in the data folder
+  // The command that opens it on what its table holds ("调用..."), if any.
+  MenuCommand recall;
+  // The command whose opening fills the table first (reading a ticket text), if any; the listings
+  // of the selection and the wheel menus come from their own panels.
+  MenuCommand opener;
+  QString exportFile;  // in the data folder; every mode of one table writes the same file
+  // The prize check of the table and the method line of its report; on one mode of each table.
+  MenuCommand prizeQuery;
+  QString method;
   bool templateFilter; // offers the combination-template filter (`Option43`)
   TemplateButton templateButton;
   QString templateButtonCaption;
+  // What opening says while the profile has no such table yet: what the player must do first.
+  // Empty: the window opens on no rows (the combination template starts empty).
+  QString missingTableText;
 };
 
 inline constexpr int kModeCount = 7;
 const std::array<FilterMode, kModeCount>& filterModes();
 // nullptr when no mode has that name.
 const FilterMode* filterMode(const QString& name);
+// The mode a generating or reading opening opens (each of those openings belongs to one mode).
+// Throws std::logic_error for ListRemaining, which several modes share.
+const FilterMode& modeOpenedBy(OpeningKind opening);
+// The mode of the combination template: the one whose template button empties its table.
+const FilterMode& templateMode();
+// The mode that carries the prize query of `table`; nullptr for a table no mode checks.
+const FilterMode* prizeQueryMode(const QString& table);
 
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.
 QString listCaption(int remainingRows);
+// The caption after the combination-template filter, without the double-click hint:
+// "复选组合情况排列总表（每页至多显示10000注）   合计：" n "注".
+QString templateListCaption(int remainingRows);
 
 }  // namespace velmora::filter

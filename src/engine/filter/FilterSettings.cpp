@@ -10,14 +10,8 @@ namespace velmora::filter {
 
 FilterSettings FilterSettings::initial() {
   FilterSettings s;
-  for (const ConditionDef& d : conditions()) {
-    auto& b = s.boxes[static_cast<size_t>(d.index)];
-    if (d.shape == ConditionShape::CustomInterval) {
-      b = {QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("0")};
-    } else {
-      b = {QStringLiteral("0"), d.initialHigh, d.initialCount, QString()};
-    }
-  }
+  for (const ConditionDef& d : conditions())
+    s.boxes[static_cast<size_t>(d.index)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
   s.positions.fill(true);
   s.parity.fill(true);
   s.ticked.fill(false);
@@ -65,17 +59,21 @@ bool inValueList(const std::vector<qint32>& list, qint32 value) {
   return std::binary_search(list.begin(), list.end(), value);
 }
 
-QString boundText(double bound) { return shortestDecimal(bound); }
+QString boundText(double bound) { return plainDecimal(bound); }
 
 namespace {
 // The integer part of a quotient as its 15-significant-digit text gives it (28.999999999999996
-// reads as 29).
-int integerPartOf15Digits(double q) { return static_cast<int>(std::floor(QString::number(q, 'g', 15).toDouble())); }
+// reads as 29), worked out in doubles and held within the tolerance count's range, so that a
+// huge count or percent gives a large number and never a wrapped one.
+int integerPartOf15Digits(double q) {
+  const double whole = std::floor(QString::number(q, 'g', 15).toDouble());
+  if (!(whole > -kToleranceLimit)) return -kToleranceLimit;  // NaN too
+  return whole < kToleranceLimit ? static_cast<int>(whole) : kToleranceLimit;
+}
 }  // namespace
 
 std::optional<int> toleranceCountOnTick(int tickedConditions, const QString& percentText) {
-  const double p = leadingNumber(percentText);
-  const int n = static_cast<int>(std::floor(tickedConditions * p / 100.0 + 0.5));
+  const int n = integerPartOf15Digits(tickedConditions * leadingNumber(percentText) / 100.0 + 0.5);
   if (n > 0) return n;
   return std::nullopt;
 }

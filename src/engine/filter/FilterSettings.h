@@ -56,14 +56,20 @@ struct ConditionEnv {
 };
 ConditionEnv envFromHistory(const FigHistory& history, int N);
 
-// A bound as a box gives it: the leading decimal number, blanks skipped, 0 when there is none.
+// A bound as a box gives it: its leading number as VB's Val reads it (blanks, tabs and line feeds
+// dropped, exponents, &H and &O), 0 when there is none.
 double readBound(const QString& text);
 // A value list as typed: the whole items that are plain decimal integers (a "07" or "17.0" item
 // matches no value, as with the typed text itself). Sorted, without repeats.
 std::vector<qint32> readValueList(const QString& text);
 bool inValueList(const std::vector<qint32>& list, qint32 value);
-// A bound written back into a reason text: the shortest decimal form ("15", "2.5").
+// A bound written back into a reason text: the shortest plain decimal form ("15", "2.5",
+// "100000"), never an exponent.
 QString boundText(double bound);
+
+// The tolerance count takes 0 to kToleranceLimit failed tests; the boxes kept in step with it stay
+// within ±kToleranceLimit whatever was typed.
+inline constexpr int kToleranceLimit = 32767;
 
 // The tolerance count after a tick changed: round(ticked × percent / 100) half up; nullopt when
 // that is 0, so the count keeps its text.

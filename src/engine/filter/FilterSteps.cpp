@@ -8,14 +8,9 @@ namespace velmora::filter {
 
 namespace {
 
-// The interval ends of 自定区间: a numeric text rounded to a whole number (halves to even);
-// anything else, or a value beyond 16 bits, counts as 0.
-int intervalEnd(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok) return 0;
-  return roundToInt16(v).value_or(0);
-}
+// The interval ends of 自定区间: the box read as a bound is, rounded to a whole number (halves to
+// even); a value beyond 16 bits counts as 0.
+int intervalEnd(const QString& text) { return roundToInt16(readBound(text)).value_or(0); }
 
 quint32 givenNumbersMask(const QString& text) {
   quint32 m = 0;
@@ -31,7 +26,7 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
   for (int n : env.latestDraw) ctx.latestDrawMask |= numberBit(n);
   ctx.omissions = env.omissions;
   ctx.valueListMode = s.valueListMode();
-  const auto& custom = s.boxes[kCustomIntervalCondition];
+  const auto& custom = s.boxes[static_cast<size_t>(customIntervalCondition().index)];
   ctx.intervalLow = intervalEnd(custom[3]);
   ctx.intervalHigh = intervalEnd(custom[2]);
   ctx.givenMask = givenNumbersMask(s.givenNumbers);
@@ -65,7 +60,6 @@ class PreparedCondition {
   const ConditionDef& def() const { return def_; }
 
   qint32 value(const CombinationTable& t, int r) const {
-    if (!def_.value) return t.numbers(r)[def_.position - 1];  // a position condition
     RowView row{t.numbers(r), t.width(), t.mask[static_cast<size_t>(r)], t.unslt[static_cast<size_t>(r)] == 0};
     return def_.value(row, ctx_);
   }
@@ -185,12 +179,6 @@ void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSetting
   }
 }
 
-std::vector<const ConditionDef*> registryPointers() {
-  std::vector<const ConditionDef*> out;
-  for (const ConditionDef& d : conditions()) out.push_back(&d);
-  return out;
-}
-
 // The rows `rows` picks change side, their reasons gaining `prefix`.
 template <typename Pred>
 void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
@@ -211,7 +199,6 @@ void takeUndoCopy(CombinationTable& table) { table.preunslt = table.unslt; }
 
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings) {
   const QString caption = def.captionFor(settings.valueListMode());
-  if (!def.available()) return QStringLiteral("“%1”条件暂不可用，本次过滤未执行。").arg(caption);
   if (settings.tickedPositionCount() < def.minTickedPositions)
     return QStringLiteral("“%1”至少需要勾选%2个位置才能计算，本次过滤未执行。").arg(caption).arg(def.minTickedPositions);
   return {};
@@ -219,9 +206,11 @@ QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings
 
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message) {
   if (!settings.toleranceOn) return 0;
-  const std::optional<int> t = parseWholeNumber(settings.toleranceCount);
-  if (t && *t >= 0 && *t <= kConditionCount) return t;
-  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的整数").arg(kConditionCount);
+  // A number rounded half to even ("2.5" allows 2); a row can fail more tests than there are
+  // conditions (the parity tests count too), so the count is not capped at the conditions.
+  const std::optional<qint16> t = parseInt16(settings.toleranceCount);
+  if (t && *t >= 0) return int(*t);
+  if (message) *message = QStringLiteral("容错个数请输入0~%1之间的数").arg(kToleranceLimit);
   return std::nullopt;
 }
 
@@ -253,18 +242,13 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 }
 
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env) {
-  return runIntegrated(table, registryPointers(), settings, env);
-}
-
-StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
-                         const FilterSettings& settings, const ConditionEnv& env) {
   StepResult result;
   const std::optional<int> threshold = toleranceThreshold(settings, &result.message);
   if (!threshold) return result;
   std::vector<const ConditionDef*> run;
   for (int k : integratedOrder()) {
     if (!settings.ticked[static_cast<size_t>(k)]) continue;
-    const ConditionDef& def = *registry[static_cast<size_t>(k)];
+    const ConditionDef& def = condition(k);
     result.message = cannotRunMessage(def, settings);
     if (!result.message.isEmpty()) return result;
     run.push_back(&def);

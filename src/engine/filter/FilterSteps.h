@@ -13,6 +13,9 @@ struct StepResult {
   bool ran = false;      // false: refused, nothing changed; `message` says why
   QString message;
   QString valueColumn;   // header of the value column the list shows after the step; empty: none
+  // The combination-template filter's relist: its own caption (templateListCaption) and a
+  // "选择" column with each listed row's removal flag instead of a value column.
+  bool templateRelist = false;
 };
 
 // The reason texts of the whole-list steps.
@@ -22,8 +25,8 @@ inline const QString kManualRemoval = QStringLiteral("手工删除");
 
 // One condition run by its button: computes the value of every row, takes the undo copy and
 // removes the listed rows that fail the test under the keep flag (`settings.keep`), each with the
-// condition's reason. Refused (nothing changes) when the condition is not available or cannot be
-// computed with the ticked positions.
+// condition's reason. Refused (nothing changes) when the condition cannot be computed with the
+// ticked positions.
 StepResult runCondition(CombinationTable& table, int k, const FilterSettings& settings, const ConditionEnv& env);
 // The same with a condition row given directly.
 StepResult runCondition(CombinationTable& table, const ConditionDef& def, const FilterSettings& settings,
@@ -33,9 +36,6 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 // the keep choice and the tolerance count; one undo copy for the whole step. Refused before
 // anything changes when a ticked condition cannot run or the tolerance count is not valid.
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env);
-// The same over a registry given directly (indexed by k).
-StepResult runIntegrated(CombinationTable& table, const std::vector<const ConditionDef*>& registry,
-                         const FilterSettings& settings, const ConditionEnv& env);
 
 // The undo copy every step takes before it removes rows (`preunslt` := `unslt`); filters built
 // on the engine outside this file (the super filters) take it the same way.
@@ -54,15 +54,16 @@ void invertLast(CombinationTable& table);
 bool toggleRow(CombinationTable& table, int row);
 
 // The values of condition `k` for every row, as the export writes them (the table's `canshu`
-// keeps them, as after a step). Empty when the condition is not available or cannot be computed.
+// keeps them, as after a step). Empty when the condition has no value column or cannot be computed.
 std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
                                     const ConditionEnv& env);
 
 // The message for a condition that cannot run as the ticks stand; empty when it can.
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings);
 
-// The tolerance count the integrated filter compares with; nullopt (with `message`) when the
-// switch is on and the count is not a whole number from 0 to the number of conditions.
+// The tolerance count the integrated filter compares with: a number rounded half to even, from 0
+// to kToleranceLimit; nullopt (with `message`, which names that range) when the switch is on and
+// the count is anything else.
 std::optional<int> toleranceThreshold(const FilterSettings& settings, QString* message = nullptr);
 
 }  // namespace velmora::filter

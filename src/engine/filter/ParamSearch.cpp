@@ -6,38 +6,11 @@
 
 #include "store/Schemas.h"
 #include "domain/VbRules.h"
-#include "engine/filter/Conditions.h"
 #include "engine/history/DrawStats.h"
 
 namespace velmora {
 
 namespace {
-
-// Which statistic fills which condition's boxes, by period drop-down number, as the condition
-// registry gives them (the consecutive-pair condition is filled from Lnum, the statistic it tests).
-const std::vector<ParamSearchRow>& searchRows() {
-  struct Table {
-    std::vector<QByteArray> texts;  // keeps the rows' texts alive
-    std::vector<ParamSearchRow> rows;
-  };
-  static const Table table = [] {
-    Table t;
-    std::vector<const filter::ConditionDef*> defs;
-    for (const filter::ConditionDef& d : filter::conditions())
-      if (d.searchIndex >= 0 && !d.historyColumn.isEmpty()) defs.push_back(&d);
-    std::sort(defs.begin(), defs.end(), [](auto* a, auto* b) { return a->searchIndex < b->searchIndex; });
-    t.texts.reserve(defs.size() * 4);
-    for (const filter::ConditionDef* d : defs) {
-      auto keep = [&t](const QString& text) {
-        t.texts.push_back(text.toUtf8());
-        return t.texts.back().constData();
-      };
-      t.rows.push_back({d->searchIndex, keep(d->caption), keep(d->historyColumn), keep(d->boxes), keep(d->initialCount)});
-    }
-    return t;
-  }();
-  return table.rows;
-}
 
 // The values of one column over the draws with Idx > start, in draw order.
 std::vector<qint64> periodValues(const FigHistory& h, const HistColumn& c, int start) {
@@ -70,14 +43,14 @@ QString boundText(double v) {
   return s;
 }
 
-void fillOne(const FigHistory& h, const ParamSearchRow& row, SearchMode mode, int percent, int start,
+void fillOne(const FigHistory& h, const filter::ConditionDef& def, SearchMode mode, int percent, int start,
              ConditionBoxes& boxes, std::vector<int>& skipped) {
-  const std::optional<HistColumn> column = histColumn(QString::fromUtf8(row.column));
+  const std::optional<HistColumn> column = histColumn(def.historyColumn);
   if (!column) return;
   if (mode == SearchMode::ValueList) {
     const std::optional<qint16> count = countFromBox(boxes.count);
     if (!count) {
-      skipped.push_back(row.index);
+      skipped.push_back(def.index);
       return;
     }
     boxes.list = FillHotValues(h, *count, *column, start);
@@ -91,7 +64,12 @@ void fillOne(const FigHistory& h, const ParamSearchRow& row, SearchMode mode, in
 
 void fillAll(const FigHistory& h, SearchMode mode, int percent, int start, SearchBoxes& boxes,
              std::vector<int>& skipped) {
-  for (const ParamSearchRow& row : searchRows()) fillOne(h, row, mode, percent, start, boxes[row.index], skipped);
+  for (const filter::ConditionDef& def : filter::conditions())
+    if (def.searchable()) fillOne(h, def, mode, percent, start, boxes[static_cast<size_t>(def.index)], skipped);
+}
+
+int percentFor(const SearchSettings& settings) {
+  return settings.mode == SearchMode::Average ? spreadPercent(settings.percentText) : 0;
 }
 
 }  // namespace
@@ -142,24 +120,20 @@ int spreadPercent(const QString& text) {
 
 std::optional<qint16> countFromBox(const QString& text) { return roundToInt16(leadingNumber(text)); }
 
-std::span<const ParamSearchRow> paramSearchTable() { return searchRows(); }
-
-const ParamSearchRow* paramSearchRow(int index) {
-  for (const ParamSearchRow& row : searchRows())
-    if (row.index == index) return &row;
-  return nullptr;
-}
-
-std::vector<int> paramSearch(const FigHistory& history, int index, int k, const SearchSettings& settings,
+std::vector<int> paramSearch(const FigHistory& history, int condition, int k, const SearchSettings& settings,
                              SearchBoxes& boxes) {
   std::vector<int> skipped;
-  const int start = periodStart(history, k);
-  const int percent = settings.mode == SearchMode::Average ? spreadPercent(settings.percentText) : 0;
-  if (index == kSearchAllIndex) {
-    fillAll(history, settings.mode, percent, start, boxes, skipped);
-  } else if (const ParamSearchRow* row = paramSearchRow(index)) {
-    fillOne(history, *row, settings.mode, percent, start, boxes[index], skipped);
-  }
+  if (condition < 0 || condition >= filter::kConditionCount) return skipped;
+  const filter::ConditionDef& def = filter::condition(condition);
+  if (def.searchable())
+    fillOne(history, def, settings.mode, percentFor(settings), periodStart(history, k),
+            boxes[static_cast<size_t>(condition)], skipped);
+  return skipped;
+}
+
+std::vector<int> paramSearchAll(const FigHistory& history, int k, const SearchSettings& settings, SearchBoxes& boxes) {
+  std::vector<int> skipped;
+  fillAll(history, settings.mode, percentFor(settings), periodStart(history, k), boxes, skipped);
   return skipped;
 }
 

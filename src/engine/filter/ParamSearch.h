@@ -2,10 +2,10 @@
 #include <QString>
 #include <array>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "domain/FigHistory.h"
+#include "engine/filter/Conditions.h"
 
 namespace velmora {
 
@@ -62,37 +62,23 @@ struct ConditionBoxes {
   QString list;
 };
 
-// The period drop-downs are numbered 0..26; element 20 searches every condition at once.
-inline constexpr int kSearchAllIndex = 20;
-inline constexpr int kSearchIndexCount = 27;
-
-// One condition the search can fill, by the number of its period drop-down.
-struct ParamSearchRow {
-  int index;             // period drop-down (Combo1 element)
-  const char* caption;   // the condition's option button caption
-  const char* column;    // the history statistic it is filled from
-  const char* boxes;     // its text-box array
-  const char* countText; // what its count box shows when the window opens
-};
-
-// The 26 conditions with a history statistic, by drop-down number (20 is not among them).
-std::span<const ParamSearchRow> paramSearchTable();
-const ParamSearchRow* paramSearchRow(int index);
-
-// Boxes of every searchable condition, by drop-down number; element 20 is not used.
-using SearchBoxes = std::array<ConditionBoxes, kSearchIndexCount>;
+// Boxes of every condition, by condition index (kConditionCount of them); the search fills those
+// of the conditions with a history statistic and leaves the others as they are.
+using SearchBoxes = std::array<ConditionBoxes, filter::kConditionCount>;
 
 struct SearchSettings {
   SearchMode mode = SearchMode::Range;
   QString percentText = QStringLiteral("100");  // the average mode's spread box
 };
 
-// A period chosen in drop-down `index` (k = its item data, the last k draws, 0 for all): fills
-// that condition's bounds or list, or every condition's for index 20, from the one period.
-// Returns the drop-down numbers of the conditions skipped because their count box did not hold
-// a 16-bit number (their list keeps its text). An index outside 0..26 does nothing.
-std::vector<int> paramSearch(const FigHistory& history, int index, int k, const SearchSettings& settings,
+// A period chosen in a condition's period list (k = its item data, the last k draws, 0 for all):
+// fills condition `condition`'s bounds or list from its statistic; a condition without one (or an
+// index outside the table) is left alone. Returns the conditions skipped because their count box
+// did not hold a 16-bit number (their list keeps its text).
+std::vector<int> paramSearch(const FigHistory& history, int condition, int k, const SearchSettings& settings,
                              SearchBoxes& boxes);
+// The period list "所有参数检索": every condition with a statistic, from the one period.
+std::vector<int> paramSearchAll(const FigHistory& history, int k, const SearchSettings& settings, SearchBoxes& boxes);
 
 // What the filter window does as it opens: every condition's bounds (minimum and maximum) and
 // value list over the whole history.

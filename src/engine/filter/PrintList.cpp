@@ -46,6 +46,13 @@ QStringList rotePrintLines(const QStringList& roteLines, int lineCount, int perL
   return printLines(n, perLine, issue, when, [&roteLines](qsizetype i) { return roteLines[i] + QStringLiteral("  "); });
 }
 
+QStringList printedDocumentLines(const QStringList& fileLines) {
+  if (fileLines.size() < 2) return fileLines;
+  QStringList out = {fileLines.last(), fileLines.first(), QString()};
+  out += fileLines.mid(1, fileLines.size() - 2);
+  return out;
+}
+
 QString printTimeLine(const QDateTime& when) {
   const QLocale chinese(QLocale::Chinese, QLocale::China);
   return QStringLiteral("打印时间:") + chinese.toString(when.date(), QLocale::ShortFormat) + ' ' +

@@ -20,6 +20,10 @@ QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, c
 QStringList rotePrintLines(const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                            const QDateTime& when);
 
+// The same text as printed on paper: the time line first, then the issue header, a blank line and
+// the printed lines ("Print.txt" keeps the time line last).
+QStringList printedDocumentLines(const QStringList& fileLines);
+
 // "打印时间:" with the date and time in the Chinese form.
 QString printTimeLine(const QDateTime& when);
 

@@ -26,8 +26,8 @@ void forEachBoxColumn(Settings& s, F f) {
     f(d.listColumn, SavedIn::ValueListMode, s.givenNumbers);
     f(d.highColumn, SavedIn::RangeMode, b[2]);
     f(d.lowColumn, SavedIn::RangeMode, b[3]);
-    f(kCountLowColumn, SavedIn::BothModes, b[0]);
-    f(kCountHighColumn, SavedIn::BothModes, b[1]);
+    f(d.countLowColumn, SavedIn::BothModes, b[0]);
+    f(d.countHighColumn, SavedIn::BothModes, b[1]);
   }
   f(kTolerancePercentColumn, SavedIn::BothModes, s.tolerancePercent);
   f(kToleranceCountColumn, SavedIn::BothModes, s.toleranceCount);

@@ -136,7 +136,8 @@ std::vector<WheelMenuEntry> probeWheelMenu(WheelKind kind, int chosen, int banke
     } catch (const std::exception&) {
       continue;  // an unreadable table is offered like a missing one: not at all
     }
-    e.enabled = e.rows > 0;
+    // A table that is there is offered with its count, also when it holds no ticket ("共计0注").
+    e.enabled = true;
     if (e.enabled) e.caption = probedCaption(kind, defs[i], chosen, bankers, e.rows);
   }
   return out;

@@ -15,10 +15,6 @@ struct FigHistory;
 
 namespace velmora::prize {
 
-// The five-number tables a prize check reads.
-inline const QStringList kCheckedTables = {QStringLiteral("zuhe"), QStringLiteral("zuheMoban"),
-                                           QStringLiteral("zuheRote"), QStringLiteral("zuheRead")};
-
 using velmora::numberMask;
 
 // The rows of one five-number table as the check and its window use them, in `idx` order. A row

@@ -10,6 +10,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "domain/VbRules.h"
+#include "engine/filter/FilterModes.h"
 
 namespace velmora::prize {
 
@@ -17,12 +18,10 @@ namespace {
 
 const QString kReportEnd = QStringLiteral("兑奖.txt");
 
+// How the checked table's combinations were made, as the mode that checks it says.
 QString methodLine(const QString& table) {
-  if (table == QLatin1String("zuhe")) return QStringLiteral("组号方式:复选/胆拖组合缩水");
-  if (table == QLatin1String("zuheRote")) return QStringLiteral("组号方式:旋转矩阵组合缩水");
-  if (table == QLatin1String("zuheRead")) return QStringLiteral("组号方式:调用文本组合缩水");
-  if (table == QLatin1String("zuheMoban")) return QStringLiteral("组号方式:组号模版组合缩水");
-  return {};
+  const filter::FilterMode* mode = filter::prizeQueryMode(table);
+  return mode ? mode->method : QString();
 }
 
 QString comboText(const quint8* numbers) {

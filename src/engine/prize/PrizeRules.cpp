@@ -93,7 +93,7 @@ QString storeAmounts(const QString& profile, bool specialGame, const QStringList
     const auto amount = parseAmount(texts[k - 1]);
     if (!amount) {
       if (badLevel) *badLevel = k;
-      return QStringLiteral("第%1级的单注中奖金额应为0到%2之间的整数,请改正后再确定.").arg(k).arg(kMaxAmount);
+      return QStringLiteral("第%1级的单注中奖金额“%2”不是整数.\r%3").arg(k).arg(texts[k - 1], kAmountErrorText);
     }
     entries.append({levelSection(specialGame, k), QStringLiteral("Money"), QString::number(*amount)});
   }

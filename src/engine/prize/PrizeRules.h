@@ -52,6 +52,10 @@ void storeRank(const QString& profile, int k, const QString& choice);
 // zeros allowed but not needed.
 std::optional<qint32> parseAmount(const QString& text);
 
+// What a refused amount says, under the title kAmountErrorTitle, after naming the level and its text.
+inline const QString kAmountErrorText = QStringLiteral("输入奖金额应为7位,不足应用'0'补齐7位!");
+inline const QString kAmountErrorTitle = QStringLiteral("Error");
+
 // Checks every level's amount text first and stores all of them together, or none. Returns an
 // empty text on success; otherwise the message for the player, and `badLevel` (when given) the
 // first level whose text is not an amount (0 when the texts were fine but could not be stored).

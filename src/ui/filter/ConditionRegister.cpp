@@ -21,11 +21,14 @@ namespace {
 
 constexpr int kRowSpacing = 2;
 
+// The period list "所有参数检索" is `Combo1`(20); the conditions' own lists take the other slots.
+constexpr int kAllPeriodSlot = 20;
+
 // The conditions with a row of their own, top to bottom (自定区间 has its row below the frames).
 std::vector<int> rowConditions() {
   std::vector<int> out;
-  for (int k = 0; k < kConditionCount; ++k)
-    if (k != kCustomIntervalCondition) out.push_back(k);
+  for (const ConditionDef& d : conditions())
+    if (d.shape != ConditionShape::CustomInterval) out.push_back(d.index);
   return out;
 }
 
@@ -54,10 +57,11 @@ QHBoxLayout* boxPairRow(QWidget* row, int height, QLineEdit* first, const QStrin
   return l;
 }
 
-QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
+QComboBox* periodList(int slot, const QString& accessible, QWidget* parent) {
   auto* c = new QComboBox(parent);
-  c->setObjectName(QStringLiteral("Combo1_%1").arg(index));
+  c->setObjectName(QStringLiteral("Combo1_%1").arg(slot));
   c->setAccessibleName(accessible);
+  c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
   for (const auto& [text, draws] : periodChoices()) c->addItem(text, draws);
   c->setPlaceholderText(QStringLiteral("所有期"));
   c->setCurrentIndex(-1);
@@ -67,6 +71,17 @@ QComboBox* periodList(int index, const QString& accessible, QWidget* parent) {
 // One box's boxes in the order of the search's SearchBoxes entry.
 std::array<QString, 4> texts(const std::array<QLineEdit*, 4>& b) {
   return {b[0]->text(), b[1]->text(), b[2]->text(), b[3]->text()};
+}
+
+}  // namespace
+
+namespace {
+
+// A condition's step button and its integrated tick show the same caption; a screen reader tells
+// them apart by what they do.
+void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& caption) {
+  step->setAccessibleName(caption + QStringLiteral(" 过滤"));
+  tick->setAccessibleName(caption + QStringLiteral(" 整合"));
 }
 
 }  // namespace
@@ -133,6 +148,7 @@ QWidget* ConditionRegister::buildRows() {
     buttons_[static_cast<size_t>(k)] = button;
     auto* tick = new QCheckBox(d.caption, area);
     tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
+    nameApart(button, tick, d.caption);
     tick->setFixedHeight(rowHeight);
     connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
     ticks_[static_cast<size_t>(k)] = tick;
@@ -166,10 +182,10 @@ QWidget* ConditionRegister::buildRows() {
     if (d.keyFilter)
       for (QLineEdit* e : b) filterKeys(e, conditionBoxAcceptsKey);
 
-    auto* period = periodList(d.searchIndex, d.caption + QStringLiteral("检索期数"), area);
+    auto* period = periodList(d.searchSlot, d.caption + QStringLiteral("检索期数"), area);
     period->setFixedHeight(rowHeight);
     connect(period, &QComboBox::activated, this,
-            [this, period, i = d.searchIndex](int item) { emit periodChosen(i, period->itemData(item).toInt()); });
+            [this, period, k](int item) { emit periodChosen(k, period->itemData(item).toInt()); });
     grid->addWidget(period, row, 3);
     ++row;
   }
@@ -191,20 +207,22 @@ QWidget* ConditionRegister::buildRows() {
 }
 
 QWidget* ConditionRegister::buildCustomRow() {
-  const ConditionDef& d = condition(kCustomIntervalCondition);
+  const ConditionDef& d = customIntervalCondition();
+  const int k = d.index;
   auto* row = new QWidget(this);
   auto* l = rowLayout(row);
   auto* button = new StepOption(d.caption, row);
   button->setObjectName(d.button);
-  connect(button, &StepOption::run, this, [this] { emit conditionRequested(kCustomIntervalCondition); });
-  buttons_[kCustomIntervalCondition] = button;
+  connect(button, &StepOption::run, this, [this, k] { emit conditionRequested(k); });
+  buttons_[static_cast<size_t>(k)] = button;
   auto* tick = new QCheckBox(d.caption, row);
-  tick->setObjectName(QStringLiteral("Check1_%1").arg(kCustomIntervalCondition));
+  tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
+  nameApart(button, tick, d.caption);
   connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
-  ticks_[kCustomIntervalCondition] = tick;
+  ticks_[static_cast<size_t>(k)] = tick;
 
   const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
-  auto& b = boxes_[kCustomIntervalCondition];
+  auto& b = boxes_[static_cast<size_t>(k)];
   b[0] = box(QStringLiteral("Text66_0"), QStringLiteral("区间个数下限"), row, narrow);
   b[1] = box(QStringLiteral("Text66_1"), QStringLiteral("区间个数上限"), row, narrow);
   // The interval's ends; the given numbers of 指定号码 take their place in value-list mode.
@@ -278,12 +296,14 @@ void ConditionRegister::buildQueryModeFrame() {
   spread_->setObjectName(QStringLiteral("Combo2"));
   spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
   spread_->setEditable(true);
+  // Its editor would otherwise be read out by the value it holds.
+  spread_->lineEdit()->setAccessibleName(spread_->accessibleName());
   spread_->addItems(spreadChoices());
   spread_->setCurrentText(QStringLiteral("100"));
   spread_->setEnabled(false);  // offered once the average query is chosen
-  auto* all = periodList(kSearchAllIndex, QStringLiteral("所有参数检索期数"), queryFrame_);
+  auto* all = periodList(kAllPeriodSlot, QStringLiteral("所有参数检索期数"), queryFrame_);
   connect(all, &QComboBox::activated, this,
-          [this, all](int item) { emit periodChosen(kSearchAllIndex, all->itemData(item).toInt()); });
+          [this, all](int item) { emit periodChosen(kAllConditions, all->itemData(item).toInt()); });
   auto* allLabel = new QLabel(QStringLiteral("所有参数检索"), queryFrame_);
   allLabel->setObjectName(QStringLiteral("Label14"));
   allLabel->setBuddy(all);
@@ -313,9 +333,9 @@ void ConditionRegister::showValueLists(bool on) {
   frame10_->setVisible(on);
   givenNumbers_->setVisible(on);
   intervalEnds_->setVisible(!on);
-  const ConditionDef& d = condition(kCustomIntervalCondition);
-  buttons_[kCustomIntervalCondition]->setText(d.captionFor(on));
-  ticks_[kCustomIntervalCondition]->setText(d.captionFor(on));
+  const ConditionDef& d = customIntervalCondition();
+  buttons_[static_cast<size_t>(d.index)]->setText(d.captionFor(on));
+  ticks_[static_cast<size_t>(d.index)]->setText(d.captionFor(on));
 }
 
 void ConditionRegister::tickChanged() {
@@ -362,19 +382,17 @@ void ConditionRegister::write(const FilterSettings& s) {
 
 velmora::SearchBoxes ConditionRegister::searchBoxes() const {
   velmora::SearchBoxes out;
-  for (const ConditionDef& d : conditions()) {
-    if (d.searchIndex < 0) continue;
-    const auto t = texts(boxes_[static_cast<size_t>(d.index)]);
-    out[static_cast<size_t>(d.searchIndex)] = {t[0], t[1], t[2], t[3]};
+  for (size_t k = 0; k < out.size(); ++k) {
+    const auto t = texts(boxes_[k]);
+    out[k] = {t[0], t[1], t[2], t[3]};
   }
   return out;
 }
 
 void ConditionRegister::putSearchBoxes(const velmora::SearchBoxes& in) {
-  for (const ConditionDef& d : conditions()) {
-    if (d.searchIndex < 0) continue;
-    const velmora::ConditionBoxes& src = in[static_cast<size_t>(d.searchIndex)];
-    auto& b = boxes_[static_cast<size_t>(d.index)];
+  for (size_t k = 0; k < in.size(); ++k) {
+    const velmora::ConditionBoxes& src = in[k];
+    auto& b = boxes_[k];
     for (auto [edit, text] : {std::pair{b[0], &src.low}, std::pair{b[1], &src.high}, std::pair{b[2], &src.count},
                               std::pair{b[3], &src.list}})
       if (edit->text() != *text) edit->setText(*text);
@@ -387,12 +405,13 @@ void ConditionRegister::fillFromHistory(const FigHistory& history) {
   putSearchBoxes(b);
 }
 
-void ConditionRegister::searchHistory(const FigHistory& history, int index, int draws) {
+void ConditionRegister::searchHistory(const FigHistory& history, int condition, int draws) {
   velmora::SearchBoxes b = searchBoxes();
   SearchSettings settings;
   settings.mode = topMode_->isChecked() ? SearchMode::ValueList : averageMode_->isChecked() ? SearchMode::Average : SearchMode::Range;
   settings.percentText = spread_->currentText();
-  paramSearch(history, index, draws, settings, b);
+  if (condition == kAllConditions) paramSearchAll(history, draws, settings, b);
+  else paramSearch(history, condition, draws, settings, b);
   putSearchBoxes(b);
 }
 

@@ -43,8 +43,10 @@ class ConditionRegister : public QWidget {
   // The boxes of every condition with a history column from the whole history (bounds from the
   // minimum and maximum, value lists from the most frequent values), as the window opens.
   void fillFromHistory(const FigHistory& history);
-  // A period chosen in `Combo1`(index): the last `draws` draws (0: all).
-  void searchHistory(const FigHistory& history, int index, int draws);
+  // A period chosen in the period list of condition `condition` (kAllConditions: "所有参数检索"):
+  // the last `draws` draws (0: all).
+  static constexpr int kAllConditions = -1;
+  void searchHistory(const FigHistory& history, int condition, int draws);
 
   StepOption* conditionButton(int k) const { return buttons_[static_cast<size_t>(k)]; }
   StepOption* integratedButton() const { return integrated_; }
@@ -55,7 +57,7 @@ class ConditionRegister : public QWidget {
   void conditionRequested(int k);
   void integratedRequested();
   void integratedRecordRequested();
-  void periodChosen(int index, int draws);
+  void periodChosen(int condition, int draws);
 
  private:
   QWidget* buildRows();

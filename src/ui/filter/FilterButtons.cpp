@@ -5,12 +5,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+
 namespace velmora::filter {
 
-StepOption::StepOption(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
-  // The window selects the button that ran itself; arrow keys moving through a group of
-  // exclusive buttons would otherwise click, and so run, every condition they pass.
-  setAutoExclusive(false);
+StepOption::StepOption(const QString& caption, QWidget* parent) : CommandOption(caption, parent) {
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (!mouseDown_) emit run();  // keyboard, accessibility press, click()
   });
@@ -31,7 +29,7 @@ void StepOption::markRun() {
 void StepOption::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     mouseDown_ = true;
-    QRadioButton::mousePressEvent(event);
+    CommandOption::mousePressEvent(event);
     emit run();
     return;
   }
@@ -42,7 +40,7 @@ void StepOption::mousePressEvent(QMouseEvent* event) {
 }
 
 void StepOption::mouseReleaseEvent(QMouseEvent* event) {
-  QRadioButton::mouseReleaseEvent(event);
+  CommandOption::mouseReleaseEvent(event);
   mouseDown_ = false;
 }
 

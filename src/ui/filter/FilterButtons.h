@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QRadioButton>
+
+#include "ui/widgets/CommandOption.h"
 #include <functional>
 
 class QEvent;
@@ -11,7 +13,7 @@ namespace velmora::filter {
 // An option button of the filter window that runs its command as soon as a mouse button goes
 // down on it (any button), and when the keyboard or an accessibility tool clicks it. A button
 // that records template steps leaves the right button to its context menu instead.
-class StepOption : public QRadioButton {
+class StepOption : public CommandOption {
   Q_OBJECT
  public:
   explicit StepOption(const QString& caption, QWidget* parent = nullptr);

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -49,6 +51,22 @@ class RemovedCellShade : public QIdentityProxyModel {
         QIdentityProxyModel::data(index, CombinationListModel::RemovedByHandRole).toBool())
       return QBrush(QColor(178, 178, 178));
     return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Paints a removed row's grey first cell also while the row is selected (the current row), where
+// the selection's highlight would hide it.
+class RemovedCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if ((option.state & QStyle::State_Selected) && index.data(CombinationListModel::RemovedByHandRole).toBool()) {
+      QStyleOptionViewItem unselected(option);
+      unselected.state &= ~QStyle::State_Selected;
+      QStyledItemDelegate::paint(painter, unselected, index);
+      return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
   }
 };
 
@@ -113,10 +131,11 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
       ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
       return;
     }
-    if (!table) {
-      ctx.prompter().message(QStringLiteral("还没有可以过滤的组合，请先排列组合。"), kTitle, MsgIcon::Warning);
+    if (!table && !mode.missingTableText.isEmpty()) {
+      ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
       return;
     }
+    if (!table) table = CombinationTable::fromTickets(mode.table, TicketList{});
   }
   FilterWindow window(ctx, mode, std::move(*table), parent);
   window.exec();
@@ -146,6 +165,19 @@ FilterWindow::~FilterWindow() {
   while (!children().isEmpty()) delete children().constFirst();
 }
 
+namespace {
+
+// The middle column is as wide as what it holds now (the super-filter panel included); it
+// scrolls only up and down.
+void fitMiddleColumn(QWidget* window) {
+  if (auto* middle = window->findChild<QScrollArea*>(QStringLiteral("middleScroll"))) {
+    middle->widget()->adjustSize();
+    middle->setMinimumWidth(middle->widget()->sizeHint().width() + middle->verticalScrollBar()->sizeHint().width());
+  }
+}
+
+}  // namespace
+
 void FilterWindow::buildWindow() {
   register_ = new ConditionRegister(this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
@@ -156,16 +188,35 @@ void FilterWindow::buildWindow() {
     BusyCursor busy;
     register_->searchHistory(ctx_.session.fig(), index, draws);
   });
+  // Built in reading order, which Tab follows: the list and its commands, the middle column, then
+  // the conditions (placed into their scroll area last, so that they come last).
+  QWidget* listArea = buildListArea();
+  // The middle column scrolls on a short screen (a laptop's 768 lines), keeping its width.
+  auto* middle = new QScrollArea(this);
+  middle->setObjectName(QStringLiteral("middleScroll"));
+  middle->setAccessibleName(QStringLiteral("过滤命令"));
+  middle->setFocusPolicy(Qt::NoFocus);
+  middle->setFrameShape(QFrame::NoFrame);
+  middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  middle->setWidgetResizable(true);
+  middle->setWidget(buildLeftColumn());
+  middle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("conditionScroll"));
+  scroll->setAccessibleName(QStringLiteral("过滤条件"));
+  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
   scroll->setWidget(register_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
 
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(buildListArea(), 2);
-  layout->addWidget(buildLeftColumn(), 0);
-  layout->addWidget(scroll, 5);
+  // The list takes the room the conditions do not need (the reasons of the all-rows view are long).
+  layout->addWidget(listArea, 1);
+  layout->addWidget(middle, 0);
+  layout->addWidget(scroll, 0);
+  fitMiddleColumn(this);
+  // The window opens on the list, so that a stray key changes no setting.
+  grid_->setFocus(Qt::OtherFocusReason);
   // As large as the conditions need, within the screen's work area.
   const QSize wanted(1720, 900);
   resize(screen() ? wanted.boundedTo(screen()->availableGeometry().size()) : wanted);
@@ -179,6 +230,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* shade = new RemovedCellShade(this);
   shade->setSourceModel(model_);
   grid_->setModel(shade);
+  grid_->setItemDelegate(new RemovedCellDelegate(grid_));
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
@@ -190,6 +242,8 @@ QWidget* FilterWindow::buildListArea() {
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setWordWrap(false);
+  // Tab leaves the list for the next control; the arrow keys move within it.
+  grid_->setTabKeyNavigation(false);
   connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
   // The keyboard toggles the current row as a click does.
   new EventHook(grid_, [this](QObject*, QEvent* e) {
@@ -218,7 +272,7 @@ QWidget* FilterWindow::buildListArea() {
   auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(&U)"), QStringLiteral("反选所有被滤掉的组合"), area);
   auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
   auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QString(), area);
+  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
   for (QPushButton* b : {invertLastCmd, invertAllCmd}) {
     paintFace(b, QColor(192, 255, 192));
     b->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -327,6 +381,7 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   delete panel_;
   panel_ = panel;
   if (panel_) panelHost_->layout()->addWidget(panel_);
+  fitMiddleColumn(this);
 }
 
 ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
@@ -338,9 +393,14 @@ void FilterWindow::relist(const StepResult& result) {
   }
   {
     BusyCursor busy;
-    model_->showRemaining(result.valueColumn);
     remainingView_->setChecked(true);
-    showCaption();
+    if (result.templateRelist) {
+      model_->showRemainingWithChoice();
+      setWindowTitle(templateListCaption(stored_->table().remainingCount()));
+    } else {
+      model_->showRemaining(result.valueColumn);
+      showCaption();
+    }
     stored_->changed();
   }
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "ui/widgets/BusyCursor.h"
@@ -27,8 +30,8 @@ namespace velmora {
 
 namespace {
 
-const QString kPrinterMissing = QStringLiteral("请您检查打印机是否正确安装并且无故障设置");
-const QString kPrinterTitle = QStringLiteral("打印机错误");
+const QString kPdfTitle = QStringLiteral("打印到PDF文件");
+const QString kPdfFilter = QStringLiteral("PDF文件(*.pdf)");
 
 // Fixed-width, so that the entries of the printed lines stand in columns.
 QFont listFont(int points) {
@@ -46,25 +49,61 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
   return b;
 }
 
+// Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and prints into it
+// through `print`; nothing when the player cancels.
+void printToPdf(const QString& folder, const std::function<void(QPrinter*)>& print) {
+  const QString path = Prompter::current().saveFile(kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")), kPdfFilter);
+  if (path.isEmpty()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  {
+    BusyCursor busy;
+    print(&printer);
+  }
+  if (!QFileInfo(path).isFile())
+    say(QStringLiteral("PDF文件 %1 无法写入。").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Warning);
+}
+
+// The preview of the printed text. It needs no printer: without one its print command writes a
+// PDF file, and a command of its own does that in any case.
+void showPreview(QWidget* parent, const QStringList& lines, const QString& folder, bool hasPrinter) {
+  const std::unique_ptr<QTextDocument> document = printDocument(printedDocumentLines(lines));
+  QPrinter printer(QPrinter::HighResolution);
+  if (!hasPrinter) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("Print.pdf")));
+  }
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setObjectName(QStringLiteral("printPreview"));
+  preview.setWindowTitle(QStringLiteral("打印预览"));
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [&document](QPrinter* p) { document->print(p); });
+  if (auto* tools = preview.findChild<QToolBar*>()) {
+    tools->addSeparator();
+    QAction* pdf = tools->addAction(QStringLiteral("存为PDF文件"));
+    pdf->setObjectName(QStringLiteral("savePdf"));
+    pdf->setToolTip(QStringLiteral("把打印内容存为PDF文件"));
+    QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &document, folder] {
+      printToPdf(folder, [&document](QPrinter* p) { document->print(p); });
+    });
+  }
+  preview.exec();
+}
+
 void printOut(QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
-  if (output.hasPrinter && output.hasPrinter()) {
-    const std::unique_ptr<QTextDocument> document = printDocument(lines);
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setObjectName(QStringLiteral("printPreview"));
-    preview.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&document](QPrinter* p) { document->print(p); });
-    preview.exec();
+  const bool hasPrinter = output.hasPrinter && output.hasPrinter();
+  if (!output.canPreview || output.canPreview()) {
+    showPreview(parent, lines, profileFolder, hasPrinter);
     return;
   }
+  // No preview: the text goes to "Print.txt", for the desktop's editor or the text window.
   const QString path = printTextPath(profileFolder);
   QString error;
   if (!writeGbkLines(path, lines, &error)) {
     say(QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
     return;
   }
-  say(kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
   const bool opened = output.openFile ? output.openFile(path) : openLocalFile(path);
   if (opened) return;
   FrmPrint window(path, parent);
@@ -75,6 +114,14 @@ void printOut(QWidget* parent, const QStringList& lines, const QString& profileF
 }  // namespace
 
 bool printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+bool previewAvailable() {
+  // Without a printer the preview lays the pages out for a PDF file; only a printer that cannot
+  // be set up at all leaves nothing to preview on.
+  QPrinter printer(QPrinter::HighResolution);
+  if (!printerAvailable()) printer.setOutputFormat(QPrinter::PdfFormat);
+  return printer.isValid();
+}
 
 void printTextBox(QTextEdit* box, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
@@ -89,7 +136,8 @@ void printTextBox(QTextEdit* box, QWidget* parent) {
   box->print(&printer);
 }
 
-FrmPrint::FrmPrint(const QString& textPath, QWidget* parent) : QDialog(parent) {
+FrmPrint::FrmPrint(const QString& textPath, QWidget* parent)
+    : QDialog(parent), folder_(QFileInfo(textPath).absolutePath()) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
   resize(792, 573);
@@ -138,7 +186,11 @@ void FrmPrint::chooseFont() {
 
 void FrmPrint::printText() {
   if (!hasPrinter_ || !hasPrinter_()) {
-    say(kPrinterMissing, kPrinterTitle, MsgIcon::Warning);
+    // No printer: the text (or its selected part) goes into a PDF file.
+    printToPdf(folder_, [this](QPrinter* p) {
+      if (box_->textCursor().hasSelection()) p->setPrintRange(QPrinter::Selection);
+      box_->print(p);
+    });
     return;
   }
   printTextBox(box_, this);

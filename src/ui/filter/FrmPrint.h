@@ -15,13 +15,16 @@ namespace velmora {
 
 // True when the system knows at least one printer.
 bool printerAvailable();
+// True when a print preview can be laid out (with a printer, or for a PDF file without one).
+bool previewAvailable();
 
 // Offers the print dialog for the text of the box (its selection when part of it is selected)
 // and prints it when the player confirms.
 void printTextBox(QTextEdit* box, QWidget* parent);
 
 // The print preview window: shows the printed list as "Print.txt" holds it, and lets the player
-// change its font, print all of it or the selected part, and copy the whole text.
+// change its font, print all of it or the selected part (into a PDF file when there is no
+// printer), and copy the whole text.
 class FrmPrint : public QDialog {
   Q_OBJECT
  public:
@@ -35,25 +38,27 @@ class FrmPrint : public QDialog {
   void printText();
   void copyAll();
 
+  QString folder_;  // where a PDF file is suggested when there is no printer
   QTextEdit* box_ = nullptr;
   QMenu* popup_ = nullptr;
   std::function<bool()> hasPrinter_ = printerAvailable;
 };
 
-// How a printed list leaves the program: the printer check and the desktop's opener of the text
-// file; tests replace them.
+// How a printed list leaves the program: the printer check, the desktop's opener of the text
+// file and whether a preview can be made; tests replace them.
 struct PrintOutput {
   std::function<bool()> hasPrinter = printerAvailable;
   std::function<bool(const QString&)> openFile;  // the desktop's handler when empty
+  std::function<bool()> canPreview = previewAvailable;
 };
 
 // The printed list as a document for the printer: one paragraph a line, in a small fixed-width font.
 std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 
 // Prints the listed combinations (five or six numbers a row, as `rows` holds them) for the issue
-// `issue`: through the print preview and the printer when there is one, otherwise as
-// "Print.txt" in the profile folder, opened with the desktop's handler or, failing that, in the
-// print preview window.
+// `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
+// where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
+// desktop's handler or, failing that, in the print preview window.
 void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output = {});
 

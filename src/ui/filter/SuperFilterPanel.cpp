@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ui/widgets/CommandOption.h"
 #include "app/AppContext.h"
 #include "store/ErrorText.h"
 #include "app/Session.h"
@@ -35,6 +36,8 @@ bool isGrouped(SuperFilter id) { return id == SuperFilter::GroupedKeep || id == 
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(name);
+  // Enter in a box of the window must not press a command (the template button empties the template).
+  b->setAutoDefault(false);
   return b;
 }
 
@@ -60,11 +63,8 @@ SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, Stor
   for (size_t i = 0; i < superFilters().size(); ++i) {
     const SuperFilterDef& def = superFilters()[i];
     if (def.id == SuperFilter::TemplateMatch && !mode.templateFilter) continue;
-    auto* b = new QRadioButton(def.caption, frame);
+    auto* b = new CommandOption(def.caption, frame);
     b->setObjectName(def.button);
-    // Arrow keys only move the focus: in an exclusive group they would click, and so run, every
-    // filter they pass. The button that ran is the one shown selected.
-    b->setAutoExclusive(false);
     b->setToolTip(def.tip);
     b->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(b, &QAbstractButton::clicked, this, [this, &def, b] {
@@ -276,7 +276,9 @@ void SuperFilterPanel::browse(int position) {
     // A position without a step changes nothing; the label keeps what it showed.
     if (!step) return;
     FilterSettings settings = settingsNow();
-    description_->setText(browseTemplateStep(db, position, settings, params_));
+    const QString text = browseTemplateStep(db, position, settings, params_);
+    description_->setText(text);
+    description_->setAccessibleDescription(text);  // what a screen reader reads of the label
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
   } catch (const std::exception&) {
     // Browsing only shows; an unreadable step shows nothing new.

@@ -93,6 +93,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   for (int count : choices) {
     auto* option = new QRadioButton(QStringLiteral("%1数选中").arg(count), counts);
     option->setObjectName(QStringLiteral("Option%1_%2").arg(count).arg(i));
+    option->setAccessibleName(QStringLiteral("第%1级 %2数选中").arg(k).arg(count));  // the levels' pages name alike
     option->setChecked(level.matched == count);
     countLayout->addWidget(option);
     connect(option, &QRadioButton::clicked, this, [this, k, count] { prize::storeCount(profile_, special_, k, count); });
@@ -100,7 +101,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
 
   auto* rank = new QComboBox(page);
   rank->setObjectName(indexed("Combo1", i));
-  rank->setAccessibleName(QStringLiteral("奖项等级设定"));
+  rank->setAccessibleName(QStringLiteral("第%1级 奖项等级设定").arg(k));
   rank->setEditable(true);
   rank->setInsertPolicy(QComboBox::NoInsert);
   rank->addItems(prize::rankChoices());
@@ -115,7 +116,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
 
   auto* amount = new QLineEdit(QString::number(level.amount), page);
   amount->setObjectName(indexed("MaskEdBox1", i));
-  amount->setAccessibleName(QStringLiteral("单注中奖金额"));
+  amount->setAccessibleName(QStringLiteral("第%1级 单注中奖金额").arg(k));
   amount->setMaxLength(7);
   amount->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), amount));
   amounts_.push_back(amount);
@@ -137,6 +138,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
     specialFrame->setObjectName(indexed("Frame2", i));
     auto* check = new QCheckBox(QStringLiteral("特别号选中"), specialFrame);
     check->setObjectName(indexed("Check1", i));
+    check->setAccessibleName(QStringLiteral("第%1级 特别号选中").arg(k));
     check->setChecked(level.special == 1);
     // The level number fixes whether the special number is asked for; the box only shows it.
     check->setEnabled(false);
@@ -163,7 +165,7 @@ void FrmPrize::confirm() {
     accept();
     return;
   }
-  prompter_.message(error, kCaption, MsgIcon::Warning);
+  prompter_.message(error, bad > 0 ? prize::kAmountErrorTitle : kCaption, MsgIcon::Warning);
   if (bad > 0) {
     tabs_->setCurrentIndex(bad - 1);
     amounts_[static_cast<size_t>(bad - 1)]->setFocus();

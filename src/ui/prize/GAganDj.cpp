@@ -202,6 +202,9 @@ void GAganDj::buildWindow() {
   for (QLineEdit* box : {boughtPage_, filteredPage_}) box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000"));
   auto* boughtPageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), this);
   auto* filteredPageCmd = commandButton("Command2", QStringLiteral("翻页(&U)"), this);
+  // The two page commands look alike; a screen reader names the list each one pages.
+  boughtPageCmd->setAccessibleName(QStringLiteral("投注组合翻页"));
+  filteredPageCmd->setAccessibleName(QStringLiteral("被过滤组合翻页"));
   auto* sort = commandButton("Command1", QStringLiteral("中奖排序(&A)"), this);
   auto* leave = commandButton("cmdQut", QStringLiteral("添加到盈亏报告并返回(&E)"), this);
   leave->setToolTip(QStringLiteral("返回主页面"));

@@ -23,7 +23,7 @@ class PrizeCommands : public QObject {
   void showRules();
   // The report viewer: modal from the menu, beside the main window from the toolbar.
   void showReports(bool modal);
-  // The prize check of "zuhe", "zuheRote", "zuheRead" or "zuheMoban" against the newest draw.
+  // The prize check of a five-number table (the table of a mode's prize query) against the newest draw.
   void checkTable(const QString& table);
 
   QPointer<FrmPrize> rulesWindow() const { return rules_; }

@@ -6,6 +6,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include "ui/widgets/CommandOption.h"
+
 namespace velmora {
 
 namespace {
@@ -13,45 +15,34 @@ namespace {
 // What an accessibility tool sees of a number button: a check box named by its number, checked
 // while the number is chosen. Its press and toggle actions click the button, so the program's own
 // handling runs; a third action asks for the banker choice.
-class NumberButtonAccessible final : public QAccessibleWidget {
+class NumberButtonAccessible final : public ClickingButtonAccessible {
  public:
-  explicit NumberButtonAccessible(NumberButton* b) : QAccessibleWidget(b, QAccessible::CheckBox) {}
+  explicit NumberButtonAccessible(NumberButton* b) : ClickingButtonAccessible(b, QAccessible::CheckBox) {}
 
-  NumberButton* button() const { return static_cast<NumberButton*>(widget()); }
+  NumberButton* numberButton() const { return static_cast<NumberButton*>(widget()); }
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return button()->text();
     if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
-      return button()->isBanker() ? QStringLiteral("胆码") : button()->isChecked() ? QStringLiteral("拖码") : QString();
-    return QAccessibleWidget::text(t);
-  }
-
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.checkable = true;
-    s.checked = button()->isChecked();
-    return s;
+      return numberButton()->isBanker() ? QStringLiteral("胆码") : numberButton()->isChecked() ? QStringLiteral("拖码") : QString();
+    return ClickingButtonAccessible::text(t);
   }
 
   QStringList actionNames() const override {
-    if (!widget()->isEnabled()) return QAccessibleWidget::actionNames();
-    return QStringList{pressAction(), toggleAction(), NumberButton::bankerAction()} + QAccessibleWidget::actionNames();
+    QStringList names = ClickingButtonAccessible::actionNames();
+    if (widget()->isEnabled()) names.insert(2, NumberButton::bankerAction());
+    return names;
   }
 
   void doAction(const QString& action) override {
-    if (!widget()->isEnabled()) return;
-    if (action == pressAction() || action == toggleAction())
-      button()->click();
-    else if (action == NumberButton::bankerAction())
-      Q_EMIT button()->bankerToggleRequested();
+    if (widget()->isEnabled() && action == NumberButton::bankerAction())
+      Q_EMIT numberButton()->bankerToggleRequested();
     else
-      QAccessibleWidget::doAction(action);
+      ClickingButtonAccessible::doAction(action);
   }
 
   QStringList keyBindingsForAction(const QString& action) const override {
-    if (action == pressAction() || action == toggleAction()) return {QStringLiteral("Space")};
     if (action == NumberButton::bankerAction()) return {QStringLiteral("Menu"), QStringLiteral("Shift+F10")};
-    return QAccessibleWidget::keyBindingsForAction(action);
+    return ClickingButtonAccessible::keyBindingsForAction(action);
   }
 };
 

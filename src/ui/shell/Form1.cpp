@@ -195,20 +195,7 @@ void Form1::buildMenus() {
   item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
   windows->addAction(simulation_->listingAction());
   windows->addSeparator();
-  item(windows, "mnuzhInq", QStringLiteral("组合中奖查询(&I)"), true);
-  item(windows, "mnuRtInq", QStringLiteral("旋转组合查询(&X)"), true);
-  item(windows, "mnuTxInq", QStringLiteral("文本组合查询(&W)"), true);
-  item(windows, "mnuMbInq", QStringLiteral("模板中奖查询(&M)"), true);
-  item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
-  windows->addSeparator();
-  item(windows, "mnuCallfd", QStringLiteral("调用上次复选/胆拖 单式组合排列"), true);
-  item(windows, "mnuCallRote", QStringLiteral("调用上次旋转矩阵      组合排列"), true);
-  item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
-  windows->addSeparator();
-  item(windows, "mnuCallZhmb", QStringLiteral("调用组号模板功能"), true);
-  windows->addSeparator();
-  item(windows, "mnuRdtxt", QStringLiteral("读取组号文本过滤(&E)"), true);
-  item(windows, "mnuCatxt", QStringLiteral("调用已读文本过滤(&D)"), true);
+  addModeCommands(windows);
 
   QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
   simulation_->addCommands(control);
@@ -418,17 +405,31 @@ void Form1::wireListingAndPrizeCommands() {
   auto on = [this](const char* name, std::function<void()> run) {
     connect(action(name), &QAction::triggered, this, [run = std::move(run)] { run(); });
   };
-  const std::pair<const char*, const char*> recalls[] = {{"mnuCallfd", "GAganMb"},
-                                                         {"mnuCallZhmb", "GAganZhMb"},
-                                                         {"mnuCallRote", "GAganRoteMb"},
-                                                         {"mnuCatxt", "GAganRead"}};
-  for (const auto& [name, mode] : recalls) on(name, [this, mode] { listings_->recall(QString::fromLatin1(mode)); });
-  on("mnuRdtxt", [this] { listings_->mnuRdtxt_Click(); });
-  const std::pair<const char*, const char*> queries[] = {
-      {"mnuzhInq", "zuhe"}, {"mnuRtInq", "zuheRote"}, {"mnuTxInq", "zuheRead"}, {"mnuMbInq", "zuheMoban"}};
-  for (const auto& [name, table] : queries) on(name, [this, table] { prizes_->checkTable(QString::fromLatin1(table)); });
   on("meuPlc", [this] { prizes_->showRules(); });
   on("meuRepot", [this] { prizes_->showReports(true); });
+}
+
+void Form1::addModeCommands(QMenu* windows) {
+  const auto& modes = filter::filterModes();
+  auto add = [&](const filter::MenuCommand& c, std::function<void()> run) {
+    QAction* a = item(windows, c.objectName, c.caption, true);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  };
+  // The prize checks of the tables, then the six-number one, which has no window yet.
+  for (const filter::FilterMode& m : modes)
+    if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
+  item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
+  // The commands that open the modes, by their groups; the six-number recall closes the first.
+  int lastGroup = 0;
+  for (const filter::FilterMode& m : modes) lastGroup = std::max({lastGroup, m.recall.group, m.opener.group});
+  for (int group = 0; group <= lastGroup; ++group) {
+    windows->addSeparator();
+    for (const filter::FilterMode& m : modes) {
+      if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { listings_->open(m); });
+      if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { listings_->recall(m); });
+    }
+    if (group == 0) item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
+  }
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {

@@ -78,6 +78,8 @@ class Form1 : public QMainWindow {
   void buildStatusBar();
   void showPoolSize(int n);
   QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
+  // The prize queries and the commands that open the filter modes, as the mode table gives them.
+  void addModeCommands(QMenu* windows);
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
   void endProgram();

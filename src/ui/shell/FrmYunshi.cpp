@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
@@ -99,6 +100,8 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
     QFont small = dateAxis_[size_t(i)]->font();
     small.setPointSizeF(small.pointSizeF() * 0.75);
     dateAxis_[size_t(i)]->setFont(small);
+    // Thirteen dates side by side must not make the window wider than a laptop screen.
+    dateAxis_[size_t(i)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     axis->addWidget(dateAxis_[size_t(i)], 1);
   }
   curves->addLayout(axis, 4, 1);
@@ -194,7 +197,9 @@ FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
     options_[size_t(intBuyerType_)]->setChecked(true);
     chooseType(intBuyerType_);
   }
-  resize(900, 560);
+  // Its usual size, or less on a smaller screen, so that it opens whole over the main window.
+  const QSize usual(900, 560);
+  resize(screen() ? usual.boundedTo(screen()->availableGeometry().size() * 0.95) : usual);
   centreOnParentWhenShown(this);
 }
 

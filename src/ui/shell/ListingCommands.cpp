@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
+#include <stdexcept>
 
 #include "app/AppContext.h"
 #include "store/Database.h"
@@ -39,13 +40,14 @@ void ListingCommands::list(const ListingRequest& r) {
   }
   switch (r.kind) {
     case ListingRequest::Kind::Combinations:
-      generateAndOpen(QStringLiteral("GAgan"), [&] {
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations), [&] {
         // A multi-ticket batch that just ended is listed instead of the prediction's combinations.
         return r.multiTicketRows.empty() ? listCombinations(r.numbers, N) : listMultiTickets(r.multiTicketRows, N);
       });
       return;
     case ListingRequest::Kind::BankerDrag:
-      generateAndOpen(QStringLiteral("Gdanagan"), [&] { return BuildDantuo(r.bankers, r.numbers, N); });
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
+                      [&] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
     case ListingRequest::Kind::BankerDrag6:
@@ -54,9 +56,7 @@ void ListingCommands::list(const ListingRequest& r) {
   }
 }
 
-void ListingCommands::generateAndOpen(const QString& modeName, const std::function<Generated()>& generate) {
-  const filter::FilterMode* mode = filter::filterMode(modeName);
-  if (!mode) return;
+void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
@@ -68,12 +68,12 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     } else if (!db) {
       problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
     } else {
-      table = filter::CombinationTable::fromTickets(mode->table, generated.tickets);
+      table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
         filter::writeNewTable(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode->table, errorText(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, errorText(e));
       }
     }
   }
@@ -81,11 +81,26 @@ void ListingCommands::generateAndOpen(const QString& modeName, const std::functi
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
     return;
   }
-  launcher_(*mode, std::move(table), parent_);
+  launcher_(mode, std::move(table), parent_);
 }
 
-void ListingCommands::recall(const QString& modeName) {
-  if (const filter::FilterMode* mode = filter::filterMode(modeName)) launcher_(*mode, std::nullopt, parent_);
+void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }
+
+void ListingCommands::open(const filter::FilterMode& mode) {
+  switch (mode.opening) {
+    case filter::OpeningKind::ListRemaining:
+      recall(mode);
+      return;
+    case filter::OpeningKind::ReadTickets:
+      mnuRdtxt_Click();
+      return;
+    case filter::OpeningKind::GenerateCombinations:
+    case filter::OpeningKind::GenerateBankerDrag:
+    case filter::OpeningKind::ExpandWheel:
+      break;
+  }
+  // Their openings need what the selection or a wheel item hands over.
+  throw std::logic_error("a generating mode is opened through its listing, not by a menu command");
 }
 
 // ---------------------------------------------------------------- wheels
@@ -124,7 +139,7 @@ void ListingCommands::openWheel(WheelKind kind, const QString& code) {
   const std::vector<int> chosen = sel.selected();
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
-  generateAndOpen(QStringLiteral("GAganRote"),
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
                   [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
 }
 
@@ -147,13 +162,16 @@ void ListingCommands::mnuRdtxt_Click() {
     ask.message(imported.error, kImportTitle, MsgIcon::Warning);
     return;
   }
-  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
-  // A text without a ticket leaves the table read last, and the window shows that.
+  // A text without a ticket leaves the table read last as it is, and says so.
   if (imported.tickets.empty()) {
-    recall(QStringLiteral("GAganRead"));
+    QString text = QStringLiteral("文件 %1 中没有读出一注有效号码，上次读取的组号保持不变。").arg(path);
+    if (imported.skippedLines > 0) text += QLatin1Char('\n') + skippedLinesText(imported);
+    ask.message(text, kImportTitle, MsgIcon::Warning);
     return;
   }
-  generateAndOpen(QStringLiteral("GAganRead"), [&] { return Generated{std::move(imported.tickets), {}}; });
+  if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
+  generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ReadTickets),
+                  [&] { return Generated{std::move(imported.tickets), {}}; });
 }
 
 }  // namespace velmora

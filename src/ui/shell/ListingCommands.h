@@ -27,27 +27,30 @@ class ListingCommands : public QObject {
  public:
   ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher, QWidget* parent);
 
-  // Lists what a listing command asked for: "GAgan" for every five of the numbers (or the rows of a
-  // multi-ticket batch), "Gdanagan" for the bankers with the drags.
+  // Lists what a listing command asked for and opens the mode of that opening: every five of the
+  // numbers (or the rows of a multi-ticket batch), or the bankers with the drags.
   void list(const ListingRequest& request);
 
   // A wheel submenu with its items ("基本旋转矩阵(&R)" ...), owned by `owner`. Every opening probes
-  // which wheels exist for the current counts; an item expands its wheel into "zuheRote" and opens
-  // "GAganRote". The six-number items stay off: their window is not there yet.
+  // which wheels exist for the current counts; an item expands its wheel into the table of the
+  // wheel mode and opens it. The six-number items stay off: their window is not there yet.
   QMenu* wheelMenu(WheelKind kind, QWidget* owner);
   // What an opening of the submenu does (sorts the chosen numbers, then offers the wheels that fit).
   void probeWheels(WheelKind kind, QMenu* menu);
   void openWheel(WheelKind kind, const QString& code);
 
-  // "读取组号文本过滤(&E)": a ticket text into "zuheRead", then "GAganRead".
+  // "读取组号文本过滤(&E)": a ticket text into the table of the ticket-reading mode, then that mode.
   void mnuRdtxt_Click();
 
   // A recall: the mode opens on its table as the last use left it.
-  void recall(const QString& modeName);
+  void recall(const filter::FilterMode& mode);
+  // What a mode's menu command does: a recall for a mode that lists what remains, the ticket text
+  // for the reading mode. A generating mode has no menu command of its own (std::logic_error).
+  void open(const filter::FilterMode& mode);
 
  private:
   // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
-  void generateAndOpen(const QString& modeName, const std::function<Generated()>& generate);
+  void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
 
   AppContext& ctx_;
   SelectionController& selection_;

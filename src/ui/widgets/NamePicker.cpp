@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <exception>
@@ -26,6 +27,9 @@ NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   grid_ = new QTableWidget(this);
   grid_->setObjectName("MSFlexGrid1");
+  grid_->setAccessibleName(saves ? QStringLiteral("保存的选号") : QStringLiteral("保存的过滤设置"));
+  // Enter picks the current row, as a double-click picks the row clicked.
+  grid_->installEventFilter(this);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -78,6 +82,8 @@ void NamePicker::reload() {
   if (header.isEmpty()) {
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
   }
+  // The settings table names its one column in English; the player reads a Chinese heading.
+  if (mode_ == Mode::FilterSettings) header = QStringList{QStringLiteral("过滤设置名")};
   grid_->clear();
   grid_->setColumnCount(header.size());
   grid_->setHorizontalHeaderLabels(header);
@@ -106,6 +112,18 @@ void NamePicker::setWidths() {
 void NamePicker::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   setWidths();
+}
+
+bool NamePicker::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == grid_ && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      const int row = currentDataRow();
+      if (row >= 0) pickRow(row);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, e);
 }
 
 void NamePicker::showEvent(QShowEvent* e) {

@@ -42,6 +42,7 @@ class NamePicker : public QDialog {
  protected:
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   Database* database() const;

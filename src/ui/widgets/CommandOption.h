@@ -1,0 +1,35 @@
+#pragma once
+#include <QAccessibleWidget>
+#include <QRadioButton>
+
+class QAbstractButton;
+
+namespace velmora {
+
+// What an accessibility tool sees of a checkable button that runs a command when clicked: named by
+// its caption, checked as it shows, and both of its actions, press and toggle, click it, so the
+// program's own handling runs (Qt's own interface of an option would only toggle the mark).
+class ClickingButtonAccessible : public QAccessibleWidget {
+ public:
+  ClickingButtonAccessible(QAbstractButton* button, QAccessible::Role role);
+
+  QString text(QAccessible::Text t) const override;
+  QAccessible::State state() const override;
+  QStringList actionNames() const override;
+  void doAction(const QString& action) override;
+  QStringList keyBindingsForAction(const QString& action) const override;
+
+ protected:
+  QAbstractButton* button() const;
+};
+
+// An option button that runs a command when it is clicked (the filter window's conditions and
+// super filters); the one that ran last is shown selected. Arrow keys only move the focus past
+// it. Assistive tools see it through ClickingButtonAccessible.
+class CommandOption : public QRadioButton {
+  Q_OBJECT
+ public:
+  explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
+};
+
+}  // namespace velmora
