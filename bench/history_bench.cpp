@@ -78,7 +78,7 @@ static void BM_WholeReadOfHistoryText5000(benchmark::State& state) {
   for (auto _ : state) {
     test::ScriptedPrompter prompts;
     prompts.expectMessage(QString()).expectOpenFile(path);
-    if (!history::wholeRead(s)) state.SkipWithError("read failed");
+    if (!history::wholeRead(test::scriptedSeam(), s)) state.SkipWithError("read failed");
   }
   state.counters["draws"] = s.fig().intFigCount;
 }
@@ -97,7 +97,7 @@ static void BM_ManualEntryOnto5000(benchmark::State& state) {
   Session s;
   openWith5000Draws(s);
   for (auto _ : state) {
-    if (history::manualEntry(s, {"03", "07", "08", "09", "21"}) != history::EntryOutcome::Appended)
+    if (history::manualEntry(test::scriptedSeam(), s, {"03", "07", "08", "09", "21"}) != history::EntryOutcome::Appended)
       state.SkipWithError("entry failed");
     state.PauseTiming();
     history::deleteLastDraw(s);
@@ -128,11 +128,11 @@ static void BM_OpenProfileWith32767Draws(benchmark::State& state) {
   s.setUser(QStringLiteral("bench"));
   s.setPoolSize(22);
   prepareProfileFolder(s.strUser());
-  openProfileDatabases(s);
+  openProfileDatabases(test::scriptedSeam(), s);
   history::replaceHistory(s, historyDraws(kMaxDraws, 1000001));
   for (auto _ : state) {
     s.closeProfile();
-    if (!openProfileDatabases(s)) state.SkipWithError("open failed");
+    if (!openProfileDatabases(test::scriptedSeam(), s)) state.SkipWithError("open failed");
   }
   state.counters["draws"] = s.fig().intFigCount;
   // The quick check of the history database alone, the part that reads every page.

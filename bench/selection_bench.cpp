@@ -2,6 +2,7 @@
 
 #include "app/Session.h"
 #include "app/selection/SelectionController.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -13,7 +14,7 @@ static void BM_SimulationTick(benchmark::State& state) {
   Session session;
   session.setPoolSize(30);
   session.setUser("bench");
-  SelectionController c(session);
+  SelectionController c(session, test::scriptedSeam());
   c.initForWindow();
   c.seedRandom(1);
   c.selectAll();

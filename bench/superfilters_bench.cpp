@@ -12,9 +12,9 @@
 #include "app/filter/CombinationListModel.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/SuperFilters.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/SuperFilters.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;

@@ -14,6 +14,7 @@
 #include "app/Session.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -24,7 +25,7 @@ using namespace velmora::filter;
 static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) {
   test::TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   session.setUser(QStringLiteral("bench"));
   session.setPoolSize(30);
   QDir().mkpath(profileDir(session.strUser()));

@@ -1,19 +1,30 @@
 #pragma once
+#include <QString>
+#include <functional>
+
 #include "app/Prompter.h"
-#include "store/SettingsStore.h"
 
 namespace velmora {
 
 class Session;
 
+// Hands a written file (an export, a print file, the history text) to the desktop's program for
+// it; false when nothing could open it.
+using FileOpener = std::function<bool(const QString& path)>;
+
 // What every window and panel is handed instead of reaching for globals: the session it works on,
-// where it asks the player, and the settings store. Windows still to come (the filter window in
-// each mode, the prize check, the analysis windows) take it plus their own parameters.
+// where it asks the player, and how written files are opened. main() builds the one context of
+// the run; tests build theirs with the scripted prompter and a file opener that records.
 struct AppContext {
+  AppContext(Session& session, Prompter& prompter, FileOpener openFile = {})
+      : session(session), openFile(std::move(openFile)), prompter_(prompter) {}
+
   Session& session;
-  // The program's prompter; a test's scripted prompter installs itself there for its lifetime.
-  Prompter& prompter() const { return Prompter::current(); }
-  SettingsStore settings;
+  Prompter& prompter() const { return prompter_; }
+  FileOpener openFile;
+
+ private:
+  Prompter& prompter_;
 };
 
 }  // namespace velmora

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/filter/TemplateReplay.h"
+#include "engine/filter/TemplateReplay.h"
 #include "engine/filter/SavedSettings.h"
 #include "store/Database.h"
 #include "store/Paths.h"

@@ -33,20 +33,20 @@ class Prompter {
   // question or shows a message. Without a window system nothing is shown.
   virtual BusyToken busy() { return {}; }
 
-  // The prompter the program uses now. There is always one: installing nullptr restores the
-  // default, which the UI library sets at start-up.
+  // The prompter of the run, for main() to hand to the context and for test support; everything
+  // else asks through the prompter it is given. There is always one: installing nullptr restores
+  // the default, which main() sets at start-up.
   static Prompter& current();
   static void install(Prompter* prompter);
   static void setDefault(Prompter* prompter);
 };
 
 // Shorthands for the common cases.
-inline void say(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
-  Prompter::current().message(text, title, icon, MsgButtons::Ok);
+inline void say(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information) {
+  prompter.message(text, title, icon, MsgButtons::Ok);
 }
-inline bool confirm(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
-  const MsgAnswer a = Prompter::current().message(text, title, icon, MsgButtons::OkCancel);
+inline bool confirm(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
+  const MsgAnswer a = prompter.message(text, title, icon, MsgButtons::OkCancel);
   return a == MsgAnswer::Ok || a == MsgAnswer::Yes;
 }
-
 }  // namespace velmora

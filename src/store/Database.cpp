@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <string_view>
+
 #include "store/ErrorText.h"
 
 namespace velmora {
@@ -29,30 +32,58 @@ int primaryCode(const std::exception& e) {
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
   return sql ? (sql->getErrorCode() & 0xff) : -1;
 }
+
+// A file whose schema format is newer than this SQLite reads: SQLite gives it only the generic
+// error code, with this text.
+bool isUnsupportedFormat(const std::exception& e) {
+  return primaryCode(e) == SQLITE_ERROR && std::string_view(e.what()).find("unsupported file format") != std::string_view::npos;
+}
 }  // namespace
 
-QString describeDbError(const std::exception& e) {
-  QString cause;
+DbError dbError(const std::exception& e, const QString& path) {
+  DbError out;
+  out.path = path;
+  out.sqliteText = errorText(e);
   switch (primaryCode(e)) {
-    case SQLITE_READONLY: cause = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
+    case SQLITE_READONLY: out.cause = DbCause::ReadOnly; break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: cause = QStringLiteral("数据库文件已损坏"); break;
-    case SQLITE_FULL: cause = QStringLiteral("磁盘已满"); break;
+    case SQLITE_NOTADB: out.cause = DbCause::Damaged; break;
+    case SQLITE_ERROR:
+      if (isUnsupportedFormat(e)) out.cause = DbCause::UnsupportedFormat;
+      break;
+    case SQLITE_FULL: out.cause = DbCause::DiskFull; break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: cause = QStringLiteral("数据库文件正被其他程序使用"); break;
-    case SQLITE_CANTOPEN: cause = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
-    case SQLITE_IOERR: cause = QStringLiteral("读写磁盘出错"); break;
+    case SQLITE_LOCKED: out.cause = DbCause::Busy; break;
+    case SQLITE_CANTOPEN: out.cause = DbCause::CannotOpen; break;
+    case SQLITE_IOERR: out.cause = DbCause::DiskIo; break;
     case SQLITE_PERM:
-    case SQLITE_AUTH: cause = QStringLiteral("没有访问权限"); break;
+    case SQLITE_AUTH: out.cause = DbCause::NoPermission; break;
     default: break;
   }
-  const QString own = errorText(e);
-  return cause.isEmpty() ? own : QStringLiteral("%1(%2)").arg(cause, own);
+  return out;
+}
+
+QString DbError::message() const {
+  QString why;
+  switch (cause) {
+    case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
+    case DbCause::Damaged: why = QStringLiteral("数据库文件已损坏"); break;
+    case DbCause::UnsupportedFormat: why = QStringLiteral("数据库文件的格式无法识别（可能已损坏）"); break;
+    case DbCause::DiskFull: why = QStringLiteral("磁盘已满"); break;
+    case DbCause::Busy: why = QStringLiteral("数据库文件正被其他程序使用"); break;
+    case DbCause::CannotOpen: why = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
+    case DbCause::DiskIo: why = QStringLiteral("读写磁盘出错"); break;
+    case DbCause::NoPermission: why = QStringLiteral("没有访问权限"); break;
+    case DbCause::Other: why = QStringLiteral("数据库操作失败"); break;
+  }
+  QString out = why + QStringLiteral("：") + QDir::toNativeSeparators(path);
+  if (!sqliteText.isEmpty()) out += QStringLiteral("（%1）").arg(sqliteText);
+  return out;
 }
 
 bool isDamageError(const std::exception& e) {
   const int code = primaryCode(e);
-  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || isUnsupportedFormat(e);
 }
 
 QString quoteIdentifier(const QString& name) {
@@ -93,7 +124,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   } catch (const std::exception& e) {
     if (result)
       *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
-                 QStringLiteral("%1：%2").arg(path, describeDbError(e))};
+                 dbError(e, path).message()};
     return nullptr;
   }
 }
@@ -106,6 +137,11 @@ std::unique_ptr<Database> Database::create(const QString& path) {
 
 Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
 Database::~Database() = default;
+
+void Database::adoptConnection(std::unique_ptr<Database> fresh) {
+  db_ = std::move(fresh->db_);
+  path_ = fresh->path_;
+}
 
 void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
 
@@ -123,7 +159,7 @@ bool Database::quickCheck(QString* problem, const QStringList& tables) {
     }
     return true;
   } catch (const std::exception& e) {
-    if (problem) *problem = QStringLiteral("文件 %1 无法检查：%2").arg(path_, describeDbError(e));
+    if (problem) *problem = QStringLiteral("无法检查文件，") + dbError(e, path_).message();
   }
   return false;
 }
@@ -148,20 +184,35 @@ bool Database::hasColumn(const QString& table, const QString& column) {
 
 void Database::dropTableIfExists(const QString& table) { exec("DROP TABLE IF EXISTS " + quoteIdentifier(table)); }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db) : db_(db) {
+  if (sqlite3_get_autocommit(db_.raw().getHandle())) {
+    db_.exec("BEGIN IMMEDIATE");
+    return;
+  }
+  // Already inside a transaction (a load inside a command's write): a savepoint of its own.
+  // Connections may live on worker threads; names only need to differ within one connection.
+  static std::atomic<quint64> serial{0};
+  savepoint_ = QStringLiteral("nested_%1").arg(++serial);
+  db_.exec("SAVEPOINT " + savepoint_);
+}
 
 Transaction::~Transaction() {
-  if (!done_) {
-    try {
+  if (done_) return;
+  try {
+    if (savepoint_.isEmpty()) {
       db_.exec("ROLLBACK");
-    } catch (...) {
-      // Nothing more can be done from a destructor; the connection stays usable.
+    } else {
+      // Undoes this level only; the outer transaction goes on.
+      db_.exec("ROLLBACK TO " + savepoint_);
+      db_.exec("RELEASE " + savepoint_);
     }
+  } catch (...) {
+    // Nothing more can be done from a destructor; the connection stays usable.
   }
 }
 
 void Transaction::commit() {
-  db_.exec("COMMIT");
+  db_.exec(savepoint_.isEmpty() ? QStringLiteral("COMMIT") : "RELEASE " + savepoint_);
   done_ = true;
 }
 

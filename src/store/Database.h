@@ -51,6 +51,10 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   SQLite::Database& raw() { return *db_; }
+
+  // Goes on with `fresh`'s connection (a file made anew where a damaged one was), so that whoever
+  // holds this object uses the new file. No statement of the old connection may be alive.
+  void adoptConnection(std::unique_ptr<Database> fresh);
   const QString& path() const { return path_; }
 
   // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
@@ -73,7 +77,9 @@ class Database {
   QString path_;
 };
 
-// Scope guard: rolls back unless commit() was called.
+// Scope guard: rolls back unless commit() was called. Nests: inside another transaction on the
+// same connection it is a savepoint, whose rollback undoes only its own changes and whose commit
+// leaves them to the outer transaction.
 class Transaction {
  public:
   explicit Transaction(Database& db);
@@ -84,6 +90,7 @@ class Transaction {
 
  private:
   Database& db_;
+  QString savepoint_;  // empty for the outermost transaction
   bool done_ = false;
 };
 
@@ -119,11 +126,28 @@ class BulkInserter {
   qint64 written_ = 0;
 };
 
-// The cause of a failed database operation in the player's words (read-only file, damaged file,
-// full disk, locked file ...), followed by SQLite's own text.
-QString describeDbError(const std::exception& e);
+// Why a database operation failed, as the player is told.
+enum class DbCause { ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Other };
 
-// True when the failure means the file's content is damaged (not a database, malformed).
+// One failed database operation: its cause, the file it concerned and SQLite's own text. Every
+// command reports a database failure through message(), so the player always reads the cause in
+// Chinese and the file's path.
+struct DbError {
+  DbCause cause = DbCause::Other;
+  QString path;
+  QString sqliteText;
+
+  // "数据库文件已损坏：/…/filnum.mdb（database disk image is malformed）".
+  QString message() const;
+  bool damaged() const { return cause == DbCause::Damaged; }
+};
+
+// The error of a failure caught while working on the file at `path`.
+DbError dbError(const std::exception& e, const QString& path);
+inline QString dbErrorMessage(const std::exception& e, const Database& db) { return dbError(e, db.path()).message(); }
+
+// True when the failure means the file's content is damaged (not a database, malformed, a schema
+// format SQLite does not know).
 bool isDamageError(const std::exception& e);
 
 // Quotes an identifier for SQL ("[name]" style is not SQLite's own; double quotes are).

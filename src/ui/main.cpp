@@ -6,10 +6,11 @@
 #include "app/SingleInstance.h"
 #include "app/AppTitle.h"
 #include "app/AppContext.h"
-#include "store/ErrorText.h"
+#include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/QtCatalogue.h"
+#include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/QtPrompter.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   const bool unattended = qEnvironmentVariableIntValue("VELMORA_UNATTENDED") == 1;
   QtPrompter prompter;
   ConsolePrompter console;
-  Prompter::setDefault(unattended ? static_cast<Prompter*>(&console) : &prompter);
+  Prompter& chosen = unattended ? static_cast<Prompter&>(console) : prompter;
+  Prompter::setDefault(&chosen);
   if (unattended) {
     // Ends the run by itself after the given time, so scripts can start it and wait.
     const int ms = qEnvironmentVariableIntValue("VELMORA_EXIT_AFTER_MS");
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
   // must not wake that one's window.
   SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))));
   if (!guard.acquire()) {
-    say(shell::kSecondCopy, appTitle(), MsgIcon::Critical);
+    say(chosen, shell::kSecondCopy, appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();
     return 0;
   }
@@ -96,16 +98,16 @@ int main(int argc, char** argv) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(errorText(e)),
+    say(chosen, QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(dbError(e, dataDir()).message()),
         shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;
   }
 
   // The run's one session, handed to every window through the context.
   Session session;
-  AppContext context{session};
+  AppContext context{session, chosen, openLocalFile};
   int exitCode = 0;
-  auto* start = new Frmpre(session);
+  auto* start = new Frmpre(session, chosen);
   QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
     if (!enterMainWindow(context)) {
       exitCode = 1;

@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "support/ScriptedPrompter.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "ui/shell/Form1.h"
+#include "ui/widgets/OpenUrl.h"
 #include "app/shell/ProfileStore.h"
 #include "ui/shell/StartUp.h"
 #include "support/TestEnv.h"
@@ -33,7 +35,7 @@ class MainWindowTest : public QObject {
     env_ = std::make_unique<TestEnv>();
     templates::ensureTemplates();
     session_ = std::make_unique<Session>();
-    context_ = std::make_unique<AppContext>(AppContext{*session_});
+    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam(), openLocalFile);
     session().setUser(profile);
     session().setPoolSize(poolSize);
     if (!prepareProfileFolder(profile)) return false;

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -15,10 +17,14 @@
 #include "app/Session.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
+#include "engine/filter/FilterModes.h"
+#include "ui/filter/FilterWindow.h"
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
+#include "ui/shell/ListingCommands.h"
 #include "prize/PrizeFixture.h"
 #include "app/selection/SelectionController.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "MainWindowTest.h"
@@ -98,6 +104,23 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
   void cleanup() {
     setShippedDataDirOverride(QString());
     closeMainWindow();
+  }
+
+  // The listing commands are usable only while the main window's listing commands take them: once
+  // their taker is gone they go off at once, and a listing asked for from code reaches nothing.
+  void listingCommandsGoOffWithTheirTaker() {
+    test::ScriptedPrompter prompts;
+    for (int n : {9, 2, 12, 7, 1, 5}) click(n);
+    openMenu("mnuSl");
+    QVERIFY(get<QAction>("mnuLst")->isEnabled());
+    delete &form_->listings();
+    QVERIFY(!form_->selection().listingAvailable());
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    openMenu("mnuSl");
+    QVERIFY(!get<QAction>("mnuLst")->isEnabled());
+    form_->selection().listSelection(ListingRequest::Kind::Combinations);
+    QVERIFY(opened_.empty());
+    QVERIFY(prompts.allAnswered());
   }
 
   void listingsOfTheSelectionOpenTheirModesWithTheirRows() {
@@ -328,6 +351,52 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(int(opened_.size()), 1);
     QCOMPARE(stored("zuhe"), before);
     QVERIFY(prompts.allAnswered());
+  }
+
+  // Damage inside the pages of a combination table is found by the command that uses it: the
+  // rebuild is offered as at opening (in Chinese, with the cause and the file), the damaged copy is
+  // kept, and the profile works again: the same command, and a new listing, go through.
+  void damageFoundByACommandIsOfferedTheRebuild_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("afterRebuild");  // what the command says on the new file, if anything
+    QTest::addRow("listing") << "mnuLst" << QString();
+    QTest::addRow("prize check") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合");
+    QTest::addRow("recall") << "recall" << QStringLiteral("还没有可以过滤的组合");
+  }
+  void damageFoundByACommandIsOfferedTheRebuild() {
+    QFETCH(QString, command);
+    QFETCH(QString, afterRebuild);
+    test::ScriptedPrompter prompts;
+    typeDraw({"01", "02", "03", "04", "05"});
+    for (int n = 1; n <= 6; ++n) click(n);
+    openMenu("mnuSl");
+    get<QAction>("mnuLst")->trigger();
+    QCOMPARE(int(opened_.size()), 1);
+    const QString path = filnum().path();
+    QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+
+    prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+    if (!afterRebuild.isEmpty()) prompts.expectMessage(afterRebuild);
+    if (command == QLatin1String("recall"))
+      filter::openFilterWindow(*context_, *filter::filterMode(QStringLiteral("GAganMb")), std::nullopt, form_.get());
+    else
+      get<QAction>(command)->trigger();
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QVERIFY(prompts.shown()[0].contains(path));
+    QVERIFY(prompts.shown()[0].contains(QStringLiteral("malformed")));
+    const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(prompts.shown()[1].contains(kept[0]));
+    if (command == QLatin1String("mnuLst")) {
+      QCOMPARE(int(opened_.size()), 2);
+      QCOMPARE(opened_[1].storedRows, opened_[0].rows);
+    }
+
+    // Nothing more to say: the profile works on the new file.
+    const int shown = prompts.shown().size();
+    get<QAction>("mnuLst")->trigger();
+    QCOMPARE(opened_.back().storedRows, opened_[0].rows);
+    QCOMPARE(prompts.shown().size(), shown);
   }
 
   void prizeQueriesCheckTheirTables() {

@@ -122,7 +122,6 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
 
   void cleanup() {
     frmLstUrl::setPickerOverride({});
-    setLocalFileOpenerOverride({});
     closeMainWindow();
   }
 
@@ -219,10 +218,10 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     test::ScriptedPrompter prompts;
     QStringList opened;
     bool opens = true;
-    setLocalFileOpenerOverride([&](const QString& file) {
+    context_->openFile = [&](const QString& file) {
       opened << file;
       return opens;
-    });
+    };
     prompts.expectMessage(t::kEditTitle);
     get<QAction>("mnuEdit")->trigger();
     QVERIFY(prompts.allAnswered());

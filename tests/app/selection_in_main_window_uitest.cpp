@@ -24,6 +24,7 @@
 #include "ui/shell/Form1.h"
 #include "app/shell/ProfileStore.h"
 #include "ui/shell/StartUp.h"
+#include "ui/shell/ListingCommands.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -84,9 +85,13 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   NumberButton* number(int n) { return get<NumberButton>(QStringLiteral("Command1_%1").arg(n)); }
   QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
-  // Takes the listing requests, as the generation commands will.
+  // Sees the listing requests on their way to the main window's listing commands.
   void takeListings(std::function<void(const ListingRequest&)> take) {
-    connect(&form_->selection(), &SelectionController::listingRequested, this, take);
+    ListingCommands* listings = &form_->listings();
+    form_->selection().setListingHandler(listings, [take, listings](const ListingRequest& r) {
+      take(r);
+      listings->list(r);
+    });
   }
 
  private Q_SLOTS:

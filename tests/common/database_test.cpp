@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
 #include "store/Database.h"
 #include "app/ProfileTemplates.h"
@@ -58,6 +61,97 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
   auto q = db->prepare("SELECT group_concat(v) FROM t");
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getString(), "2");
+}
+
+// A transaction opened inside another (a table loaded inside a command's write) is a savepoint:
+// its rollback undoes only its own changes, its commit leaves them to the outer transaction, and
+// the outer rollback undoes everything.
+TEST(Database, TransactionsNest) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/n.db");
+  db->exec("CREATE TABLE t (v INTEGER)");
+  auto values = [&db] {
+    auto q = db->prepare("SELECT coalesce(group_concat(v), '') FROM (SELECT v FROM t ORDER BY v)");
+    return q.executeStep() ? q.getColumn(0).getString() : std::string("?");
+  };
+  {
+    Transaction outer(*db);
+    db->exec("INSERT INTO t VALUES (1)");
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (2)");
+    }  // rolled back alone
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (3)");
+      {
+        Transaction innermost(*db);
+        db->exec("INSERT INTO t VALUES (4)");
+        innermost.commit();
+      }
+      inner.commit();
+    }
+    EXPECT_EQ(values(), "1,3,4");
+    outer.commit();
+  }
+  EXPECT_EQ(values(), "1,3,4");
+  {
+    Transaction outer(*db);
+    db->exec("INSERT INTO t VALUES (5)");
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (6)");
+      inner.commit();
+    }
+  }  // the outer rollback takes the committed inner level with it
+  EXPECT_EQ(values(), "1,3,4");
+  // The connection is back in autocommit: a new transaction is an outermost one again.
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (7)");
+    tx.commit();
+  }
+  EXPECT_EQ(values(), "1,3,4,7");
+}
+
+// Every database failure reads the same way: the cause in Chinese, the file's path, SQLite's text.
+TEST(DbError, NamesTheCauseAndTheFile) {
+  test::TestEnv env;
+  const QString path = env.root() + "/e.db";
+  {
+    auto db = Database::create(path);
+    db->exec("CREATE TABLE t (v INTEGER)");
+  }
+  auto readOnly = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_NE(readOnly, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> fails;
+    DbCause cause;
+    QString causeText;
+  };
+  const std::vector<Case> cases = {
+      {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (1)"); }, DbCause::ReadOnly,
+       "只读"},
+      {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "数据库操作失败"},
+      {"a failure of the program's own", [] { throw std::runtime_error("rows of another width"); }, DbCause::Other,
+       "数据库操作失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fails();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+      const DbError error = dbError(e, path);
+      EXPECT_EQ(error.cause, c.cause);
+      const QString message = error.message();
+      EXPECT_TRUE(message.contains(c.causeText)) << message.toStdString();
+      EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
+      EXPECT_TRUE(message.contains(QString::fromUtf8(e.what()))) << message.toStdString();
+      EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
+    }
+  }
 }
 
 TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {

@@ -33,7 +33,7 @@ class PrompterUiTest : public QObject {
     layout->addWidget(button);
     QString outcome;
     connect(button, &QPushButton::clicked, &window, [&] {
-      outcome = confirm(QStringLiteral("确实要删除吗?"), QStringLiteral("删除确认")) ? QStringLiteral("删除")
+      outcome = confirm(test::scriptedSeam(), QStringLiteral("确实要删除吗?"), QStringLiteral("删除确认")) ? QStringLiteral("删除")
                                                                                       : QStringLiteral("保留");
     });
     window.show();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <array>
+#include <stdexcept>
 #include <QElapsedTimer>
 
 #include "store/Database.h"
@@ -10,7 +12,7 @@
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -172,6 +174,58 @@ TEST(StoredTable, AnOlderTableGainsTheStateColumnsItLacksWhenLoaded) {
   EXPECT_EQ(std::vector<quint8>(t.numbers(0), t.numbers(0) + 5), (std::vector<quint8>{8, 7, 20, 21, 30}));
   EXPECT_TRUE(db->hasColumn("zuheMoban", "fliter"));
   EXPECT_TRUE(db->hasColumn("zuheMoban", "Errnum"));
+}
+
+// A table whose rows cannot be tickets is refused at load, naming the table and the fault; before,
+// a dropped number column listed 0 in its place, a mark of 7 counted the row as filtered out, and
+// text, out-of-range or repeated numbers were taken as they came.
+TEST(StoredTable, RowsThatCannotBeTicketsAreRefusedWithTheTableNamed) {
+  const struct Case {
+    const char* name;
+    const char* change;  // SQL run on a good table zuhe of two rows (idx 1: 1 2 3 24 30)
+    int poolSize;
+    const char* said;    // part of the refusal
+  } cases[] = {
+      {"dropped number column", "ALTER TABLE zuhe DROP COLUMN fig3", 30, "缺少号码列 fig3"},
+      {"mark of 7", "UPDATE zuhe SET unslt = 7 WHERE idx = 2", 30, "unslt 是 7"},
+      {"number stored as text", "UPDATE zuhe SET fig2 = '2a' WHERE idx = 1", 30, "fig2 不是整数（2a）"},
+      {"number above N", "UPDATE zuhe SET fig5 = 31 WHERE idx = 1", 30, "fig5 是 31，不在 1 至 30 之间"},
+      {"number above a smaller N", "", 28, "fig5 是 30，不在 1 至 28 之间"},
+      {"number 0", "UPDATE zuhe SET fig1 = 0 WHERE idx = 2", 30, "fig1 是 0"},
+      {"missing number", "UPDATE zuhe SET fig4 = NULL WHERE idx = 2", 30, "fig4 不是整数"},
+      {"repeated number", "UPDATE zuhe SET fig2 = 1 WHERE idx = 1", 30, "号码 1 出现了两次"},
+      {"view in the table's place",
+       "ALTER TABLE zuhe RENAME TO zuheOld; CREATE VIEW zuhe AS SELECT * FROM zuheOld", 30, "视图"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    auto db = filnum(env);
+    TicketList tickets;
+    for (const std::array<quint8, 5>& row : {std::array<quint8, 5>{1, 2, 3, 24, 30}, {4, 5, 6, 7, 8}})
+      tickets.append(row.data());
+    CombinationTable written = CombinationTable::fromTickets("zuhe", tickets);
+    writeNewTable(*db, written);
+    if (*c.change) db->exec(QString::fromUtf8(c.change));
+    EXPECT_TRUE(CombinationTable::present(*db, "zuhe"));
+    try {
+      CombinationTable::load(*db, "zuhe", c.poolSize);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      const QString said = QString::fromUtf8(e.what());
+      EXPECT_TRUE(said.contains(QStringLiteral("组合表 zuhe"))) << e.what();
+      EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << e.what();
+    }
+  }
+  // The same table as written loads.
+  test::TestEnv env;
+  auto db = filnum(env);
+  TicketList tickets;
+  const std::array<quint8, 5> row{1, 2, 3, 24, 30};
+  tickets.append(row.data());
+  CombinationTable written = CombinationTable::fromTickets("zuhe", tickets);
+  writeNewTable(*db, written);
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe", 30).rowCount(), 1);
 }
 
 TEST(SavedSettings, TheColumnsOfCanshuAndMobanKeepTheirNamesAndOrder) {

@@ -32,9 +32,10 @@
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -73,7 +74,7 @@ Idx remainingOf(const CombinationTable& t) {
 struct Profile {
   TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   Profile() {
     session.setUser(QStringLiteral("测试"));
     session.setPoolSize(30);
@@ -87,11 +88,11 @@ struct Profile {
   // The table written as a listing command writes it, then the window of `mode` over it.
   std::unique_ptr<FilterWindow> open(CombinationTable table, const QString& mode = QStringLiteral("GAganMb")) {
     writeNewTable(db(), table);
-    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
-    w->setFileOpener([this](const QString& path) {
+    ctx.openFile = [this](const QString& path) {
       opened << path;
       return true;
-    });
+    };
+    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
     w->show();
     return w;
   }
@@ -430,6 +431,35 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->storedTable().table().reason(2), QString());
   }
 
+  // A step whose write meets a damaged file gets the rebuild offered at opening; the rows as the
+  // window holds them then go into the new file, so the step is not lost.
+  void aStepWrittenOntoADamagedFileIsKeptThroughTheRebuild() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    const QString path = p.db().path();
+    QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+    auto* view = child<QTableView>(*w, "MSFlexGrid1");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    prompter.expectMessage(QStringLiteral("数据库文件已损坏"))
+        .expectMessage(QStringLiteral("已重建 filnum.mdb"))
+        .expectMessage(QStringLiteral("过滤结果已写入新建的数据库"));
+    w->storedTable().flush();
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QVERIFY(prompter.shown()[0].contains(path));
+    QCOMPARE(QDir(profileDir(p.session.strUser())).entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files).size(), 1);
+    QVERIFY(!w->storedTable().pending());
+    const CombinationTable stored = CombinationTable::load(p.db(), QStringLiteral("zuhe"));
+    QCOMPARE(stored.rowCount(), int(kRows.size()));
+    QCOMPARE(stored.reason(2), QString("手工删除"));
+    QCOMPARE(remainingOf(stored), remainingOf(w->storedTable().table()));
+    // Later steps are written as usual.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    QVERIFY(w->storedTable().flush());
+    QCOMPARE(CombinationTable::load(p.db(), QStringLiteral("zuhe")).reason(2), QString());
+    QCOMPARE(prompter.shown().size(), 3);
+  }
+
   // The template filter relists with its own caption (no double-click hint) and a "选择" column.
   void theTemplateFilterRelistsWithItsOwnCaption() {
     Profile p;
@@ -687,8 +717,36 @@ class FilterWindowTest : public QObject {
     const QString path = dataDir() + "/Zuhe.xlsx";
     QCOMPARE(p.opened, QStringList{path});
     QVERIFY(QFileInfo(path).size() > 0);
-    // The export leaves the last exported condition's values in canshu (spans of the rows).
-    QCOMPARE(w->storedTable().table().canshu[0], 4);
+  }
+
+  // The export computes its columns aside: the list keeps the value column of the step that ran,
+  // under that step's heading, and the database keeps those values when the window closes.
+  void anExportLeavesTheListAndTheStoredTableAlone() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "10", "200");
+    press(*w, "Option23");  // 各位数和 keeps every row and lists the sums
+    auto valueColumn = [&w] {
+      QStringList out;
+      for (int r = 0; r < grid(*w)->rowCount(); ++r) out << grid(*w)->index(r, 6).data().toString();
+      return out;
+    };
+    const QStringList sums = {"15", "48", "44", "40", "110", "50"};
+    QCOMPARE(valueColumn(), sums);
+    const QStringList shownHeadings = headings(*w);
+    QCOMPARE(shownHeadings.value(6), QString("各位数和"));
+    tick(*w, "Check1_3");  // 偶数个数
+    tick(*w, "Check1_15");
+    press(*w, "Option42");
+    QCOMPARE(p.opened.size(), 1);
+    QCOMPARE(headings(*w), shownHeadings);
+    QCOMPARE(valueColumn(), sums);
+    w->accept();
+    const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
+    for (int r = 0; r < stored.rowCount(); ++r)
+      QCOMPARE(QString::number(stored.canshu[static_cast<size_t>(r)]), sums[r]);
+    QVERIFY(prompter.allAnswered());
   }
 
   // Without a printer 打印预览 shows the preview all the same, with nothing said first.

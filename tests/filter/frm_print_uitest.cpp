@@ -73,7 +73,7 @@ class FrmPrintTest : public QObject {
   void showsTheFileWithItsControls() {
     TestEnv env;
     const QString path = writePrintFile(profileDir("楚天"), kPrinted);
-    FrmPrint w(path);
+    FrmPrint w(scriptedSeam(), path);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.objectName(), QStringLiteral("frmPrint"));
@@ -87,17 +87,17 @@ class FrmPrintTest : public QObject {
 
     // A later preview shows what the file holds then.
     writePrintFile(profileDir("楚天"), {"购买期数:2024032"});
-    FrmPrint again(path);
+    FrmPrint again(scriptedSeam(), path);
     QCOMPARE(child<QTextEdit>(again, "RichTextBox1")->toPlainText(), QStringLiteral("购买期数:2024032"));
 
     // A file that is not there: an empty window, nothing more.
-    FrmPrint missing(QDir(env.root()).filePath("none/Print.txt"));
+    FrmPrint missing(scriptedSeam(), QDir(env.root()).filePath("none/Print.txt"));
     QCOMPARE(child<QTextEdit>(missing, "RichTextBox1")->toPlainText(), QString());
   }
 
   void popupCopiesTheWholeText() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* box = child<QTextEdit>(w, "RichTextBox1");
@@ -129,7 +129,7 @@ class FrmPrintTest : public QObject {
 
   void fontCommandChangesTheBoxFont() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* box = child<QTextEdit>(w, "RichTextBox1");
@@ -157,7 +157,7 @@ class FrmPrintTest : public QObject {
   void printingWithoutAPrinterWritesAPdfFile() {
     TestEnv env;
     const QString folder = profileDir("楚天");
-    FrmPrint w(writePrintFile(folder, kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(folder, kPrinted));
     w.setPrinterCheck([] { return false; });
     const QString pdf = QDir(folder).filePath("列表.pdf");
     ScriptedPrompter prompts;
@@ -174,7 +174,7 @@ class FrmPrintTest : public QObject {
 
   void printDialogOffersTheSelection() {
     TestEnv env;
-    FrmPrint w(writePrintFile(profileDir("楚天"), kPrinted));
+    FrmPrint w(scriptedSeam(), writePrintFile(profileDir("楚天"), kPrinted));
     w.setPrinterCheck([] { return true; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -221,7 +221,7 @@ class FrmPrintTest : public QObject {
     PrintOutput viaDesktop{[] { return false; }, [&opened](const QString& p) { return opened << p, true; }, noPreview};
     {
       ScriptedPrompter prompts;
-      PrintCombos(nullptr, rows, 5, 2024031, folder, viaDesktop);
+      PrintCombos(scriptedSeam(), nullptr, rows, 5, 2024031, folder, viaDesktop);
       QVERIFY(prompts.shown().isEmpty());
     }
     QCOMPARE(opened, QStringList{printTextPath(folder)});
@@ -238,7 +238,7 @@ class FrmPrintTest : public QObject {
       shown = f->findChild<QTextEdit*>("RichTextBox1")->toPlainText();
     });
     ScriptedPrompter prompts;
-    PrintRoteLines(nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
+    PrintRoteLines(scriptedSeam(), nullptr, {" 01 02 03 04 05 06", " 07 08 09 10 11 12"}, 1, 5, 2024032, folder, nowhere);
     QVERIFY(preview.seen());
     QVERIFY(prompts.shown().isEmpty());
     QVERIFY(shown.startsWith("购买期数:2024032\n<1> 01 02 03 04 05 06  \n打印时间:"));
@@ -251,7 +251,7 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     CloseWhenShown<QPrintPreviewDialog> preview;
     ScriptedPrompter prompts;  // no question is asked
-    PrintCombos(nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
                                                                        return true;
                                                                      }});
     QVERIFY(preview.seen());
@@ -281,7 +281,7 @@ class FrmPrintTest : public QObject {
       if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
       if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
     });
-    PrintCombos(nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
     QVERIFY(preview.seen());
     QVERIFY(pages >= 1);
     QVERIFY(prompts.allAnswered());
@@ -301,7 +301,7 @@ class FrmPrintTest : public QObject {
     const auto desktop = [&opened](const QString& p) { return opened << p, true; };
     {
       ScriptedPrompter prompts;
-      QVERIFY(exportListedCombinations(nullptr, path, rows, {{"各位数和", {15}}}, desktop));
+      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {{"各位数和", {15}}}, desktop));
       QVERIFY(prompts.shown().isEmpty());
       QCOMPARE(opened, QStringList{path});
       QVERIFY(QFile::exists(path));
@@ -310,7 +310,7 @@ class FrmPrintTest : public QObject {
     {
       ScriptedPrompter prompts;
       prompts.expectMessage("没有找到能打开它的程序");
-      QVERIFY(exportListedCombinations(nullptr, path, rows, {}, [](const QString&) { return false; }));
+      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, [](const QString&) { return false; }));
       QVERIFY(prompts.allAnswered());
       // Reported as done, with the path, not as an error.
       QCOMPARE(prompts.shown().value(0).section('|', 0, 0), QString("多选参数导出"));
@@ -323,7 +323,7 @@ class FrmPrintTest : public QObject {
       QVERIFY(QDir().mkpath(path));
       ScriptedPrompter prompts;
       prompts.expectMessage("无法替换");
-      QVERIFY(!exportListedCombinations(nullptr, path, rows, {}, desktop));
+      QVERIFY(!exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, desktop));
       QVERIFY(prompts.allAnswered());
       QVERIFY(prompts.shown().join('\n').contains("列表显示错误"));
       QCOMPARE(opened.size(), 1);

@@ -13,6 +13,8 @@
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/filter/Export.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterSteps.h"
 #include "engine/filter/ParamSearch.h"
 #include "engine/filter/PrintList.h"
 #include "engine/history/DrawStats.h"
@@ -499,6 +501,47 @@ TEST(Export, StoppedExportKeepsTheOldFile) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_EQ(old.readAll(), "an older export");
   EXPECT_TRUE(leftovers(env.dataDir()).isEmpty());
+}
+
+// The export's columns come from the table without changing it: the values a step left in canshu,
+// the reasons and the removed rows stay as they were.
+TEST(Export, SheetIsComputedWithoutTouchingTheTable) {
+  filter::CombinationTable t = filter::CombinationTable::fromTickets(
+      "zuhe", tickets({{1, 2, 3, 4, 5}, {2, 4, 6, 8, 30}, {3, 4, 10, 11, 20}, {20, 21, 22, 23, 24}}));
+  filter::FilterSettings s = filter::FilterSettings::initial();
+  s.boxes[0][1] = "100";
+  ASSERT_TRUE(filter::runCondition(t, 0, s, {}).ran);  // 各位数和 0~100: the sum 110 goes
+  const std::vector<qint32> canshu = t.canshu;
+  const std::vector<quint8> unslt = t.unslt;
+  const std::vector<quint32> fliter = t.fliter;
+  const size_t texts = t.texts.size();
+  ASSERT_EQ(unslt, (std::vector<quint8>{0, 0, 0, 1}));
+
+  s.ticked[3] = true;  // 偶数个数
+  s.ticked[0] = true;  // 各位数和
+  const ExportSheet sheet = exportSheet(t, s, {});
+  EXPECT_TRUE(sheet.refused.isEmpty());
+  ASSERT_EQ(sheet.rows.size(), 3u);
+  EXPECT_EQ(sheet.rows.row(2)[4], 20);
+  ASSERT_EQ(sheet.columns.size(), 2u);
+  EXPECT_EQ(sheet.columns[0].header, "各位数和");
+  EXPECT_EQ(sheet.columns[0].values, (std::vector<qint32>{15, 50, 48}));
+  EXPECT_EQ(sheet.columns[1].header, "偶数个数");
+  EXPECT_EQ(sheet.columns[1].values, (std::vector<qint32>{2, 5, 3}));
+
+  EXPECT_EQ(t.canshu, canshu);
+  EXPECT_EQ(t.unslt, unslt);
+  EXPECT_EQ(t.fliter, fliter);
+  EXPECT_EQ(t.texts.size(), texts);
+
+  // A ticked condition that cannot be computed refuses the whole export.
+  s.positions.fill(false);
+  s.ticked[14] = true;  // 最大差值 needs two ticked positions
+  s.ticked[0] = false;
+  s.ticked[3] = false;
+  const ExportSheet refused = exportSheet(t, s, {});
+  EXPECT_FALSE(refused.refused.isEmpty());
+  EXPECT_TRUE(refused.columns.empty());
 }
 
 TEST(Export, ColumnsFollowTheExportOrder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <numeric>
 #include <random>
 
@@ -10,9 +11,11 @@
 #include "filter/FilterFixture.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/SuperFilters.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/filter/SuperFilters.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/TemplateSteps.h"
+#include "app/filter/FilterPrompts.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -321,10 +324,10 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     auto db = filnum(env);
     test::ScriptedPrompter p;
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Cancel);
-    EXPECT_FALSE(runTemplateButton(*db, addMode, t));
+    EXPECT_FALSE(runTemplateButton(p, *db, addMode, t));
     EXPECT_FALSE(db->tableExists(kTemplateTable));
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok);
-    EXPECT_TRUE(runTemplateButton(*db, addMode, t));
+    EXPECT_TRUE(runTemplateButton(p, *db, addMode, t));
     EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
   }
   {
@@ -332,18 +335,44 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     test::ScriptedPrompter p;
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板未能写入");
     CombinationTable other = smallTable({{11, 12, 13, 14, 15}});
-    EXPECT_FALSE(runTemplateButton(*readOnly, addMode, other));
+    EXPECT_FALSE(runTemplateButton(p, *readOnly, addMode, other));
     EXPECT_TRUE(p.allAnswered());
+    // The cause in Chinese and the file, as every command tells a database failure.
+    const QString told = p.shown().last();
+    EXPECT_TRUE(told.contains("只读")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(readOnly->path()))) << told.toStdString();
   }
   auto db = Database::open(env.root() + "/filnum.mdb");
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
   test::ScriptedPrompter p;
   p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Cancel).expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok);
-  EXPECT_FALSE(runTemplateButton(*db, templateMode, t));
+  EXPECT_FALSE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
-  EXPECT_TRUE(runTemplateButton(*db, templateMode, t));
+  EXPECT_TRUE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_TRUE(db->tableExists(kTemplateTable));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 0u);
+}
+
+// A window open on the template holds results the database refuses: the button says so and the
+// template stays as it was, since those rows would later be written by row id onto the new one.
+TEST(CombinationTemplate, ResultsOfATemplateWindowThatCannotBeWrittenKeepTheTemplate) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable kept = smallTable({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}, kTemplateTable);
+  writeNewTable(*db, kept);
+  db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuheMoban BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  StoredTable open(*db, std::move(kept));
+  invertAll(open.table());
+  open.changed();
+
+  test::ScriptedPrompter p;
+  p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok).expectMessage("模板保持原样");
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganZhMb"), open.table()));
+  p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("模板保持原样");
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganMb"), smallTable({{11, 12, 13, 14, 15}})));
+  EXPECT_TRUE(p.allAnswered());
+  EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
+  EXPECT_TRUE(open.pending());
 }
 
 namespace {
@@ -400,7 +429,7 @@ TEST(SuperFilterPrompts, NumberGroupSequence) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const std::optional<SuperFilterParams> got = askNumberGroup(heldBefore(), 22);
+    const std::optional<SuperFilterParams> got = askNumberGroup(p, heldBefore(), 22);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.numbers.has_value());
     if (!got) continue;
@@ -427,14 +456,14 @@ TEST(SuperFilterPrompts, HistoryDrawCountFromOneToTheStoredDraws) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const auto got = askHistoryDraws(heldBefore(), SuperFilter::SameAsHistory4, 30);
+    const auto got = askHistoryDraws(p, heldBefore(), SuperFilter::SameAsHistory4, 30);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.draws.has_value());
     if (got) EXPECT_EQ(got->count, *c.draws);
   }
   test::ScriptedPrompter p;
   p.expectMessage("还没有保存任何开奖号码");
-  EXPECT_FALSE(askHistoryDraws(heldBefore(), SuperFilter::SameAsHistory5, 0).has_value());
+  EXPECT_FALSE(askHistoryDraws(p, heldBefore(), SuperFilter::SameAsHistory5, 0).has_value());
 }
 
 TEST(SuperFilterPrompts, GroupedSequence) {
@@ -476,7 +505,7 @@ TEST(SuperFilterPrompts, GroupedSequence) {
     SCOPED_TRACE(c.what);
     test::ScriptedPrompter p;
     script(p, c.steps);
-    const auto got = askGrouped(heldBefore(), c.which, 30);
+    const auto got = askGrouped(p, heldBefore(), c.which, 30);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.complete);
     if (!got) continue;
@@ -596,18 +625,18 @@ TEST(TemplateRecording, DeletingAsksFirstAndNumbersStayWithoutGaps) {
   test::TestEnv env;
   auto db = filnum(env);
   test::ScriptedPrompter p;
-  EXPECT_FALSE(askDeleteLastTemplateStep(*db).has_value());  // empty: nothing to ask
+  EXPECT_FALSE(askDeleteLastTemplateStep(p, *db).has_value());  // empty: nothing to ask
   for (int i = 0; i < 5; ++i) appendSuperFilterStep(*db, SuperFilter::SameAsHistory3, drawsParams(i + 1));
   p.expectMessage("第5步", MsgAnswer::Cancel);
-  EXPECT_FALSE(askDeleteLastTemplateStep(*db).has_value());
+  EXPECT_FALSE(askDeleteLastTemplateStep(p, *db).has_value());
   EXPECT_EQ(templateStepCount(*db), 5);
   p.expectMessage("第5步", MsgAnswer::Ok);
-  EXPECT_EQ(askDeleteLastTemplateStep(*db), 4);
+  EXPECT_EQ(askDeleteLastTemplateStep(p, *db), 4);
   EXPECT_EQ(appendSuperFilterStep(*db, SuperFilter::SameAsHistory4, drawsParams(9)), 5);
   EXPECT_EQ(readTemplateStep(*db, 5)->kind, 5);
   p.expectMessage("全部5步", MsgAnswer::Cancel).expectMessage("全部5步", MsgAnswer::Ok);
-  EXPECT_FALSE(askClearTemplateSteps(*db).has_value());
-  EXPECT_EQ(askClearTemplateSteps(*db), 0);
+  EXPECT_FALSE(askClearTemplateSteps(p, *db).has_value());
+  EXPECT_EQ(askClearTemplateSteps(p, *db), 0);
   EXPECT_EQ(templateStepCount(*db), 0);
   EXPECT_TRUE(p.allAnswered());
 }

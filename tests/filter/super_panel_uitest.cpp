@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QDir>
 #include <QtTest>
 
 #include "app/AppContext.h"
@@ -18,8 +19,8 @@
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/TemplateSteps.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -69,7 +70,7 @@ const std::vector<Exchange> kRestraintGroups = {in("总数目", "3"), in("分组
 struct Fixture {
   TestEnv env;
   Session session;
-  AppContext ctx{session};
+  AppContext ctx{session, test::scriptedSeam()};
   std::unique_ptr<Database> db;
   SuperFilterParams params;
   FilterSettings settings = FilterSettings::initial();
@@ -357,6 +358,24 @@ class SuperPanelTest : public QObject {
     QVERIFY(f.finished.empty());
     QVERIFY(!f.stored->pending());
     QCOMPARE(f.stepCount(), 5);
+  }
+
+  // A template that cannot be read is said to be so, with the cause and the file, where the step
+  // descriptions show: at opening and when a step is browsed.
+  void anUnreadableTemplateSaysWhy() {
+    Fixture f;
+    appendSuperFilterStep(*f.db, SuperFilter::SameAsHistory5, SuperFilterParams{50});
+    appendSuperFilterStep(*f.db, SuperFilter::SameAsHistory4, SuperFilterParams{40});
+    f.open();
+    QCOMPARE(f.browser()->maximum(), 2);
+    f.db->exec("DROP TABLE moban");
+    f.browser()->setValue(2);
+    QVERIFY2(f.label().startsWith(QStringLiteral("过滤模板未能读取：")), qPrintable(f.label()));
+    QVERIFY2(f.label().contains(QDir::toNativeSeparators(f.db->path())), qPrintable(f.label()));
+    f.panel->templateStepsChanged();
+    QCOMPARE(f.browser()->maximum(), 1);
+    QVERIFY2(f.label().contains(QStringLiteral("moban")), qPrintable(f.label()));
+    QVERIFY(f.finished.empty());
   }
 
   void replayEqualsTheSameStepsByHand() {

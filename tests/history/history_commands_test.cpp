@@ -40,7 +40,7 @@ TEST_P(ManualEntry, ChecksTheBoxes) {
   if (*c.message) prompts.expectMessage(c.message);
   std::array<QString, 5> boxes;
   for (int i = 0; i < 5; ++i) boxes[i] = c.boxes[i];
-  EXPECT_EQ(history::manualEntry(p.s, boxes), c.outcome);
+  EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, boxes), c.outcome);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
   EXPECT_EQ(p.s.fig().intFigCount, c.outcome == history::EntryOutcome::Appended ? 2 : 1);
@@ -62,15 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
-  EXPECT_EQ(history::manualEntry(p.s, {"12", "05", "20", "03", "08"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, {"12", "05", "20", "03", "08"}), history::EntryOutcome::Appended);
   EXPECT_EQ(p.s.fig().lngFig[1], (std::array<qint32, 6>{1, 3, 5, 8, 12, 20}));
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
-  EXPECT_EQ(history::manualEntry(p.s, {"03", "07", "08", "09", "21"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, {"03", "07", "08", "09", "21"}), history::EntryOutcome::Appended);
   EXPECT_EQ(p.s.fig().lngFig[3][0], 2002002);
   EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->last(), "2002002 03 07 08 09 21 ");
 
   HistoryProfile sp(22, true, "特别");
-  EXPECT_EQ(history::manualEntry(sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
+  EXPECT_EQ(history::manualEntry(test::scriptedSeam(), sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
   EXPECT_EQ(sp.s.fig().lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
 }
 
@@ -94,7 +94,7 @@ TEST(WholeRead, ReadsAGbkFileInPlaceAndRewritesTheProfileText) {
   const QString chosen = writeRaw("下载的历史.txt", content);
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen);
-  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered());
   ASSERT_EQ(p.s.fig().intFigCount, 3);
   EXPECT_EQ(p.s.fig().lngFig[1][0], 2002001);
@@ -107,14 +107,14 @@ TEST(WholeRead, ReadsAGbkFileInPlaceAndRewritesTheProfileText) {
   // A text an editor saved with a UTF-8 mark in front reads the same.
   const QString marked = writeRaw("marked.txt", "\xEF\xBB\xBF" + content);
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(marked);
-  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 3);
   EXPECT_EQ(p.s.fig().lngFig[1][0], 2002001);
 
   // Round trip: the profile's own text reads back into the same draws.
   const auto before = rows(p.s);
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(historyTextPath(p.s.strUser()));
-  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_EQ(rows(p.s), before);
 }
 
@@ -134,7 +134,7 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
   const QString chosen = writeRaw("bad.txt", GetParam().content);
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(GetParam().message);
-  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
@@ -164,12 +164,12 @@ TEST(WholeRead, CancelAndForeignFileChangeNothing) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入历史号码吗", MsgAnswer::Cancel);
-  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile("/tmp/a.dat");
-  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(QDir(historyTextFolder()).filePath("missing.txt"));
   prompts.expectMessage("格式不正确");
-  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered());
 }
 
@@ -181,7 +181,7 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
                                   "2002003 03 04 05 06 07\r\n2002004 11 12 13 14 15\r\n\r\n");
   ScriptedPrompter prompts;
   prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage("第 5 行：“2002004 11 12 13 14 15”");
-  EXPECT_TRUE(history::appendRead(p.s));
+  EXPECT_TRUE(history::appendRead(test::scriptedSeam(), p.s));
   ASSERT_EQ(p.s.fig().intFigCount, 4);
   EXPECT_EQ(p.s.fig().lngFig[3], (std::array<qint32, 6>{2002003, 3, 4, 5, 6, 7}));
   EXPECT_EQ(p.s.fig().lngFig[4], (std::array<qint32, 6>{2002004, 4, 5, 6, 7, 8}));
@@ -191,14 +191,14 @@ TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
 
   // Nothing newer: nothing changes, and the player is told so.
   prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(chosen).expectMessage(t::kNoNewerDraw.arg(2002004));
-  EXPECT_FALSE(history::appendRead(p.s));
+  EXPECT_FALSE(history::appendRead(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 4);
 
   // A text without issue numbers, or with a short one, is refused.
   for (const QByteArray& bad : {QByteArray("01 02 03 04 05\r\n"), QByteArray("200 01 02 03 04 05\r\n")}) {
     const QString path = writeRaw("noissue.txt", bad);
     prompts.expectMessage("确实要读入追加历史号码吗").expectOpenFile(path).expectMessage("格式不正确");
-    EXPECT_FALSE(history::appendRead(p.s));
+    EXPECT_FALSE(history::appendRead(test::scriptedSeam(), p.s));
   }
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(p.s.fig().intFigCount, 4);
@@ -211,21 +211,21 @@ TEST(DeleteAndClear, AskFirst) {
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kDeleteQuestion, MsgAnswer::Cancel);
-  EXPECT_FALSE(history::deleteLast(p.s));
+  EXPECT_FALSE(history::deleteLast(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   prompts.expectMessage(t::kDeleteQuestion);
-  EXPECT_TRUE(history::deleteLast(p.s));
+  EXPECT_TRUE(history::deleteLast(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 1);
   EXPECT_EQ(p.s.fig().intYlqs[6], 1);
   prompts.expectMessage(t::kClearQuestion, MsgAnswer::Cancel);
-  EXPECT_FALSE(history::clearAll(p.s));
+  EXPECT_FALSE(history::clearAll(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 1);
   prompts.expectMessage(t::kClearQuestion);
-  EXPECT_TRUE(history::clearAll(p.s));
+  EXPECT_TRUE(history::clearAll(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 0);
   EXPECT_EQ(p.s.fig().intGlnum[1], 0);
   EXPECT_EQ(p.scalar("SELECT sum(Glnum) FROM Gailv"), 0);
-  EXPECT_FALSE(history::deleteLast(p.s));  // nothing to delete: no question
+  EXPECT_FALSE(history::deleteLast(test::scriptedSeam(), p.s));  // nothing to delete: no question
   EXPECT_TRUE(prompts.allAnswered());
 }
 
@@ -234,18 +234,18 @@ TEST(CellEdit, RefusalsSayWhy) {
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kEditOrder);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "16"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 3, "16"), history::EditResult::Refused);
   prompts.expectMessage(t::kEditOrder);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "abc"), history::EditResult::Refused);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "10"), history::EditResult::Ok);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 3, "abc"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 3, "10"), history::EditResult::Ok);
   prompts.expectMessage(t::kEditOrder);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 2, "x"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 2, "x"), history::EditResult::Refused);
   prompts.expectMessage(t::kEditIssue);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "20041"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "20041"), history::EditResult::Refused);
   // 1000000 would not survive the history text, which writes only issues above it.
   prompts.expectMessage(t::kEditIssue);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "1000000"), history::EditResult::Refused);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 1, "2004100"), history::EditResult::Ok);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "1000000"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "2004100"), history::EditResult::Ok);
   EXPECT_EQ(p.s.fig().lngFig[1][0], 2004100);
 }
 
@@ -291,8 +291,8 @@ TEST(Downloads, WithoutServiceTheCommandsSaySo) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kNoService).expectMessage(t::kNoService);
-  EXPECT_FALSE(history::downloadText(p.s, [] { return 3; }));
-  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered());
 }
 
@@ -309,7 +309,7 @@ TEST(Downloads, TextIsStoredAndOfferedForReading) {
       .expectMessage("成功下载")
       .expectMessage("确实要读入历史号码吗")
       .expectOpenFile(local);
-  EXPECT_TRUE(history::downloadText(p.s, [] { return 3; }));
+  EXPECT_TRUE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_FALSE(QFile::exists(QDir(historyTextFolder()).filePath(game + ".tmp")));
@@ -317,11 +317,11 @@ TEST(Downloads, TextIsStoredAndOfferedForReading) {
   // A failed transfer leaves the earlier text in place.
   server.put("/download/lshm/TXT/" + game + "历史开奖号码.Txt", "gone", 500);
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadText(p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
   EXPECT_EQ(readRaw(local), "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
   // Closing the picker without a choice stops the command.
   prompts.expectMessage(t::kTextDownloadQuestion);
-  EXPECT_FALSE(history::downloadText(p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return -1; }));
   EXPECT_TRUE(prompts.allAnswered());
 }
 
@@ -335,7 +335,7 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), historyDatabaseBytes(draws));
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2005001 至 2005003期");
-  EXPECT_TRUE(history::downloadDatabase(p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(server.requested().size(), 2);
   EXPECT_EQ(p.s.intBitnum(), 26);
@@ -356,7 +356,7 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
   const auto before = rows(p.s);
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：" + kGame).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.s.intBitnum(), 22);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "22");
@@ -364,7 +364,7 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   // Declining the range keeps the history.
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：").expectMessage("2006001", MsgAnswer::Cancel);
-  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
 }
@@ -437,31 +437,31 @@ TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
   const QString newer = writeRaw("newer.txt", "2002003 01 02 03 04 05\r\n");
 
   prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(good);
-  EXPECT_TRUE(history::wholeRead(p.s));
+  EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
   prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(velmora::texts::kFiveNumbers);
-  EXPECT_FALSE(history::wholeRead(p.s));
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer);
-  EXPECT_TRUE(history::appendRead(p.s));
+  EXPECT_TRUE(history::appendRead(test::scriptedSeam(), p.s));
   prompts.expectMessage(t::kEditOrder);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "30"), history::EditResult::Refused);
-  EXPECT_EQ(history::commitCellEdit(p.s, 1, 3, "06"), history::EditResult::Ok);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 3, "30"), history::EditResult::Refused);
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 3, "06"), history::EditResult::Ok);
   prompts.expectMessage(t::kDeleteQuestion);
-  EXPECT_TRUE(history::deleteLast(p.s));
+  EXPECT_TRUE(history::deleteLast(test::scriptedSeam(), p.s));
 
   server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n");
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kTextDownloaded, MsgAnswer::Cancel);
-  EXPECT_FALSE(history::downloadText(p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
   server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "", 500);
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadText(p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadDatabase(p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2005001, 1, 9, 17, 25, 26)}));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(kGame).expectMessage("2005001 至 2005001期");
-  EXPECT_TRUE(history::downloadDatabase(p.s, [] { return -1; }));
+  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
 
   prompts.expectMessage(t::kClearQuestion);
-  EXPECT_TRUE(history::clearAll(p.s));
+  EXPECT_TRUE(history::clearAll(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_GE(watch.started, 10);
   EXPECT_EQ(watch.alive, 0);

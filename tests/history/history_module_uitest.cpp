@@ -31,7 +31,7 @@ namespace {
 struct TestForm1 {
   QMainWindow window;
   Session& session;
-  AppContext context{session};
+  AppContext context{session, test::scriptedSeam()};
   HistoryPanel* panel;
   QTableView* grid;
   std::array<QLineEdit*, 5> boxes;

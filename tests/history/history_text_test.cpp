@@ -19,7 +19,7 @@ bool wholeRead(Session& s, const QString& path, const QStringList& messages) {
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(path);
   for (const QString& m : messages) prompts.expectMessage(m);
-  const bool read = history::wholeRead(s);
+  const bool read = history::wholeRead(test::scriptedSeam(), s);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
   return read;
@@ -150,13 +150,13 @@ TEST(AppendRead, SaysWhenNothingIsNewer) {
     ScriptedPrompter prompts;
     const QString empty = writeRaw("empty.txt", "");
     prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(empty).expectMessage(t::kNoDrawInText);
-    EXPECT_FALSE(history::appendRead(p.s));
+    EXPECT_FALSE(history::appendRead(test::scriptedSeam(), p.s));
     EXPECT_TRUE(prompts.allAnswered());
   }
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(path).expectMessage(QStringLiteral("（2002002）"));
-  EXPECT_FALSE(history::appendRead(p.s));
+  EXPECT_FALSE(history::appendRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("历史号码没有改动")));

@@ -303,6 +303,9 @@ TEST(PrizeCheck, AFailedWriteLeavesTheTableAsItWas) {
   EXPECT_FALSE(db->hasColumn("zuhe", "tebie"));
   const QString error = storePrizeColumns(db->path(), rows, check, rules);
   EXPECT_TRUE(error.contains("refused")) << s(error);
+  // Told as every command tells a database failure: a cause in Chinese and the file.
+  EXPECT_TRUE(error.contains("数据库操作失败")) << s(error);
+  EXPECT_TRUE(error.contains(QDir::toNativeSeparators(db->path()))) << s(error);
   EXPECT_FALSE(storePrizeColumns(db->path() + ".missing", rows, check, rules).isEmpty());
   EXPECT_THROW(loadPrizeRows(*db, "nosuchtable"), std::exception);
 }

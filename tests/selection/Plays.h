@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/ScriptedPrompter.h"
 #include "app/Session.h"
 #include "app/selection/SelectionController.h"
 
@@ -17,7 +18,7 @@ struct Plays {
   SelectionController& open(int poolSize, const QString& user) {
     session.setPoolSize(poolSize);
     session.setUser(user);
-    opened.push_back(std::make_unique<SelectionController>(session));
+    opened.push_back(std::make_unique<SelectionController>(session, test::scriptedSeam()));
     opened.back()->initForWindow();
     return *opened.back();
   }

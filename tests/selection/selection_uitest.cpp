@@ -113,7 +113,7 @@ using test::whenShown;
 struct Profile {
   test::TestEnv env;
   Session session;
-  AppContext context{session};
+  AppContext context{session, test::scriptedSeam()};
   Profile(int N = 30) {
     session.setPoolSize(N);
     session.setUser("ui");
@@ -293,7 +293,7 @@ class SelectionUiTest : public QObject {
     Profile profile;
     saved::save(*profile.session.dbSave(), "same", {1}, {2});
     saved::save(*profile.session.dbSave(), "same", {4}, {});
-    NamePicker picker(NamePicker::Mode::SavedSelections, profile.session);
+    NamePicker picker(NamePicker::Mode::SavedSelections, profile.session, test::scriptedSeam());
     test::ScriptedPrompter p;
     // Nothing clicked yet: rename and delete do nothing.
     picker.renameCurrent();
@@ -321,7 +321,7 @@ class SelectionUiTest : public QObject {
 
     // The filter-settings mode: first row current at once, result by name and row.
     profile.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
-    NamePicker find(NamePicker::Mode::FilterSettings, profile.session);
+    NamePicker find(NamePicker::Mode::FilterSettings, profile.session, test::scriptedSeam());
     QCOMPARE(find.objectName(), QStringLiteral("frmFind"));
     QCOMPARE(find.windowTitle(), QStringLiteral("过滤设置保存（双击指定调用该期）"));
     QCOMPARE(find.grid()->currentRow(), 0);

@@ -105,7 +105,8 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   EXPECT_TRUE(c.ui().checked("meuSpd1"));
   int listed = 0;
   ListingRequest request;
-  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) {
+  QObject taker;
+  c.setListingHandler(&taker, [&](const ListingRequest& r) {
     ++listed;
     request = r;
   });
@@ -222,8 +223,8 @@ TEST(Simulation, MultiTicketBatchOfThree) {
   EXPECT_EQ(c.sim().intMultiNum, 3);
   EXPECT_TRUE(c.sim().blnMulti);
   std::vector<std::vector<int>> listedRows;
-  QObject::connect(&c, &SelectionController::listingRequested,
-                   [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
+  QObject taker;
+  c.setListingHandler(&taker, [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);  // only after the third run
   c.comSta();
@@ -361,10 +362,10 @@ TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
     c.bankerToggle();
     c.numberRightClickDone();
     std::vector<ListingRequest> got;
-    EXPECT_FALSE(c.listingTaken());
-    auto taker = QObject::connect(&c, &SelectionController::listingRequested,
-                                  [&](const ListingRequest& r) { got.push_back(r); });
-    EXPECT_TRUE(c.listingTaken());
+    EXPECT_FALSE(c.listingAvailable());
+    QObject taker;
+    c.setListingHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
+    EXPECT_TRUE(c.listingAvailable());
     c.blnFromDraw = true;
     c.listSelection(k.kind);
     ASSERT_EQ(got.size(), 1u);
@@ -377,8 +378,8 @@ TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
     EXPECT_EQ(c.capacity(), 7);
     EXPECT_EQ(c.ui().text("Label100"), " 1 4 6 9 12 17 30");
     EXPECT_EQ(c.blnFromDraw, k.fromDrawAfter);
-    QObject::disconnect(taker);
-    EXPECT_FALSE(c.listingTaken());
+    c.clearListingHandler(&taker);
+    EXPECT_FALSE(c.listingAvailable());
   }
 }
 
@@ -394,7 +395,8 @@ TEST(Listing, SimulationResultInBankerMode) {
   for (int i = 0; i < 200; ++i) c.tick();
   c.comSpd();
   std::vector<ListingRequest> got;
-  QObject::connect(&c, &SelectionController::listingRequested, [&](const ListingRequest& r) { got.push_back(r); });
+  QObject taker;
+  c.setListingHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
   c.listSimulationResult();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, ListingRequest::Kind::BankerDrag);
@@ -404,4 +406,53 @@ TEST(Listing, SimulationResultInBankerMode) {
   EXPECT_EQ(got[0].bankers, (std::vector<int>{25}));
   // The selection is left as the simulation set it: unsorted, the ball count unchanged.
   EXPECT_EQ(c.sel().selected(), (std::vector<int>{2, 4, 6, 8, 10, 12}));
+}
+
+// The listing commands are usable while a taker's handler is set. A destroyed taker clears its own
+// handler (and only its own), the availability signal tells each change once, and a request made
+// after the taker went reaches nobody.
+TEST(Listing, AvailabilityFollowsTheTaker) {
+  test::TestEnv env;
+  test::Plays plays;
+  auto& c = started(plays, {3, 7, 11, 19, 23, 28});
+  std::vector<bool> told;
+  QObject::connect(&c, &SelectionController::listingAvailableChanged, [&](bool on) { told.push_back(on); });
+  int handled = 0;
+  auto taker = std::make_unique<QObject>();
+  c.setListingHandler(taker.get(), [&](const ListingRequest&) { ++handled; });
+  EXPECT_TRUE(c.listingAvailable());
+  EXPECT_TRUE(c.property("listingAvailable").toBool());
+  c.listSelection(ListingRequest::Kind::Combinations);
+  EXPECT_EQ(handled, 1);
+  taker.reset();
+  EXPECT_FALSE(c.listingAvailable());
+  EXPECT_EQ(told, (std::vector<bool>{true, false}));
+  c.listSelection(ListingRequest::Kind::Combinations);
+  EXPECT_EQ(handled, 1);
+
+  // A replaced taker going later leaves the new one's handler alone.
+  auto first = std::make_unique<QObject>();
+  QObject second;
+  int secondHandled = 0;
+  c.setListingHandler(first.get(), [&](const ListingRequest&) { ++handled; });
+  c.setListingHandler(&second, [&](const ListingRequest&) { ++secondHandled; });
+  first.reset();
+  c.clearListingHandler(first.get());
+  EXPECT_TRUE(c.listingAvailable());
+  c.listSelection(ListingRequest::Kind::BankerDrag);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(secondHandled, 1);
+}
+
+// The controller may go before its taker (the main window's panels go before its commands): the
+// taker's later destruction must not reach it.
+TEST(Listing, TakerOutlivingTheController) {
+  test::TestEnv env;
+  QObject taker;
+  {
+    test::Plays plays;
+    auto& c = started(plays, {3, 7, 11, 19, 23, 28});
+    c.setListingHandler(&taker, [](const ListingRequest&) {});
+    EXPECT_TRUE(c.listingAvailable());
+  }
 }

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <stdexcept>
 
 #include "store/Database.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -18,6 +22,7 @@
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -49,31 +54,23 @@ void profileWith(const QString& name, int draws) {
   Session s;
   s.setUser(name);
   s.setPoolSize(22);
-  EXPECT_TRUE(openProfileDatabases(s));
+  EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
   s.closeProfile();
 }
 
 QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
 
-// Overwrites the first page of a table or index with bytes no page has.
-void damagePageOf(const QString& path, const QString& object) {
-  qint64 root = 0, pageSize = 0;
-  {
-    auto db = Database::open(path);
-    ASSERT_TRUE(db);
-    auto q = db->prepare("SELECT rootpage FROM sqlite_master WHERE name = ?");
-    q.bind(1, object.toStdString());
-    ASSERT_TRUE(q.executeStep());
-    root = q.getColumn(0).getInt64();
-    auto p = db->prepare("PRAGMA page_size");
-    ASSERT_TRUE(p.executeStep());
-    pageSize = p.getColumn(0).getInt64();
+void damagePageOf(const QString& path, const QString& object) { ASSERT_TRUE(test::damagePageOf(path, object)); }
+
+TicketList ticketsOf(const std::vector<std::vector<int>>& rows) {
+  TicketList out;
+  for (const auto& r : rows) {
+    quint8 v[5];
+    for (int k = 0; k < 5; ++k) v[k] = quint8(r[size_t(k)]);
+    out.append(v);
   }
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.seek((root - 1) * pageSize));
-  f.write(QByteArray(pageSize, '\xA5'));
+  return out;
 }
 
 QStringList keptAside(const QString& folder, const QString& nameFilter) {
@@ -88,7 +85,7 @@ TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
   s.setUser(QStringLiteral("新用户1"));
   s.setPoolSize(28);
   QString error;
-  ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
   const QString folder = profileDir(s.strUser());
   for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
@@ -124,7 +121,7 @@ TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
   s.setUser("P22");
   s.setPoolSize(22);
   QString error;
-  ASSERT_TRUE(openProfileDatabases(s, &error)) << error.toStdString();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
   EXPECT_TRUE(QFileInfo::exists(folder + "/numsave.mdb"));
   EXPECT_TRUE(s.dbSave()->tableExists("SaveDan"));
   {
@@ -156,7 +153,7 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
       .expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
 
@@ -166,7 +163,7 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
     db->exec("CREATE TABLE fig(Idx INTEGER)");
   }
   const QByteArray before = contents(path);
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_TRUE(error.contains("Ylqs")) << error.toStdString();
   EXPECT_EQ(contents(path), before);
   EXPECT_TRUE(prompts.allAnswered());
@@ -186,7 +183,7 @@ TEST(ProfileOpener, OlderFileGainsMissingColumns) {
   }
   Session s;
   s.setUser("Old");
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
   {
     auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
@@ -210,7 +207,7 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
   s.setPoolSize(22);
   test::ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("历史号码无法读入"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_EQ(s.fig().intFigCount, 0);
   EXPECT_FALSE(s.fig().blnFigLoaded);  // so no writer appends onto draws it cannot see
@@ -236,7 +233,7 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   // The question says what will happen, including how much history comes back.
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
@@ -266,7 +263,7 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
   QString error;
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_FALSE(s.dbUser());
   EXPECT_EQ(contents(path), damaged);
   EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
@@ -288,7 +285,7 @@ TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
   EXPECT_EQ(s.fig().intFigCount, 300);
@@ -306,7 +303,7 @@ TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) 
   s.setPoolSize(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("是空的")).expectMessage(QStringLiteral("共 12 期"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(s.fig().intFigCount, 12);
   EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
@@ -323,7 +320,7 @@ TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
       .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(s.fig().intFigCount, 0);
   EXPECT_TRUE(s.fig().blnFigLoaded);
@@ -339,7 +336,7 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   s.setUser("F");
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
   EXPECT_EQ(s.fig().intFigCount, 20);
@@ -356,7 +353,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   Session s;
   s.setUser("K");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
   const QString text = historyTextPath("K");
   const QByteArray older = contents(text);
@@ -372,7 +369,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
 
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("不一致"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3 期")));
   EXPECT_EQ(readGbkLines(text)->size(), 3);
@@ -385,7 +382,7 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   ASSERT_EQ(again.draws.size(), 3u);
   EXPECT_EQ(again.draws.back().issue, 2003003);
   s.closeProfile();
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_EQ(prompts.shown().size(), 1);
 }
 
@@ -396,13 +393,13 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   s.setUser("M");
   s.setPoolSize(22);
   ASSERT_TRUE(QFile::remove(historyTextPath("M")));
-  ASSERT_TRUE(openProfileDatabases(s));  // nothing to say: the text is only written
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));  // nothing to say: the text is only written
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 
   // Clearing leaves the text so that a whole read restores it; the opening leaves it too.
   ASSERT_TRUE(history::clearHistory(s));
   s.closeProfile();
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 }
 
@@ -426,7 +423,7 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
   Session s;
   s.setUser("R");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   const auto before = s.fig().lngFig;
   s.setDbUser(Database::open(path, Database::Mode::ReadOnly));
   QString error;
@@ -439,7 +436,7 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
   if (::geteuid() != 0) {
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    EXPECT_TRUE(openProfileDatabases(s));
+    EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_EQ(s.fig().intFigCount, 3);
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -453,7 +450,7 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   Session s;
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
-  EXPECT_FALSE(openProfileDatabases(s, &error));
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
   EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
 }
 
@@ -468,7 +465,7 @@ TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {
   Session s;
   s.setUser("C");
   s.setPoolSize(22);
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   for (const char* f : {"C.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
     EXPECT_TRUE(QFileInfo::exists(folder + "/" + f)) << f;
   EXPECT_EQ(s.fig().intFigCount, 2);
@@ -487,8 +484,113 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   ASSERT_EQ(s.intBitnum(), 10);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("有大于 10 的号码"));
-  ASSERT_TRUE(openProfileDatabases(s));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
   EXPECT_EQ(s.fig().intFigCount, 30);
+}
+
+// A schema format this SQLite does not read used to end the program with the advice to delete the
+// profile: it is damage like any other, offered the rebuild with the damaged copy kept.
+TEST(DamagedFilnum, UnsupportedSchemaFormatIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("U", 6);
+  const QString filnum = profileDir("U") + "/filnum.mdb";
+  ASSERT_TRUE(test::setSchemaFormat(filnum, 5));
+  const QByteArray damaged = contents(filnum);
+  Session s;
+  s.setUser("U");
+  {
+    // Declined: the program ends, naming the cause, and the file is left as it was.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("格式无法识别"), MsgAnswer::Cancel);
+    QString error;
+    EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("格式无法识别"))) << error.toStdString();
+    EXPECT_EQ(contents(filnum), damaged);
+  }
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("改名保存在原处")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_FALSE(prompts.shown().join(';').contains(QStringLiteral("请您删除该用户名")));
+  EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
+  EXPECT_EQ(s.fig().intFigCount, 6);
+  const QStringList kept = keptAside(profileDir("U"), "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(profileDir("U") + "/" + kept[0]), damaged);
+}
+
+// Damage inside a combination table's pages is not looked for at opening (the tables are large
+// scratch); it is found when the table is used, and gets the same offer there: the Database object
+// that everyone holds goes on with the new file, the damaged copy is kept, and the profile works.
+TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
+  test::TestEnv env;
+  profileWith("Z", 3);
+  const QString folder = profileDir("Z");
+  const QString filnum = folder + "/filnum.mdb";
+  Session s;
+  s.setUser("Z");
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  {
+    std::vector<std::vector<int>> tickets;
+    for (int a = 1; a <= 20; ++a)
+      for (int b = a + 1; b <= 22; ++b) tickets.push_back({a, b, 23, 24, 25});
+    auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf(tickets));
+    filter::writeNewTable(*s.dbFilnum(), table);
+  }
+  ASSERT_TRUE(test::damagePageOf(filnum, "zuhe"));
+  Database* db = s.dbFilnum();
+
+  auto failure = [&]() -> std::optional<SQLite::Exception> {
+    try {
+      filter::CombinationTable::load(*db, "zuhe");
+    } catch (const SQLite::Exception& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  std::optional<SQLite::Exception> e = failure();
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(isDamageError(*e));
+  EXPECT_TRUE(dbError(*e, db->path()).message().startsWith(QStringLiteral("数据库文件已损坏")));
+
+  // Not damage: nothing is offered.
+  EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, std::runtime_error("disk I/O")));
+  {
+    // Declined: nothing changes, the damage is still there.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("点击“取消”则不修复"), MsgAnswer::Cancel);
+    EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(keptAside(folder, "filnum 损坏*.mdb").isEmpty());
+    EXPECT_TRUE(failure());
+  }
+  const QByteArray damaged = contents(filnum);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("损坏的文件保存为"));
+  ASSERT_TRUE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(filnum));
+  const QStringList kept = keptAside(folder, "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(prompts.shown()[1].contains(kept[0]));
+  EXPECT_EQ(contents(folder + "/" + kept[0]), damaged);
+
+  // The same object, on the new file: a new listing is written and read back.
+  EXPECT_EQ(s.dbFilnum(), db);
+  EXPECT_FALSE(db->tableExists("zuhe"));
+  EXPECT_TRUE(db->tableExists("Canshu"));
+  auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
+  filter::writeNewTable(*db, table);
+  EXPECT_EQ(filter::CombinationTable::load(*db, "zuhe").rowCount(), 2);
+  EXPECT_EQ(s.fig().intFigCount, 3);
+  s.closeProfile();
+
+  // And the next opening says nothing.
+  ScriptedPrompter quiet;
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(quiet.shown().isEmpty());
+  EXPECT_EQ(filter::CombinationTable::load(*s.dbFilnum(), "zuhe").rowCount(), 2);
 }

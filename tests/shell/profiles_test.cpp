@@ -123,7 +123,7 @@ TEST(ProfilePrompts, NameRulesAndPasswordsAskedAgain) {
       .expectMessage(QStringLiteral("您两次设置的密码不同，请确认后再次输入"))
       .expectInput(QStringLiteral("请输入用户密码"), "pw")
       .expectInput(QStringLiteral("请再次输入用户密码"), "pw");
-  const auto answer = askProfileNameAndPassword(list, QStringLiteral("新用户2"), 0);
+  const auto answer = askProfileNameAndPassword(test::scriptedSeam(), list, QStringLiteral("新用户2"), 0);
   ASSERT_TRUE(answer);
   EXPECT_TRUE(p.allAnswered()) << p.pending().join(';').toStdString();
   EXPECT_TRUE(p.failures().isEmpty()) << p.failures().join(';').toStdString();
@@ -143,7 +143,7 @@ TEST(ProfilePrompts, CancelAndEmptyPasswordAndOwnName) {
   {
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("请输入用户名"), QString());
-    EXPECT_FALSE(askProfileNameAndPassword(list, "x", 0));
+    EXPECT_FALSE(askProfileNameAndPassword(test::scriptedSeam(), list, "x", 0));
     EXPECT_TRUE(p.allAnswered());
   }
   {
@@ -151,7 +151,7 @@ TEST(ProfilePrompts, CancelAndEmptyPasswordAndOwnName) {
     p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("mine"))
         .expectInput(QStringLiteral("请输入用户密码"), QString())
         .expectInput(QStringLiteral("请再次输入用户密码"), QString());
-    const auto answer = askProfileNameAndPassword(list, "Mine", 1);  // its own name is accepted
+    const auto answer = askProfileNameAndPassword(test::scriptedSeam(), list, "Mine", 1);  // its own name is accepted
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->storedPassword, QString());
     EXPECT_TRUE(p.failures().isEmpty());
@@ -275,14 +275,14 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("2 个用户的文件夹不在用户列表中"), MsgAnswer::Cancel);
-      EXPECT_TRUE(offerLostProfiles(list).isEmpty());
+      EXPECT_TRUE(offerLostProfiles(test::scriptedSeam(), list).isEmpty());
       EXPECT_TRUE(p.allAnswered());
     }
     EXPECT_FALSE(list.nameTaken("甲"));
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("乙、甲"));
-      EXPECT_EQ(offerLostProfiles(list), QStringList({"乙", "甲"}));
+      EXPECT_EQ(offerLostProfiles(test::scriptedSeam(), list), QStringList({"乙", "甲"}));
       EXPECT_TRUE(p.allAnswered());
     }
     EXPECT_TRUE(list.nameTaken("甲"));

@@ -136,7 +136,7 @@ class ShellUiTest : public QObject {
  private Q_SLOTS:
   void init() {
     session_ = std::make_unique<Session>();
-    context_ = std::make_unique<AppContext>(AppContext{*session_});
+    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam());
   }
   void cleanup() {
     context_.reset();
@@ -146,7 +146,7 @@ class ShellUiTest : public QObject {
   void freshStartEntersTheDefaultProfile() {
     test::TestEnv env;
     templates::ensureTemplates();
-    QPointer<Frmpre> start = new Frmpre(session());
+    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
     start->show();
     QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
@@ -225,7 +225,7 @@ class ShellUiTest : public QObject {
     templates::ensureTemplates();
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
-    QPointer<Frmpre> start = new Frmpre(session());
+    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
     start->show();
     {
       test::ScriptedPrompter p;
@@ -284,7 +284,7 @@ class ShellUiTest : public QObject {
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", "Old");
     SettingsStore::set("TRNZ", "Username1", "Password", "Plain");
-    QPointer<Frmpre> start = new Frmpre(session());
+    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
     start->show();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("无效的密码"));
@@ -299,7 +299,7 @@ class ShellUiTest : public QObject {
   void enterAndDeleteWithoutSelection() {
     test::TestEnv env;
     SettingsStore::set("TRNZ", "Option", "Usernum", "0");
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     QVERIFY(listed(start).isEmpty());
@@ -321,7 +321,7 @@ class ShellUiTest : public QObject {
     list.add("B", "");
     list.add("C", "");
     for (const char* n : {"A", "B", "C"}) QVERIFY(prepareProfileFolder(n));
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     selectRow(start, 0);
@@ -370,7 +370,7 @@ class ShellUiTest : public QObject {
     ini.close();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("A、B"));
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
@@ -523,7 +523,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "1");
     SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
-    QPointer<FrmYunshi> w = new FrmYunshi;
+    QPointer<FrmYunshi> w = new FrmYunshi(test::scriptedSeam());
     w->show();
     QCOMPARE(w->buyerType(), 1);
     QVERIFY(w->findChild<QRadioButton*>("Option1")->isChecked());
@@ -571,7 +571,7 @@ class ShellUiTest : public QObject {
 
   void commandLabelsShowTheirBorderAsThePointerMoves() {
     test::TestEnv env;
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* enter = start.findChild<QLabel*>("Label3");
@@ -611,7 +611,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "4");
     SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
-    FrmYunshi w;
+    FrmYunshi w(test::scriptedSeam());
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
     auto* birth = w.findChild<QLineEdit*>("Text1");
@@ -654,7 +654,7 @@ class ShellUiTest : public QObject {
   void fortuneCurvesStandOutFromADimGrid() {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "4");
-    FrmYunshi w;
+    FrmYunshi w(test::scriptedSeam());
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.resize(1000, 700);
     w.show();
@@ -709,10 +709,10 @@ class ShellUiTest : public QObject {
     main.setGeometry(area.x() + 10, area.y() + 10, area.width() * 3 / 4, area.height() * 3 / 4);
     main.show();
     const std::pair<const char*, std::function<QWidget*(QWidget*)>> windows[] = {
-        {"about", [](QWidget* p) { return new FrmAbout(p); }},
+        {"about", [](QWidget* p) { return new FrmAbout(test::scriptedSeam(), p); }},
         {"tips", [](QWidget* p) { return new FrmTips(p); }},
         {"help", [](QWidget* p) { return new HelpWindow(p); }},
-        {"fortune", [](QWidget* p) { return new FrmYunshi(p); }},
+        {"fortune", [](QWidget* p) { return new FrmYunshi(test::scriptedSeam(), p); }},
         {"fortune about", [](QWidget* p) { return new FrmSplash1(p); }},
     };
     for (const auto& [name, make] : windows) {
@@ -733,7 +733,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     QWidget main;
     main.show();
-    QPointer<FrmAbout> about = new FrmAbout(&main);
+    QPointer<FrmAbout> about = new FrmAbout(test::scriptedSeam(), &main);
     about->show();
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -752,7 +752,7 @@ class ShellUiTest : public QObject {
   void startWindowCommandsWorkFromTheKeyboardAndAccessibility() {
     test::TestEnv env;
     templates::ensureTemplates();
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     start.activateWindow();
@@ -792,7 +792,7 @@ class ShellUiTest : public QObject {
 
   void commandLabelsTakeNoFocusFromTheMouse() {
     test::TestEnv env;
-    Frmpre start(session());
+    Frmpre start(session(), test::scriptedSeam());
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* create = start.findChild<QLabel*>("Label2");
@@ -807,12 +807,12 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     QWidget main;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"start", [this] { return new Frmpre(session()); }},
+        {"start", [this] { return new Frmpre(session(), test::scriptedSeam()); }},
         {"password", [] { return &FrmLogin::instance(); }},
-        {"about", [&main] { return new FrmAbout(&main); }},
+        {"about", [&main] { return new FrmAbout(test::scriptedSeam(), &main); }},
         {"tips", [&main] { return new FrmTips(&main); }},
         {"help", [&main] { return new HelpWindow(&main); }},
-        {"fortune", [&main] { return new FrmYunshi(&main); }},
+        {"fortune", [&main] { return new FrmYunshi(test::scriptedSeam(), &main); }},
         {"fortune about", [&main] { return new FrmSplash1(&main); }},
     };
     for (const auto& [name, make] : windows) {

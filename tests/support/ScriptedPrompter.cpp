@@ -12,6 +12,30 @@ const char* kindName(int k) {
 }
 }  // namespace
 
+namespace {
+class InstalledPrompter final : public Prompter {
+ public:
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    return Prompter::current().message(text, title, icon, buttons);
+  }
+  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
+    return Prompter::current().input(prompt, title, defaultText, password);
+  }
+  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
+    return Prompter::current().openFile(title, folder, filter);
+  }
+  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
+    return Prompter::current().saveFile(title, suggestedPath, filter);
+  }
+  BusyToken busy() override { return Prompter::current().busy(); }
+};
+}  // namespace
+
+Prompter& scriptedSeam() {
+  static InstalledPrompter seam;
+  return seam;
+}
+
 ScriptedPrompter::ScriptedPrompter() { Prompter::install(this); }
 
 ScriptedPrompter::~ScriptedPrompter() {

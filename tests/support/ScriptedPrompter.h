@@ -54,4 +54,8 @@ class ScriptedPrompter final : public Prompter {
   QStringList failures_;
 };
 
+// The prompter a test's context and the code under test hold: it asks whichever ScriptedPrompter
+// the test has installed at the moment of the question.
+Prompter& scriptedSeam();
+
 }  // namespace velmora::test

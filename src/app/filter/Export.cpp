@@ -14,7 +14,10 @@
 
 #include "store/Paths.h"
 #include "app/Prompter.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/Conditions.h"
 #include "engine/filter/FilterModes.h"
+#include "engine/filter/FilterSteps.h"
 
 namespace velmora {
 
@@ -50,6 +53,29 @@ void removeStaleExportTemporaries(const QString& folder) {
   const QDir dir(folder);
   for (const QString& name : dir.entryList({QStringLiteral("*.xlsx.??????")}, QDir::Files | QDir::Hidden))
     if (temporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+}
+
+ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterSettings& s,
+                        const filter::ConditionEnv& env) {
+  ExportSheet sheet;
+  for (int k : filter::exportOrder()) {
+    if (!s.ticked[static_cast<size_t>(k)]) continue;
+    sheet.refused = filter::cannotRunMessage(filter::condition(k), s);
+    if (!sheet.refused.isEmpty()) return sheet;
+  }
+  std::vector<int> remaining;
+  for (int r = 0; r < t.rowCount(); ++r)
+    if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
+  sheet.rows.width = t.width();
+  sheet.rows.reserve(remaining.size());
+  for (int r : remaining) sheet.rows.append(t.numbers(r));
+  for (int k : filter::exportOrder()) {
+    if (!s.ticked[static_cast<size_t>(k)]) continue;
+    std::vector<qint32> values = filter::conditionValues(t, k, s, env, remaining);
+    if (values.empty()) values.assign(remaining.size(), 0);
+    sheet.columns.push_back({filter::condition(k).name, std::move(values)});
+  }
+  return sheet;
 }
 
 QString exportFileName(const QString& table) {
@@ -148,13 +174,13 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
   return writeWorkbook(path, headers, n, cells, error, progress);
 }
 
-bool finishListExport(ExportResult result, const QString& path, const QString& error,
+bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
                       const std::function<bool(const QString&)>& open) {
   switch (result) {
     case ExportResult::Cancelled:
       return false;
     case ExportResult::Failed:
-      say(QStringLiteral("多参数列表无法导出到 %1:\n%2").arg(QDir::toNativeSeparators(path), error), kExportTitle,
+      say(prompter, QStringLiteral("多参数列表无法导出到 %1:\n%2").arg(QDir::toNativeSeparators(path), error), kExportTitle,
           MsgIcon::Warning);
       return false;
     case ExportResult::Written:
@@ -162,7 +188,7 @@ bool finishListExport(ExportResult result, const QString& path, const QString& e
   }
   // The export is done either way; without a program for workbooks the player opens it himself.
   if (open && !open(path))
-    say(QStringLiteral("多参数列表已导出到 %1。\n没有找到能打开它的程序，请用表格软件打开这个文件。")
+    say(prompter, QStringLiteral("多参数列表已导出到 %1。\n没有找到能打开它的程序，请用表格软件打开这个文件。")
             .arg(QDir::toNativeSeparators(path)),
         QStringLiteral("多选参数导出"), MsgIcon::Information);
   return true;

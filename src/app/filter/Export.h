@@ -6,7 +6,15 @@
 
 #include "domain/TicketList.h"
 
+namespace velmora::filter {
+class CombinationTable;
+struct FilterSettings;
+struct ConditionEnv;
+}  // namespace velmora::filter
+
 namespace velmora {
+
+class Prompter;
 
 // The multi-parameter export: the listed combinations with a serial number and one column per
 // ticked condition, written as a workbook the player's spreadsheet program opens.
@@ -16,6 +24,18 @@ struct ExportColumn {
   QString header;
   std::vector<qint32> values;
 };
+
+// What an export of a list writes: the remaining rows of the table in table order and one column
+// per ticked condition in export order. `refused` names a ticked condition that cannot be computed
+// as the ticks stand (then nothing else is filled). Computed aside: the table, its `canshu` and
+// whatever the list shows stay as they are.
+struct ExportSheet {
+  TicketList rows;
+  std::vector<ExportColumn> columns;
+  QString refused;
+};
+ExportSheet exportSheet(const filter::CombinationTable& table, const filter::FilterSettings& settings,
+                        const filter::ConditionEnv& env);
 
 // "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
 QString exportFileName(const QString& table);
@@ -48,7 +68,7 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
 // The end of the export command: tells the player why a workbook could not be written, or hands
 // the written one to `open` (the desktop's handler) and says so when nothing could open it.
 // True when the workbook was written.
-bool finishListExport(ExportResult result, const QString& path, const QString& error,
+bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
                       const std::function<bool(const QString&)>& open);
 
 }  // namespace velmora

@@ -20,19 +20,19 @@ namespace velmora::history {
 
 namespace {
 
-void storeFailed(const QString& error) { say(error, texts::kStoreFailedTitle, MsgIcon::Critical); }
+void storeFailed(Prompter& prompter, const QString& error) { say(prompter, error, texts::kStoreFailedTitle, MsgIcon::Critical); }
 
-void showTextProblem(const TextReadResult& read) {
+void showTextProblem(Prompter& prompter, const TextReadResult& read) {
   if (read.problem == TextProblem::FiveNumbers)
-    Prompter::current().message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+    prompter.message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
   else
-    say(textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
+    say(prompter, textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
 }
 
 // Tells what a read left out: lines whose issue came earlier in the text.
-void reportSkipped(const TextReadResult& read) {
+void reportSkipped(Prompter& prompter, const TextReadResult& read) {
   if (read.skipped == 0) return;
-  say(QStringLiteral("读入了 %1 期历史号码。有 %2 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
+  say(prompter, QStringLiteral("读入了 %1 期历史号码。有 %2 行的期号与前面的行重复，没有读入（只保留前面那一行）；"
                      "第一处在第 %3 行：“%4”")
           .arg(read.draws.size())
           .arg(read.skipped)
@@ -41,26 +41,26 @@ void reportSkipped(const TextReadResult& read) {
       texts::kReadTitle);
 }
 
-BusyToken busy() { return Prompter::current().busy(); }
+BusyToken busy(Prompter& prompter) { return prompter.busy(); }
 
 // Asks for the text to read. The chosen file is read where it is and never renamed.
-QString chooseText() {
+QString chooseText(Prompter& prompter) {
   QDir().mkpath(historyTextFolder());
   const QString path =
-      Prompter::current().openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
+      prompter.openFile(QStringLiteral("读入历史"), historyTextFolder(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty() || !path.toLower().endsWith("txt")) return {};
   return path;
 }
 
 }  // namespace
 
-EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
+EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QString, 5>& boxes) {
   auto pos = [&](int box, int i) { return boxes[box].size() > i ? boxes[box][i] : QChar('_'); };
   // Box 5 emptied (by deleting its digits) is no attempt at an entry: nothing to complain about.
   if (pos(4, 0) == '_' && pos(4, 1) == '_') return EntryOutcome::Waiting;
   bool incomplete = pos(4, 0) == '_';
   for (int b = 0; b < 4; ++b) incomplete = incomplete || pos(b, 0) == '_' || pos(b, 1) == '_';
-  if (incomplete) say(texts::kEntryIncomplete, texts::kEntryTitle, MsgIcon::Critical);
+  if (incomplete) say(prompter, texts::kEntryIncomplete, texts::kEntryTitle, MsgIcon::Critical);
   if (incomplete || pos(4, 1) == '_') return EntryOutcome::Waiting;
 
   DrawNumbers numbers{};
@@ -70,122 +70,122 @@ EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes) {
   }
   switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
-      say(texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::Repeat:
-      say(texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::None:
       break;
   }
   if (s.fig().intFigCount >= kMaxDraws) {
-    storeFailed(QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    storeFailed(prompter, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
     return EntryOutcome::Failed;
   }
   QString error;
   if (!appendDraws(s, {Draw{static_cast<qint32>(nextIssue(s)), numbers}}, &error)) {
-    storeFailed(error);
+    storeFailed(prompter, error);
     return EntryOutcome::Failed;
   }
   return EntryOutcome::Appended;
 }
 
-bool wholeRead(Session& s) {
-  if (!confirm(texts::kWholeReadQuestion, texts::kReadTitle)) return false;
-  const QString path = chooseText();
+bool wholeRead(Prompter& prompter, Session& s) {
+  if (!confirm(prompter, texts::kWholeReadQuestion, texts::kReadTitle)) return false;
+  const QString path = chooseText(prompter);
   if (path.isEmpty()) return false;
-  BusyToken wait = busy();
+  BusyToken wait = busy(prompter);
   // A text without a single draw changes nothing.
   const TextReadResult read = readWholeText(path, s.intBitnum(), s.blnEspeSL());
   if (read.problem != TextProblem::None) {
     wait.reset();
-    showTextProblem(read);
+    showTextProblem(prompter, read);
     return false;
   }
   QString error;
   const bool stored = replaceHistory(s, read.draws, &error);
   wait.reset();
   if (!stored) {
-    storeFailed(error);
+    storeFailed(prompter, error);
     return false;
   }
-  reportSkipped(read);
+  reportSkipped(prompter, read);
   return true;
 }
 
-bool appendRead(Session& s) {
-  if (!confirm(texts::kAppendReadQuestion, texts::kReadTitle)) return false;
-  const QString path = chooseText();
+bool appendRead(Prompter& prompter, Session& s) {
+  if (!confirm(prompter, texts::kAppendReadQuestion, texts::kReadTitle)) return false;
+  const QString path = chooseText(prompter);
   if (path.isEmpty()) return false;
-  BusyToken wait = busy();
+  BusyToken wait = busy(prompter);
   const qint64 newest = s.fig().intFigCount > 0 ? s.fig().lngFig[s.fig().intFigCount][0] : 0;
   const TextReadResult read = readAppendText(path, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
   wait.reset();
   if (read.problem != TextProblem::None) {
-    showTextProblem(read);
+    showTextProblem(prompter, read);
     return false;
   }
   if (read.draws.empty()) {
-    say(s.fig().intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
+    say(prompter, s.fig().intFigCount > 0 ? texts::kNoNewerDraw.arg(newest) : texts::kNoDrawInText, texts::kReadTitle);
     return false;
   }
   QString error;
   {
-    BusyToken storing = busy();
+    BusyToken storing = busy(prompter);
     if (!appendDraws(s, read.draws, &error)) {
       storing.reset();
-      storeFailed(error);
+      storeFailed(prompter, error);
       return false;
     }
   }
-  reportSkipped(read);
+  reportSkipped(prompter, read);
   return true;
 }
 
-bool deleteLast(Session& s) {
+bool deleteLast(Prompter& prompter, Session& s) {
   if (s.fig().intFigCount < 1) return false;
-  if (!confirm(texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
+  if (!confirm(prompter, texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
   QString error;
   bool stored = false;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     stored = deleteLastDraw(s, &error);
   }
   if (!stored) {
-    storeFailed(error);
+    storeFailed(prompter, error);
     return false;
   }
   return true;
 }
 
-bool clearAll(Session& s) {
-  if (!confirm(texts::kClearQuestion, texts::kClearTitle)) return false;
+bool clearAll(Prompter& prompter, Session& s) {
+  if (!confirm(prompter, texts::kClearQuestion, texts::kClearTitle)) return false;
   QString error;
   bool stored = false;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     stored = clearHistory(s, &error);
   }
   if (!stored) {
-    storeFailed(error);
+    storeFailed(prompter, error);
     return false;
   }
   return true;
 }
 
-EditResult commitCellEdit(Session& s, int row, int column, const QString& text) {
+EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, const QString& text) {
   const auto value = parseWholeNumber(text);
   QString error;
   EditResult result = EditResult::Refused;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
     if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error);
   }
-  if (result == EditResult::Refused && column == 1) say(texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
+  if (result == EditResult::Refused && column == 1) say(prompter, texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Refused && column >= 2 && column <= 6)
-    say(texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
-  if (result == EditResult::Failed) storeFailed(error);
+    say(prompter, texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
+  if (result == EditResult::Failed) storeFailed(prompter, error);
   return result;
 }
 
@@ -193,16 +193,16 @@ EditResult commitCellEdit(Session& s, int row, int column, const QString& text) 
 
 namespace {
 
-bool serviceSetUp(QString* host) {
+bool serviceSetUp(Prompter& prompter, QString* host) {
   *host = downloadHost();
   if (host->isEmpty()) {
-    say(texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
+    say(prompter, texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
     return false;
   }
   return true;
 }
 
-void downloadFailed() { Prompter::current().message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
+void downloadFailed(Prompter& prompter) { prompter.message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
 
 bool writeWhole(const QString& path, const QByteArray& data) {
   // Written beside the target and renamed over it only when complete.
@@ -244,36 +244,36 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
 
 }  // namespace
 
-bool downloadText(Session& s, const GamePicker& pickGame) {
+bool downloadText(Prompter& prompter, Session& s, const GamePicker& pickGame) {
   QString host;
-  if (!serviceSetUp(&host)) return false;
-  if (!confirm(texts::kTextDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  if (!serviceSetUp(prompter, &host)) return false;
+  if (!confirm(prompter, texts::kTextDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
   const int index = pickGame ? pickGame() : -1;
   if (index < 0 || index >= downloadGames().size()) return false;
   const QString game = downloadGames()[index];
   bool written = false;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
     QDir().mkpath(historyTextFolder());
     written = fetched.ok && writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data);
   }
   if (!written) {
-    downloadFailed();
+    downloadFailed(prompter);
     return false;
   }
-  if (!confirm(texts::kTextDownloaded, texts::kUpdateTitle, MsgIcon::None)) return false;
-  return wholeRead(s);
+  if (!confirm(prompter, texts::kTextDownloaded, texts::kUpdateTitle, MsgIcon::None)) return false;
+  return wholeRead(prompter, s);
 }
 
-bool downloadDatabase(Session& s, const GamePicker& pickGame) {
+bool downloadDatabase(Prompter& prompter, Session& s, const GamePicker& pickGame) {
   QString host;
-  if (!serviceSetUp(&host)) return false;
-  if (!confirm(texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  if (!serviceSetUp(prompter, &host)) return false;
+  if (!confirm(prompter, texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
   const QString app = s.profileApp();
   QString game = SettingsStore::get(app, "Initial", "SelectHst");
   int index = SettingsStore::getInt(app, "Initial", "Selectint", 5);
-  if (game.isEmpty() || !confirm(QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
+  if (game.isEmpty() || !confirm(prompter, QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
     index = pickGame ? pickGame() : -1;
     if (index < 0 || index >= downloadGames().size()) return false;
     game = downloadGames()[index];
@@ -282,7 +282,7 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
   }
   const int poolSize = poolSizeFromGameName(game);
   if (poolSize < 10 || poolSize > 30) {
-    downloadFailed();
+    downloadFailed(prompter);
     return false;
   }
 
@@ -294,7 +294,7 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
 
   std::optional<DownloadedHistory> got;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
       const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
       if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL());
@@ -303,24 +303,24 @@ bool downloadDatabase(Session& s, const GamePicker& pickGame) {
     if (!got) QFile::remove(local);
   }
   if (!got) {
-    downloadFailed();
+    downloadFailed(prompter);
     return false;
   }
   const QString question = QStringLiteral("您下载的是：%1 %2 至 %3期，是否确认为当前历史号码？")
                                .arg(game)
                                .arg(got->draws.front().issue)
                                .arg(got->draws.back().issue);
-  if (!confirm(question, texts::kUpdateTitle, MsgIcon::None)) return false;
+  if (!confirm(prompter, question, texts::kUpdateTitle, MsgIcon::None)) return false;
 
   // The statistics depend on N: they are computed for the game's N, and the old N stays on failure.
   QString error;
   bool stored = false;
   {
-    BusyToken wait = busy();
+    BusyToken wait = busy(prompter);
     stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
   }
   if (!stored) {
-    downloadFailed();
+    downloadFailed(prompter);
     return false;
   }
   SettingsStore::set(app, "Initial", "Bitnum", QString::number(poolSize));

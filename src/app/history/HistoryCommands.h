@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
 #include <array>
 #include <functional>
@@ -68,25 +69,25 @@ inline const QString kNoService = QStringLiteral("历史号码下载服务尚未
 // Manual entry. `boxes` are the five boxes as shown, "_" for a position not yet typed.
 // Shows the entry messages; appends the draw when all ten positions are filled and valid.
 enum class EntryOutcome { Waiting, Refused, Appended, Failed };
-EntryOutcome manualEntry(Session& s, const std::array<QString, 5>& boxes);
+EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QString, 5>& boxes);
 
 // The reads of a history text file; false when nothing was read.
-bool wholeRead(Session& s);
-bool appendRead(Session& s);
+bool wholeRead(Prompter& prompter, Session& s);
+bool appendRead(Prompter& prompter, Session& s);
 
 // Deleting the newest draw (asks first) and clearing the history (asks first).
-bool deleteLast(Session& s);
-bool clearAll(Session& s);
+bool deleteLast(Prompter& prompter, Session& s);
+bool clearAll(Prompter& prompter, Session& s);
 
 // The grid edit of draw `row`: column 1 is the issue, 2..6 the numbers. Shows the message of a
 // refused value.
-EditResult commitCellEdit(Session& s, int row, int column, const QString& text);
+EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, const QString& text);
 
 // The downloads. `pickGame` shows the game list and returns the picked index, or -1.
 using GamePicker = std::function<int()>;
-bool downloadText(Session& s, const GamePicker& pickGame);
+bool downloadText(Prompter& prompter, Session& s, const GamePicker& pickGame);
 // On success the profile's N may have changed (`s.intBitnum()`, setting "Initial"/"Bitnum").
-bool downloadDatabase(Session& s, const GamePicker& pickGame);
+bool downloadDatabase(Prompter& prompter, Session& s, const GamePicker& pickGame);
 
 }  // namespace history
 }  // namespace velmora

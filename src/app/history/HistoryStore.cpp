@@ -183,7 +183,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
     }
     tx.commit();
   } catch (const std::exception& e) {
-    fail(error, QStringLiteral("历史号码数据库 %1 写入失败：%2").arg(s.dbUser()->path(), describeDbError(e)));
+    fail(error, QStringLiteral("历史号码没有写入数据库，") + dbErrorMessage(e, *s.dbUser()));
     return false;
   }
   work.blnFigLoaded = true;

@@ -1,7 +1,6 @@
 #include "app/selection/SelectionController.h"
 
 #include <algorithm>
-#include <QMetaMethod>
 #include <exception>
 
 #include "store/ErrorText.h"
@@ -21,18 +20,19 @@ QString button(int k) { return QStringLiteral("Command1_%1").arg(k); }
 
 }  // namespace
 
-std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
-                                  int hi) {
+std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, const QString& title,
+                                  const QString& defaultText, int lo, int hi) {
   for (;;) {
-    const QString answer = Prompter::current().input(prompt, title, defaultText);
+    const QString answer = prompter.input(prompt, title, defaultText);
     if (answer.trimmed().isEmpty()) return std::nullopt;
     const std::optional<int> v = parseWholeNumber(answer);
     if (v && *v >= lo && *v <= hi) return v;
-    say(QStringLiteral("请输入%1到%2之间的整数数字").arg(lo).arg(hi), title, MsgIcon::Warning);
+    say(prompter, QStringLiteral("请输入%1到%2之间的整数数字").arg(lo).arg(hi), title, MsgIcon::Warning);
   }
 }
 
-SelectionController::SelectionController(Session& session, QObject* parent) : QObject(parent), session_(session) {}
+SelectionController::SelectionController(Session& session, Prompter& prompter, QObject* parent)
+    : QObject(parent), session_(session), prompter_(prompter) {}
 
 int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
 
@@ -253,7 +253,7 @@ void SelectionController::listSimulationResult() {
   // The batch's rows belong to the listing that follows it, and to no later one.
   r.multiTicketRows = takeMultiTicketRows();
   r.fromSimulation = true;
-  Q_EMIT listingRequested(r);
+  request(r);
 }
 
 void SelectionController::listSelection(ListingRequest::Kind kind) {
@@ -269,7 +269,7 @@ void SelectionController::listSelection(ListingRequest::Kind kind) {
   r.bankers = sel_.bankers();
   r.listingSize = sel_.intSelCount;
   publish();
-  Q_EMIT listingRequested(r);
+  request(r);
 }
 
 void SelectionController::sortSelection() {
@@ -278,16 +278,33 @@ void SelectionController::sortSelection() {
   publish();
 }
 
-bool SelectionController::listingTaken() const {
-  return isSignalConnected(QMetaMethod::fromSignal(&SelectionController::listingRequested));
+void SelectionController::setListingHandler(QObject* taker, ListingHandler handler) {
+  const bool was = listingAvailable();
+  disconnect(takerGone_);
+  taker_ = taker;
+  takerKey_ = taker;
+  listingHandler_ = std::move(handler);
+  if (taker)
+    takerGone_ = connect(taker, &QObject::destroyed, this, [this, taker] { clearListingHandler(taker); });
+  if (listingAvailable() != was) Q_EMIT listingAvailableChanged(listingAvailable());
 }
 
-void SelectionController::connectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+void SelectionController::clearListingHandler(const QObject* taker) {
+  // The guarded pointer is already null while its taker is being destroyed: the plain one tells
+  // whose handler this is.
+  if (!listingHandler_ || taker != takerKey_) return;
+  disconnect(takerGone_);
+  taker_ = nullptr;
+  takerKey_ = nullptr;
+  listingHandler_ = nullptr;
+  Q_EMIT listingAvailableChanged(false);
 }
 
-void SelectionController::disconnectNotify(const QMetaMethod& signal) {
-  if (signal == QMetaMethod::fromSignal(&SelectionController::listingRequested)) Q_EMIT listingTakenChanged();
+void SelectionController::request(const ListingRequest& r) {
+  if (!listingAvailable()) return;
+  // A copy: the handler may replace itself while it runs.
+  const ListingHandler handler = listingHandler_;
+  handler(r);
 }
 
 // ---------------------------------------------------------------- neighbours
@@ -320,7 +337,7 @@ void SelectionController::poolSizeChanged() {
 
 // ---------------------------------------------------------------- picks
 
-std::optional<int> SelectionController::askPickCount(bool high) { return seltemplate::askValue(high ? 0 : 1); }
+std::optional<int> SelectionController::askPickCount(bool high) { return seltemplate::askValue(prompter_, high ? 0 : 1); }
 
 void SelectionController::pickFrequency(bool high, int count, const DrawRange& range) {
   int taken = 0;
@@ -335,10 +352,10 @@ void SelectionController::pickFrequency(bool high, int count, const DrawRange& r
 
 void SelectionController::omissionPickCommand(bool high) {
   const int kind = high ? 2 : 3;
-  const std::optional<int> t = seltemplate::askValue(kind);
+  const std::optional<int> t = seltemplate::askValue(prompter_, kind);
   if (!t) return;
   if (session_.fig().intFigCount < 1) {
-    say(QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), seltemplate::kindPrompt(kind).title);
+    say(prompter_, QStringLiteral("还没有历史号码，无法按遗漏次数选号。"), seltemplate::kindPrompt(kind).title);
     return;
   }
   pickOmission(high, *t);
@@ -353,18 +370,18 @@ void SelectionController::pickOmission(bool high, int threshold) {
 // ---------------------------------------------------------------- saved selections
 
 void SelectionController::saveSelectionCommand() {
-  const QString name = Prompter::current().input(QStringLiteral("请输入本次选号结果的名字："), QStringLiteral("选号结果保存"),
+  const QString name = prompter_.input(QStringLiteral("请输入本次选号结果的名字："), QStringLiteral("选号结果保存"),
                                                  saved::defaultName(QDateTime::currentDateTime()));
   if (name.trimmed().isEmpty()) return;
   Database* db = session_.dbSave();
   if (!db) {
-    say(QStringLiteral("选号数据库没有打开，选号结果没有保存。"), QStringLiteral("选号结果保存"), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("选号数据库没有打开，选号结果没有保存。"), QStringLiteral("选号结果保存"), MsgIcon::Warning);
     return;
   }
   try {
     saved::save(*db, name, sel_.selected(), sel_.bankers());
   } catch (const std::exception& e) {
-    say(QStringLiteral("选号结果没有保存：") + errorText(e), QStringLiteral("选号结果保存"),
+    say(prompter_, QStringLiteral("选号结果没有保存：") + dbErrorMessage(e, *db), QStringLiteral("选号结果保存"),
         MsgIcon::Warning);
   }
 }
@@ -376,12 +393,12 @@ void SelectionController::recallSaved(int idx, bool add) {
   try {
     if (db) s = saved::load(*db, idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取该次选号：") + errorText(e), QStringLiteral("调用历史选号"),
+    say(prompter_, QStringLiteral("无法读取该次选号：") + dbErrorMessage(e, *db), QStringLiteral("调用历史选号"),
         MsgIcon::Warning);
     return;
   }
   if (!s) {
-    say(QStringLiteral("该次选号已不存在。"), QStringLiteral("调用历史选号"), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("该次选号已不存在。"), QStringLiteral("调用历史选号"), MsgIcon::Warning);
     return;
   }
   const int N = poolSize();

@@ -1,10 +1,12 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/Prompter.h"
 #include "engine/selection/DrawSimulation.h"
 #include "app/selection/ListingRequest.h"
 #include "engine/selection/NumberPicks.h"
@@ -22,10 +24,16 @@ class Session;
 // selection panel makes one for its window.
 class SelectionController : public QObject {
   Q_OBJECT
+  // Whether a listing handler takes the requests: the listing commands are usable only then.
+  Q_PROPERTY(bool listingAvailable READ listingAvailable NOTIFY listingAvailableChanged)
+
  public:
-  explicit SelectionController(Session& session, QObject* parent = nullptr);
+  using ListingHandler = std::function<void(const ListingRequest&)>;
+
+  SelectionController(Session& session, Prompter& prompter, QObject* parent = nullptr);
 
   Session& session() const { return session_; }
+  Prompter& prompter() const { return prompter_; }
 
   // The main window opened: nothing chosen, ball count 5, stability read from the profile.
   void initForWindow();
@@ -74,8 +82,11 @@ class SelectionController : public QObject {
   void listSelection(ListingRequest::Kind kind);
   // The chosen numbers in ascending order, as a wheel or the ball-count menu takes them.
   void sortSelection();
-  // Whether a listing command takes the requests: the listing commands are usable only then.
-  bool listingTaken() const;
+  // Whoever lists combinations sets its handler here, with itself as the taker; the handler is
+  // cleared when the taker clears it or is destroyed. One taker at a time: a later one replaces it.
+  void setListingHandler(QObject* taker, ListingHandler handler);
+  void clearListingHandler(const QObject* taker);
+  bool listingAvailable() const { return taker_ && bool(listingHandler_); }
 
   // --- ball count and banker modes
   void modeMenuOpened();       // "组号方式(&M)" drops down
@@ -105,13 +116,8 @@ class SelectionController : public QObject {
  Q_SIGNALS:
   void uiChanged();
   void timerSwitched(bool on);
-  void listingRequested(const velmora::ListingRequest& request);
-  // A listing command started or stopped taking the requests.
-  void listingTakenChanged();
-
- protected:
-  void connectNotify(const QMetaMethod& signal) override;
-  void disconnectNotify(const QMetaMethod& signal) override;
+  // A listing handler was set or cleared.
+  void listingAvailableChanged(bool available);
 
  private:
   void publish();
@@ -120,6 +126,8 @@ class SelectionController : public QObject {
   void setPause(bool on);
   void setReset(bool on);
   void setListing(bool on);
+  // Hands a listing request to the handler, when there is one.
+  void request(const ListingRequest& r);
   void showLists();
   void startRule();
   void cmdClkCore(int x);
@@ -139,6 +147,7 @@ class SelectionController : public QObject {
   void setCapacity(int k);
 
   Session& session_;
+  Prompter& prompter_;
   SelectionState sel_;
   DrawSimulation sim_;
   UiState ui_;
@@ -146,11 +155,15 @@ class SelectionController : public QObject {
   bool inTick_ = false;
   bool blnDantuoMenu_ = false;
   int intWd_ = 30000;
+  QPointer<QObject> taker_;
+  const QObject* takerKey_ = nullptr;
+  ListingHandler listingHandler_;
+  QMetaObject::Connection takerGone_;
 };
 
 // Asks for a whole number in lo..hi. Cancel or an empty answer gives nullopt; anything else that
 // is not such a number shows the range message and asks again.
-std::optional<int> askWholeNumber(const QString& prompt, const QString& title, const QString& defaultText, int lo,
+std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, const QString& title, const QString& defaultText, int lo,
                                   int hi);
 
 }  // namespace velmora

@@ -40,9 +40,9 @@ KindPrompt kindPrompt(int cmd) {
   }
 }
 
-std::optional<int> askValue(int cmd) {
+std::optional<int> askValue(Prompter& prompter, int cmd) {
   const KindPrompt p = kindPrompt(cmd);
-  return askWholeNumber(p.prompt, p.title, p.defaultText, p.lo, p.hi);
+  return askWholeNumber(prompter, p.prompt, p.title, p.defaultText, p.lo, p.hi);
 }
 
 std::vector<TemplateStep> steps(Database& filnum) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
 #include <optional>
 #include <vector>
@@ -31,7 +32,7 @@ struct KindPrompt {
 KindPrompt kindPrompt(int cmd);
 // Asks for the value of a kind 0..3 with its box, again after a value out of its range; nullopt
 // when the player cancels. The selection menu's four picks ask the same.
-std::optional<int> askValue(int cmd);
+std::optional<int> askValue(Prompter& prompter, int cmd);
 
 std::vector<TemplateStep> steps(Database& filnum);
 

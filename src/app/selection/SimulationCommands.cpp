@@ -144,7 +144,7 @@ void SelectionController::stopWithMessage(const QString& text) {
   setTimer(false);
   setPause(false);
   publish();
-  say(text, QStringLiteral("通告"), MsgIcon::Warning);
+  say(prompter_, text, QStringLiteral("通告"), MsgIcon::Warning);
 }
 
 void SelectionController::tick() {
@@ -200,7 +200,7 @@ void SelectionController::endRun() {
   if (sim_.blnMulti) sim_.multiBatchReady = true;
   publish();
   const MsgAnswer a =
-      Prompter::current().message(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"),
+      prompter_.message(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"),
                                   QStringLiteral("通告"), MsgIcon::Question, MsgButtons::OkCancel);
   if (a == MsgAnswer::Ok || a == MsgAnswer::Yes) listSimulationResult();
 }
@@ -223,7 +223,7 @@ void SelectionController::setStability(int item) {
 
 void SelectionController::multiTicketSetting() {
   for (;;) {
-    const QString answer = Prompter::current().input(QStringLiteral("请输入单词摇奖生成注数！"),
+    const QString answer = prompter_.input(QStringLiteral("请输入单词摇奖生成注数！"),
                                                      QStringLiteral("摇奖注数设置"), QStringLiteral("1"));
     if (answer.trimmed().isEmpty()) return;  // cancelled: nothing changes
     const std::optional<int> v = parseWholeNumber(answer);
@@ -232,7 +232,7 @@ void SelectionController::multiTicketSetting() {
       sim_.blnMulti = true;
       return;
     }
-    say(QStringLiteral("请输入整数数字（1到1000）"), QStringLiteral("输入错误"), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("请输入整数数字（1到1000）"), QStringLiteral("输入错误"), MsgIcon::Warning);
   }
 }
 

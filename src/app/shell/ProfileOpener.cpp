@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <optional>
 
-#include "store/ErrorText.h"
+#include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
@@ -89,7 +90,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
       return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
   } catch (const std::exception& e) {
-    return failed(std::move(a), QStringLiteral("%1：%2").arg(a.path, describeDbError(e)), isDamageError(e));
+    return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
   a.db = std::move(db);
   return a;
@@ -105,8 +106,8 @@ struct HistoryRestore {
 
 // Asks whether to rebuild a damaged database and does it: the damaged file is kept aside under a
 // dated name and a new one is copied from the template.
-bool offerRebuild(const Session& s, const QString& folder, const Target& t, const Attempt& a,
-                  std::optional<HistoryRestore>* restore, QString* error) {
+bool offerRebuild(Prompter& prompter, const Session& s, const QString& folder, const Target& t, const Attempt& a,
+                  std::optional<HistoryRestore>* restore, QString* error, bool inUse = false) {
   const bool history = restore != nullptr;
   QString plan;
   HistoryRestore r;
@@ -128,9 +129,11 @@ bool offerRebuild(const Session& s, const QString& folder, const Target& t, cons
   }
   const QString question =
       QStringLiteral("数据库文件已损坏，无法使用：\n%1\n\n可以这样修复：\n1. 把损坏的文件改名保存在原处（不会删除）；\n"
-                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？点击“取消”则程序退出，文件都不改动。")
-          .arg(a.cause, QFileInfo(a.path).fileName(), plan);
-  if (!confirm(question, shell::kDbFatalTitle, MsgIcon::Warning)) {
+                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？%4")
+          .arg(a.cause, QFileInfo(a.path).fileName(), plan,
+               inUse ? QStringLiteral("点击“取消”则不修复，文件都不改动，用到这个文件的功能仍无法使用。")
+                     : QStringLiteral("点击“取消”则程序退出，文件都不改动。"));
+  if (!confirm(prompter, question, shell::kDbFatalTitle, MsgIcon::Warning)) {
     if (error) *error = a.cause;
     return false;
   }
@@ -149,14 +152,14 @@ bool offerRebuild(const Session& s, const QString& folder, const Target& t, cons
     r.keptAs = keptAs;
     *restore = std::move(r);
   } else {
-    say(QStringLiteral("已重建 %1。\n损坏的文件保存为：%2").arg(QFileInfo(a.path).fileName(), keptAs), kRepairTitle);
+    say(prompter, QStringLiteral("已重建 %1。\n损坏的文件保存为：%2").arg(QFileInfo(a.path).fileName(), keptAs), kRepairTitle);
   }
   return true;
 }
 
 // Reads the history text back into a rebuilt history database and says which history the player
 // now has.
-void restoreHistory(Session& s, const HistoryRestore& r) {
+void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
   QString outcome;
   QString error;
   if (r.read.problem != TextProblem::None) {
@@ -169,27 +172,27 @@ void restoreHistory(Session& s, const HistoryRestore& r) {
                   .arg(s.fig().intFigCount)
                   .arg(s.fig().lngFig[s.fig().intFigCount][0]);
   }
-  say(QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1\n%2").arg(r.keptAs, outcome), kRepairTitle);
+  say(prompter, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1\n%2").arg(r.keptAs, outcome), kRepairTitle);
 }
 
 // A pool size read wrong from damaged settings is kept to 10..30; a history with larger numbers
 // then says so instead of loading silently.
-void warnAboutNumbersAboveN(const Session& s) {
+void warnAboutNumbersAboveN(Prompter& prompter, const Session& s) {
   int largest = 0;
   for (int r = 1; r <= s.fig().intFigCount; ++r)
     for (int k = 1; k <= 5; ++k) largest = std::max(largest, int(s.fig().lngFig[r][k]));
   if (largest <= s.intBitnum()) return;
-  say(QStringLiteral("本用户的历史号码中有大于 %1 的号码（最大是 %2），与现在的号码范围 %1选5 不符；"
+  say(prompter, QStringLiteral("本用户的历史号码中有大于 %1 的号码（最大是 %2），与现在的号码范围 %1选5 不符；"
                      "号码范围的设置可能已损坏。请在“用户设置”菜单的“彩票规则”中选择正确的号码范围。")
           .arg(s.intBitnum())
           .arg(largest),
       QStringLiteral("号码范围"), MsgIcon::Warning);
 }
 
-void reportTextSync(const TextSync& sync, const Session& s) {
+void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) {
   const QString path = historyTextPath(s.strUser());
   if (sync.outcome == TextSync::Outcome::Replaced)
-    say(QStringLiteral("本用户的历史号码文本与数据库中的历史号码不一致（上次写入可能被中断）。\n"
+    say(prompter, QStringLiteral("本用户的历史号码文本与数据库中的历史号码不一致（上次写入可能被中断）。\n"
                        "数据库中的历史号码为准：共 %1 期，最新一期 %2；历史号码文本已按数据库重写：%3\n"
                        "原来的文本保存为：%4")
             .arg(s.fig().intFigCount)
@@ -197,10 +200,19 @@ void reportTextSync(const TextSync& sync, const Session& s) {
             .arg(path, sync.keptAs),
         QStringLiteral("历史号码文本"));
   else if (sync.outcome == TextSync::Outcome::Failed)
-    say(QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
+    say(prompter, QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
                        "请不要整体读取这个文本，它不是现在的历史号码。")
             .arg(path, sync.error),
         QStringLiteral("历史号码文本"), MsgIcon::Warning);
+}
+
+// The profile's three databases: history, saved selections, filter data.
+std::array<Target, 3> profileTargets(const Session& s) {
+  return {Target{s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
+          Target{templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true,
+                 QStringLiteral("保存的选号")},
+          Target{templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
+                 QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
 }
 
 }  // namespace
@@ -209,7 +221,7 @@ QString fatalOpeningMessage(const QString& cause) {
   return shell::kDbFatal + QStringLiteral("\n\n原因：%1").arg(cause);
 }
 
-bool openProfileDatabases(Session& s, QString* error) {
+bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   s.setDbUser(nullptr);
   s.setDbSave(nullptr);
   s.setDbFilnum(nullptr);
@@ -218,20 +230,16 @@ bool openProfileDatabases(Session& s, QString* error) {
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {
-    if (error) *error = errorText(e);
+    if (error) *error = dbError(e, dataDir()).message();
     return false;
   }
-  const Target targets[] = {
-      {s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
-      {templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true, QStringLiteral("保存的选号")},
-      {templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
-       QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
+  const std::array<Target, 3> targets = profileTargets(s);
   std::unique_ptr<Database> opened[3];
   std::optional<HistoryRestore> restore;
   for (int i = 0; i < 3; ++i) {
     Attempt a = openWithRepair(folder, s.strUser(), targets[i]);
     if (!a.db && a.damaged) {
-      if (!offerRebuild(s, folder, targets[i], a, i == 0 ? &restore : nullptr, error)) return false;
+      if (!offerRebuild(prompter, s, folder, targets[i], a, i == 0 ? &restore : nullptr, error)) return false;
       a = openWithRepair(folder, s.strUser(), targets[i]);
     }
     if (!a.db) {
@@ -242,18 +250,56 @@ bool openProfileDatabases(Session& s, QString* error) {
   }
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
-  if (restore) restoreHistory(s, *restore);
+  if (restore) restoreHistory(prompter, s, *restore);
   // The loader also brings the newest omission counts and the frequencies (counted from the draws,
   // so they always match them). A history that cannot be read leaves the profile usable with an
   // empty grid; the player is told why, and the history commands offer to read or download it anew.
   if (!s.fig().blnFigLoaded) {
     QString loadError;
     if (!LoadFigArrays(s, &loadError))
-      say(QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
+      say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
           QStringLiteral("数据库错误"), MsgIcon::Warning);
   }
-  warnAboutNumbersAboveN(s);
-  reportTextSync(bringHistoryTextInStep(s), s);
+  warnAboutNumbersAboveN(prompter, s);
+  reportTextSync(prompter, bringHistoryTextInStep(s), s);
+  return true;
+}
+
+bool offerRebuildIfDamaged(Prompter& prompter, Session& s, Database& db, const std::exception& failure) {
+  if (!isDamageError(failure)) return false;
+  const std::array<Target, 3> targets = profileTargets(s);
+  int which = -1;
+  for (int i = 0; i < 3; ++i)
+    if ((i == 0 ? s.dbUser() : i == 1 ? s.dbSave() : s.dbFilnum()) == &db) which = i;
+  if (which < 0) return false;
+  const QString folder = profileDir(s.strUser());
+  const Target& t = targets[size_t(which)];
+  try {
+    templates::ensureTemplates();  // the new file is copied from them
+  } catch (const std::exception& e) {
+    say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  Attempt damaged;
+  damaged.path = db.path();
+  damaged.cause = dbError(failure, db.path()).message();
+  damaged.damaged = true;
+  std::optional<HistoryRestore> restore;
+  QString error;
+  if (!offerRebuild(prompter, s, folder, t, damaged, which == 0 ? &restore : nullptr, &error, true)) {
+    // Declined: nothing changed. A rebuild that could not be done says why.
+    if (error != damaged.cause) say(prompter, QStringLiteral("无法修复：%1").arg(error), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  // The damaged file now lies under its kept name; the holders of `db` go on with the new file.
+  Attempt fresh = openWithRepair(folder, s.strUser(), t);
+  if (!fresh.db) {
+    say(prompter, QStringLiteral("损坏的文件已改名保存，但新的 %1 无法打开：%2").arg(t.fileName, fresh.cause), kRepairTitle,
+        MsgIcon::Warning);
+    return false;
+  }
+  db.adoptConnection(std::move(fresh.db));
+  if (restore) restoreHistory(prompter, s, *restore);
   return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
+#include <exception>
 
 namespace velmora {
 
+class Database;
 class Session;
 
 // Opens the entered profile's three databases into the session, repairing a missing folder or
@@ -16,7 +19,14 @@ class Session;
 // profile's own history text is read back in. On failure, or when the player declines, the
 // session holds no open database and `error` names the cause and the file; the caller ends the
 // program with the fatal message.
-bool openProfileDatabases(Session& session, QString* error = nullptr);
+bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr);
+
+// Damage found while the profile is in use (a recall, a listing, a prize check, a step's write):
+// when `failure` says the file of `db` (one of the session's databases) is damaged, the same
+// rebuild is offered as at opening, the damaged copy kept under a dated name. On a rebuild `db`
+// goes on with the new file and the result is true; otherwise (not damage, declined, or the
+// rebuild failed, which is told) nothing changed and the result is false.
+bool offerRebuildIfDamaged(Prompter& prompter, Session& session, Database& db, const std::exception& failure);
 
 // The fatal message of a profile that cannot be opened, with its cause.
 QString fatalOpeningMessage(const QString& cause);

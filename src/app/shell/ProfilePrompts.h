@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
 #include <optional>
 
@@ -14,7 +15,7 @@ struct ProfileAnswer {
 // Asks a profile name and the password twice, as both the new-profile and the user-name commands
 // do. `ownSlot` is the slot whose own name is accepted (0 for a new profile). Returns nothing when
 // the player gives an empty name or cancels it. A refused name is asked again with the typed text.
-std::optional<ProfileAnswer> askProfileNameAndPassword(const ProfileList& list, const QString& defaultName,
+std::optional<ProfileAnswer> askProfileNameAndPassword(Prompter& prompter, const ProfileList& list, const QString& defaultName,
                                                        int ownSlot);
 
 }  // namespace velmora

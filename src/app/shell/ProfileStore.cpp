@@ -164,7 +164,7 @@ QStringList lostProfileFolders(const ProfileList& list) {
   return lost;
 }
 
-QStringList offerLostProfiles(ProfileList& list) {
+QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
   QStringList lost = lostProfileFolders(list);
   lost = lost.mid(0, ProfileList::kMaxProfiles - list.count());
   if (lost.isEmpty()) return {};
@@ -174,7 +174,7 @@ QStringList offerLostProfiles(ProfileList& list) {
           .arg(dataDir())
           .arg(lost.size())
           .arg(lost.join(QStringLiteral("、")));
-  if (!confirm(question, appTitle())) return {};
+  if (!confirm(prompter, question, appTitle())) return {};
   for (const QString& name : lost) list.add(name, QString());
   return lost;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QString>
 #include <QStringList>
 
@@ -61,7 +62,7 @@ QStringList lostProfileFolders(const ProfileList& list);
 // At start: names the profile folders the list lost and, when the player confirms, adds them to
 // the list again, without a password (a lost password cannot be recovered, and the folder's files
 // are readable anyway). Returns the names added.
-QStringList offerLostProfiles(ProfileList& list);
+QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 
 // Deletes the files directly in the profile's folder (not the folder, not folders inside it),
 // after making sure the folder lies inside the data folder.

@@ -143,9 +143,54 @@ quint32 textOf(TextPool& texts, const SQLite::Column& c) {
 
 }  // namespace
 
-CombinationTable CombinationTable::load(Database& db, const QString& name) {
-  if (!db.tableExists(name)) throw std::runtime_error(("no table " + name).toStdString());
+namespace {
+
+[[noreturn]] void refuse(const QString& table, const QString& fault) {
+  throw std::runtime_error(
+      QStringLiteral("组合表 %1 不能作为号码组合读入：%2。请重新排列组合。").arg(table, fault).toStdString());
+}
+
+QString objectType(Database& db, const QString& name) {
+  SQLite::Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
+  q.bind(1, name.toStdString());
+  return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
+}
+
+// A number of a ticket: a whole number stored as one, in 1..poolSize.
+int ticketNumber(const SQLite::Column& c, const QString& table, qint64 idx, const QString& column, int poolSize) {
+  if (!c.isInteger())
+    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 不是整数（%3）").arg(idx).arg(column, QString::fromUtf8(c.getText())));
+  const qint64 v = c.getInt64();
+  if (v < 1 || v > poolSize)
+    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 是 %3，不在 1 至 %4 之间").arg(idx).arg(column).arg(v).arg(poolSize));
+  return int(v);
+}
+
+// A mark: 0, or 1 (or -1, the true of files written by older programs).
+bool flagOf(const SQLite::Column& c, const QString& table, qint64 idx, const QString& column) {
+  if (c.isNull()) return false;
+  const qint64 v = c.isInteger() ? c.getInt64() : 2;
+  if (v != 0 && v != 1 && v != -1)
+    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 是 %3，只能是 0 或 1").arg(idx).arg(column, QString::fromUtf8(c.getText())));
+  return v != 0;
+}
+
+}  // namespace
+
+bool CombinationTable::present(Database& db, const QString& name) {
+  const QString type = objectType(db, name);
+  return type == QLatin1String("table") || type == QLatin1String("view");
+}
+
+CombinationTable CombinationTable::load(Database& db, const QString& name, int poolSize) {
+  const QString type = objectType(db, name);
+  if (type == QLatin1String("view")) refuse(name, QStringLiteral("它是一个视图，不是表"));
+  if (type != QLatin1String("table")) throw std::runtime_error(("no table " + name).toStdString());
   const int width = db.hasColumn(name, "fig6") ? 6 : 5;
+  // The numbers are what a row is: a table without one of their columns holds no tickets. Only the
+  // state columns of an older table are added.
+  for (const QString& c : combinationColumns(width).mid(0, width + 1))
+    if (!db.hasColumn(name, c)) refuse(name, QStringLiteral("缺少号码列 %1").arg(c));
   addMissingColumns(db, name, width);
 
   const QStringList cols = combinationColumns(width);
@@ -157,7 +202,13 @@ CombinationTable CombinationTable::load(Database& db, const QString& name) {
   const bool five = width == 5;
   quint8 nums[6];
   while (q.executeStep()) {
-    for (int p = 0; p < width; ++p) nums[p] = static_cast<quint8>(std::clamp(q.getColumn(2 + p).getInt(), 0, 255));
+    const qint64 rowIdx = q.getColumn(1).getInt64();
+    for (int p = 0; p < width; ++p) {
+      nums[p] = quint8(ticketNumber(q.getColumn(2 + p), name, rowIdx, cols[1 + p], poolSize));
+      for (int e = 0; e < p; ++e)
+        if (nums[e] == nums[p])
+          refuse(name, QStringLiteral("idx 为 %1 的行中号码 %2 出现了两次").arg(rowIdx).arg(int(nums[p])));
+    }
     t.appendRow(q.getColumn(0).getInt64(), q.getColumn(1).getInt(), nums);
     const size_t r = t.idx.size() - 1;
     int c = 2 + width;  // canshu follows the numbers
@@ -169,10 +220,10 @@ CombinationTable CombinationTable::load(Database& db, const QString& name) {
       const SQLite::Column js = q.getColumn(c++);
       t.jsqihao[r] = js.isNull() ? kNoIssue : js.getInt64();
     }
-    t.unslt[r] = q.getColumn(c++).getInt() != 0;
-    t.preunslt[r] = q.getColumn(c++).getInt() != 0;
-    t.tmpunslt[r] = q.getColumn(c++).getInt() != 0;
-    t.gpslt[r] = q.getColumn(c++).getInt() != 0;
+    for (quint8* flag : {&t.unslt[r], &t.preunslt[r], &t.tmpunslt[r], &t.gpslt[r]}) {
+      *flag = flagOf(q.getColumn(c), name, rowIdx, cols[c - 1]);
+      ++c;
+    }
     if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
   }
   return t;

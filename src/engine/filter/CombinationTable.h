@@ -64,8 +64,13 @@ class CombinationTable {
   static CombinationTable fromTickets(const QString& name, const TicketList& tickets);
 
   // Reads every row of the table `name` in `idx` order. Adds the state columns an older table
-  // lacks, so that the state can be written back. Throws on a database failure.
-  static CombinationTable load(Database& db, const QString& name);
+  // lacks, so that the state can be written back. Throws on a database failure, and refuses (a
+  // std::runtime_error naming the table, the row and the fault) a table that cannot hold tickets:
+  // a view in its place, a missing number column, a row whose numbers are not whole numbers in
+  // 1..poolSize or repeat, a mark other than 0 or 1 (-1, an older file's true, counts as 1).
+  static CombinationTable load(Database& db, const QString& name, int poolSize = 30);
+  // Whether something stands under `name` that load() reads or refuses (a table, or a view).
+  static bool present(Database& db, const QString& name);
 
   const QString& name() const { return name_; }
   int width() const { return width_; }

@@ -315,13 +315,17 @@ bool toggleRow(CombinationTable& table, int row) {
   return true;
 }
 
-std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
-                                    const ConditionEnv& env) {
+std::vector<qint32> conditionValues(const CombinationTable& table, int k, const FilterSettings& settings,
+                                    const ConditionEnv& env, const std::vector<int>& rows) {
   const ConditionDef& def = condition(k);
   if (!def.exported() || !cannotRunMessage(def, settings).isEmpty()) return {};
-  PreparedCondition c(def, settings, env, table.texts);
-  computeCanshu(table, c);
-  return table.canshu;
+  // Reason texts are never asked for here; a scratch pool keeps the table's own untouched.
+  TextPool scratch;
+  const PreparedCondition c(def, settings, env, scratch);
+  std::vector<qint32> out;
+  out.reserve(rows.size());
+  for (int r : rows) out.push_back(c.value(table, r));
+  return out;
 }
 
 }  // namespace velmora::filter

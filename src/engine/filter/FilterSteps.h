@@ -53,10 +53,11 @@ void invertLast(CombinationTable& table);
 // back. Returns true when the row is out afterwards.
 bool toggleRow(CombinationTable& table, int row);
 
-// The values of condition `k` for every row, as the export writes them (the table's `canshu`
-// keeps them, as after a step). Empty when the condition has no value column or cannot be computed.
-std::vector<qint32> conditionValues(CombinationTable& table, int k, const FilterSettings& settings,
-                                    const ConditionEnv& env);
+// The values of condition `k` for the given rows (indexes into the table), as the export writes
+// them. Reads the table only: `canshu`, the reasons and the list stay as they are. Empty when the
+// condition is not exported or cannot be computed as the ticks stand.
+std::vector<qint32> conditionValues(const CombinationTable& table, int k, const FilterSettings& settings,
+                                    const ConditionEnv& env, const std::vector<int>& rows);
 
 // The message for a condition that cannot run as the ticks stand; empty when it can.
 QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings);

@@ -107,8 +107,18 @@ void StoredTable::replaceTable(CombinationTable table) {
   timer_.stop();
   pending_ = false;
   lastError_.clear();
+  lastFailure_ = nullptr;
   table_ = std::move(table);
   rememberStored();
+}
+
+void StoredTable::rewrite() {
+  timer_.stop();
+  writeNewTable(db_, table_);
+  rememberStored();
+  pending_ = false;
+  lastError_.clear();
+  lastFailure_ = nullptr;
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
@@ -190,9 +200,11 @@ bool StoredTable::flush() {
     rememberStored();
     pending_ = false;
     lastError_.clear();
+    lastFailure_ = nullptr;
     return true;
   } catch (const std::exception& e) {
-    lastError_ = QString::fromUtf8(e.what());
+    lastError_ = dbErrorMessage(e, db_);
+    lastFailure_ = std::current_exception();
     emit writeFailed(lastError_);
     return false;
   }

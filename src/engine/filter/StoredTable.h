@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <exception>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
@@ -47,6 +48,12 @@ class StoredTable : public QObject {
   // table in memory stays as it was.
   void reload();
   const QString& lastError() const { return lastError_; }
+  // The failure of the last flush (null after one that succeeded), for a caller that tells a
+  // damaged file from other failures.
+  std::exception_ptr lastFailure() const { return lastFailure_; }
+  // Writes the whole table anew (as after the file was rebuilt): afterwards nothing is pending.
+  // Throws on a database failure.
+  void rewrite();
 
   // Writes the pending changes of every open table named `tableName` (all tables when empty);
   // false when one of them failed.
@@ -70,6 +77,7 @@ class StoredTable : public QObject {
   QTimer timer_;
   bool pending_ = false;
   QString lastError_;
+  std::exception_ptr lastFailure_;
 };
 
 }  // namespace velmora::filter

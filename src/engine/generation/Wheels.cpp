@@ -180,7 +180,7 @@ Generated readWheelTable(Database& wheelFile, const QString& table, int width, i
       }
     }
   } catch (const std::exception& e) {
-    return fail(QStringLiteral("无法读取旋转矩阵“%1”：%2").arg(table, QString::fromUtf8(e.what())));
+    return fail(QStringLiteral("无法读取旋转矩阵“%1”：%2").arg(table, dbErrorMessage(e, wheelFile)));
   }
   if (out.tickets.empty()) return fail(QStringLiteral("旋转矩阵“%1”中没有任何一注，无法组号。").arg(table));
   return out;

@@ -188,7 +188,7 @@ QString storePrizeColumns(const QString& dbPath, const PrizeRows& rows, const Pr
   try {
     writePrizeColumns(*db, rows, check, rules);
   } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return dbError(e, dbPath).message();
   }
   return {};
 }

@@ -26,6 +26,7 @@
 #include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "app/filter/CombinationListModel.h"
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
@@ -116,15 +117,18 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
   }
   if (!table) {
     QString error;
-    {
+    for (bool firstTry = true; error.isEmpty() && !table; firstTry = false) {
       BusyCursor busy;
       try {
-        if (db->tableExists(mode.table)) {
+        if (CombinationTable::present(*db, mode.table)) {
           StoredTable::flushAll(mode.table);
-          table = CombinationTable::load(*db, mode.table);
+          table = CombinationTable::load(*db, mode.table, ctx.session.intBitnum());
         }
+        break;
       } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        // A damaged file is offered its rebuild, and the recall then reads the new file once.
+        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, *db, e)) continue;
+        error = dbErrorMessage(e, *db);
       }
     }
     if (!error.isEmpty()) {
@@ -413,7 +417,7 @@ void FilterWindow::reloadTable() {
     try {
       stored_->reload();
     } catch (const std::exception& e) {
-      error = errorText(e);
+      error = dbErrorMessage(e, stored_->database());
     }
   }
   if (!error.isEmpty()) {
@@ -464,7 +468,7 @@ void FilterWindow::recordStep(TemplateStepKind kind) {
     BusyCursor busy;
     steps = appendTemplateStep(stored_->database(), kind, currentSettings());
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤模板没有添加:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
     return;
   }
   emit templateStepRecorded(steps);
@@ -504,18 +508,18 @@ void FilterWindow::saveSetting() {
   try {
     saveFilterSetting(stored_->database(), name, currentSettings());
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置没有保存:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
   }
 }
 
 void FilterWindow::restoreSetting() {
-  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, this);
+  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
   if (!picked.picked) return;
   FilterSettings s = currentSettings();
   try {
     if (!restoreFilterSetting(stored_->database(), picked.key, s)) return;
   } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置无法读取:%1").arg(QString::fromUtf8(e.what())), MsgIcon::Critical);
+    message(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
     return;
   }
   applySettings(s);
@@ -534,38 +538,17 @@ TicketList FilterWindow::listedRows() const {
 }
 
 void FilterWindow::exportList() {
-  const FilterSettings s = currentSettings();
-  for (int k : filter::exportOrder()) {
-    if (!s.ticked[static_cast<size_t>(k)]) continue;
-    const QString why = cannotRunMessage(condition(k), s);
-    if (!why.isEmpty()) {
-      message(why);
-      return;
-    }
-  }
-  CombinationTable& t = stored_->table();
-  std::vector<int> remaining;
-  TicketList rows;
-  std::vector<ExportColumn> columns;
+  ExportSheet sheet;
   {
     BusyCursor busy;
-    for (int r = 0; r < t.rowCount(); ++r)
-      if (!t.unslt[static_cast<size_t>(r)]) remaining.push_back(r);
-    rows.width = t.width();
-    rows.reserve(remaining.size());
-    for (int r : remaining) rows.append(t.numbers(r));
-    const ConditionEnv e = env();
-    for (int k : filter::exportOrder()) {
-      if (!s.ticked[static_cast<size_t>(k)]) continue;
-      const std::vector<qint32> values = conditionValues(t, k, s, e);  // also left in canshu
-      ExportColumn c{condition(k).name, {}};
-      c.values.reserve(remaining.size());
-      for (int r : remaining) c.values.push_back(values.empty() ? 0 : values[static_cast<size_t>(r)]);
-      columns.push_back(std::move(c));
-    }
-    if (!columns.empty()) stored_->changed();
+    sheet = exportSheet(stored_->table(), currentSettings(), env());
   }
-  exportListedCombinations(this, dataDir() + QLatin1Char('/') + mode_.exportFile, rows, columns, open_);
+  if (!sheet.refused.isEmpty()) {
+    message(sheet.refused);
+    return;
+  }
+  exportListedCombinations(ctx_.prompter(), this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns,
+                           ctx_.openFile);
 }
 
 void FilterWindow::printList() {
@@ -574,11 +557,32 @@ void FilterWindow::printList() {
     BusyCursor busy;
     rows = listedRows();
   }
-  PrintCombos(this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
-              printOutput_);
+  PrintOutput output = printOutput_;
+  if (!output.openFile) output.openFile = ctx_.openFile;
+  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
+              output);
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {
+  if (const std::exception_ptr failure = stored_->lastFailure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      // A damaged file is offered its rebuild; the rows as this window holds them then go into the
+      // new file, so that the step is not lost.
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, stored_->database(), e)) {
+        try {
+          stored_->rewrite();
+          message(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
+        } catch (const std::exception& again) {
+          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, stored_->database())), MsgIcon::Critical);
+        }
+        return;
+      }
+      message(QStringLiteral("过滤结果没有写入数据库:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
+      return;
+    }
+  }
   message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 

@@ -10,8 +10,8 @@
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
 #include "ui/filter/FrmPrint.h"
-#include "app/filter/SuperFilters.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/SuperFilters.h"
+#include "engine/filter/TemplateSteps.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -62,8 +62,8 @@ class FilterWindow : public QDialog {
   void setSuperFilterPanel(QWidget* panel);
   QWidget* superFilterPanel() const { return panel_; }
 
-  // How exports and prints leave the program; tests replace the desktop's handlers.
-  void setFileOpener(std::function<bool(const QString&)> open) { open_ = std::move(open); }
+  // How prints leave the program; tests replace the printer check. Written files open through
+  // the context's file opener.
   void setPrintOutput(PrintOutput output) { printOutput_ = std::move(output); }
 
   void done(int result) override;
@@ -117,7 +117,6 @@ class FilterWindow : public QDialog {
   QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)
   QWidget* panelHost_ = nullptr;           // superFilterHost
   QWidget* panel_ = nullptr;
-  std::function<bool(const QString&)> open_;
   PrintOutput printOutput_;
 };
 

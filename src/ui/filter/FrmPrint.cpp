@@ -51,8 +51,8 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
 
 // Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and prints into it
 // through `print`; nothing when the player cancels.
-void printToPdf(const QString& folder, const std::function<void(QPrinter*)>& print) {
-  const QString path = Prompter::current().saveFile(kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")), kPdfFilter);
+void printToPdf(Prompter& prompter, const QString& folder, const std::function<void(QPrinter*)>& print) {
+  const QString path = prompter.saveFile(kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")), kPdfFilter);
   if (path.isEmpty()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -62,12 +62,12 @@ void printToPdf(const QString& folder, const std::function<void(QPrinter*)>& pri
     print(&printer);
   }
   if (!QFileInfo(path).isFile())
-    say(QStringLiteral("PDF文件 %1 无法写入。").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Warning);
+    say(prompter, QStringLiteral("PDF文件 %1 无法写入。").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Warning);
 }
 
 // The preview of the printed text. It needs no printer: without one its print command writes a
 // PDF file, and a command of its own does that in any case.
-void showPreview(QWidget* parent, const QStringList& lines, const QString& folder, bool hasPrinter) {
+void showPreview(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& folder, bool hasPrinter) {
   const std::unique_ptr<QTextDocument> document = printDocument(printedDocumentLines(lines));
   QPrinter printer(QPrinter::HighResolution);
   if (!hasPrinter) {
@@ -84,29 +84,29 @@ void showPreview(QWidget* parent, const QStringList& lines, const QString& folde
     QAction* pdf = tools->addAction(QStringLiteral("存为PDF文件"));
     pdf->setObjectName(QStringLiteral("savePdf"));
     pdf->setToolTip(QStringLiteral("把打印内容存为PDF文件"));
-    QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &document, folder] {
-      printToPdf(folder, [&document](QPrinter* p) { document->print(p); });
+    QObject::connect(pdf, &QAction::triggered, &preview, [&prompter, &document, folder] {
+      printToPdf(prompter, folder, [&document](QPrinter* p) { document->print(p); });
     });
   }
   preview.exec();
 }
 
-void printOut(QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
+void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
   const bool hasPrinter = output.hasPrinter && output.hasPrinter();
   if (!output.canPreview || output.canPreview()) {
-    showPreview(parent, lines, profileFolder, hasPrinter);
+    showPreview(prompter, parent, lines, profileFolder, hasPrinter);
     return;
   }
   // No preview: the text goes to "Print.txt", for the desktop's editor or the text window.
   const QString path = printTextPath(profileFolder);
   QString error;
   if (!writeGbkLines(path, lines, &error)) {
-    say(QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
+    say(prompter, QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
     return;
   }
   const bool opened = output.openFile ? output.openFile(path) : openLocalFile(path);
   if (opened) return;
-  FrmPrint window(path, parent);
+  FrmPrint window(prompter, path, parent);
   window.setPrinterCheck(output.hasPrinter);
   window.exec();
 }
@@ -136,8 +136,8 @@ void printTextBox(QTextEdit* box, QWidget* parent) {
   box->print(&printer);
 }
 
-FrmPrint::FrmPrint(const QString& textPath, QWidget* parent)
-    : QDialog(parent), folder_(QFileInfo(textPath).absolutePath()) {
+FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
+    : QDialog(parent), prompter_(prompter), folder_(QFileInfo(textPath).absolutePath()) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
   resize(792, 573);
@@ -187,7 +187,7 @@ void FrmPrint::chooseFont() {
 void FrmPrint::printText() {
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.
-    printToPdf(folder_, [this](QPrinter* p) {
+    printToPdf(prompter_, folder_, [this](QPrinter* p) {
       if (box_->textCursor().hasSelection()) p->setPrintRange(QPrinter::Selection);
       box_->print(p);
     });
@@ -205,18 +205,18 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
   return document;
 }
 
-void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
+void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output) {
-  printOut(parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime()), profileFolder, output);
+  printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime()), profileFolder, output);
 }
 
-void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output) {
-  printOut(parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
+  printOut(prompter, parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
            output);
 }
 
-bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
                               const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open) {
   ExportResult result;
   QString error;
@@ -232,7 +232,7 @@ bool exportListedCombinations(QWidget* parent, const QString& path, const Ticket
       return !progress.wasCanceled();
     });
   }
-  return finishListExport(result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
+  return finishListExport(prompter, result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
 }
 
 }  // namespace velmora

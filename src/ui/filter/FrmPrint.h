@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -28,7 +29,7 @@ void printTextBox(QTextEdit* box, QWidget* parent);
 class FrmPrint : public QDialog {
   Q_OBJECT
  public:
-  explicit FrmPrint(const QString& textPath, QWidget* parent = nullptr);
+  FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent = nullptr);
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
@@ -38,6 +39,7 @@ class FrmPrint : public QDialog {
   void printText();
   void copyAll();
 
+  Prompter& prompter_;
   QString folder_;  // where a PDF file is suggested when there is no printer
   QTextEdit* box_ = nullptr;
   QMenu* popup_ = nullptr;
@@ -59,17 +61,17 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
 // desktop's handler or, failing that, in the print preview window.
-void PrintCombos(QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
+void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output = {});
 
 // The same for the first `lineCount` lines of a rotation list.
-void PrintRoteLines(QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
+void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output = {});
 
 // The export command as the filter window runs it: the busy cursor, a progress dialog that can
 // stop a long export (the old workbook then stays), the workbook handed to the desktop's handler
 // (`open` replaces it, for tests). True when the workbook was written.
-bool exportListedCombinations(QWidget* parent, const QString& path, const TicketList& rows,
+bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
                               const std::vector<ExportColumn>& columns,
                               const std::function<bool(const QString&)>& open = {});
 

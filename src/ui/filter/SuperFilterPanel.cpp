@@ -17,14 +17,16 @@
 #include "app/Session.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
-#include "app/filter/TemplateReplay.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateReplay.h"
+#include "app/filter/FilterPrompts.h"
+#include "engine/filter/TemplateSteps.h"
 
 namespace velmora::filter {
 
 namespace {
 
 const QString kTemplateTitle = QStringLiteral("过滤模板");
+const QString kUnreadable = QStringLiteral("过滤模板未能读取：");
 // The face of the template commands.
 const QString kTemplateFace = QStringLiteral("QPushButton { background-color: rgb(255,192,192); }");
 
@@ -144,9 +146,10 @@ QRadioButton* SuperFilterPanel::button(SuperFilter which) const {
 void SuperFilterPanel::templateStepsChanged() {
   try {
     setStepCount(templateStepCount(table_.database()));
-  } catch (const std::exception&) {
-    // An unreadable template shows as empty; its commands say why when they are used.
+  } catch (const std::exception& e) {
+    // An unreadable template shows as empty, and the description says why.
     setStepCount(0);
+    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
   }
 }
 
@@ -180,9 +183,9 @@ void SuperFilterPanel::pressed(const SuperFilterDef& def, bool record, const QPo
 std::optional<SuperFilterParams> SuperFilterPanel::ask(const SuperFilterDef& def) {
   const int N = ctx_.session.intBitnum();
   if (def.id == SuperFilter::TemplateMatch) return params_;
-  if (isHistory(def.id)) return askHistoryDraws(params_, def.id, ctx_.session.fig().intFigCount);
-  if (isGrouped(def.id)) return askGrouped(params_, def.id, N);
-  return askNumberGroup(params_, N);
+  if (isHistory(def.id)) return askHistoryDraws(ctx_.prompter(), params_, def.id, ctx_.session.fig().intFigCount);
+  if (isGrouped(def.id)) return askGrouped(ctx_.prompter(), params_, def.id, N);
+  return askNumberGroup(ctx_.prompter(), params_, N);
 }
 
 void SuperFilterPanel::run(const SuperFilterDef& def) {
@@ -197,11 +200,11 @@ void SuperFilterPanel::run(const SuperFilterDef& def) {
       if (def.id == SuperFilter::TemplateMatch) keys = TemplateKeys::load(table_.database());
       result = runSuperFilter(table_.table(), def.id, params_, {&ctx_.session.fig(), &keys});
     } catch (const std::exception& e) {
-      result.message = QStringLiteral("组号模板未能读取：") + errorText(e);
+      result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, table_.database());
     }
   }
   if (!result.ran) {
-    say(result.message, def.caption, MsgIcon::Warning);
+    say(ctx_.prompter(), result.message, def.caption, MsgIcon::Warning);
     return;
   }
   finished(result);
@@ -216,7 +219,7 @@ void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos
   try {
     setStepCount(appendSuperFilterStep(table_.database(), def.id, params_));
   } catch (const std::exception& e) {
-    say(QStringLiteral("过滤模板未能添加这一步：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
+    say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
 }
 
@@ -246,7 +249,7 @@ void SuperFilterPanel::replay() {
   } catch (const std::exception& e) {
     // The steps run before the failure stay done; the list and the controls show them.
     broken = true;
-    say(QStringLiteral("过滤模板未能读取：") + errorText(e), kTemplateTitle, MsgIcon::Critical);
+    say(ctx_.prompter(), kUnreadable + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
   }
   // An integrated step puts its settings back even when it then cannot run.
   if (broken || result.steps > 0) emit settingsBrowsed(settings);
@@ -255,18 +258,18 @@ void SuperFilterPanel::replay() {
     step.ran = true;
     finished(step);
   }
-  if (const QString summary = result.summary(); !summary.isEmpty()) say(summary, kTemplateTitle, MsgIcon::Warning);
+  if (const QString summary = result.summary(); !summary.isEmpty()) say(ctx_.prompter(), summary, kTemplateTitle, MsgIcon::Warning);
 }
 
 void SuperFilterPanel::deleteLast() {
-  if (const std::optional<int> left = askDeleteLastTemplateStep(table_.database())) {
+  if (const std::optional<int> left = askDeleteLastTemplateStep(ctx_.prompter(), table_.database())) {
     // With no step left the bar stays at 1.
     if (*left > 0) setStepCount(*left);
   }
 }
 
 void SuperFilterPanel::clearAll() {
-  if (askClearTemplateSteps(table_.database())) setStepCount(0);
+  if (askClearTemplateSteps(ctx_.prompter(), table_.database())) setStepCount(0);
 }
 
 void SuperFilterPanel::browse(int position) {
@@ -280,19 +283,19 @@ void SuperFilterPanel::browse(int position) {
     description_->setText(text);
     description_->setAccessibleDescription(text);  // what a screen reader reads of the label
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
-  } catch (const std::exception&) {
-    // Browsing only shows; an unreadable step shows nothing new.
+  } catch (const std::exception& e) {
+    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
   }
 }
 
 void SuperFilterPanel::templateButton() {
-  if (!runTemplateButton(table_.database(), mode_, table_.table())) return;
+  if (!runTemplateButton(ctx_.prompter(), table_.database(), mode_, table_.table())) return;
   if (mode_.templateButton != TemplateButton::EmptyTemplate || table_.table().name() != kTemplateTable) return;
   // This window lists the template itself: it now lists the empty table.
   try {
     table_.reload();
   } catch (const std::exception& e) {
-    say(QStringLiteral("组号模板已清空，但未能重新读取：") + errorText(e), mode_.templateButtonCaption, MsgIcon::Warning);
+    say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, table_.database()), mode_.templateButtonCaption, MsgIcon::Warning);
   }
   StepResult step;
   step.ran = true;

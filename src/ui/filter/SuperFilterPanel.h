@@ -5,7 +5,7 @@
 
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/SuperFilters.h"
+#include "engine/filter/SuperFilters.h"
 
 class QLabel;
 class QMenu;

@@ -18,7 +18,6 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/MenuItems.h"
-#include "ui/widgets/OpenUrl.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/history/GamePicker.h"
@@ -143,8 +142,8 @@ QAction* HistoryPanel::command(const char* name, const QString& caption, std::fu
 void HistoryPanel::buildCommands() {
   Session& s = ctx_.session;
   command("mnuLsApp", QStringLiteral("手工追加最新历史号码(&A)"), [this] { boxes_[0]->setFocus(); });
-  deleteItem_ = command("mnuDelast", QStringLiteral("删除上次历史号码(&D)"), [&s] { history::deleteLast(s); });
-  command("meuCln", QStringLiteral("清空历史号码列表(&C)"), [&s] { history::clearAll(s); });
+  deleteItem_ = command("mnuDelast", QStringLiteral("删除上次历史号码(&D)"), [this] { history::deleteLast(ctx_.prompter(), ctx_.session); });
+  command("meuCln", QStringLiteral("清空历史号码列表(&C)"), [this] { history::clearAll(ctx_.prompter(), ctx_.session); });
   menuCommands_ << nullptr;
   command("mnuRed", QStringLiteral("整体读取历史号码文本(&R)"), [this] { read(true); });
   command("mnuRead", QStringLiteral("追加读取历史号码文本(&D)"), [this] { read(false); });
@@ -155,7 +154,7 @@ void HistoryPanel::buildCommands() {
 
   connect(read_, &QPushButton::clicked, this, [this] { read(true); });
   connect(append_, &QPushButton::clicked, this, [this] { read(false); });
-  connect(delete_, &QPushButton::clicked, this, [&s] { history::deleteLast(s); });
+  connect(delete_, &QPushButton::clicked, this, [this] { history::deleteLast(ctx_.prompter(), ctx_.session); });
   connect(download_, &QPushButton::clicked, this, [this] { downloadText(); });
   connect(online_, &QPushButton::clicked, this, [this] { downloadDatabase(); });
 }
@@ -278,7 +277,7 @@ bool HistoryPanel::editorKey(QKeyEvent* key) {
   if (!enter && !tab && k != Qt::Key_Up && k != Qt::Key_Down) return false;
   const bool shift = k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
   const int row = editRow_, column = editColumn_;
-  const history::EditResult result = history::commitCellEdit(ctx_.session, row + 1, column, editor_->text());
+  const history::EditResult result = history::commitCellEdit(ctx_.prompter(), ctx_.session, row + 1, column, editor_->text());
   if (result == history::EditResult::Refused) {
     editor_->setFocus();
     return true;  // the box stays open for a correction
@@ -300,7 +299,7 @@ void HistoryPanel::boxChanged(int i) {
   if (i == 4 && !entryLocked_) {
     std::array<QString, 5> texts;
     for (int b = 0; b < 5; ++b) texts[b] = boxes_[b] ? boxes_[b]->displayText() : QString();
-    switch (history::manualEntry(ctx_.session, texts)) {
+    switch (history::manualEntry(ctx_.prompter(), ctx_.session, texts)) {
       case history::EntryOutcome::Appended:
         entryLocked_ = true;
         clearBoxes();
@@ -325,31 +324,31 @@ void HistoryPanel::clearBoxes() {
 }
 
 void HistoryPanel::read(bool whole) {
-  if (whole ? history::wholeRead(ctx_.session) : history::appendRead(ctx_.session)) entryLocked_ = true;
+  if (whole ? history::wholeRead(ctx_.prompter(), ctx_.session) : history::appendRead(ctx_.prompter(), ctx_.session)) entryLocked_ = true;
 }
 
 void HistoryPanel::editText() {
   const QString path = historyTextPath(ctx_.session.strUser());
-  Prompter::current().message(
+  ctx_.prompter().message(
       QStringLiteral("您将修改该用户原来读取历史号码文件的时候所生成的默认历史号码文本，文件名为：“") + path +
           QStringLiteral("”修改之后如果需要加载到软件里面请使用“读取历史”功能！"),
       history::texts::kEditTitle, MsgIcon::None);
   if (QFileInfo::exists(path)) {
-    if (!openLocalFile(path))
-      say(history::texts::kEditNoProgram.arg(QDir::toNativeSeparators(path)), history::texts::kEditTitle,
+    if (!ctx_.openFile || !ctx_.openFile(path))
+      say(ctx_.prompter(), history::texts::kEditNoProgram.arg(QDir::toNativeSeparators(path)), history::texts::kEditTitle,
           MsgIcon::Warning);
     return;
   }
-  if (confirm(history::texts::kEditMissing, history::texts::kEditMissingTitle, MsgIcon::None)) read(true);
+  if (confirm(ctx_.prompter(), history::texts::kEditMissing, history::texts::kEditMissingTitle, MsgIcon::None)) read(true);
 }
 
 void HistoryPanel::downloadText() {
-  if (history::downloadText(ctx_.session, [this] { return frmLstUrl::pick(window()); })) entryLocked_ = true;
+  if (history::downloadText(ctx_.prompter(), ctx_.session, [this] { return frmLstUrl::pick(window()); })) entryLocked_ = true;
 }
 
 void HistoryPanel::downloadDatabase() {
   // A history of another game brings its N with it; the windows follow the session's N.
-  if (!history::downloadDatabase(ctx_.session, [this] { return frmLstUrl::pick(window()); })) return;
+  if (!history::downloadDatabase(ctx_.prompter(), ctx_.session, [this] { return frmLstUrl::pick(window()); })) return;
   entryLocked_ = true;
   refresh(true);
 }

@@ -16,6 +16,7 @@
 #include "store/Database.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/StoredTable.h"
 #include "app/prize/PrizeListModel.h"
 #include "engine/prize/PrizeReport.h"
@@ -93,7 +94,13 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
       window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      error = dbErrorMessage(e, setup.db);
+      // A damaged file is offered its rebuild; the check then starts again on the new file.
+      if (setup.rebuildIfDamaged && setup.rebuildIfDamaged(e)) {
+        PrizeCheckSetup again = setup;
+        again.rebuildIfDamaged = nullptr;
+        return open(again, parent);
+      }
     }
   }
   if (!window) {
@@ -115,7 +122,10 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
     return nullptr;
   }
-  return open(PrizeCheckSetup{*s.dbFilnum(), prompter, s.strUser(), s.blnEspeSL(), s.fig(), table}, parent);
+  Database& db = *s.dbFilnum();
+  return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
+                              [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); }},
+              parent);
 }
 
 GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,

@@ -32,6 +32,8 @@ struct PrizeCheckSetup {
   bool specialGame = false;
   const FigHistory& history;
   QString table;
+  // Offered a failure to read the table; true when it found the file damaged and rebuilt it.
+  std::function<bool(const std::exception&)> rebuildIfDamaged;
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows

@@ -36,7 +36,7 @@ void ControlBinder::apply(const UiState& ui, const QString& name) {
 
 void ControlBinder::applyTo(QObject* o, const QString& name, const ControlState& s) const {
   const bool enabled = s.enabled && !withheld_.contains(name) &&
-                       (!listing_.contains(name) || (listingTaken_ && listingTaken_()));
+                       (!listing_.contains(name) || (listingAvailable_ && listingAvailable_()));
   if (auto* menu = qobject_cast<QMenu*>(o)) {
     if (s.hasEnabled) menu->menuAction()->setEnabled(enabled);
     if (s.hasVisible) menu->menuAction()->setVisible(s.visible);

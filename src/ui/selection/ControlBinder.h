@@ -17,9 +17,9 @@ class ControlBinder {
  public:
   // Registers a control (a widget, an action or a menu) under a state name; a name may have several.
   void add(const QString& name, QObject* control);
-  // A command that lists combinations: usable only while `listingTaken` says a listing takes it.
+  // A command that lists combinations: usable only while `available` says a listing takes it.
   void addListing(const QString& name, QObject* control);
-  void setListingTaken(std::function<bool()> taken) { listingTaken_ = std::move(taken); }
+  void setListingAvailable(std::function<bool()> available) { listingAvailable_ = std::move(available); }
   // A command that stays off whatever the state says (its window is not there yet).
   void withhold(const QString& name) { withheld_.insert(name); }
 
@@ -35,7 +35,7 @@ class ControlBinder {
   QHash<QString, QList<QObject*>> controls_;
   QSet<QString> listing_;
   QSet<QString> withheld_;
-  std::function<bool()> listingTaken_;
+  std::function<bool()> listingAvailable_;
 };
 
 }  // namespace velmora

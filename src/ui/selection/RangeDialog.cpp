@@ -19,7 +19,8 @@ namespace {
 const QString kTitle = QStringLiteral("高/低频选号范围设定");
 }
 
-RangeDialog::RangeDialog(const FigHistory& fig, QWidget* parent) : QDialog(parent) {
+RangeDialog::RangeDialog(Prompter& prompter, const FigHistory& fig, QWidget* parent)
+    : QDialog(parent), prompter_(prompter) {
   setObjectName("frmXhfw");
   setWindowTitle("frmXhfw");
   setModal(true);
@@ -68,21 +69,21 @@ std::optional<DrawRange> RangeDialog::validated() {
   if (opt_[0]->isChecked()) return r;
   if (opt_[1]->isChecked()) {
     if (box_[0]->text().isEmpty() || box_[1]->text().isEmpty()) {
-      say(QStringLiteral("请填写起始期号和结束期号"), kTitle, MsgIcon::Warning);
+      say(prompter_, QStringLiteral("请填写起始期号和结束期号"), kTitle, MsgIcon::Warning);
       return std::nullopt;
     }
     r.kind = DrawRange::Kind::IssueRange;
     r.first = box_[0]->text().toLongLong();
     r.last = box_[1]->text().toLongLong();
     if (r.first > r.last) {
-      say(QStringLiteral("起始期号不能大于结束期号"), kTitle, MsgIcon::Warning);
+      say(prompter_, QStringLiteral("起始期号不能大于结束期号"), kTitle, MsgIcon::Warning);
       return std::nullopt;
     }
     return r;
   }
   const qint64 n = box_[2]->text().toLongLong();
   if (box_[2]->text().isEmpty() || n < 1) {
-    say(QStringLiteral("请输入1到999999999之间的期数"), kTitle, MsgIcon::Warning);
+    say(prompter_, QStringLiteral("请输入1到999999999之间的期数"), kTitle, MsgIcon::Warning);
     return std::nullopt;
   }
   r.kind = DrawRange::Kind::Latest;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDialog>
 #include <optional>
 
@@ -15,7 +16,7 @@ class RangeDialog : public QDialog {
   Q_OBJECT
  public:
   // The issue boxes start at the first and the newest draw of `history`.
-  explicit RangeDialog(const FigHistory& history, QWidget* parent = nullptr);
+  RangeDialog(Prompter& prompter, const FigHistory& history, QWidget* parent = nullptr);
 
   // The range the boxes describe now; nullopt (with a message) when the chosen option's boxes
   // are not usable.
@@ -24,6 +25,7 @@ class RangeDialog : public QDialog {
   void confirmClicked();  // "确定(&K)"
 
  private:
+  Prompter& prompter_;
   QRadioButton* opt_[3] = {};
   QLineEdit* box_[3] = {};
   DrawRange range_;

@@ -23,7 +23,7 @@
 namespace velmora {
 
 SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
-    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, this)) {
+    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, ctx.prompter(), this)) {
   setObjectName("selectionPanel");
   layout_ = new QVBoxLayout(this);
   auto* title = new QLabel(QStringLiteral("下列按钮选择参选数(右键选择胆)："), this);
@@ -140,13 +140,14 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     });
     listing_[size_t(i)] = a;
   }
-  binder_.setListingTaken([this] { return controller_->listingTaken(); });
+  binder_.setListingAvailable([this] { return controller_->listingAvailable(); });
 
   connect(controller_, &SelectionController::uiChanged, this, [this] {
     binder_.applyChanged(controller_->ui());
     showBankers();
   });
-  connect(controller_, &SelectionController::listingTakenChanged, this, [this] { binder_.applyAll(controller_->ui()); });
+  connect(controller_, &SelectionController::listingAvailableChanged, this,
+          [this] { binder_.applyAll(controller_->ui()); });
   // Numbers above a smaller N leave the selection.
   connect(&ctx_.session, &Session::poolSizeChanged, controller_, &SelectionController::poolSizeChanged);
 }
@@ -201,7 +202,7 @@ void SelectionPanel::frequencyPick(bool high) {
   const std::optional<int> k = controller_->askPickCount(high);
   if (!k) return;
   // The window keeps its option and boxes between picks; closing it forgets them.
-  if (!range_) range_ = new RangeDialog(ctx_.session.fig(), window());
+  if (!range_) range_ = new RangeDialog(ctx_.prompter(), ctx_.session.fig(), window());
   if (range_->exec() != QDialog::Accepted) {
     range_->deleteLater();
     range_ = nullptr;
@@ -213,13 +214,13 @@ void SelectionPanel::frequencyPick(bool high) {
 void SelectionPanel::omissionPick(bool high) { controller_->omissionPickCommand(high); }
 
 void SelectionPanel::recallSaved(bool add) {
-  const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, ctx_.session, window());
+  const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, ctx_.session, ctx_.prompter(), window());
   if (r.picked) controller_->recallSaved(int(r.key), add);
 }
 
 void SelectionPanel::openTemplate() {
   if (!ctx_.session.dbFilnum()) {
-    say(QStringLiteral("无法打开选号模板：filnum.mdb 没有打开。"), QStringLiteral("选号模板"), MsgIcon::Warning);
+    say(ctx_.prompter(), QStringLiteral("无法打开选号模板：filnum.mdb 没有打开。"), QStringLiteral("选号模板"), MsgIcon::Warning);
     return;
   }
   if (!template_) template_ = new SelectionTemplateWindow(*controller_, window());

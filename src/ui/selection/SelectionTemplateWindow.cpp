@@ -66,7 +66,7 @@ void SelectionTemplateWindow::redraw() {
     try {
       steps_ = seltemplate::steps(*db);
     } catch (const std::exception& e) {
-      say(QStringLiteral("无法读取选号模板：") + errorText(e), kTitle, MsgIcon::Warning);
+      say(controller_.prompter(), QStringLiteral("无法读取选号模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
     }
   }
   // One row per step and an empty row after the last, as the template has always been shown.
@@ -91,18 +91,18 @@ void SelectionTemplateWindow::addStep() {
   }
   int value = 0;
   if (kind == 4) {
-    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, controller_.session(), this);
+    const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, controller_.session(), controller_.prompter(), this);
     if (!r.picked) return;  // nothing picked: no step
     value = int(r.key);
   } else {
-    const std::optional<int> v = seltemplate::askValue(kind);
+    const std::optional<int> v = seltemplate::askValue(controller_.prompter(), kind);
     if (!v) return;  // cancelled: no step
     value = *v;
   }
   try {
     seltemplate::addStep(*db, kind, value);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法添加到模板：") + errorText(e), kTitle, MsgIcon::Warning);
+    say(controller_.prompter(), QStringLiteral("无法添加到模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();
 }
@@ -112,13 +112,13 @@ void SelectionTemplateWindow::deleteStep() {
   Database* db = database();
   if (!db || row < 0 || row >= int(steps_.size())) return;
   const TemplateStep step = steps_[row];
-  if (!confirm(QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
+  if (!confirm(controller_.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
                QStringLiteral("删除确认")))
     return;
   try {
     seltemplate::removeStep(*db, step.idx);
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法从模板删除：") + errorText(e), kTitle, MsgIcon::Warning);
+    say(controller_.prompter(), QStringLiteral("无法从模板删除：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();
 }

@@ -53,9 +53,9 @@ namespace velmora {
 namespace {
 const char* const kPoolKeys = "NLTHFVXSEIWOYRUBQAGCD";  // access keys of 10选5 .. 30选5
 
-template <typename Show>
-void showOnce(QPointer<Show>& window, QWidget* parent) {
-  if (!window) window = new Show(parent);
+template <typename Show, typename... Args>
+void showOnce(QPointer<Show>& window, QWidget* parent, Args&... args) {
+  if (!window) window = new Show(args..., parent);
   window->show();
   window->raise();
   window->activateWindow();
@@ -134,6 +134,8 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
 Form1::~Form1() = default;
 
+ListingCommands& Form1::listings() const { return *listings_; }
+
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
 
 SelectionController& Form1::selection() const { return selection_->controller(); }
@@ -171,13 +173,19 @@ void Form1::buildMenus() {
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
   ControlBinder& binder = selection_->binder();
-  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber})
-    mode->addMenu(listings_->wheelMenu(kind, this));
-  for (int i = 9; i <= 22; ++i) binder.add(QStringLiteral("meuRt_%1").arg(i), action(QStringLiteral("meuRt_%1").arg(i)));
-  // The banker-drag wheels are offered while bankers are chosen.
-  QMenu* dtxj = findChild<QMenu*>("mnuDtxj");
-  dtxj->menuAction()->setEnabled(false);
-  binder.add("mnuDtxj", dtxj);
+  for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
+    const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
+    mode->addMenu(wheels.menu);
+    if (kind == WheelKind::Basic) {
+      // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.
+      const std::vector<WheelItem>& items = wheelItems(kind);
+      for (std::size_t i = 0; i < items.size(); ++i) binder.add(items[i].objectName, wheels.items[i]);
+    } else if (kind == WheelKind::BankerDrag) {
+      // The banker-drag wheels are offered while bankers are chosen.
+      wheels.menu->menuAction()->setEnabled(false);
+      binder.add(wheelSubmenu(kind).objectName, wheels.menu);
+    }
+  }
   // The six-number listings stay off until their window exists.
   binder.withhold("mnu8Lst");
   binder.withhold("mnuDt8lst");
@@ -386,7 +394,7 @@ void Form1::meuFls_Click() {
 void Form1::mnuPtset_Click() {
   Session& s = ctx_.session;
   s.setDayin(game::readDayin(s));
-  const QString answer = Prompter::current().input(QStringLiteral("请输入打印的时候每一行的注数"),
+  const QString answer = ctx_.prompter().input(QStringLiteral("请输入打印的时候每一行的注数"),
                                                    QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
     s.setDayin(*value);
@@ -395,7 +403,7 @@ void Form1::mnuPtset_Click() {
     answer.trimmed().toDouble(&number);
     // A count below 1 would leave the printing nothing to put on a line.
     if (number)
-      say(QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
+      say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
   game::setDayin(s, s.intDayin());
@@ -425,8 +433,8 @@ void Form1::addModeCommands(QMenu* windows) {
   for (int group = 0; group <= lastGroup; ++group) {
     windows->addSeparator();
     for (const filter::FilterMode& m : modes) {
-      if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { listings_->open(m); });
-      if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { listings_->recall(m); });
+      if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { if (listings_) listings_->open(m); });
+      if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
     }
     if (group == 0) item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
   }
@@ -469,15 +477,15 @@ void Form1::meuDtl_Click() {
   tips_->setWindowTitle(QStringLiteral("使用说明"));
 }
 
-void Form1::meuAbt_Click() { showOnce(about_, this); }
+void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter()); }
 
-void Form1::mnuYsfx_Click() { showOnce(fortune_, this); }
+void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter()); }
 
 void Form1::mnuName_Click() {
   ProfileList list;
   list.load();
   const int slot = ctx_.session.profileSlot();
-  const auto answer = askProfileNameAndPassword(list, ctx_.session.strUser(), slot);
+  const auto answer = askProfileNameAndPassword(ctx_.prompter(), list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);

@@ -62,7 +62,7 @@ class Form1 : public QMainWindow {
   SimulationPanel& simulationPanel() const { return *simulation_; }
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
-  ListingCommands& listings() const { return *listings_; }
+  ListingCommands& listings() const;
   PrizeCommands& prizes() const { return *prizes_; }
   // What opens the filter window for the listing commands and the recalls (tests put their own).
   void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
@@ -92,7 +92,7 @@ class Form1 : public QMainWindow {
   SelectionPanel* selection_ = nullptr;
   SimulationPanel* simulation_ = nullptr;
   filter::FilterLauncher launcher_;
-  ListingCommands* listings_ = nullptr;
+  QPointer<ListingCommands> listings_;  // a child; guarded, as a test may take it away
   PrizeCommands* prizes_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
   bool ending_ = false;

@@ -21,7 +21,7 @@
 
 namespace velmora {
 
-FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
+FrmAbout::FrmAbout(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
   setObjectName("frmAbout");
   setWindowTitle(QStringLiteral("关于"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +86,7 @@ FrmAbout::FrmAbout(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 // There is no system-information tool on this platform.
-void FrmAbout::StartSysInfo() { say(QStringLiteral("此时系统信息不可用"), appTitle(), MsgIcon::None); }
+void FrmAbout::StartSysInfo() { say(prompter_, QStringLiteral("此时系统信息不可用"), appTitle(), MsgIcon::None); }
 
 QString HelpWindow::helpFolder() { return shippedDataDir() + "/help"; }
 

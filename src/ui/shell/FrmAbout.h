@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QWidget>
 
 class QTextBrowser;
@@ -11,10 +12,11 @@ class CommandLabel;
 class FrmAbout : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmAbout(QWidget* parent = nullptr);
+  explicit FrmAbout(Prompter& prompter, QWidget* parent = nullptr);
   void StartSysInfo();
 
  private:
+  Prompter& prompter_;
   CommandLabel* Label7_;
   QString siteUrl_;
 };

@@ -50,7 +50,7 @@ QDate FrmYunshi::parseDate(const QString& text) {
 }
 
 
-FrmYunshi::FrmYunshi(QWidget* parent) : QWidget(parent, Qt::Window) {
+FrmYunshi::FrmYunshi(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
   setObjectName("frmYunshi");
   setWindowTitle(QStringLiteral("Dravik彩票购买个人运势计算预测"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -232,7 +232,7 @@ void FrmYunshi::DrawYunshi(float w28, float w23, float w33) {
     if (day.isValid()) setDateAxis(day);
     Text2_->clear();
     Text3_->clear();
-    say(QStringLiteral("输入时间错误,请重新输入"), QStringLiteral("输入错误"));
+    say(prompter_, QStringLiteral("输入时间错误,请重新输入"), QStringLiteral("输入错误"));
     Text1_->clear();
     Text4_->clear();
     Text1_->setEnabled(true);
@@ -243,7 +243,7 @@ void FrmYunshi::DrawYunshi(float w28, float w23, float w33) {
   const qint64 days = birth.daysTo(day);
   if (days < 0) {
     // The last result stays whole (curves, their dates, index and word) until a valid day replaces it.
-    say(QStringLiteral("输入时间必须比您的生日大,请重新输入"), QStringLiteral("输入错误"));
+    say(prompter_, QStringLiteral("输入时间必须比您的生日大,请重新输入"), QStringLiteral("输入错误"));
     Text4_->clear();
     Text4_->setEnabled(true);
     Text4_->setFocus();

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@ class PictureBox;
 class FrmYunshi : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmYunshi(QWidget* parent = nullptr);
+  explicit FrmYunshi(Prompter& prompter, QWidget* parent = nullptr);
 
   void DrawYunshi(float w28, float w23, float w33);
   int buyerType() const { return intBuyerType_; }
@@ -29,6 +30,7 @@ class FrmYunshi : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  Prompter& prompter_;
   void chooseType(int type);
   void drawGrid();
   void setDateAxis(const QDate& first);

@@ -57,7 +57,8 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &FrmLogin::reject);
 }
 
-bool FrmLogin::check(const QString& strPword) {
+bool FrmLogin::check(Prompter& prompter, const QString& strPword) {
+  prompter_ = &prompter;
   strPword_ = strPword;
   LoginSucceeded = false;
   txtPassword_->clear();
@@ -72,7 +73,7 @@ void FrmLogin::cmdOK_Click() {
     accept();
     return;
   }
-  say(QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"), MsgIcon::None);
+  say(*prompter_, QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"), MsgIcon::None);
   txtPassword_->setFocus();
   txtPassword_->selectAll();
 }
@@ -82,7 +83,8 @@ void FrmLogin::reject() {
   QDialog::reject();
 }
 
-Frmpre::Frmpre(Session& session, QWidget* parent) : QWidget(parent), session_(session) {
+Frmpre::Frmpre(Session& session, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), session_(session), prompter_(prompter) {
   setObjectName("Frmpre");
   setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -156,7 +158,7 @@ Frmpre::Frmpre(Session& session, QWidget* parent) : QWidget(parent), session_(se
 
   list_.load();
   // Profiles whose folders are intact but which a damaged settings file dropped are offered back.
-  offerLostProfiles(list_);
+  offerLostProfiles(prompter_, list_);
   for (const QString& name : list_.names()) LstName_->addItem(name);
   const int pre = list_.preselected();
   if (pre >= 1) {
@@ -195,11 +197,11 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
 
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
-    say(QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
+    say(prompter_, QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
     return;
   }
   const auto answer =
-      askProfileNameAndPassword(list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
+      askProfileNameAndPassword(prompter_, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
   if (!answer) return;
   list_.add(answer->name, answer->storedPassword);
   LstName_->addItem(answer->name);
@@ -211,7 +213,7 @@ void Frmpre::Label2_Click() {
 void Frmpre::Label3_Click() {
   const int row = LstName_->currentRow();
   if (row < 0 || !LstName_->currentItem()->isSelected()) {
-    say(QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
+    say(prompter_, QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
   const int slot = row + 1;
@@ -219,7 +221,7 @@ void Frmpre::Label3_Click() {
   const QString stored = list_.password(slot);
   if (!stored.isEmpty()) {
     FrmLogin& login = FrmLogin::instance();
-    if (!login.check(stored)) return;
+    if (!login.check(prompter_, stored)) return;
     // A password kept in plain text by an earlier installation is stored hashed from now on.
     if (!passwords::isHashed(stored)) list_.setPassword(slot, passwords::makeStored(login.typed()));
   }
@@ -235,20 +237,20 @@ void Frmpre::Label3_Click() {
 void Frmpre::Label4_Click() {
   const int row = LstName_->currentRow();
   if (row < 0 || !LstName_->currentItem()->isSelected()) {
-    say(QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"), MsgIcon::None);
+    say(prompter_, QStringLiteral("请选择一个用户名然后再删除。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
   const int slot = row + 1;
   session_.setProfileSlot(slot);
-  if (!confirm(QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
+  if (!confirm(prompter_, QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
   const QString stored = list_.password(slot);
-  if (!stored.isEmpty() && !FrmLogin::instance().check(stored)) {
-    say(QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
+  if (!stored.isEmpty() && !FrmLogin::instance().check(prompter_, stored)) {
+    say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
   QString error;
   if (!deleteProfileFiles(list_.name(slot), &error))
-    say(error, appTitle(), MsgIcon::Warning);
+    say(prompter_, error, appTitle(), MsgIcon::Warning);
   list_.remove(slot);
   delete LstName_->takeItem(row);
   LstName_->clearSelection();

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
@@ -21,7 +22,7 @@ class FrmLogin : public QDialog {
   static FrmLogin& instance();
 
   // Shows the window modally against `strPword`; returns LoginSucceeded.
-  bool check(const QString& strPword);
+  bool check(Prompter& prompter, const QString& strPword);
   bool LoginSucceeded = false;
   // What was typed when the check succeeded (to re-hash a plain stored value).
   QString typed() const { return txtPassword_->text(); }
@@ -34,13 +35,14 @@ class FrmLogin : public QDialog {
   void cmdOK_Click();
   QLineEdit* txtPassword_;
   QString strPword_;
+  Prompter* prompter_ = nullptr;  // while check() runs
 };
 
 // The start window: lists the profiles, creates, deletes and enters them.
 class Frmpre : public QWidget {
   Q_OBJECT
  public:
-  explicit Frmpre(Session& session, QWidget* parent = nullptr);
+  Frmpre(Session& session, Prompter& prompter, QWidget* parent = nullptr);
 
   void Label2_Click();  // new profile
   void Label3_Click();  // enter
@@ -56,6 +58,7 @@ class Frmpre : public QWidget {
  private:
   void setBorder(QLabel* label, bool on);
   Session& session_;
+  Prompter& prompter_;
   ProfileList list_;
   QListWidget* LstName_;
   QWidget* Frame1_;

@@ -8,9 +8,9 @@
 
 #include "app/AppContext.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/TicketImport.h"
@@ -26,8 +26,13 @@ const QString kImportTitle = QStringLiteral("读取组号文本过滤");
 ListingCommands::ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher,
                                  QWidget* parent)
     : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), parent_(parent) {
-  // Taking the requests is what makes the listing commands usable.
-  connect(&selection_, &SelectionController::listingRequested, this, &ListingCommands::list);
+  // Taking the requests is what makes the listing commands usable; the handler goes with this object.
+  handlerHost_ = &selection_;
+  selection_.setListingHandler(this, [this](const ListingRequest& r) { list(r); });
+}
+
+ListingCommands::~ListingCommands() {
+  if (handlerHost_) handlerHost_->clearListingHandler(this);
 }
 
 void ListingCommands::list(const ListingRequest& r) {
@@ -70,10 +75,10 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
     } else {
       table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
-        filter::writeNewTable(*db, *table);
+        writeListing(*db, *table);
       } catch (const std::exception& e) {
         table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, errorText(e));
+        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, dbErrorMessage(e, *db));
       }
     }
   }
@@ -82,6 +87,16 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
     return;
   }
   launcher_(mode, std::move(table), parent_);
+}
+
+void ListingCommands::writeListing(Database& db, filter::CombinationTable& table) {
+  try {
+    filter::writeNewTable(db, table);
+  } catch (const std::exception& e) {
+    // A damaged file is offered its rebuild; the listing then goes into the new file.
+    if (!offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, db, e)) throw;
+    filter::writeNewTable(db, table);
+  }
 }
 
 void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }
@@ -105,9 +120,11 @@ void ListingCommands::open(const filter::FilterMode& mode) {
 
 // ---------------------------------------------------------------- wheels
 
-QMenu* ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
+ListingCommands::WheelMenu ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
   const WheelSubmenu& sub = wheelSubmenu(kind);
+  WheelMenu built;
   auto* menu = new QMenu(sub.caption, owner);
+  built.menu = menu;
   menu->setObjectName(sub.objectName);
   menu->menuAction()->setObjectName(sub.objectName + QStringLiteral("_menu"));
   const bool offered = kind != WheelKind::SixNumber;
@@ -116,18 +133,22 @@ QMenu* ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
     a->setObjectName(item.objectName);
     a->setEnabled(false);
     menu->addAction(a);
+    built.items.push_back(a);
     if (offered) connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
   }
-  if (offered) connect(menu, &QMenu::aboutToShow, this, [this, kind, menu] { probeWheels(kind, menu); });
-  return menu;
+  if (offered)
+    connect(menu, &QMenu::aboutToShow, this, [this, kind, items = built.items] { probeWheels(kind, items); });
+  return built;
 }
 
-void ListingCommands::probeWheels(WheelKind kind, QMenu* menu) {
+void ListingCommands::probeWheels(WheelKind kind, const std::vector<QAction*>& items) {
   selection_.sortSelection();
   const SelectionState& sel = selection_.sel();
-  for (const WheelMenuEntry& e : probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir())) {
-    QAction* a = menu->findChild<QAction*>(e.item.objectName);
-    if (!a) continue;
+  const std::vector<WheelMenuEntry> entries =
+      probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
+  for (std::size_t i = 0; i < entries.size() && i < items.size(); ++i) {
+    const WheelMenuEntry& e = entries[i];
+    QAction* a = items[i];
     a->setEnabled(e.enabled);
     // A wheel that is not there keeps the caption it showed before.
     if (e.enabled) a->setText(e.caption);
@@ -150,7 +171,7 @@ void ListingCommands::mnuRdtxt_Click() {
   const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty()) return;
   const std::optional<int> column =
-      askWholeNumber(texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
+      askWholeNumber(ctx_.prompter(), texts::kStartColumnPrompt, texts::kStartColumnTitle, texts::kStartColumnDefault, 1, 32767);
   if (!column) return;
 
   TicketImport imported;

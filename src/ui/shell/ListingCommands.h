@@ -3,18 +3,22 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
+#include <QPointer>
 
 #include "app/filter/FilterLauncher.h"
 #include "engine/generation/Combinations.h"
 #include "engine/generation/Wheels.h"
 #include "app/selection/ListingRequest.h"
 
+class QAction;
 class QMenu;
 class QWidget;
 
 namespace velmora {
 
 struct AppContext;
+class Database;
 class SelectionController;
 
 // The main window's commands that fill a combination table and open the filter window on it: the
@@ -26,17 +30,24 @@ class ListingCommands : public QObject {
   Q_OBJECT
  public:
   ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher, QWidget* parent);
+  // Stops taking the listing requests before anything of this object goes.
+  ~ListingCommands() override;
 
   // Lists what a listing command asked for and opens the mode of that opening: every five of the
   // numbers (or the rows of a multi-ticket batch), or the bankers with the drags.
   void list(const ListingRequest& request);
 
+  // A wheel submenu and its items, one per wheelItems(kind) entry in that order.
+  struct WheelMenu {
+    QMenu* menu = nullptr;
+    std::vector<QAction*> items;
+  };
   // A wheel submenu with its items ("基本旋转矩阵(&R)" ...), owned by `owner`. Every opening probes
   // which wheels exist for the current counts; an item expands its wheel into the table of the
   // wheel mode and opens it. The six-number items stay off: their window is not there yet.
-  QMenu* wheelMenu(WheelKind kind, QWidget* owner);
+  WheelMenu wheelMenu(WheelKind kind, QWidget* owner);
   // What an opening of the submenu does (sorts the chosen numbers, then offers the wheels that fit).
-  void probeWheels(WheelKind kind, QMenu* menu);
+  void probeWheels(WheelKind kind, const std::vector<QAction*>& items);
   void openWheel(WheelKind kind, const QString& code);
 
   // "读取组号文本过滤(&E)": a ticket text into the table of the ticket-reading mode, then that mode.
@@ -51,9 +62,14 @@ class ListingCommands : public QObject {
  private:
   // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
   void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
+  // Writes a new listing into its table, offering the rebuild of a damaged file first.
+  void writeListing(Database& db, filter::CombinationTable& table);
 
   AppContext& ctx_;
   SelectionController& selection_;
+  // The selection may go first (it belongs to the main window's panels): the handler is cleared
+  // only while it is there.
+  QPointer<SelectionController> handlerHost_;
   filter::FilterLauncher launcher_;
   QWidget* parent_;
 };

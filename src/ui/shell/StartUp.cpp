@@ -11,8 +11,8 @@ namespace velmora {
 
 Form1* enterMainWindow(AppContext& ctx) {
   QString error;
-  if (!openProfileDatabases(ctx.session, &error)) {
-    say(fatalOpeningMessage(error), shell::kDbFatalTitle, MsgIcon::Critical);
+  if (!openProfileDatabases(ctx.prompter(), ctx.session, &error)) {
+    say(ctx.prompter(), fatalOpeningMessage(error), shell::kDbFatalTitle, MsgIcon::Critical);
     return nullptr;
   }
   auto* form = new Form1(ctx);

@@ -17,8 +17,8 @@
 
 namespace velmora {
 
-NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
-    : QDialog(parent), mode_(mode), session_(session) {
+NamePicker::NamePicker(Mode mode, Session& session, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), mode_(mode), session_(session), prompter_(prompter) {
   const bool saves = mode == Mode::SavedSelections;
   setObjectName(saves ? "frmnmFind" : "frmFind");
   setWindowTitle(saves ? QStringLiteral("历史选号设置保存（双击指定调用该期）") : QStringLiteral("过滤设置保存（双击指定调用该期）"));
@@ -54,8 +54,8 @@ NamePicker::NamePicker(Mode mode, Session& session, QWidget* parent)
 
 NamePicker::~NamePicker() = default;
 
-NamePicker::Result NamePicker::pick(Mode mode, Session& session, QWidget* parent) {
-  NamePicker picker(mode, session, parent);
+NamePicker::Result NamePicker::pick(Mode mode, Session& session, Prompter& prompter, QWidget* parent) {
+  NamePicker picker(mode, session, prompter, parent);
   picker.exec();
   return picker.result();
 }
@@ -77,7 +77,7 @@ void NamePicker::reload() {
       rows_ = store.rows();
     }
   } catch (const std::exception& e) {
-    say(QStringLiteral("无法读取保存的名单：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("无法读取保存的名单：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
     header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
@@ -153,13 +153,13 @@ void NamePicker::deleteCurrent() {
   if (r < 0) return;
   Database* db = database();
   if (!db) return;
-  if (!confirm(QStringLiteral("确实要删除“%1”吗？").arg(rows_[r].name), QStringLiteral("删除确认"))) return;
+  if (!confirm(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[r].name), QStringLiteral("删除确认"))) return;
   try {
     NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
                                                        : NamedRowStore::Kind::FilterSettings)
         .remove(rows_[r].key);
   } catch (const std::exception& e) {
-    say(QStringLiteral("删除失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("删除失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   reload();
 }
@@ -171,7 +171,7 @@ void NamePicker::renameCurrent() {
   if (!db) return;
   const QDateTime now = QDateTime::currentDateTime();
   const QString name =
-      Prompter::current().input(QStringLiteral("请输入本次修改的选号名字："), QStringLiteral("选号名字修改"),
+      prompter_.input(QStringLiteral("请输入本次修改的选号名字："), QStringLiteral("选号名字修改"),
                                 QStringLiteral("选号名字修改于") + dateStamp(now.date()) + timeStamp(now.time()));
   if (name.trimmed().isEmpty()) return;
   try {
@@ -179,7 +179,7 @@ void NamePicker::renameCurrent() {
                                                        : NamedRowStore::Kind::FilterSettings)
         .rename(rows_[r].key, name);
   } catch (const std::exception& e) {
-    say(QStringLiteral("改名失败：") + errorText(e), windowTitle(), MsgIcon::Warning);
+    say(prompter_, QStringLiteral("改名失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   const int keep = r;
   reload();

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/Prompter.h"
 #include <QDialog>
 #include <memory>
 
@@ -26,11 +27,11 @@ class NamePicker : public QDialog {
   };
 
   // Lists the rows of the session's numsave.mdb or filnum.mdb.
-  NamePicker(Mode mode, Session& session, QWidget* parent = nullptr);
+  NamePicker(Mode mode, Session& session, Prompter& prompter, QWidget* parent = nullptr);
   ~NamePicker() override;
 
   // Shows the picker modally and returns what was picked (nothing when it was closed).
-  static Result pick(Mode mode, Session& session, QWidget* parent = nullptr);
+  static Result pick(Mode mode, Session& session, Prompter& prompter, QWidget* parent = nullptr);
 
   Result result() const { return result_; }
   void reload();
@@ -51,6 +52,7 @@ class NamePicker : public QDialog {
 
   Mode mode_;
   Session& session_;
+  Prompter& prompter_;
   QTableWidget* grid_ = nullptr;
   QMenu* menu_ = nullptr;
   std::vector<NamedRowStore::Row> rows_;

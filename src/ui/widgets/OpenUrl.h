@@ -9,7 +9,4 @@ namespace velmora {
 bool OpenUrl(const QString& address);
 bool openLocalFile(const QString& path);
 
-// Tests stand in for the desktop's file handler here; an empty function restores it.
-void setLocalFileOpenerOverride(std::function<bool(const QString& path)> opener);
-
 }  // namespace velmora

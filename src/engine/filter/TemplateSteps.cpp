@@ -1,8 +1,8 @@
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 
 #include "store/Database.h"
 #include "engine/filter/SavedSettings.h"
-#include "app/filter/TemplateReplay.h"
+#include "engine/filter/TemplateReplay.h"
 
 namespace velmora::filter {
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <QString>
 #include <array>
-#include <optional>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
@@ -47,8 +46,8 @@ const SuperFilterDef& superFilter(SuperFilter id);
 // nullptr when no super filter records steps of that kind.
 const SuperFilterDef* superFilterOfKind(int templateKind);
 
-// The parameters of the super filters as the prompts last left them. The filter window keeps one
-// for the whole program run, so the values stay when the window is closed and opened again.
+// The parameters of the super filters as the prompts last left them: a plain value that the
+// filter window keeps for the whole program run, so the values stay when it is opened again.
 struct SuperFilterParams {
   int count = 0;                  // how many numbers were entered, or how many recent draws are searched
   std::array<int, 10> numbers{};  // the entered numbers in the order entered; 0 in the other slots
@@ -105,15 +104,6 @@ QString numberStringSpaced(const quint8* numbers, int width);
 QString numberStringKey(const quint8* numbers, int width);
 QString likePattern(std::vector<int> numbers);
 
-// The prompt sequences (through the Prompter). Each starts from the parameters the window holds
-// and returns them with the answers filled in; nullopt when the player ended the sequence
-// (Cancel or an empty answer): then nothing may change. A wrong answer shows why and asks the
-// same question again.
-std::optional<SuperFilterParams> askNumberGroup(const SuperFilterParams& current, int N);
-// `storedDraws`: how many draws the history holds; the answer lies between 1 and that.
-std::optional<SuperFilterParams> askHistoryDraws(const SuperFilterParams& current, SuperFilter which, int storedDraws);
-std::optional<SuperFilterParams> askGrouped(const SuperFilterParams& current, SuperFilter which, int N);
-
 // The combination template `zuheMoban`: the table of the mode whose template button empties it.
 inline const QString kTemplateTable = filter::templateMode().table;
 
@@ -124,9 +114,5 @@ inline const QString kTemplateTable = filter::templateMode().table;
 int collectIntoTemplate(Database& filnum, const CombinationTable& table);
 // Drops the template and creates it empty. Throws on failure; then it is as it was.
 void emptyTemplate(Database& filnum);
-
-// The mode's template button (`cmdAdmb`): asks first, then collects or empties and says so when
-// that failed. True when the template changed.
-bool runTemplateButton(Database& filnum, const FilterMode& mode, const CombinationTable& table);
 
 }  // namespace velmora::filter

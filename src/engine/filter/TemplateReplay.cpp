@@ -1,12 +1,11 @@
-#include "app/filter/TemplateReplay.h"
+#include "engine/filter/TemplateReplay.h"
 
 #include <cmath>
 
-#include "app/Prompter.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SavedSettings.h"
-#include "app/filter/TemplateSteps.h"
+#include "engine/filter/TemplateSteps.h"
 
 namespace velmora::filter {
 
@@ -296,35 +295,6 @@ int clearTemplateSteps(Database& filnum) {
   filnum.exec("DELETE FROM " + quoteIdentifier(kMoban));
   tx.commit();
   return 0;
-}
-
-namespace {
-
-// Asks `question(steps)` when the template has steps, then runs `change`; a failure is reported.
-std::optional<int> askAndChange(Database& filnum, QString (*question)(int steps), const QString& title,
-                                int (*change)(Database&)) {
-  try {
-    const int steps = templateStepCount(filnum);
-    if (steps == 0 || !confirm(question(steps), title)) return std::nullopt;
-    return change(filnum);
-  } catch (const std::exception& e) {
-    say(QStringLiteral("过滤模板未能修改：") + QString::fromUtf8(e.what()), title, MsgIcon::Critical);
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
-std::optional<int> askDeleteLastTemplateStep(Database& filnum) {
-  return askAndChange(
-      filnum, [](int steps) { return QStringLiteral("确定删除过滤模板的最后一步（第%1步）吗？").arg(steps); },
-      QStringLiteral("过滤模板末次删除"), &deleteLastTemplateStep);
-}
-
-std::optional<int> askClearTemplateSteps(Database& filnum) {
-  return askAndChange(
-      filnum, [](int steps) { return QStringLiteral("确定清空过滤模板的全部%1步吗？").arg(steps); },
-      QStringLiteral("过滤模板清空"), &clearTemplateSteps);
 }
 
 }  // namespace velmora::filter

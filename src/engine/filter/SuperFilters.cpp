@@ -1,21 +1,15 @@
-#include "app/filter/SuperFilters.h"
-
-#include "engine/generation/Combinations.h"
+#include "engine/filter/SuperFilters.h"
 
 #include <QStringView>
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "store/Database.h"
-#include "app/Prompter.h"
-#include "store/Schemas.h"
-#include "app/Session.h"
-#include "engine/filter/FilterModes.h"
+#include "domain/FigHistory.h"
 #include "engine/filter/StoredTable.h"
+#include "store/Schemas.h"
 #include "engine/generation/Combinations.h"
 
 namespace velmora::filter {
@@ -210,54 +204,6 @@ class NewestDrawIndex {
   std::vector<std::pair<quint32, int>> recent_;  // scanned draws, newest first
   std::array<std::vector<int>, kMaxSubset + 1> newest_;
 };
-
-// ---- prompts ----
-
-struct Question {
-  QString prompt, title, defaultText;
-  int low = 0, high = 0;
-  QString rangeMessage;
-};
-
-const QString kInputErrorTitle = QStringLiteral("输入错误");
-
-// Asks until the answer is a whole number in range that `refuse` does not turn down (refuse
-// returns why, or an empty text). nullopt: Cancel, an empty answer, or Cancel on a message.
-std::optional<int> askNumber(const Question& q, const std::function<QString(int)>& refuse = {}) {
-  Prompter& prompter = Prompter::current();
-  for (;;) {
-    const QString text = prompter.input(q.prompt, q.title, q.defaultText).trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    QString why;
-    if (!ok || !std::isfinite(v)) why = QStringLiteral("请输入数字");
-    else if (v != std::floor(v) || v < q.low || v > q.high) why = q.rangeMessage;
-    else if (refuse) why = refuse(static_cast<int>(v));
-    if (why.isEmpty()) return static_cast<int>(v);
-    if (prompter.message(why, kInputErrorTitle, MsgIcon::Warning, MsgButtons::OkCancel) != MsgAnswer::Ok)
-      return std::nullopt;
-  }
-}
-
-QString rangeMessage(int low, int high) { return QStringLiteral("请输入%1~%2之间的数字").arg(low).arg(high); }
-
-// Asks for `count` different numbers from 1 to N that `refuse` accepts; nullopt when ended.
-std::optional<std::array<int, 10>> askNumbers(int count, int N, const QString& promptFormat, const QString& title,
-                                              const QString& repeatMessage,
-                                              const std::function<QString(int)>& refuse = {}) {
-  std::array<int, 10> out{};
-  for (int i = 0; i < count; ++i) {
-    const Question q{promptFormat.arg(i + 1), title, QString(), 1, N, rangeMessage(1, N)};
-    const std::optional<int> n = askNumber(q, [&](int v) -> QString {
-      if (std::find(out.begin(), out.begin() + i, v) != out.begin() + i) return repeatMessage;
-      return refuse ? refuse(v) : QString();
-    });
-    if (!n) return std::nullopt;
-    out[static_cast<size_t>(i)] = *n;
-  }
-  return out;
-}
 
 bool isNumberGroup(SuperFilter f) {
   return f == SuperFilter::Restraint || f == SuperFilter::Companion || f == SuperFilter::KeepNumbers;
@@ -538,11 +484,14 @@ int collectIntoTemplate(Database& filnum, const CombinationTable& table) {
   auto add = [&](const quint8* n) {
     if (seen.insert(setKey(n)).second) rows.append(n);
   };
+  // The rows read and the rows written are one transaction: nothing can slip in between.
+  Transaction tx(filnum);
   forEachTemplateRow(filnum, add);
   for (int r = 0; r < table.rowCount(); ++r)
     if (!table.unslt[static_cast<size_t>(r)]) add(table.numbers(r));
   CombinationTable collected = CombinationTable::fromTickets(kTemplateTable, rows);
   writeNewTable(filnum, collected);
+  tx.commit();
   return collected.rowCount();
 }
 
@@ -550,102 +499,6 @@ void emptyTemplate(Database& filnum) {
   Transaction tx(filnum);
   recreateCombinationTable(filnum, kTemplateTable, 5);
   tx.commit();
-}
-
-bool runTemplateButton(Database& filnum, const FilterMode& mode, const CombinationTable& table) {
-  const bool empties = mode.templateButton == TemplateButton::EmptyTemplate;
-  const QString title = empties ? QStringLiteral("清空组号模板") : QStringLiteral("添加组号模板");
-  const QString question =
-      empties ? QStringLiteral("是否把目前组号模板清空？清空后可以重新添加新的组号模板。)")
-              : QStringLiteral(
-                    "是否把目前组合缩水后的号码加入组号模板里面，以后可以多次加入模板，并通过调用组号模板在模板基础上进行缩水过滤"
-                    "（加入到模板的组号如果有与模板相重复的会自动滤除）");
-  if (!confirm(question, title, empties ? MsgIcon::None : MsgIcon::Question)) return false;
-  try {
-    // A window open on the template keeps nothing unwritten while it is rebuilt.
-    StoredTable::flushAll(kTemplateTable);
-    if (empties) emptyTemplate(filnum);
-    else collectIntoTemplate(filnum, table);
-    return true;
-  } catch (const std::exception& e) {
-    say(QStringLiteral("组号模板未能写入，模板保持原样：") + QString::fromUtf8(e.what()), title, MsgIcon::Critical);
-    return false;
-  }
-}
-
-// ---- the prompt sequences ----
-
-std::optional<SuperFilterParams> askNumberGroup(const SuperFilterParams& current, int N) {
-  const Question countQuestion{
-      QStringLiteral("相生表示所选的若干个号码单独出现的时候全部过滤掉，只有全部出现的时候才保留；"
-                     "相克表示所选号码全部同时出现的时候将过滤掉。请输入相生/相克数字的数目，大小必须在1~5之间。"),
-      QStringLiteral("相生/相克个数"), QStringLiteral("2"), 1, 5, QStringLiteral("请输入1~5的数字")};
-  const std::optional<int> count = askNumber(countQuestion);
-  if (!count) return std::nullopt;
-  const auto numbers = askNumbers(*count, N, QStringLiteral("请输入第%1个相克数"), QStringLiteral("相克数输入"),
-                                  QStringLiteral("号码不能重复，请输入另一个号码"));
-  if (!numbers) return std::nullopt;
-  SuperFilterParams p = current;
-  p.count = *count;
-  p.numbers = *numbers;
-  return p;
-}
-
-std::optional<SuperFilterParams> askHistoryDraws(const SuperFilterParams& current, SuperFilter which, int storedDraws) {
-  const QString title = QStringLiteral("历史过滤");
-  if (storedDraws < 1) {
-    say(QStringLiteral("还没有保存任何开奖号码，无法检索历史号码。"), title, MsgIcon::Warning);
-    return std::nullopt;
-  }
-  QString prompt = QStringLiteral(
-      "请输入过滤检索历史号码的期数，所填数字表示最近前若干期，缺省将检索所有期，所检索到的历史开出号码将被滤除。");
-  if (which != SuperFilter::SameAsHistory5) prompt += QStringLiteral("花费的时间可能较长，请您稍等！");
-  const std::optional<int> count =
-      askNumber({prompt, title, QString::number(storedDraws), 1, storedDraws, rangeMessage(1, storedDraws)});
-  if (!count) return std::nullopt;
-  SuperFilterParams p = current;
-  p.count = *count;
-  return p;
-}
-
-std::optional<SuperFilterParams> askGrouped(const SuperFilterParams& current, SuperFilter which, int N) {
-  const bool keep = which == SuperFilter::GroupedKeep;
-  const QString countTitle = QStringLiteral("相克号码总个数");
-  const std::optional<int> total = askNumber({QStringLiteral("请输入相克数字的总数目，大小必须在1~9之间。"), countTitle,
-                                              QStringLiteral("4"), 1, 9, rangeMessage(1, 9)});
-  if (!total) return std::nullopt;
-  const std::optional<int> group = askNumber(
-      {QStringLiteral("请输入相克数字的分组每组数目，大小必须在1~%1之间。"
-                      "若组合的号码中含有设置个数以上的号码与相克数字中的相同，那么该组号码将被过滤掉")
-           .arg(*total),
-       QStringLiteral("相克号码组个数"), QStringLiteral("2"), 1, *total, rangeMessage(1, *total)});
-  if (!group) return std::nullopt;
-  const auto numbers = askNumbers(*total, N, QStringLiteral("请输入第%1个相克数"), QStringLiteral("相克数输入"),
-                                  QStringLiteral("号码不能重复，请输入另一个号码"));
-  if (!numbers) return std::nullopt;
-
-  const QString bankerWord = keep ? QStringLiteral("保留") : QStringLiteral("相克");
-  const std::optional<int> bankerCount = askNumber(
-      {QStringLiteral("请输入%1数字的总胆数目（每一组生克号中都必须出现的数字个数），大小必须在0~6之间。如果没有胆则此处填0。")
-           .arg(bankerWord),
-       countTitle, QStringLiteral("0"), 0, 6, rangeMessage(0, 6)});
-  if (!bankerCount) return std::nullopt;
-  const auto bankers = askNumbers(
-      *bankerCount, N, QStringLiteral("请输入第%1个") + bankerWord + QStringLiteral("胆"), bankerWord + QStringLiteral("胆输入"),
-      QStringLiteral("胆码不能重复，请输入另一个号码"), [&](int v) -> QString {
-        if (std::find(numbers->begin(), numbers->begin() + *total, v) != numbers->begin() + *total)
-          return QStringLiteral("胆码不能是分组的号码，请输入另一个号码");
-        return {};
-      });
-  if (!bankers) return std::nullopt;
-
-  SuperFilterParams p = current;
-  p.count = *total;
-  p.groupSize = *group;
-  p.numbers = *numbers;
-  p.bankerCount = *bankerCount;
-  p.bankers = *bankers;
-  return p;
 }
 
 }  // namespace velmora::filter

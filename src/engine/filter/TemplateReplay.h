@@ -8,7 +8,7 @@
 #include "store/Database.h"
 #include "engine/filter/Conditions.h"
 #include "engine/filter/FilterSettings.h"
-#include "app/filter/SuperFilters.h"
+#include "engine/filter/SuperFilters.h"
 
 namespace velmora {
 struct FigHistory;
@@ -92,9 +92,4 @@ ReplayResult replayTemplate(Database& filnum, CombinationTable& table, FilterSet
 // deleted then).
 int deleteLastTemplateStep(Database& filnum);
 int clearTemplateSteps(Database& filnum);
-// The same after asking; nullopt when the player declined or there was nothing to delete. A
-// failure is reported to the player and gives nullopt.
-std::optional<int> askDeleteLastTemplateStep(Database& filnum);
-std::optional<int> askClearTemplateSteps(Database& filnum);
-
 }  // namespace velmora::filter

@@ -1,0 +1,36 @@
+#pragma once
+#include <optional>
+
+#include "app/Prompter.h"
+#include "engine/filter/SuperFilters.h"
+
+namespace velmora {
+class Database;
+}
+
+namespace velmora::filter {
+
+struct FilterMode;
+
+// The questions of the filter window's super filters and templates, asked through `prompter`.
+// In every sequence Cancel or an empty answer ends the whole sequence and changes nothing (the
+// result is nullopt, or false); an answer out of range shows the range and asks the same question
+// again. The engines run with the answers; they never ask.
+
+// Each starts from the parameters the window holds and returns them with the answers filled in.
+std::optional<SuperFilterParams> askNumberGroup(Prompter& prompter, const SuperFilterParams& current, int N);
+// `storedDraws`: how many draws the history holds; the answer lies between 1 and that.
+std::optional<SuperFilterParams> askHistoryDraws(Prompter& prompter, const SuperFilterParams& current, SuperFilter which,
+                                                 int storedDraws);
+std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilterParams& current, SuperFilter which, int N);
+
+// The mode's template button (`cmdAdmb`): asks first, writes what a window open on the template
+// still holds, then collects or empties; says so when that failed. True when the template changed.
+bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& mode, const CombinationTable& table);
+
+// "过滤模板末次删除(&D)" and "过滤模板清空(&L)" after asking: the number of steps left; nullopt when
+// the player declined or there was nothing to delete. A failure is told and gives nullopt.
+std::optional<int> askDeleteLastTemplateStep(Prompter& prompter, Database& filnum);
+std::optional<int> askClearTemplateSteps(Prompter& prompter, Database& filnum);
+
+}  // namespace velmora::filter
