@@ -100,8 +100,16 @@ static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterIntegrated27LongestReasons)->Unit(benchmark::kMillisecond);
 
-// Writing the state of every row after a step that changed every value.
-static void BM_FilterFlushToSqlite(benchmark::State& state) {
+namespace {
+
+// How the state of every row is written after a step that changed every value.
+enum class StateWrite {
+  Flush,    // at once on the window's connection, as a close or another reader asks
+  HandOff,  // the window thread's part of a write beside it (the write is waited for untimed)
+  Beside,   // the same write from hand-off to commit on its own connection
+};
+
+void benchStateWrite(benchmark::State& state, StateWrite how) {
   test::TestEnv env;
   auto db = benchFilnum(env);
   CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
@@ -115,10 +123,24 @@ static void BM_FilterFlushToSqlite(benchmark::State& state) {
     runCondition(stored.table(), 0, s, {});
     stored.changed();
     state.ResumeTiming();
-    if (!stored.flush()) state.SkipWithError("flush failed");
+    if (how != StateWrite::Flush) stored.writeInBackground();
+    if (how == StateWrite::HandOff) state.PauseTiming();
+    if (!stored.flush()) state.SkipWithError("write failed");
+    if (how == StateWrite::HandOff) state.ResumeTiming();
   }
 }
+
+}  // namespace
+
+static void BM_FilterFlushToSqlite(benchmark::State& state) { benchStateWrite(state, StateWrite::Flush); }
 BENCHMARK(BM_FilterFlushToSqlite)->Unit(benchmark::kMillisecond);
+static void BM_FilterWriteHandOffOnTheWindowThread(benchmark::State& state) {
+  benchStateWrite(state, StateWrite::HandOff);
+}
+// A fixed count: each round also waits, untimed, for a whole write of every row.
+BENCHMARK(BM_FilterWriteHandOffOnTheWindowThread)->Unit(benchmark::kMillisecond)->Iterations(20);
+static void BM_FilterWriteBesideTheWindow(benchmark::State& state) { benchStateWrite(state, StateWrite::Beside); }
+BENCHMARK(BM_FilterWriteBesideTheWindow)->Unit(benchmark::kMillisecond);
 
 // Opening a recall: every row of a stored 142,506-row table read back into memory.
 static void BM_FilterLoadTable(benchmark::State& state) {

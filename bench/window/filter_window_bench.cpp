@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QDir>
 #include <memory>
 
@@ -14,11 +16,28 @@
 #include "app/Session.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
+#include "ui/filter/ConditionRegister.h"
+#include "app/filter/FilterDocument.h"
+#include "app/filter/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
 using namespace velmora::filter;
+
+namespace {
+
+// A profile of N = 30 with its "filnum.mdb" open, in the bench's data folder.
+void openBenchProfile(Session& session) {
+  session.setUser(QStringLiteral("bench"));
+  session.setPoolSize(30);
+  QDir().mkpath(profileDir(session.strUser()));
+  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
+  templates::createFilnumSchema(*db);
+  session.setDbFilnum(std::move(db));
+}
+
+}  // namespace
 
 // The filter window opened on all 142,506 combinations of 30 just listed: the list built, the
 // caption counted, every condition's boxes filled from a 5,000-draw history, shown and painted.
@@ -26,20 +45,15 @@ static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) 
   test::TestEnv env;
   Session session;
   AppContext ctx{session, test::scriptedSeam()};
-  session.setUser(QStringLiteral("bench"));
-  session.setPoolSize(30);
-  QDir().mkpath(profileDir(session.strUser()));
-  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
-  templates::createFilnumSchema(*db);
-  session.setDbFilnum(std::move(db));
+  openBenchProfile(session);
   session.setFig(bench::history5000());
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
   writeNewTable(*session.dbFilnum(), table);
   for (auto _ : state) {
     state.PauseTiming();
-    CombinationTable copy = table;
+    FilterDocument* doc = session.workspace()->adopt(table);
     state.ResumeTiming();
-    auto window = std::make_unique<FilterWindow>(ctx, *filterMode(QStringLiteral("GAganMb")), std::move(copy));
+    auto window = std::make_unique<FilterWindow>(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
     window->show();
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(window->windowTitle());
@@ -49,6 +63,46 @@ static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) 
   }
 }
 BENCHMARK(BM_FilterWindowOpensOnAllOf30With5000Draws)->Unit(benchmark::kMillisecond);
+
+// A step in the open window over all 142,506 combinations that changes every row (各位数和 with
+// one position left out in turn): the step, the list rebuilt, the caption counted, and the write
+// handed to its own connection. The write itself is waited for untimed.
+static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openBenchProfile(session);
+  CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
+  writeNewTable(*session.dbFilnum(), table);
+  FilterDocument* doc = session.workspace()->adopt(std::move(table));
+  FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
+  window.show();
+  QCoreApplication::processEvents();
+  auto* conditions = window.findChild<ConditionRegister*>();
+  window.findChild<QLineEdit*>(QStringLiteral("Text2_0"))->setText(QStringLiteral("0"));
+  window.findChild<QLineEdit*>(QStringLiteral("Text2_1"))->setText(QStringLiteral("200"));
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int p = 1; p <= 5; ++p)
+      window.findChild<QCheckBox*>(QStringLiteral("ChkBt_%1").arg(p))->setChecked(p != 1 + round % 5);
+    ++round;
+    state.ResumeTiming();
+    emit conditions->conditionRequested(0);
+    doc->writeInBackground();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (!doc->flush()) state.SkipWithError("write failed");
+    doc->apply([](CombinationTable& t) {
+      resetAll(t);
+      return StepResult{true, {}, {}};
+    });
+    if (!doc->flush()) state.SkipWithError("write failed");
+    state.ResumeTiming();
+  }
+}
+// A fixed count: each round also waits, untimed, for two whole writes of every row.
+BENCHMARK(BM_FilterWindowAnswersAStepOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -7,6 +7,9 @@
 namespace velmora {
 
 class Session;
+namespace filter {
+class Workspace;
+}
 
 // Hands a written file (an export, a print file, the history text) to the desktop's program for
 // it; false when nothing could open it.
@@ -22,6 +25,8 @@ struct AppContext {
   Session& session;
   Prompter& prompter() const { return prompter_; }
   FileOpener openFile;
+  // The open profile's filter documents; nullptr while no profile is open.
+  filter::Workspace* workspace() const;
 
  private:
   Prompter& prompter_;

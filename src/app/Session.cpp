@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include "app/AppContext.h"
+#include "app/filter/Workspace.h"
+
 namespace velmora {
 
 Session::Session(QObject* parent) : QObject(parent) { dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_); }
@@ -30,22 +33,36 @@ void Session::setSpecialNumber(bool on) {
   Q_EMIT specialNumberChanged(on);
 }
 
+void Session::setDbFilnum(std::unique_ptr<Database> db) {
+  if (workspace_) workspace_->close();
+  workspace_.reset();
+  dbFilnum_ = std::move(db);
+  if (dbFilnum_) workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
+}
+
 void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
                            std::unique_ptr<Database> filnum) {
   dbUser_ = std::move(user);
   dbSave_ = std::move(save);
-  dbFilnum_ = std::move(filnum);
+  setDbFilnum(std::move(filnum));
   if (dbUser_) strUserDb_ = dbUser_->path();
   Q_EMIT profileOpened();
 }
 
-void Session::closeProfile() {
+QStringList Session::closeProfile() {
+  // The documents write and let go before the database they write into closes.
+  QStringList lost;
+  if (workspace_) lost = workspace_->close();
+  workspace_.reset();
   dbUser_.reset();
   dbSave_.reset();
   dbFilnum_.reset();
   fig_.clear();
   Q_EMIT profileClosed();
+  return lost;
 }
+
+filter::Workspace* AppContext::workspace() const { return session.workspace(); }
 
 void Session::setFig(FigHistory history) {
   fig_ = std::move(history);

@@ -11,6 +11,10 @@
 
 namespace velmora {
 
+namespace filter {
+class Workspace;
+}
+
 // What the program knows of the current profile and game: the profile's name and databases, the
 // game's N and special-number rule, and the in-memory history. Windows follow its signals instead
 // of being told by each other. The program has one; tests make their own.
@@ -36,13 +40,17 @@ class Session : public QObject {
   Database* dbUser() const { return dbUser_.get(); }      // history database
   Database* dbSave() const { return dbSave_.get(); }      // numsave.mdb
   Database* dbFilnum() const { return dbFilnum_.get(); }  // filnum.mdb
+  // The filter documents over filnum.mdb; there is one exactly while filnum.mdb is open.
+  filter::Workspace* workspace() const { return workspace_.get(); }
   void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
   void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
-  void setDbFilnum(std::unique_ptr<Database> db) { dbFilnum_ = std::move(db); }
+  // Closes the workspace of the database it replaces (writing what it holds) and opens one on `db`.
+  void setDbFilnum(std::unique_ptr<Database> db);
   // All three at once, as the profile's opening does; announces the opened profile.
   void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
-  // Closes the profile's databases and forgets its history.
-  void closeProfile();
+  // Writes and closes the filter documents, then closes the profile's databases and forgets its
+  // history. Returns what could not be written (one line per table), for the caller to tell.
+  QStringList closeProfile();
 
   // ---- the game
   int intBitnum() const { return intBitnum_; }  // the game's N (10..30)
@@ -88,6 +96,8 @@ class Session : public QObject {
   std::unique_ptr<Database> dbUser_;
   std::unique_ptr<Database> dbSave_;
   std::unique_ptr<Database> dbFilnum_;
+  // After the databases, so that it goes first.
+  std::unique_ptr<filter::Workspace> workspace_;
 
   FigHistory fig_;
   bool blnPicCurrent_ = false;

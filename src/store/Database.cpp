@@ -24,6 +24,9 @@ void applyPragmas(SQLite::Database& db, bool readOnly) {
   }
   db.exec("PRAGMA temp_store=MEMORY");
   db.exec("PRAGMA cache_size=-32768");
+  // A filter table's state is written on a connection of its own beside the window's; the other
+  // connection waits for that write to end instead of failing at once.
+  db.setBusyTimeout(3000);
 }
 }  // namespace
 

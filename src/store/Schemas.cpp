@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <vector>
 
 #include "store/Database.h"
@@ -153,6 +154,39 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
   }
   db.dropTableIfExists(table);
   db.exec("CREATE TABLE " + quoteIdentifier(table) + " (" + defs.join(", ") + ")");
+  renewTableStamp(db, table);
+}
+
+namespace {
+const QString kStampTable = QStringLiteral("tableStamps");
+}  // namespace
+
+qint64 tableStamp(Database& db, const QString& table) {
+  if (!db.tableExists(kStampTable)) return 0;
+  auto q = db.prepare("SELECT stamp FROM " + quoteIdentifier(kStampTable) + " WHERE name=? COLLATE NOCASE");
+  q.bind(1, table.toLower().toStdString());
+  return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
+QString changedUnderneathMessage(const QString& table) {
+  return QStringLiteral("组合表 %1 在读入之后已被重新排列或由另一个窗口、另一个运行中的程序改写，"
+                        "这里的结果不能写入，以免把别的组合标错。请关闭窗口后重新调出该组合表。")
+      .arg(table);
+}
+
+qint64 renewTableStamp(Database& db, const QString& table) {
+  db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kStampTable) +
+          " (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL)");
+  // Random rather than counted: a file rebuilt from its template and rewritten as often again must
+  // not come back to a stamp a copy in memory still holds.
+  qint64 stamp = 0;
+  while (stamp == 0) stamp = static_cast<qint64>(QRandomGenerator::system()->generate64() >> 1);
+  auto q = db.prepare("INSERT INTO " + quoteIdentifier(kStampTable) +
+                      " (name, stamp) VALUES (?, ?) ON CONFLICT(name) DO UPDATE SET stamp=excluded.stamp");
+  q.bind(1, table.toLower().toStdString());
+  q.bind(2, static_cast<int64_t>(stamp));
+  q.exec();
+  return stamp;
 }
 
 const QStringList& figStatColumns() { return statColumnList(); }

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
+#include <QtGlobal>
 
 namespace velmora {
 
@@ -57,8 +58,20 @@ std::vector<TableDef> gailvSchema();
 // the six-number table zuhef, in the order they are created.
 QStringList combinationColumns(int numbersPerRow = 5);
 
-// Drops and re-creates a combination table with its columns (no rows).
+// Drops and re-creates a combination table with its columns (no rows), and gives it a new stamp.
 void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow = 5);
+
+// The identity of what a combination table holds: a number stored beside the table (in
+// `tableStamps`, keyed by the table's name) that every writer which rewrites the table or its
+// filter state replaces. A copy of the rows in memory remembers the stamp it was read or written
+// under, and writes onto the table only while the stamp is still that one. 0 when the table has
+// never been stamped.
+qint64 tableStamp(Database& db, const QString& table);
+// Gives the table a new stamp and returns it; call inside the transaction that changes the table.
+qint64 renewTableStamp(Database& db, const QString& table);
+// What a write refused for a changed stamp says: the table was rewritten by another writer (a
+// listing, another window, another running copy of the program) after the rows were read.
+QString changedUnderneathMessage(const QString& table);
 
 // The 32 statistic columns of `fig`, in stored order.
 const QStringList& figStatColumns();

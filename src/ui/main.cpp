@@ -16,6 +16,7 @@
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/filter/Export.h"
+#include "app/filter/Workspace.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/Frmpre.h"
 #include "app/shell/ShellTexts.h"
@@ -116,5 +117,7 @@ int main(int argc, char** argv) {
   });
   start->show();
   const int rc = app.exec();
+  // What a filter document still holds reaches its table before the databases close with the session.
+  if (filter::Workspace* workspace = session.workspace()) workspace->close();
   return exitCode ? exitCode : rc;
 }

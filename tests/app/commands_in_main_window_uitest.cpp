@@ -21,6 +21,8 @@
 #include "ui/filter/FilterWindow.h"
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
+#include "app/filter/FilterDocument.h"
+#include "app/filter/Workspace.h"
 #include "ui/shell/ListingCommands.h"
 #include "prize/PrizeFixture.h"
 #include "app/selection/SelectionController.h"
@@ -429,9 +431,9 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     }
 
     // Steps not yet stored reach the table before the check reads it.
-    filter::StoredTable open(filnum(), filter::CombinationTable::load(filnum(), QStringLiteral("zuhe")));
-    open.table().unslt[0] = 1;
-    open.changed();
+    filter::FilterDocument* open = session().workspace()->open(QStringLiteral("zuhe"));
+    QVERIFY(open);
+    open->edit([](filter::CombinationTable& t) { t.unslt[0] = 1; });
     qint64 filtered = -1;
     const auto hook = test::whenShown<GAganDj>([&] {
       if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {

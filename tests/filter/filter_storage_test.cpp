@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 #include <QElapsedTimer>
+#include <functional>
 
 #include "store/Database.h"
 #include "app/ProfileTemplates.h"
@@ -13,6 +14,10 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/filter/TemplateSteps.h"
+#include "app/Session.h"
+#include "app/filter/CombinationListModel.h"
+#include "app/filter/FilterDocument.h"
+#include "app/filter/Workspace.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -106,21 +111,23 @@ TEST(StoredTable, AFailedWriteRollsBackKeepsTheChangesPendingAndSaysWhy) {
   // The database refuses the change of the third row, after the first two were written.
   db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe WHEN NEW.idx = 3 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
 
-  StoredTable stored(*db, std::move(t));
-  QStringList failed;
-  QObject::connect(&stored, &StoredTable::writeFailed, [&](const QString& why) { failed << why; });
-  resetAll(stored.table());
-  invertAll(stored.table());
-  stored.changed();
-  EXPECT_FALSE(stored.flush());
+  Workspace ws(*db);
+  FilterDocument* doc = ws.open("zuhe");
+  ASSERT_TRUE(doc);
+  doc->apply([](CombinationTable& table) {
+    resetAll(table);
+    invertAll(table);
+    return StepResult{true, {}, {}};
+  });
+  QString why;
+  EXPECT_FALSE(ws.flush("ZUHE", &why));  // another reader asks for the table by name
   EXPECT_EQ(storedRows(*db, "zuhe"), before);  // nothing half-written
-  ASSERT_EQ(failed.size(), 1);
-  EXPECT_TRUE(failed.first().contains("disk says no"));
-  EXPECT_TRUE(stored.pending());
+  EXPECT_TRUE(why.contains("disk says no"));
+  EXPECT_TRUE(doc->pending());
 
   db->exec("DROP TRIGGER refuse");
-  EXPECT_TRUE(StoredTable::flushAll("ZUHE"));  // another reader asks for the table by name
-  EXPECT_FALSE(stored.pending());
+  EXPECT_TRUE(ws.flush("ZUHE"));
+  EXPECT_FALSE(doc->pending());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 1, 1}));
 }
 
@@ -344,4 +351,143 @@ TEST(TemplateSteps, TheIntegratedStepKeepsItsSettingsAndTheInversionsNone) {
   }
   EXPECT_EQ(rows, (QStringList{"1|0|1| 30 45 |NULL|3 15|1|2|1|0|1|0|1",
                                "2|2|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"}));
+}
+
+TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing) {
+  // Two connections on one file, as two windows or two running copies have; both read the table,
+  // then the other one changes it and this one tries to write its step.
+  struct Case {
+    const char* what;
+    std::function<void(Database& other)> change;
+  };
+  const std::vector<Case> cases = {
+      {"relisted", [](Database& other) {
+         CombinationTable relisted = smallTable({{21, 22, 23, 24, 25}, {1, 2, 3, 4, 6}});
+         writeNewTable(other, relisted);
+       }},
+      {"filtered and written", [](Database& other) {
+         StoredTable theirs(other, CombinationTable::load(other, "zuhe"));
+         toggleRow(theirs.table(), 0);
+         theirs.changed();
+         ASSERT_TRUE(theirs.flush());
+       }},
+  };
+  for (const Case& c : cases) {
+    test::TestEnv env;
+    auto db = filnum(env);
+    CombinationTable t = fourRows();
+    writeNewTable(*db, t);
+    auto other = Database::open(db->path());
+    ASSERT_TRUE(other);
+    StoredTable mine(*db, CombinationTable::load(*db, "zuhe"));
+
+    c.change(*other);
+    const QStringList theirs = storedRows(*db, "zuhe");
+    FilterSettings s = FilterSettings::initial();
+    s.boxes[0] = {"30", "60", "18", ""};
+    ASSERT_TRUE(runCondition(mine.table(), 0, s, {}).ran) << c.what;
+    mine.changed();
+    EXPECT_FALSE(mine.flush()) << c.what;
+    EXPECT_TRUE(mine.lastError().contains("不能写入")) << c.what << qPrintable(mine.lastError());
+    EXPECT_TRUE(mine.pending()) << c.what;
+    EXPECT_EQ(storedRows(*db, "zuhe"), theirs) << c.what;
+  }
+}
+
+TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  StoredTable stored(*db, std::move(t));
+  QStringList failed;
+  QObject::connect(&stored, &StoredTable::writeFailed, [&](const QString& why) { failed << why; });
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  stored.writeInBackground();
+  // A step while the first write may still be under way.
+  toggleRow(stored.table(), 3);
+  stored.changed();
+  QElapsedTimer clock;
+  clock.start();
+  while (stored.pending() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(stored.pending());
+  EXPECT_TRUE(failed.isEmpty());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 0, 0, 1}));
+  // Its own writes do not count as another writer's.
+  toggleRow(stored.table(), 1);
+  stored.changed();
+  EXPECT_TRUE(stored.flush());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 0, 1}));
+}
+
+TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
+  for (const bool refused : {false, true}) {
+    test::TestEnv env;
+    const QString path = filnum(env)->path();
+    Session session;
+    session.setDbFilnum(Database::open(path));
+    {
+      CombinationTable t = fourRows();
+      writeNewTable(*session.dbFilnum(), t);
+    }
+    if (refused)
+      session.dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    FilterDocument* doc = session.workspace()->open("zuhe");
+    ASSERT_TRUE(doc);
+    doc->toggle(2);  // not yet written: the delay has not passed
+    const QStringList lost = session.closeProfile();
+    EXPECT_EQ(session.workspace(), nullptr);
+    auto back = Database::open(path);
+    const CombinationTable stored = CombinationTable::load(*back, "zuhe");
+    if (refused) {
+      ASSERT_EQ(lost.size(), 1);
+      EXPECT_TRUE(lost[0].contains("zuhe") && lost[0].contains("disk says no"));
+      EXPECT_EQ(stored.unslt, (std::vector<quint8>{0, 0, 0, 0}));
+    } else {
+      EXPECT_TRUE(lost.isEmpty());
+      EXPECT_EQ(stored.unslt, (std::vector<quint8>{0, 0, 1, 0}));
+    }
+  }
+}
+
+TEST(Workspace, AListOverADocumentFollowsItsStepsAndListsNothingOnceItCloses) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  auto ws = std::make_unique<Workspace>(*db);
+  FilterDocument* doc = ws->open("zuhe");
+  ASSERT_TRUE(doc);
+  CombinationListModel list(doc);
+  list.showRemaining();
+  EXPECT_EQ(list.rowCount(), 4);
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0] = {"30", "60", "18", ""};
+  doc->apply([&](CombinationTable& rows) { return runCondition(rows, 0, s, {}); });
+  EXPECT_EQ(list.rowCount(), 2);  // relisted by the document's announcement
+  EXPECT_EQ(list.headerData(6, Qt::Horizontal).toString(), "各位数和");
+  // Opening the table again gives the same document, with its rows as they are.
+  EXPECT_EQ(ws->open("ZUHE"), doc);
+  ws.reset();
+  EXPECT_EQ(list.rowCount(), 0);
+  EXPECT_EQ(list.headerData(0, Qt::Horizontal).toString(), "号码索引");
+  EXPECT_FALSE(list.data(list.index(0, 0)).isValid());
+}
+
+TEST(Workspace, OpeningATableAnotherWriterRewroteTakesItAfresh) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  Workspace ws(*db);
+  FilterDocument* doc = ws.open("zuhe");
+  ASSERT_TRUE(doc);
+  CombinationTable relisted = smallTable({{21, 22, 23, 24, 25}});
+  writeNewTable(*db, relisted);
+  EXPECT_EQ(ws.open("zuhe"), doc);
+  EXPECT_EQ(doc->table().rowCount(), 1);
+  db->dropTableIfExists("zuhe");
+  EXPECT_EQ(ws.open("zuhe"), nullptr);
+  EXPECT_EQ(ws.document("zuhe"), nullptr);
 }

@@ -35,6 +35,7 @@
 #include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "app/filter/Workspace.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -92,7 +93,8 @@ struct Profile {
       opened << path;
       return true;
     };
-    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), std::move(table));
+    FilterDocument* doc = session.workspace()->adopt(std::move(table));
+    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), doc);
     w->show();
     return w;
   }
@@ -113,6 +115,17 @@ void setBounds(QWidget& w, const QString& boxes, const QString& low, const QStri
 }
 void press(QWidget& w, const QString& button) { QTest::mouseClick(child<QWidget>(w, button), Qt::LeftButton); }
 void tick(QWidget& w, const QString& box, bool on = true) { child<QCheckBox>(w, box)->setChecked(on); }
+
+// The window over kRows after the step 各位数和 40~50, which leaves rows 2, 3, 4 and 6; with
+// `writesRefused` the database refuses every write of the table from before the step on.
+std::unique_ptr<FilterWindow> afterSumStep(Profile& p, bool writesRefused = false) {
+  auto w = p.open(tableOf(kRows));
+  if (writesRefused)
+    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  setBounds(*w, "Text2", "40", "50");
+  press(*w, "Option23");
+  return w;
+}
 
 QAbstractItemModel* grid(QWidget& w) { return child<QTableView>(w, "MSFlexGrid1")->model(); }
 
@@ -299,7 +312,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(headings(*w).value(6), QString("各位数和"));
     QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
     QCOMPARE(reasonShown(*w, 1), reasonOfRow1);
-    QCOMPARE(remainingOf(w->storedTable().table()), left);
+    QCOMPARE(remainingOf(w->document()->table()), left);
   }
 
   void aConditionRunsFromTheKeyboardAndChecksItsPositions() {
@@ -414,7 +427,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), listCaption(5));
     QCOMPARE(listed(*w).size(), size_t(6));  // still shown, greyed
     QCOMPARE(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(178, 178, 178));
-    QCOMPARE(w->storedTable().table().reason(2), QString("手工删除"));
+    QCOMPARE(w->document()->table().reason(2), QString("手工删除"));
     // The row stays visibly removed while it is the current, selected row.
     view->setCurrentIndex(view->model()->index(2, 0));
     QVERIFY(view->selectionModel()->isRowSelected(2, {}));
@@ -428,7 +441,7 @@ class FilterWindowTest : public QObject {
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(w->windowTitle(), listCaption(6));
     QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
-    QCOMPARE(w->storedTable().table().reason(2), QString());
+    QCOMPARE(w->document()->table().reason(2), QString());
   }
 
   // A step whose write meets a damaged file gets the rebuild offered at opening; the rows as the
@@ -444,18 +457,19 @@ class FilterWindowTest : public QObject {
     prompter.expectMessage(QStringLiteral("数据库文件已损坏"))
         .expectMessage(QStringLiteral("已重建 filnum.mdb"))
         .expectMessage(QStringLiteral("过滤结果已写入新建的数据库"));
-    w->storedTable().flush();
-    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    // The write after the step runs beside the window and comes back failed.
+    w->document()->writeInBackground();
+    QTRY_VERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
     QVERIFY(prompter.shown()[0].contains(path));
     QCOMPARE(QDir(profileDir(p.session.strUser())).entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files).size(), 1);
-    QVERIFY(!w->storedTable().pending());
+    QVERIFY(!w->document()->pending());
     const CombinationTable stored = CombinationTable::load(p.db(), QStringLiteral("zuhe"));
     QCOMPARE(stored.rowCount(), int(kRows.size()));
     QCOMPARE(stored.reason(2), QString("手工删除"));
-    QCOMPARE(remainingOf(stored), remainingOf(w->storedTable().table()));
+    QCOMPARE(remainingOf(stored), remainingOf(w->document()->table()));
     // Later steps are written as usual.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
-    QVERIFY(w->storedTable().flush());
+    QVERIFY(w->document()->flush());
     QCOMPARE(CombinationTable::load(p.db(), QStringLiteral("zuhe")).reason(2), QString());
     QCOMPARE(prompter.shown().size(), 3);
   }
@@ -833,14 +847,70 @@ class FilterWindowTest : public QObject {
   void theStateReachesTheDatabaseWhenTheWindowCloses() {
     Profile p;
     ScriptedPrompter prompter;
-    auto w = p.open(tableOf(kRows));
-    setBounds(*w, "Text2", "40", "50");
-    press(*w, "Option23");
+    auto w = afterSumStep(p);
     w->accept();
     const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
     QCOMPARE(remainingOf(stored), (Idx{2, 3, 4, 6}));
     QCOMPARE(stored.reason(4), QString("各位数和大小:110 保留40~50"));
     QCOMPARE(stored.canshu[4], 110);
+  }
+
+  void closingWhenTheWriteFailsAsksOnceAndLosesNothing() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p, true);
+    const Idx afterStep{2, 3, 4, 6};
+
+    // Asked once; "stay" keeps the window and the step.
+    prompter.expectMessage("disk says no", MsgAnswer::Cancel);
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(w->document()->table()), afterStep);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+
+    // Once the cause is gone the window writes and closes without a word.
+    p.db().exec("DROP TRIGGER refuse");
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), afterStep);
+  }
+
+  void tryingAgainAndThenDiscardingTakesTheTableAsStored() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p, true);
+    prompter.expectMessage("过滤结果没有写入数据库", MsgAnswer::Yes).expectMessage("过滤结果没有写入数据库", MsgAnswer::No);
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    // Discarded: the document holds what the table holds.
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc && !doc->pending());
+    QCOMPARE(remainingOf(doc->table()), (Idx{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+  }
+
+  void theRowsOutliveTheWindowAndReachTheDatabaseWhenTheProfileCloses() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    QAbstractItemModel* shown = grid(*w);
+    QCOMPARE(shown->headerData(6, Qt::Horizontal).toString(), QString("各位数和"));
+    // Destroyed without closing: nothing is written or shown from a destructor, and the grid's
+    // last look at its model during the teardown reads rows that are still there.
+    w.reset();
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc);
+    QCOMPARE(remainingOf(doc->table()), (Idx{2, 3, 4, 6}));
+    const QString path = p.db().path();
+    QVERIFY(p.session.closeProfile().isEmpty());
+    QVERIFY(!p.session.workspace());
+    auto reopened = Database::open(path);
+    QCOMPARE(remainingOf(CombinationTable::load(*reopened, "zuhe")), (Idx{2, 3, 4, 6}));
+    QVERIFY(prompter.allAnswered());
   }
 
   void theTableIsTakenAfreshAfterARewrite() {

@@ -15,7 +15,9 @@
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
+#include "app/filter/FilterDocument.h"
 #include "app/filter/FilterPrompts.h"
+#include "app/filter/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -361,18 +363,18 @@ TEST(CombinationTemplate, ResultsOfATemplateWindowThatCannotBeWrittenKeepTheTemp
   CombinationTable kept = smallTable({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}, kTemplateTable);
   writeNewTable(*db, kept);
   db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuheMoban BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  StoredTable open(*db, std::move(kept));
-  invertAll(open.table());
-  open.changed();
+  Workspace ws(*db);
+  FilterDocument* open = ws.adopt(std::move(kept));
+  open->edit(invertAll);
 
   test::ScriptedPrompter p;
   p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok).expectMessage("模板保持原样");
-  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganZhMb"), open.table()));
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganZhMb"), open->table(), &ws));
   p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("模板保持原样");
-  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganMb"), smallTable({{11, 12, 13, 14, 15}})));
+  EXPECT_FALSE(runTemplateButton(p, *db, *filterMode("GAganMb"), smallTable({{11, 12, 13, 14, 15}}), &ws));
   EXPECT_TRUE(p.allAnswered());
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
-  EXPECT_TRUE(open.pending());
+  EXPECT_TRUE(open->pending());
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "ui/filter/SuperFilterPanel.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
+#include "app/filter/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -74,7 +75,8 @@ struct Fixture {
   std::unique_ptr<Database> db;
   SuperFilterParams params;
   FilterSettings settings = FilterSettings::initial();
-  std::unique_ptr<StoredTable> stored;
+  std::unique_ptr<Workspace> workspace;
+  FilterDocument* doc = nullptr;
   std::unique_ptr<SuperFilterPanel> panel;
   std::vector<StepResult> finished;
   std::vector<FilterSettings> browsed;
@@ -89,10 +91,11 @@ struct Fixture {
   // Opens the panel of `modeName` over `table` (written first, as a listing command does).
   void open(const char* modeName = "GAganMb", CombinationTable table = rows()) {
     panel.reset();
-    stored.reset();
+    workspace.reset();
     writeNewTable(*db, table);
-    stored = std::make_unique<StoredTable>(*db, std::move(table));
-    panel = std::make_unique<SuperFilterPanel>(ctx, *filterMode(modeName), *stored, params, [this] { return settings; });
+    workspace = std::make_unique<Workspace>(*db);
+    doc = workspace->adopt(std::move(table));
+    panel = std::make_unique<SuperFilterPanel>(ctx, *filterMode(modeName), doc, params, [this] { return settings; });
     QObject::connect(panel.get(), &SuperFilterPanel::stepFinished, [this](const StepResult& r) { finished.push_back(r); });
     QObject::connect(panel.get(), &SuperFilterPanel::settingsBrowsed,
                      [this](const FilterSettings& s) { browsed.push_back(s); });
@@ -100,7 +103,9 @@ struct Fixture {
     if (!QTest::qWaitForWindowExposed(panel.get())) qWarning("panel not shown");
   }
 
-  CombinationTable& table() { return stored->table(); }
+  const CombinationTable& table() const { return doc->table(); }
+  // A whole-list step of the window, run by hand.
+  void step(void (*wholeList)(CombinationTable&)) { doc->edit(wholeList); }
   template <class T>
   T* child(const QString& name) const {
     T* c = panel->findChild<T*>(name);
@@ -217,7 +222,7 @@ class SuperPanelTest : public QObject {
       if (c.left.empty()) {
         QVERIFY2(stateOf(f.table()) == before, c.what);
         QVERIFY2(f.finished.empty(), c.what);
-        QVERIFY2(!f.stored->pending(), c.what);
+        QVERIFY2(!f.doc->pending(), c.what);
         QCOMPARE(f.params.entered(), std::vector<int>{9});
         QCOMPARE(f.params.enteredBankers(), std::vector<int>{17});
         continue;
@@ -226,8 +231,8 @@ class SuperPanelTest : public QObject {
       QCOMPARE(f.table().reason(c.removedRow - 1), c.reason);
       QVERIFY2(f.finished.size() == 1 && f.finished[0].ran, c.what);
       // The change reaches the database.
-      QVERIFY2(f.stored->pending(), c.what);
-      QVERIFY(f.stored->flush());
+      QVERIFY2(f.doc->pending(), c.what);
+      QVERIFY(f.doc->flush());
       QCOMPARE(remaining(CombinationTable::load(*f.db, "zuhe")), c.left);
       QCOMPARE(f.stepCount(), 0);  // running records nothing
     }
@@ -310,7 +315,7 @@ class SuperPanelTest : public QObject {
     QVERIFY(p.allAnswered());
     QCOMPARE(stateOf(f.table()), before);  // nothing was filtered
     QVERIFY(f.finished.empty());
-    QVERIFY(!f.stored->pending());
+    QVERIFY(!f.doc->pending());
   }
 
   void browsingDescribesAndRestoresWithoutRunning() {
@@ -356,7 +361,7 @@ class SuperPanelTest : public QObject {
 
     QCOMPARE(stateOf(f.table()), before);
     QVERIFY(f.finished.empty());
-    QVERIFY(!f.stored->pending());
+    QVERIFY(!f.doc->pending());
     QCOMPARE(f.stepCount(), 5);
   }
 
@@ -389,15 +394,15 @@ class SuperPanelTest : public QObject {
     // By hand: the integrated filter (the window's), then three super filters and an inversion.
     f.open();
     ScriptedPrompter p;
-    QVERIFY(runIntegrated(f.table(), integrated, envFromHistory(f.session.fig(), 30)).ran);
+    QVERIFY(f.doc->apply([&](CombinationTable& t) { return runIntegrated(t, integrated, envFromHistory(f.session.fig(), 30)); }).ran);
     script(p, kSameThreeOverThree);
     f.click("Option26");
     f.click("Option43");
-    invertLast(f.table());
+    f.step(invertLast);
     script(p, kRestraintGroups);
     f.click("Option31");
     const QStringList byHand = stateOf(f.table());
-    undoLastStep(f.table());
+    f.step(undoLastStep);
     const QStringList byHandUndone = stateOf(f.table());
     // 20..90 removes 1 and 6, same-3 removes 2, 5 and 8, the template 3; the inversion brings 3
     // back for 4 and 7, and the grouped step removes 3 again.
@@ -426,8 +431,8 @@ class SuperPanelTest : public QObject {
     QCOMPARE(f.browsed.size(), size_t(1));
     QCOMPARE(f.browsed[0].boxes[0][0], QStringLiteral("20"));  // the window shows the recorded settings
     QCOMPARE(f.params.groupSize, 2);
-    QVERIFY(f.stored->pending());
-    undoLastStep(f.table());
+    QVERIFY(f.doc->pending());
+    f.step(undoLastStep);
     QCOMPARE(stateOf(f.table()), byHandUndone);
 
     // The template's own window cannot run the template filter: the replay says which step it skipped.
@@ -499,12 +504,12 @@ class SuperPanelTest : public QObject {
     f.click("cmdAdmb");
     QCOMPARE(f.table().rowCount(), 0);
     QCOMPARE(f.finished.size(), size_t(1));
-    QVERIFY(!f.stored->pending());
+    QVERIFY(!f.doc->pending());
     QCOMPARE(CombinationTable::load(*f.db, kTemplateTable).rowCount(), 0);
     // The emptied table filters like any other.
     script(p, kKeepThree);
     f.click("Option25_2");
-    QVERIFY(f.stored->flush());
+    QVERIFY(f.doc->flush());
     QVERIFY(p.allAnswered());
     QVERIFY2(p.failures().isEmpty(), qPrintable(p.failures().join('\n')));
   }

@@ -310,6 +310,24 @@ TEST(PrizeCheck, AFailedWriteLeavesTheTableAsItWas) {
   EXPECT_THROW(loadPrizeRows(*db, "nosuchtable"), std::exception);
 }
 
+TEST(PrizeCheck, ColumnsAreNotWrittenOntoATableRewrittenSinceItWasRead) {
+  // Another copy of the program lists anew between the reading and the writing: the row ids now
+  // name other combinations, so nothing is written.
+  test::TestEnv env;
+  auto db = filnum(env);
+  test::writeComboTable(*db, "zuhe", {{{3, 7, 12, 21, 30}}, {{1, 2, 3, 4, 5}}});
+  const PrizeRows rows = loadPrizeRows(*db, "zuhe");
+  const PrizeRules rules = defaultRules(true);
+  const PrizeCheck check = checkPrizes(rows, drawOf({3, 7, 12, 21, 30}), rules);
+  {
+    auto other = Database::open(db->path());
+    test::writeComboTable(*other, "zuhe", {{{21, 22, 23, 24, 25}}});
+  }
+  const QString error = storePrizeColumns(db->path(), rows, check, rules);
+  EXPECT_TRUE(error.contains("已被重新排列")) << s(error);
+  EXPECT_FALSE(db->hasColumn("zuhe", "jiben"));
+}
+
 TEST(PrizeCheck, ListOrdersAndPages) {
   // 15000 rows, every third one bought.
   std::vector<ComboRow> rows;

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -308,15 +309,165 @@ std::vector<Mask> knownConstruction(const Design& d) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Groups acting on the numbers. A design invariant under a group is a union of whole orbits of
+// tickets, so a search over one ticket per orbit (a base ticket) covers the t-subsets orbit by
+// orbit: the t-subsets of one orbit are all covered or all uncovered together.
+
+using Perm = std::array<uint8_t, 32>;
+
+Mask applyPerm(const Perm& p, Mask s) {
+  Mask out = 0;
+  for (; s; s &= s - 1) out |= 1u << p[__builtin_ctz(s)];
+  return out;
+}
+
+struct GroupSpec {
+  std::string name;
+  int v = 0;                // numbers the group acts on
+  std::vector<Perm> gens;
+};
+
+struct Group {
+  std::string name;
+  std::vector<Perm> elems, inverses;  // elems[0] is the identity
+};
+
+// Every element the generators make (the groups used here have at most a few hundred).
+Group closeGroup(const GroupSpec& spec) {
+  Group g;
+  g.name = spec.name;
+  Perm id{};
+  for (int i = 0; i < 32; ++i) id[i] = static_cast<uint8_t>(i);
+  std::map<Perm, size_t> seen;
+  g.elems.push_back(id);
+  seen[id] = 0;
+  for (size_t i = 0; i < g.elems.size() && g.elems.size() <= 4096; ++i)
+    for (const Perm& gen : spec.gens) {
+      Perm q = id;
+      for (int x = 0; x < spec.v; ++x) q[x] = gen[g.elems[i][x]];
+      if (seen.emplace(q, g.elems.size()).second) g.elems.push_back(q);
+    }
+  for (const Perm& p : g.elems) {
+    Perm inv = id;
+    for (int x = 0; x < spec.v; ++x) inv[p[x]] = static_cast<uint8_t>(x);
+    g.inverses.push_back(inv);
+  }
+  return g;
+}
+
+bool isPrime(int n) {
+  if (n < 2) return false;
+  for (int d = 2; d * d <= n; ++d)
+    if (n % d == 0) return false;
+  return true;
+}
+
+// The groups tried for v numbers: Z_v, Z_(v-1) fixing one number, then two or three cycles of one
+// length (one number fixed or none), and for a prime p = v or v - 1 the maps x -> ax + b with a of
+// order 2 or 3 (the rest fixed).
+std::vector<GroupSpec> groupsFor(int v) {
+  std::vector<GroupSpec> out;
+  Perm id{};
+  for (int i = 0; i < 32; ++i) id[i] = static_cast<uint8_t>(i);
+  auto cycles = [&](int len, int count) {
+    Perm p = id;
+    for (int c = 0; c < count; ++c)
+      for (int i = 0; i < len; ++i) p[c * len + i] = static_cast<uint8_t>(c * len + (i + 1) % len);
+    return p;
+  };
+  for (int fixed = 0; fixed <= 1; ++fixed) {
+    const int n = v - fixed;
+    if (n < 5) continue;
+    out.push_back({"Z" + std::to_string(n) + (fixed ? "+" + std::to_string(fixed) : ""), v, {cycles(n, 1)}});
+  }
+  for (int count = 2; count <= 3; ++count)
+    for (int fixed = 0; fixed <= 1; ++fixed) {
+      const int n = v - fixed;
+      if (n % count || n / count < 5) continue;
+      out.push_back({std::to_string(count) + "xZ" + std::to_string(n / count) + (fixed ? "+1" : ""), v, {cycles(n / count, count)}});
+    }
+  for (int fixed = 0; fixed <= 1; ++fixed) {
+    const int p = v - fixed;
+    if (!isPrime(p) || p < 7) continue;
+    for (int order = 2; order <= 3; ++order) {
+      if ((p - 1) % order) continue;
+      int w = 0;  // an element of exact order `order` mod p
+      for (int a = 2; a < p && !w; ++a) {
+        int x = 1, o = 0;
+        do {
+          x = x * a % p;
+          ++o;
+        } while (x != 1);
+        if (o == order) w = a;
+      }
+      Perm mul = id;
+      for (int x = 0; x < p; ++x) mul[x] = static_cast<uint8_t>(x * w % p);
+      out.push_back({"AGL" + std::to_string(order) + "(" + std::to_string(p) + ")" + (fixed ? "+1" : ""), v, {cycles(p, 1), mul}});
+    }
+  }
+  return out;
+}
+
+// Classes of the t-subsets of v numbers under a group: the class of every colex rank, and one
+// member of each class.
+struct Orbits {
+  Group group;
+  std::vector<uint32_t> classOf;
+  std::vector<Mask> reps;
+};
+
+Orbits orbitsOf(const GroupSpec& spec, int t) {
+  Orbits o;
+  o.group = closeGroup(spec);
+  const Mask full = spec.v >= 32 ? ~0u : ((1u << spec.v) - 1);
+  std::vector<Mask> all;
+  subsetsOf(full, t, all);
+  const uint32_t none = UINT32_MAX;
+  o.classOf.assign(all.size(), none);
+  for (Mask s : all) {
+    if (o.classOf[rankOf(s)] != none) continue;
+    const uint32_t id = static_cast<uint32_t>(o.reps.size());
+    o.reps.push_back(s);
+    for (const Perm& p : o.group.elems) o.classOf[rankOf(applyPerm(p, s))] = id;
+  }
+  return o;
+}
+
+// True when every t-subset of the numbers meets some ticket in at least m numbers: checked set by
+// set, independently of the search's counts.
+bool provesGuarantee(const Design& d, const std::vector<Mask>& tickets) {
+  if (d.m <= 0) return !tickets.empty();
+  std::vector<Mask> all;
+  subsetsOf(d.v >= 32 ? ~0u : ((1u << d.v) - 1), d.t, all);
+  for (Mask A : all) {
+    bool ok = false;
+    for (Mask T : tickets)
+      if (__builtin_popcount(T & A) >= d.m) {
+        ok = true;
+        break;
+      }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Search state: the tickets, how often each t-subset is covered, and the list of uncovered ones.
 
 class Search {
  public:
-  Search(const Design& d, uint64_t seed) : d_(d), rng_(seed) {
+  // With `orbits`, the tickets are base tickets of a design invariant under the orbits' group and
+  // the counts are kept per class of t-subsets.
+  Search(const Design& d, uint64_t seed, const Orbits* orbits = nullptr) : d_(d), rng_(seed) {
     full_ = d.v >= 32 ? ~0u : ((1u << d.v) - 1);
     numT_ = static_cast<uint32_t>(gBinom[d.v][d.t]);
     sets_.reserve(numT_);
-    if (d.t == 0) {
+    if (orbits) {
+      classOf_ = orbits->classOf.data();
+      group_ = &orbits->group;
+      sets_ = orbits->reps;
+      numT_ = static_cast<uint32_t>(sets_.size());
+    } else if (d.t == 0) {
       sets_.push_back(0);
     } else {
       // Gosper's hack visits the t-subsets in increasing order, which is colex order.
@@ -340,6 +491,18 @@ class Search {
 
   const Design& design() const { return d_; }
   const std::vector<Mask>& tickets() const { return tickets_; }
+  bool symmetric() const { return group_ != nullptr; }
+
+  // The whole design: every image of every base ticket, each ticket once.
+  std::vector<Mask> expanded() const {
+    if (!group_) return tickets_;
+    std::vector<Mask> out;
+    for (Mask T : tickets_)
+      for (const Perm& p : group_->elems) out.push_back(applyPerm(p, T));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
   size_t uncovered() const { return unc_.size(); }
   uint64_t perTicket() const { return perTicket_; }
 
@@ -349,7 +512,7 @@ class Search {
       subsetsOf(T, j, bufS_);
       subsetsOf(full_ & ~T, d_.t - j, bufR_);
       for (Mask s : bufS_)
-        for (Mask r : bufR_) f(rankOf(s | r));
+        for (Mask r : bufR_) f(slot(s | r));
     }
   }
 
@@ -377,22 +540,45 @@ class Search {
 
   // Builds the holder index once the ticket count makes scanning slow.
   void buildIndex() {
-    if (indexed_ || d_.m < 2 || tickets_.size() < 150 || gBinom[d_.v][d_.m - 1] > 2000000) return;
+    if (indexed_ || group_ || d_.m < 2 || tickets_.size() < 150 || gBinom[d_.v][d_.m - 1] > 2000000) return;
     holders_.assign(gBinom[d_.v][d_.m - 1], {});
     indexed_ = true;
     for (size_t i = 0; i < tickets_.size(); ++i) indexAdd(i);
   }
 
+  // A base ticket may hold several t-subsets of one class; counts below then go by class.
   uint64_t gain(Mask T) {
     uint64_t g = 0;
+    if (group_) {
+      forClasses(T, [&](uint32_t c, uint32_t) { g += cnt_[c] == 0; });
+      return g;
+    }
     forCovered(T, [&](uint32_t r) { g += cnt_[r] == 0; });
     return g;
   }
 
   uint64_t unique(Mask T) {
     uint64_t g = 0;
+    if (group_) {
+      forClasses(T, [&](uint32_t c, uint32_t times) { g += cnt_[c] == times; });
+      return g;
+    }
     forCovered(T, [&](uint32_t r) { g += cnt_[r] == 1; });
     return g;
+  }
+
+  // Every class the ticket serves, once, with how many of its t-subsets it serves.
+  template <class F>
+  void forClasses(Mask T, F&& f) {
+    bufC_.clear();
+    forCovered(T, [&](uint32_t c) { bufC_.push_back(c); });
+    std::sort(bufC_.begin(), bufC_.end());
+    for (size_t i = 0; i < bufC_.size();) {
+      size_t j = i;
+      while (j < bufC_.size() && bufC_[j] == bufC_[i]) ++j;
+      f(bufC_[i], static_cast<uint32_t>(j - i));
+      i = j;
+    }
   }
 
   // Sampled greedy: cover a random uncovered t-subset with the best of several random tickets
@@ -474,10 +660,30 @@ class Search {
     subsetsOf(full_ & ~T & ~(1u << y), d_.t - d_.m, bufR_);
     int64_t delta = 0;
     const Mask bx = 1u << x, by = 1u << y;
+    if (group_) {
+      // Net change per class: lost subsets count -1, gained +1 (kept in the low bit as 0/1).
+      bufC_.clear();
+      for (Mask s : bufS_)
+        for (Mask r : bufR_) {
+          bufC_.push_back(slot(bx | s | r) << 1);
+          bufC_.push_back(slot(by | s | r) << 1 | 1);
+        }
+      std::sort(bufC_.begin(), bufC_.end());
+      for (size_t i = 0; i < bufC_.size();) {
+        const uint32_t c = bufC_[i] >> 1;
+        int64_t net = 0;
+        size_t j = i;
+        for (; j < bufC_.size() && (bufC_[j] >> 1) == c; ++j) net += (bufC_[j] & 1) ? 1 : -1;
+        const int64_t before = cnt_[c];
+        delta += (before > 0 && before + net == 0) - (before == 0 && net > 0);
+        i = j;
+      }
+      return delta;
+    }
     for (Mask s : bufS_)
       for (Mask r : bufR_) {
-        delta += cnt_[rankOf(bx | s | r)] == 1;
-        delta -= cnt_[rankOf(by | s | r)] == 0;
+        delta += cnt_[slot(bx | s | r)] == 1;
+        delta -= cnt_[slot(by | s | r)] == 0;
       }
     return delta;
   }
@@ -489,9 +695,9 @@ class Search {
     const Mask bx = 1u << x, by = 1u << y;
     for (Mask s : bufS_)
       for (Mask r : bufR_) {
-        const uint32_t lo = rankOf(bx | s | r);
+        const uint32_t lo = slot(bx | s | r);
         if (--cnt_[lo] == 0) addUnc(lo);
-        const uint32_t gi = rankOf(by | s | r);
+        const uint32_t gi = slot(by | s | r);
         if (cnt_[gi]++ == 0) dropUnc(gi);
       }
     indexRemove(i);
@@ -509,6 +715,7 @@ class Search {
   Move proposeMove() {
     const Mask A = sets_[unc_[rng_.below(static_cast<uint32_t>(unc_.size()))]];
     near_.clear();
+    if (group_) return proposeOrbitMove(A);
     if (indexed_) {
       // A is uncovered, so a ticket meets it in at most m-1 numbers and lies in one list only.
       subsetsOf(A, d_.m - 1, bufI_);
@@ -584,6 +791,36 @@ class Search {
   }
 
  private:
+  uint32_t slot(Mask s) const {
+    const uint32_t r = rankOf(s);
+    return classOf_ ? classOf_[r] : r;
+  }
+
+  // For base tickets: the images of A under the inverses of the group elements play the part of
+  // A, so the closest base ticket to any member of A's class is found.
+  Move proposeOrbitMove(Mask A) {
+    int bestMeet = -1;
+    const size_t n = tickets_.size();
+    nearImage_.clear();
+    for (const Perm& inv : group_->inverses) {
+      const Mask Ag = applyPerm(inv, A);
+      for (size_t i = 0; i < n; ++i) {
+        const int meet = __builtin_popcount(tickets_[i] & Ag);
+        if (meet < bestMeet) continue;
+        if (meet > bestMeet) {
+          bestMeet = meet;
+          near_.clear();
+          nearImage_.clear();
+        }
+        near_.push_back(static_cast<uint32_t>(i));
+        nearImage_.push_back(Ag);
+      }
+    }
+    const size_t pick = rng_.below(static_cast<uint32_t>(near_.size()));
+    const Mask T = tickets_[near_[pick]], Ag = nearImage_[pick];
+    return {near_[pick], randomElement(rng_, T & ~Ag), randomElement(rng_, Ag & ~T)};
+  }
+
   void dropUnc(uint32_t r) {
     const int32_t w = where_[r];
     const uint32_t last = unc_.back();
@@ -609,6 +846,10 @@ class Search {
   std::vector<Mask> tickets_;
   std::vector<Mask> bufS_, bufR_, bufI_;
   std::vector<uint32_t> near_;
+  std::vector<Mask> nearImage_;
+  std::vector<uint32_t> bufC_;
+  const uint32_t* classOf_ = nullptr;
+  const Group* group_ = nullptr;
   // For many tickets: which tickets hold each (m-1)-subset, so the tickets one number short of an
   // uncovered t-subset are found without scanning them all.
   bool indexed_ = false;
@@ -674,6 +915,116 @@ uint64_t moveBudget(const Design& d, size_t startTickets, double effort) {
   return static_cast<uint64_t>(work / perMove);
 }
 
+std::map<Design, int> bestKnown();
+bool gVerbose = false;  // prints every symmetric candidate
+std::string gGroupFilter;  // for experiments: only the groups whose description contains this
+bool gWideGroups = false;  // for experiments: every group of the catalogue
+
+// Where greedy and annealing alone stay furthest above the published sizes, the searches over
+// symmetric designs run first: the published 中4保4 six-number wheels from 16 numbers, 中3保3
+// five-number wheels from 18 numbers, 中4保4 five-number wheels from 17, and 30 numbers 中4保3.
+bool useSymmetry(const Design& d) {
+  static const std::map<Design, int> known = bestKnown();
+  if (!known.count(d)) return false;
+  if (d.t != d.m) return d.v == 30 && d.k == 5 && d.t == 4 && d.m == 3;
+  return (d.k == 6 && d.t == 4 && d.v >= 16) || (d.k == 5 && d.t == 3 && d.v >= 18) ||
+         (d.k == 5 && d.t == 4 && d.v >= 17);
+}
+constexpr double kSymmetricWork = 8e9;  // rank look-ups shared by the groups tried
+constexpr double kLongerAnneal = 1.0;      // the annealing after them, against the usual budget
+
+// A design invariant under the group of `spec`: base tickets from a sampled greedy, then annealing
+// over base tickets, one fewer at a time, while `work` lasts. Returns every ticket of the design.
+std::vector<Mask> symmetricDesign(const Design& d, const GroupSpec& spec, double work, uint64_t seed) {
+  const Orbits orbits = orbitsOf(spec, d.t);
+  Search s(d, seed, &orbits);
+  if (!s.greedy(SIZE_MAX)) return {};
+  s.pruneRedundant();
+  std::vector<Mask> best = s.tickets();
+  const double perMove =
+      static_cast<double>(swapWork(d)) + 8.0 + static_cast<double>(orbits.group.elems.size() * best.size()) / 4.0;
+  const uint64_t budget = static_cast<uint64_t>(work / perMove);
+  uint64_t used = 0;
+  while (used < budget && best.size() > 1) {
+    s.removeWeakest();
+    bool solved = false;
+    used += s.anneal(budget - used, solved);
+    if (!solved) break;
+    best = s.tickets();
+  }
+  Search whole(d, seed, &orbits);
+  for (Mask T : best) whole.addTicket(T);
+  if (gVerbose) std::fprintf(stderr, "  %s: %zu base tickets, %zu classes uncovered\n", spec.name.c_str(), best.size(), whole.uncovered());
+  return whole.expanded();
+}
+
+// A design for v numbers from one for v + 1: number p leaves; a ticket that held it takes the
+// lowest number it lacks instead. Every t-subset of the rest is served as before.
+std::vector<Mask> withoutNumber(const std::vector<Mask>& tickets, int vPlus, int p) {
+  const Mask low = (1u << p) - 1;
+  const Mask full = (1u << (vPlus - 1)) - 1;
+  std::vector<Mask> out;
+  for (Mask T : tickets) {
+    Mask U = (T & low) | ((T >> 1) & ~low);
+    if (T & (1u << p)) U |= 1u << __builtin_ctz(full & ~U);
+    out.push_back(U);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// Drops redundant tickets; empty when the tickets do not keep the guarantee.
+std::vector<Mask> pruned(const Design& d, const std::vector<Mask>& tickets, uint64_t seed) {
+  Search s(d, seed);
+  for (Mask T : tickets) s.addTicket(T);
+  if (s.uncovered() != 0) return {};
+  s.pruneRedundant();
+  return s.tickets();
+}
+
+struct Candidate {
+  std::vector<Mask> tickets;
+  std::string how;
+};
+
+// The smallest design found among those invariant under the groups tried for v numbers, and
+// those for v + 1 numbers with one number deleted. Each is proven before it counts.
+Candidate bestSymmetric(const Design& d, double work) {
+  std::vector<std::pair<GroupSpec, bool>> specs;  // bool: built over v + 1 numbers
+  // Trials with every group of the catalogue (kept for experiments, --groups) showed the two
+  // cyclic groups and two equal cycles doing best, and deletion best from Z_(v+1).
+  for (const GroupSpec& g : groupsFor(d.v))
+    if (gWideGroups || g.name[0] == 'Z' || g.name.rfind("2xZ", 0) == 0) specs.push_back({g, false});
+  if (d.v + 1 <= 31)
+    for (const GroupSpec& g : groupsFor(d.v + 1))
+      if (gWideGroups || g.name == "Z" + std::to_string(d.v + 1)) specs.push_back({g, true});
+  Candidate best;
+  for (const auto& [spec, plus] : specs) {
+    const Design dd{spec.v, d.k, d.t, d.m};
+    const std::string how = plus ? spec.name + " on " + std::to_string(spec.v) + " less one" : spec.name;
+    if (how.find(gGroupFilter) == std::string::npos) continue;
+    const uint64_t seed = fnv1a(d.key() + "/" + how);
+    const std::vector<Mask> whole = symmetricDesign(dd, spec, work / static_cast<double>(specs.size()), seed);
+    if (whole.empty()) continue;
+    std::vector<Mask> cand;
+    if (!plus) {
+      cand = pruned(d, whole, seed);
+    } else {
+      // Every number is tried as the one that leaves.
+      for (int p = 0; p < spec.v; ++p) {
+        std::vector<Mask> c = pruned(d, withoutNumber(whole, spec.v, p), seed);
+        if (!c.empty() && (cand.empty() || c.size() < cand.size())) cand = std::move(c);
+      }
+    }
+    if (gVerbose)
+      std::fprintf(stderr, "  %s %-22s %zu\n", d.key().c_str(), how.c_str(), cand.size());
+    if (cand.empty() || !provesGuarantee(d, cand)) continue;
+    if (best.tickets.empty() || cand.size() < best.tickets.size()) best = {std::move(cand), how};
+  }
+  return best;
+}
+
 Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
   Result res;
   res.lowerBound = lowerBound(d);
@@ -715,42 +1066,67 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     s.pruneRedundant();
     res.how = "greedy+anneal";
   }
-  res.startSize = s.tickets().size();
-  std::vector<Mask> best = s.tickets();
-  const uint64_t budget = moveBudget(d, res.startSize, effort);
-  uint64_t used = 0;
-  while (used < budget && best.size() > res.lowerBound) {
-    if (capSeconds > 0) {
-      const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      if (el > capSeconds) {
-        res.capHit = true;
-        break;
-      }
-    }
-    s.removeWeakest();
-    bool solved = false;
-    // Each size gets at most what is left; a wall-clock cap is checked between sizes and, for
-    // long attempts, between slices of moves.
-    uint64_t remaining = budget - used;
-    if (capSeconds > 0) {
-      while (remaining > 0 && !solved) {
-        const uint64_t slice = std::min<uint64_t>(remaining, 2000000);
-        const uint64_t u = s.anneal(slice, solved);
-        used += u;
-        remaining -= std::min(remaining, slice);
+  // Shrinks the search's design one ticket at a time while the budget lasts; returns the smallest.
+  auto shrink = [&](Search& s) {
+    std::vector<Mask> best = s.tickets();
+    const uint64_t budget = moveBudget(d, best.size(), effort * (useSymmetry(d) ? kLongerAnneal : 1.0));
+    uint64_t used = 0;
+    while (used < budget && best.size() > res.lowerBound) {
+      if (capSeconds > 0) {
         const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!solved && el > capSeconds) {
+        if (el > capSeconds) {
           res.capHit = true;
           break;
         }
       }
-    } else {
-      used += s.anneal(remaining, solved);
+      s.removeWeakest();
+      bool solved = false;
+      // Each size gets at most what is left; a wall-clock cap is checked between sizes and, for
+      // long attempts, between slices of moves.
+      uint64_t remaining = budget - used;
+      if (capSeconds > 0) {
+        while (remaining > 0 && !solved) {
+          const uint64_t slice = std::min<uint64_t>(remaining, 2000000);
+          const uint64_t u = s.anneal(slice, solved);
+          used += u;
+          remaining -= std::min(remaining, slice);
+          const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+          if (!solved && el > capSeconds) {
+            res.capHit = true;
+            break;
+          }
+        }
+      } else {
+        used += s.anneal(remaining, solved);
+      }
+      if (!solved) break;
+      best = s.tickets();
     }
-    if (!solved) break;
-    best = s.tickets();
+    res.movesUsed += used;
+    return best;
+  };
+  res.startSize = s.tickets().size();
+  std::vector<Mask> best = shrink(s);
+  // The best symmetric design seeds an annealing of its own; it replaces the greedy's result when
+  // it ends no larger.
+  if (res.how == "greedy+anneal" && useSymmetry(d)) {
+    const Candidate sym = bestSymmetric(d, kSymmetricWork * effort);
+    if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
+      Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
+      for (Mask T : sym.tickets) seeded.addTicket(T);
+      std::vector<Mask> b = shrink(seeded);
+      if (b.size() <= best.size()) {
+        best = std::move(b);
+        res.startSize = sym.tickets.size();
+        res.how = sym.how + "+anneal";
+      }
+    }
   }
-  res.movesUsed = used;
+  if (useSymmetry(d) && !provesGuarantee(d, best)) {
+    std::fprintf(stderr, "%s: the search's result fails the proof; not shipped\n", d.key().c_str());
+    res.how = "failed proof";
+    return res;
+  }
   if (best.size() <= limit) res.tickets = best;
   return res;
 }
@@ -873,12 +1249,50 @@ bool writeFile(const std::string& path, const std::vector<std::pair<std::string,
   return true;
 }
 
+// Rows of a table of an existing wheel file, as stored; none when the file lacks the table.
+bool readTable(const std::string& path, const std::string& name, int cols, std::vector<std::vector<int>>& rows) {
+  rows.clear();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    sqlite3_close(db);
+    return false;
+  }
+  sqlite3_stmt* st = nullptr;
+  bool ok = check(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", -1, &st, nullptr), db, "prepare");
+  bool present = false;
+  if (ok) {
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    present = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) > 0;
+  }
+  sqlite3_finalize(st);
+  if (ok && present) {
+    const std::string sql = "SELECT * FROM \"" + name + "\" ORDER BY rowid";
+    ok = check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), db, "prepare");
+    while (ok && sqlite3_step(st) == SQLITE_ROW) {
+      std::vector<int> row;
+      for (int c = 0; c < cols; ++c) row.push_back(sqlite3_column_int(st, c));
+      rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return ok;
+}
+
 void usage() {
   std::fprintf(stderr,
-               "usage: wheelopt --out <folder> [--threads N] [--effort X] [--cap-seconds S] [--only TEXT]\n"
+               "usage: wheelopt --out <folder> [--threads N] [--effort X] [--cap-seconds S] [--only TEXT]...\n"
+               "       wheelopt --update <folder> (--only TEXT | --symmetric)... [--threads N]\n"
                "  --effort       scales every move budget (default 1)\n"
                "  --cap-seconds  wall-clock cap per wheel (default none; a cap makes runs machine-dependent)\n"
-               "  --only         compute only the wheels whose key, e.g. C(20,5,4), contains TEXT; writes no files\n");
+               "  --only         compute only the wheels whose key, e.g. C(20,5,4), contains TEXT (repeatable);\n"
+               "                 writes no files unless --update is given\n"
+               "  --symmetric    select the wheels that get the searches over symmetric designs\n"
+               "  --update       recompute the selected wheels and rewrite the four files in <folder>, the\n"
+               "                 other tables as they are there (what a full run gives, as every wheel's\n"
+               "                 search depends on its own design only)\n"
+               "  --verbose      print every symmetric candidate; --groups TEXT, --all-groups: try other groups\n");
 }
 
 }  // namespace
@@ -887,7 +1301,9 @@ int main(int argc, char** argv) {
   initBinom();
   initByteRank();
   initPatterns();
-  std::string outDir, only;
+  std::string outDir, updateDir;
+  std::vector<std::string> only;
+  bool onlySymmetric = false;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   double effort = 1.0, capSeconds = 0;
   for (int i = 1; i < argc; ++i) {
@@ -903,13 +1319,19 @@ int main(int argc, char** argv) {
     else if (a == "--threads") threads = static_cast<unsigned>(std::max(1, std::atoi(val().c_str())));
     else if (a == "--effort") effort = std::atof(val().c_str());
     else if (a == "--cap-seconds") capSeconds = std::atof(val().c_str());
-    else if (a == "--only") only = val();
+    else if (a == "--only") only.push_back(val());
+    else if (a == "--symmetric") onlySymmetric = true;
+    else if (a == "--update") updateDir = val();
+    else if (a == "--verbose") gVerbose = true;
+    else if (a == "--groups") gGroupFilter = val();
+    else if (a == "--all-groups") gWideGroups = true;
     else {
       usage();
       return 2;
     }
   }
-  if (outDir.empty() && only.empty()) {
+  const bool selected = !only.empty() || onlySymmetric;
+  if ((outDir.empty() && !selected) || (!updateDir.empty() && (!selected || !outDir.empty()))) {
     usage();
     return 2;
   }
@@ -925,7 +1347,11 @@ int main(int argc, char** argv) {
   }
   std::vector<Design> jobs;
   for (const auto& [d, lim] : limitOf)
-    if (only.empty() || d.key().find(only) != std::string::npos) jobs.push_back(d);
+  {
+    bool take = !selected || (onlySymmetric && useSymmetry(d));
+    for (const std::string& o : only) take = take || d.key().find(o) != std::string::npos;
+    if (take) jobs.push_back(d);
+  }
   // Longest first keeps the threads busy to the end.
   std::stable_sort(jobs.begin(), jobs.end(), [](const Design& x, const Design& y) {
     return gBinom[x.v][x.t] * swapWork(x) > gBinom[y.v][y.t] * swapWork(y);
@@ -981,14 +1407,22 @@ int main(int argc, char** argv) {
   }
   if (anyCap) std::printf("\nSome wheels were cut short by --cap-seconds; this run is not reproducible.\n");
 
-  if (!only.empty()) return 0;
+  if (selected && updateDir.empty()) return 0;
+  if (!updateDir.empty()) outDir = updateDir;
   std::filesystem::create_directories(outDir);
   bool ok = true;
   for (int f = 0; f < 4; ++f) {
     std::vector<std::pair<std::string, std::vector<std::vector<int>>>> content;
     for (const auto& t : tables) {
       if (t.file != f) continue;
-      const Result& r = results[t.design];
+      const auto it = results.find(t.design);
+      if (it == results.end()) {
+        std::vector<std::vector<int>> rows;
+        if (!readTable(outDir + "/" + kFileNames[f], t.name, f == kSix ? 6 : 5, rows)) return 1;
+        if (!rows.empty()) content.emplace_back(t.name, std::move(rows));
+        continue;
+      }
+      const Result& r = it->second;
       if (r.tickets.empty()) continue;
       content.emplace_back(t.name, rowsOf(t, r.tickets));
     }

@@ -6,11 +6,33 @@
 
 #include "domain/VbRules.h"
 #include "engine/filter/FilterSteps.h"
+#include "app/filter/FilterDocument.h"
 
 namespace velmora::filter {
 
 CombinationListModel::CombinationListModel(CombinationTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {}
+    : QAbstractTableModel(parent), table_(&table), width_(table.width()) {}
+
+CombinationListModel::CombinationListModel(FilterDocument* document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document), width_(document->table().width()) {
+  connect(document, &FilterDocument::stepApplied, this, [this](const StepResult& r) {
+    if (r.templateRelist) showRemainingWithChoice();
+    else showRemaining(r.valueColumn);
+  });
+  connect(document, &FilterDocument::rowsReplaced, this, [this] {
+    width_ = document_->table().width();
+    showRemaining();
+  });
+  connect(document, &FilterDocument::closing, this, [this] {
+    beginResetModel();
+    document_ = nullptr;
+    rows_.clear();
+    grey_.clear();
+    endResetModel();
+  });
+}
+
+const CombinationTable* CombinationListModel::rows() const { return document_ ? &document_->table() : table_; }
 
 void CombinationListModel::show(std::vector<int> rows, const QString& valueColumn, bool allRows) {
   beginResetModel();
@@ -34,7 +56,9 @@ std::vector<int> rowsWhere(const CombinationTable& t, Pred keep) {
 }  // namespace
 
 void CombinationListModel::showRemaining(const QString& valueColumn) {
-  show(rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; }), valueColumn, false);
+  const CombinationTable* t = rows();
+  if (!t) return;
+  show(rowsWhere(*t, [t](size_t r) { return !t->unslt[r]; }), valueColumn, false);
 }
 
 void CombinationListModel::showRemainingWithChoice() {
@@ -43,28 +67,33 @@ void CombinationListModel::showRemainingWithChoice() {
 }
 
 void CombinationListModel::showRemainingByNumbers() {
-  std::vector<int> rows = rowsWhere(table_, [this](size_t r) { return !table_.unslt[r]; });
-  const int w = table_.width();
-  std::stable_sort(rows.begin(), rows.end(), [this, w](int a, int b) {
-    return std::lexicographical_compare(table_.numbers(a), table_.numbers(a) + w, table_.numbers(b),
-                                        table_.numbers(b) + w);
+  const CombinationTable* t = rows();
+  if (!t) return;
+  std::vector<int> order = rowsWhere(*t, [t](size_t r) { return !t->unslt[r]; });
+  const int w = t->width();
+  std::stable_sort(order.begin(), order.end(), [t, w](int a, int b) {
+    return std::lexicographical_compare(t->numbers(a), t->numbers(a) + w, t->numbers(b), t->numbers(b) + w);
   });
-  show(std::move(rows), QString(), false);
+  show(std::move(order), QString(), false);
 }
 
 void CombinationListModel::showPage(int block) {
+  const CombinationTable* t = rows();
+  if (!t) return;
   const qint64 first = qint64(block) * kPageSize + 1, last = (qint64(block) + 1) * kPageSize;
-  show(rowsWhere(table_,
-                 [this, first, last](size_t r) { return !table_.unslt[r] && table_.idx[r] >= first && table_.idx[r] <= last; }),
+  show(rowsWhere(*t, [t, first, last](size_t r) { return !t->unslt[r] && t->idx[r] >= first && t->idx[r] <= last; }),
        QString(), false);
 }
 
 void CombinationListModel::showAllRows() {
-  show(rowsWhere(table_, [](size_t) { return true; }), QStringLiteral("参数"), true);
+  const CombinationTable* t = rows();
+  if (!t) return;
+  show(rowsWhere(*t, [](size_t) { return true; }), QStringLiteral("参数"), true);
 }
 
 bool CombinationListModel::toggle(int viewRow) {
-  const bool out = toggleRow(table_, tableRow(viewRow));
+  if (!rows() || viewRow < 0 || viewRow >= rowCount()) return false;
+  const bool out = document_ ? document_->toggle(tableRow(viewRow)) : toggleRow(*table_, tableRow(viewRow));
   grey_[static_cast<size_t>(viewRow)] = out;
   const QModelIndex first = index(viewRow, 0), last = index(viewRow, columnCount() - 1);
   emit dataChanged(first, last);
@@ -77,26 +106,27 @@ int CombinationListModel::rowCount(const QModelIndex& parent) const {
 
 int CombinationListModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
-  return 1 + table_.width() + (valueColumn_.isEmpty() ? 0 : 1) + (allRows_ ? 1 : 0);
+  return 1 + width_ + (valueColumn_.isEmpty() ? 0 : 1) + (allRows_ ? 1 : 0);
 }
 
 QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const CombinationTable* t = rows();
+  if (!t || !index.isValid() || index.row() >= rowCount()) return {};
   const size_t r = static_cast<size_t>(tableRow(index.row()));
-  const int col = index.column(), w = table_.width();
+  const int col = index.column(), w = t->width();
   if (role == RemovedByHandRole) return col == 0 && grey_[static_cast<size_t>(index.row())];
   if (role != Qt::DisplayRole) return {};
-  if (col == 0) return table_.idx[r];
-  if (col <= w) return int(table_.numbers(static_cast<int>(r))[col - 1]);
-  if (col == w + 1 && choiceColumn_) return table_.unslt[r] ? QStringLiteral("True") : QStringLiteral("False");
-  if (col == w + 1) return table_.canshu[r] == kNoValue ? QVariant() : QVariant(table_.canshu[r]);
-  return table_.reason(static_cast<int>(r));
+  if (col == 0) return t->idx[r];
+  if (col <= w) return int(t->numbers(static_cast<int>(r))[col - 1]);
+  if (col == w + 1 && choiceColumn_) return t->unslt[r] ? QStringLiteral("True") : QStringLiteral("False");
+  if (col == w + 1) return t->canshu[r] == kNoValue ? QVariant() : QVariant(t->canshu[r]);
+  return t->reason(static_cast<int>(r));
 }
 
 QVariant CombinationListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  const int w = table_.width();
+  const int w = width_;
   if (section == 0) return QStringLiteral("号码索引");
   if (section <= w) return QStringLiteral("%1位").arg(section);
   if (section == w + 1) return valueColumn_;

@@ -1,11 +1,14 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
 
 namespace velmora::filter {
+
+class FilterDocument;
 
 // The filter window's list over the rows of a combination table in memory: the remaining rows
 // (with the value column of the condition that ran last), one page of them, or every row with its
@@ -19,7 +22,11 @@ class CombinationListModel : public QAbstractTableModel {
   // that cell RGB(178,178,178).
   static constexpr int RemovedByHandRole = Qt::UserRole + 1;
 
+  // Over rows the caller keeps alive for the model's lifetime.
   explicit CombinationListModel(CombinationTable& table, QObject* parent = nullptr);
+  // Over a document's rows: the list follows its steps (the remaining rows with the step's value
+  // column) and its reloads, and lists nothing once the document closes.
+  explicit CombinationListModel(FilterDocument* document, QObject* parent = nullptr);
 
   // The list refresh: every remaining row in idx order; `valueColumn` heads a seventh column
   // holding `canshu` (none when empty).
@@ -46,8 +53,12 @@ class CombinationListModel : public QAbstractTableModel {
 
  private:
   void show(std::vector<int> rows, const QString& valueColumn, bool allRows);
+  // The rows listed; nullptr once the document closed.
+  const CombinationTable* rows() const;
 
-  CombinationTable& table_;
+  CombinationTable* table_ = nullptr;
+  QPointer<FilterDocument> document_;
+  int width_ = 5;
   std::vector<int> rows_;
   std::vector<quint8> grey_;  // per view row: removed by a toggle in this listing
   QString valueColumn_;

@@ -1,11 +1,12 @@
 #include "app/filter/FilterPrompts.h"
 
+#include "app/filter/Workspace.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "engine/filter/FilterModes.h"
-#include "engine/filter/StoredTable.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
 #include "store/Database.h"
@@ -135,7 +136,8 @@ std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilte
   return p;
 }
 
-bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& mode, const CombinationTable& table) {
+bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& mode, const CombinationTable& table,
+                       Workspace* workspace) {
   const bool empties = mode.templateButton == TemplateButton::EmptyTemplate;
   const QString title = empties ? QStringLiteral("清空组号模板") : QStringLiteral("添加组号模板");
   const QString question =
@@ -144,9 +146,9 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
                     "是否把目前组合缩水后的号码加入组号模板里面，以后可以多次加入模板，并通过调用组号模板在模板基础上进行缩水过滤"
                     "（加入到模板的组号如果有与模板相重复的会自动滤除）");
   if (!confirm(prompter, question, title, empties ? MsgIcon::None : MsgIcon::Question)) return false;
-  // A window open on the template keeps nothing unwritten while it is rebuilt: its rows would
-  // later be written by row id onto the rebuilt table.
-  if (!StoredTable::flushAll(kTemplateTable)) {
+  // The template's window keeps nothing unwritten while the template is rebuilt: the rebuilt table's
+  // new stamp would refuse those rows for good.
+  if (workspace && !workspace->flush(kTemplateTable)) {
     prompter.message(QStringLiteral("组号模板窗口的过滤结果没有写入数据库，模板保持原样。"), title, MsgIcon::Critical);
     return false;
   }

@@ -192,6 +192,8 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
   for (const QString& c : combinationColumns(width).mid(0, width + 1))
     if (!db.hasColumn(name, c)) refuse(name, QStringLiteral("缺少号码列 %1").arg(c));
   addMissingColumns(db, name, width);
+  // Read before the rows: a rewrite between the two leaves the older stamp, which refuses a write.
+  const qint64 stamp = tableStamp(db, name);
 
   const QStringList cols = combinationColumns(width);
   QStringList quoted;
@@ -226,6 +228,7 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
     }
     if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
   }
+  t.stamp = stamp;
   return t;
 }
 

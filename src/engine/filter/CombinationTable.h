@@ -98,6 +98,8 @@ class CombinationTable {
   std::vector<quint8> unslt, preunslt, tmpunslt, gpslt;  // 0 or 1
   std::vector<qint32> errnum;  // kNoValue: none
   TextPool texts;
+  // The table's stamp when these rows were read or written (tableStamp); 0 for rows never stored.
+  qint64 stamp = 0;
 
   void appendRow(qint64 rowId, qint32 rowIdx, const quint8* numbers);
 

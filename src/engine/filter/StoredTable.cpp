@@ -1,7 +1,7 @@
 #include "engine/filter/StoredTable.h"
 
+#include <QThread>
 #include <algorithm>
-#include <functional>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
@@ -9,12 +9,6 @@
 namespace velmora::filter {
 
 namespace {
-
-// The open tables, so that a reader elsewhere can have their pending changes written first.
-std::vector<StoredTable*>& openTables() {
-  static std::vector<StoredTable*> tables;
-  return tables;
-}
 
 SqlValue intValue(qint32 v) {
   if (v == kNoValue) return {};
@@ -79,23 +73,167 @@ void writeNewTable(Database& db, CombinationTable& table) {
     ins.add(row.data());
   }
   ins.finish();
+  const qint64 stamp = tableStamp(db, table.name());
   tx.commit();
   table.rowid.assign(table.idx.begin(), table.idx.end());
+  table.stamp = stamp;
 }
+
+// One write of the state columns: what the database holds, what is to be written, and the
+// outcome. Everything it reads is its own copy, so that it can run on another thread.
+struct StoredTable::Write {
+  QString dbPath;  // the connection of its own; empty: the window's connection
+  QString table;
+  int width = 5;
+  qint64 stamp = 0;
+  std::vector<qint64> rowid;
+  Snapshot before, after;
+  TextPool texts;
+  // the outcome
+  QString error;
+  std::exception_ptr failure;
+  qint64 newStamp = 0;
+};
+
+namespace {
+
+// One state column of a write: its name, how its values are bound, and whether it changed.
+struct StateColumn {
+  enum Kind { Int, Issue, Text, Flag };
+  const char* name;
+  Kind kind;
+  const void* now;
+  const void* before;
+};
+
+template <typename T>
+bool markChanged(const void* now, const void* before, std::vector<quint8>& rowChanged) {
+  const auto& a = *static_cast<const std::vector<T>*>(now);
+  const auto& b = *static_cast<const std::vector<T>*>(before);
+  bool any = false;
+  for (size_t r = 0; r < a.size(); ++r)
+    if (a[r] != b[r]) {
+      rowChanged[r] = 1;
+      any = true;
+    }
+  return any;
+}
+
+void bindState(SQLite::Statement& st, int at, const StateColumn& c, size_t r, const TextPool& texts) {
+  switch (c.kind) {
+    case StateColumn::Int: {
+      const qint32 v = (*static_cast<const std::vector<qint32>*>(c.now))[r];
+      if (v == kNoValue) st.bind(at);
+      else st.bind(at, v);
+      return;
+    }
+    case StateColumn::Issue: {
+      const qint64 v = (*static_cast<const std::vector<qint64>*>(c.now))[r];
+      if (v == kNoIssue) st.bind(at);
+      else st.bind(at, static_cast<int64_t>(v));
+      return;
+    }
+    case StateColumn::Text:
+      st.bind(at, texts.text((*static_cast<const std::vector<quint32>*>(c.now))[r]).toStdString());
+      return;
+    case StateColumn::Flag:
+      st.bind(at, int((*static_cast<const std::vector<quint8>*>(c.now))[r]));
+      return;
+  }
+}
+
+// Writes the rows and columns that changed, in one transaction, on `db`; throws on failure (the
+// transaction then rolls back). A table whose stamp is no longer the one the rows were read under
+// is left alone.
+void writeState(Database& db, StoredTable::Write& w) {
+  const StoredTable::Snapshot& a = w.after;
+  const StoredTable::Snapshot& b = w.before;
+  const bool five = w.width == 5;
+  std::vector<StateColumn> all = {{"canshu", StateColumn::Int, &a.canshu, &b.canshu},
+                                  {"Numstring", StateColumn::Text, &a.numstring, &b.numstring},
+                                  {"Fliter", StateColumn::Text, &a.fliter, &b.fliter}};
+  if (five) {
+    all.push_back({"SKnum", StateColumn::Int, &a.sknum, &b.sknum});
+    all.push_back({"JSqihao", StateColumn::Issue, &a.jsqihao, &b.jsqihao});
+  }
+  all.push_back({"unslt", StateColumn::Flag, &a.unslt, &b.unslt});
+  all.push_back({"preunslt", StateColumn::Flag, &a.preunslt, &b.preunslt});
+  all.push_back({"tmpunslt", StateColumn::Flag, &a.tmpunslt, &b.tmpunslt});
+  all.push_back({"Gpslt", StateColumn::Flag, &a.gpslt, &b.gpslt});
+  if (five) all.push_back({"Errnum", StateColumn::Int, &a.errnum, &b.errnum});
+
+  // Only the rows that changed, and of them only the columns that changed anywhere.
+  std::vector<quint8> rowChanged(w.rowid.size(), 0);
+  std::vector<const StateColumn*> cols;
+  for (const StateColumn& c : all) {
+    bool any = false;
+    switch (c.kind) {
+      case StateColumn::Int: any = markChanged<qint32>(c.now, c.before, rowChanged); break;
+      case StateColumn::Issue: any = markChanged<qint64>(c.now, c.before, rowChanged); break;
+      case StateColumn::Text: any = markChanged<quint32>(c.now, c.before, rowChanged); break;
+      case StateColumn::Flag: any = markChanged<quint8>(c.now, c.before, rowChanged); break;
+    }
+    if (any) cols.push_back(&c);
+  }
+  w.newStamp = w.stamp;
+  if (cols.empty()) return;
+
+  QStringList sets;
+  for (const StateColumn* c : cols) sets << quoteIdentifier(QString::fromLatin1(c->name)) + "=?";
+  Transaction tx(db);
+  if (tableStamp(db, w.table) != w.stamp) throw std::runtime_error(changedUnderneathMessage(w.table).toStdString());
+  SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
+  for (size_t r = 0; r < rowChanged.size(); ++r) {
+    if (!rowChanged[r]) continue;
+    int at = 1;
+    for (const StateColumn* c : cols) bindState(st, at++, *c, r, w.texts);
+    st.bind(at, static_cast<int64_t>(w.rowid[r]));
+    st.exec();
+    st.reset();
+  }
+  w.newStamp = renewTableStamp(db, w.table);
+  tx.commit();
+}
+
+// Runs a write on `db`, or on a connection of its own to w.dbPath; the outcome goes into `w`.
+void runWrite(StoredTable::Write& w, Database* db) {
+  try {
+    std::unique_ptr<Database> own;
+    if (!db) {
+      DbOpenResult opened;
+      own = Database::open(w.dbPath, Database::Mode::ReadWrite, &opened);
+      if (!own) {
+        w.error = opened.message;
+        w.failure = std::make_exception_ptr(std::runtime_error(opened.message.toStdString()));
+        return;
+      }
+      db = own.get();
+    }
+    writeState(*db, w);
+  } catch (const std::exception& e) {
+    w.error = dbError(e, db ? db->path() : w.dbPath).message();
+    w.failure = std::current_exception();
+  }
+}
+
+bool onDisk(const Database& db) { return !db.path().isEmpty() && db.path() != QLatin1String(":memory:"); }
+
+}  // namespace
 
 StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)
     : QObject(parent), db_(db), table_(std::move(table)) {
-  rememberStored();
+  stored_ = snapshot();
   timer_.setSingleShot(true);
   timer_.setInterval(kFlushDelayMs);
-  connect(&timer_, &QTimer::timeout, this, [this] { flush(); });
-  openTables().push_back(this);
+  connect(&timer_, &QTimer::timeout, this, &StoredTable::writeInBackground);
 }
 
 StoredTable::~StoredTable() {
-  auto& open = openTables();
-  open.erase(std::remove(open.begin(), open.end(), this), open.end());
-  if (pending_) flush();
+  // A write under way works on its own copies; it only has to end before its thread goes.
+  if (writer_) {
+    writer_->wait();
+    delete writer_;
+  }
 }
 
 void StoredTable::changed() {
@@ -103,118 +241,116 @@ void StoredTable::changed() {
   if (!timer_.isActive()) timer_.start();
 }
 
-void StoredTable::replaceTable(CombinationTable table) {
+StoredTable::Snapshot StoredTable::snapshot() const {
+  const CombinationTable& t = table_;
+  return {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
+}
+
+std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
+  auto w = std::make_shared<Write>();
+  w->table = table_.name();
+  w->width = table_.width();
+  w->stamp = table_.stamp;
+  w->rowid = table_.rowid;
+  w->before = stored_;
+  w->after = snapshot();
+  w->texts = table_.texts;
+  return w;
+}
+
+void StoredTable::writeInBackground() {
+  if (writer_ || !pending_) return;
+  if (!onDisk(db_)) {
+    // No file another connection could reach: written here and now.
+    if (!flush()) emit writeFailed(lastError_);
+    return;
+  }
+  writing_ = prepareWrite();
+  writing_->dbPath = db_.path();
+  pending_ = false;
+  std::shared_ptr<Write> w = writing_;
+  writer_ = QThread::create([w] { runWrite(*w, nullptr); });
+  QThread* thread = writer_;
+  connect(writer_, &QThread::finished, this, [this, thread] {
+    // flush() may have taken this write's outcome already.
+    if (writer_ != thread) return;
+    if (!finishWrite()) emit writeFailed(lastError_);
+    else if (pending_) changed();
+  });
+  writer_->start();
+}
+
+bool StoredTable::finishWrite() {
+  if (!writer_) return true;
+  writer_->wait();
+  delete writer_;
+  writer_ = nullptr;
+  std::shared_ptr<Write> w = std::move(writing_);
+  return written(*w);
+}
+
+bool StoredTable::written(Write& w) {
+  if (!w.error.isEmpty()) {
+    // What it carried is unwritten again.
+    pending_ = true;
+    lastError_ = w.error;
+    lastFailure_ = w.failure;
+    return false;
+  }
+  stored_ = std::move(w.after);
+  table_.stamp = w.newStamp;
+  lastError_.clear();
+  lastFailure_ = nullptr;
+  // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
+  if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
+    table_.compactTexts();
+    stored_ = snapshot();
+  }
+  return true;
+}
+
+bool StoredTable::flush() {
   timer_.stop();
+  finishWrite();
+  if (!pending_) {
+    lastError_.clear();
+    lastFailure_ = nullptr;
+    return true;
+  }
+  std::shared_ptr<Write> w = prepareWrite();
+  pending_ = false;
+  runWrite(*w, &db_);
+  return written(*w);
+}
+
+void StoredTable::dropWriteUnderWay() {
+  timer_.stop();
+  // What a write under way held is no longer wanted; it only has to end.
+  if (!writer_) return;
+  writer_->wait();
+  delete writer_;
+  writer_ = nullptr;
+  writing_.reset();
+}
+
+void StoredTable::replaceTable(CombinationTable table) {
+  dropWriteUnderWay();
   pending_ = false;
   lastError_.clear();
   lastFailure_ = nullptr;
   table_ = std::move(table);
-  rememberStored();
+  stored_ = snapshot();
 }
 
 void StoredTable::rewrite() {
-  timer_.stop();
+  dropWriteUnderWay();
   writeNewTable(db_, table_);
-  rememberStored();
+  stored_ = snapshot();
   pending_ = false;
   lastError_.clear();
   lastFailure_ = nullptr;
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
-
-void StoredTable::rememberStored() {
-  const CombinationTable& t = table_;
-  stored_ = {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
-}
-
-namespace {
-
-// One state column: whether a row's value differs from the stored one, and the value to write.
-struct StateColumn {
-  QString name;
-  std::function<bool(size_t)> changed;
-  std::function<SqlValue(size_t)> value;
-};
-
-template <typename T, typename V>
-StateColumn column(const QString& name, const std::vector<T>& now, const std::vector<T>& stored, V value) {
-  return {name, [&now, &stored](size_t r) { return now[r] != stored[r]; }, [&now, value](size_t r) { return value(now[r]); }};
-}
-
-}  // namespace
-
-bool StoredTable::flush() {
-  timer_.stop();
-  if (!pending_) return true;
-  const CombinationTable& t = table_;
-  const Snapshot& s = stored_;
-  auto flag = [](quint8 v) { return SqlValue{qint64(v)}; };
-  auto text = [&t](quint32 i) { return textValue(t, i); };
-  std::vector<StateColumn> all = {column("canshu", t.canshu, s.canshu, intValue),
-                                  column("Numstring", t.numstring, s.numstring, text),
-                                  column("Fliter", t.fliter, s.fliter, text)};
-  if (t.width() == 5) {
-    all.push_back(column("SKnum", t.sknum, s.sknum, intValue));
-    all.push_back(column("JSqihao", t.jsqihao, s.jsqihao, issueValue));
-  }
-  for (auto [name, now, stored] : {std::tuple{"unslt", &t.unslt, &s.unslt}, std::tuple{"preunslt", &t.preunslt, &s.preunslt},
-                                   std::tuple{"tmpunslt", &t.tmpunslt, &s.tmpunslt}, std::tuple{"Gpslt", &t.gpslt, &s.gpslt}})
-    all.push_back(column(name, *now, *stored, flag));
-  if (t.width() == 5) all.push_back(column("Errnum", t.errnum, s.errnum, intValue));
-
-  // Only the rows that changed, and of them only the columns that changed anywhere.
-  std::vector<const StateColumn*> cols;
-  std::vector<int> rows;
-  std::vector<quint8> rowChanged(t.idx.size(), 0);
-  for (const StateColumn& c : all) {
-    bool any = false;
-    for (size_t r = 0; r < t.idx.size(); ++r)
-      if (c.changed(r)) {
-        rowChanged[r] = 1;
-        any = true;
-      }
-    if (any) cols.push_back(&c);
-  }
-  for (size_t r = 0; r < rowChanged.size(); ++r)
-    if (rowChanged[r]) rows.push_back(static_cast<int>(r));
-
-  try {
-    if (!rows.empty()) {
-      QStringList sets;
-      for (const StateColumn* c : cols) sets << quoteIdentifier(c->name) + "=?";
-      Transaction tx(db_);
-      SQLite::Statement st =
-          db_.prepare("UPDATE " + quoteIdentifier(t.name()) + " SET " + sets.join(',') + " WHERE rowid=?");
-      for (int r : rows) {
-        int at = 1;
-        for (const StateColumn* c : cols) bindValue(st, at++, c->value(static_cast<size_t>(r)));
-        st.bind(at, static_cast<int64_t>(t.rowid[static_cast<size_t>(r)]));
-        st.exec();
-        st.reset();
-      }
-      tx.commit();
-    }
-    // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
-    if (table_.texts.size() > 8 * table_.idx.size() + 65536) table_.compactTexts();
-    rememberStored();
-    pending_ = false;
-    lastError_.clear();
-    lastFailure_ = nullptr;
-    return true;
-  } catch (const std::exception& e) {
-    lastError_ = dbErrorMessage(e, db_);
-    lastFailure_ = std::current_exception();
-    emit writeFailed(lastError_);
-    return false;
-  }
-}
-
-bool StoredTable::flushAll(const QString& tableName) {
-  bool ok = true;
-  for (StoredTable* t : openTables())
-    if (tableName.isEmpty() || t->table().name().compare(tableName, Qt::CaseInsensitive) == 0) ok = t->flush() && ok;
-  return ok;
-}
 
 }  // namespace velmora::filter

@@ -2,10 +2,13 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <exception>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
+
+class QThread;
 
 namespace velmora {
 class Database;
@@ -15,13 +18,19 @@ namespace velmora::filter {
 
 // Drops and re-creates the table `table.name()` and writes every row, in one transaction: on a
 // failure the table stays as it was and the exception says why. The rows are stored under their
-// idx, which the table then knows as their row ids.
+// idx, which the table then knows as their row ids, and under the table's new stamp.
 void writeNewTable(Database& db, CombinationTable& table);
 
 // A combination table held in memory with its database table as the store of record. Steps change
-// the rows in memory and call changed(); the changed rows reach the database shortly after
-// (kFlushDelayMs), and at once through flush() — which the window calls before it closes and
-// which flushAll() runs before another window reads the table.
+// the rows in memory and call changed(); the rows and columns that changed reach the database
+// shortly after (kFlushDelayMs), written in one transaction on a connection of its own beside the
+// window, so that the window answers at once; flush() writes what is left and waits for it, as a
+// window's close and every other reader of the table need.
+//
+// Every write first checks that the table still holds what these rows were read from (its stamp):
+// a table another writer rewrote is never written over, and the write fails saying so.
+//
+// Nothing is written or shown from the destructor; it only waits for a write already under way.
 class StoredTable : public QObject {
   Q_OBJECT
  public:
@@ -37,10 +46,15 @@ class StoredTable : public QObject {
 
   // The rows changed in memory: schedule a write.
   void changed();
-  // Writes the changed rows now, in one transaction. On a failure everything is rolled back, the
-  // changes stay pending, writeFailed() tells why and the result is false.
+  // Starts the write of what changed now on the connection of its own and returns at once (the
+  // delay after changed() ends here); a write already under way is left to finish first.
+  void writeInBackground();
+  // Waits for a write under way, then writes what is still unwritten, in one transaction. On a
+  // failure everything of that write is rolled back, the changes stay pending, lastError() says
+  // why and the result is false. writeFailed() is not emitted: the caller answers the result.
   bool flush();
-  bool pending() const { return pending_; }
+  // Changes not yet in the database (also while a write of them is under way).
+  bool pending() const { return pending_ || writer_ != nullptr; }
   // Takes `table` as what the database holds now, after a command rewrote the table directly
   // (emptying the combination template); changes not yet written are dropped.
   void replaceTable(CombinationTable table);
@@ -55,28 +69,38 @@ class StoredTable : public QObject {
   // Throws on a database failure.
   void rewrite();
 
-  // Writes the pending changes of every open table named `tableName` (all tables when empty);
-  // false when one of them failed.
-  static bool flushAll(const QString& tableName = QString());
-
- signals:
-  void writeFailed(const QString& message);
-
- private:
-  void rememberStored();
-
-  Database& db_;
-  CombinationTable table_;
-  // The state columns as the database holds them.
+  // The state columns, as written or to be written.
   struct Snapshot {
     std::vector<qint32> canshu, sknum, errnum;
     std::vector<quint32> numstring, fliter;
     std::vector<qint64> jsqihao;
     std::vector<quint8> unslt, preunslt, tmpunslt, gpslt;
-  } stored_;
+    bool operator==(const Snapshot&) const = default;
+  };
+  struct Write;
+
+ signals:
+  // A write started by the delay failed; the changes stay pending.
+  void writeFailed(const QString& message);
+
+ private:
+  Snapshot snapshot() const;
+  std::shared_ptr<Write> prepareWrite() const;
+  // Takes the outcome of the write under way (waiting for it); false when it failed.
+  bool finishWrite();
+  // Stops the delay and waits for a write under way, dropping its outcome.
+  void dropWriteUnderWay();
+  // Takes the outcome of a write; false (the changes pending again) when it failed.
+  bool written(Write& write);
+
+  Database& db_;
+  CombinationTable table_;
+  Snapshot stored_;  // the state columns as the database holds them
   QTimer timer_;
   bool pending_ = false;
   QString lastError_;
+  QThread* writer_ = nullptr;
+  std::shared_ptr<Write> writing_;
   std::exception_ptr lastFailure_;
 };
 

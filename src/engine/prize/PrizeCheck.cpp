@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "store/Database.h"
+#include "store/Schemas.h"
 #include "domain/FigHistory.h"
 
 namespace velmora::prize {
@@ -34,6 +35,8 @@ struct LevelTable {
 PrizeRows loadPrizeRows(Database& db, const QString& table) {
   PrizeRows rows;
   rows.table = table;
+  // Read before the rows: a rewrite between the two leaves the older stamp, which refuses the write.
+  rows.stamp = tableStamp(db, table);
   const QString quoted = quoteIdentifier(table);
   SQLite::Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(quoted));
   const auto n = static_cast<size_t>(count.executeStep() ? count.getColumn(0).getInt64() : 0);
@@ -150,6 +153,9 @@ void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& ch
   QStringList columns = {QStringLiteral("jiben"), QStringLiteral("jiang"), QStringLiteral("jing")};
   if (rules.specialGame) columns.insert(1, QStringLiteral("tebie"));
   Transaction tx(db);
+  // Rows are written back by their row ids: only onto the table they were read from.
+  if (tableStamp(db, rows.table) != rows.stamp)
+    throw std::runtime_error(changedUnderneathMessage(rows.table).toStdString());
   const QStringList have = db.columns(rows.table);
   for (const QString& c : columns)
     if (!have.contains(c, Qt::CaseInsensitive))

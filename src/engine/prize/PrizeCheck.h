@@ -29,6 +29,7 @@ struct PrizeRows {
   std::vector<quint8> unslt;   // 1: filtered out, 0: bought
   std::vector<quint32> reason; // index into reasons; 0 is the empty text
   QStringList reasons{QString()};
+  qint64 stamp = 0;  // the table's stamp when the rows were read (tableStamp)
 
   size_t size() const { return idx.size(); }
   const quint8* numbers(size_t row) const { return fig.data() + row * 5; }

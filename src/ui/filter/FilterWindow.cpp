@@ -36,6 +36,9 @@
 #include "ui/filter/SuperFilterPanel.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "app/filter/FilterDocument.h"
+#include "app/filter/FilterController.h"
+#include "app/filter/Workspace.h"
 
 namespace velmora::filter {
 
@@ -101,61 +104,58 @@ QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton*
   return g;
 }
 
-// The parameters of the super filters live for the program run, one set per mode.
-std::map<QString, SuperFilterParams>& paramsByMode() {
-  static std::map<QString, SuperFilterParams> params;
-  return params;
-}
-
 }  // namespace
 
 void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
-  Database* db = ctx.session.dbFilnum();
-  if (!db) {
+  Workspace* workspace = ctx.workspace();
+  if (!workspace) {
     ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
     return;
   }
-  if (!table) {
+  FilterDocument* document = nullptr;
+  if (table) {
+    document = workspace->adopt(std::move(*table));
+  } else {
     QString error;
-    for (bool firstTry = true; error.isEmpty() && !table; firstTry = false) {
+    for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
       BusyCursor busy;
       try {
-        if (CombinationTable::present(*db, mode.table)) {
-          StoredTable::flushAll(mode.table);
-          table = CombinationTable::load(*db, mode.table, ctx.session.intBitnum());
-        }
+        document = workspace->open(mode.table, ctx.session.intBitnum());
         break;
       } catch (const std::exception& e) {
         // A damaged file is offered its rebuild, and the recall then reads the new file once.
-        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, *db, e)) continue;
-        error = dbErrorMessage(e, *db);
+        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
+        error = dbErrorMessage(e, workspace->database());
       }
     }
     if (!error.isEmpty()) {
       ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
       return;
     }
-    if (!table && !mode.missingTableText.isEmpty()) {
+    if (!document && !mode.missingTableText.isEmpty()) {
       ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
       return;
     }
-    if (!table) table = CombinationTable::fromTickets(mode.table, TicketList{});
+    if (!document) document = workspace->adopt(CombinationTable::fromTickets(mode.table, TicketList{}));
   }
-  FilterWindow window(ctx, mode, std::move(*table), parent);
+  FilterWindow window(ctx, mode, document, parent);
   window.exec();
 }
 
-FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationTable table, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), mode_(mode) {
+FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
   setModal(true);
-  stored_ = std::make_unique<StoredTable>(*ctx_.session.dbFilnum(), std::move(table));
-  connect(stored_.get(), &StoredTable::writeFailed, this, &FilterWindow::tableWriteFailed);
-  model_ = new CombinationListModel(stored_->table(), this);
+  // The list follows the document first; the window then counts and tells.
+  controller_ = new FilterController(ctx_, mode_, document, this);
+  model_ = new CombinationListModel(document, this);
+  connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
+  connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
+  connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
+  connect(document, &FilterDocument::writeFailed, this, &FilterWindow::tableWriteFailed);
   buildWindow();
-  auto* panel = new SuperFilterPanel(ctx_, mode_, *stored_, superFilterParams(), [this] { return currentSettings(); });
-  connect(panel, &SuperFilterPanel::stepFinished, this, &FilterWindow::relist);
+  auto* panel = new SuperFilterPanel(ctx_, mode_, document, superFilterParams(), [this] { return currentSettings(); });
   connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
   connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
   setSuperFilterPanel(panel);
@@ -164,10 +164,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationT
   register_->fillFromHistory(ctx_.session.fig());
 }
 
-FilterWindow::~FilterWindow() {
-  // The grid, its model and the super-filter panel read the table: they go before it does.
-  while (!children().isEmpty()) delete children().constFirst();
-}
+FilterWindow::~FilterWindow() = default;
 
 namespace {
 
@@ -362,7 +359,9 @@ void FilterWindow::showOpeningList() {
   showCaption();
 }
 
-void FilterWindow::showCaption() { setWindowTitle(listCaption(stored_->table().remainingCount())); }
+void FilterWindow::showCaption() {
+  if (document_) setWindowTitle(listCaption(document_->table().remainingCount()));
+}
 
 FilterSettings FilterWindow::currentSettings() const {
   FilterSettings s = FilterSettings::initial();
@@ -378,7 +377,10 @@ void FilterWindow::applySettings(const FilterSettings& s) {
   (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
 }
 
-SuperFilterParams& FilterWindow::superFilterParams() { return paramsByMode()[mode_.name]; }
+SuperFilterParams& FilterWindow::superFilterParams() {
+  static SuperFilterParams closed;  // what the prompts of a window whose profile closed fill in
+  return document_ ? document_->superFilterParams(mode_.name) : closed;
+}
 
 void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   if (panel_ == panel) return;
@@ -390,100 +392,59 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
 
 ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
 
-void FilterWindow::relist(const StepResult& result) {
-  if (!result.ran) {
-    if (!result.message.isEmpty()) message(result.message);
-    return;
-  }
-  {
-    BusyCursor busy;
-    remainingView_->setChecked(true);
-    if (result.templateRelist) {
-      model_->showRemainingWithChoice();
-      setWindowTitle(templateListCaption(stored_->table().remainingCount()));
-    } else {
-      model_->showRemaining(result.valueColumn);
-      showCaption();
-    }
-    stored_->changed();
-  }
+void FilterWindow::stepApplied(const StepResult& result) {
+  remainingView_->setChecked(true);
+  // The template filter lists with its choice column and says so in the caption.
+  if (result.templateRelist && document_)
+    setWindowTitle(templateListCaption(document_->table().remainingCount()));
+  else
+    showCaption();
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
 }
 
+void FilterWindow::showRemainingChosen() {
+  remainingView_->setChecked(true);
+  showCaption();
+}
+
 void FilterWindow::reloadTable() {
+  if (!document_) return;
   QString error;
   {
     BusyCursor busy;
     try {
-      stored_->reload();
+      document_->reload();
     } catch (const std::exception& e) {
-      error = dbErrorMessage(e, stored_->database());
+      error = dbErrorMessage(e, document_->database());
     }
   }
-  if (!error.isEmpty()) {
-    message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
-    return;
-  }
-  StepResult shown;
-  shown.ran = true;
-  relist(shown);
+  if (!error.isEmpty()) message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
 }
 
 void FilterWindow::runCondition(int k) {
-  StepResult r;
-  {
-    BusyCursor busy;
-    r = filter::runCondition(stored_->table(), k, currentSettings(), env());
-  }
-  if (r.ran) register_->markRun(register_->conditionButton(k));
-  relist(r);
+  if (controller_->runCondition(k, currentSettings()).ran) register_->markRun(register_->conditionButton(k));
 }
 
 void FilterWindow::runIntegrated() {
-  StepResult r;
-  {
-    BusyCursor busy;
-    r = filter::runIntegrated(stored_->table(), currentSettings(), env());
-  }
-  if (r.ran) register_->markRun(register_->integratedButton());
-  relist(r);
+  if (controller_->runIntegrated(currentSettings()).ran) register_->markRun(register_->integratedButton());
 }
 
-void FilterWindow::runWholeList(void (*step)(CombinationTable&)) {
-  {
-    BusyCursor busy;
-    step(stored_->table());
-  }
-  StepResult done;
-  done.ran = true;
-  relist(done);
-}
+void FilterWindow::runWholeList(void (*step)(CombinationTable&)) { controller_->runWholeList(step); }
 
 void FilterWindow::recordStep(TemplateStepKind kind) {
   // One recording popup for the whole window: the panel's, which also records the super filters.
   auto* panel = qobject_cast<SuperFilterPanel*>(panel_);
-  if (!panel || !panel->offerTemplateStep(QCursor::pos())) return;
-  int steps = 0;
-  try {
-    BusyCursor busy;
-    steps = appendTemplateStep(stored_->database(), kind, currentSettings());
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
-    return;
-  }
-  emit templateStepRecorded(steps);
+  if (!document_ || !panel || !panel->offerTemplateStep(QCursor::pos())) return;
+  if (const std::optional<int> steps = controller_->recordStep(kind, currentSettings()))
+    emit templateStepRecorded(*steps);
 }
 
-void FilterWindow::toggleRow(int viewRow) {
-  if (viewRow < 0 || viewRow >= model_->rowCount()) return;
-  model_->toggle(viewRow);
-  showCaption();
-  stored_->changed();
-}
+void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
 void FilterWindow::showPage() {
+  if (!document_) return;
   const std::optional<int> block = pageBlock(page_->text());
-  const CombinationTable& t = stored_->table();
+  const CombinationTable& t = document_->table();
   const int lastIdx = t.rowCount() > 0 ? *std::max_element(t.idx.begin(), t.idx.end()) : 0;
   const int pages = std::max(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize);
   if (!block || *block < 0 || *block >= pages) {
@@ -501,34 +462,20 @@ void FilterWindow::showAllRows() {
   model_->showAllRows();
 }
 
-void FilterWindow::saveSetting() {
-  const QString name = ctx_.prompter().input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"),
-                                             defaultSettingName(QDateTime::currentDateTime()));
-  if (name.isEmpty()) return;
-  try {
-    saveFilterSetting(stored_->database(), name, currentSettings());
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
-  }
-}
+void FilterWindow::saveSetting() { controller_->saveSetting(currentSettings()); }
 
 void FilterWindow::restoreSetting() {
   const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
   if (!picked.picked) return;
-  FilterSettings s = currentSettings();
-  try {
-    if (!restoreFilterSetting(stored_->database(), picked.key, s)) return;
-  } catch (const std::exception& e) {
-    message(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
-    return;
-  }
-  applySettings(s);
+  if (const std::optional<FilterSettings> s = controller_->restoreSetting(picked.key, currentSettings()))
+    applySettings(*s);
 }
 
 TicketList FilterWindow::listedRows() const {
   // What the list holds now: the page or the all-rows view as shown, without rows a click removed.
-  const CombinationTable& t = stored_->table();
   TicketList rows;
+  if (!document_) return rows;
+  const CombinationTable& t = document_->table();
   rows.width = t.width();
   for (int v = 0; v < model_->rowCount(); ++v) {
     const int r = model_->tableRow(v);
@@ -539,9 +486,10 @@ TicketList FilterWindow::listedRows() const {
 
 void FilterWindow::exportList() {
   ExportSheet sheet;
+  if (!document_) return;
   {
     BusyCursor busy;
-    sheet = exportSheet(stored_->table(), currentSettings(), env());
+    sheet = exportSheet(document_->table(), currentSettings(), env());
   }
   if (!sheet.refused.isEmpty()) {
     message(sheet.refused);
@@ -564,32 +512,36 @@ void FilterWindow::printList() {
 }
 
 void FilterWindow::tableWriteFailed(const QString& error) {
-  if (const std::exception_ptr failure = stored_->lastFailure()) {
+  if (!document_) return;
+  if (const std::exception_ptr failure = document_->lastFailure()) {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
       // A damaged file is offered its rebuild; the rows as this window holds them then go into the
       // new file, so that the step is not lost.
-      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, stored_->database(), e)) {
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
         try {
-          stored_->rewrite();
+          document_->rewrite();
           message(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
         } catch (const std::exception& again) {
-          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, stored_->database())), MsgIcon::Critical);
+          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, document_->database())),
+                  MsgIcon::Critical);
         }
         return;
       }
-      message(QStringLiteral("过滤结果没有写入数据库:%1").arg(dbErrorMessage(e, stored_->database())), MsgIcon::Critical);
-      return;
     }
   }
+  // A failure repeated at every step is told once; closing the window asks what to do with it.
+  if (writeFailureShown_) return;
+  writeFailureShown_ = true;
   message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 
 void FilterWindow::done(int result) {
-  stored_->flush();  // a failure is told through writeFailed; the changes stay pending
+  // A write that fails asks first; the window stays when the player says so.
+  if (!controller_->mayClose()) return;
   QDialog::done(result);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "ui/filter/FrmPrint.h"
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateSteps.h"
+#include "app/filter/FilterDocument.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -25,35 +27,41 @@ struct AppContext;
 namespace velmora::filter {
 
 class CombinationListModel;
+class FilterController;
 class ConditionRegister;
 class StepOption;
-class StoredTable;
 
 // Opens the five-number filter window of `mode` modally over `table` (rows just generated and
-// written) or, with no table, over what the mode's table holds in the profile's "filnum.mdb". A
-// missing table or database tells the player so and opens nothing.
+// written) or, with no table, over what the mode's table holds in the profile's "filnum.mdb"; the
+// profile's workspace keeps the rows as the table's document. A missing table or database tells
+// the player so and opens nothing.
 void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent);
 
 // The five-number filter window, one class for all seven modes: the list of the remaining rows
 // of the mode's combination table, the condition register, the whole-list steps, the integrated
 // filter, saved settings, export and printing. The frame "超级过滤" holds a host for the panel of
 // super filters and templates, which works on this window's table through the accessors below.
+//
+// The rows are the workspace's document, which outlives the window: the window holds a guarded
+// pointer and follows the document's signals. Its commands run through a FilterController, which
+// also decides whether it may close (a write that fails is told once: try again, stay, discard).
 class FilterWindow : public QDialog {
   Q_OBJECT
  public:
-  // `table` must be what the database holds now (just loaded, or just written).
-  FilterWindow(AppContext& ctx, const FilterMode& mode, CombinationTable table, QWidget* parent = nullptr);
+  // `document` is the workspace's document of the mode's table.
+  FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent = nullptr);
   ~FilterWindow() override;
 
   const FilterMode& mode() const { return mode_; }
   AppContext& context() { return ctx_; }
-  StoredTable& storedTable() { return *stored_; }
+  // nullptr once the workspace closed the document.
+  FilterDocument* document() const { return document_; }
   // The register as the controls show it now.
   FilterSettings currentSettings() const;
   // Puts settings back into the controls (a restored setting, a browsed or replayed template
   // step); nothing runs.
   void applySettings(const FilterSettings& settings);
-  // The super filters' parameters of this mode, kept for the whole program run.
+  // The super filters' parameters of this mode, kept while the profile is open.
   SuperFilterParams& superFilterParams();
 
   // Places the super-filter panel in the frame "超级过滤" (replacing one placed before). The
@@ -69,9 +77,6 @@ class FilterWindow : public QDialog {
   void done(int result) override;
 
  public Q_SLOTS:
-  // The end of every step: a refused step shows its message and changes nothing; a step that
-  // ran relists the remaining rows (with the value column it names) and writes the table soon.
-  void relist(const velmora::filter::StepResult& result);
   // Takes the table afresh from the database (after another command rewrote it, as emptying the
   // combination template does) and relists.
   void reloadTable();
@@ -89,6 +94,10 @@ class FilterWindow : public QDialog {
   void runCondition(int k);
   void runIntegrated();
   void runWholeList(void (*step)(CombinationTable&));
+  // After every step that ran: the list shows the remaining rows, the caption counts them, and a
+  // step's note is shown.
+  void stepApplied(const StepResult& result);
+  void showRemainingChosen();
   void recordStep(TemplateStepKind kind);
   void toggleRow(int viewRow);
   void showPage();
@@ -104,7 +113,10 @@ class FilterWindow : public QDialog {
 
   AppContext& ctx_;
   const FilterMode mode_;
-  std::unique_ptr<StoredTable> stored_;
+  QPointer<FilterDocument> document_;
+  FilterController* controller_ = nullptr;  // what the window's commands do
+  // A write that fails after a step is told once in the window's life; closing asks what to do.
+  bool writeFailureShown_ = false;
   CombinationListModel* model_ = nullptr;
   ConditionRegister* register_ = nullptr;
   QTableView* grid_ = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/filter/TemplateReplay.h"
 #include "app/filter/FilterPrompts.h"
 #include "engine/filter/TemplateSteps.h"
+#include "app/filter/FilterDocument.h"
 
 namespace velmora::filter {
 
@@ -45,13 +46,13 @@ QPushButton* commandButton(const QString& name, const QString& caption, QWidget*
 
 }  // namespace
 
-SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, StoredTable& table,
+SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, FilterDocument* document,
                                    SuperFilterParams& params, std::function<FilterSettings()> currentSettings,
                                    QWidget* parent)
     : QWidget(parent),
       ctx_(ctx),
       mode_(mode),
-      table_(table),
+      document_(document),
       params_(params),
       currentSettings_(std::move(currentSettings)) {
   setObjectName(QStringLiteral("SuperFilterPanel"));
@@ -144,12 +145,13 @@ QRadioButton* SuperFilterPanel::button(SuperFilter which) const {
 }
 
 void SuperFilterPanel::templateStepsChanged() {
+  if (!document_) return;
   try {
-    setStepCount(templateStepCount(table_.database()));
+    setStepCount(templateStepCount(document_->database()));
   } catch (const std::exception& e) {
     // An unreadable template shows as empty, and the description says why.
     setStepCount(0);
-    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
+    description_->setText(kUnreadable + dbErrorMessage(e, document_->database()));
   }
 }
 
@@ -189,43 +191,43 @@ std::optional<SuperFilterParams> SuperFilterPanel::ask(const SuperFilterDef& def
 }
 
 void SuperFilterPanel::run(const SuperFilterDef& def) {
+  if (!document_) return;
   const std::optional<SuperFilterParams> asked = ask(def);
   if (!asked) return;
   params_ = *asked;
   StepResult result;
-  {
-    BusyToken busy = ctx_.prompter().busy();
-    try {
-      TemplateKeys keys;
-      if (def.id == SuperFilter::TemplateMatch) keys = TemplateKeys::load(table_.database());
-      result = runSuperFilter(table_.table(), def.id, params_, {&ctx_.session.fig(), &keys});
-    } catch (const std::exception& e) {
-      result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, table_.database());
+  try {
+    TemplateKeys keys;
+    if (def.id == SuperFilter::TemplateMatch) {
+      BusyToken busy = ctx_.prompter().busy();
+      keys = TemplateKeys::load(document_->database());
     }
+    result = document_->apply([&](CombinationTable& t) {
+      BusyToken busy = ctx_.prompter().busy();
+      return runSuperFilter(t, def.id, params_, {&ctx_.session.fig(), &keys});
+    });
+  } catch (const std::exception& e) {
+    result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, document_->database());
   }
   if (!result.ran) {
     say(ctx_.prompter(), result.message, def.caption, MsgIcon::Warning);
     return;
   }
-  finished(result);
+  emit stepFinished(result);
 }
 
 void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos) {
+  if (!document_) return;
   const std::optional<SuperFilterParams> asked = ask(def);
   if (!asked) return;
   // The answers stay for the next prompt, as after a run.
   params_ = *asked;
   if (!offerTemplateStep(globalPos)) return;
   try {
-    setStepCount(appendSuperFilterStep(table_.database(), def.id, params_));
+    setStepCount(appendSuperFilterStep(document_->database(), def.id, params_));
   } catch (const std::exception& e) {
-    say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
+    say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, document_->database()), kTemplateTitle, MsgIcon::Critical);
   }
-}
-
-void SuperFilterPanel::finished(const StepResult& result) {
-  table_.changed();
-  emit stepFinished(result);
 }
 
 // ---- the filter template ----
@@ -235,6 +237,7 @@ FilterSettings SuperFilterPanel::settingsNow() const {
 }
 
 void SuperFilterPanel::replay() {
+  if (!document_) return;
   FilterSettings settings = settingsNow();
   ReplayInputs inputs;
   inputs.mode = &mode_;
@@ -242,39 +245,44 @@ void SuperFilterPanel::replay() {
   inputs.history = &ctx_.session.fig();
   inputs.env = envFromHistory(ctx_.session.fig(), inputs.N);
   ReplayResult result;
-  bool broken = false;
-  try {
+  QString failure;
+  Database& db = document_->database();
+  const StepResult step = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    result = replayTemplate(table_.database(), table_.table(), settings, params_, inputs);
-  } catch (const std::exception& e) {
-    // The steps run before the failure stay done; the list and the controls show them.
-    broken = true;
-    say(ctx_.prompter(), kUnreadable + dbErrorMessage(e, table_.database()), kTemplateTitle, MsgIcon::Critical);
-  }
+    try {
+      result = replayTemplate(db, t, settings, params_, inputs);
+    } catch (const std::exception& e) {
+      // The steps run before the failure stay done; the list and the controls show them.
+      failure = dbErrorMessage(e, db);
+    }
+    StepResult replayed;
+    replayed.ran = !failure.isEmpty() || result.run > 0;
+    return replayed;
+  });
+  const bool broken = !failure.isEmpty();
+  if (broken) say(ctx_.prompter(), kUnreadable + failure, kTemplateTitle, MsgIcon::Critical);
   // An integrated step puts its settings back even when it then cannot run.
   if (broken || result.steps > 0) emit settingsBrowsed(settings);
-  if (broken || result.run > 0) {
-    StepResult step;
-    step.ran = true;
-    finished(step);
-  }
+  if (step.ran) emit stepFinished(step);
   if (const QString summary = result.summary(); !summary.isEmpty()) say(ctx_.prompter(), summary, kTemplateTitle, MsgIcon::Warning);
 }
 
 void SuperFilterPanel::deleteLast() {
-  if (const std::optional<int> left = askDeleteLastTemplateStep(ctx_.prompter(), table_.database())) {
+  if (!document_) return;
+  if (const std::optional<int> left = askDeleteLastTemplateStep(ctx_.prompter(), document_->database())) {
     // With no step left the bar stays at 1.
     if (*left > 0) setStepCount(*left);
   }
 }
 
 void SuperFilterPanel::clearAll() {
-  if (askClearTemplateSteps(ctx_.prompter(), table_.database())) setStepCount(0);
+  if (document_ && askClearTemplateSteps(ctx_.prompter(), document_->database())) setStepCount(0);
 }
 
 void SuperFilterPanel::browse(int position) {
+  if (!document_) return;
   try {
-    Database& db = table_.database();
+    Database& db = document_->database();
     const std::optional<TemplateStep> step = readTemplateStep(db, position);
     // A position without a step changes nothing; the label keeps what it showed.
     if (!step) return;
@@ -284,18 +292,20 @@ void SuperFilterPanel::browse(int position) {
     description_->setAccessibleDescription(text);  // what a screen reader reads of the label
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
   } catch (const std::exception& e) {
-    description_->setText(kUnreadable + dbErrorMessage(e, table_.database()));
+    description_->setText(kUnreadable + dbErrorMessage(e, document_->database()));
   }
 }
 
 void SuperFilterPanel::templateButton() {
-  if (!runTemplateButton(ctx_.prompter(), table_.database(), mode_, table_.table())) return;
-  if (mode_.templateButton != TemplateButton::EmptyTemplate || table_.table().name() != kTemplateTable) return;
-  // This window lists the template itself: it now lists the empty table.
+  if (!document_) return;
+  if (!runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), ctx_.workspace())) return;
+  if (mode_.templateButton != TemplateButton::EmptyTemplate || document_->name() != kTemplateTable) return;
+  // This window lists the template itself: it now lists the empty table (what it had not written
+  // belonged to the rows that are gone).
   try {
-    table_.reload();
+    document_->reload();
   } catch (const std::exception& e) {
-    say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, table_.database()), mode_.templateButtonCaption, MsgIcon::Warning);
+    say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()), mode_.templateButtonCaption, MsgIcon::Warning);
   }
   StepResult step;
   step.ran = true;

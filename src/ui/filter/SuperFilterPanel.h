@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -6,6 +7,7 @@
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SuperFilters.h"
+#include "app/filter/FilterDocument.h"
 
 class QLabel;
 class QMenu;
@@ -20,7 +22,6 @@ struct AppContext;
 namespace velmora::filter {
 
 struct FilterMode;
-class StoredTable;
 
 // The super filters of the filter window (frame "超级过滤") with the filter-template controls:
 // replay, delete last step, clear, the step browser and its description, and the combination
@@ -28,13 +29,13 @@ class StoredTable;
 // runs it on the window's table; the right button (or the menu key) asks the same and offers to
 // record it as a template step instead.
 //
-// The window hands in its table, the parameters it keeps for the program run and a way to read
-// its current settings; it relists on stepFinished() and puts its controls back on
-// settingsBrowsed(). The steps live in the database that holds the window's table.
+// The window hands in its table's document, the parameters it keeps while the profile is open and
+// a way to read its current settings; the document announces every step, and the window puts its
+// controls back on settingsBrowsed(). The steps live in the database that holds the window's table.
 class SuperFilterPanel : public QWidget {
   Q_OBJECT
  public:
-  SuperFilterPanel(AppContext& ctx, const FilterMode& mode, StoredTable& table, SuperFilterParams& params,
+  SuperFilterPanel(AppContext& ctx, const FilterMode& mode, FilterDocument* document, SuperFilterParams& params,
                    std::function<FilterSettings()> currentSettings, QWidget* parent = nullptr);
 
   // The window recorded a step of its own (integrated filter, inverts): the browser's range follows.
@@ -48,7 +49,8 @@ class SuperFilterPanel : public QWidget {
   QRadioButton* button(SuperFilter which) const;
 
  signals:
-  // A step changed the table (a super filter, a replay, the template emptied): relist.
+  // A step changed the table (a super filter, a replay, the template emptied); the document has
+  // announced it already.
   void stepFinished(const velmora::filter::StepResult& result);
   // Browsing or replay put settings back: the window shows them in its controls.
   void settingsBrowsed(const velmora::filter::FilterSettings& settings);
@@ -64,13 +66,12 @@ class SuperFilterPanel : public QWidget {
   void templateButton();
   void browse(int position);
   void setStepCount(int steps);
-  void finished(const StepResult& result);
   // What the window's controls hold now; the settings a replay or a browsed step starts from.
   FilterSettings settingsNow() const;
 
   AppContext& ctx_;
   const FilterMode& mode_;
-  StoredTable& table_;
+  QPointer<FilterDocument> document_;
   SuperFilterParams& params_;
   std::function<FilterSettings()> currentSettings_;
 

@@ -17,9 +17,9 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/shell/ProfileOpener.h"
-#include "engine/filter/StoredTable.h"
 #include "app/prize/PrizeListModel.h"
 #include "engine/prize/PrizeReport.h"
+#include "app/filter/Workspace.h"
 
 namespace velmora {
 
@@ -118,8 +118,11 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     prompter.message(QStringLiteral("用户的组合数据库没有打开,无法对奖."), kMessageTitle, MsgIcon::Warning);
     return nullptr;
   }
-  if (!filter::StoredTable::flushAll(table)) {
-    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖."), kMessageTitle, MsgIcon::Critical);
+  // The check reads the table from the database: what a filter window has not written goes first.
+  QString unwritten;
+  if (filter::Workspace* ws = ctx.workspace(); ws && !ws->flush(table, &unwritten)) {
+    prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖:%1").arg(unwritten), kMessageTitle,
+                     MsgIcon::Critical);
     return nullptr;
   }
   Database& db = *s.dbFilnum();

@@ -19,6 +19,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
 #include "app/shell/ShellTexts.h"
+#include "app/filter/Workspace.h"
 
 namespace velmora {
 
@@ -225,8 +226,15 @@ void Frmpre::Label3_Click() {
     // A password kept in plain text by an earlier installation is stored hashed from now on.
     if (!passwords::isHashed(stored)) list_.setPassword(slot, passwords::makeStored(login.typed()));
   }
-  ProfileList::writeEntered(slot);
   Session& s = session_;
+  // The open profile's filter results are written before it closes; what cannot be written is
+  // lost only when the player says so.
+  QString unwritten;
+  if (filter::Workspace* ws = s.workspace(); ws && !ws->flush(QString(), &unwritten) &&
+      !confirm(prompter_, QStringLiteral("当前用户的过滤结果没有写入数据库:%1\n仍然切换用户并放弃这些过滤结果吗？").arg(unwritten),
+               QStringLiteral("用户名"), MsgIcon::Warning))
+    return;
+  ProfileList::writeEntered(slot);
   s.closeProfile();
   s.setUser(list_.name(slot));
   s.setPoolSize(storedPoolSize(s.strUser()));

@@ -1,0 +1,107 @@
+#include "app/filter/FilterController.h"
+
+#include <QDateTime>
+
+#include "app/AppContext.h"
+#include "app/Prompter.h"
+#include "app/Session.h"
+#include "app/filter/Workspace.h"
+#include "engine/filter/SavedSettings.h"
+#include "store/Database.h"
+
+namespace velmora::filter {
+
+namespace {
+const QString kTitle = QStringLiteral("组合过滤");
+}  // namespace
+
+FilterController::FilterController(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QObject* parent)
+    : QObject(parent), ctx_(ctx), mode_(mode), document_(document) {}
+
+ConditionEnv FilterController::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
+
+void FilterController::say(const QString& text, MsgIcon icon) const { ctx_.prompter().message(text, kTitle, icon); }
+
+StepResult FilterController::runCondition(int k, const FilterSettings& settings) {
+  if (!document_) return {};
+  const ConditionEnv e = env();
+  const StepResult r = document_->apply([&](CombinationTable& t) {
+    BusyToken busy = ctx_.prompter().busy();
+    return filter::runCondition(t, k, settings, e);
+  });
+  if (!r.ran && !r.message.isEmpty()) say(r.message);
+  return r;
+}
+
+StepResult FilterController::runIntegrated(const FilterSettings& settings) {
+  if (!document_) return {};
+  const ConditionEnv e = env();
+  const StepResult r = document_->apply([&](CombinationTable& t) {
+    BusyToken busy = ctx_.prompter().busy();
+    return filter::runIntegrated(t, settings, e);
+  });
+  if (!r.ran && !r.message.isEmpty()) say(r.message);
+  return r;
+}
+
+void FilterController::runWholeList(void (*step)(CombinationTable&)) {
+  if (!document_) return;
+  document_->apply([&](CombinationTable& t) {
+    BusyToken busy = ctx_.prompter().busy();
+    step(t);
+    return StepResult{true, {}, {}};
+  });
+}
+
+std::optional<int> FilterController::recordStep(TemplateStepKind kind, const FilterSettings& settings) {
+  if (!document_) return std::nullopt;
+  try {
+    BusyToken busy = ctx_.prompter().busy();
+    return appendTemplateStep(document_->database(), kind, settings);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
+    return std::nullopt;
+  }
+}
+
+void FilterController::saveSetting(const FilterSettings& settings) {
+  if (!document_) return;
+  const QString name = ctx_.prompter().input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"),
+                                             defaultSettingName(QDateTime::currentDateTime()));
+  if (name.isEmpty()) return;
+  try {
+    saveFilterSetting(document_->database(), name, settings);
+  } catch (const std::exception& e) {
+    say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
+  }
+}
+
+std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const FilterSettings& current) {
+  if (!document_) return std::nullopt;
+  FilterSettings s = current;
+  try {
+    if (!restoreFilterSetting(document_->database(), key, s)) return std::nullopt;
+  } catch (const std::exception& e) {
+    say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
+    return std::nullopt;
+  }
+  return s;
+}
+
+bool FilterController::mayClose() {
+  // Nothing unwritten is lost without the player's answer.
+  while (document_ && !document_->flush()) {
+    const MsgAnswer answer = ctx_.prompter().message(
+        QStringLiteral("过滤结果没有写入数据库:%1\n\n"
+                       "选“是”再试一次写入；选“否”放弃没有写入的过滤步骤并关闭窗口；选“取消”留在窗口中。")
+            .arg(document_->lastError()),
+        kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
+    if (answer == MsgAnswer::Yes) continue;
+    if (answer != MsgAnswer::No) return false;
+    if (Workspace* workspace = ctx_.workspace()) workspace->discard(document_->name());
+    return true;
+  }
+  return true;
+}
+
+}  // namespace velmora::filter

@@ -1,0 +1,94 @@
+#include "app/filter/Workspace.h"
+
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "app/filter/FilterDocument.h"
+
+namespace velmora::filter {
+
+namespace {
+QString keyOf(const QString& table) { return table.toLower(); }
+}  // namespace
+
+Workspace::Workspace(Database& filnum, QObject* parent) : QObject(parent), db_(filnum) {}
+
+Workspace::~Workspace() {
+  for (auto& [key, doc] : docs_) emit doc->closing();
+}
+
+FilterDocument* Workspace::take(std::unique_ptr<FilterDocument> doc) {
+  FilterDocument* d = doc.get();
+  docs_[keyOf(d->name())] = std::move(doc);
+  return d;
+}
+
+FilterDocument* Workspace::document(const QString& table) const {
+  auto it = docs_.find(keyOf(table));
+  return it == docs_.end() ? nullptr : it->second.get();
+}
+
+FilterDocument* Workspace::open(const QString& table, int poolSize) {
+  if (FilterDocument* doc = document(table)) {
+    if (!CombinationTable::present(db_, table)) {
+      closeDocument(keyOf(table));
+      return nullptr;
+    }
+    // What is unwritten is written now. A table rewritten since (a listing, the template collected
+    // or emptied) is read afresh: what the document could not write belonged to rows that are
+    // gone. Otherwise a document that cannot write keeps its rows, which are newer than the
+    // table's, and its window says so when it writes again.
+    doc->flush();
+    if (tableStamp(db_, table) != doc->table().stamp) doc->reload();
+    return doc;
+  }
+  if (!CombinationTable::present(db_, table)) return nullptr;
+  return take(std::make_unique<FilterDocument>(db_, CombinationTable::load(db_, table, poolSize)));
+}
+
+FilterDocument* Workspace::adopt(CombinationTable table) {
+  if (FilterDocument* doc = document(table.name())) {
+    doc->replaceRows(std::move(table));
+    return doc;
+  }
+  return take(std::make_unique<FilterDocument>(db_, std::move(table)));
+}
+
+bool Workspace::flush(const QString& table, QString* error) {
+  bool ok = true;
+  for (auto& [key, doc] : docs_) {
+    if (!table.isEmpty() && key != keyOf(table)) continue;
+    if (doc->flush()) continue;
+    ok = false;
+    if (error) *error = doc->lastError();
+  }
+  return ok;
+}
+
+void Workspace::discard(const QString& table) {
+  FilterDocument* doc = document(table);
+  if (!doc) return;
+  try {
+    doc->reload();
+  } catch (const std::exception&) {
+    // Rows that cannot be read afresh are read when the table is opened next.
+    closeDocument(keyOf(table));
+  }
+}
+
+void Workspace::closeDocument(const QString& key) {
+  auto it = docs_.find(key);
+  if (it == docs_.end()) return;
+  std::unique_ptr<FilterDocument> doc = std::move(it->second);
+  docs_.erase(it);
+  emit doc->closing();
+}
+
+QStringList Workspace::close() {
+  QStringList lost;
+  for (auto& [key, doc] : docs_)
+    if (!doc->flush()) lost << QStringLiteral("%1:%2").arg(doc->name(), doc->lastError());
+  while (!docs_.empty()) closeDocument(docs_.begin()->first);
+  return lost;
+}
+
+}  // namespace velmora::filter

@@ -1,0 +1,60 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+#include "engine/filter/CombinationTable.h"
+
+namespace velmora {
+class Database;
+}
+
+namespace velmora::filter {
+
+class FilterDocument;
+
+// What an open profile works on beside its databases: one filter document per combination table
+// of its "filnum.mdb" (zuhe, zuheRead, zuheRote, zuheMoban), made when a window first opens the
+// table and kept while the profile is open. Whoever reads a table from the database asks the
+// workspace to write that table first (flush); the profile's closing writes and closes every
+// document before the databases go (close).
+class Workspace : public QObject {
+  Q_OBJECT
+ public:
+  explicit Workspace(Database& filnum, QObject* parent = nullptr);
+  // Closes what is still open without writing or showing anything (close() writes).
+  ~Workspace() override;
+
+  Database& database() { return db_; }
+
+  // The document of `table`: the one in memory, written first and taken afresh when another
+  // writer changed the table meanwhile, or else read from the database. nullptr when the database
+  // has no such table. Throws on a database failure.
+  // Rows that cannot be a ticket of a pool of `poolSize` numbers are refused (CombinationTable::load).
+  FilterDocument* open(const QString& table, int poolSize = 30);
+  // Rows just written as their table (a listing, an import): the table's document takes them.
+  FilterDocument* adopt(CombinationTable table);
+  // nullptr when the table has no document now.
+  FilterDocument* document(const QString& table) const;
+
+  // Writes what the document of `table` (every document when empty) has not written yet, before
+  // another reader reads it. False, with the cause in `error`, when one of them could not write.
+  bool flush(const QString& table = QString(), QString* error = nullptr);
+  // Drops the unwritten changes of `table`: its document takes the rows as the database holds
+  // them, or closes when they cannot be read.
+  void discard(const QString& table);
+  // The profile closes: every document writes what it holds and closes. Returns the failures
+  // (one line per table whose changes could not be written and are lost).
+  QStringList close();
+
+ private:
+  FilterDocument* take(std::unique_ptr<FilterDocument> doc);
+  void closeDocument(const QString& key);
+
+  Database& db_;
+  std::map<QString, std::unique_ptr<FilterDocument>> docs_;  // by the table's name in lower case
+};
+
+}  // namespace velmora::filter

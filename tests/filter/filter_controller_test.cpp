@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/AppContext.h"
+#include "app/ProfileTemplates.h"
+#include "app/Session.h"
+#include "app/filter/FilterController.h"
+#include "app/filter/Workspace.h"
+#include "engine/filter/StoredTable.h"
+#include "filter/FilterFixture.h"
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+using test::smallTable;
+
+namespace {
+
+std::vector<quint8> out(const CombinationTable& t) { return t.unslt; }
+
+// A profile's filter database with four rows listed in zuhe, and a controller of the recall mode
+// over its document.
+struct Window {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  FilterDocument* doc = nullptr;
+  std::unique_ptr<FilterController> controller;
+
+  Window() {
+    auto db = Database::create(env.root() + "/filnum.mdb");
+    templates::createFilnumSchema(*db);
+    CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
+    writeNewTable(*db, t);
+    session.setPoolSize(30);
+    session.setDbFilnum(std::move(db));
+    doc = session.workspace()->open("zuhe");
+    controller = std::make_unique<FilterController>(ctx, *filterMode("GAganMb"), doc);
+  }
+  Database& db() { return *session.dbFilnum(); }
+  // 各位数和 30~60: rows 1 (15) and 2 (84) go out.
+  void sumStep() {
+    FilterSettings s = FilterSettings::initial();
+    s.boxes[0] = {"30", "60", "18", ""};
+    ASSERT_TRUE(controller->runCondition(0, s).ran);
+  }
+};
+
+}  // namespace
+
+TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAnswer) {
+  const std::vector<quint8> stepped{1, 1, 0, 0}, listed{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    bool refused;                    // the database refuses the write
+    std::vector<MsgAnswer> answers;  // to "过滤结果没有写入数据库"
+    bool closes;
+    std::vector<quint8> inMemory, inTable;
+  };
+  const std::vector<Case> cases = {
+      {"written", false, {}, true, stepped, stepped},
+      {"stay", true, {MsgAnswer::Cancel}, false, stepped, listed},
+      {"try again, then discard", true, {MsgAnswer::Yes, MsgAnswer::No}, true, listed, listed},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    test::ScriptedPrompter prompter;
+    if (c.refused) w.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    w.sumStep();
+    for (MsgAnswer a : c.answers) prompter.expectMessage("disk says no", a);
+    EXPECT_EQ(w.controller->mayClose(), c.closes) << c.what;
+    EXPECT_TRUE(prompter.allAnswered()) << c.what;
+    EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size())) << c.what;  // once per attempt
+    EXPECT_EQ(out(w.doc->table()), c.inMemory) << c.what;
+    EXPECT_EQ(out(CombinationTable::load(w.db(), "zuhe")), c.inTable) << c.what;
+    EXPECT_EQ(w.doc->pending(), !c.closes) << c.what;
+  }
+}
+
+TEST(FilterController, ARefusedStepSaysWhyAndChangesNothing) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  int k = 0;
+  while (condition(k).name != QStringLiteral("首尾差值")) ++k;
+  FilterSettings s = FilterSettings::initial();
+  s.positions.fill(false);  // no position ticked: the span cannot be computed
+  prompter.expectMessage(cannotRunMessage(condition(k), s));
+  EXPECT_FALSE(w.controller->runCondition(k, s).ran);
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_FALSE(w.doc->pending());
+  EXPECT_EQ(out(w.doc->table()), (std::vector<quint8>{0, 0, 0, 0}));
+}
