@@ -1,9 +1,12 @@
-# Velmora: `make run` builds and starts the program, `make test` builds and runs every test.
+# Velmora: `make run` builds and starts the program, `make test` builds and runs every test,
+# `make test-asan` runs every test again in a Debug build under AddressSanitizer and UBSan.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_BUILD ?= build-asan
+ASAN_CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
 
-.PHONY: deps configure build run test bench wheels clean
+.PHONY: deps configure build run test bench wheels clean asan-configure asan-build test-asan
 
 deps:
 	@bash scripts/install-deps
@@ -15,10 +18,20 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	$(BUILD)/src/app/velmora
+	$(BUILD)/src/ui/velmora
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer build lives in its own folder; its tests carry their sanitizer options (tests/CMakeLists.txt).
+asan-configure: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_CMAKE_FLAGS); fi
+
+asan-build: asan-configure
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-asan: asan-build
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/velmora_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -29,4 +42,4 @@ wheels: build
 	bash tools/wheelopt/regenerate.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,6 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -14,6 +16,13 @@ QString runtimeFolder() {
   return dir;
 }
 }  // namespace
+
+QString SingleInstance::keyForDataFolder(const QString& folder, const QString& user) {
+  QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+  return QStringLiteral("velmora-") + user + "-" + QString::fromLatin1(hash);
+}
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent), key_(key) {}
 

@@ -15,6 +15,10 @@ class SingleInstance : public QObject {
   Q_OBJECT
  public:
   explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+
+  // The key of one user's copy on `folder` (which exists): the folder is named by its canonical
+  // path, so a copy that reaches it through a symbolic link or another spelling gets the same key.
+  static QString keyForDataFolder(const QString& folder, const QString& user);
   ~SingleInstance() override;
 
   // True when this is the only running copy (and it now holds the lock).

@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "app/SingleInstance.h"
@@ -15,6 +15,7 @@
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
+#include "app/filter/Export.h"
 #include "app/filter/Workspace.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/Frmpre.h"
@@ -53,6 +54,9 @@ void bringForward() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit then fails with its cause (and is reported as any failed
+  // write) instead of ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationName(QStringLiteral("Velmora"));
@@ -77,9 +81,7 @@ int main(int argc, char** argv) {
   // One running copy per data folder: two copies on one data folder would write the same
   // databases, while a copy started for another home (another data folder) is no conflict and
   // must not wake that one's window.
-  const QString dataKey =
-      QString::fromLatin1(QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-  SingleInstance guard(QStringLiteral("velmora-") + qEnvironmentVariable("USER", QStringLiteral("user")) + "-" + dataKey);
+  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))));
   if (!guard.acquire()) {
     say(chosen, shell::kSecondCopy, appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     }
     bringForward();
   });
+  removeStaleExportTemporaries(dataDir());
 
   try {
     templates::ensureTemplates();

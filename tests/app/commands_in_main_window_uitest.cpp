@@ -420,7 +420,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
       for (int i = 0; i < c.rows; ++i) rows.push_back({{1, 2, 3, 4, 6 + i}});
       if (QString::fromLatin1(c.action) != QLatin1String("Toolbar1_zj")) test::writeComboTable(filnum(), c.table, rows);
       qint64 checked = -1;
-      test::whenShown([&] {
+      const auto hook = test::whenShown<GAganDj>([&] {
         if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {
           checked = w->prizeCheck().bought + w->prizeCheck().filtered;
           w->reject();
@@ -435,7 +435,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(open);
     open->edit([](filter::CombinationTable& t) { t.unslt[0] = 1; });
     qint64 filtered = -1;
-    test::whenShown([&] {
+    const auto hook = test::whenShown<GAganDj>([&] {
       if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {
         filtered = w->prizeCheck().filtered;
         w->reject();
@@ -465,7 +465,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
 
     // The report viewer: modal from the menu, beside the main window from the toolbar.
     bool modal = false;
-    test::whenShown([&] {
+    const auto hook = test::whenShown<FrmYk>([&] {
       if (auto* w = test::topLevel<FrmYk>(QStringLiteral("frmYk"))) {
         modal = w->isModal();
         w->reject();

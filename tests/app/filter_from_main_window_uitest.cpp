@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "domain/TicketList.h"
 #include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
@@ -84,16 +84,13 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     QMetaObject::invokeMethod(get<QMenu>("mnuSl"), "aboutToShow");
   }
 
-  // Triggers `action` and, once the filter window it opens is the active modal window, notes what
+  // Triggers `action` and, once the filter window it opens is up, notes what
   // it shows, runs `act` in it and closes it. Nothing is seen when no window came up.
   Seen openThrough(const QString& action, const std::function<void(filter::FilterWindow&)>& act = {}) {
     Seen seen;
-    QTimer poll;
-    poll.setInterval(20);
-    connect(&poll, &QTimer::timeout, this, [&] {
+    const auto hook = test::whenShown<filter::FilterWindow>([&] {
       auto* w = qobject_cast<filter::FilterWindow*>(QApplication::activeModalWidget());
       if (!w || !w->isVisible()) return;
-      poll.stop();
       seen.shown = true;
       seen.name = w->objectName();
       seen.title = w->windowTitle();
@@ -102,7 +99,6 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
       if (act) act(*w);
       w->accept();
     });
-    poll.start();
     QAction* a = form_->findChild<QAction*>(action);
     if (!a) qFatal("no command %s", qPrintable(action));
     if (!a->isEnabled()) {
@@ -110,7 +106,6 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
       return seen;
     }
     a->trigger();
-    poll.stop();
     return seen;
   }
 

@@ -63,7 +63,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   // "胆-选择/取消" from the banker popup that `open` brings up.
   void bankerFromPopup(const std::function<void()>& open) {
     bool shown = false, enabled = false;
-    whenShown([&] {
+    const auto hook = whenShown<QMenu>([&] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       shown = menu->objectName() == QLatin1String("mnuDt");
@@ -552,7 +552,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
 
     // Two most frequent numbers over all draws.
     prompts.expectInput(QStringLiteral("高频（出现概率比较大）"), "2");
-    whenShown([] {
+    const auto range = whenShown<RangeDialog>([] {
       if (auto* dlg = topLevel<RangeDialog>("frmXhfw")) QTest::mouseClick(dlg->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     });
     get<QAction>("mnuHihg")->trigger();
@@ -570,7 +570,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("mnuSave")->trigger();
     QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
     click(5);
-    whenShown([] {
+    const auto picker = whenShown<NamePicker>([] {
       if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->pickRow(0);
     });
     get<QAction>("mnuCall")->trigger();

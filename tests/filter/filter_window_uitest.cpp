@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -152,9 +153,9 @@ QString reasonShown(QWidget& w, int idx) {
   return QStringLiteral("<no row>");
 }
 
-// Chooses the popup menu's item (or closes it) as soon as it shows.
-void answerPopup(bool choose) {
-  whenShown([choose] {
+// Chooses the popup menu's item (or closes it) as soon as it shows, while the hook lives.
+[[nodiscard]] std::unique_ptr<ShowHook> answerPopup(bool choose) {
+  return whenShown<QMenu>([choose] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
     if (choose) {
@@ -242,7 +243,7 @@ class FilterWindowTest : public QObject {
     writeNewTable(p.db(), t);
     Idx seen;
     QString caption;
-    whenShown([&] {
+    const auto hook = whenShown<FilterWindow>([&] {
       if (auto* w = topLevel<FilterWindow>("GAganMb")) {
         seen = listed(*w);
         caption = w->windowTitle();
@@ -584,7 +585,7 @@ class FilterWindowTest : public QObject {
     tick(*w, "Check1_0");
     int recorded = 0;
     connect(w.get(), &FilterWindow::templateStepRecorded, this, [&recorded](int n) { recorded = n; });
-    answerPopup(choose);
+    const auto popup = answerPopup(choose);
     rightButton(child<QWidget>(*w, button));
     QCOMPARE(listed(*w).size(), size_t(6));  // nothing ran
     QCOMPARE(templateStepCount(p.db()), choose ? 1 : 0);
@@ -605,11 +606,11 @@ class FilterWindowTest : public QObject {
     auto w = p.open(tableOf(kRows));
     QCOMPARE(w->findChildren<QMenu*>("mnuAdm").size(), qsizetype(1));
     QCOMPARE(w->findChildren<QAction*>("mnuAdf").size(), qsizetype(1));
-    answerPopup(true);
+    auto popup = answerPopup(true);
     rightButton(child<QWidget>(*w, "Command3"));
     tick(*w, "Check1_0");
     setBounds(*w, "Text2", "40", "50");
-    answerPopup(true);
+    popup = answerPopup(true);
     rightButton(child<QWidget>(*w, "Option29"));
     QCOMPARE(templateStepCount(p.db()), 2);
     auto* browser = child<QScrollBar>(*w, "HScroll1");
@@ -648,7 +649,7 @@ class FilterWindowTest : public QObject {
     }
     setBounds(*w, "Text2", "1", "2");
     setText(*w, "TxtRc_0", "0");
-    whenShown([] {
+    const auto hook = whenShown<NamePicker>([] {
       if (auto* picker = topLevel<NamePicker>("frmFind")) picker->pickRow(0);
     });
     press(*w, "Command6");
@@ -672,7 +673,7 @@ class FilterWindowTest : public QObject {
     }
     setBounds(*w, "Text2", "1", "2");
     QString heading, name;
-    whenShown([&] {
+    const auto hook = whenShown<NamePicker>([&] {
       auto* picker = topLevel<NamePicker>("frmFind");
       if (!picker) return;
       heading = picker->grid()->horizontalHeaderItem(0)->text();
@@ -769,7 +770,7 @@ class FilterWindowTest : public QObject {
     auto w = p.open(tableOf(kRows));
     w->setPrintOutput(PrintOutput{[] { return false; }, [](const QString&) { return true; }});
     bool previewed = false;
-    whenShown([&previewed] {
+    const auto hook = whenShown<QPrintPreviewDialog>([&previewed] {
       if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->objectName() == "printPreview") {
         previewed = d->findChild<QAction*>("savePdf") != nullptr;
         d->reject();

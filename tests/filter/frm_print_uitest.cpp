@@ -49,8 +49,9 @@ T* child(QWidget& w, const char* name) {
 template <class T>
 struct CloseWhenShown {
   std::shared_ptr<bool> came = std::make_shared<bool>(false);
+  std::unique_ptr<test::ShowHook> hook;
   explicit CloseWhenShown(std::function<void(T*)> check = {}) {
-    whenShown([came = came, check] {
+    hook = whenShown<T>([came = came, check] {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
           *came = true;
@@ -114,7 +115,7 @@ class FrmPrintTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
 
     QString menuTitle;
-    whenShown([&menuTitle] {
+    const auto hook = whenShown<QMenu>([&menuTitle] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       menuTitle = menu->objectName() + "|" + menu->title();
@@ -135,7 +136,7 @@ class FrmPrintTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto* box = child<QTextEdit>(w, "RichTextBox1");
     QCOMPARE(box->font().pointSize(), 9);
-    whenShown([] {
+    const auto hook = whenShown<QFontDialog>([] {
       for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QFontDialog*>(top); d && d->isVisible()) {
           QFont f = d->currentFont();

@@ -417,6 +417,25 @@ TEST(Export, EmptyListGivesTheHeaderRowAndReplacesTheOldFile) {
   EXPECT_FALSE(cells.contains("A2"));
 }
 
+// An export killed midway leaves its temporary; the next export clears every such leftover and
+// leaves other files alone.
+TEST(Export, NextExportRemovesTemporariesLeftByAKilledOne) {
+  test::TestEnv env;
+  const QString folder = env.dataDir();
+  QDir().mkpath(folder);
+  const QStringList stale = {"Zuhe.xlsx.Ab12Cd", "zuheRead.xlsx.000000"};
+  const QStringList kept = {"Zuhe.xlsx.Ab12C", "Zuhe.xlsx.Ab12Cd7", "Zuhe.xlsx.bak-12", "notes.txt.Ab12Cd"};
+  for (const QString& name : stale + kept) {
+    QFile f(QDir(folder).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QString error;
+  ASSERT_EQ(exportCombinations(exportPath("zuhe"), tickets({{1, 2, 3, 4, 5}}), {}, &error), ExportResult::Written)
+      << error.toStdString();
+  for (const QString& name : stale) EXPECT_FALSE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+  for (const QString& name : kept) EXPECT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+}
+
 TEST(Export, SixNumberRowsGetSixNumberColumns) {
   test::TestEnv env;
   const QString path = exportPath("zuhef");

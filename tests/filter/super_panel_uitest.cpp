@@ -121,7 +121,7 @@ struct Fixture {
   // True when the popup came up.
   bool rightClick(const QString& name, bool choose) {
     auto seen = std::make_shared<bool>(false);
-    whenShown([seen, choose] {
+    const auto hook = whenShown<QMenu>([seen, choose] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       *seen = menu->objectName() == "mnuAdm" && menu->title() == "添加模板(&D)";
@@ -131,7 +131,6 @@ struct Fixture {
     QWidget* target = child<QWidget>(name);
     QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(target, &press);
-    if (!*seen) QTest::qWait(120);  // let the pending check pass before the next popup
     return *seen;
   }
 };

@@ -545,7 +545,7 @@ class PrizeWindowsTest : public QObject {
     box->setTextCursor(cursor);
     bool seen = false, selectionOffered = false;
     QPrinter::PrintRange range = QPrinter::AllPages;
-    whenShown([&] {
+    const auto hook = whenShown<QPrintDialog>([&] {
       if (auto* d = topLevel<QPrintDialog>("printDialog")) {
         seen = true;
         selectionOffered = d->testOption(QAbstractPrintDialog::PrintSelection);

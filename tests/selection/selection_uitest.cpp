@@ -150,7 +150,7 @@ class SelectionUiTest : public QObject {
     QVERIFY(w.get<QAction>("Toolbar1_sta")->isEnabled());
 
     // Right click, then "胆-选择/取消" from the popup: 12 becomes a banker.
-    whenShown([] {
+    const auto hook = whenShown<QMenu>([] {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       if (!menu) return;
       menu->findChild<QAction*>("mnuDan") ? menu->findChild<QAction*>("mnuDan")->trigger() : menu->actions().first()->trigger();
@@ -270,7 +270,7 @@ class SelectionUiTest : public QObject {
 
     QTest::mouseClick(w.get<QPushButton>("Command45"), Qt::LeftButton);
     QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_5")), Qt::LeftButton);
-    whenShown([] {
+    const auto hook = whenShown<NamePicker>([] {
       if (auto* picker = topLevel<NamePicker>("frmnmFind")) {
         QCOMPARE(picker->grid()->item(0, 0)->text(), QStringLiteral("mine"));
         QCOMPARE(picker->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("选号个(不含胆)"));
@@ -282,7 +282,7 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QLabel>("Label8")->text(), QStringLiteral(" 12"));
 
     // Closing the picker without a pick changes nothing.
-    whenShown([] {
+    const auto closing = whenShown<NamePicker>([] {
       if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->reject();
     });
     w.get<QAction>("mnuCallAdd")->trigger();
@@ -356,7 +356,7 @@ class SelectionUiTest : public QObject {
     w.show();
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("高频"), "2");
-    whenShown([] {
+    const auto hook = whenShown<RangeDialog>([] {
       auto* dlg = topLevel<RangeDialog>("frmXhfw");
       if (!dlg) return;
       QCOMPARE(dlg->findChild<QLineEdit*>("Text1_0")->text(), QStringLiteral("2024001"));
@@ -375,7 +375,7 @@ class SelectionUiTest : public QObject {
     // The window comes back as it was left; a first issue after the last one is refused.
     p.expectInput(QStringLiteral("低频"), "1");
     p.expectMessage(QStringLiteral("起始期号不能大于结束期号"));
-    whenShown([] {
+    const auto again = whenShown<RangeDialog>([] {
       auto* dlg = topLevel<RangeDialog>("frmXhfw");
       if (!dlg) return;
       QVERIFY(dlg->findChild<QRadioButton*>("Option1_2")->isChecked());
@@ -418,7 +418,7 @@ class SelectionUiTest : public QObject {
     add(3);
     p.expectInput(QStringLiteral("高频"), "");  // cancelled: no step
     add(0);
-    whenShown([idx] {
+    const auto hook = whenShown<NamePicker>([idx] {
       if (auto* picker = topLevel<NamePicker>("frmnmFind")) picker->pickRow(0);
     });
     add(4);

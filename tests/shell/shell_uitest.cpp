@@ -41,6 +41,7 @@
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
 
@@ -53,10 +54,10 @@ void click(QWidget* w) {
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-// Answers the modal password window once it is up: each text in turn is typed and confirmed;
+// Answers the modal password window once it is up (while the hook lives): each text in turn is typed and confirmed;
 // an empty list cancels.
-void answerLogin(const QStringList& attempts) {
-  QTimer::singleShot(0, [attempts] {
+[[nodiscard]] std::unique_ptr<test::ShowHook> answerLogin(const QStringList& attempts) {
+  return test::whenShown<FrmLogin>([attempts] {
     auto* dlg = qobject_cast<FrmLogin*>(QApplication::activeModalWidget());
     if (!dlg) return;
     auto* box = dlg->findChild<QLineEdit*>("txtPassword");
@@ -259,7 +260,7 @@ class ShellUiTest : public QObject {
     {
       // Cancel: the start window stays.
       test::ScriptedPrompter p;
-      answerLogin({});
+      const auto login = answerLogin({});
       click(start->findChild<QLabel*>("Label3"));
       QVERIFY(!entered);
       QVERIFY(start && start->isVisible());
@@ -267,7 +268,7 @@ class ShellUiTest : public QObject {
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("无效的密码，请重试!"));
-      answerLogin({"wrong", "s3cret"});
+      const auto login = answerLogin({"wrong", "s3cret"});
       click(start->findChild<QLabel*>("Label3"));
       expectClean(p);
       QCOMPARE(p.shown().first(), QStringLiteral("登录|无效的密码，请重试!"));
@@ -287,7 +288,7 @@ class ShellUiTest : public QObject {
     start->show();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("无效的密码"));
-    answerLogin({"plain", "Plain"});
+    const auto login = answerLogin({"plain", "Plain"});
     click(start->findChild<QLabel*>("Label3"));
     expectClean(p);
     const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
@@ -335,7 +336,7 @@ class ShellUiTest : public QObject {
       p.expectMessage(QStringLiteral("确实要删除该用户吗？"))
           .expectMessage(QStringLiteral("无效的密码，请重试!"))
           .expectMessage(QStringLiteral("密码有误，没有权限删除该用户"));
-      answerLogin({"nope"});
+      const auto login = answerLogin({"nope"});
       click(start.findChild<QLabel*>("Label4"));
       expectClean(p);
       QCOMPARE(p.shown()[0], QStringLiteral("读入历史|确实要删除该用户吗？删除之后将不可恢复其数据！"));
@@ -344,7 +345,7 @@ class ShellUiTest : public QObject {
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
-      answerLogin({"pa"});
+      const auto login = answerLogin({"pa"});
       click(start.findChild<QLabel*>("Label4"));
       expectClean(p);
     }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <sys/resource.h>
 
 namespace {
 
@@ -64,15 +65,30 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   EXPECT_TRUE(said.contains(QStringLiteral("此程序已经执行,无法重复执行本程序,否则严重影响本程序执行速度!")))
       << said.toStdString();
 
-  QByteArray out;
-  EXPECT_TRUE(waitFor(
-      [&] {
-        first.waitForReadyRead(50);
-        out += first.readAllStandardOutput();
-        return out.contains("activation requested");
-      },
-      4000));
+  // The first copy tells (on its standard output) when a later one asked it to come forward.
+  auto woken = [&first] {
+    QByteArray out;
+    return waitFor(
+        [&] {
+          first.waitForReadyRead(50);
+          out += first.readAllStandardOutput();
+          return out.contains("activation requested");
+        },
+        4000);
+  };
+  EXPECT_TRUE(woken());
   EXPECT_EQ(first.state(), QProcess::Running);
+
+  // The same data folder reached through a symbolic link is the same folder: refused as well.
+  ASSERT_TRUE(QFile::link(root.path() + "/data", root.path() + "/datalink"));
+  QProcessEnvironment linked = env;
+  linked.insert("XDG_DATA_HOME", root.path() + "/datalink");
+  QProcess throughLink;
+  throughLink.setProcessEnvironment(linked);
+  throughLink.start(QStringLiteral(VELMORA_BINARY));
+  ASSERT_TRUE(throughLink.waitForFinished(5000));
+  EXPECT_TRUE(QString::fromUtf8(throughLink.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+  EXPECT_TRUE(woken());
 
   // A copy on another data folder (another home) runs beside it and wakes nobody.
   QProcessEnvironment elsewhere = env;
@@ -97,4 +113,47 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   third.start(QStringLiteral(VELMORA_BINARY));
   ASSERT_TRUE(third.waitForFinished(8000));
   EXPECT_FALSE(QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+}
+
+// What an export killed midway left in the data folder goes as the program starts; the workbooks
+// and other files stay.
+TEST(ProgramStart, RemovesStaleExportTemporaries) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QProcessEnvironment env = isolatedEnvironment(root.path());
+  const QString data = root.path() + "/data/Velmora/Velmora";
+  ASSERT_TRUE(QDir().mkpath(data));
+  const QStringList stale = {"Zuhe.xlsx.Ab12Cd", "Print.xlsx.x9YZ0q"};
+  const QStringList kept = {"Zuhe.xlsx", "Zuhe.xlsx.bak", "notes.txt.Ab12Cd"};
+  for (const QString& name : stale + kept) {
+    QFile f(data + "/" + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QProcess run;
+  env.insert("VELMORA_EXIT_AFTER_MS", "300");
+  run.setProcessEnvironment(env);
+  run.start(QStringLiteral(VELMORA_BINARY));
+  ASSERT_TRUE(run.waitForFinished(8000));
+  for (const QString& name : stale) EXPECT_FALSE(QFileInfo::exists(data + "/" + name)) << name.toStdString();
+  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(data + "/" + name)) << name.toStdString();
+}
+
+// Under a file-size limit too small for the template databases, the write fails and the program
+// says why and ends, instead of being killed by the limit's signal.
+TEST(ProgramStart, FileSizeLimitIsAFailedWriteNotAKill) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  QProcessEnvironment env = isolatedEnvironment(root.path());
+  QProcess run;
+  run.setProcessEnvironment(env);
+  run.setChildProcessModifier([] {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  run.start(QStringLiteral(VELMORA_BINARY));
+  ASSERT_TRUE(run.waitForFinished(10000));
+  const QString said = QString::fromUtf8(run.readAllStandardError());
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
+  EXPECT_EQ(run.exitCode(), 1) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("无法在数据文件夹中建立模板数据库"))) << said.toStdString();
 }

@@ -10,14 +10,45 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QString>
-#include <QTimer>
+#include <QEvent>
+#include <QMetaObject>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace velmora::test {
 
-// Runs `fn` once the modal window or popup that the next call opens is up.
-inline void whenShown(std::function<void()> fn) { QTimer::singleShot(50, qApp, [fn] { fn(); }); }
+// Watches the application for the Show of a window that `matches` accepts and then queues `fn`
+// once: it runs inside that window's modal loop or popup, as soon as the loop runs.
+class ShowHook : public QObject {
+ public:
+  ShowHook(bool (*matches)(QWidget*), std::function<void()> fn) : matches_(matches), fn_(std::move(fn)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && !fired_ && watched->isWidgetType()) {
+      auto* w = static_cast<QWidget*>(watched);
+      if (w->isWindow() && matches_(w)) {
+        fired_ = true;
+        QMetaObject::invokeMethod(this, [this] { fn_(); }, Qt::QueuedConnection);
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool (*matches_)(QWidget*);
+  std::function<void()> fn_;
+  bool fired_ = false;
+};
+
+// Runs `fn` once the next window of type T (a dialog, a popup menu) that the code under test
+// shows is up, from within its own event loop: no timer, so the answer comes neither early nor
+// late. The hook lasts as long as the returned object; when no such window shows, nothing runs.
+template <class T = QWidget>
+[[nodiscard]] std::unique_ptr<ShowHook> whenShown(std::function<void()> fn) {
+  return std::make_unique<ShowHook>([](QWidget* w) { return dynamic_cast<T*>(w) != nullptr; }, std::move(fn));
+}
 
 // The visible top-level window of that objectName and type, or nullptr.
 template <class T>

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cerrno>
@@ -44,6 +45,15 @@ QString closeFailure(lxw_error err, int savedErrno) {
 }
 
 }  // namespace
+
+void removeStaleExportTemporaries(const QString& folder) {
+  // The workbook's own name, then the six letters or digits QTemporaryFile puts for "XXXXXX".
+  static const QRegularExpression temporary(QStringLiteral("^.+\\.xlsx\\.[A-Za-z0-9]{6}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral("*.xlsx.??????")}, QDir::Files | QDir::Hidden))
+    if (temporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+}
 
 ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterSettings& s,
                         const filter::ConditionEnv& env) {
@@ -88,6 +98,7 @@ ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsiz
   if (!QDir().mkpath(target.absolutePath()))
     return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
 
+  removeStaleExportTemporaries(target.absolutePath());
   // The workbook is written beside its final place, so that the rename replaces the old file in one step.
   QTemporaryFile tmp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
   tmp.setAutoRemove(false);

@@ -55,6 +55,11 @@ enum class ExportResult { Written, Cancelled, Failed };
 ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
                            QString* error, const ExportProgress& progress = {});
 
+// Removes what exports killed midway left in `folder`: temporaries named like "Zuhe.xlsx.Ab12Cd".
+// Runs before every export and as the program starts (one running copy per data folder, so no
+// other export is under way).
+void removeStaleExportTemporaries(const QString& folder);
+
 // The export sheet of a combination list: "序号", "第1位".."第5位" (as many as the rows are
 // wide), then the columns; serial numbers 1..n in the order of `rows`.
 ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,

@@ -57,9 +57,12 @@ const std::vector<ItemDef>& itemDefs(WheelKind kind) {
 
 // The caption a probe writes for an item whose table holds `rows` tickets.
 QString probedCaption(WheelKind kind, const ItemDef& d, int chosen, int bankers, qint64 rows) {
+  // A basic wheel's code is its number count (one or two digits) and keeps its design caption;
+  // every other code is the two digits of its guarantee.
+  if (kind == WheelKind::Basic) return d.item.designCaption;
   const QString guarantee = QStringLiteral("中%1保%2共计").arg(d.item.code[0]).arg(d.item.code[1]);
   switch (kind) {
-    case WheelKind::Basic: return d.item.designCaption;
+    case WheelKind::Basic: break;
     case WheelKind::Super:
       return QStringLiteral("%1选 ").arg(chosen) + guarantee + QStringLiteral("%1注").arg(rows) + d.probedKey;
     case WheelKind::BankerDrag:

@@ -98,6 +98,12 @@ ConditionRegister::ConditionRegister(QWidget* parent) : QWidget(parent) {
   showValueLists(false);
 }
 
+ConditionRegister::~ConditionRegister() {
+  // The tolerance boxes' focus handlers read this register; a focused box loses the focus only as
+  // it goes, after this register, so the handlers go first.
+  for (QObject* hook : toleranceFocusHooks_) delete hook;
+}
+
 QWidget* ConditionRegister::buildRows() {
   auto* area = new QWidget(this);
   auto* grid = new QGridLayout(area);
@@ -258,11 +264,11 @@ QWidget* ConditionRegister::buildToleranceRow() {
   tolerancePercent_ = box(QStringLiteral("TxtRc_1"), QStringLiteral("容错百分比"), row, narrow);
   toleranceCount_ = box(QStringLiteral("TxtRc_0"), QStringLiteral("容错个数"), row, narrow);
   for (QLineEdit* e : {tolerancePercent_, toleranceCount_}) filterKeys(e, conditionBoxAcceptsKey);
-  onFocusOut(tolerancePercent_, [this] {
+  toleranceFocusHooks_[0] = onFocusOut(tolerancePercent_, [this] {
     if (auto n = toleranceCountFromPercent(tolerancePercent_->text(), tickedCount_))
       toleranceCount_->setText(QString::number(*n));
   });
-  onFocusOut(toleranceCount_, [this] {
+  toleranceFocusHooks_[1] = onFocusOut(toleranceCount_, [this] {
     if (auto p = tolerancePercentFromCount(toleranceCount_->text(), tickedCount_))
       tolerancePercent_->setText(QString::number(*p));
   });

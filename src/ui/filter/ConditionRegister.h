@@ -30,6 +30,7 @@ class ConditionRegister : public QWidget {
   Q_OBJECT
  public:
   explicit ConditionRegister(QWidget* parent = nullptr);
+  ~ConditionRegister() override;
 
   // Everything of FilterSettings this register shows (all but the keep and AND/OR choices).
   void read(FilterSettings& settings) const;
@@ -73,6 +74,7 @@ class ConditionRegister : public QWidget {
   std::array<std::array<QLineEdit*, 4>, kConditionCount> boxes_{};
   std::array<QCheckBox*, 5> positions_{};
   std::array<QCheckBox*, 10> parity_{};
+  std::array<QObject*, 2> toleranceFocusHooks_{};
   QLineEdit* givenNumbers_ = nullptr;  // TxtZdqj
   QWidget* intervalEnds_ = nullptr;    // Text66(3) 至 Text66(2)
   QFrame* frame9_ = nullptr;

@@ -65,8 +65,8 @@ void filterKeys(QLineEdit* box, bool (*accepts)(QChar)) {
   });
 }
 
-void onFocusOut(QLineEdit* box, std::function<void()> handler) {
-  new EventHook(box, [handler = std::move(handler)](QObject*, QEvent* event) {
+QObject* onFocusOut(QLineEdit* box, std::function<void()> handler) {
+  return new EventHook(box, [handler = std::move(handler)](QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusOut) handler();
     return false;
   });

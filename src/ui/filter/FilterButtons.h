@@ -52,7 +52,8 @@ class EventHook : public QObject {
 // with a beep. Editing keys (Backspace, arrows, Delete) always pass.
 void filterKeys(QLineEdit* box, bool (*accepts)(QChar));
 
-// Runs `handler` when the box loses the focus.
-void onFocusOut(QLineEdit* box, std::function<void()> handler);
+// Runs `handler` when the box loses the focus; returns the hook, which a handler that reaches
+// beyond the box deletes before that goes.
+QObject* onFocusOut(QLineEdit* box, std::function<void()> handler);
 
 }  // namespace velmora::filter
