@@ -166,10 +166,14 @@ int ticketNumber(const SQLite::Column& c, const QString& table, qint64 idx, cons
   return int(v);
 }
 
-// A mark: 0, or 1 (or -1, the true of files written by older programs).
+// A mark: 0, or 1 (or -1, the true of files written by older programs). Its value is read first
+// and its type only when the value is none of these: each read of a cell takes the connection's
+// lock, and a load reads four marks of every row.
 bool flagOf(const SQLite::Column& c, const QString& table, qint64 idx, const QString& column) {
+  const qint64 read = c.getInt64();
+  if (read == 0 || read == 1 || read == -1) return read != 0;
   if (c.isNull()) return false;
-  const qint64 v = c.isInteger() ? c.getInt64() : 2;
+  const qint64 v = c.isInteger() ? read : 2;
   if (v != 0 && v != 1 && v != -1)
     refuse(table, QStringLiteral("idx 为 %1 的行中 %2 是 %3，只能是 0 或 1").arg(idx).arg(column, QString::fromUtf8(c.getText())));
   return v != 0;
