@@ -134,6 +134,12 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
 Form1::~Form1() = default;
 
+// The toolbar's 中奖 button checks the table the selection's listings fill, as its mode row says.
+QString Form1::listingPrizeQuery() {
+  const filter::FilterMode* mode = filter::prizeQueryMode(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations).table);
+  return mode ? mode->prizeQuery.objectName : QString();
+}
+
 ListingCommands& Form1::listings() const { return *listings_; }
 
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
@@ -301,7 +307,7 @@ void Form1::buildToolbar() {
   binder.add("Toolbar1_2", action("Toolbar1_sup"));
   binder.add("Toolbar1_3", action("Toolbar1_rst"));
   binder.addListing("Toolbar1_6", action("Toolbar1_fx"));
-  followEnabled(action("Toolbar1_zj"), action("mnuzhInq"));
+  followEnabled(action("Toolbar1_zj"), action(listingPrizeQuery()));
   followEnabled(action("Toolbar1_yk"), action("meuRepot"));
   followEnabled(action("Toolbar1_gz"), action("meuPlc"));
 }
@@ -497,7 +503,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
   auto clickButton = [](QPushButton* b) {
     if (b->isEnabled()) b->click();
   };
-  auto trigger = [this](const char* name) {
+  auto trigger = [this](const QString& name) {
     if (QAction* a = action(name); a && a->isEnabled()) a->trigger();
   };
   if (key == "sta") clickButton(simulation_->startButton());
@@ -512,7 +518,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
     setCursor(Qt::WaitCursor);
     listing->trigger();
   }
-  else if (key == "zj") trigger("mnuzhInq");
+  else if (key == "zj") trigger(listingPrizeQuery());
   else if (key == "yk") prizes_->showReports(false);
   else if (key == "gz") trigger("meuPlc");
   else if (key == "help") meuHelp_Click();

@@ -63,6 +63,7 @@ class Form1 : public QMainWindow {
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
   ListingCommands& listings() const;
+  static QString listingPrizeQuery();
   PrizeCommands& prizes() const { return *prizes_; }
   // What opens the filter window for the listing commands and the recalls (tests put their own).
   void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
