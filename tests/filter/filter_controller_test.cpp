@@ -92,3 +92,23 @@ TEST(FilterController, ARefusedStepSaysWhyAndChangesNothing) {
   EXPECT_FALSE(w.doc->pending());
   EXPECT_EQ(out(w.doc->table()), (std::vector<quint8>{0, 0, 0, 0}));
 }
+
+// Opening a mode's window without rows just written: what its table holds; a table the profile
+// does not have yet says what to do first, except the combination template, which opens empty.
+TEST(FilterController, AModeOpensOnItsTableOrSaysWhatToDoFirst) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  FilterDocument* recall = openModeDocument(w.ctx, *filterMode("GAganMb"), std::nullopt);
+  ASSERT_EQ(recall, w.doc);
+
+  const FilterMode& reading = modeOpenedBy(OpeningKind::ReadTickets);
+  ASSERT_FALSE(reading.missingTableText.isEmpty());
+  prompter.expectMessage(reading.missingTableText);
+  EXPECT_EQ(openModeDocument(w.ctx, reading, std::nullopt), nullptr);
+
+  FilterDocument* empty = openModeDocument(w.ctx, templateMode(), std::nullopt);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->table().rowCount(), 0);
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}

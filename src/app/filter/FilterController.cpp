@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/filter/Workspace.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/SavedSettings.h"
 #include "store/Database.h"
 
@@ -102,6 +103,66 @@ bool FilterController::mayClose() {
     return true;
   }
   return true;
+}
+
+void FilterController::writeFailed(const QString& error) {
+  if (!document_) return;
+  if (const std::exception_ptr failure = document_->lastFailure()) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      // A damaged file is offered its rebuild; the rows as this window holds them then go into the
+      // new file, so that the step is not lost.
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
+        try {
+          document_->rewrite();
+          say(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
+        } catch (const std::exception& again) {
+          say(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, document_->database())),
+              MsgIcon::Critical);
+        }
+        return;
+      }
+    }
+  }
+  // A failure repeated at every step is told once; closing the window asks what to do with it.
+  if (writeFailureShown_) return;
+  writeFailureShown_ = true;
+  say(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
+}
+
+FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table) {
+  Workspace* workspace = ctx.workspace();
+  if (!workspace) {
+    ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
+    return nullptr;
+  }
+  if (table) return workspace->adopt(std::move(*table));
+  FilterDocument* document = nullptr;
+  QString error;
+  for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
+    BusyToken busy = ctx.prompter().busy();
+    try {
+      document = workspace->open(mode.table, ctx.session.intBitnum());
+      break;
+    } catch (const std::exception& e) {
+      busy.reset();
+      // A damaged file is offered its rebuild, and the recall then reads the new file once.
+      if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
+      error = dbErrorMessage(e, workspace->database());
+    }
+  }
+  if (!error.isEmpty()) {
+    ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
+    return nullptr;
+  }
+  if (document) return document;
+  if (!mode.missingTableText.isEmpty()) {
+    ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
+    return nullptr;
+  }
+  // A table that starts empty (the combination template) opens on no rows.
+  return workspace->adopt(CombinationTable::fromTickets(mode.table, TicketList{}));
 }
 
 }  // namespace velmora::filter

@@ -49,6 +49,9 @@ class FilterController : public QObject {
   // try again, discard the unwritten steps (the rows as the table holds them), or stay. True when
   // the window may close.
   bool mayClose();
+  // A write of the document failed: a damaged file is offered its rebuild and the rows then go
+  // into the new file; any other failure is told the first time only (closing asks what to do).
+  void writeFailed(const QString& error);
 
  private:
   ConditionEnv env() const;
@@ -57,6 +60,12 @@ class FilterController : public QObject {
   AppContext& ctx_;
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
+  bool writeFailureShown_ = false;
 };
+
+// The document a mode's window opens on: `table` just written (a listing, an import), or else what
+// the mode's table holds in the profile's workspace. A damaged file is offered its rebuild and then
+// read once more. nullptr, after saying why, when there is nothing to open.
+FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table);
 
 }  // namespace velmora::filter

@@ -26,7 +26,6 @@
 #include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
-#include "app/shell/ProfileOpener.h"
 #include "app/filter/CombinationListModel.h"
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
@@ -107,37 +106,8 @@ QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton*
 }  // namespace
 
 void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
-  Workspace* workspace = ctx.workspace();
-  if (!workspace) {
-    ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
-    return;
-  }
-  FilterDocument* document = nullptr;
-  if (table) {
-    document = workspace->adopt(std::move(*table));
-  } else {
-    QString error;
-    for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
-      BusyCursor busy;
-      try {
-        document = workspace->open(mode.table, ctx.session.intBitnum());
-        break;
-      } catch (const std::exception& e) {
-        // A damaged file is offered its rebuild, and the recall then reads the new file once.
-        if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
-        error = dbErrorMessage(e, workspace->database());
-      }
-    }
-    if (!error.isEmpty()) {
-      ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
-      return;
-    }
-    if (!document && !mode.missingTableText.isEmpty()) {
-      ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
-      return;
-    }
-    if (!document) document = workspace->adopt(CombinationTable::fromTickets(mode.table, TicketList{}));
-  }
+  FilterDocument* document = openModeDocument(ctx, mode, std::move(table));
+  if (!document) return;
   FilterWindow window(ctx, mode, document, parent);
   window.exec();
 }
@@ -166,19 +136,6 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
 
 FilterWindow::~FilterWindow() = default;
 
-namespace {
-
-// The middle column is as wide as what it holds now (the super-filter panel included); it
-// scrolls only up and down.
-void fitMiddleColumn(QWidget* window) {
-  if (auto* middle = window->findChild<QScrollArea*>(QStringLiteral("middleScroll"))) {
-    middle->widget()->adjustSize();
-    middle->setMinimumWidth(middle->widget()->sizeHint().width() + middle->verticalScrollBar()->sizeHint().width());
-  }
-}
-
-}  // namespace
-
 void FilterWindow::buildWindow() {
   register_ = new ConditionRegister(this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
@@ -193,7 +150,7 @@ void FilterWindow::buildWindow() {
   // the conditions (placed into their scroll area last, so that they come last).
   QWidget* listArea = buildListArea();
   // The middle column scrolls on a short screen (a laptop's 768 lines), keeping its width.
-  auto* middle = new QScrollArea(this);
+  auto* middle = middle_ = new QScrollArea(this);
   middle->setObjectName(QStringLiteral("middleScroll"));
   middle->setAccessibleName(QStringLiteral("过滤命令"));
   middle->setFocusPolicy(Qt::NoFocus);
@@ -215,7 +172,7 @@ void FilterWindow::buildWindow() {
   layout->addWidget(listArea, 1);
   layout->addWidget(middle, 0);
   layout->addWidget(scroll, 0);
-  fitMiddleColumn(this);
+  fitMiddleColumn();
   // The window opens on the list, so that a stray key changes no setting.
   grid_->setFocus(Qt::OtherFocusReason);
   // As large as the conditions need, within the screen's work area.
@@ -378,8 +335,14 @@ void FilterWindow::applySettings(const FilterSettings& s) {
 }
 
 SuperFilterParams& FilterWindow::superFilterParams() {
-  static SuperFilterParams closed;  // what the prompts of a window whose profile closed fill in
-  return document_ ? document_->superFilterParams(mode_.name) : closed;
+  return document_ ? document_->superFilterParams(mode_.name) : closedParams_;
+}
+
+void FilterWindow::fitMiddleColumn() {
+  // The middle column is as wide as what it holds now (the super-filter panel included); it
+  // scrolls only up and down.
+  middle_->widget()->adjustSize();
+  middle_->setMinimumWidth(middle_->widget()->sizeHint().width() + middle_->verticalScrollBar()->sizeHint().width());
 }
 
 void FilterWindow::setSuperFilterPanel(QWidget* panel) {
@@ -387,7 +350,7 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   delete panel_;
   panel_ = panel;
   if (panel_) panelHost_->layout()->addWidget(panel_);
-  fitMiddleColumn(this);
+  fitMiddleColumn();
 }
 
 ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
@@ -511,31 +474,7 @@ void FilterWindow::printList() {
               output);
 }
 
-void FilterWindow::tableWriteFailed(const QString& error) {
-  if (!document_) return;
-  if (const std::exception_ptr failure = document_->lastFailure()) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      // A damaged file is offered its rebuild; the rows as this window holds them then go into the
-      // new file, so that the step is not lost.
-      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
-        try {
-          document_->rewrite();
-          message(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
-        } catch (const std::exception& again) {
-          message(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, document_->database())),
-                  MsgIcon::Critical);
-        }
-        return;
-      }
-    }
-  }
-  // A failure repeated at every step is told once; closing the window asks what to do with it.
-  if (writeFailureShown_) return;
-  writeFailureShown_ = true;
-  message(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
-}
+void FilterWindow::tableWriteFailed(const QString& error) { controller_->writeFailed(error); }
 
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 

@@ -17,6 +17,7 @@
 
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 class QTableView;
 class QWidget;
 
@@ -107,6 +108,7 @@ class FilterWindow : public QDialog {
   void exportList();
   void printList();
   void tableWriteFailed(const QString& error);
+  void fitMiddleColumn();
   ConditionEnv env() const;
   TicketList listedRows() const;
   void message(const QString& text, MsgIcon icon = MsgIcon::Warning);
@@ -116,7 +118,6 @@ class FilterWindow : public QDialog {
   QPointer<FilterDocument> document_;
   FilterController* controller_ = nullptr;  // what the window's commands do
   // A write that fails after a step is told once in the window's life; closing asks what to do.
-  bool writeFailureShown_ = false;
   CombinationListModel* model_ = nullptr;
   ConditionRegister* register_ = nullptr;
   QTableView* grid_ = nullptr;
@@ -127,6 +128,8 @@ class FilterWindow : public QDialog {
   QRadioButton* orLogic_ = nullptr;      // Option37(1)
   QRadioButton* remainingView_ = nullptr;  // optZzuhe(0)
   QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)
+  SuperFilterParams closedParams_;  // what the prompts fill in once the document closed
+  QScrollArea* middle_ = nullptr;  // middleScroll
   QWidget* panelHost_ = nullptr;           // superFilterHost
   QWidget* panel_ = nullptr;
   PrintOutput printOutput_;
