@@ -103,13 +103,3 @@ static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
 }
 // A fixed count: each round also waits, untimed, for two whole writes of every row.
 BENCHMARK(BM_FilterWindowAnswersAStepOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(10);
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  test::setApplicationNames();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
