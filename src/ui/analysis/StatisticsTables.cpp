@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -91,13 +92,25 @@ FrmJcsarr::FrmJcsarr(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
   connect(print, &QAction::triggered, this, &FrmJcsarr::exportList);
   connect(sort, &QAction::triggered, this, [this] { sortBy(grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0); });
   showPopupOver(grid_, popup_);
-  connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { sortBy(index.column()); });
+  grid_->viewport()->installEventFilter(this);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, &FrmJcsarr::sortBy);
 
   fill(this, grid_);
   resize(792, 569);
   grid_->scrollToBottom();
   centreOnParentWhenShown(this);
+}
+
+bool FrmJcsarr::eventFilter(QObject* watched, QEvent* event) {
+  // A double click anywhere in a column sorts by it.
+  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const QModelIndex at = grid_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (at.isValid()) {
+      sortBy(at.column());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmJcsarr::sortBy(int column) {

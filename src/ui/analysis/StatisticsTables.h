@@ -27,6 +27,9 @@ class FrmJcsarr : public QDialog {
   // The popup's "打印预览(&P)": the list into "Print.xlsx", opened with the desktop's program.
   void exportList();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   AppContext& ctx_;
   ParameterListModel* model_ = nullptr;
