@@ -15,11 +15,13 @@
 #include "engine/history/DrawStats.h"
 #include "store/Schemas.h"
 #include "support/TestEnv.h"
+#include "support/WorkbookCells.h"
 
 using namespace velmora;
 using namespace velmora::analysis;
 using velmora::test::meansHistory;
 using velmora::test::runningHistory;
+using velmora::test::sheetCells;
 using velmora::test::statsHistory;
 
 namespace {
@@ -322,26 +324,6 @@ TEST(ParameterList, ColumnsOrderAndValues) {
   ParameterListModel fittedModel(fitted);
   EXPECT_EQ(fittedModel.index(0, 32).data().toString(), "-1.666667");
   EXPECT_EQ(fittedModel.index(0, 31).data().toString(), "0.989501");
-}
-
-// The cells of the first sheet of a workbook, by reference ("A1" → "开奖期号"), read with unzip.
-QMap<QString, QString> sheetCells(const QString& path) {
-  QProcess unzip;
-  unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
-    ADD_FAILURE() << "unzip failed for " << path.toStdString();
-    return {};
-  }
-  QMap<QString, QString> cells;
-  QXmlStreamReader xml(unzip.readAllStandardOutput());
-  QString ref;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("c")) ref = xml.attributes().value("r").toString();
-    if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
-      cells[ref] = xml.readElementText();
-  }
-  return cells;
 }
 
 TEST(ParameterList, ExportWritesTheListAsSorted) {
