@@ -125,7 +125,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
   connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
   connect(document, &FilterDocument::writeFailed, this, &FilterWindow::tableWriteFailed);
   buildWindow();
-  auto* panel = new SuperFilterPanel(ctx_, mode_, document, superFilterParams(), [this] { return currentSettings(); });
+  auto* panel = new SuperFilterPanel(*controller_, [this] { return currentSettings(); });
   connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
   connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
   setSuperFilterPanel(panel);
@@ -334,9 +334,7 @@ void FilterWindow::applySettings(const FilterSettings& s) {
   (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
 }
 
-SuperFilterParams& FilterWindow::superFilterParams() {
-  return document_ ? document_->superFilterParams(mode_.name) : closedParams_;
-}
+SuperFilterParams& FilterWindow::superFilterParams() { return controller_->superFilterParams(); }
 
 void FilterWindow::fitMiddleColumn() {
   // The middle column is as wide as what it holds now (the super-filter panel included); it
