@@ -404,12 +404,9 @@ void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
 void FilterWindow::showPage() {
   if (!document_) return;
-  const std::optional<int> block = pageBlock(page_->text());
-  const CombinationTable& t = document_->table();
-  const int lastIdx = t.rowCount() > 0 ? *std::max_element(t.idx.begin(), t.idx.end()) : 0;
-  const int pages = std::max(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize);
-  if (!block || *block < 0 || *block >= pages) {
-    message(QStringLiteral("请输入1~%1之间的页码。").arg(pages));
+  const std::optional<int> block = model_->pageOf(page_->text());
+  if (!block) {
+    message(QStringLiteral("请输入1~%1之间的页码。").arg(model_->pageCount()));
     page_->setFocus();
     return;
   }
