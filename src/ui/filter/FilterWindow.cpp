@@ -453,8 +453,12 @@ void FilterWindow::exportList() {
     message(sheet.refused);
     return;
   }
-  exportListedCombinations(ctx_.prompter(), this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns,
-                           ctx_.openFile);
+  const std::optional<QString> path = exportPath(document_->name());
+  if (!path) {
+    message(noExportFileText(document_->name()), MsgIcon::Critical);
+    return;
+  }
+  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile);
 }
 
 void FilterWindow::printList() {
