@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "StatisticsHistory.h"
+#include "app/analysis/StatisticsModels.h"
 #include "engine/analysis/HistoryStatistics.h"
+#include "support/TestEnv.h"
 
 using namespace velmora;
 using namespace velmora::analysis;
@@ -48,3 +50,16 @@ static void BM_StatisticsProbabilityParametersAndFits(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StatisticsProbabilityParametersAndFits)->Arg(5000)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+// The parameter list written as a workbook, every draw and its 38 columns.
+static void BM_StatisticsListExported(benchmark::State& state) {
+  test::TestEnv env;
+  const FigHistory& h = historyOf(int(state.range(0)));
+  ParameterListModel model(h);
+  const QString path = env.dataDir() + QStringLiteral("/Print.xlsx");
+  for (auto _ : state) {
+    QString error;
+    if (exportParameterList(model, path, &error) != ExportResult::Written) state.SkipWithError("export failed");
+  }
+}
+BENCHMARK(BM_StatisticsListExported)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);

@@ -66,14 +66,15 @@ QVariant ParameterListModel::headerData(int section, Qt::Orientation orientation
 
 QString parameterListExportPath() { return dataDir() + QStringLiteral("/Print.xlsx"); }
 
-ExportResult exportParameterList(const ParameterListModel& model, const QString& path, QString* error) {
+ExportResult exportParameterList(const ParameterListModel& model, const QString& path, QString* error,
+                                 const ExportProgress& progress) {
   QStringList headers;
   for (const ListColumn& c : parameterListColumns()) headers << c.header;
   return writeWorkbook(path, headers, model.rowCount(),
                        [&model](qsizetype row, double* cells) {
                          for (int c = 0; c < kListColumns; ++c) cells[c] = model.value(int(row), c);
                        },
-                       error);
+                       error, progress);
 }
 
 // ---- Matrices

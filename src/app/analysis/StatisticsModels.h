@@ -44,7 +44,9 @@ class ParameterListModel : public QAbstractTableModel {
 QString parameterListExportPath();
 // Writes the list as it is sorted, headers first, into a workbook at `path` (through a temporary
 // file; the old file stays when the write fails, and `error` names why).
-ExportResult exportParameterList(const ParameterListModel& model, const QString& path, QString* error);
+// `progress` hears of the rows written and can stop the export.
+ExportResult exportParameterList(const ParameterListModel& model, const QString& path, QString* error,
+                                 const ExportProgress& progress = {});
 
 // The pair or triple counts as a grid of N rows and N columns headed by the numbers; the cells
 // below the diagonal hold the counts, the others stay empty.

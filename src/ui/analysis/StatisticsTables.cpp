@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -131,7 +132,15 @@ void FrmJcsarr::exportList() {
   {
     BusyCursor busy;
     removeStaleExportTemporaries(dataDir());
-    result = exportParameterList(*model_, path, &error);
+    QProgressDialog progress(QStringLiteral("正在导出参数列表..."), QStringLiteral("取消"), 0, model_->rowCount(), this);
+    progress.setObjectName(QStringLiteral("exportProgress"));
+    progress.setWindowTitle(QStringLiteral("打印预览"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);  // only an export that takes a while shows it
+    result = exportParameterList(*model_, path, &error, [&progress](qsizetype done, qsizetype) {
+      progress.setValue(int(done));
+      return !progress.wasCanceled();
+    });
   }
   finishListExport(ctx_.prompter(), result, path, error, ctx_.openFile);
 }
