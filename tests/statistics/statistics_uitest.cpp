@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
 #include <QFileInfo>
@@ -330,6 +331,16 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(line->count(), 3);
       QCOMPARE(line->at(0), QPointF(0, 0));
       QCOMPARE(line->at(2), QPointF(2, 120));
+    }));
+    // 241 draws: the issues of draws 1, 21, ... 241 under the places 0, 20, ... 240.
+    Bench longer(runningHistory(241));
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(longer.ctx, &longer.main, "Zgnum"); }, [](Frm3Dtec& w) {
+      QCategoryAxis* issues = nullptr;
+      for (QAbstractAxis* a : w.chart()->axes(Qt::Horizontal)) issues = qobject_cast<QCategoryAxis*>(a);
+      QVERIFY(issues);
+      QCOMPARE(issues->categoriesLabels().size(), 13);
+      QCOMPARE(issues->categoriesLabels().first(), QStringLiteral("2004001"));
+      QCOMPARE(issues->endValue(QStringLiteral("2004241")), 240.0);
     }));
     // No draw: the smallest scale, and the window says why the chart is empty.
     Bench empty{FigHistory{}};
