@@ -80,7 +80,7 @@ void FitPanels::paintEvent(QPaintEvent*) {
     painter.drawLine(end, end + QPoint(-120, -60));
     painter.drawLine(end, end + QPoint(-120, 60));
     painter.drawText(QPoint(end.x() - 120, end.y() + 200), QStringLiteral("X"));
-    painter.drawText(QPoint(top.x() + 100, top.y() + 100), QStringLiteral("Y"));
+    painter.drawText(QPoint(top.x() - 200, top.y() + 150), QStringLiteral("Y"));
   }
   for (const Stroke& s : strokes_) {
     painter.setPen(QPen(s.color, 0));
@@ -142,7 +142,7 @@ FrmNh::FrmNh(const FigHistory& history, QWidget* parent) : QDialog(parent), hist
       QStringLiteral("Label2"),
       QStringLiteral("说明:直线拟合表示的是各组号码排除个别特例号码而表现出的整体趋势,具有很高的参考价值.其中A "
                      "表示拟合直线在纵轴的截距,B表示坐标单位距离,R表示直线度(R值越大,分布点越接近直线,样本标准差越小)"),
-      QRect(8880, 5700, 2950, 2000));
+      QRect(8880, 6000, 2950, 1750));
   for (QLabel* l : {label1, label2}) {
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);

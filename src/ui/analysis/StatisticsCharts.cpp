@@ -77,6 +77,15 @@ Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& column, QWidge
   chart->addSeries(series);
   auto* categories = new QBarCategoryAxis;
   categories->append(distribution_.categories);
+  if (distribution_.categories.size() > 16) {
+    // Many values: upright labels in a smaller type, so that each can still be read.
+    categories->setLabelsAngle(-90);
+    categories->setTruncateLabels(false);
+    QFont small = categories->labelsFont();
+    small.setPointSizeF(7);
+    categories->setLabelsFont(small);
+  }
+  series->setBarWidth(0.8);
   chart->addAxis(categories, Qt::AlignBottom);
   series->attachAxis(categories);
   QValueAxis* counts = countAxis(highest);
