@@ -79,11 +79,14 @@ class SixNumberPrizeCheck : public ::testing::Test {
   const std::vector<std::vector<int>> groups = {
       {3, 7, 12, 21, 30, 1}, {17, 27, 13, 22, 1, 2}, {3, 7, 8, 9, 10, 11}, {30, 21, 12, 1, 2, 4}, {1, 2, 4, 5, 6, 8}};
 
+  filter::CombinationTable t;
   void SetUp() override {
     templates::ensureTemplates();
     db = Database::open(env.dataDir() + "/" + templates::kFilnum);
-    filter::CombinationTable t = filter::CombinationTable::fromTickets(prize::kSixNumberTable, groupsOf(groups));
+    t = filter::CombinationTable::fromTickets(prize::kSixNumberTable, groupsOf(groups));
     t.unslt[2] = t.unslt[4] = 1;
+    t.setReason(2, QStringLiteral("和值"));
+    t.setReason(4, QStringLiteral("和值"));
     filter::writeNewTable(*db, t);
   }
   std::vector<int> stored(const QString& column) {
@@ -129,4 +132,19 @@ TEST_F(SixNumberPrizeCheck, SpecialNumberGameMatchesAsSets) {
   EXPECT_EQ(stored("jiben"), (std::vector<int>{4, 0, 2, 2, 0}));
   EXPECT_EQ(stored("tebie"), (std::vector<int>{1, 1, 0, 1, 1}));
   EXPECT_FALSE(db->columns(prize::kSixNumberTable).contains("jiang", Qt::CaseInsensitive));
+}
+
+// The rows of the open document, just written, are the rows the table gives.
+TEST_F(SixNumberPrizeCheck, RowsInMemoryAreTheStoredRows) {
+  const prize::PrizeRows stored = prize::loadPrizeRows(*db, prize::kSixNumberTable, prize::kSixNumberWidth);
+  const prize::PrizeRows held = prize::prizeRowsFromTable(t);
+  EXPECT_EQ(held.width, 6);
+  EXPECT_EQ(held.stamp, stored.stamp);
+  EXPECT_EQ(held.rowid, stored.rowid);
+  EXPECT_EQ(held.idx, stored.idx);
+  EXPECT_EQ(held.fig, stored.fig);
+  EXPECT_EQ(held.mask, stored.mask);
+  EXPECT_EQ(held.unslt, stored.unslt);
+  for (size_t r = 0; r < stored.size(); ++r) EXPECT_EQ(held.reasonText(r), stored.reasonText(r)) << r;
+  EXPECT_EQ(held.reasons.size(), 2);
 }

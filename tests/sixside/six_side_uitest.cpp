@@ -231,6 +231,18 @@ class SixSideUiTest : public test::MainWindowTest {
     QCOMPARE(leave, QStringLiteral("返回(&E)"));
     // No report: the six-number check has no money to report.
     QVERIFY(QDir(prize::reportFolder(session().strUser())).entryList(QDir::Files).isEmpty());
+
+    // Groups listed anew behind the open document's back are checked as the table holds them.
+    writeGroups({{3, 7, 12, 21, 28, 27}}, {});
+    QStringList again;
+    const auto second = test::whenShown<GAganDj>([&] {
+      auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganfDj"));
+      if (!w) return;
+      again = column(w->findChild<QTableView*>(QStringLiteral("MSFlexGrid1"))->model(), 6);
+      w->reject();
+    });
+    check->trigger();
+    QCOMPARE(again, QStringList{"27"});
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
   }
 

@@ -11,6 +11,7 @@
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "domain/FigHistory.h"
+#include "engine/filter/CombinationTable.h"
 
 namespace velmora::prize {
 
@@ -86,6 +87,37 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width) {
     rows.reason.push_back(reason);
   }
   if (step != SQLITE_DONE) throw SQLite::Exception(db.raw().getHandle(), step);
+  return rows;
+}
+
+PrizeRows prizeRowsFromTable(const filter::CombinationTable& table) {
+  PrizeRows rows;
+  rows.table = table.name();
+  rows.width = table.width();
+  rows.stamp = table.stamp;
+  rows.rowid = table.rowid;
+  rows.idx = table.idx;
+  rows.fig = table.fig;
+  rows.mask = table.mask;
+  rows.unslt = table.unslt;
+  rows.reason.resize(rows.idx.size());
+  // Each reason text once, however many rows share it.
+  QHash<quint32, quint32> byPoolIndex{{0u, 0u}};
+  QHash<QString, quint32> byText{{QString(), 0u}};
+  for (size_t r = 0; r < rows.reason.size(); ++r) {
+    const quint32 pooled = table.fliter[r];
+    auto known = byPoolIndex.constFind(pooled);
+    if (known == byPoolIndex.constEnd()) {
+      const QString text = table.texts.text(pooled);
+      auto same = byText.constFind(text);
+      if (same == byText.constEnd()) {
+        same = byText.insert(text, static_cast<quint32>(rows.reasons.size()));
+        rows.reasons << text;
+      }
+      known = byPoolIndex.insert(pooled, same.value());
+    }
+    rows.reason[r] = known.value();
+  }
   return rows;
 }
 

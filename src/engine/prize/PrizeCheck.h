@@ -11,6 +11,9 @@
 namespace velmora {
 class Database;
 struct FigHistory;
+namespace filter {
+class CombinationTable;
+}
 }  // namespace velmora
 
 namespace velmora::prize {
@@ -43,6 +46,10 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5);
 // The six-number table the six-number listings fill, and its row width.
 inline const QString kSixNumberTable = QStringLiteral("zuhef");
 inline constexpr int kSixNumberWidth = 6;
+
+// The same rows from a combination table held in memory that is what its stored table holds now
+// (a filter document just written), under the table's stamp.
+PrizeRows prizeRowsFromTable(const filter::CombinationTable& table);
 
 // Rows numbered 1..n from a ticket list, with their filtered flags (all bought when `unslt` is
 // shorter). For callers that hold the rows in memory already.

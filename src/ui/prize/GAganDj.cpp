@@ -19,7 +19,9 @@
 #include "app/shell/ProfileOpener.h"
 #include "app/prize/PrizeListModel.h"
 #include "engine/prize/PrizeReport.h"
+#include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
+#include "store/Schemas.h"
 
 namespace velmora {
 
@@ -93,7 +95,8 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
   {
     BusyCursor busy;
     try {
-      prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table, setup.width);
+      prize::PrizeRows rows = setup.rowsInMemory ? prize::prizeRowsFromTable(*setup.rowsInMemory)
+                                                 : prize::loadPrizeRows(setup.db, setup.table, setup.width);
       // Six-number groups win no level: their check counts hits alone.
       prize::PrizeRules rules = setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame)
                                                                       : prize::loadRules(setup.profile, setup.specialGame);
@@ -125,17 +128,27 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   }
   // The check reads the table from the database: what a filter window has not written goes first.
   QString unwritten;
-  if (filter::Workspace* ws = ctx.workspace(); ws && !ws->flush(table, &unwritten)) {
+  filter::Workspace* ws = ctx.workspace();
+  if (ws && !ws->flush(table, &unwritten)) {
     prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖:%1").arg(unwritten), kMessageTitle,
                      MsgIcon::Critical);
     return nullptr;
   }
   Database& db = *s.dbFilnum();
-  const int width = table.compare(prize::kSixNumberTable, Qt::CaseInsensitive) == 0 ? prize::kSixNumberWidth : 5;
-  return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
-                              [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
-                              width},
-              parent);
+  const bool six = table.compare(prize::kSixNumberTable, Qt::CaseInsensitive) == 0;
+  PrizeCheckSetup setup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
+                        [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
+                        six ? prize::kSixNumberWidth : 5};
+  // The six-number groups are many: the rows of their open document, just written, are checked
+  // as they stand, unless another writer has changed the table since.
+  if (const filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
+    try {
+      if (doc->table().stamp == tableStamp(db, table)) setup.rowsInMemory = &doc->table();
+    } catch (const std::exception&) {
+      // the table is read below, where a failure is told
+    }
+  }
+  return open(setup, parent);
 }
 
 GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,

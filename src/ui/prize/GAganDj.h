@@ -22,6 +22,9 @@ struct FigHistory;
 namespace prize {
 class PrizeListModel;
 }
+namespace filter {
+class CombinationTable;
+}
 
 // What a prize check needs: the profile's "filnum.mdb", the profile, its game kind, its history
 // and the combination table to check.
@@ -36,6 +39,9 @@ struct PrizeCheckSetup {
   std::function<bool(const std::exception&)> rebuildIfDamaged = {};
   // Numbers a row: 6 for the six-number groups, which are checked for their hits alone.
   int width = 5;
+  // The table's rows as a filter document holds them, when that is what the table holds now:
+  // checked without reading the table again.
+  const filter::CombinationTable* rowsInMemory = nullptr;
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows
