@@ -183,11 +183,15 @@ class SixSideUiTest : public test::MainWindowTest {
     QMetaObject::invokeMethod(windows, "aboutToShow");
     QVERIFY(!check->isEnabled());
 
-    typeDraw({"03", "07", "12", "21", "28"});
-    QCOMPARE(session().fig().intFigCount, 1);
     writeGroups(kGroups, {2, 4});
     QMetaObject::invokeMethod(windows, "aboutToShow");
     QVERIFY(check->isEnabled());
+    // Without a draw there is nothing to check against: said, and no window.
+    prompts.expectMessage(QStringLiteral("还没有开奖号码"));
+    check->trigger();
+    QVERIFY(prompts.allAnswered());
+    typeDraw({"03", "07", "12", "21", "28"});
+    QCOMPARE(session().fig().intFigCount, 1);
 
     // A filter step not yet written reaches the table before the check reads it: group 2 goes too.
     filter::FilterDocument* doc = session().workspace()->open(prize::kSixNumberTable);
