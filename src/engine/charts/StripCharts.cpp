@@ -45,7 +45,7 @@ StripSpec zone(const char* name, const char* caption, int column, const char* va
 std::vector<StripWindowSpec> buildTable() {
   std::vector<StripWindowSpec> t;
 
-  StripSpec sum = single("Picture1", "最近百次历史号总和(刻度单位为5)", kZnum, "和值", 0, 10, 121);
+  StripSpec sum = single("Picture1", "最近百次历史号总和", kZnum, "和值", 0, 10, 121);
   sum.topRule = StripTop::LargestSum;
   sum.click = StripClick::SumTrend;
   sum.tooltip = S("单击左键将会得到本图带坐标的放大效果");
