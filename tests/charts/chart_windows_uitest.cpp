@@ -15,6 +15,7 @@
 #include "app/history/HistoryStore.h"
 #include "engine/charts/TrendCharts.h"
 #include "engine/history/DrawStats.h"
+#include "history/HistoryFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -63,14 +64,21 @@ bool whileOpen(const QString& name, const std::function<void()>& open, const std
   return ran;
 }
 
-// Steps the running animation to its end; the number of frames it took.
-int runToEnd(ChartWindow& w) {
+// What an animation showed on its way, stepped frame by frame to its end.
+struct AnimationRun {
   int frames = 0;
-  while (w.isAnimating() && frames < 100000) {
+  AnimationFrame lastGrowth;  // the last frame that traced a segment
+  bool blinked = false;
+};
+AnimationRun runToEnd(ChartWindow& w, ChartSurface* chart) {
+  AnimationRun run;
+  while (w.isAnimating() && run.frames < 100000) {
+    if (chart->frame()->phase == AnimationFrame::Phase::Growing) run.lastGrowth = *chart->frame();
+    run.blinked = run.blinked || chart->frame()->phase == AnimationFrame::Phase::Blinking;
     w.stepAnimation();
-    ++frames;
+    ++run.frames;
   }
-  return frames;
+  return run;
 }
 
 bool isPdf(const QString& path) {
@@ -132,16 +140,11 @@ class ChartWindowsTest : public QObject {
       QVERIFY(w.isAnimating());
       QCOMPARE(chart->frame()->phase, AnimationFrame::Phase::Growing);
       QVERIFY(!chart->frame()->labelsVisible);
-      int frames = 0;
-      AnimationFrame lastGrowth;
-      while (w.isAnimating()) {
-        if (chart->frame()->phase == AnimationFrame::Phase::Growing) lastGrowth = *chart->frame();
-        w.stepAnimation();
-        ++frames;
-      }
-      QCOMPARE(lastGrowth.segment, 39);
-      QCOMPARE(lastGrowth.step, 50);
-      QCOMPARE(frames, 200);  // 40 segments x 50 steps, 10 steps a frame; no blinking here
+      const AnimationRun run = runToEnd(w, chart);
+      QCOMPARE(run.lastGrowth.segment, 39);
+      QCOMPARE(run.lastGrowth.step, 50);
+      QVERIFY(!run.blinked);
+      QCOMPARE(run.frames, 200);  // 40 segments x 50 steps, 10 steps a frame; no blinking here
       QCOMPARE(chart->frame()->phase, AnimationFrame::Phase::Done);
       QVERIFY(chart->frame()->labelsVisible);
 
@@ -190,12 +193,7 @@ class ChartWindowsTest : public QObject {
       QTest::mouseClick(w.findChild<QPushButton*>("Command15"), Qt::LeftButton);
       QVERIFY(w.isAnimating());
       QCOMPARE(chart->plot().series[0].name, QStringLiteral("第5位标准差"));
-      bool blinked = false;
-      while (w.isAnimating()) {
-        blinked = blinked || chart->frame()->phase == AnimationFrame::Phase::Blinking;
-        w.stepAnimation();
-      }
-      QVERIFY(blinked);
+      QVERIFY(runToEnd(w, chart).blinked);
       QCOMPARE(chart->frame()->phase, AnimationFrame::Phase::Done);
       // A still chart replaces the animated one at once.
       QTest::mouseClick(w.findChild<QPushButton*>("Command15"), Qt::LeftButton);
@@ -218,12 +216,10 @@ class ChartWindowsTest : public QObject {
       QCOMPARE(chart->plot().series[1].name, QStringLiteral("K线"));
       QTest::mouseClick(chart, Qt::MiddleButton);
       QVERIFY(w.isAnimating());
-      AnimationFrame lastGrowth;
-      while (w.isAnimating()) {
-        if (chart->frame()->phase == AnimationFrame::Phase::Growing) lastGrowth = *chart->frame();
-        w.stepAnimation();
-      }
-      QCOMPARE(lastGrowth.step, 50);  // the last segment reaches the newest point
+      const AnimationRun run = runToEnd(w, chart);
+      QCOMPARE(run.lastGrowth.segment, 39);
+      QCOMPARE(run.lastGrowth.step, 50);  // the last segment reaches the newest point
+      QVERIFY(run.blinked);
       QCOMPARE(chart->frame()->phase, AnimationFrame::Phase::Done);
 
       printsToPdf(w, prompter);
@@ -299,6 +295,20 @@ class ChartWindowsTest : public QObject {
       QTest::mouseClick(w.strip("Picture1"), Qt::LeftButton);
       QVERIFY(sumOpened);
       QVERIFY(w.isVisible());
+    });
+    QVERIFY(opened);
+  }
+
+  void aChartLoadsTheStoredHistoryWhenNothingHasLoadedIt() {
+    HistoryProfile profile(30);
+    QVERIFY(history::appendDraws(profile.s, {{2005001, {1, 2, 3, 4, 5}}, {2005002, {6, 7, 8, 9, 10}}}));
+    profile.s.setFig(FigHistory{});  // the stored history is not in memory
+    AppContext ctx{profile.s, scriptedSeam()};
+    ScriptedPrompter prompter;
+    const bool opened = whileOpen<TrendChartWindow>("frmBigt", [&] { analysis::openSumTrend(ctx, nullptr); },
+                                                    [&](TrendChartWindow& w) {
+      QVERIFY(profile.s.fig().blnFigLoaded);
+      QCOMPARE(w.chart()->plot().series[0].values, (std::vector<QString>{"15", "40"}));
     });
     QVERIFY(opened);
   }
