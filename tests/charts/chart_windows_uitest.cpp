@@ -265,6 +265,11 @@ class ChartWindowsTest : public QObject {
         QCOMPARE(c->plot().issues.size(), size_t(101));
         QCOMPARE(c->plot().issues.front(), 2004020);
         QVERIFY(c->accessibleDescription().contains("第2004120期"));
+        // The pointer over the newest draw, at the right edge, shows its figures.
+        const QRectF area = c->plotRect();
+        const QString newest = c->figuresAt(QPoint(int(area.right()) - 1, int(area.center().y())));
+        QVERIFY2(newest.startsWith("第2004120期\n"), qPrintable(newest));
+        QVERIFY(newest.contains(c->plot().series[0].name + ": " + c->plot().series[0].values.back()));
       }
       printsToPdf(w, prompter);
     });

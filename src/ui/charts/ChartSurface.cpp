@@ -170,7 +170,7 @@ void ChartSurface::contextMenuEvent(QContextMenuEvent* event) {
   else event->accept();
 }
 
-QString ChartSurface::pointText(const QPoint& pos) const {
+QString ChartSurface::figuresAt(const QPoint& pos) const {
   const QRectF area = plotRect();
   if (plot_.issues.empty() || !area.contains(pos)) return {};
   const long i = std::lround((pos.x() - area.left()) / area.width() * plot_.width);
@@ -184,7 +184,7 @@ QString ChartSurface::pointText(const QPoint& pos) const {
 bool ChartSurface::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const QString figures = pointText(help->pos());
+    const QString figures = figuresAt(help->pos());
     const QString text = figures.isEmpty() ? toolTip() : (toolTip().isEmpty() ? figures : toolTip() + "\n" + figures);
     if (text.isEmpty()) QToolTip::hideText();
     else QToolTip::showText(help->globalPos(), text, this);

@@ -32,6 +32,11 @@ class ChartSurface : public QWidget {
   void setContextMenuPassed(bool on) { contextMenuPassed_ = on; }
   void setScaleMargin(int pixels);
 
+  // The figures of the draw under `pos` (widget coordinates), as the tooltip shows them; empty
+  // away from the plotted draws.
+  QString figuresAt(const QPoint& pos) const;
+  QRectF plotRect() const;
+
   QSize sizeHint() const override { return {400, 120}; }
   QSize minimumSizeHint() const override { return {120, 40}; }
 
@@ -46,9 +51,6 @@ class ChartSurface : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  QRectF plotRect() const;
-  QString pointText(const QPoint& pos) const;
-
   charts::ChartPlot plot_;
   std::optional<charts::AnimationFrame> frame_;
   bool blinking_ = false;

@@ -21,7 +21,6 @@
 namespace velmora {
 
 ChartWindow::ChartWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), hasPrinter(printerAvailable), ctx_(ctx) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setSizeGripEnabled(true);
   centreOnParentWhenShown(this);
 

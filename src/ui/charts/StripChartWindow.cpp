@@ -30,6 +30,13 @@ QString legend(const charts::StripSpec& spec) {
   return items.join(QStringLiteral("<br>"));
 }
 
+// What a screen reader calls a strip: its caption when that names a trend, else what it plots.
+QString stripName(const charts::StripSpec& spec) {
+  const QString caption = spec.caption.endsWith(QLatin1Char(':')) ? spec.caption.chopped(1) : spec.caption;
+  if (caption.contains(QStringLiteral("走势"))) return caption;
+  return (spec.series.size() == 1 ? spec.series[0].name : caption) + QStringLiteral("走势");
+}
+
 }  // namespace
 
 StripChartWindow::StripChartWindow(AppContext& ctx, charts::StripWindow which, QWidget* parent)
@@ -46,7 +53,7 @@ StripChartWindow::StripChartWindow(AppContext& ctx, charts::StripWindow which, Q
   for (const charts::StripSpec& s : spec_.strips) {
     auto* chart = new ChartSurface(this);
     chart->setObjectName(QString::fromLatin1(s.objectName));
-    chart->setAccessibleName(s.caption.endsWith(QLatin1Char(':')) ? s.caption.chopped(1) : s.caption + QStringLiteral("走势"));
+    chart->setAccessibleName(stripName(s));
     chart->setScaleMargin(32);
     chart->setPlot(charts::stripPlot(h, s, session().intBitnum()));
     chart->setContextMenuPassed(s.contextMenu);
