@@ -148,8 +148,12 @@ class ChartWindowsTest : public QObject {
       QCOMPARE(chart->frame()->phase, AnimationFrame::Phase::Done);
       QVERIFY(chart->frame()->labelsVisible);
 
-      // The timer runs it while the window answers events; Esc stops it without closing.
-      QTest::keyClick(chart, Qt::Key_Space);
+      // The timer runs it while the window answers events; Esc stops it without closing. An
+      // accessibility tool's press action starts it as a click does.
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(chart);
+      QCOMPARE(reader->role(), QAccessible::Chart);
+      QVERIFY(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+      reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QVERIFY(w.isAnimating());
       QTRY_VERIFY(w.animationTick() >= 3);
       QTest::keyClick(&w, Qt::Key_Escape);
@@ -329,7 +333,13 @@ class ChartWindowsTest : public QObject {
       w.strip("Picture2")->setFocus();
       QTest::keyClick(w.strip("Picture2"), Qt::Key_Return);
       for (const char* other : {"Picture4", "Picture5", "Picture6"}) QTest::mouseClick(w.strip(other), Qt::LeftButton);
-      QCOMPARE(pies, 4);
+      QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w.strip("Picture3"));
+      reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+      QCOMPARE(pies, 5);
+      QVERIFY(!QAccessible::queryAccessibleInterface(w.strip("Picture6"))
+                   ->actionInterface()
+                   ->actionNames()
+                   .contains(QAccessibleActionInterface::pressAction()));
       // The two-series strips name both series in their colours.
       QCOMPARE(w.strip("Picture5")->plot().series.size(), size_t(2));
     });

@@ -1,5 +1,6 @@
 #include "ui/charts/ChartSurface.h"
 
+#include <QAccessibleWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,9 +16,44 @@ namespace {
 
 QColor colour(charts::Rgb rgb) { return QColor::fromRgb(QRgb(0xFF000000u | rgb)); }
 
+// What an accessibility tool sees of a chart area: a chart named by what it shows, described by
+// its figures, whose press action does what a click does where a click does something.
+class ChartSurfaceAccessible final : public QAccessibleWidget {
+ public:
+  explicit ChartSurfaceAccessible(ChartSurface* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+
+  QStringList actionNames() const override {
+    const QStringList own = QAccessibleWidget::actionNames();
+    return chart()->isClickable() ? QStringList{pressAction()} + own : own;
+  }
+
+  void doAction(const QString& action) override {
+    if (action == pressAction() && chart()->isClickable()) emit chart()->clicked();
+    else QAccessibleWidget::doAction(action);
+  }
+
+  QStringList keyBindingsForAction(const QString& action) const override {
+    if (action == pressAction()) return {QStringLiteral("Return"), QStringLiteral("Space")};
+    return QAccessibleWidget::keyBindingsForAction(action);
+  }
+
+ private:
+  ChartSurface* chart() const { return static_cast<ChartSurface*>(widget()); }
+};
+
+QAccessibleInterface* chartSurfaceFactory(const QString&, QObject* object) {
+  if (auto* chart = qobject_cast<ChartSurface*>(object)) return new ChartSurfaceAccessible(chart);
+  return nullptr;
+}
+
 }  // namespace
 
 ChartSurface::ChartSurface(QWidget* parent) : QWidget(parent) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(chartSurfaceFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::TabFocus);
 }

@@ -28,6 +28,7 @@ class ChartSurface : public QWidget {
   const std::optional<charts::AnimationFrame>& frame() const { return frame_; }
 
   void setClickable(bool on);
+  bool isClickable() const { return clickable_; }
   // Whether a context-menu request here reaches the window (its print menu); when not, it is eaten.
   void setContextMenuPassed(bool on) { contextMenuPassed_ = on; }
   void setScaleMargin(int pixels);
