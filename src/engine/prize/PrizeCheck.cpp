@@ -68,7 +68,7 @@ class RowSink {
     rows_.idx.push_back(row.int32(1));
     quint8 numbers[kSixNumberWidth];
     for (int p = 0; p < width; ++p) numbers[p] = static_cast<quint8>(std::clamp(row.int32(2 + p), 0, 255));
-    rows_.fig.insert(rows_.fig.end(), numbers, numbers + width);
+    for (int p = 0; p < width; ++p) rows_.fig.push_back(numbers[p]);
     rows_.mask.push_back(numberMask(numbers, width));
     rows_.unslt.push_back(row.int32(2 + width) != 0 ? 1 : 0);
     quint32 reason = 0;
@@ -161,31 +161,32 @@ void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
 constexpr qint64 kRowsPerRange = 32768;
 constexpr unsigned kMaxRanges = 8;
 
-// Called once a row by the statement of readRange: takes the row.
-void takeRow(sqlite3_context* context, int argc, sqlite3_value** argv) {
+// The step of the aggregate that readRange's statement runs over the rows: takes each row.
+void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
   auto* sink = static_cast<RowSink*>(sqlite3_user_data(context));
   try {
     sink->add(ArgumentRow{argv});
   } catch (const std::exception&) {
-    sqlite3_result_error_nomem(context);
-    return;
+    sqlite3_result_error_nomem(context);  // ends the statement
   }
-  sqlite3_result_int(context, argc);
 }
 
+void rowsTaken(sqlite3_context* context) { sqlite3_result_null(context); }
+
 // Reads the rows whose rowid lies in [from, to] into `part` through a read-only connection of its
-// own to `file`, so that it can run on another thread. The statement hands each row to a function
-// of ours as it scans, which costs less than stepping out to every row. Returns false, with
-// `part` in an unknown state, when the range could not be read.
+// own to `file`, so that it can run on another thread. The statement hands each row to an
+// aggregate of ours as it scans, which costs less than stepping out to every row. Returns false,
+// with `part` in an unknown state, when the range could not be read.
 bool readRange(const QByteArray& file, const QString& quotedTable, qint64 from, qint64 to, PrizeRows& part) {
   sqlite3* handle = nullptr;
   const int opened = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close);
-  if (opened != SQLITE_OK) return false;
-  RowSink sink(part);
-  if (sqlite3_create_function_v2(handle, "take_row", -1, SQLITE_UTF8, &sink, takeRow, nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (opened != SQLITE_OK || sqlite3_exec(handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
     return false;
-  const QByteArray sql = QStringLiteral("SELECT count(take_row(%1)) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
+  RowSink sink(part);
+  if (sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK)
+    return false;
+  const QByteArray sql = QStringLiteral("SELECT take_rows(%1) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
                              .arg(rowColumns(part.width), quotedTable)
                              .toUtf8();
   sqlite3_stmt* raw = nullptr;
@@ -193,7 +194,7 @@ bool readRange(const QByteArray& file, const QString& quotedTable, qint64 from, 
   const StatementPtr statement(raw, sqlite3_finalize);
   sqlite3_bind_int64(raw, 1, from);
   sqlite3_bind_int64(raw, 2, to);
-  return sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int64(raw, 0) == static_cast<qint64>(part.size());
+  return sqlite3_step(raw) == SQLITE_ROW;
 }
 
 // Appends `part` to `rows`, its reason texts mapped onto those of `rows` (`known` indexes them).
