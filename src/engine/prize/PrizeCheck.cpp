@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <sqlite3.h>
 #include <limits>
@@ -156,14 +157,27 @@ void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
   if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
 }
 
-// A large table is read in rowid ranges side by side, each on a read-only connection of its own;
-// a range holds at least this many rows.
-constexpr qint64 kRowsPerRange = 32768;
-constexpr unsigned kMaxRanges = 8;
+// A large table is read in rowid ranges of about this many rows by up to kMaxReaders readers side
+// by side, each on a read-only connection of its own. A reader done with one range takes the next
+// one left, so that a reader the system runs less often reads less.
+constexpr qint64 kRowsPerRange = 16384;
+constexpr unsigned kMaxReaders = 8;
 
-// The step of the aggregate that readRange's statement runs over the rows: takes each row.
+// The ranges of a read: range r holds the rows whose rowid lies in [first[r], last[r]], read into
+// part[r].
+struct RangePlan {
+  QByteArray file;
+  QString quotedTable;
+  std::vector<qint64> first, last;
+  std::vector<PrizeRows> part;
+  std::atomic<unsigned> next{0};
+  std::atomic<bool> failed{false};
+};
+
+// The step of the aggregate that readRanges' statement runs over the rows: takes each row into
+// the range's part.
 void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
-  auto* sink = static_cast<RowSink*>(sqlite3_user_data(context));
+  RowSink* sink = *static_cast<RowSink**>(sqlite3_user_data(context));
   try {
     sink->add(ArgumentRow{argv});
   } catch (const std::exception&) {
@@ -173,28 +187,34 @@ void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
 
 void rowsTaken(sqlite3_context* context) { sqlite3_result_null(context); }
 
-// Reads the rows whose rowid lies in [from, to] into `part` through a read-only connection of its
-// own to `file`, so that it can run on another thread. The statement hands each row to an
-// aggregate of ours as it scans, which costs less than stepping out to every row. Returns false,
-// with `part` in an unknown state, when the range could not be read.
-bool readRange(const QByteArray& file, const QString& quotedTable, qint64 from, qint64 to, PrizeRows& part) {
+// One reader: takes ranges of `plan` until none is left and reads each through a read-only
+// connection of its own to the file. The statement hands each row to an aggregate of ours as it
+// scans, which costs less than stepping out to every row. Marks the plan failed when a range
+// could not be read.
+void readRanges(RangePlan& plan) {
   sqlite3* handle = nullptr;
-  const int opened = sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int opened = sqlite3_open_v2(plan.file.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close);
-  if (opened != SQLITE_OK || sqlite3_exec(handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return false;
-  RowSink sink(part);
-  if (sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK)
-    return false;
-  const QByteArray sql = QStringLiteral("SELECT take_rows(%1) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
-                             .arg(rowColumns(part.width), quotedTable)
-                             .toUtf8();
+  RowSink* sink = nullptr;
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) return false;
+  const QByteArray sql = QStringLiteral("SELECT take_rows(%1) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
+                             .arg(rowColumns(plan.part.front().width), plan.quotedTable)
+                             .toUtf8();
+  if (opened != SQLITE_OK || sqlite3_exec(handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    plan.failed = true;
+    return;
+  }
   const StatementPtr statement(raw, sqlite3_finalize);
-  sqlite3_bind_int64(raw, 1, from);
-  sqlite3_bind_int64(raw, 2, to);
-  return sqlite3_step(raw) == SQLITE_ROW;
+  for (unsigned r; !plan.failed && (r = plan.next++) < plan.part.size();) {
+    RowSink rangeSink(plan.part[r]);
+    sink = &rangeSink;
+    sqlite3_bind_int64(raw, 1, plan.first[r]);
+    sqlite3_bind_int64(raw, 2, plan.last[r]);
+    if (sqlite3_step(raw) != SQLITE_ROW) plan.failed = true;
+    sqlite3_reset(raw);
+  }
 }
 
 // Appends `part` to `rows`, its reason texts mapped onto those of `rows` (`known` indexes them).
@@ -227,36 +247,39 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
   const QByteArray file(fileName);
   const QByteArray table = quotedTable.toUtf8();
   const qint64 count = singleValue(handle, "SELECT count(*) FROM " + table);
-  const auto ranges = static_cast<unsigned>(
-      std::min<qint64>({count / kRowsPerRange, kMaxRanges, std::max(1u, std::thread::hardware_concurrency())}));
-  if (ranges < 2) return false;
+  const qint64 ranges = std::max<qint64>(count / kRowsPerRange, 1);
+  const auto readers =
+      static_cast<unsigned>(std::min<qint64>({ranges, kMaxReaders, std::max(1u, std::thread::hardware_concurrency())}));
+  if (readers < 2) return false;
   const qint64 low = singleValue(handle, "SELECT min(rowid) FROM " + table);
   const qint64 high = singleValue(handle, "SELECT max(rowid) FROM " + table);
+  RangePlan plan;
+  plan.file = file;
+  plan.quotedTable = quotedTable;
   // Equal spans of row ids; with the ids of a listed table, about equal numbers of rows.
   const auto span = static_cast<unsigned __int128>(static_cast<quint64>(high) - static_cast<quint64>(low)) + 1;
-  auto boundary = [&](unsigned r) {  // first rowid of range r
-    return static_cast<qint64>(static_cast<quint64>(low) + static_cast<quint64>(span * r / ranges));
-  };
-  std::vector<PrizeRows> parts(ranges);
-  std::vector<quint8> read(ranges, 0);
+  for (qint64 r = 0; r < ranges; ++r)
+    plan.first.push_back(static_cast<qint64>(static_cast<quint64>(low) + static_cast<quint64>(span * r / ranges)));
+  for (qint64 r = 1; r < ranges; ++r) plan.last.push_back(plan.first[static_cast<size_t>(r)] - 1);
+  plan.last.push_back(high);
+  plan.part.resize(static_cast<size_t>(ranges));
+  for (PrizeRows& part : plan.part) {
+    part.width = rows.width;
+    reserveRows(part, static_cast<size_t>(count / ranges + count / ranges / 4));
+  }
   {
-    std::vector<std::jthread> workers;
-    for (unsigned r = 0; r < ranges; ++r) {
-      PrizeRows& part = parts[r];
-      part.width = rows.width;
-      reserveRows(part, static_cast<size_t>(count / ranges + count / 16));
-      const qint64 from = boundary(r), to = r + 1 == ranges ? high : boundary(r + 1) - 1;
-      if (r == 0) continue;  // read on this thread
+    std::vector<std::jthread> others;
+    for (unsigned r = 1; r < readers; ++r) {
       try {
-        workers.emplace_back([&, r, from, to] { read[r] = readRange(file, quotedTable, from, to, parts[r]); });
+        others.emplace_back([&plan] { readRanges(plan); });
       } catch (const std::system_error&) {
-        // No thread to spare: the table is read the ordinary way.
+        break;  // no thread to spare: the readers there are read every range
       }
     }
-    read[0] = readRange(file, quotedTable, low, boundary(1) - 1, parts[0]);
+    readRanges(plan);
   }
-  for (unsigned r = 0; r < ranges; ++r)
-    if (!read[r]) return false;
+  if (plan.failed) return false;
+  const std::vector<PrizeRows>& parts = plan.part;
   qint64 previous = std::numeric_limits<qint64>::min();
   for (const PrizeRows& part : parts)
     for (const qint32 idx : part.idx) {
