@@ -28,7 +28,7 @@ StepResult FilterController::runCondition(int k, const FilterSettings& settings)
   const ConditionEnv e = env();
   const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    return filter::runCondition(t, k, settings, e);
+    return filter::runCondition(t, conditionSetFor(mode_.width).at(k), settings, e);
   });
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
@@ -39,7 +39,7 @@ StepResult FilterController::runIntegrated(const FilterSettings& settings) {
   const ConditionEnv e = env();
   const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    return filter::runIntegrated(t, settings, e);
+    return filter::runIntegrated(t, conditionSetFor(mode_.width), settings, e);
   });
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
@@ -71,7 +71,9 @@ void FilterController::saveSetting(const FilterSettings& settings) {
                                              defaultSettingName(QDateTime::currentDateTime()));
   if (name.isEmpty()) return;
   try {
-    saveFilterSetting(document_->database(), name, settings);
+    // The six-number window keeps the bounds of its conditions only.
+    if (mode_.width == 5) saveFilterSetting(document_->database(), name, settings);
+    else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width));
   } catch (const std::exception& e) {
     say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
@@ -81,7 +83,9 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
   if (!document_) return std::nullopt;
   FilterSettings s = current;
   try {
-    if (!restoreFilterSetting(document_->database(), key, s)) return std::nullopt;
+    const bool found = mode_.width == 5 ? restoreFilterSetting(document_->database(), key, s)
+                                        : restoreBoundSetting(document_->database(), key, s, conditionSetFor(mode_.width));
+    if (!found) return std::nullopt;
   } catch (const std::exception& e) {
     say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
@@ -161,8 +165,11 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
     return nullptr;
   }
-  // A table that starts empty (the combination template) opens on no rows.
-  return workspace->adopt(CombinationTable::fromTickets(mode.table, TicketList{}));
+  // A table that starts empty (the combination template, the six-number groups before the first
+  // listing) opens on no rows.
+  TicketList none;
+  none.width = mode.width;
+  return workspace->adopt(CombinationTable::fromTickets(mode.table, none));
 }
 
 }  // namespace velmora::filter

@@ -55,8 +55,12 @@ void ListingCommands::list(const ListingRequest& r) {
                       [&] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
+      generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateCombinations),
+                      [&] { return listCombinations(r.numbers, N, 6); });
+      return;
     case ListingRequest::Kind::BankerDrag6:
-      // The six-number listings stay off until their window exists.
+      generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
+                      [&] { return BuildDantuo(r.bankers, r.numbers, N, 6); });
       return;
   }
 }
