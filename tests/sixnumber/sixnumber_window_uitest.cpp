@@ -1,0 +1,146 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <functional>
+
+#include "app/MainWindowTest.h"
+#include "app/Session.h"
+#include "app/selection/SelectionController.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
+#include "ui/filter/FilterButtons.h"
+#include "ui/sixnum/SixNumberWindow.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+// The six-number window in its three modes, each opened by its command in the real main window.
+class SixNumberWindowUiTest : public test::MainWindowTest {
+  Q_OBJECT
+
+  void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
+  void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  Database& filnum() { return *session().dbFilnum(); }
+  int settingRows() {
+    if (!filnum().tableExists("Canshu")) return 0;
+    SQLite::Statement q = filnum().prepare("SELECT COUNT(*) FROM Canshu");
+    q.executeStep();
+    return q.getColumn(0).getInt();
+  }
+  template <class T>
+  static T* in(QWidget& w, const QString& name) {
+    T* c = w.findChild<T*>(name);
+    if (!c) qFatal("control %s not found", qPrintable(name));
+    return c;
+  }
+
+ private slots:
+  void init() { QVERIFY(openMainWindow()); }
+  void cleanup() { closeMainWindow(); }
+
+  void eachModeOpensFromItsCommand_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<std::function<void()>>("command");
+    auto* self = this;
+    QTest::newRow("every six of seven") << "GAganf" << "复选组合情况排列总表（每页至多显示10000注）：" << 7
+                                        << std::function<void()>([self] {
+                                             for (int n : {1, 4, 9, 12, 15, 20, 22}) self->click(n);
+                                             self->openMenu("mnuSl");
+                                             self->get<QAction>("mnu8Lst")->trigger();
+                                           });
+    QTest::newRow("a banker with six drags") << "Gdanaganf" << "胆拖组合情况排列总表（每页至多显示10000注）：" << 6
+                                             << std::function<void()>([self] {
+                                                  for (int n : {2, 5, 9, 13, 17, 21}) self->click(n);
+                                                  SelectionController& c = self->form_->selection();
+                                                  c.numberRightClick(8);
+                                                  c.bankerToggle();
+                                                  c.numberRightClickDone();
+                                                  self->openMenu("mnuSl");
+                                                  self->get<QAction>("mnuDt8lst")->trigger();
+                                                });
+    QTest::newRow("the recall of what is left") << "GAganfMb" << "复选组合情况排列总表（每页至多显示10000注）：" << 2
+                                                << std::function<void()>([self] {
+                                                     TicketList t;
+                                                     t.width = 6;
+                                                     for (const quint8* g : {(const quint8*)"\x01\x02\x03\x04\x05\x06",
+                                                                             (const quint8*)"\x01\x02\x03\x04\x05\x07",
+                                                                             (const quint8*)"\x02\x04\x06\x08\x0a\x0c"})
+                                                       t.append(g);
+                                                     CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+                                                     table.unslt[1] = 1;
+                                                     writeNewTable(self->filnum(), table);
+                                                     self->get<QAction>("mnuCallfd6")->trigger();
+                                                   });
+  }
+
+  // The window shows its mode's groups and amount, passes the accessibility walk, runs a
+  // condition, refuses counts the groups cannot hold, saves nothing on Cancel and leaves its state
+  // in zuhef for the recall.
+  void eachModeOpensFromItsCommand() {
+    QFETCH(QString, mode);
+    QFETCH(QString, title);
+    QFETCH(int, groups);
+    QFETCH(std::function<void()>, command);
+    test::ScriptedPrompter prompts;
+    prompts.expectInput("大小必须在1~6之间", "7")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("大小必须在1~6之间", "")
+        .expectInput("1~9之间", "8")
+        .expectInput("分组每组数目，大小必须在1~6之间", "7")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("分组每组数目", "2.5")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("分组每组数目", "")
+        .expectInput("过滤设置名字", "");
+    const int settingsBefore = settingRows();
+    bool seen = false;
+    int left = -1;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>(mode);
+      if (!w) return;
+      seen = true;
+      QCOMPARE(w->windowTitle(), title);
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      QCOMPARE(grid->model()->rowCount(), groups);
+      QCOMPARE(grid->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("第六位"));
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(groups * 12) + QStringLiteral("圆"));
+      const QStringList faults = test::accessibilityFaults(w);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+      // 首尾差值 kept within 0..10: the amount follows the list, in 元.
+      in<QLineEdit>(*w, "Text20_1")->setText("10");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      left = grid->model()->rowCount();
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(left * 12) + QStringLiteral("元"));
+      QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("首尾差值"));
+
+      QTest::mouseClick(in<StepOption>(*w, "Option25_0"), Qt::LeftButton);
+      QTest::mouseClick(in<StepOption>(*w, "Option30"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), left);
+      QTest::mouseClick(in<QPushButton>(*w, "Command7"), Qt::LeftButton);
+      QTest::mouseClick(in<QPushButton>(*w, "cmdQut"), Qt::LeftButton);
+    });
+    command();
+    QVERIFY(seen);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+    QCOMPARE(settingRows(), settingsBefore);
+    // The state of the groups is in zuhef when the window has closed.
+    const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
+    QCOMPARE(stored.remainingCount(), left);
+  }
+};
+
+QTEST_MAIN(SixNumberWindowUiTest)
+#include "sixnumber_window_uitest.moc"
