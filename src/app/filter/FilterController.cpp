@@ -117,8 +117,11 @@ bool FilterController::askSuperFilter(SuperFilter which) {
   std::optional<SuperFilterParams> asked;
   if (which == SuperFilter::TemplateMatch) asked = params;
   else if (isHistory(which)) asked = askHistoryDraws(ctx_.prompter(), params, which, ctx_.session.fig().intFigCount);
-  else if (isGrouped(which)) asked = askGrouped(ctx_.prompter(), params, which, N);
-  else asked = askNumberGroup(ctx_.prompter(), params, N);
+  // A six-number window asks for at most six numbers and groups of at most six, without bankers.
+  else if (isGrouped(which))
+    asked = askGrouped(ctx_.prompter(), params, which, N,
+                       mode_.width == 5 ? GroupedRules{} : GroupedRules{mode_.width, false});
+  else asked = askNumberGroup(ctx_.prompter(), params, N, mode_.width);
   if (!asked) return false;
   // The answers stay for the next prompt, whatever is done with them.
   superFilterParams() = *asked;

@@ -17,7 +17,6 @@
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterController.h"
-#include "app/filter/FilterPrompts.h"
 #include "app/history/HistoryStore.h"
 #include "store/Paths.h"
 #include "ui/filter/FilterButtons.h"
@@ -292,36 +291,18 @@ void SixNumberWindow::runIntegrated() {
 }
 
 void SixNumberWindow::runSuperFilter(SuperFilter which, StepOption* button) {
-  if (!document_) return;
-  SuperFilterParams& params = document_->superFilterParams(mode_.name);
-  const int N = ctx_.session.intBitnum();
-  std::optional<SuperFilterParams> asked;
-  const SuperFilterDef& def = superFilter(which);
-  if (def.sameNumbers > 0)
-    asked = askHistoryDraws(ctx_.prompter(), params, which, ctx_.session.fig().intFigCount);
-  else if (which == SuperFilter::GroupedKeep || which == SuperFilter::GroupedRestraint)
-    asked = askGrouped(ctx_.prompter(), params, which, N, GroupedRules{mode_.width, false});
-  else
-    asked = askNumberGroup(ctx_.prompter(), params, N, mode_.width);
-  if (!asked) return;
-  params = *asked;
-  const StepResult r = document_->apply([&](CombinationTable& t) {
-    BusyToken wait = ctx_.prompter().busy();
-    return filter::runSuperFilter(t, which, *asked, {&ctx_.session.fig(), nullptr});
-  });
-  if (r.ran) button->markRun();
-  else if (!r.message.isEmpty()) ctx_.prompter().message(r.message, def.caption, MsgIcon::Warning);
+  if (controller_->runSuperFilter(which).ran) button->markRun();
 }
 
 void SixNumberWindow::showPage() {
   if (!document_) return;
-  const std::optional<int> block = pageBlock(page_->text());
-  if (!block || *block < 0) {
-    ctx_.prompter().message(QStringLiteral("请输入页码（1以上的整数）。"), kTitle, MsgIcon::Warning);
+  const std::optional<int> block = model_->pageOf(page_->text());
+  if (!block) {
+    ctx_.prompter().message(QStringLiteral("请输入1~%1之间的页码。").arg(model_->pageCount()), kTitle, MsgIcon::Warning);
     page_->setFocus();
     return;
   }
-  // A page beyond the last lists no group; the amount keeps counting the whole list.
+  // The amount keeps counting the whole list.
   const QString amount = amount_->text();
   model_->showPage(*block);
   amount_->setText(amount);

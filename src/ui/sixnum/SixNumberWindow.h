@@ -78,7 +78,6 @@ class SixNumberWindow : public QDialog {
   std::array<StepOption*, kSixConditionCount> buttons_{};
   std::array<QCheckBox*, kSixConditionCount> ticks_{};
   std::array<std::array<QLineEdit*, 2>, kSixConditionCount> boxes_{};
-  SuperFilterParams closedParams_;
   PrintOutput printOutput_;
 };
 
