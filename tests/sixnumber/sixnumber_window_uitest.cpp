@@ -18,6 +18,7 @@
 #include "support/UiHelpers.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/sixnum/SixNumberWindow.h"
+#include "ui/widgets/NamePicker.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -139,6 +140,100 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     // The state of the groups is in zuhef when the window has closed.
     const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
     QCOMPARE(stored.remainingCount(), left);
+  }
+
+  // The whole-list commands, the page turn and named settings on twelve groups, as the list and
+  // the amount show them.
+  void commandsOnTwelveGroups() {
+    TicketList t;
+    t.width = 6;
+    int made = 0;
+    for (quint8 a = 1; a <= 3 && made < 12; ++a)
+      for (quint8 b = 10; b <= 13 && made < 12; ++b, ++made) {
+        const quint8 g[6] = {a, 5, 7, b, 20, 30};
+        t.append(g);
+      }
+    CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+    writeNewTable(filnum(), table);
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage("请输入1~1之间的页码").expectInput("过滤设置名字", "六码甲");
+    bool seen = false;
+    const auto picker = test::whenShown<NamePicker>([] {
+      if (auto* p = test::topLevel<NamePicker>("frmFind")) p->pickRow(0);
+    });
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      seen = true;
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      auto* amount = in<QLabel>(*w, "Label6");
+      auto press = [&](const char* name) { QTest::mouseClick(in<QPushButton>(*w, name), Qt::LeftButton); };
+      QCOMPARE(amount->text(), QStringLiteral("144圆"));
+      // Right after the opening the last step is "nothing filtered": inverting it empties the list,
+      // and the undo lists every group again.
+      press("Command3");
+      QCOMPARE(grid->model()->rowCount(), 0);
+      QCOMPARE(amount->text(), QStringLiteral("0元"));
+      press("cmdRetn");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      // Two inversions of everything give the list as before; the undo then the inverted list.
+      press("Command2");
+      press("Command2");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      press("cmdRetn");
+      QCOMPARE(grid->model()->rowCount(), 0);
+      press("Command1");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QCOMPARE(amount->text(), QStringLiteral("144元"));
+      // A page beyond the list is refused; page 1 lists the twelve, the amount stays.
+      in<QLineEdit>(*w, "Text1")->setText("2");
+      press("Command111");
+      in<QLineEdit>(*w, "Text1")->setText("1");
+      press("Command111");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QCOMPARE(amount->text(), QStringLiteral("144元"));
+      // A setting keeps the bounds, not those of 第6位.
+      in<QLineEdit>(*w, "Text2_0")->setText("30");
+      in<QLineEdit>(*w, "Text2_1")->setText("90");
+      in<QLineEdit>(*w, "Text17_0")->setText("5");
+      press("Command7");
+      in<QLineEdit>(*w, "Text2_0")->setText("1");
+      in<QLineEdit>(*w, "Text17_0")->setText("7");
+      press("Command6");
+      QCOMPARE(in<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("30"));
+      QCOMPARE(in<QLineEdit>(*w, "Text2_1")->text(), QStringLiteral("90"));
+      QCOMPARE(in<QLineEdit>(*w, "Text17_0")->text(), QStringLiteral("7"));
+      // A letter typed into a bound box is dropped.
+      auto* box = in<QLineEdit>(*w, "Text3_0");
+      box->setText(QString());
+      box->setFocus();
+      QTest::keyClicks(box, "1a.5");
+      QCOMPARE(box->text(), QStringLiteral("1.5"));
+      w->reject();
+    });
+    openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
+    QVERIFY(seen);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // The recall of a profile that never listed six-number groups opens on an empty list.
+  void recallWithoutGroupsOpensEmpty() {
+    test::ScriptedPrompter prompts;
+    filnum().dropTableIfExists("zuhef");
+    bool seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganfMb");
+      if (!w) return;
+      seen = true;
+      QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), 0);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("0圆"));
+      QTest::mouseClick(in<QPushButton>(*w, "Command2"), Qt::LeftButton);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("0元"));
+      w->reject();
+    });
+    get<QAction>("mnuCallfd6")->trigger();
+    QVERIFY(seen);
+    QVERIFY(prompts.allAnswered());
   }
 };
 

@@ -312,6 +312,11 @@ void undoLastStep(CombinationTable& table) {
   }
 }
 
+void restoreUndoCopy(CombinationTable& table) {
+  table.unslt = table.preunslt;
+  std::fill(table.fliter.begin(), table.fliter.end(), 0u);
+}
+
 void resetAll(CombinationTable& table) {
   std::fill(table.unslt.begin(), table.unslt.end(), quint8(0));
   std::fill(table.fliter.begin(), table.fliter.end(), 0u);

@@ -48,6 +48,9 @@ void takeUndoCopy(CombinationTable& table);
 
 // 过滤复位: the rows the last step removed come back with empty reasons.
 void undoLastStep(CombinationTable& table);
+// The six-number window's 过滤复位: the filter state becomes the undo copy itself, so that rows a
+// step brought back (an inversion) go out again too. Six-number rows carry no reasons.
+void restoreUndoCopy(CombinationTable& table);
 // 全部复位: every row comes back with an empty reason; no undo copy.
 void resetAll(CombinationTable& table);
 // 全部组号反选: every row changes side; reasons gain "全部反选-".

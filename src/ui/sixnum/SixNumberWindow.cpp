@@ -146,7 +146,7 @@ QWidget* SixNumberWindow::buildListArea() {
   auto* save = command("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
   auto* printCmd = command("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
   auto* closeCmd = command("cmdQut", QStringLiteral("返回(&E)"), QStringLiteral("返回主页面"), area);
-  connect(undoCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&undoLastStep); });
+  connect(undoCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&restoreUndoCopy); });
   connect(resetCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&resetAll); });
   connect(invertAllCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&invertAll); });
   connect(invertLastCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&invertLast); });
