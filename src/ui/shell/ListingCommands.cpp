@@ -1,6 +1,9 @@
 #include "ui/shell/ListingCommands.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
@@ -65,26 +68,87 @@ void ListingCommands::list(const ListingRequest& r) {
   }
 }
 
+namespace {
+
+// What the listing's worker hands back: the rows written, or why nothing was.
+struct ListingOutcome {
+  std::optional<filter::CombinationTable> table;  // written into its table
+  QString problem;                                // a generator's refusal
+  std::exception_ptr writeFailure;                // the write failed; the table is as it was
+};
+
+// Runs `work` on a thread of its own while the main thread keeps answering (it paints, and after a
+// moment shows that the listing is under way); returns when the work is done.
+ListingOutcome runBesideTheWindow(QWidget* parent, const std::function<ListingOutcome()>& work) {
+  ListingOutcome outcome;
+  QEventLoop loop;
+  QThread* worker = QThread::create([&] {
+    try {
+      outcome = work();
+    } catch (...) {
+      outcome.writeFailure = std::current_exception();
+    }
+  });
+  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+  QProgressDialog progress(QStringLiteral("正在排列组合并存入数据库，请稍候……"), QString(), 0, 0, parent);
+  progress.setObjectName(QStringLiteral("listingProgress"));
+  progress.setWindowTitle(kListingTitle);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setCancelButton(nullptr);
+  progress.setMinimumDuration(400);
+  progress.setValue(0);
+  worker->start();
+  // No input reaches the windows meanwhile: the listing is one transaction that runs to its end.
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  worker->wait();
+  delete worker;
+  return outcome;
+}
+
+}  // namespace
+
 void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
+  Database* db = ctx_.session.dbFilnum();
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
     BusyToken wait = ctx_.prompter().busy();
-    Generated generated = generate();
-    Database* db = ctx_.session.dbFilnum();
-    if (!generated.ok()) {
-      problem = generated.error;
-    } else if (!db) {
-      problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
-    } else {
-      table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
+    // The rows are made and written beside the window, so that a large listing (every six of 30
+    // numbers) does not hold the main thread.
+    ListingOutcome outcome = runBesideTheWindow(parent_, [&]() -> ListingOutcome {
+      ListingOutcome o;
+      Generated generated = generate();
+      if (!generated.ok()) {
+        o.problem = generated.error;
+        return o;
+      }
+      if (!db) {
+        o.problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
+        return o;
+      }
+      o.table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
-        writeListing(*db, *table);
+        // The profile's connection: nothing else uses it meanwhile, as no input is taken.
+        filter::writeNewTable(*db, *o.table);
+      } catch (...) {
+        o.writeFailure = std::current_exception();
+      }
+      return o;
+    });
+    problem = outcome.problem;
+    if (problem.isEmpty() && !db) problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
+    if (problem.isEmpty() && outcome.writeFailure && outcome.table && db) {
+      // A write that failed beside the window is tried once more on the profile's own connection,
+      // which tells a damaged file apart and offers its rebuild.
+      wait.reset();
+      try {
+        writeListing(*db, *outcome.table);
       } catch (const std::exception& e) {
-        table.reset();
+        outcome.table.reset();
         problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, dbErrorMessage(e, *db));
       }
     }
+    if (problem.isEmpty()) table = std::move(outcome.table);
   }
   if (!table) {
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
