@@ -224,6 +224,26 @@ TEST(SixNumberSuperFilters, NumberGroupsAndHistoryMatchAsSets) {
     EXPECT_TRUE(runNumberGroupFilter(u, SuperFilter::Companion, SuperFilterParams::of({3})).ran);
     EXPECT_EQ(listed(u).size(), 4u);
   }
+  {
+    // Grouped: a group is a hit when it holds at least k of the numbers.
+    CombinationTable t = groups(rows);
+    ASSERT_TRUE(runGroupedFilter(t, SuperFilter::GroupedKeep, SuperFilterParams::of({3, 22, 9}, 2)).ran);
+    EXPECT_EQ(listed(t), (std::vector<Group>{{3, 8, 11, 15, 22, 30}, {3, 5, 8, 16, 22, 30}}));
+    CombinationTable u = groups(rows);
+    ASSERT_TRUE(runGroupedFilter(u, SuperFilter::GroupedRestraint, SuperFilterParams::of({3, 22, 9}, 2)).ran);
+    EXPECT_EQ(listed(u), (std::vector<Group>{{1, 3, 8, 15, 19, 30}, {1, 2, 4, 6, 7, 9}}));
+  }
+  {
+    // Numbers shared with two different draws do not add up.
+    FigHistory two;
+    two.intFigCount = 2;
+    two.lngFig = {{}, {2024001, 1, 2, 20, 21, 22}, {2024002, 3, 23, 24, 25, 26}};
+    CombinationTable t = groups({{1, 2, 3, 4, 5, 6}});
+    SuperFilterParams p;
+    p.count = 2;
+    ASSERT_TRUE(runHistoryFilter(t, SuperFilter::SameAsHistory3, p, two).ran);
+    EXPECT_EQ(listed(t).size(), 1u);
+  }
   FigHistory h;
   h.intFigCount = 1;
   h.lngFig.resize(2);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QFile>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +204,15 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       QCOMPARE(in<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("30"));
       QCOMPARE(in<QLineEdit>(*w, "Text2_1")->text(), QStringLiteral("90"));
       QCOMPARE(in<QLineEdit>(*w, "Text17_0")->text(), QStringLiteral("7"));
+      // The list prints six numbers a group, through the five-number window's printing.
+      QStringList opened;
+      w->setPrintOutput({[] { return false; }, [&opened](const QString& p) { return opened << p, true; },
+                         [] { return false; }});
+      press("CmdPrint");
+      QCOMPARE(opened.size(), 1);
+      QFile printed(opened.value(0));
+      QVERIFY(printed.open(QIODevice::ReadOnly));
+      QVERIFY(printed.readAll().contains("<01>01 05 07 10 20 30    <02>01 05 07 11 20 30"));
       // A letter typed into a bound box is dropped.
       auto* box = in<QLineEdit>(*w, "Text3_0");
       box->setText(QString());
