@@ -119,3 +119,17 @@ static void BM_SixHistorySame3Against5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SixHistorySame3Against5000)->Unit(benchmark::kMillisecond);
+
+// The recall's reading of all 593,775 groups with their state from zuhef.
+static void BM_SixRecallReadsAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/filnum.mdb");
+  templates::createFilnumSchema(*db);
+  CombinationTable t = allSixOf30();
+  writeNewTable(*db, t);
+  for (auto _ : state) {
+    CombinationTable back = CombinationTable::load(*db, QStringLiteral("zuhef"));
+    benchmark::DoNotOptimize(back.rowCount());
+  }
+}
+BENCHMARK(BM_SixRecallReadsAllOf30)->Unit(benchmark::kMillisecond);

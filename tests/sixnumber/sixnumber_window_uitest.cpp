@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 
@@ -224,6 +225,30 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
     QVERIFY(seen);
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // All groups of the game's 28 numbers: listed and written while the main thread keeps running
+  // its timers; the window shows the first page and the amount of every group.
+  void aLargeListingLeavesTheMainThreadFree() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 28; ++n) click(n);
+    openMenu("mnuSl");
+    int ticks = 0, ticksWhenShown = -1;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      ticksWhenShown = ticks;
+      QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), 10000);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("4520880圆"));  // 376,740 × 12
+      w->reject();
+    });
+    timer.start();
+    get<QAction>("mnu8Lst")->trigger();
+    QVERIFY2(ticksWhenShown >= 2, qPrintable(QString::number(ticksWhenShown)));
+    QCOMPARE(CombinationTable::load(filnum(), "zuhef").rowCount(), 376740);
   }
 
   // The recall of a profile that never listed six-number groups opens on an empty list.

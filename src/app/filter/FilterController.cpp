@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "app/AppContext.h"
+#include "app/BackgroundWork.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/filter/FilterPrompts.h"
@@ -285,6 +286,20 @@ void FilterController::writeFailed(const QString& error) {
   say(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 
+namespace {
+
+// The document of `table`: the workspace's, or the rows read beside the window (all groups of 30
+// take most of a second) and handed to the workspace. nullptr when there is no such table.
+FilterDocument* readDocument(Workspace& workspace, const QString& table, int poolSize) {
+  if (workspace.document(table) || !CombinationTable::present(workspace.database(), table))
+    return workspace.open(table, poolSize);
+  std::optional<CombinationTable> rows;
+  runBesideTheWindow([&] { rows = CombinationTable::load(workspace.database(), table, poolSize); });
+  return workspace.adopt(std::move(*rows));
+}
+
+}  // namespace
+
 FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table) {
   Workspace* workspace = ctx.workspace();
   if (!workspace) {
@@ -297,7 +312,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
   for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
     BusyToken busy = ctx.prompter().busy();
     try {
-      document = workspace->open(mode.table, ctx.session.intBitnum());
+      document = readDocument(*workspace, mode.table, ctx.session.intBitnum());
       break;
     } catch (const std::exception& e) {
       busy.reset();

@@ -1,15 +1,14 @@
 #include "ui/shell/ListingCommands.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/AppContext.h"
+#include "app/BackgroundWork.h"
 #include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Session.h"
@@ -77,19 +76,10 @@ struct ListingOutcome {
   std::exception_ptr writeFailure;                // the write failed; the table is as it was
 };
 
-// Runs `work` on a thread of its own while the main thread keeps answering (it paints, and after a
-// moment shows that the listing is under way); returns when the work is done.
+// Runs `work` beside the window (BackgroundWork.h); after a moment the player sees that the
+// listing is under way.
 ListingOutcome runBesideTheWindow(QWidget* parent, const std::function<ListingOutcome()>& work) {
   ListingOutcome outcome;
-  QEventLoop loop;
-  QThread* worker = QThread::create([&] {
-    try {
-      outcome = work();
-    } catch (...) {
-      outcome.writeFailure = std::current_exception();
-    }
-  });
-  QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
   QProgressDialog progress(QStringLiteral("正在排列组合并存入数据库，请稍候……"), QString(), 0, 0, parent);
   progress.setObjectName(QStringLiteral("listingProgress"));
   progress.setWindowTitle(kListingTitle);
@@ -97,11 +87,8 @@ ListingOutcome runBesideTheWindow(QWidget* parent, const std::function<ListingOu
   progress.setCancelButton(nullptr);
   progress.setMinimumDuration(400);
   progress.setValue(0);
-  worker->start();
-  // No input reaches the windows meanwhile: the listing is one transaction that runs to its end.
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  worker->wait();
-  delete worker;
+  // The listing is one transaction that runs to its end; a failure is carried in the outcome.
+  velmora::runBesideTheWindow([&] { outcome = work(); });
   return outcome;
 }
 

@@ -276,8 +276,9 @@ void SixNumberWindow::applySettings(const FilterSettings& s) {
 }
 
 void SixNumberWindow::showAmount(const QString& unit) {
-  // Every listed group is six five-number bets: 12 yuan.
-  amount_->setText(QString::number(qint64(model_->rowCount()) * 12) + unit);
+  // Every group left is six five-number bets: 12 yuan; a page shows part of them.
+  const qint64 left = document_ ? document_->table().remainingCount() : 0;
+  amount_->setText(QString::number(left * 12) + unit);
 }
 
 void SixNumberWindow::runCondition(int k) {
@@ -302,10 +303,8 @@ void SixNumberWindow::showPage() {
     page_->setFocus();
     return;
   }
-  // The amount keeps counting the whole list.
-  const QString amount = amount_->text();
+  // The amount keeps counting every group left.
   model_->showPage(*block);
-  amount_->setText(amount);
 }
 
 void SixNumberWindow::restoreSetting() {
