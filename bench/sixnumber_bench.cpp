@@ -133,3 +133,20 @@ static void BM_SixRecallReadsAllOf30(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SixRecallReadsAllOf30)->Unit(benchmark::kMillisecond);
+
+// The state of all 593,775 groups written after a step that changed every row (what a close
+// right after such a step waits for).
+static void BM_SixStateWriteOfAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/filnum.mdb");
+  templates::createFilnumSchema(*db);
+  CombinationTable t = allSixOf30();
+  writeNewTable(*db, t);
+  StoredTable stored(*db, std::move(t));
+  for (auto _ : state) {
+    invertAll(stored.table());
+    stored.changed();
+    if (!stored.flush()) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_SixStateWriteOfAllOf30)->Unit(benchmark::kMillisecond);

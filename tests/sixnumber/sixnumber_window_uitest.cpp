@@ -233,7 +233,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     test::ScriptedPrompter prompts;
     for (int n = 1; n <= 28; ++n) click(n);
     openMenu("mnuSl");
-    int ticks = 0, ticksWhenShown = -1;
+    int ticks = 0, ticksWhenShown = -1, ticksDuringClose = -1, left = -1;
     QTimer timer;
     timer.setInterval(20);
     connect(&timer, &QTimer::timeout, [&] { ++ticks; });
@@ -243,12 +243,21 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       ticksWhenShown = ticks;
       QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), 10000);
       QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("4520880圆"));  // 376,740 × 12
+      // Closing right after a step over every group writes its state beside the window.
+      in<QLineEdit>(*w, "Text20_1")->setText("20");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      const int ticksBeforeClose = ticks;
       w->reject();
+      ticksDuringClose = ticks - ticksBeforeClose;
+      left = in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount();
     });
     timer.start();
     get<QAction>("mnu8Lst")->trigger();
     QVERIFY2(ticksWhenShown >= 2, qPrintable(QString::number(ticksWhenShown)));
-    QCOMPARE(CombinationTable::load(filnum(), "zuhef").rowCount(), 376740);
+    QVERIFY2(ticksDuringClose >= 2, qPrintable(QString::number(ticksDuringClose)));
+    const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
+    QCOMPARE(stored.rowCount(), 376740);
+    QCOMPARE(stored.remainingCount(), left);
   }
 
   // The recall of a profile that never listed six-number groups opens on an empty list.

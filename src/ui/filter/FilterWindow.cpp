@@ -33,6 +33,7 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
+#include "ui/filter/WriteWait.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
 #include "app/filter/FilterDocument.h"
@@ -478,8 +479,9 @@ void FilterWindow::tableWriteFailed(const QString& error) { controller_->writeFa
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 
 void FilterWindow::done(int result) {
-  // A write that fails asks first; the window stays when the player says so.
-  if (!controller_->mayClose()) return;
+  // What is unwritten is written beside the window first; a write that fails asks; the window
+  // stays when the player says so.
+  if (!letWriteFinish(document_, this) || !controller_->mayClose()) return;
   QDialog::done(result);
 }
 

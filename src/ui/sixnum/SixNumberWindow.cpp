@@ -20,6 +20,7 @@
 #include "app/history/HistoryStore.h"
 #include "store/Paths.h"
 #include "ui/filter/FilterButtons.h"
+#include "ui/filter/WriteWait.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/NamePicker.h"
 
@@ -327,8 +328,9 @@ void SixNumberWindow::printList() {
 }
 
 void SixNumberWindow::done(int result) {
-  // A write that fails asks first; the window stays when the player says so.
-  if (!controller_->mayClose()) return;
+  // What is unwritten is written beside the window first; a write that fails asks; the window
+  // stays when the player says so.
+  if (!letWriteFinish(document_, this) || !controller_->mayClose()) return;
   QDialog::done(result);
 }
 
