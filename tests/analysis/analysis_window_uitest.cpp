@@ -1,0 +1,4 @@
+#include <QtTest>
+class AnalysisWindowUiTest : public QObject { Q_OBJECT };
+QTEST_MAIN(AnalysisWindowUiTest)
+#include "analysis_window_uitest.moc"
