@@ -66,7 +66,10 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   centreOnParentWhenShown(this);
 }
 
-FrmGs::~FrmGs() = default;
+FrmGs::~FrmGs() {
+  // The grid reads the sheet until it goes: it goes first.
+  delete grid_;
+}
 
 void FrmGs::markPicks() { model_->rowChanged(sheet_->pickRow()); }
 

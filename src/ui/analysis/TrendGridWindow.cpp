@@ -58,7 +58,10 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   centreOnParentWhenShown(this);
 }
 
-TrendGridWindow::~TrendGridWindow() = default;
+TrendGridWindow::~TrendGridWindow() {
+  // The grid reads the sheet until it goes: it goes first.
+  delete grid_;
+}
 
 void TrendGridWindow::mnuPrint_Click() {
   const BusyCursor busy;

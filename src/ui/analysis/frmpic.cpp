@@ -124,7 +124,10 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   resize(980, 700);
 }
 
-frmpic::~frmpic() = default;
+frmpic::~frmpic() {
+  // The grid reads the sheet until it goes: it goes first.
+  delete grid_;
+}
 
 void frmpic::buildPanel(QWidget* host) {
   auto* grid = new QGridLayout(host);
