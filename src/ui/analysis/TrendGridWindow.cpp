@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -65,7 +66,17 @@ TrendGridWindow::~TrendGridWindow() {
 
 void TrendGridWindow::mnuPrint_Click() {
   const BusyCursor busy;
-  exportGridCommand(ctx_, *sheet_);
+  // A grid of many draws takes a while: it shows its progress and can be stopped, leaving any
+  // earlier workbook as it was.
+  QProgressDialog progress(QStringLiteral("正在导出表格..."), QStringLiteral("取消"), 0, sheet_->rows(), this);
+  progress.setObjectName(QStringLiteral("exportProgress"));
+  progress.setWindowTitle(windowTitle());
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(1000);
+  exportGridCommand(ctx_, *sheet_, [&progress](qsizetype done, qsizetype) {
+    progress.setValue(int(done));
+    return !progress.wasCanceled();
+  });
 }
 
 }  // namespace velmora::analysis
