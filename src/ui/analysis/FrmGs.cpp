@@ -44,7 +44,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   model_ = new GridSheetModel(*sheet_, grid_);
   model_->setPlainColours(QColor(192, 255, 192), QColor(0, 0, 255));
   grid_->setModel(model_);
-  setColumnTwips(grid_, 0, 1100);
+  setColumnTwips(grid_, 0, 1300);
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
@@ -62,7 +62,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   // The repeated rows, their sums and the pick row in view.
   grid_->scrollToBottom();
   grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
-  resize(900, 640);
+  resize(std::min(fittingWidth(grid_) + 24, 1000), 640);
   centreOnParentWhenShown(this);
 }
 

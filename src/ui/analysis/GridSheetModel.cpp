@@ -1,6 +1,7 @@
 #include "ui/analysis/GridSheetModel.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include "engine/analysis/GridSheet.h"
@@ -26,6 +27,11 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
       return sheet_.text(r, c);
+    case Qt::ToolTipRole: {
+      // A label too long for its narrow column reads whole in its tip.
+      const QString text = sheet_.text(r, c);
+      return text.size() > 4 ? QVariant(text) : QVariant();
+    }
     case Qt::TextAlignmentRole:
       return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
@@ -77,12 +83,19 @@ QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QStr
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
   view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->horizontalHeader()->setHighlightSections(false);
+  view->horizontalHeader()->setMinimumSectionSize(4);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setSelectionBehavior(QAbstractItemView::SelectItems);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setWordWrap(false);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
   return view;
+}
+
+int fittingWidth(const QTableView* view) {
+  int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < view->model()->columnCount(); ++c) width += view->columnWidth(c);
+  return width;
 }
 
 void setColumnTwips(QTableView* view, int column, int twips) {

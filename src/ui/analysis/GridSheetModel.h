@@ -43,5 +43,7 @@ class GridSheetModel : public QAbstractTableModel {
 // measuring its rows), column widths given in twips, the header rows stay in view.
 QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QString& accessibleName);
 void setColumnTwips(QTableView* view, int column, int twips);
+// The width that shows every column of `view` without scrolling sideways.
+int fittingWidth(const QTableView* view);
 
 }  // namespace velmora::analysis

@@ -55,7 +55,7 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
 
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
-  resize(820, 600);
+  resize(std::min(fittingWidth(grid_) + 24, 1000), 600);
   centreOnParentWhenShown(this);
 }
 

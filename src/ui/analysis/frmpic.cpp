@@ -1,6 +1,7 @@
 #include "ui/analysis/frmpic.h"
 
 #include <QContextMenuEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,10 +27,11 @@ namespace velmora {
 
 namespace analysis {
 
-// The share bar of one number: blue from the left, empty up to 4 %, full from 7 %.
-class ShareBar : public QWidget {
+// The share of one number: its value, over a blue bar from the left that is empty up to 4 % and
+// full from 7 %. The text is black beside the bar and white on it, so it stays readable.
+class ShareBar : public QLabel {
  public:
-  explicit ShareBar(QWidget* parent) : QWidget(parent) { setMinimumSize(60, 14); }
+  explicit ShareBar(QWidget* parent) : QLabel(parent) { setMinimumSize(60, 14); }
   void setFill(double fill) {
     fill_ = fill;
     update();
@@ -40,9 +42,19 @@ class ShareBar : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
-    if (fill_ > 0) p.fillRect(QRectF(0, 0, width() * fill_, height()), QColor(0, 0, 255));
+    const QRectF bar(0, 0, width() * fill_, height());
+    if (fill_ > 0) p.fillRect(bar, QColor(0, 0, 255));
     p.setPen(palette().mid().color());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect textArea = rect().adjusted(3, 0, -3, 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width());
+    QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText);
+    p.setPen(ink);
+    p.setClipRect(QRectF(bar.right(), 0, width(), height()));
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    p.setPen(Qt::white);
+    p.setClipRect(bar);
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
   }
 
  private:
@@ -99,8 +111,9 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
   model_ = new GridSheetModel(*sheet_, grid_);
   grid_->setModel(model_);
-  for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 560);
-  setColumnTwips(grid_, 0, 1500);
+  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen.
+  for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
+  setColumnTwips(grid_, 0, 1200);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
   layout->addWidget(grid_, 1);
@@ -139,31 +152,28 @@ void frmpic::buildPanel(QWidget* host) {
     const int row = n <= 24 ? (n - 1) % 8 : n - 25;
     auto* caption = new QLabel(QStringLiteral("%1概率:").arg(n, 2, 10, QLatin1Char('0')), host);
     caption->setObjectName(QStringLiteral("Label4_%1").arg(n));
-    auto* bar = new ShareBar(host);
+    // The bar box holds the value, which paints the bar behind its text.
+    auto* bar = new QFrame(host);
     bar->setObjectName(QStringLiteral("Picture2_%1").arg(n));
-    bar->setAccessibleName(QStringLiteral("%1号概率条").arg(n));
-    auto* value = new QLabel(bar);
+    auto* value = new ShareBar(bar);
     value->setObjectName(QStringLiteral("Label6_%1").arg(n));
     value->setAccessibleName(QStringLiteral("%1号概率").arg(n));
     value->setToolTip(kPickTip);
-    value->setAttribute(Qt::WA_TranslucentBackground);
     auto* inner = new QVBoxLayout(bar);
-    inner->setContentsMargins(3, 0, 3, 0);
+    inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(value);
     const bool active = n <= h.poolSize;
     value->setEnabled(active);
     if (active) {
       value->setText(SelectionController::shareText(h.share[n]));
-      bar->setFill(shareBarFill(h.share[n]));
+      value->setFill(shareBarFill(h.share[n]));
     }
     value->installEventFilter(this);
-    bar->installEventFilter(this);
     grid->addWidget(caption, row, group * 2);
     grid->addWidget(bar, row, group * 2 + 1);
     grid->setColumnStretch(group * 2 + 1, 1);
     Label4_[n] = caption;
     Label6_[n] = value;
-    Picture2_[n] = bar;
   }
 }
 
@@ -322,7 +332,7 @@ int frmpic::pickColumnAt(const QModelIndex& index) const {
 bool frmpic::eventFilter(QObject* watched, QEvent* event) {
   // The share values and bars pick their number.
   for (int n = 1; n <= 30; ++n) {
-    if (watched != Label6_[n] && watched != Picture2_[n]) continue;
+    if (watched != Label6_[n]) continue;
     if (event->type() == QEvent::MouseButtonRelease && Label6_[n]->isEnabled()) {
       pickNumber(n, static_cast<QMouseEvent*>(event)->button());
       return true;

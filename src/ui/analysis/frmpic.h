@@ -19,7 +19,6 @@ class SelectionController;
 
 namespace analysis {
 class GridSheetModel;
-class ShareBar;
 
 // The windows the analysis window's menus open, each modal over it. The program uses the real
 // ones; a test hands its own to see which is reached with what.
@@ -95,7 +94,6 @@ class frmpic : public QMainWindow {
   QMenu* mnuDt_ = nullptr;
   std::array<QLabel*, 31> Label4_{};
   std::array<QLabel*, 31> Label6_{};
-  std::array<analysis::ShareBar*, 31> Picture2_{};
 };
 
 namespace analysis {
