@@ -80,13 +80,21 @@ ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterS
   return sheet;
 }
 
-QString exportFileName(const QString& table) {
+std::optional<QString> exportFileName(const QString& table) {
   for (const filter::FilterMode& mode : filter::filterModes())
-    if (mode.table == table) return mode.exportFile;
-  return table + QStringLiteral(".xlsx");
+    if (mode.table == table && !mode.exportFile.isEmpty()) return mode.exportFile;
+  return std::nullopt;
 }
 
-QString exportPath(const QString& table) { return QDir(dataDir()).filePath(exportFileName(table)); }
+std::optional<QString> exportPath(const QString& table) {
+  const std::optional<QString> file = exportFileName(table);
+  if (!file) return std::nullopt;
+  return QDir(dataDir()).filePath(*file);
+}
+
+QString noExportFileText(const QString& table) {
+  return QStringLiteral("组合表“%1”没有对应的导出文件，没有导出。").arg(table);
+}
 
 namespace {
 

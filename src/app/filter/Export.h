@@ -38,10 +38,12 @@ struct ExportSheet {
 ExportSheet exportSheet(const filter::CombinationTable& table, const filter::FilterSettings& settings,
                         const filter::ConditionEnv& env);
 
-// "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
-QString exportFileName(const QString& table);
-// That file in the data folder.
-QString exportPath(const QString& table);
+// The workbook the modes that list `table` export to, as their mode rows name it ("Zuhe.xlsx" for
+// zuhe, "zuheRead.xlsx" for zuheRead ...); exportPath() puts it in the data folder. A table no mode
+// lists has no workbook: nullopt, and the caller tells noExportFileText(table).
+std::optional<QString> exportFileName(const QString& table);
+std::optional<QString> exportPath(const QString& table);
+QString noExportFileText(const QString& table);
 
 // Fills the cells of one row (as many as there are headers).
 using RowCells = std::function<void(qsizetype row, double* cells)>;
