@@ -175,6 +175,40 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
   }
 
+  // The same clicks on the main window's number buttons and on the analysis window leave the main
+  // window in the same state: lists, counts, ticket text, buttons and the start.
+  void picksMatchTheMainWindowsOwnClicks() {
+    seed();
+    openAnalysis();
+    // Positive: a left click; negative: a right click and the banker item.
+    const QList<int> clicks = {3, 8, 1, -8, 12, 5, 9, 14, -1, 8, -3, -3, 20};
+    auto state = [&] {
+      QStringList out = {text("Label100"), text("Label5"), text("Label8"), text("Label19"),
+                         form_->statusBar()->findChild<QLabel*>("StatusBar1_Panel3")->text()};
+      for (const char* name : {"ComSta", "Command42"}) out << QString::number(get<QPushButton>(name)->isEnabled());
+      out << QString::number(form_->action("meuSta")->isEnabled());
+      for (int n = 1; n <= 22; ++n) out << QString::number(get<QPushButton>(QStringLiteral("Command1_%1").arg(n))->isChecked());
+      return out;
+    };
+    auto run = [&](const std::function<void(int, Qt::MouseButton)>& click) {
+      QStringList steps;
+      for (int c : clicks) {
+        if (c > 0)
+          click(c, Qt::LeftButton);
+        else
+          bankerFromPopup([&] { click(-c, Qt::RightButton); });
+        steps << state().join('|');
+      }
+      return steps;
+    };
+    const QStringList onMain = run([&](int n, Qt::MouseButton button) {
+      QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), button);
+    });
+    form_->selection().clearSelection();
+    const QStringList onAnalysis = run([&](int n, Qt::MouseButton button) { pick(n, button); });
+    QCOMPARE(onAnalysis, onMain);
+  }
+
   // Making chosen numbers bankers re-evaluates the start: five bankers leave nothing to start.
   void bankerToggleReevaluatesTheStart() {
     seed();
