@@ -190,8 +190,7 @@ void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSetting
 // The rows `rows` picks change side, their reasons gaining `prefix`.
 template <typename Pred>
 void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
-  // Six-number groups carry no reasons.
-  const bool reasons = t.width() == 5;
+  const bool reasons = t.keepsReasons();
   const quint32 prefixText = reasons ? t.texts.intern(prefix) : 0;
   std::unordered_map<quint32, quint32> cache;
   for (size_t i = 0; i < t.unslt.size(); ++i) {

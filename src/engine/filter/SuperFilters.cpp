@@ -90,9 +90,8 @@ void mark(CombinationTable& t, size_t r, quint32 reason) {
   t.fliter[r] = reason;
 }
 
-// Six-number groups carry no reasons.
 quint32 reasonText(CombinationTable& t, const QString& text) {
-  return t.width() == 5 ? t.texts.intern(clippedReason(text)) : 0;
+  return t.keepsReasons() ? t.texts.intern(clippedReason(text)) : 0;
 }
 
 // ---- the history filters: for each k-subset of the searched draws, the newest draw holding it ----
