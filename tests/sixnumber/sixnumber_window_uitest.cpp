@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -225,6 +226,47 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
     QVERIFY(seen);
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // After an integrated run under "保留" and "逻辑或", a condition pressed alone keeps what lies
+  // inside its bounds, as "保留" shows; the undo takes the whole run back at once.
+  void theKeepChoiceShownIsTheOneAStepUses() {
+    TicketList t;
+    t.width = 6;
+    for (quint8 a = 1; a <= 3; ++a)
+      for (quint8 b = 10; b <= 13; ++b) {
+        const quint8 g[6] = {a, 5, 7, b, 20, 30};
+        t.append(g);
+      }
+    CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+    writeNewTable(filnum(), table);
+    test::ScriptedPrompter prompts;
+    bool seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      seen = true;
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      // Spans are 29, 28 and 27 (first number 1, 2, 3): 27..27 holds four groups.
+      in<QRadioButton>(*w, "Option37_1")->setChecked(true);
+      in<QCheckBox>(*w, "Check1_15")->setChecked(true);
+      in<QLineEdit>(*w, "Text20_0")->setText("27");
+      in<QLineEdit>(*w, "Text20_1")->setText("27");
+      QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 4);
+      QCOMPARE(grid->model()->columnCount(), 7);
+      QTest::mouseClick(in<QPushButton>(*w, "cmdRetn"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
+      in<QLineEdit>(*w, "Text20_0")->setText("28");
+      in<QLineEdit>(*w, "Text20_1")->setText("29");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 0);
+      w->reject();
+    });
+    openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
+    QVERIFY(seen);
+    QVERIFY(prompts.allAnswered());
   }
 
   // All groups of the game's 28 numbers: listed and written while the main thread keeps running
