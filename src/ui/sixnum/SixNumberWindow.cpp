@@ -30,30 +30,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("组合过滤");
 
-QPushButton* command(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
-
-QRadioButton* option(const char* name, const QString& caption, QWidget* parent) {
-  auto* r = new QRadioButton(caption, parent);
-  r->setObjectName(QLatin1String(name));
-  return r;
-}
-
-QGroupBox* pair(const QString& caption, QRadioButton* first, QRadioButton* second, QWidget* parent) {
-  auto* g = new QGroupBox(caption, parent);
-  first->setParent(g);
-  second->setParent(g);
-  auto* l = new QHBoxLayout(g);
-  l->addWidget(first);
-  l->addWidget(second);
-  return g;
-}
-
 // The super filters of the six-number window, in the order of its frame (no template filter).
 constexpr std::array<SuperFilter, 8> kSuperFilters = {
     SuperFilter::Restraint,      SuperFilter::Companion,      SuperFilter::KeepNumbers,
@@ -111,42 +87,29 @@ SixNumberWindow::~SixNumberWindow() = default;
 QWidget* SixNumberWindow::buildListArea() {
   auto* area = new QWidget(this);
   grid_ = new QTableView(area);
-  grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
-  grid_->setAccessibleName(QStringLiteral("六码组合列表"));
+  setUpCombinationGrid(grid_, QStringLiteral("六码组合列表"));
   grid_->setModel(model_);
-  grid_->verticalHeader()->hide();
-  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-  grid_->horizontalHeader()->setDefaultSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setTabKeyNavigation(false);
 
   auto* amountCaption = new QLabel(QStringLiteral("所需金额:"), area);
   amountCaption->setObjectName(QStringLiteral("Label5"));
   amount_ = new QLabel(area);
   amount_->setObjectName(QStringLiteral("Label6"));
   amount_->setAccessibleName(QStringLiteral("所需金额"));
-  page_ = new QLineEdit(QStringLiteral("1"), area);
-  page_->setObjectName(QStringLiteral("Text1"));
-  page_->setAccessibleName(QStringLiteral("页码"));
-  page_->setMaximumWidth(page_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
-  filterKeys(page_, pageBoxAcceptsKey);
+  page_ = pageBox(area);
   auto* pageLabel = new QLabel(QStringLiteral("页"), area);
   pageLabel->setObjectName(QStringLiteral("Label2"));
-  auto* pageCmd = command("Command111", QStringLiteral("翻页(&U)"), QString(), area);
+  auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), QString(), area);
   connect(pageCmd, &QPushButton::clicked, this, &SixNumberWindow::showPage);
   connect(page_, &QLineEdit::returnPressed, this, &SixNumberWindow::showPage);
 
-  auto* undoCmd = command("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
-  auto* resetCmd = command("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* invertAllCmd = command("Command2", QStringLiteral("全部反选(&l)"), QStringLiteral("反选所有被滤掉的组合"), area);
-  auto* invertLastCmd = command("Command3", QStringLiteral("上次反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
-  auto* restore = command("Command6", QStringLiteral("调用过滤设置(&C)"), QString(), area);
-  auto* save = command("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
-  auto* printCmd = command("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
-  auto* closeCmd = command("cmdQut", QStringLiteral("返回(&E)"), QStringLiteral("返回主页面"), area);
+  auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
+  auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
+  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部反选(&l)"), QStringLiteral("反选所有被滤掉的组合"), area);
+  auto* invertLastCmd = commandButton("Command3", QStringLiteral("上次反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
+  auto* restore = commandButton("Command6", QStringLiteral("调用过滤设置(&C)"), QString(), area);
+  auto* save = commandButton("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
+  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
+  auto* closeCmd = commandButton("cmdQut", QStringLiteral("返回(&E)"), QStringLiteral("返回主页面"), area);
   connect(undoCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&restoreUndoCopy); });
   connect(resetCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&resetAll); });
   connect(invertAllCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&invertAll); });
@@ -195,15 +158,15 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
   connect(integrated_, &StepOption::run, this, &SixNumberWindow::runIntegrated);
   sl->addWidget(integrated_);
 
-  andLogic_ = option("Option37_0", QStringLiteral("逻辑和"), column);
-  orLogic_ = option("Option37_1", QStringLiteral("逻辑或"), column);
+  andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), column);
+  orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), column);
   andLogic_->setChecked(true);
-  keep_ = option("Option1_0", QStringLiteral("保留"), column);
-  exclude_ = option("Option1_1", QStringLiteral("排除"), column);
+  keep_ = optionButton("Option1_0", QStringLiteral("保留"), column);
+  exclude_ = optionButton("Option1_1", QStringLiteral("排除"), column);
   keep_->setChecked(true);
-  auto* logic = pair(QStringLiteral("多参数整合过滤选择"), andLogic_, orLogic_, column);
+  auto* logic = optionPair(QStringLiteral("多参数整合过滤选择"), andLogic_, orLogic_, column);
   logic->setObjectName(QStringLiteral("Frame6"));
-  auto* choice = pair(QStringLiteral("参数过滤选项设置"), keep_, exclude_, column);
+  auto* choice = optionPair(QStringLiteral("参数过滤选项设置"), keep_, exclude_, column);
 
   auto* l = new QVBoxLayout(column);
   l->setContentsMargins(0, 0, 0, 0);
