@@ -112,15 +112,16 @@ qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx) {
 qint32 acComplexity(const RowView& row, const ValueContext& ctx) {
   std::array<int, kPositions> v{};
   const int r = tickedNumbers(row, ctx, v);
-  // At most fifteen differences: a linear look-up beats any set here.
-  std::array<int, 15> seen{};
-  int distinct = 0;
+  // The differences lie within ±63 (numbers up to 32, also for rows kept in a text's order): one
+  // bit each, the distinct ones counted at the end.
+  quint64 below = 0, above = 0;
   for (int j = 1; j < r; ++j)
     for (int i = 0; i < j; ++i) {
       const int d = v[static_cast<size_t>(j)] - v[static_cast<size_t>(i)];
-      if (std::find(seen.begin(), seen.begin() + distinct, d) == seen.begin() + distinct)
-        seen[static_cast<size_t>(distinct++)] = d;
+      if (d >= 0) above |= quint64(1) << (d & 63);
+      else below |= quint64(1) << ((-d) & 63);
     }
+  const int distinct = std::popcount(above) + std::popcount(below);
   return distinct - (r - 1);
 }
 
