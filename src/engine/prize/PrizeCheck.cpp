@@ -273,7 +273,7 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
       try {
         others.emplace_back([&plan] { readRanges(plan); });
       } catch (const std::system_error&) {
-        break;  // no thread to spare: the readers there are read every range
+        break;  // no thread to spare: the readers already started take every range
       }
     }
     readRanges(plan);
