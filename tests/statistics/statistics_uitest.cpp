@@ -327,7 +327,16 @@ class StatisticsWindowsTest : public QObject {
       QVERIFY(values);
       QCOMPARE(values->max(), 120.0);
       QCOMPARE(values->tickCount(), 31);
-      auto* line = qobject_cast<QLineSeries*>(w.chart()->series().value(0));
+      QLineSeries* line = nullptr;
+      int green = 0, white = 0;
+      for (QAbstractSeries* s : w.chart()->series())
+        if (auto* l = qobject_cast<QLineSeries*>(s); l && s->objectName() == QLatin1String("trendLine")) line = l;
+        else if (l) ++(l->pen().color() == QColor(0, 255, 0) ? green : white);
+      QVERIFY(line);
+      // Scale 120: green every 4 from the top edge (31), white every 4 from 2 below it (30), and
+      // the 24 white and 24 green draw lines.
+      QCOMPARE(green, 31 + 24);
+      QCOMPARE(white, 30 + 24);
       QCOMPARE(line->count(), 3);
       QCOMPARE(line->at(0), QPointF(0, 0));
       QCOMPARE(line->at(2), QPointF(2, 120));
