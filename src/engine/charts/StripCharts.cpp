@@ -84,6 +84,7 @@ std::vector<StripWindowSpec> buildTable() {
                 pair("Picture5", "奇偶个数", kJnum, "奇数个数", kOnum, "偶数个数"),
                 pair("Picture4", "大小个数", kLtlnum, "小数个数", kMornum, "大数个数"),
                 pair("Picture6", "个位大小个数", kSmlnum, "个位小数个数", kBignum, "个位大数个数")}});
+  t.back().uprightCaptions = false;  // the zone names read across, like the legends below them
 
   StripSpec omissions = single("Picture1", "遗漏之和", kZynum, "遗漏之和", 80, 10, 175);
   omissions.midMarks = {40};

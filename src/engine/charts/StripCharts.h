@@ -51,6 +51,7 @@ struct StripWindowSpec {
   QString caption;
   bool captionsAbove = false;  // captions above the strips instead of beside them
   std::vector<StripSpec> strips;
+  bool uprightCaptions = true;  // captions beside the strips stand one character a line
 };
 
 const StripWindowSpec& stripWindow(StripWindow which);
