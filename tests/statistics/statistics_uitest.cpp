@@ -1,3 +1,5 @@
+#include <QHeaderView>
+#include <QAbstractButton>
 #include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
@@ -227,6 +229,12 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(m->rowCount(), 10);
       QCOMPARE(m->columnCount(), 10);
       QCOMPARE(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("10"));
+      // The corner cell names the grid, and the row headings leave room for it.
+      auto* corner = w.grid()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+      QVERIFY(corner);
+      QCOMPARE(corner->text(), QStringLiteral("相关参数"));
+      QVERIFY(w.grid()->verticalHeader()->width() >=
+              w.grid()->verticalHeader()->fontMetrics().horizontalAdvance(corner->text()));
       QStringList below;
       for (int i = 1; i <= 10; ++i)
         for (int j = 1; j < i; ++j)
@@ -327,6 +335,7 @@ class StatisticsWindowsTest : public QObject {
       QVERIFY(values);
       QCOMPARE(values->max(), 120.0);
       QCOMPARE(values->tickCount(), 31);
+      QVERIFY(!values->truncateLabels());  // "120" is written, not cut to an ellipsis
       QLineSeries* line = nullptr;
       int green = 0, white = 0;
       for (QAbstractSeries* s : w.chart()->series())

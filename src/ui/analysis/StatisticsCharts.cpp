@@ -109,6 +109,9 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
   view_ = chartView(this, QStringLiteral("%1的走势").arg(column));
   QChart* chart = view_->chart();
   chart->setBackgroundBrush(palette().button());
+  // The classic control face behind the lines, so that the white grid lines show on it.
+  chart->setPlotAreaBackgroundBrush(QColor(192, 192, 192));
+  chart->setPlotAreaBackgroundVisible(true);
 
   // The grid first, so that the trend stands over it.
   std::vector<QLineSeries*> grid;
@@ -153,6 +156,7 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
   values->setTickCount(trend_.scale.labelCount + 1);
   values->setLabelFormat(QStringLiteral("%d"));
   values->setGridLineVisible(false);
+  values->setTruncateLabels(false);
   chart->addAxis(values, Qt::AlignRight);
   std::vector<QAbstractSeries*> all(grid.begin(), grid.end());
   all.push_back(line);
