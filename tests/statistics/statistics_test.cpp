@@ -180,7 +180,7 @@ TEST(ParameterTrend, ScaleByTheLargestValue) {
 }
 
 // The grid of the trend chart, as values: green lines every grid step down from the top edge,
-// white ones between them; the labels of the scale of 100 count in fives and fall between lines.
+// white ones between them; every label stands on a line, also the fives of the scale of 100.
 TEST(ParameterTrend, GridLinesByTheScale) {
   struct Case {
     qint64 largest;
@@ -196,7 +196,7 @@ TEST(ParameterTrend, GridLinesByTheScale) {
                         {25, every(0, 30, 2), every(1, 29, 2)},
                         {50, every(0, 60, 2), every(1, 59, 2)},
                         {70, every(0, 80, 4), every(2, 78, 4)},
-                        {90, every(0, 100, 4), every(2, 98, 4)},
+                        {90, every(0, 100, 10), every(5, 95, 10)},  // every label of 5 on a line
                         {110, every(0, 120, 4), every(2, 118, 4)},
                         {150, every(0, 160, 10), every(5, 155, 10)},
                         {300, every(0, 200, 10), every(5, 195, 10)}};
