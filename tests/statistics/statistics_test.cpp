@@ -218,6 +218,11 @@ TEST(ParameterTrend, GridLinesByTheScale) {
     std::sort(white.begin(), white.end());
     EXPECT_EQ(green, c.green) << c.largest;
     EXPECT_EQ(white, c.white) << c.largest;
+    for (int i = 0; i <= scale.labelCount; ++i) {
+      const double label = i * scale.step;
+      EXPECT_TRUE(std::count(green.begin(), green.end(), label) + std::count(white.begin(), white.end(), label) == 1)
+          << c.largest << ": label " << label << " names no line";
+    }
     EXPECT_EQ(greenDraws, every(10, 240, 10)) << c.largest;
     EXPECT_EQ(whiteDraws, every(5, 235, 10)) << c.largest;
   }
