@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -245,6 +246,37 @@ class AnalysisWindowUiTest : public MainWindowTest {
       gs->pickColumn(7, Qt::LeftButton);
       QCOMPARE(text("Label100"), QString());
       QCOMPARE(captionColour(7), window()->palette().color(QPalette::WindowText));
+
+      // Every row of column 7 picks 7, the number in the header row included: a release chooses
+      // it, a second one removes it.
+      QHeaderView* header = grid->horizontalHeader();
+      const QPoint headerCell(header->sectionViewportPosition(7) + header->sectionSize(7) / 2, header->height() / 2);
+      auto releaseOn = [&](int sheetRow) {
+        if (sheetRow == 0) {
+          QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerCell);
+          return;
+        }
+        const QModelIndex at = m->index(m->modelRow(sheetRow), 7);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+      };
+      const struct {
+        const char* where;
+        int row;
+      } releases[] = {{"header", 0}, {"matrix", 3}, {"repeated row", 22 + 3}, {"sum row", 22 + 8}, {"pick row", 22 + 9}};
+      for (const auto& r : releases) {
+        releaseOn(r.row);
+        QVERIFY2(text("Label100") == QStringLiteral(" 7"), r.where);
+        QVERIFY2(gs->sheet().text(gs->sheet().pickRow(), 7) == QStringLiteral("√"), r.where);
+        releaseOn(r.row);
+        QVERIFY2(text("Label100").isEmpty(), r.where);
+      }
+      // The right button on the header's number offers the banker item for that number.
+      bankerFromPopup([&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, headerCell, header->viewport()->mapToGlobal(headerCell));
+        QApplication::sendEvent(header->viewport(), &menu);
+      });
+      QCOMPARE(text("Label8"), QStringLiteral(" 7"));
       checked = true;
     });
     window()->findChild<QAction*>("mnuFljp_0")->trigger();
