@@ -272,7 +272,21 @@ TEST(TrendGrids, EveryDrawOfALongHistoryIsMarked) {
   std::vector<std::array<int, 5>> many(32767, std::array<int, 5>{1, 2, 3, 4, 5});
   TrendSheet zones(history(30, many), TrendStatistic::Zones);
   EXPECT_EQ(zones.total(1, 0), 5 * 32767);
-  EXPECT_EQ(rowText(zones, zones.rows() - 1, 1, 5), QStringList({"6", "3", "8", "3", "5"}));  // 163835
+  // The total's digits one to a cell, the units in the class's units column; a zone has five
+  // columns for the six digits of 163835, so its first column keeps the leading two: no digit is lost.
+  const struct {
+    TrendStatistic statistic;
+    int from, to;
+    QStringList digits;
+  } totals[] = {
+      {TrendStatistic::Zones, 0, 5, {"区间总计", "16", "3", "8", "3", "5"}},
+      {TrendStatistic::Omission, 0, 6, {"遗漏总计", "1", "6", "3", "8", "3", "5"}},
+      {TrendStatistic::Appearances, 7, 13, {"", "", "", "", "", "", "5"}},
+  };
+  for (const auto& t : totals) {
+    TrendSheet s = t.statistic == TrendStatistic::Zones ? std::move(zones) : TrendSheet(history(30, many), t.statistic);
+    EXPECT_EQ(rowText(s, s.rows() - 1, t.from, t.to), t.digits) << trendGrid(t.statistic).menuItem;
+  }
 }
 
 // ---------------------------------------------------------------- export
