@@ -234,6 +234,12 @@ class AnalysisWindowUiTest : public MainWindowTest {
       GridSheetModel* m = gs->model();
       QCOMPARE(shownRow(m, 1, 0, 4), QStringList({"1", "0", "1", "0", "1"}));
       QCOMPARE(shownRow(m, 22 + 8, 0, 4), QStringList({"上1期总跟随", "0", "2", "0", "2"}));
+      // Blue on light green in the cells; the number column and the header in dark blue.
+      QCOMPARE(m->data(m->index(0, 3), Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
+      QCOMPARE(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+      QCOMPARE(m->data(m->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 192));
+      QCOMPARE(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), gs->palette().color(QPalette::Button));
+      QCOMPARE(m->headerData(3, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 192));
       QVERIFY2(accessibilityFaults(gs).isEmpty(), qPrintable(accessibilityFaults(gs).join("; ")));
       // A release on a matrix cell of column 7 picks 7, in the main window and both pick rows.
       QTableView* grid = gs->grid();
@@ -399,6 +405,11 @@ class AnalysisWindowUiTest : public MainWindowTest {
       QCOMPARE(t->windowTitle(), QStringLiteral("边号参数"));
       // 4 next to 5, 10 next to 9, 19 next to 20, 22 next to 21: four edge numbers.
       QCOMPARE(t->sheet().count(2, 0), 4);
+      // The draws' texts in the highlight colour, the issue column in the fixed cells' colours.
+      auto* tm = qobject_cast<GridSheetModel*>(t->grid()->model());
+      QCOMPARE(tm->data(tm->index(1, 5), Qt::ForegroundRole).value<QColor>(), t->palette().color(QPalette::Highlight));
+      QCOMPARE(tm->data(tm->index(1, 5), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+      QCOMPARE(tm->data(tm->index(1, 0), Qt::ForegroundRole).value<QColor>(), t->palette().color(QPalette::ButtonText));
       QVERIFY2(accessibilityFaults(t).isEmpty(), qPrintable(accessibilityFaults(t).join("; ")));
       t->popup()->findChild<QAction*>("mnuPrint")->trigger();
       checked = true;

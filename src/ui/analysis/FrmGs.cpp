@@ -44,6 +44,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
   model_ = new GridSheetModel(*sheet_, grid_);
   model_->setPlainColours(QColor(192, 255, 192), QColor(0, 0, 255));
+  model_->setFixedColours(palette().color(QPalette::Button), QColor(0, 0, 192));
   grid_->setModel(model_);
   setColumnTwips(grid_, 0, 1300);
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
