@@ -335,6 +335,23 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
     QCOMPARE(session().fig().intYlqs, shared);
     QVERIFY(prompts.allAnswered());
+
+    // Answers that are no number are asked again, in both look-ups; an issue beyond any issue
+    // number leaves the row as it was.
+    for (const char* notANumber : {"abc", "nan", "inf", "-inf", "1e999"}) {
+      prompts.expectInput(QStringLiteral("检索指定历史阶段"), notANumber)
+          .expectMessage(QStringLiteral("请输入数字"))
+          .expectInput(QStringLiteral("检索指定历史阶段"), "");
+      window()->gridDoubleClicked(window()->sheet().countRow());
+      prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), notANumber)
+          .expectMessage(QStringLiteral("请输入数字"), MsgAnswer::Cancel);
+      window()->gridDoubleClicked(window()->sheet().omissionRow());
+      QVERIFY2(prompts.allAnswered(), notANumber);
+    }
+    prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), "1e30");
+    window()->gridDoubleClicked(window()->sheet().omissionRow());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
+    QVERIFY(prompts.allAnswered());
   }
 
   void menuItemsReachTheirWindows_data() {
