@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/analysis/SheetExport.h"
@@ -124,6 +125,24 @@ class AnalysisWindowUiTest : public MainWindowTest {
     run();
     QTRY_VERIFY(!first);
     QVERIFY(window());
+  }
+
+  // Opening the window stops a running simulation: it can then be reset but not continued.
+  void openingStopsTheSimulation() {
+    seed();
+    ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    get<QAction>("Toolbar1_sta")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    openAnalysis();
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    for (const char* off : {"ComSta", "ComSpd"}) QVERIFY2(!get<QPushButton>(off)->isEnabled(), off);
+    for (const char* off : {"meuSta", "meuSup", "Toolbar1_sta", "Toolbar1_sup"}) QVERIFY2(!get<QAction>(off)->isEnabled(), off);
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    for (const char* on : {"meuRst", "Toolbar1_rst"}) QVERIFY2(get<QAction>(on)->isEnabled(), on);
+    QVERIFY(window()->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(form_->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(prompts.allAnswered());
   }
 
   void pickingChangesTheMainWindowAsItsButtonsDo() {
