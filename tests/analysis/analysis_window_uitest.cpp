@@ -195,6 +195,31 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
   }
 
+  // Without a mouse: the space bar picks on the pick row, the menu key offers the banker item,
+  // Enter asks for the recount as a double click does.
+  void keyboardAlonePicksAndRecounts() {
+    seed();
+    openAnalysis();
+    QTableView* grid = window()->grid();
+    grid->setFocus();
+    const int pickRow = window()->model()->modelRow(window()->sheet().pickRow());
+    grid->setCurrentIndex(grid->model()->index(pickRow, 4));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(text("Label100"), QStringLiteral(" 4"));
+    bankerFromPopup([&] {
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2));
+      QApplication::sendEvent(grid, &menu);
+    });
+    QCOMPARE(text("Label100"), QString());
+    QCOMPARE(text("Label8"), QStringLiteral(" 4"));
+    ScriptedPrompter prompts;
+    prompts.expectInput(QStringLiteral("检索指定历史阶段"), "1");
+    grid->setCurrentIndex(grid->model()->index(window()->model()->modelRow(window()->sheet().countRow()), 2));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().countRow(), 1, 2), QStringList({"1", "0"}));
+  }
+
   // The same clicks on the main window's number buttons and on the analysis window leave the main
   // window in the same state: lists, counts, ticket text, buttons and the start.
   void picksMatchTheMainWindowsOwnClicks() {
