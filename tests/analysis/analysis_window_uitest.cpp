@@ -472,6 +472,19 @@ class AnalysisWindowUiTest : public MainWindowTest {
       QCOMPARE(tm->data(tm->index(1, 5), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
       QCOMPARE(tm->data(tm->index(1, 0), Qt::ForegroundRole).value<QColor>(), t->palette().color(QPalette::ButtonText));
       QVERIFY2(accessibilityFaults(t).isEmpty(), qPrintable(accessibilityFaults(t).join("; ")));
+      // The right button anywhere on the grid, its header rows included, offers the export.
+      for (QWidget* where : {t->grid()->viewport(), t->grid()->horizontalHeader()->viewport()}) {
+        QString shown;
+        const auto menuHook = whenShown<QMenu>([&] {
+          if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu->objectName();
+            menu->close();
+          }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), where->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(where, &menu);
+        QVERIFY2(shown == QStringLiteral("mnuMlp"), where == t->grid()->viewport() ? "cells" : "header rows");
+      }
       t->popup()->findChild<QAction*>("mnuPrint")->trigger();
       checked = true;
     });

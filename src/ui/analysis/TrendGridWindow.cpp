@@ -55,6 +55,11 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   // The right button, or the keyboard's menu key, opens the popup.
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { mnuMlp_->exec(grid_->viewport()->mapToGlobal(at)); });
+  // The header rows (title and value labels) are the grid's too.
+  QHeaderView* header = grid_->horizontalHeader();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { mnuMlp_->exec(header->viewport()->mapToGlobal(at)); });
 
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
