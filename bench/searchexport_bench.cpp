@@ -33,7 +33,7 @@ static void BM_ExportAllCombinationsWithThreeColumns(benchmark::State& state) {
     columns[1].values.push_back(n[4] - n[0]);
     columns[2].values.push_back(n[0] % 10 == n[1] % 10);
   }
-  const QString path = exportPath("zuhe");
+  const QString path = exportPath("zuhe").value();
   for (auto _ : state) {
     QString error;
     if (exportCombinations(path, rows, columns, &error) != ExportResult::Written)

@@ -189,6 +189,39 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
     EXPECT_FALSE(pageBlock(text)) << text.toStdString();
 }
 
+// 翻页 accepts the pages the rows span: blocks of 10000 idx up to the largest idx, filtered rows
+// included, and at least one page for an empty list.
+TEST(ListModel, PageTurnsAcceptThePagesTheIdxSpan) {
+  struct Case {
+    int rows;
+    int lastIdx;  // given to the last row; 0 keeps the numbering 1..rows
+    bool lastOut;  // the last row is filtered out
+    int pages;
+  };
+  const quint8 n[5] = {1, 2, 3, 4, 5};
+  for (const Case& c : std::vector<Case>{{0, 0, false, 1},
+                                         {1, 0, false, 1},
+                                         {10000, 0, false, 1},
+                                         {10001, 0, false, 2},
+                                         {10001, 0, true, 2},
+                                         {3, 30001, false, 4},
+                                         {3, 20000, true, 2}}) {
+    TicketList list;
+    for (int i = 0; i < c.rows; ++i) list.append(n);
+    CombinationTable t = CombinationTable::fromTickets("zuhe", list);
+    if (c.lastIdx) t.idx.back() = c.lastIdx;
+    if (c.lastOut) t.unslt.back() = 1;
+    const CombinationListModel m(t);
+    const std::string what = std::to_string(c.rows) + " rows, last idx " + std::to_string(c.lastIdx);
+    EXPECT_EQ(m.pageCount(), c.pages) << what;
+    EXPECT_EQ(m.pageOf("1"), 0) << what;
+    EXPECT_EQ(m.pageOf(QString::number(c.pages)), c.pages - 1) << what;
+    EXPECT_EQ(m.pageOf(QString(" %1 ").arg(c.pages)), c.pages - 1) << what;
+    for (const QString& beyond : {QString::number(c.pages + 1), QString("0"), QString(), QString("1.5")})
+      EXPECT_FALSE(m.pageOf(beyond)) << what << " page " << beyond.toStdString();
+  }
+}
+
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   CombinationTable t = test::smallTable({{3, 12, 18, 21, 30}, {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
   t.unslt[3] = 1;

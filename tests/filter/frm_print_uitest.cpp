@@ -295,7 +295,7 @@ class FrmPrintTest : public QObject {
   }
   void exportCommandOpensTheWorkbookOrSaysWhy() {
     TestEnv env;
-    const QString path = exportPath("zuhe");
+    const QString path = exportPath("zuhe").value();
     TicketList rows;
     const quint8 a[5] = {1, 2, 3, 4, 5};
     rows.append(a);

@@ -14,17 +14,20 @@
 #include "app/Session.h"
 #include "app/filter/Export.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/ParamSearch.h"
 #include "engine/filter/PrintList.h"
 #include "engine/history/DrawStats.h"
 #include "app/history/HistoryStore.h"
 #include "support/TestEnv.h"
+#include "support/WorkbookCells.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace velmora;
+using velmora::test::sheetCells;
 
 namespace {
 
@@ -338,27 +341,6 @@ TEST(ParamSearch, IndexOutsideTheTableDoesNothing) {
 // ---------------------------------------------------------------------------------------------
 // Export
 
-// The cells of the first sheet of a workbook, by reference ("A1" → "序号"), read with unzip.
-QMap<QString, QString> sheetCells(const QString& path) {
-  QProcess unzip;
-  unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
-    ADD_FAILURE() << "unzip failed for " << path.toStdString();
-    return {};
-  }
-  QMap<QString, QString> cells;
-  QXmlStreamReader xml(unzip.readAllStandardOutput());
-  QString ref;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("c")) ref = xml.attributes().value("r").toString();
-    if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
-      cells[ref] = xml.readElementText();
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  return cells;
-}
-
 TicketList tickets(const std::vector<std::vector<int>>& rows) {
   TicketList list;
   list.width = rows.empty() ? 5 : int(rows.front().size());
@@ -373,9 +355,27 @@ QStringList leftovers(const QString& folder) {
   return QDir(folder).entryList({"*.xlsx.*"}, QDir::Files | QDir::Hidden);
 }
 
+// Each table a mode lists exports to the workbook its mode rows name; a table no mode lists is an
+// error the caller tells, not a guessed name.
+TEST(Export, TheWorkbookComesFromTheModeRowsAndAnUnknownTableHasNone) {
+  test::TestEnv env;
+  for (const auto& [table, file] : std::vector<std::pair<QString, QString>>{
+           {"zuhe", "Zuhe.xlsx"}, {"zuheRote", "zuheRote.xlsx"}, {"zuheRead", "zuheRead.xlsx"}, {"zuheMoban", "zuheMoban.xlsx"}}) {
+    EXPECT_EQ(exportFileName(table), file) << table.toStdString();
+    EXPECT_EQ(exportPath(table), QDir(env.dataDir()).filePath(file)) << table.toStdString();
+  }
+  for (const filter::FilterMode& mode : filter::filterModes())
+    EXPECT_EQ(exportFileName(mode.table), mode.exportFile) << mode.name.toStdString();
+  for (const QString& unknown : {QString("zuheX"), QString("Zuhe"), QString()}) {
+    EXPECT_FALSE(exportFileName(unknown)) << unknown.toStdString();
+    EXPECT_FALSE(exportPath(unknown)) << unknown.toStdString();
+  }
+  EXPECT_TRUE(noExportFileText("zuheX").contains("zuheX"));
+}
+
 TEST(Export, SheetHoldsSerialNumbersNumbersAndTheConditionColumns) {
   test::TestEnv env;
-  const QString path = exportPath("zuhe");
+  const QString path = exportPath("zuhe").value();
   EXPECT_EQ(QFileInfo(path).fileName(), "Zuhe.xlsx");
   EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(env.dataDir()).absoluteFilePath());
   const TicketList rows = tickets({{1, 5, 9, 12, 17}, {2, 3, 4, 10, 30}, {7, 8, 20, 21, 29}});
@@ -400,7 +400,7 @@ TEST(Export, SheetHoldsSerialNumbersNumbersAndTheConditionColumns) {
 
 TEST(Export, EmptyListGivesTheHeaderRowAndReplacesTheOldFile) {
   test::TestEnv env;
-  const QString path = exportPath("zuheRead");
+  const QString path = exportPath("zuheRead").value();
   EXPECT_EQ(QFileInfo(path).fileName(), "zuheRead.xlsx");
   QDir().mkpath(env.dataDir());
   {
@@ -430,7 +430,7 @@ TEST(Export, NextExportRemovesTemporariesLeftByAKilledOne) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   QString error;
-  ASSERT_EQ(exportCombinations(exportPath("zuhe"), tickets({{1, 2, 3, 4, 5}}), {}, &error), ExportResult::Written)
+  ASSERT_EQ(exportCombinations(exportPath("zuhe").value(), tickets({{1, 2, 3, 4, 5}}), {}, &error), ExportResult::Written)
       << error.toStdString();
   for (const QString& name : stale) EXPECT_FALSE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
   for (const QString& name : kept) EXPECT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
@@ -438,7 +438,7 @@ TEST(Export, NextExportRemovesTemporariesLeftByAKilledOne) {
 
 TEST(Export, SixNumberRowsGetSixNumberColumns) {
   test::TestEnv env;
-  const QString path = exportPath("zuhef");
+  const QString path = QDir(env.dataDir()).filePath("zuhef.xlsx");
   ASSERT_EQ(exportCombinations(path, tickets({{1, 2, 3, 4, 5, 6}}), {{"各位数和", {21}}}, nullptr),
             ExportResult::Written);
   const QMap<QString, QString> cells = sheetCells(path);
@@ -480,7 +480,7 @@ TEST(Export, FailureNamesItsCauseAndLeavesWhatWasThere) {
 
 TEST(Export, StoppedExportKeepsTheOldFile) {
   test::TestEnv env;
-  const QString path = exportPath("zuheRote");
+  const QString path = exportPath("zuheRote").value();
   QDir().mkpath(env.dataDir());
   {
     QFile old(path);

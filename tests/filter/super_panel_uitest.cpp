@@ -73,10 +73,12 @@ struct Fixture {
   Session session;
   AppContext ctx{session, test::scriptedSeam()};
   std::unique_ptr<Database> db;
-  SuperFilterParams params;
+  // The super filters' parameters the next panel opens with; they carry over from one panel to the next.
+  SuperFilterParams preset;
   FilterSettings settings = FilterSettings::initial();
   std::unique_ptr<Workspace> workspace;
   FilterDocument* doc = nullptr;
+  std::unique_ptr<FilterController> controller;
   std::unique_ptr<SuperFilterPanel> panel;
   std::vector<StepResult> finished;
   std::vector<FilterSettings> browsed;
@@ -90,12 +92,16 @@ struct Fixture {
 
   // Opens the panel of `modeName` over `table` (written first, as a listing command does).
   void open(const char* modeName = "GAganMb", CombinationTable table = rows()) {
+    if (controller) preset = params();
     panel.reset();
+    controller.reset();
     workspace.reset();
     writeNewTable(*db, table);
     workspace = std::make_unique<Workspace>(*db);
     doc = workspace->adopt(std::move(table));
-    panel = std::make_unique<SuperFilterPanel>(ctx, *filterMode(modeName), doc, params, [this] { return settings; });
+    controller = std::make_unique<FilterController>(ctx, *filterMode(modeName), doc);
+    params() = preset;
+    panel = std::make_unique<SuperFilterPanel>(*controller, [this] { return settings; });
     QObject::connect(panel.get(), &SuperFilterPanel::stepFinished, [this](const StepResult& r) { finished.push_back(r); });
     QObject::connect(panel.get(), &SuperFilterPanel::settingsBrowsed,
                      [this](const FilterSettings& s) { browsed.push_back(s); });
@@ -104,6 +110,7 @@ struct Fixture {
   }
 
   const CombinationTable& table() const { return doc->table(); }
+  SuperFilterParams& params() { return controller->superFilterParams(); }
   // A whole-list step of the window, run by hand.
   void step(void (*wholeList)(CombinationTable&)) { doc->edit(wholeList); }
   template <class T>
@@ -211,7 +218,7 @@ class SuperPanelTest : public QObject {
     for (const Case& c : cases) {
       Fixture f;
       collectIntoTemplate(*f.db, smallTable({{5, 4, 3, 2, 1}, {6, 7, 8, 9, 10}}, kTemplateTable));
-      f.params = SuperFilterParams::of({9}, 1, {17});
+      f.preset = SuperFilterParams::of({9}, 1, {17});
       f.open();
       const QStringList before = stateOf(f.table());
       ScriptedPrompter p;
@@ -223,8 +230,8 @@ class SuperPanelTest : public QObject {
         QVERIFY2(stateOf(f.table()) == before, c.what);
         QVERIFY2(f.finished.empty(), c.what);
         QVERIFY2(!f.doc->pending(), c.what);
-        QCOMPARE(f.params.entered(), std::vector<int>{9});
-        QCOMPARE(f.params.enteredBankers(), std::vector<int>{17});
+        QCOMPARE(f.params().entered(), std::vector<int>{9});
+        QCOMPARE(f.params().enteredBankers(), std::vector<int>{17});
         continue;
       }
       QVERIFY2(remaining(f.table()) == c.left, c.what);
@@ -247,7 +254,7 @@ class SuperPanelTest : public QObject {
     QVERIFY(button && button->actionInterface());
     button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(remaining(f.table()), (std::set<int>{1, 2, 3, 6}));
-    QCOMPARE(f.params.entered(), std::vector<int>{3});
+    QCOMPARE(f.params().entered(), std::vector<int>{3});
     QCOMPARE(f.child<QRadioButton>("Option25_2")->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     // The next press asks again, starting from nothing of the last numbers.
     script(p, {in("相生/相克个数", "1"), in("请输入第1个相克数", "1")});
@@ -292,7 +299,7 @@ class SuperPanelTest : public QObject {
     QCOMPARE(step->number("skzu"), 2);
     QCOMPARE(step->number("sk0"), 3);
     QCOMPARE(step->number("sk2"), 27);
-    QCOMPARE(f.params.groupSize, 2);
+    QCOMPARE(f.params().groupSize, 2);
 
     script(p, {in("历史过滤", "2")});
     QVERIFY(f.rightClick("Option28", true));
@@ -330,7 +337,7 @@ class SuperPanelTest : public QObject {
     appendSuperFilterStep(*f.db, SuperFilter::GroupedRestraint, SuperFilterParams::of({3, 8, 15, 22}, 2, {30}));
     appendSuperFilterStep(*f.db, SuperFilter::Restraint, SuperFilterParams::of({5, 12, 20}));
     appendTemplateStep(*f.db, TemplateStepKind::Integrated, recorded);
-    f.params = SuperFilterParams::of({9}, 1, {17});
+    f.preset = SuperFilterParams::of({9}, 1, {17});
     f.open();
     QCOMPARE(f.browser()->maximum(), 5);
     const QStringList before = stateOf(f.table());
@@ -339,9 +346,9 @@ class SuperPanelTest : public QObject {
     QCOMPARE(f.label(), QStringLiteral("模板过滤第3步，使用“相克号分组过滤”单选按钮功能，总个数为：4，分别为：3，8，15，22。分为：2个一组，胆码为：30"));
     // Read out by a screen reader too.
     QCOMPARE(f.child<QLabel>("Label3")->accessibleDescription(), f.label());
-    QCOMPARE(f.params.entered(), (std::vector<int>{3, 8, 15, 22}));
-    QCOMPARE(f.params.groupSize, 2);
-    QCOMPARE(f.params.enteredBankers(), std::vector<int>{30});  // a grouped step keeps its bankers
+    QCOMPARE(f.params().entered(), (std::vector<int>{3, 8, 15, 22}));
+    QCOMPARE(f.params().groupSize, 2);
+    QCOMPARE(f.params().enteredBankers(), std::vector<int>{30});  // a grouped step keeps its bankers
 
     f.browser()->setValue(2);
     QCOMPARE(f.label(), QStringLiteral("模板过滤第2步，使用“历史同5号滤”单选按钮功能，检索期数为：50"));
@@ -421,7 +428,7 @@ class SuperPanelTest : public QObject {
     QVERIFY(p.allAnswered());
 
     // Replayed on a fresh list with other settings and parameters in the window.
-    f.params = SuperFilterParams::of({1, 2}, 1, {});
+    f.preset = SuperFilterParams::of({1, 2}, 1, {});
     f.settings.boxes[0][0] = "70";
     f.finished.clear();
     f.open();
@@ -430,7 +437,7 @@ class SuperPanelTest : public QObject {
     QCOMPARE(f.finished.size(), size_t(1));
     QCOMPARE(f.browsed.size(), size_t(1));
     QCOMPARE(f.browsed[0].boxes[0][0], QStringLiteral("20"));  // the window shows the recorded settings
-    QCOMPARE(f.params.groupSize, 2);
+    QCOMPARE(f.params().groupSize, 2);
     QVERIFY(f.doc->pending());
     f.step(undoLastStep);
     QCOMPARE(stateOf(f.table()), byHandUndone);

@@ -85,6 +85,19 @@ void CombinationListModel::showPage(int block) {
        QString(), false);
 }
 
+int CombinationListModel::pageCount() const {
+  const CombinationTable* t = rows();
+  if (!t || t->idx.empty()) return 1;
+  const qint64 lastIdx = *std::max_element(t->idx.begin(), t->idx.end());
+  return static_cast<int>(std::max<qint64>(1, (lastIdx + kPageSize - 1) / kPageSize));
+}
+
+std::optional<int> CombinationListModel::pageOf(const QString& pageText) const {
+  const std::optional<int> block = pageBlock(pageText);
+  if (!block || *block < 0 || *block >= pageCount()) return std::nullopt;
+  return block;
+}
+
 void CombinationListModel::showAllRows() {
   const CombinationTable* t = rows();
   if (!t) return;

@@ -38,6 +38,12 @@ class CombinationListModel : public QAbstractTableModel {
   void showRemainingByNumbers();
   // The remaining rows with idx from block × 10000 + 1 to (block + 1) × 10000.
   void showPage(int block);
+  // How many pages the rows span: blocks of kPageSize idx up to the largest idx of any row,
+  // filtered or not; at least one.
+  int pageCount() const;
+  // The block a page box text asks for (see pageBlock()) when it is a page from 1 to pageCount();
+  // nullopt otherwise, and the window asks for a page in that range.
+  std::optional<int> pageOf(const QString& pageText) const;
   // Every row, filtered or not, with "参数" (`canshu`) and "过滤缘故" (`Fliter`).
   void showAllRows();
 

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "domain/TicketList.h"
@@ -37,10 +38,12 @@ struct ExportSheet {
 ExportSheet exportSheet(const filter::CombinationTable& table, const filter::FilterSettings& settings,
                         const filter::ConditionEnv& env);
 
-// "Zuhe.xlsx" for the table zuhe, the table's own name otherwise ("zuheRead.xlsx" ...).
-QString exportFileName(const QString& table);
-// That file in the data folder.
-QString exportPath(const QString& table);
+// The workbook the modes that list `table` export to, as their mode rows name it ("Zuhe.xlsx" for
+// zuhe, "zuheRead.xlsx" for zuheRead ...); exportPath() puts it in the data folder. A table no mode
+// lists has no workbook: nullopt, and the caller tells noExportFileText(table).
+std::optional<QString> exportFileName(const QString& table);
+std::optional<QString> exportPath(const QString& table);
+QString noExportFileText(const QString& table);
 
 // Fills the cells of one row (as many as there are headers).
 using RowCells = std::function<void(qsizetype row, double* cells)>;
@@ -54,6 +57,19 @@ enum class ExportResult { Written, Cancelled, Failed };
 // stopped export leaves the old file as it was. `error` gets the cause of a failure.
 ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
                            QString* error, const ExportProgress& progress = {});
+
+// One cell of a sheet of texts: a text that reads as a number is written as one; `fill` is an
+// RGB background (0xRRGGBB), none when empty.
+struct SheetCell {
+  QString text;
+  std::optional<quint32> fill;
+};
+using TextRowCells = std::function<void(qsizetype row, std::vector<SheetCell>& cells)>;
+
+// Writes one sheet "Sheet1" of `rows` rows of `columns` cells each, row 1 being the first row
+// `cells` fills; through a temporary file as writeWorkbook.
+ExportResult writeTextWorkbook(const QString& path, qsizetype rows, int columns, const TextRowCells& cells,
+                               QString* error, const ExportProgress& progress = {});
 
 // Removes what exports killed midway left in `folder`: temporaries named like "Zuhe.xlsx.Ab12Cd".
 // Runs before every export and as the program starts (one running copy per data folder, so no

@@ -5,15 +5,26 @@
 #include "app/AppContext.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/filter/FilterPrompts.h"
 #include "app/filter/Workspace.h"
 #include "app/shell/ProfileOpener.h"
 #include "engine/filter/SavedSettings.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/TemplateSteps.h"
 #include "store/Database.h"
 
 namespace velmora::filter {
 
 namespace {
 const QString kTitle = QStringLiteral("组合过滤");
+const QString kTemplateTitle = QStringLiteral("过滤模板");
+const QString kUnreadable = QStringLiteral("过滤模板未能读取：");
+
+bool isHistory(SuperFilter id) {
+  return id == SuperFilter::SameAsHistory3 || id == SuperFilter::SameAsHistory4 || id == SuperFilter::SameAsHistory5;
+}
+bool isGrouped(SuperFilter id) { return id == SuperFilter::GroupedKeep || id == SuperFilter::GroupedRestraint; }
+
 }  // namespace
 
 FilterController::FilterController(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QObject* parent)
@@ -87,6 +98,142 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
     return std::nullopt;
   }
   return s;
+}
+
+// ---- the super filters and the filter template ----
+
+SuperFilterParams& FilterController::superFilterParams() {
+  return document_ ? document_->superFilterParams(mode_.name) : closedParams_;
+}
+
+bool FilterController::askSuperFilter(SuperFilter which) {
+  if (!document_) return false;
+  const int N = ctx_.session.intBitnum();
+  SuperFilterParams& params = superFilterParams();
+  std::optional<SuperFilterParams> asked;
+  if (which == SuperFilter::TemplateMatch) asked = params;
+  else if (isHistory(which)) asked = askHistoryDraws(ctx_.prompter(), params, which, ctx_.session.fig().intFigCount);
+  else if (isGrouped(which)) asked = askGrouped(ctx_.prompter(), params, which, N);
+  else asked = askNumberGroup(ctx_.prompter(), params, N);
+  if (!asked) return false;
+  // The answers stay for the next prompt, whatever is done with them.
+  superFilterParams() = *asked;
+  return true;
+}
+
+StepResult FilterController::runSuperFilter(SuperFilter which) {
+  if (!document_ || !askSuperFilter(which)) return {};
+  StepResult result;
+  try {
+    TemplateKeys keys;
+    if (which == SuperFilter::TemplateMatch) {
+      BusyToken busy = ctx_.prompter().busy();
+      keys = TemplateKeys::load(document_->database());
+    }
+    const SuperFilterParams params = superFilterParams();
+    result = document_->apply([&](CombinationTable& t) {
+      BusyToken busy = ctx_.prompter().busy();
+      return filter::runSuperFilter(t, which, params, {&ctx_.session.fig(), &keys});
+    });
+  } catch (const std::exception& e) {
+    result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, document_->database());
+  }
+  if (!result.ran) velmora::say(ctx_.prompter(), result.message, superFilter(which).caption, MsgIcon::Warning);
+  return result;
+}
+
+std::optional<int> FilterController::recordSuperFilter(SuperFilter which) {
+  if (!document_) return std::nullopt;
+  try {
+    return appendSuperFilterStep(document_->database(), which, superFilterParams());
+  } catch (const std::exception& e) {
+    velmora::say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, document_->database()),
+        kTemplateTitle, MsgIcon::Critical);
+    return std::nullopt;
+  }
+}
+
+FilterController::TemplateCount FilterController::templateSteps() {
+  if (!document_) return {};
+  try {
+    return {filter::templateStepCount(document_->database()), {}};
+  } catch (const std::exception& e) {
+    return {0, kUnreadable + dbErrorMessage(e, document_->database())};
+  }
+}
+
+StepResult FilterController::replayTemplate(const FilterSettings& current) {
+  if (!document_) return {};
+  FilterSettings settings = current;
+  ReplayInputs inputs;
+  inputs.mode = &mode_;
+  inputs.N = ctx_.session.intBitnum();
+  inputs.history = &ctx_.session.fig();
+  inputs.env = envFromHistory(ctx_.session.fig(), inputs.N);
+  ReplayResult result;
+  QString failure;
+  Database& db = document_->database();
+  SuperFilterParams& params = superFilterParams();
+  const StepResult step = document_->apply([&](CombinationTable& t) {
+    BusyToken busy = ctx_.prompter().busy();
+    try {
+      result = filter::replayTemplate(db, t, settings, params, inputs);
+    } catch (const std::exception& e) {
+      // The steps run before the failure stay done; the list and the controls show them.
+      failure = dbErrorMessage(e, db);
+    }
+    StepResult replayed;
+    replayed.ran = !failure.isEmpty() || result.run > 0;
+    return replayed;
+  });
+  const bool broken = !failure.isEmpty();
+  if (broken) velmora::say(ctx_.prompter(), kUnreadable + failure, kTemplateTitle, MsgIcon::Critical);
+  // An integrated step puts its settings back even when it then cannot run.
+  if (broken || result.steps > 0) emit settingsRestored(settings);
+  if (const QString summary = result.summary(); !summary.isEmpty())
+    velmora::say(ctx_.prompter(), summary, kTemplateTitle, MsgIcon::Warning);
+  return step;
+}
+
+std::optional<int> FilterController::deleteLastTemplateStep() {
+  if (!document_) return std::nullopt;
+  return askDeleteLastTemplateStep(ctx_.prompter(), document_->database());
+}
+
+std::optional<int> FilterController::clearTemplateSteps() {
+  if (!document_) return std::nullopt;
+  return askClearTemplateSteps(ctx_.prompter(), document_->database());
+}
+
+std::optional<QString> FilterController::browseTemplateStep(int position, const FilterSettings& current) {
+  if (!document_) return std::nullopt;
+  Database& db = document_->database();
+  try {
+    const std::optional<TemplateStep> step = readTemplateStep(db, position);
+    if (!step) return std::nullopt;
+    FilterSettings settings = current;
+    const QString text = filter::browseTemplateStep(db, position, settings, superFilterParams());
+    if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsRestored(settings);
+    return text;
+  } catch (const std::exception& e) {
+    return kUnreadable + dbErrorMessage(e, db);
+  }
+}
+
+bool FilterController::runTemplateButton() {
+  if (!document_) return false;
+  if (!filter::runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), ctx_.workspace()))
+    return false;
+  if (mode_.templateButton != TemplateButton::EmptyTemplate || document_->name() != kTemplateTable) return false;
+  // This window lists the template itself: it now lists the empty table (what it had not written
+  // belonged to the rows that are gone).
+  try {
+    document_->reload();
+  } catch (const std::exception& e) {
+    velmora::say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()),
+        mode_.templateButtonCaption, MsgIcon::Warning);
+  }
+  return true;
 }
 
 bool FilterController::mayClose() {

@@ -10,6 +10,7 @@
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
+#include "engine/filter/SuperFilters.h"
 
 namespace velmora {
 struct AppContext;
@@ -45,6 +46,43 @@ class FilterController : public QObject {
   // read (said).
   std::optional<FilterSettings> restoreSetting(qint64 key, const FilterSettings& current);
 
+  // ---- the super filters and the filter template ----
+
+  // The super filters' parameters of this mode: the document's while it is open (they stay while
+  // the profile is open), then the controller's own.
+  SuperFilterParams& superFilterParams();
+  // Asks for the parameters of a super filter (the template filter has none); the answers stay
+  // for the next prompt. False when the player ended the questions.
+  bool askSuperFilter(SuperFilter which);
+  // Asks, then runs the super filter; a step that cannot run says why (titled by the filter).
+  StepResult runSuperFilter(SuperFilter which);
+  // Records the super filter with the parameters last asked as a template step: the number of
+  // steps then, or nullopt when the database refused (said).
+  std::optional<int> recordSuperFilter(SuperFilter which);
+
+  // How many steps the filter template holds, or why it cannot be read.
+  struct TemplateCount {
+    int steps = 0;
+    QString unreadable;  // the message when the template cannot be read
+  };
+  TemplateCount templateSteps();
+  // Replays the filter template from `settings` (what the window's controls hold). The settings
+  // a replay put back are announced by settingsRestored(); a failure and the summary are said.
+  // The result ran when any step changed the rows.
+  StepResult replayTemplate(const FilterSettings& settings);
+  // "过滤模板末次删除" and "过滤模板清空" after asking: the number of steps left; nullopt when
+  // nothing changed.
+  std::optional<int> deleteLastTemplateStep();
+  std::optional<int> clearTemplateSteps();
+  // The description of the template step at `position`: an integrated step's settings are put
+  // back over `current` and announced by settingsRestored(), a super-filter step's parameters
+  // go into the parameters. nullopt when there is no such step; the text says why when the
+  // template cannot be read.
+  std::optional<QString> browseTemplateStep(int position, const FilterSettings& current);
+  // The mode's template button. True when it emptied the template this window lists, whose rows
+  // were then taken afresh.
+  bool runTemplateButton();
+
   // Writes what is unwritten before the window closes. When that fails it says so once and asks:
   // try again, discard the unwritten steps (the rows as the table holds them), or stay. True when
   // the window may close.
@@ -52,6 +90,10 @@ class FilterController : public QObject {
   // A write of the document failed: a damaged file is offered its rebuild and the rows then go
   // into the new file; any other failure is told the first time only (closing asks what to do).
   void writeFailed(const QString& error);
+
+ Q_SIGNALS:
+  // A template replay or a browsed step put settings back: the window shows them in its controls.
+  void settingsRestored(const velmora::filter::FilterSettings& settings);
 
  private:
   ConditionEnv env() const;
@@ -61,6 +103,7 @@ class FilterController : public QObject {
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
   bool writeFailureShown_ = false;
+  SuperFilterParams closedParams_;  // what the prompts fill in once the document closed
 };
 
 // The document a mode's window opens on: `table` just written (a listing, an import), or else what

@@ -125,7 +125,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
   connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
   connect(document, &FilterDocument::writeFailed, this, &FilterWindow::tableWriteFailed);
   buildWindow();
-  auto* panel = new SuperFilterPanel(ctx_, mode_, document, superFilterParams(), [this] { return currentSettings(); });
+  auto* panel = new SuperFilterPanel(*controller_, [this] { return currentSettings(); });
   connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
   connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
   setSuperFilterPanel(panel);
@@ -334,9 +334,7 @@ void FilterWindow::applySettings(const FilterSettings& s) {
   (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
 }
 
-SuperFilterParams& FilterWindow::superFilterParams() {
-  return document_ ? document_->superFilterParams(mode_.name) : closedParams_;
-}
+SuperFilterParams& FilterWindow::superFilterParams() { return controller_->superFilterParams(); }
 
 void FilterWindow::fitMiddleColumn() {
   // The middle column is as wide as what it holds now (the super-filter panel included); it
@@ -406,12 +404,9 @@ void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
 void FilterWindow::showPage() {
   if (!document_) return;
-  const std::optional<int> block = pageBlock(page_->text());
-  const CombinationTable& t = document_->table();
-  const int lastIdx = t.rowCount() > 0 ? *std::max_element(t.idx.begin(), t.idx.end()) : 0;
-  const int pages = std::max(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize);
-  if (!block || *block < 0 || *block >= pages) {
-    message(QStringLiteral("请输入1~%1之间的页码。").arg(pages));
+  const std::optional<int> block = model_->pageOf(page_->text());
+  if (!block) {
+    message(QStringLiteral("请输入1~%1之间的页码。").arg(model_->pageCount()));
     page_->setFocus();
     return;
   }
@@ -458,8 +453,12 @@ void FilterWindow::exportList() {
     message(sheet.refused);
     return;
   }
-  exportListedCombinations(ctx_.prompter(), this, dataDir() + QLatin1Char('/') + mode_.exportFile, sheet.rows, sheet.columns,
-                           ctx_.openFile);
+  const std::optional<QString> path = exportPath(document_->name());
+  if (!path) {
+    message(noExportFileText(document_->name()), MsgIcon::Critical);
+    return;
+  }
+  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile);
 }
 
 void FilterWindow::printList() {

@@ -128,7 +128,6 @@ class FilterWindow : public QDialog {
   QRadioButton* orLogic_ = nullptr;      // Option37(1)
   QRadioButton* remainingView_ = nullptr;  // optZzuhe(0)
   QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)
-  SuperFilterParams closedParams_;  // what the prompts fill in once the document closed
   QScrollArea* middle_ = nullptr;  // middleScroll
   QWidget* panelHost_ = nullptr;           // superFilterHost
   QWidget* panel_ = nullptr;

@@ -11,30 +11,15 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "ui/widgets/CommandOption.h"
-#include "app/AppContext.h"
-#include "store/ErrorText.h"
-#include "app/Session.h"
 #include "engine/filter/FilterModes.h"
-#include "engine/filter/StoredTable.h"
-#include "engine/filter/TemplateReplay.h"
-#include "app/filter/FilterPrompts.h"
-#include "engine/filter/TemplateSteps.h"
-#include "app/filter/FilterDocument.h"
+#include "ui/widgets/CommandOption.h"
 
 namespace velmora::filter {
 
 namespace {
 
-const QString kTemplateTitle = QStringLiteral("过滤模板");
-const QString kUnreadable = QStringLiteral("过滤模板未能读取：");
 // The face of the template commands.
 const QString kTemplateFace = QStringLiteral("QPushButton { background-color: rgb(255,192,192); }");
-
-bool isHistory(SuperFilter id) {
-  return id == SuperFilter::SameAsHistory3 || id == SuperFilter::SameAsHistory4 || id == SuperFilter::SameAsHistory5;
-}
-bool isGrouped(SuperFilter id) { return id == SuperFilter::GroupedKeep || id == SuperFilter::GroupedRestraint; }
 
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -46,15 +31,10 @@ QPushButton* commandButton(const QString& name, const QString& caption, QWidget*
 
 }  // namespace
 
-SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, FilterDocument* document,
-                                   SuperFilterParams& params, std::function<FilterSettings()> currentSettings,
+SuperFilterPanel::SuperFilterPanel(FilterController& controller, std::function<FilterSettings()> currentSettings,
                                    QWidget* parent)
-    : QWidget(parent),
-      ctx_(ctx),
-      mode_(mode),
-      document_(document),
-      params_(params),
-      currentSettings_(std::move(currentSettings)) {
+    : QWidget(parent), controller_(&controller), currentSettings_(std::move(currentSettings)) {
+  const FilterMode& mode = controller.mode();
   setObjectName(QStringLiteral("SuperFilterPanel"));
   setAccessibleName(QStringLiteral("超级过滤与过滤模板"));
 
@@ -134,6 +114,7 @@ SuperFilterPanel::SuperFilterPanel(AppContext& ctx, const FilterMode& mode, Filt
   connect(clearButton_, &QPushButton::clicked, this, &SuperFilterPanel::clearAll);
   connect(templateButton_, &QPushButton::clicked, this, &SuperFilterPanel::templateButton);
   connect(browser_, &QScrollBar::valueChanged, this, &SuperFilterPanel::browse);
+  connect(&controller, &FilterController::settingsRestored, this, &SuperFilterPanel::settingsBrowsed);
 
   templateStepsChanged();
 }
@@ -145,14 +126,11 @@ QRadioButton* SuperFilterPanel::button(SuperFilter which) const {
 }
 
 void SuperFilterPanel::templateStepsChanged() {
-  if (!document_) return;
-  try {
-    setStepCount(templateStepCount(document_->database()));
-  } catch (const std::exception& e) {
-    // An unreadable template shows as empty, and the description says why.
-    setStepCount(0);
-    description_->setText(kUnreadable + dbErrorMessage(e, document_->database()));
-  }
+  if (!controller_ || !controller_->document()) return;
+  const FilterController::TemplateCount count = controller_->templateSteps();
+  setStepCount(count.steps);
+  // An unreadable template shows as empty, and the description says why.
+  if (!count.unreadable.isEmpty()) description_->setText(count.unreadable);
 }
 
 void SuperFilterPanel::setStepCount(int steps) {
@@ -178,56 +156,18 @@ void SuperFilterPanel::pressed(const SuperFilterDef& def, bool record, const QPo
       p.setColor(QPalette::WindowText, QColor(0, 0, 255));
       b->setPalette(p);
     }
-  if (record) this->record(def, globalPos);
-  else run(def);
-}
-
-std::optional<SuperFilterParams> SuperFilterPanel::ask(const SuperFilterDef& def) {
-  const int N = ctx_.session.intBitnum();
-  if (def.id == SuperFilter::TemplateMatch) return params_;
-  if (isHistory(def.id)) return askHistoryDraws(ctx_.prompter(), params_, def.id, ctx_.session.fig().intFigCount);
-  if (isGrouped(def.id)) return askGrouped(ctx_.prompter(), params_, def.id, N);
-  return askNumberGroup(ctx_.prompter(), params_, N);
-}
-
-void SuperFilterPanel::run(const SuperFilterDef& def) {
-  if (!document_) return;
-  const std::optional<SuperFilterParams> asked = ask(def);
-  if (!asked) return;
-  params_ = *asked;
-  StepResult result;
-  try {
-    TemplateKeys keys;
-    if (def.id == SuperFilter::TemplateMatch) {
-      BusyToken busy = ctx_.prompter().busy();
-      keys = TemplateKeys::load(document_->database());
-    }
-    result = document_->apply([&](CombinationTable& t) {
-      BusyToken busy = ctx_.prompter().busy();
-      return runSuperFilter(t, def.id, params_, {&ctx_.session.fig(), &keys});
-    });
-  } catch (const std::exception& e) {
-    result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, document_->database());
-  }
-  if (!result.ran) {
-    say(ctx_.prompter(), result.message, def.caption, MsgIcon::Warning);
+  if (!controller_) return;
+  if (record) {
+    this->record(def, globalPos);
     return;
   }
-  emit stepFinished(result);
+  if (const StepResult result = controller_->runSuperFilter(def.id); result.ran) emit stepFinished(result);
 }
 
 void SuperFilterPanel::record(const SuperFilterDef& def, const QPoint& globalPos) {
-  if (!document_) return;
-  const std::optional<SuperFilterParams> asked = ask(def);
-  if (!asked) return;
-  // The answers stay for the next prompt, as after a run.
-  params_ = *asked;
-  if (!offerTemplateStep(globalPos)) return;
-  try {
-    setStepCount(appendSuperFilterStep(document_->database(), def.id, params_));
-  } catch (const std::exception& e) {
-    say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, document_->database()), kTemplateTitle, MsgIcon::Critical);
-  }
+  // The answers stay for the next prompt, as after a run, even when nothing is recorded.
+  if (!controller_->askSuperFilter(def.id) || !offerTemplateStep(globalPos)) return;
+  if (const std::optional<int> steps = controller_->recordSuperFilter(def.id)) setStepCount(*steps);
 }
 
 // ---- the filter template ----
@@ -237,76 +177,32 @@ FilterSettings SuperFilterPanel::settingsNow() const {
 }
 
 void SuperFilterPanel::replay() {
-  if (!document_) return;
-  FilterSettings settings = settingsNow();
-  ReplayInputs inputs;
-  inputs.mode = &mode_;
-  inputs.N = ctx_.session.intBitnum();
-  inputs.history = &ctx_.session.fig();
-  inputs.env = envFromHistory(ctx_.session.fig(), inputs.N);
-  ReplayResult result;
-  QString failure;
-  Database& db = document_->database();
-  const StepResult step = document_->apply([&](CombinationTable& t) {
-    BusyToken busy = ctx_.prompter().busy();
-    try {
-      result = replayTemplate(db, t, settings, params_, inputs);
-    } catch (const std::exception& e) {
-      // The steps run before the failure stay done; the list and the controls show them.
-      failure = dbErrorMessage(e, db);
-    }
-    StepResult replayed;
-    replayed.ran = !failure.isEmpty() || result.run > 0;
-    return replayed;
-  });
-  const bool broken = !failure.isEmpty();
-  if (broken) say(ctx_.prompter(), kUnreadable + failure, kTemplateTitle, MsgIcon::Critical);
-  // An integrated step puts its settings back even when it then cannot run.
-  if (broken || result.steps > 0) emit settingsBrowsed(settings);
-  if (step.ran) emit stepFinished(step);
-  if (const QString summary = result.summary(); !summary.isEmpty()) say(ctx_.prompter(), summary, kTemplateTitle, MsgIcon::Warning);
+  if (!controller_) return;
+  if (const StepResult step = controller_->replayTemplate(settingsNow()); step.ran) emit stepFinished(step);
 }
 
 void SuperFilterPanel::deleteLast() {
-  if (!document_) return;
-  if (const std::optional<int> left = askDeleteLastTemplateStep(ctx_.prompter(), document_->database())) {
-    // With no step left the bar stays at 1.
-    if (*left > 0) setStepCount(*left);
-  }
+  if (!controller_) return;
+  // With no step left the bar stays at 1.
+  if (const std::optional<int> left = controller_->deleteLastTemplateStep(); left && *left > 0) setStepCount(*left);
 }
 
 void SuperFilterPanel::clearAll() {
-  if (document_ && askClearTemplateSteps(ctx_.prompter(), document_->database())) setStepCount(0);
+  if (controller_ && controller_->clearTemplateSteps()) setStepCount(0);
 }
 
 void SuperFilterPanel::browse(int position) {
-  if (!document_) return;
-  try {
-    Database& db = document_->database();
-    const std::optional<TemplateStep> step = readTemplateStep(db, position);
-    // A position without a step changes nothing; the label keeps what it showed.
-    if (!step) return;
-    FilterSettings settings = settingsNow();
-    const QString text = browseTemplateStep(db, position, settings, params_);
-    description_->setText(text);
-    description_->setAccessibleDescription(text);  // what a screen reader reads of the label
-    if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsBrowsed(settings);
-  } catch (const std::exception& e) {
-    description_->setText(kUnreadable + dbErrorMessage(e, document_->database()));
-  }
+  if (!controller_) return;
+  // A position without a step changes nothing; the label keeps what it showed.
+  const std::optional<QString> text = controller_->browseTemplateStep(position, settingsNow());
+  if (!text) return;
+  description_->setText(*text);
+  description_->setAccessibleDescription(*text);  // what a screen reader reads of the label
 }
 
 void SuperFilterPanel::templateButton() {
-  if (!document_) return;
-  if (!runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), ctx_.workspace())) return;
-  if (mode_.templateButton != TemplateButton::EmptyTemplate || document_->name() != kTemplateTable) return;
-  // This window lists the template itself: it now lists the empty table (what it had not written
-  // belonged to the rows that are gone).
-  try {
-    document_->reload();
-  } catch (const std::exception& e) {
-    say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()), mode_.templateButtonCaption, MsgIcon::Warning);
-  }
+  if (!controller_ || !controller_->runTemplateButton()) return;
+  // This window lists the template it emptied.
   StepResult step;
   step.ran = true;
   emit stepFinished(step);

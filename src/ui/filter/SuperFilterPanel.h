@@ -7,7 +7,7 @@
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SuperFilters.h"
-#include "app/filter/FilterDocument.h"
+#include "app/filter/FilterController.h"
 
 class QLabel;
 class QMenu;
@@ -15,13 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-namespace velmora {
-struct AppContext;
-}
-
 namespace velmora::filter {
-
-struct FilterMode;
 
 // The super filters of the filter window (frame "超级过滤") with the filter-template controls:
 // replay, delete last step, clear, the step browser and its description, and the combination
@@ -29,14 +23,15 @@ struct FilterMode;
 // runs it on the window's table; the right button (or the menu key) asks the same and offers to
 // record it as a template step instead.
 //
-// The window hands in its table's document, the parameters it keeps while the profile is open and
-// a way to read its current settings; the document announces every step, and the window puts its
-// controls back on settingsBrowsed(). The steps live in the database that holds the window's table.
+// The panel is a view over the window's controller, which asks, runs, records and tells; the window
+// hands in a way to read its current settings. The document announces every step, and the window
+// puts its controls back on settingsBrowsed(). The steps live in the database that holds the
+// window's table.
 class SuperFilterPanel : public QWidget {
   Q_OBJECT
  public:
-  SuperFilterPanel(AppContext& ctx, const FilterMode& mode, FilterDocument* document, SuperFilterParams& params,
-                   std::function<FilterSettings()> currentSettings, QWidget* parent = nullptr);
+  SuperFilterPanel(FilterController& controller, std::function<FilterSettings()> currentSettings,
+                   QWidget* parent = nullptr);
 
   // The window recorded a step of its own (integrated filter, inverts): the browser's range follows.
   void templateStepsChanged();
@@ -57,8 +52,6 @@ class SuperFilterPanel : public QWidget {
 
  private:
   void pressed(const SuperFilterDef& def, bool record, const QPoint& globalPos);
-  std::optional<SuperFilterParams> ask(const SuperFilterDef& def);
-  void run(const SuperFilterDef& def);
   void record(const SuperFilterDef& def, const QPoint& globalPos);
   void replay();
   void deleteLast();
@@ -69,10 +62,7 @@ class SuperFilterPanel : public QWidget {
   // What the window's controls hold now; the settings a replay or a browsed step starts from.
   FilterSettings settingsNow() const;
 
-  AppContext& ctx_;
-  const FilterMode& mode_;
-  QPointer<FilterDocument> document_;
-  SuperFilterParams& params_;
+  QPointer<FilterController> controller_;
   std::function<FilterSettings()> currentSettings_;
 
   std::array<QRadioButton*, kSuperFilterCount> buttons_{};

@@ -22,6 +22,9 @@ struct FigHistory;
 namespace prize {
 class PrizeListModel;
 }
+namespace filter {
+class CombinationTable;
+}
 
 // What a prize check needs: the profile's "filnum.mdb", the profile, its game kind, its history
 // and the combination table to check.
@@ -33,12 +36,21 @@ struct PrizeCheckSetup {
   const FigHistory& history;
   QString table;
   // Offered a failure to read the table; true when it found the file damaged and rebuilt it.
-  std::function<bool(const std::exception&)> rebuildIfDamaged;
+  std::function<bool(const std::exception&)> rebuildIfDamaged = {};
+  // Numbers a row: 6 for the six-number groups, which are checked for their hits alone.
+  int width = 5;
+  // The table's rows as a filter document holds them, when that is what the table holds now:
+  // checked without reading the table again.
+  const filter::CombinationTable* rowsInMemory = nullptr;
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows
 // the bought and the filtered rows with their hits and prizes, the winners per level and the
 // money, and on leaving through its return command writes the report.
+//
+// On the six-number table (objectName "GAganfDj") it counts the hits of the groups alone: one
+// list of the bought groups with their hits and what they cost, sorted and paged as the
+// five-number lists are; no levels, no income, no report.
 class GAganDj : public QDialog {
   Q_OBJECT
  public:
@@ -46,7 +58,7 @@ class GAganDj : public QDialog {
   // told why).
   static std::unique_ptr<GAganDj> open(const PrizeCheckSetup& setup, QWidget* parent = nullptr);
   // The check of `table` in the session's profile: its pending filter steps are stored first, so
-  // that the check reads what the filter window shows.
+  // that the check reads what the filter window shows. The six-number table gets the six-number check.
   static std::unique_ptr<GAganDj> open(AppContext& ctx, const QString& table, QWidget* parent = nullptr);
   ~GAganDj() override;
 
@@ -64,7 +76,9 @@ class GAganDj : public QDialog {
  private:
   GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
           QWidget* parent);
+  bool sixNumber() const { return rows_.width == prize::kSixNumberWidth; }
   void buildWindow();
+  void buildGroupWindow();
   void fillSummary();
   void showMoney();
   void sortLists();

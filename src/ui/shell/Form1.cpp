@@ -42,6 +42,7 @@
 #include "ui/shell/FrmYunshi.h"
 #include "ui/shell/Frmpre.h"
 #include "ui/filter/FilterWindow.h"
+#include "ui/analysis/frmpic.h"
 #include "app/shell/GameSettings.h"
 #include "app/shell/Links.h"
 #include "app/shell/ProfilePrompts.h"
@@ -120,10 +121,11 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   link("mnuCont", links.mailAddress());
   for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
 
-  // The history analysis window stops the simulation.
+  // The history analysis window stops the simulation and opens anew.
   SelectionController& play = selection_->controller();
-  connect(action("mnuSy"), &QAction::triggered, &play, &SelectionController::historyWindowOpened);
-  connect(history_->analysisButton(), &QPushButton::clicked, &play, &SelectionController::historyWindowOpened);
+  connect(action("mnuSy"), &QAction::triggered, this, &Form1::mnuSy_Click);
+  connect(history_->analysisButton(), &QPushButton::clicked, this, &Form1::mnuSy_Click);
+  connect(&ctx_.session, &Session::historyChanged, this, &Form1::enableAnalysis);
   connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
   wireListingAndPrizeCommands();
 
@@ -379,10 +381,23 @@ void Form1::Form_Load() {
   action("meuFls")->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();
-  if (s.fig().intFigCount < 1) {
-    history_->analysisButton()->setEnabled(false);
-    action("mnuSy")->setEnabled(false);
-  }
+  enableAnalysis();
+}
+
+void Form1::enableAnalysis() {
+  const bool any = ctx_.session.fig().intFigCount >= 1;
+  history_->analysisButton()->setEnabled(any);
+  action("mnuSy")->setEnabled(any);
+}
+
+void Form1::mnuSy_Click() {
+  SelectionController& play = selection_->controller();
+  setCursor(Qt::WaitCursor);
+  play.historyWindowOpened();
+  analysis::MainWindowPicks picks{[this](bool high) { selection_->frequencyPick(high); },
+                                  [this](bool high) { selection_->omissionPick(high); }};
+  analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
+  unsetCursor();
 }
 
 void Form1::showPoolSize(int n) {
@@ -429,10 +444,12 @@ void Form1::addModeCommands(QMenu* windows) {
     QAction* a = item(windows, c.objectName, c.caption, true);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
   };
-  // The prize checks of the tables, then the six-number one, which has no window yet.
+  // The prize checks of the tables, then the six-number one, offered while there are groups to check.
   for (const filter::FilterMode& m : modes)
     if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
-  item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
+  QAction* sixCheck = item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"), prizes_->sixNumberTableThere());
+  connect(sixCheck, &QAction::triggered, prizes_, &PrizeCommands::checkSixNumberGroups);
+  connect(windows, &QMenu::aboutToShow, sixCheck, [this, sixCheck] { sixCheck->setEnabled(prizes_->sixNumberTableThere()); });
   // The commands that open the modes, by their groups; the six-number recall closes the first.
   int lastGroup = 0;
   for (const filter::FilterMode& m : modes) lastGroup = std::max({lastGroup, m.recall.group, m.opener.group});
