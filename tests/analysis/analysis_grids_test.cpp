@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <map>
+#include <set>
 
 #include "app/analysis/SheetExport.h"
 #include "engine/analysis/DrawGrid.h"
@@ -212,6 +214,91 @@ TEST(TrendGrids, HeadersFirstDrawAndSummaries) {
     for (int c = 0; c < 5; ++c) EXPECT_EQ(emptyYl.text(row, 7 * c + 6), QStringLiteral("0"));
 }
 
+// Every grid's header rows, column widths, separators and summary labels, cell by cell: the
+// cells not listed are empty.
+TEST(TrendGrids, LayoutOfEachGrid) {
+  struct Layout {
+    TrendStatistic statistic;
+    int columns;
+    int summaryRows;
+    std::map<int, QString> title, labels;
+    int firstWidth, valueWidth;
+    std::set<int> separators;
+    int separatorWidth;
+    QStringList summaries;
+  };
+  auto run = [](int first, const QStringList& texts) {
+    std::map<int, QString> m;
+    for (int k = 0; k < texts.size(); ++k) m[first + k] = texts[k];
+    return m;
+  };
+  auto merged = [](std::initializer_list<std::map<int, QString>> parts) {
+    std::map<int, QString> m;
+    for (const auto& p : parts) m.insert(p.begin(), p.end());
+    return m;
+  };
+  const QStringList upTo7 = {"0", "1", "2", "3", "4", "5", "6", "7"};
+  const auto single = merged({{{0, "个数"}}, run(1, upTo7)});
+  const auto single6 = merged({{{0, "个数"}}, run(1, upTo7.mid(0, 7))});
+
+  std::map<int, QString> zoneTitle{{0, "区间"}}, zoneLabels{{0, "期号"}};
+  for (int z = 0; z < 5; ++z) {
+    zoneTitle.merge(run(6 * z + 2, {QString::number(5 * z + 1), "~", QString::number(5 * z + 5)}));
+    zoneLabels.merge(run(6 * z + 1, {"0", "1", "2", "3", "4", "5"}));
+  }
+  std::map<int, QString> tailTitle = run(63, {"尾", "数", "个", "数"}), tailLabels = run(62, {"1", "2", "3", "4", "5", "6", "7"});
+  for (int d = 0; d < 10; ++d) {
+    tailTitle[6 * d + 3] = QString::number(d);
+    tailTitle[6 * d + 5] = "尾";
+    tailLabels.merge(run(6 * d + 2, {"0", "1", "2", "3", "4"}));
+  }
+  std::map<int, QString> classTitle = merged({{{30, "4"}, {32, "以"}, {33, "上"}}}), classLabels{{0, "期号"}};
+  for (int c = 0; c < 5; ++c) {
+    if (c < 4) classTitle.merge(std::map<int, QString>{{7 * c + 2, QString::number(c)}, {7 * c + 4, "次"}});
+    classLabels.merge(run(7 * c + 1, {"0", "1", "2", "3", "4", "5"}));
+  }
+  auto withFirst = [](std::map<int, QString> m, const QString& first) {
+    m[0] = first;
+    return m;
+  };
+
+  const Layout layouts[] = {
+      {TrendStatistic::Edge, 9, 0, run(1, {"上", "期", "边", "号", "个", "数"}), single, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Repeat, 9, 0, run(1, {"重", "上", "期", "号", "个", "数"}), single, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Odd, 8, 0, run(2, {"奇", "数", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Even, 8, 0, run(2, {"偶", "数", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Big, 8, 0, run(2, {"大", "数", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Small, 8, 0, run(2, {"小", "数", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Consecutive, 8, 0, run(2, {"连", "号", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::SameParity, 8, 0, run(2, {"连", "号", "个", "数"}), single6, 1000, 320, {}, 0, {}},
+      {TrendStatistic::Zones, 31, 2, zoneTitle, zoneLabels, 800, 280, {6, 12, 18, 24, 30}, 80, {"近十区间次", "区间总计"}},
+      {TrendStatistic::Tails, 69, 2, tailTitle, tailLabels, 800, 180, {1, 7, 13, 19, 25, 31, 37, 43, 49, 55, 61}, 40,
+       {"近十尾数次", "尾数次总计"}},
+      {TrendStatistic::Appearances, 36, 1, withFirst(classTitle, "出现次"), classLabels, 800, 280, {7, 14, 21, 28, 35}, 80,
+       {"前期总计"}},
+      {TrendStatistic::Omission, 36, 2, withFirst(classTitle, "遗漏"), classLabels, 800, 280, {7, 14, 21, 28, 35}, 80,
+       {"近十遗漏计", "遗漏总计"}},
+  };
+  for (const Layout& l : layouts) {
+    const char* name = trendGrid(l.statistic).menuItem;
+    TrendSheet s(history(22, {{1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}, {1, 3, 5, 7, 9}}), l.statistic);
+    ASSERT_EQ(s.columns(), l.columns) << name;
+    ASSERT_EQ(s.rows(), 3 + 2 + l.summaryRows) << name;
+    for (int c = 0; c < l.columns; ++c) {
+      const auto title = l.title.find(c), label = l.labels.find(c);
+      EXPECT_EQ(s.text(0, c), title == l.title.end() ? QString() : title->second) << name << " title " << c;
+      EXPECT_EQ(s.text(1, c), label == l.labels.end() ? QString() : label->second) << name << " label " << c;
+      const bool separator = l.separators.count(c) > 0;
+      EXPECT_EQ(s.layout().widthTwips[std::size_t(c)], c == 0 ? l.firstWidth : separator ? l.separatorWidth : l.valueWidth)
+          << name << " width " << c;
+      // A separator is blue on every row, the header rows and the summaries included.
+      if (separator)
+        for (int r : {0, 1, s.rows() - 1}) EXPECT_EQ(s.mark(r, c), CellMark::Separator) << name << " " << r << "," << c;
+    }
+    for (int k = 0; k < l.summaries.size(); ++k) EXPECT_EQ(s.text(5 + k, 0), l.summaries[k]) << name;
+  }
+}
+
 TEST(TrendGrids, ZonesCoverEveryNumberOfTheGame) {
   // N = 30: six numbers to a zone, so 26..30 are counted.
   TrendSheet z30(history(30, {{3, 8, 26, 27, 30}}), TrendStatistic::Zones);
@@ -272,7 +359,21 @@ TEST(TrendGrids, EveryDrawOfALongHistoryIsMarked) {
   std::vector<std::array<int, 5>> many(32767, std::array<int, 5>{1, 2, 3, 4, 5});
   TrendSheet zones(history(30, many), TrendStatistic::Zones);
   EXPECT_EQ(zones.total(1, 0), 5 * 32767);
-  EXPECT_EQ(rowText(zones, zones.rows() - 1, 1, 5), QStringList({"6", "3", "8", "3", "5"}));  // 163835
+  // The total's digits one to a cell, the units in the class's units column; a zone has five
+  // columns for the six digits of 163835, so its first column keeps the leading two: no digit is lost.
+  const struct {
+    TrendStatistic statistic;
+    int from, to;
+    QStringList digits;
+  } totals[] = {
+      {TrendStatistic::Zones, 0, 5, {"区间总计", "16", "3", "8", "3", "5"}},
+      {TrendStatistic::Omission, 0, 6, {"遗漏总计", "1", "6", "3", "8", "3", "5"}},
+      {TrendStatistic::Appearances, 7, 13, {"", "", "", "", "", "", "5"}},
+  };
+  for (const auto& t : totals) {
+    TrendSheet s = t.statistic == TrendStatistic::Zones ? std::move(zones) : TrendSheet(history(30, many), t.statistic);
+    EXPECT_EQ(rowText(s, s.rows() - 1, t.from, t.to), t.digits) << trendGrid(t.statistic).menuItem;
+  }
 }
 
 // ---------------------------------------------------------------- export

@@ -1,8 +1,10 @@
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/analysis/SheetExport.h"
@@ -125,6 +127,24 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY(window());
   }
 
+  // Opening the window stops a running simulation: it can then be reset but not continued.
+  void openingStopsTheSimulation() {
+    seed();
+    ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
+    get<QAction>("Toolbar1_sta")->trigger();
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    openAnalysis();
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    for (const char* off : {"ComSta", "ComSpd"}) QVERIFY2(!get<QPushButton>(off)->isEnabled(), off);
+    for (const char* off : {"meuSta", "meuSup", "Toolbar1_sta", "Toolbar1_sup"}) QVERIFY2(!get<QAction>(off)->isEnabled(), off);
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    for (const char* on : {"meuRst", "Toolbar1_rst"}) QVERIFY2(get<QAction>(on)->isEnabled(), on);
+    QVERIFY(window()->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(form_->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(prompts.allAnswered());
+  }
+
   void pickingChangesTheMainWindowAsItsButtonsDo() {
     seed();
     openAnalysis();
@@ -173,6 +193,31 @@ class AnalysisWindowUiTest : public MainWindowTest {
     grid->setCurrentIndex(grid->model()->index(pickRow, 9));
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+  }
+
+  // Without a mouse: the space bar picks on the pick row, the menu key offers the banker item,
+  // Enter asks for the recount as a double click does.
+  void keyboardAlonePicksAndRecounts() {
+    seed();
+    openAnalysis();
+    QTableView* grid = window()->grid();
+    grid->setFocus();
+    const int pickRow = window()->model()->modelRow(window()->sheet().pickRow());
+    grid->setCurrentIndex(grid->model()->index(pickRow, 4));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(text("Label100"), QStringLiteral(" 4"));
+    bankerFromPopup([&] {
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2));
+      QApplication::sendEvent(grid, &menu);
+    });
+    QCOMPARE(text("Label100"), QString());
+    QCOMPARE(text("Label8"), QStringLiteral(" 4"));
+    ScriptedPrompter prompts;
+    prompts.expectInput(QStringLiteral("检索指定历史阶段"), "1");
+    grid->setCurrentIndex(grid->model()->index(window()->model()->modelRow(window()->sheet().countRow()), 2));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(prompts.allAnswered());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().countRow(), 1, 2), QStringList({"1", "0"}));
   }
 
   // The same clicks on the main window's number buttons and on the analysis window leave the main
@@ -233,6 +278,12 @@ class AnalysisWindowUiTest : public MainWindowTest {
       GridSheetModel* m = gs->model();
       QCOMPARE(shownRow(m, 1, 0, 4), QStringList({"1", "0", "1", "0", "1"}));
       QCOMPARE(shownRow(m, 22 + 8, 0, 4), QStringList({"上1期总跟随", "0", "2", "0", "2"}));
+      // Blue on light green in the cells; the number column and the header in dark blue.
+      QCOMPARE(m->data(m->index(0, 3), Qt::BackgroundRole).value<QColor>(), QColor(192, 255, 192));
+      QCOMPARE(m->data(m->index(0, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+      QCOMPARE(m->data(m->index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 192));
+      QCOMPARE(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), gs->palette().color(QPalette::Button));
+      QCOMPARE(m->headerData(3, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 192));
       QVERIFY2(accessibilityFaults(gs).isEmpty(), qPrintable(accessibilityFaults(gs).join("; ")));
       // A release on a matrix cell of column 7 picks 7, in the main window and both pick rows.
       QTableView* grid = gs->grid();
@@ -245,6 +296,37 @@ class AnalysisWindowUiTest : public MainWindowTest {
       gs->pickColumn(7, Qt::LeftButton);
       QCOMPARE(text("Label100"), QString());
       QCOMPARE(captionColour(7), window()->palette().color(QPalette::WindowText));
+
+      // Every row of column 7 picks 7, the number in the header row included: a release chooses
+      // it, a second one removes it.
+      QHeaderView* header = grid->horizontalHeader();
+      const QPoint headerCell(header->sectionViewportPosition(7) + header->sectionSize(7) / 2, header->height() / 2);
+      auto releaseOn = [&](int sheetRow) {
+        if (sheetRow == 0) {
+          QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerCell);
+          return;
+        }
+        const QModelIndex at = m->index(m->modelRow(sheetRow), 7);
+        grid->scrollTo(at);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+      };
+      const struct {
+        const char* where;
+        int row;
+      } releases[] = {{"header", 0}, {"matrix", 3}, {"repeated row", 22 + 3}, {"sum row", 22 + 8}, {"pick row", 22 + 9}};
+      for (const auto& r : releases) {
+        releaseOn(r.row);
+        QVERIFY2(text("Label100") == QStringLiteral(" 7"), r.where);
+        QVERIFY2(gs->sheet().text(gs->sheet().pickRow(), 7) == QStringLiteral("√"), r.where);
+        releaseOn(r.row);
+        QVERIFY2(text("Label100").isEmpty(), r.where);
+      }
+      // The right button on the header's number offers the banker item for that number.
+      bankerFromPopup([&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, headerCell, header->viewport()->mapToGlobal(headerCell));
+        QApplication::sendEvent(header->viewport(), &menu);
+      });
+      QCOMPARE(text("Label8"), QStringLiteral(" 7"));
       checked = true;
     });
     window()->findChild<QAction*>("mnuFljp_0")->trigger();
@@ -296,6 +378,23 @@ class AnalysisWindowUiTest : public MainWindowTest {
     window()->gridDoubleClicked(window()->sheet().omissionRow());
     QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
     QCOMPARE(session().fig().intYlqs, shared);
+    QVERIFY(prompts.allAnswered());
+
+    // Answers that are no number are asked again, in both look-ups; an issue beyond any issue
+    // number leaves the row as it was.
+    for (const char* notANumber : {"abc", "nan", "inf", "-inf", "1e999"}) {
+      prompts.expectInput(QStringLiteral("检索指定历史阶段"), notANumber)
+          .expectMessage(QStringLiteral("请输入数字"))
+          .expectInput(QStringLiteral("检索指定历史阶段"), "");
+      window()->gridDoubleClicked(window()->sheet().countRow());
+      prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), notANumber)
+          .expectMessage(QStringLiteral("请输入数字"), MsgAnswer::Cancel);
+      window()->gridDoubleClicked(window()->sheet().omissionRow());
+      QVERIFY2(prompts.allAnswered(), notANumber);
+    }
+    prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), "1e30");
+    window()->gridDoubleClicked(window()->sheet().omissionRow());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
     QVERIFY(prompts.allAnswered());
   }
 
@@ -367,7 +466,25 @@ class AnalysisWindowUiTest : public MainWindowTest {
       QCOMPARE(t->windowTitle(), QStringLiteral("边号参数"));
       // 4 next to 5, 10 next to 9, 19 next to 20, 22 next to 21: four edge numbers.
       QCOMPARE(t->sheet().count(2, 0), 4);
+      // The draws' texts in the highlight colour, the issue column in the fixed cells' colours.
+      auto* tm = qobject_cast<GridSheetModel*>(t->grid()->model());
+      QCOMPARE(tm->data(tm->index(1, 5), Qt::ForegroundRole).value<QColor>(), t->palette().color(QPalette::Highlight));
+      QCOMPARE(tm->data(tm->index(1, 5), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+      QCOMPARE(tm->data(tm->index(1, 0), Qt::ForegroundRole).value<QColor>(), t->palette().color(QPalette::ButtonText));
       QVERIFY2(accessibilityFaults(t).isEmpty(), qPrintable(accessibilityFaults(t).join("; ")));
+      // The right button anywhere on the grid, its header rows included, offers the export.
+      for (QWidget* where : {t->grid()->viewport(), t->grid()->horizontalHeader()->viewport()}) {
+        QString shown;
+        const auto menuHook = whenShown<QMenu>([&] {
+          if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu->objectName();
+            menu->close();
+          }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), where->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(where, &menu);
+        QVERIFY2(shown == QStringLiteral("mnuMlp"), where == t->grid()->viewport() ? "cells" : "header rows");
+      }
       t->popup()->findChild<QAction*>("mnuPrint")->trigger();
       checked = true;
     });

@@ -234,6 +234,44 @@ TEST(StripCharts, GridAndScaleOfTheSumStripFollowN) {
   EXPECT_EQ(whites, 7);
 }
 
+// Scales that depend on N keep their design edges when the data stays within them, also when the
+// edge is no whole grid step; the span strips count their grid lines down from the top edge.
+struct StripGridCase {
+  StripWindow window;
+  size_t strip;
+  int poolSize;
+  double height;
+  const char* topText;
+  std::vector<double> green, white;  // y of the grid lines
+};
+
+class StripGrid : public testing::TestWithParam<StripGridCase> {};
+
+TEST_P(StripGrid, FollowsTheDesignForN) {
+  const StripGridCase& c = GetParam();
+  FigHistory h = chartHistory(2);
+  setColumn(h, kZnum, {15, 40});
+  setColumn(h, kMxzounum, {3, 10});
+  const ChartPlot plot = stripPlot(h, stripWindow(c.window).strips[c.strip], c.poolSize);
+  EXPECT_EQ(plot.height, c.height);
+  EXPECT_EQ(plot.scale.front().text.toStdString(), c.topText);
+  EXPECT_EQ(plot.scale.back().y, c.height);
+  std::vector<double> green, white;
+  for (const GridLine& g : plot.grid)
+    if (g.from.y() >= 0 && g.from.y() <= plot.height) (g.color == kGreen ? green : white).push_back(g.from.y());
+  std::sort(green.begin(), green.end());
+  std::sort(white.begin(), white.end());
+  EXPECT_EQ(green, c.green);
+  EXPECT_EQ(white, c.white);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StripGrid,
+    testing::Values(StripGridCase{StripWindow::Standard, 0, 10, 40, "40", {0, 20, 40}, {10, 30}},
+                    StripGridCase{StripWindow::Standard, 0, 11, 45, "45", {5, 25, 45}, {15, 35}},
+                    StripGridCase{StripWindow::Gaps, 0, 10, 10, "10", {2, 4, 6, 8, 10}, {1, 3, 5, 7, 9}},
+                    StripGridCase{StripWindow::Gaps, 1, 11, 11, "11", {2, 4, 6, 8, 10}, {1, 3, 5, 7, 9, 11}}));
+
 TEST(StripCharts, TheNewestDrawAndTheHundredBeforeIt) {
   FigHistory h = chartHistory(250);
   for (int d = 1; d <= 250; ++d) h.FigArrays[kCnum][size_t(d)] = d % 6;

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -342,6 +343,9 @@ class ChartWindowsTest : public QObject {
                    .contains(QAccessibleActionInterface::pressAction()));
       // The two-series strips name both series in their colours.
       QCOMPARE(w.strip("Picture5")->plot().series.size(), size_t(2));
+      // The zone names read across, as one line each.
+      QCOMPARE(w.findChild<QLabel*>("caption_Picture1")->text(), QStringLiteral("01--10"));
+      QCOMPARE(w.findChild<QLabel*>("caption_Picture3")->text(), QStringLiteral("20以上"));
     });
     QVERIFY(opened);
   }

@@ -179,6 +179,55 @@ TEST(ParameterTrend, ScaleByTheLargestValue) {
   }
 }
 
+// The grid of the trend chart, as values: green lines every grid step down from the top edge,
+// white ones between them; every label stands on a line, also the fives of the scale of 100.
+TEST(ParameterTrend, GridLinesByTheScale) {
+  struct Case {
+    qint64 largest;
+    std::vector<double> green, white;  // values of the horizontal lines
+  };
+  const auto every = [](double from, double to, double step) {
+    std::vector<double> v;
+    for (double x = from; x <= to; x += step) v.push_back(x);
+    return v;
+  };
+  const Case cases[] = {{5, {1, 3, 5}, {0, 2, 4}},
+                        {10, every(0, 10, 2), every(1, 9, 2)},
+                        {25, every(0, 30, 2), every(1, 29, 2)},
+                        {50, every(0, 60, 2), every(1, 59, 2)},
+                        {70, every(0, 80, 4), every(2, 78, 4)},
+                        {90, every(0, 100, 10), every(5, 95, 10)},  // every label of 5 on a line
+                        {110, every(0, 120, 4), every(2, 118, 4)},
+                        {150, every(0, 160, 10), every(5, 155, 10)},
+                        {300, every(0, 200, 10), every(5, 195, 10)}};
+  for (const Case& c : cases) {
+    const TrendScale scale = trendScale(c.largest);
+    std::vector<double> green, white, greenDraws, whiteDraws;
+    for (const TrendGridLine& g : trendGrid(scale)) {
+      if (g.from.y() == g.to.y()) {
+        EXPECT_EQ(g.from.x(), 0);
+        EXPECT_EQ(g.to.x(), 240);
+        (g.green ? green : white).push_back(g.from.y());
+      } else {
+        EXPECT_EQ(std::min(g.from.y(), g.to.y()), 0);
+        EXPECT_EQ(std::max(g.from.y(), g.to.y()), scale.top);
+        (g.green ? greenDraws : whiteDraws).push_back(g.from.x());
+      }
+    }
+    std::sort(green.begin(), green.end());
+    std::sort(white.begin(), white.end());
+    EXPECT_EQ(green, c.green) << c.largest;
+    EXPECT_EQ(white, c.white) << c.largest;
+    for (int i = 0; i <= scale.labelCount; ++i) {
+      const double label = i * scale.step;
+      EXPECT_TRUE(std::count(green.begin(), green.end(), label) + std::count(white.begin(), white.end(), label) == 1)
+          << c.largest << ": label " << label << " names no line";
+    }
+    EXPECT_EQ(greenDraws, every(10, 240, 10)) << c.largest;
+    EXPECT_EQ(whiteDraws, every(5, 235, 10)) << c.largest;
+  }
+}
+
 TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
   const FigHistory h241 = runningHistory(241);
   const ParameterTrend t = *parameterTrend(h241, "Zgnum");

@@ -1,3 +1,5 @@
+#include <QHeaderView>
+#include <QAbstractButton>
 #include <QAction>
 #include <QBarSeries>
 #include <QBarSet>
@@ -227,6 +229,12 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(m->rowCount(), 10);
       QCOMPARE(m->columnCount(), 10);
       QCOMPARE(m->headerData(9, Qt::Horizontal).toString(), QStringLiteral("10"));
+      // The corner cell names the grid, and the row headings leave room for it.
+      auto* corner = w.grid()->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+      QVERIFY(corner);
+      QCOMPARE(corner->text(), QStringLiteral("相关参数"));
+      QVERIFY(w.grid()->verticalHeader()->width() >=
+              w.grid()->verticalHeader()->fontMetrics().horizontalAdvance(corner->text()));
       QStringList below;
       for (int i = 1; i <= 10; ++i)
         for (int j = 1; j < i; ++j)
@@ -327,7 +335,17 @@ class StatisticsWindowsTest : public QObject {
       QVERIFY(values);
       QCOMPARE(values->max(), 120.0);
       QCOMPARE(values->tickCount(), 31);
-      auto* line = qobject_cast<QLineSeries*>(w.chart()->series().value(0));
+      QVERIFY(!values->truncateLabels());  // "120" is written, not cut to an ellipsis
+      QLineSeries* line = nullptr;
+      int green = 0, white = 0;
+      for (QAbstractSeries* s : w.chart()->series())
+        if (auto* l = qobject_cast<QLineSeries*>(s); l && s->objectName() == QLatin1String("trendLine")) line = l;
+        else if (l) ++(l->pen().color() == QColor(0, 255, 0) ? green : white);
+      QVERIFY(line);
+      // Scale 120: green every 4 from the top edge (31), white every 4 from 2 below it (30), and
+      // the 24 white and 24 green draw lines.
+      QCOMPARE(green, 31 + 24);
+      QCOMPARE(white, 30 + 24);
       QCOMPARE(line->count(), 3);
       QCOMPARE(line->at(0), QPointF(0, 0));
       QCOMPARE(line->at(2), QPointF(2, 120));

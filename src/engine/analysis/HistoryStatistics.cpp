@@ -62,12 +62,26 @@ TrendScale trendScale(qint64 largest) {
     qint64 upTo;
     TrendScale scale;
   };
-  static const Row rows[] = {{5, {5, 5, 1}},       {10, {10, 10, 1}},   {20, {20, 20, 1}},   {30, {30, 30, 1}},
-                             {40, {40, 20, 2}},    {60, {60, 30, 2}},   {80, {80, 20, 4}},   {100, {100, 20, 5}},
-                             {120, {120, 30, 4}},  {160, {160, 16, 10}}};
+  static const Row rows[] = {{5, {5, 5, 1, 2, 1}},        {10, {10, 10, 1, 2, 1}},   {20, {20, 20, 1, 2, 1}},
+                             {30, {30, 30, 1, 2, 1}},      {40, {40, 20, 2, 2, 1}},   {60, {60, 30, 2, 2, 1}},
+                             {80, {80, 20, 4, 4, 2}},      {100, {100, 20, 5, 10, 5}}, {120, {120, 30, 4, 4, 2}},
+                             {160, {160, 16, 10, 10, 5}}};
   for (const Row& row : rows)
     if (largest <= row.upTo) return row.scale;
-  return {200, 20, 10};
+  return {200, 20, 10, 10, 5};
+}
+
+// The scale of 100 counts its labels in fives: its lines stand every 5 as well (green on the tens),
+// so that every label names a line.
+std::vector<TrendGridLine> trendGrid(const TrendScale& scale) {
+  std::vector<TrendGridLine> lines;
+  const double top = scale.top;
+  for (int y = 0; y <= scale.top; y += scale.gridStep) lines.push_back({{0, top - y}, {kTrendDraws, top - y}, true});
+  for (int y = scale.whiteStart; y <= scale.top; y += scale.gridStep)
+    lines.push_back({{0, top - y}, {kTrendDraws, top - y}, false});
+  for (int x = 5; x <= kTrendDraws; x += 10) lines.push_back({{double(x), 0}, {double(x), top}, false});
+  for (int x = 10; x <= kTrendDraws; x += 10) lines.push_back({{double(x), 0}, {double(x), top}, true});
+  return lines;
 }
 
 std::optional<ParameterTrend> parameterTrend(const FigHistory& history, const QString& column) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QLine>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -41,8 +42,21 @@ struct TrendScale {
   int top = 5;
   int labelCount = 5;
   int step = 1;
+  // Horizontal grid lines, counted down from the top edge: green every `gridStep` from the top
+  // edge on, white every `gridStep` from `whiteStart` below it.
+  int gridStep = 2;
+  int whiteStart = 1;
 };
 TrendScale trendScale(qint64 largest);
+
+// A grid line of the trend chart, in the chart's values: draws across, the statistic up.
+struct TrendGridLine {
+  QPointF from, to;
+  bool green = false;
+};
+// The horizontal lines of `scale` over the draws 0..240, then the vertical ones over its height:
+// white at the draws 5, 15, ... 235, green at 10, 20, ... 240.
+std::vector<TrendGridLine> trendGrid(const TrendScale& scale);
 
 struct ParameterTrend {
   int base = 0;                      // draws base + 1 .. n are shown, draw d at x = d − base

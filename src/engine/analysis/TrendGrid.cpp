@@ -242,9 +242,17 @@ TrendSheet::TrendSheet(const HistoryCopy& h, TrendStatistic statistic)
     for (std::size_t cl = 0; cl < classes; ++cl) {
       const int units = layout_.classes[cl].unitsColumn;
       if (units <= 0) continue;
+      // One digit a cell, the units in the units column; a total with more digits than its class
+      // has columns keeps its leading digits together in the class's first column.
+      const int cells = units - layout_.classes[cl].firstColumn + 1;
       const QString digits = QString::number(totals[cl]);
-      for (int j = 0; j < digits.size() && units - j >= 1; ++j)
+      for (int j = 0; j < digits.size(); ++j) {
+        if (j == cells - 1) {
+          row[std::size_t(units - j)] = digits.left(digits.size() - j);
+          break;
+        }
         row[std::size_t(units - j)] = digits.at(digits.size() - 1 - j);
+      }
     }
     totals_.push_back(std::move(totals));
     summaryText_.push_back(std::move(row));

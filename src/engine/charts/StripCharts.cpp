@@ -74,6 +74,7 @@ std::vector<StripWindowSpec> buildTable() {
   StripSpec gap = single("Picture1", "最大差值走势", kMxzounum, "最大差值", 0, 1, 279);
   StripSpec span = single("Picture2", "首尾差值走势", kApzounum, "首尾差值", 0, 1, 279);
   gap.topRule = span.topRule = StripTop::PoolSize;
+  gap.gridFromTop = span.gridFromTop = true;
   t.push_back({StripWindow::Gaps, "frmTec3", S("轴距走势"), false, {gap, span}});
 
   t.push_back({StripWindow::Distribution, "frmTec4", S("区间分布"), false,
@@ -83,6 +84,7 @@ std::vector<StripWindowSpec> buildTable() {
                 pair("Picture5", "奇偶个数", kJnum, "奇数个数", kOnum, "偶数个数"),
                 pair("Picture4", "大小个数", kLtlnum, "小数个数", kMornum, "大数个数"),
                 pair("Picture6", "个位大小个数", kSmlnum, "个位小数个数", kBignum, "个位大数个数")}});
+  t.back().uprightCaptions = false;  // the zone names read across, like the legends below them
 
   StripSpec omissions = single("Picture1", "遗漏之和", kZynum, "遗漏之和", 80, 10, 175);
   omissions.midMarks = {40};
@@ -119,25 +121,27 @@ ChartPlot stripPlot(const FigHistory& h, const StripSpec& spec, int poolSize) {
       lo = std::min(lo, statValue(h, s.column, d));
       hi = std::max(hi, statValue(h, s.column, d));
     }
+  // A range the data stays within keeps the design's edges, also where they are no whole step.
   auto stepUp = [&](double v) { return std::ceil(v / spec.step - 1e-9) * spec.step; };
   if (spec.symmetric) {
-    top = std::max(top, stepUp(std::max(-lo, hi)));
+    const double reach = std::max(-lo, hi);
+    if (reach > top) top = stepUp(reach);
     bottom = -top;
   } else {
-    top = std::max(top, stepUp(hi));
-    bottom = std::min(bottom, -stepUp(-lo));
+    if (hi > top) top = stepUp(hi);
+    if (lo < bottom) bottom = -stepUp(-lo);
   }
 
   ChartPlot plot;
   plot.width = 100;
   plot.height = top - bottom;
   // Grid lines on every step of the value, green on even multiples, white on odd ones.
-  const int lines = int(std::llround(plot.height / spec.step));
+  const int lines = int(std::floor(plot.height / spec.step + 1e-9));
   for (int pass = 0; pass < 2; ++pass)
-    for (int i = 0; i <= lines; ++i) {
-      const double v = bottom + i * spec.step;
-      const bool even = std::llround(v / spec.step) % 2 == 0;
-      if (even == (pass == 1)) plot.grid.push_back({QPointF(0, top - v), QPointF(100, top - v), even ? kGreen : kWhite});
+    for (int i = spec.gridFromTop ? 1 : 0; i <= lines; ++i) {
+      const double y = spec.gridFromTop ? i * spec.step : top - (bottom + i * spec.step);
+      const bool even = spec.gridFromTop ? i % 2 == 0 : std::llround((top - y) / spec.step) % 2 == 0;
+      if (even == (pass == 1)) plot.grid.push_back({QPointF(0, y), QPointF(100, y), even ? kGreen : kWhite});
     }
   plot.scale.push_back({0, plainDecimal(top)});
   for (double m : spec.midMarks)

@@ -31,6 +31,9 @@ struct StripSpec {
   StripTop topRule = StripTop::Fixed;
   double top = 0, bottom = 0;  // value at the top and bottom edge (top from topRule when not Fixed)
   double step = 1;             // value between grid lines; green on even multiples, white on odd ones
+  // Grid lines counted down from the top edge instead of up from the value 0: green on the even
+  // multiples of the step below the top, white on the odd ones, none on the top edge itself.
+  bool gridFromTop = false;
   std::vector<double> midMarks;  // scale values named between bottom and top
   bool symmetric = false;        // widens both ways, keeping 0 in the middle
   int designHeight = 100;        // relative height in the window
@@ -48,6 +51,7 @@ struct StripWindowSpec {
   QString caption;
   bool captionsAbove = false;  // captions above the strips instead of beside them
   std::vector<StripSpec> strips;
+  bool uprightCaptions = true;  // captions beside the strips stand one character a line
 };
 
 const StripWindowSpec& stripWindow(StripWindow which);

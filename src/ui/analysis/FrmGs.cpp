@@ -1,6 +1,7 @@
 #include "ui/analysis/FrmGs.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -43,11 +44,14 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
   model_ = new GridSheetModel(*sheet_, grid_);
   model_->setPlainColours(QColor(192, 255, 192), QColor(0, 0, 255));
+  model_->setFixedColours(palette().color(QPalette::Button), QColor(0, 0, 192));
   grid_->setModel(model_);
   setColumnTwips(grid_, 0, 1300);
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
+  // The numbers of the header row pick as every other cell of their column.
+  grid_->horizontalHeader()->viewport()->installEventFilter(this);
   layout->addWidget(grid_);
 
   mnuDt_ = new QMenu(QStringLiteral("胆拖模式"), this);
@@ -85,6 +89,16 @@ void FrmGs::pickColumn(int column, Qt::MouseButton button) {
 }
 
 bool FrmGs::eventFilter(QObject* watched, QEvent* event) {
+  if (QHeaderView* header = grid_->horizontalHeader(); watched == header->viewport()) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() != Qt::RightButton) pickColumn(header->logicalIndexAt(e->position().toPoint()), e->button());
+    } else if (event->type() == QEvent::ContextMenu) {
+      pickColumn(header->logicalIndexAt(static_cast<QContextMenuEvent*>(event)->pos()), Qt::RightButton);
+      return true;
+    }
+    return QDialog::eventFilter(watched, event);
+  }
   if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     const QModelIndex index = grid_->indexAt(e->position().toPoint());

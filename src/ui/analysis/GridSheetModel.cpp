@@ -35,6 +35,7 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
       return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
+      if (c == 0 && fixedBackground_.isValid()) return fixedBackground_;
       switch (sheet_.mark(r, c)) {
         case CellMark::Hit: return QColor(0, 255, 0);
         case CellMark::Special: return QColor(255, 0, 0);
@@ -42,6 +43,7 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
         default: return plainBackground_.isValid() ? QVariant(plainBackground_) : QVariant();
       }
     case Qt::ForegroundRole:
+      if (c == 0 && fixedText_.isValid()) return fixedText_;
       if (sheet_.mark(r, c) == CellMark::Omission) return QColor(196, 196, 196);
       return plainText_.isValid() ? QVariant(plainText_) : QVariant();
     default:
@@ -55,6 +57,7 @@ QVariant GridSheetModel::headerData(int section, Qt::Orientation orientation, in
     return {};
   }
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+  if (role == Qt::ForegroundRole) return fixedText_.isValid() ? QVariant(fixedText_) : QVariant();
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   QStringList lines;
   for (int r = 0; r < sheet_.fixedRows(); ++r) lines << sheet_.text(r, section);

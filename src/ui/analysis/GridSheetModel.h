@@ -32,11 +32,18 @@ class GridSheetModel : public QAbstractTableModel {
     plainBackground_ = background;
     plainText_ = text;
   }
+  // Colours of the fixed cells: column 0 (the issue or number column) and the header rows' text.
+  void setFixedColours(const QColor& background, const QColor& text) {
+    fixedBackground_ = background;
+    fixedText_ = text;
+  }
 
  private:
   const GridSheet& sheet_;
   QColor plainBackground_;
   QColor plainText_;
+  QColor fixedBackground_;
+  QColor fixedText_;
 };
 
 // A grid view for a sheet model: rows of one fixed height (a grid of 32,767 draws scrolls without

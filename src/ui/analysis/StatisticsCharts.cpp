@@ -109,9 +109,24 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
   view_ = chartView(this, QStringLiteral("%1的走势").arg(column));
   QChart* chart = view_->chart();
   chart->setBackgroundBrush(palette().button());
+  // The classic control face behind the lines, so that the white grid lines show on it.
+  chart->setPlotAreaBackgroundBrush(QColor(192, 192, 192));
+  chart->setPlotAreaBackgroundVisible(true);
+
+  // The grid first, so that the trend stands over it.
+  std::vector<QLineSeries*> grid;
+  for (const TrendGridLine& g : trendGrid(trend_.scale)) {
+    auto* stroke = new QLineSeries;
+    stroke->setPen(QPen(g.green ? QColor(0, 255, 0) : QColor(255, 255, 255), 1));
+    stroke->append(g.from);
+    stroke->append(g.to);
+    chart->addSeries(stroke);
+    grid.push_back(stroke);
+  }
 
   const QColor blue(0, 0, 255);
   auto* line = new QLineSeries;
+  line->setObjectName(QStringLiteral("trendLine"));
   line->setPen(QPen(blue, 1));
   auto* dots = new QScatterSeries;
   dots->setColor(blue);
@@ -133,18 +148,20 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
   draws->setRange(0, kTrendDraws + 1);
   for (int k = 0; k < int(trend_.issueLabels.size()); ++k)
     if (!trend_.issueLabels[size_t(k)].isEmpty()) draws->append(trend_.issueLabels[size_t(k)], 20 * k);
-  draws->setGridLineColor(QColor(0, 255, 0));
+  draws->setGridLineVisible(false);
   chart->addAxis(draws, Qt::AlignBottom);
 
   auto* values = new QValueAxis;
   values->setRange(0, trend_.scale.top);
   values->setTickCount(trend_.scale.labelCount + 1);
   values->setLabelFormat(QStringLiteral("%d"));
-  values->setGridLineColor(QColor(0, 255, 0));
-  values->setMinorTickCount(1);
-  values->setMinorGridLineColor(Qt::white);
+  values->setGridLineVisible(false);
+  values->setTruncateLabels(false);
   chart->addAxis(values, Qt::AlignRight);
-  for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(line), static_cast<QAbstractSeries*>(dots)}) {
+  std::vector<QAbstractSeries*> all(grid.begin(), grid.end());
+  all.push_back(line);
+  all.push_back(dots);
+  for (QAbstractSeries* s : all) {
     s->attachAxis(draws);
     s->attachAxis(values);
   }

@@ -1,11 +1,14 @@
 #include "ui/analysis/StatisticsTables.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QStandardItemModel>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -63,6 +66,38 @@ QAction* menuItem(QWidget* owner, QMenu* menu, const char* name, const QString& 
 void showPopupOver(QTableView* grid, QMenu* popup) {
   QObject::connect(grid, &QTableView::customContextMenuRequested, popup,
                    [grid, popup](const QPoint& at) { popup->exec(grid->viewport()->mapToGlobal(at)); });
+}
+
+// Paints a grid's corner cell as a heading with the corner button's text.
+class CornerCaption final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* corner = qobject_cast<QAbstractButton*>(watched);
+    if (!corner || event->type() != QEvent::Paint) return QObject::eventFilter(watched, event);
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.rect = corner->rect();
+    option.text = corner->text();
+    option.textAlignment = Qt::AlignCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    QStylePainter painter(corner);
+    painter.drawControl(QStyle::CE_Header, option);
+    return true;
+  }
+};
+
+// Writes `caption` into the corner cell of `grid`, where the row and column headings meet, and
+// makes the row headings wide enough for it.
+void captionCorner(QTableView* grid, const QString& caption) {
+  auto* corner = grid->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!corner) return;
+  corner->setText(caption);
+  corner->setAccessibleName(caption);
+  corner->installEventFilter(new CornerCaption(corner));
+  grid->verticalHeader()->setMinimumWidth(grid->verticalHeader()->fontMetrics().horizontalAdvance(caption) + 12);
 }
 
 void fill(QDialog* window, QWidget* content) {
@@ -160,6 +195,7 @@ FrmXg::FrmXg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
   grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(big).height() + 4);
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  captionCorner(grid_, QStringLiteral("相关参数"));
 
   popup_ = new QMenu(QStringLiteral("mnuXiang"), this);
   popup_->setObjectName(QStringLiteral("mnuXiang"));

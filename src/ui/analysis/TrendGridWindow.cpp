@@ -40,6 +40,9 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 3);
   if (d.gridTip) grid_->setToolTip(QStringLiteral("可以用鼠标选号，鼠标反键选胆"));
   model_ = new GridSheetModel(*sheet_, grid_);
+  // The draws' and totals' texts in the highlight colour; the issue column as the header's.
+  model_->setPlainColours(QColor(), palette().color(QPalette::Highlight));
+  model_->setFixedColours(palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
   grid_->setModel(model_);
   for (int c = 0; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, sheet_->layout().widthTwips[std::size_t(c)]);
   layout->addWidget(grid_);
@@ -52,6 +55,11 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   // The right button, or the keyboard's menu key, opens the popup.
   connect(grid_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { mnuMlp_->exec(grid_->viewport()->mapToGlobal(at)); });
+  // The header rows (title and value labels) are the grid's too.
+  QHeaderView* header = grid_->horizontalHeader();
+  header->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header, &QWidget::customContextMenuRequested, this,
+          [this, header](const QPoint& at) { mnuMlp_->exec(header->viewport()->mapToGlobal(at)); });
 
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <cmath>
+#include <limits>
 
 #include "app/AppContext.h"
 #include "app/Session.h"
@@ -69,11 +71,11 @@ namespace {
 const QString kPickTip = QStringLiteral("可以用鼠标选号，鼠标反键选胆");
 const QString kRecountTitle = QStringLiteral("历史次数检索");
 
-// A typed answer as VB reads a number: blanks around it allowed.
+// A typed answer as a number: blanks around it allowed; "inf" and "nan" are no numbers.
 std::optional<double> numberOf(const QString& text) {
   bool ok = false;
   const double v = text.trimmed().toDouble(&ok);
-  return ok ? std::optional<double>(v) : std::nullopt;
+  return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 }  // namespace
 
@@ -418,8 +420,10 @@ void frmpic::omissionPrompt() {
       if (p.message(text, QStringLiteral("输入错误"), MsgIcon::Information, MsgButtons::OkCancel) == MsgAnswer::Cancel) return;
       continue;
     }
-    // An issue no draw has leaves the row as it was.
-    if (sheet_->showOmissionsAsOf(qint64(std::nearbyint(*issue)))) model_->rowChanged(sheet_->omissionRow());
+    // An issue no draw has leaves the row as it was; issues are whole numbers of at most ten digits.
+    const double whole = std::nearbyint(*issue);
+    if (whole <= double(std::numeric_limits<qint32>::max()) && sheet_->showOmissionsAsOf(qint64(whole)))
+      model_->rowChanged(sheet_->omissionRow());
     return;
   }
 }

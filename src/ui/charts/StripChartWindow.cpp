@@ -69,7 +69,7 @@ StripChartWindow::StripChartWindow(AppContext& ctx, charts::StripWindow which, Q
       caption->setTextFormat(Qt::RichText);
       caption->setText(legend(s));
     } else {
-      caption->setText(spec_.captionsAbove ? s.caption : upright(s.caption));
+      caption->setText(spec_.captionsAbove || !spec_.uprightCaptions ? s.caption : upright(s.caption));
     }
     caption->setAlignment(Qt::AlignCenter);
     if (spec_.captionsAbove) {

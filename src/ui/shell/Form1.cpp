@@ -43,6 +43,7 @@
 #include "ui/shell/Frmpre.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/analysis/frmpic.h"
+#include "ui/sixnum/SixNumberWindow.h"
 #include "app/shell/GameSettings.h"
 #include "app/shell/Links.h"
 #include "app/shell/ProfilePrompts.h"
@@ -194,9 +195,6 @@ void Form1::buildMenus() {
       binder.add(wheelSubmenu(kind).objectName, wheels.menu);
     }
   }
-  // The six-number listings stay off until their window exists.
-  binder.withhold("mnu8Lst");
-  binder.withhold("mnuDt8lst");
   mode->addSeparator();
   const auto& listings = selection_->listingActions();
   mode->addAction(listings[0]);
@@ -459,12 +457,15 @@ void Form1::addModeCommands(QMenu* windows) {
       if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { if (listings_) listings_->open(m); });
       if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
     }
-    if (group == 0) item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
+    if (group == 0)
+      for (const filter::FilterMode& m : filter::sixNumberModes())
+        if (m.recall.exists()) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
   }
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
-  filter::openFilterWindow(ctx_, mode, std::move(table), parent);
+  if (mode.width == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
+  else filter::openFilterWindow(ctx_, mode, std::move(table), parent);
 }
 
 void Form1::endProgram() {
