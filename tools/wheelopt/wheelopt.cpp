@@ -1238,8 +1238,11 @@ std::vector<std::string> extraGroupsFor(const Design& d) {
       {{28, 5, 3, 3}, {"1xF25:1+3"}},
       {{29, 5, 3, 3}, {"1xF25:3+4"}},
       {{30, 5, 3, 3}, {"1xF25:3+4 on 29 plus one"}},
+      {{17, 5, 4, 4}, {"2xF8:7+1"}},
+      {{21, 5, 4, 4}, {"AZ19x9(4)+2"}},
       {{23, 5, 4, 4}, {"PSL2(23) on 24 derived"}},
       {{24, 5, 4, 4}, {"PSL2(23) on 24 derived plus one"}},
+      {{25, 5, 4, 4}, {"PSL2(23) on 24 derived plus two"}},
       {{19, 6, 4, 4}, {"1xF16:15+3"}},
       {{20, 6, 4, 4}, {"1xF16:3+4"}},
       {{22, 6, 4, 4}, {"AZ22x5(3)"}},
@@ -1345,7 +1348,7 @@ std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
   // added (its tickets: a covering of the (t-1)-subsets of the others by (k-1)-subsets, each with
   // the new number); and, for a guarantee t == m, the derived design of one for v + 1 numbers with
   // tickets of k + 1 and guarantee t + 1 (its tickets through one number, without it).
-  enum Mode { kSame, kLessOne, kPlusOne, kDerived, kDerivedPlusOne };
+  enum Mode { kSame, kLessOne, kPlusOne, kDerived, kDerivedPlusOne, kDerivedPlusTwo };
   std::vector<std::tuple<GroupSpec, Mode, Design>> large;
   for (const auto& [g, plus] : specs) large.emplace_back(g, plus ? kLessOne : kSame, Design{g.v, d.k, d.t, d.m});
   const size_t cyclic = large.size();
@@ -1356,7 +1359,7 @@ std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
   auto howOf = [](const GroupSpec& g, Mode mode) {
     const std::string on = " on " + std::to_string(g.v);
     return mode == kSame ? g.name
-                         : g.name + on + (mode == kLessOne ? " less one" : mode == kPlusOne ? " plus one" : mode == kDerived ? " derived" : " derived plus one");
+                         : g.name + on + (mode == kLessOne ? " less one" : mode == kPlusOne ? " plus one" : mode == kDerived ? " derived" : mode == kDerivedPlusOne ? " derived plus one" : " derived plus two");
   };
   for (const GroupSpec& g : largeGroupsFor(d.v))
     if (wanted(howOf(g, kSame))) large.emplace_back(g, kSame, Design{g.v, d.k, d.t, d.m});
@@ -1372,6 +1375,10 @@ std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
   if (d.t == d.m && d.k < 8)
     for (const GroupSpec& g : largeGroupsFor(d.v))
       if (wanted(howOf(g, kDerivedPlusOne))) large.emplace_back(g, kDerivedPlusOne, Design{g.v, d.k + 1, d.t + 1, d.m + 1});
+  // And the derived design of one for v - 1 numbers, with two numbers added one after the other.
+  if (d.t == d.m && d.k < 8)
+    for (const GroupSpec& g : largeGroupsFor(d.v - 1))
+      if (wanted(howOf(g, kDerivedPlusTwo))) large.emplace_back(g, kDerivedPlusTwo, Design{g.v, d.k + 1, d.t + 1, d.m + 1});
   Candidate best, better;
   for (size_t si = 0; si < large.size(); ++si) {
     const auto& [spec, mode, dd] = large[si];
@@ -1400,6 +1407,12 @@ std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
       std::vector<Mask> added;
       if (mode == kDerivedPlusOne)
         for (Mask T : partCovering(d.v - 1, d.k - 1, d.t - 1, seed)) added.push_back(T | (1u << (d.v - 1)));
+      // The first number added serves the (t-1)-subsets of the derived design's numbers, the
+      // second those of all the others, the first included.
+      if (mode == kDerivedPlusTwo) {
+        for (Mask T : partCovering(d.v - 2, d.k - 1, d.t - 1, seed ^ 1)) added.push_back(T | (1u << (d.v - 2)));
+        for (Mask T : partCovering(d.v - 1, d.k - 1, d.t - 1, seed)) added.push_back(T | (1u << (d.v - 1)));
+      }
       for (int p = 0; p < spec.v; ++p) {
         std::vector<Mask> through;
         for (Mask T : whole)
