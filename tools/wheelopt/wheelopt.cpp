@@ -24,9 +24,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -332,7 +334,7 @@ struct Group {
   std::vector<Perm> elems, inverses;  // elems[0] is the identity
 };
 
-// Every element the generators make (the groups used here have at most a few hundred).
+// Every element the generators make (the groups used here have at most a few thousand).
 Group closeGroup(const GroupSpec& spec) {
   Group g;
   g.name = spec.name;
@@ -341,7 +343,7 @@ Group closeGroup(const GroupSpec& spec) {
   std::map<Perm, size_t> seen;
   g.elems.push_back(id);
   seen[id] = 0;
-  for (size_t i = 0; i < g.elems.size() && g.elems.size() <= 4096; ++i)
+  for (size_t i = 0; i < g.elems.size() && g.elems.size() <= 16384; ++i)
     for (const Perm& gen : spec.gens) {
       Perm q = id;
       for (int x = 0; x < spec.v; ++x) q[x] = gen[g.elems[i][x]];
@@ -404,6 +406,126 @@ std::vector<GroupSpec> groupsFor(int v) {
       for (int x = 0; x < p; ++x) mul[x] = static_cast<uint8_t>(x * w % p);
       out.push_back({"AGL" + std::to_string(order) + "(" + std::to_string(p) + ")" + (fixed ? "+1" : ""), v, {cycles(p, 1), mul}});
     }
+  }
+  return out;
+}
+
+// Larger groups: the affine maps x -> ax + b mod n with a in a subgroup of the units (of order 4
+// or more when n is prime; n = v, v - 1 or v - 2, the rest fixed); the affine maps of a finite
+// field acting alike on several copies of it; and PSL(2,q) on the projective line (q prime,
+// q + 1 = v or v - 1): x -> x + 1, x -> w^2 x, x -> -1/x, infinity being number q.
+std::vector<GroupSpec> largeGroupsFor(int v) {
+  std::vector<GroupSpec> out;
+  Perm id{};
+  for (int i = 0; i < 32; ++i) id[i] = static_cast<uint8_t>(i);
+  for (int fixed = 0; fixed <= 2; ++fixed) {
+    const int n = v - fixed;
+    if (n < 7) continue;
+    Perm shift = id;
+    for (int x = 0; x < n; ++x) shift[x] = static_cast<uint8_t>((x + 1) % n);
+    std::vector<std::vector<int>> seen;  // each subgroup of units once, as its sorted elements
+    for (int a = 2; a < n; ++a) {
+      if (std::gcd(a, n) != 1) continue;
+      std::vector<int> sub{1};
+      for (int x = a; x != 1; x = x * a % n) sub.push_back(x);
+      std::sort(sub.begin(), sub.end());
+      if (sub.size() < 2 || std::find(seen.begin(), seen.end(), sub) != seen.end()) continue;
+      seen.push_back(sub);
+      if (sub.size() < 4 && isPrime(n)) continue;  // orders 2 and 3: the catalogue above
+      Perm mul = id;
+      for (int x = 0; x < n; ++x) mul[x] = static_cast<uint8_t>(x * a % n);
+      out.push_back({"AZ" + std::to_string(n) + "x" + std::to_string(sub.size()) + "(" + std::to_string(a) + ")" +
+                         (fixed ? "+" + std::to_string(fixed) : ""),
+                     v, {shift, mul}});
+    }
+  }
+  // c copies of the field of q elements (q a prime power), one affine map acting on every copy
+  // alike: x -> ax + b with b in the field and a in the subgroup of order d of its units, the
+  // rest fixed.
+  for (int q : {4, 8, 9, 16, 25, 27, 5, 7, 11, 13}) {
+    for (int copies = 1; copies * q <= v; ++copies) {
+      const int fixed = v - copies * q;
+      if (fixed > 4 || (copies == 1 && isPrime(q))) continue;  // one copy of a prime: Z_q above
+      int p = 2;
+      while (q % p) ++p;
+      int e = 0;
+      for (int x = q; x > 1; x /= p) ++e;
+      // Elements as base-p digit vectors; multiplication modulo the first monic polynomial of
+      // degree e that makes the units cyclic.
+      auto add = [&](int x, int y) {
+        int r = 0;
+        for (int pw = 1; pw < q; pw *= p) r += ((x / pw % p + y / pw % p) % p) * pw;
+        return r;
+      };
+      std::vector<int> mul;
+      int gen = 0;
+      for (int poly = 0; poly < q && !gen; ++poly) {  // the poly's lower coefficients
+        mul.assign(q * q, 0);
+        for (int x = 0; x < q; ++x)
+          for (int y = 0; y < q; ++y) {
+            std::vector<int> cx(e), cy(e), prod(2 * e, 0);
+            for (int i = 0, a = x, b = y; i < e; ++i, a /= p, b /= p) cx[i] = a % p, cy[i] = b % p;
+            for (int i = 0; i < e; ++i)
+              for (int j = 0; j < e; ++j) prod[i + j] = (prod[i + j] + cx[i] * cy[j]) % p;
+            for (int k = 2 * e - 1; k >= e; --k) {  // x^e = -(lower coefficients)
+              const int c = prod[k];
+              prod[k] = 0;
+              for (int i = 0, pc = poly; i < e; ++i, pc /= p) prod[k - e + i] = ((prod[k - e + i] - c * (pc % p)) % p + p) % p;
+            }
+            int r = 0;
+            for (int i = e - 1; i >= 0; --i) r = r * p + prod[i];
+            mul[x * q + y] = r;
+          }
+        for (int a = 2; a < q && !gen; ++a) {
+          int x = a, o = 1;
+          while (x != 1 && o < q) x = mul[x * q + a], ++o;
+          if (x == 1 && o == q - 1) gen = a;
+        }
+      }
+      if (!gen) continue;
+      for (int dOrder = 1; dOrder <= q - 1; ++dOrder) {
+        if ((q - 1) % dOrder) continue;
+        int a = 1;  // generator of the subgroup of order dOrder
+        for (int i = 0; i < (q - 1) / dOrder; ++i) a = mul[a * q + gen];
+        std::vector<Perm> gens;
+        for (int pw = 1; pw < q; pw *= p) {
+          Perm tr = id;
+          for (int c = 0; c < copies; ++c)
+            for (int x = 0; x < q; ++x) tr[c * q + x] = static_cast<uint8_t>(c * q + add(x, pw));
+          gens.push_back(tr);
+        }
+        if (dOrder > 1) {
+          Perm m = id;
+          for (int c = 0; c < copies; ++c)
+            for (int x = 0; x < q; ++x) m[c * q + x] = static_cast<uint8_t>(c * q + mul[x * q + a]);
+          gens.push_back(m);
+        }
+        out.push_back({std::to_string(copies) + "xF" + std::to_string(q) + ":" + std::to_string(dOrder) +
+                           (fixed ? "+" + std::to_string(fixed) : ""),
+                       v, gens});
+      }
+    }
+  }
+  for (int fixed = 0; fixed <= 1; ++fixed) {
+    const int q = v - 1 - fixed;
+    if (!isPrime(q) || q < 5) continue;
+    int w = 0;  // a primitive root mod q
+    for (int a = 2; a < q && !w; ++a) {
+      int x = a, o = 1;
+      while (x != 1) x = x * a % q, ++o;
+      if (o == q - 1) w = a;
+    }
+    Perm shift = id, sq = id, neg = id;
+    for (int x = 0; x < q; ++x) {
+      shift[x] = static_cast<uint8_t>((x + 1) % q);
+      sq[x] = static_cast<uint8_t>(x * w % q * w % q);
+      int inv = 0;
+      for (int y = 1; y < q; ++y)
+        if (x * y % q == 1) inv = y;
+      neg[x] = static_cast<uint8_t>(x == 0 ? q : (q - inv) % q);
+    }
+    neg[q] = 0;
+    out.push_back({"PSL2(" + std::to_string(q) + ")" + (fixed ? "+1" : ""), v, {shift, sq, neg}});
   }
   return out;
 }
@@ -919,6 +1041,8 @@ std::map<Design, int> bestKnown();
 bool gVerbose = false;  // prints every symmetric candidate
 std::string gGroupFilter;  // for experiments: only the groups whose description contains this
 bool gWideGroups = false;  // for experiments: every group of the catalogue
+bool gCombine = false;  // for experiments: the combining construction over every split
+bool gCandidatesOnly = false;  // for experiments: only the symmetric candidates, no annealing
 
 // Where greedy and annealing alone stay furthest above the published sizes, the searches over
 // symmetric designs run first: the published 中4保4 six-number wheels from 16 numbers, 中3保3
@@ -933,10 +1057,124 @@ bool useSymmetry(const Design& d) {
 constexpr double kSymmetricWork = 8e9;  // rank look-ups shared by the groups tried
 constexpr double kLongerAnneal = 1.0;      // the annealing after them, against the usual budget
 
+// For a group with few orbits of tickets: the union of whole ticket orbits with the fewest tickets
+// that serves every class of t-subsets, by a depth-first search (the class with the fewest
+// serving orbits first, branches cut once they reach the best total) started from a greedy
+// cover and stopped after `nodes` steps (`complete` when it ended before: the union is then the
+// smallest there is). Empty when the orbits are too many.
+std::vector<Mask> orbitCover(const Design& d, const Orbits& orbits, uint64_t seed, uint64_t nodes, bool& complete) {
+  complete = false;
+  const size_t order = orbits.group.elems.size();
+  if (static_cast<double>(gBinom[d.v][d.k]) / static_cast<double>(order) > 6000) return {};
+  std::vector<Mask> all;
+  subsetsOf((1u << d.v) - 1, d.k, all);
+  std::vector<char> seen(all.size(), 0);
+  std::vector<Mask> reps;
+  std::vector<uint32_t> size;
+  for (Mask T : all) {
+    if (seen[rankOf(T)]) continue;
+    uint32_t n = 0;
+    for (const Perm& p : orbits.group.elems) {
+      const uint32_t r = rankOf(applyPerm(p, T));
+      if (!seen[r]) seen[r] = 1, ++n;
+    }
+    reps.push_back(T);
+    size.push_back(n);
+  }
+  const size_t numC = orbits.reps.size();
+  Search probe(d, seed, &orbits);
+  std::vector<std::vector<uint32_t>> serves(reps.size()), servedBy(numC);
+  for (size_t o = 0; o < reps.size(); ++o)
+    probe.forClasses(reps[o], [&](uint32_t c, uint32_t) {
+      serves[o].push_back(c);
+      servedBy[c].push_back(static_cast<uint32_t>(o));
+    });
+  // Cheapest per class first within each class's list.
+  for (auto& l : servedBy)
+    std::sort(l.begin(), l.end(), [&](uint32_t a, uint32_t b) {
+      return size[a] * serves[b].size() < size[b] * serves[a].size() || (size[a] * serves[b].size() == size[b] * serves[a].size() && a < b);
+    });
+  std::vector<uint32_t> cnt(numC, 0);
+  size_t uncovered = numC;
+  std::vector<uint32_t> chosen, bestSet;
+  uint64_t weight = 0, bestWeight = UINT64_MAX;
+  auto take = [&](uint32_t o) {
+    for (uint32_t c : serves[o]) uncovered -= cnt[c]++ == 0;
+    chosen.push_back(o);
+    weight += size[o];
+  };
+  auto drop = [&]() {
+    const uint32_t o = chosen.back();
+    for (uint32_t c : serves[o]) uncovered += --cnt[c] == 0;
+    chosen.pop_back();
+    weight -= size[o];
+  };
+  // Greedy: the orbit with the fewest tickets per newly served class.
+  while (uncovered > 0) {
+    double bestRatio = 1e300;
+    uint32_t pick = UINT32_MAX;
+    for (size_t o = 0; o < reps.size(); ++o) {
+      size_t g = 0;
+      for (uint32_t c : serves[o]) g += cnt[c] == 0;
+      if (g && size[o] / static_cast<double>(g) < bestRatio) bestRatio = size[o] / static_cast<double>(g), pick = static_cast<uint32_t>(o);
+    }
+    if (pick == UINT32_MAX) return {};
+    take(pick);
+  }
+  bestSet = chosen;
+  bestWeight = weight;
+  while (!chosen.empty()) drop();
+  uint64_t used = 0;
+  std::vector<std::pair<uint32_t, size_t>> stack;  // (class branched on, next option)
+  for (;;) {
+    if (used++ >= nodes) break;
+    if (uncovered == 0) {
+      if (weight < bestWeight) bestWeight = weight, bestSet = chosen;
+    } else if (weight < bestWeight) {
+      uint32_t cls = 0;
+      size_t fewest = SIZE_MAX;
+      for (uint32_t c = 0; c < numC; ++c)
+        if (cnt[c] == 0 && servedBy[c].size() < fewest) fewest = servedBy[c].size(), cls = c;
+      stack.push_back({cls, 0});
+    }
+    // Next option at the deepest level that has one.
+    bool advanced = false;
+    while (!stack.empty()) {
+      auto& [cls, next] = stack.back();
+      if (next > 0) drop();
+      const auto& opts = servedBy[cls];
+      while (next < opts.size() && weight + size[opts[next]] >= bestWeight) ++next;
+      if (next < opts.size()) {
+        take(opts[next++]);
+        advanced = true;
+        break;
+      }
+      stack.pop_back();
+    }
+    if (!advanced) {
+      complete = true;
+      break;
+    }
+  }
+  std::vector<Mask> out;
+  for (uint32_t o : bestSet)
+    for (const Perm& p : orbits.group.elems) out.push_back(applyPerm(p, reps[o]));
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (gVerbose) std::fprintf(stderr, "  orbit cover: %zu ticket orbits, %zu classes, %zu tickets (%llu steps)\n", reps.size(), numC, out.size(),
+                             static_cast<unsigned long long>(std::min(used, nodes)));
+  return out;
+}
+
 // A design invariant under the group of `spec`: base tickets from a sampled greedy, then annealing
 // over base tickets, one fewer at a time, while `work` lasts. Returns every ticket of the design.
-std::vector<Mask> symmetricDesign(const Design& d, const GroupSpec& spec, double work, uint64_t seed) {
+std::vector<Mask> symmetricDesign(const Design& d, const GroupSpec& spec, double work, uint64_t seed, bool cover = false) {
   const Orbits orbits = orbitsOf(spec, d.t);
+  // With few ticket orbits, the orbit cover; the annealing below when it finds nothing smaller.
+  std::vector<Mask> covered;
+  bool complete = false;
+  if (cover) covered = orbitCover(d, orbits, seed, static_cast<uint64_t>(work / 4000.0), complete);
+  if (complete) return covered;
   Search s(d, seed, &orbits);
   if (!s.greedy(SIZE_MAX)) return {};
   s.pruneRedundant();
@@ -955,7 +1193,9 @@ std::vector<Mask> symmetricDesign(const Design& d, const GroupSpec& spec, double
   Search whole(d, seed, &orbits);
   for (Mask T : best) whole.addTicket(T);
   if (gVerbose) std::fprintf(stderr, "  %s: %zu base tickets, %zu classes uncovered\n", spec.name.c_str(), best.size(), whole.uncovered());
-  return whole.expanded();
+  std::vector<Mask> out = whole.expanded();
+  if (!covered.empty() && (whole.uncovered() > 0 || covered.size() < out.size())) return covered;
+  return out;
 }
 
 // A design for v numbers from one for v + 1: number p leaves; a ticket that held it takes the
@@ -988,9 +1228,105 @@ struct Candidate {
   std::string how;
 };
 
-// The smallest design found among those invariant under the groups tried for v numbers, and
-// those for v + 1 numbers with one number deleted. Each is proven before it counts.
-Candidate bestSymmetric(const Design& d, double work) {
+// Groups beyond the cyclic ones that, in trials, gave a design a smaller candidate (names as in
+// largeGroupsFor). Each gets the budget of one cyclic candidate.
+std::vector<std::string> extraGroupsFor(const Design& d) {
+  static const std::map<Design, std::vector<std::string>> table = {
+      {{18, 5, 3, 3}, {"1xF16:3+2"}},
+      {{20, 5, 3, 3}, {"5xF4:1"}},
+      {{23, 5, 3, 3}, {"AZ22x5(3)+1"}},
+      {{28, 5, 3, 3}, {"1xF25:1+3"}},
+      {{29, 5, 3, 3}, {"1xF25:3+4"}},
+      {{30, 5, 3, 3}, {"1xF25:3+4 on 29 plus one"}},
+      {{23, 5, 4, 4}, {"PSL2(23) on 24 derived"}},
+      {{24, 5, 4, 4}, {"PSL2(23) on 24 derived plus one"}},
+      {{19, 6, 4, 4}, {"1xF16:15+3"}},
+      {{20, 6, 4, 4}, {"1xF16:3+4"}},
+      {{22, 6, 4, 4}, {"AZ22x5(3)"}},
+      {{23, 6, 4, 4}, {"3xF8:7 on 24 less one"}},
+      {{24, 6, 4, 4}, {"3xF8:7"}},
+      {{25, 6, 4, 4}, {"3xF8:7+1", "3xF8:7 on 24 plus one"}},
+  };
+  const auto it = table.find(d);
+  return it == table.end() ? std::vector<std::string>{} : it->second;
+}
+
+// Coverings of the parts for the combining construction: every r-subset of n numbers within some
+// s-subset. Small ones only; a greedy and a short annealing.
+std::vector<Mask> partCovering(int n, int s, int r, uint64_t seed) {
+  if (s > n || r > s) return {};
+  const Mask full = (1u << n) - 1;
+  if (r == 0) return {(1u << s) - 1};
+  if (s == n) return {full};
+  if (r == s) return allSubsets(n, s);
+  const Design d{n, s, r, r};
+  Search sr(d, seed);
+  const bool exact = static_cast<double>(gBinom[n][s]) * static_cast<double>(sr.perTicket()) <= 3e8;
+  if (!(exact ? sr.lazyGreedy(SIZE_MAX) : sr.greedy(SIZE_MAX))) return {};
+  sr.pruneRedundant();
+  std::vector<Mask> best = sr.tickets();
+  const uint64_t budget = moveBudget(d, best.size(), 0.02);
+  uint64_t used = 0;
+  while (used < budget && best.size() > lowerBound(d)) {
+    sr.removeWeakest();
+    bool solved = false;
+    used += sr.anneal(budget - used, solved);
+    if (!solved) break;
+    best = sr.tickets();
+  }
+  return best;
+}
+
+// A covering of v = v1 + v2 numbers from coverings of the two parts: a t-subset with a numbers in
+// the first part and t - a in the second lies in a ticket of k - i numbers of the first part and
+// i of the second, the first from a covering of a-subsets of the first part by (k - i)-subsets,
+// the second likewise; for each a the i with the fewest products is taken. Tried for every split,
+// the smallest after dropping redundant tickets is returned.
+Candidate combined(const Design& d) {
+  Candidate best;
+  if (d.t != d.m) return best;
+  std::map<std::array<int, 3>, std::vector<Mask>> memo;
+  auto part = [&](int n, int s, int r) -> const std::vector<Mask>& {
+    auto it = memo.find({n, s, r});
+    if (it == memo.end())
+      it = memo.emplace(std::array<int, 3>{n, s, r}, partCovering(n, s, r, fnv1a(d.key() + "/part") ^ (n * 1024 + s * 32 + r))).first;
+    return it->second;
+  };
+  for (int v1 = (d.v + 1) / 2; v1 < d.v; ++v1) {
+    const int v2 = d.v - v1;
+    std::vector<Mask> tickets;
+    bool ok = true;
+    for (int a = std::max(0, d.t - v2); a <= std::min(d.t, v1) && ok; ++a) {
+      size_t bestCost = SIZE_MAX;
+      int bestI = -1;
+      for (int i = std::max(d.t - a, d.k - v1); i <= std::min(d.k - a, v2); ++i) {
+        const size_t c = part(v1, d.k - i, a).size() * part(v2, i, d.t - a).size();
+        if (c > 0 && c < bestCost) bestCost = c, bestI = i;
+      }
+      if (bestI < 0) {
+        ok = false;
+        break;
+      }
+      for (Mask A : part(v1, d.k - bestI, a))
+        for (Mask B : part(v2, bestI, d.t - a)) tickets.push_back(A | (B << v1));
+    }
+    if (!ok) continue;
+    std::sort(tickets.begin(), tickets.end());
+    tickets.erase(std::unique(tickets.begin(), tickets.end()), tickets.end());
+    std::vector<Mask> cand = pruned(d, tickets, fnv1a(d.key() + "/combined"));
+    if (gVerbose) std::fprintf(stderr, "  %s combined %d+%d %zu\n", d.key().c_str(), v1, v2, cand.size());
+    if (cand.empty() || !provesGuarantee(d, cand)) continue;
+    if (best.tickets.empty() || cand.size() < best.tickets.size())
+      best = {std::move(cand), "combined " + std::to_string(v1) + "+" + std::to_string(v2)};
+  }
+  return best;
+}
+
+// The smallest design found among those invariant under the cyclic groups tried for v numbers and
+// those for v + 1 numbers with one number deleted, each proven before it counts; then, when
+// smaller still, the best of the larger groups listed for the design and of the combining
+// construction (second entry, empty otherwise).
+std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
   std::vector<std::pair<GroupSpec, bool>> specs;  // bool: built over v + 1 numbers
   // Trials with every group of the catalogue (kept for experiments, --groups) showed the two
   // cyclic groups and two equal cycles doing best, and deletion best from Z_(v+1).
@@ -999,30 +1335,91 @@ Candidate bestSymmetric(const Design& d, double work) {
   if (d.v + 1 <= 31)
     for (const GroupSpec& g : groupsFor(d.v + 1))
       if (gWideGroups || g.name == "Z" + std::to_string(d.v + 1)) specs.push_back({g, true});
-  Candidate best;
-  for (const auto& [spec, plus] : specs) {
-    const Design dd{spec.v, d.k, d.t, d.m};
-    const std::string how = plus ? spec.name + " on " + std::to_string(spec.v) + " less one" : spec.name;
+  // Each candidate gets a share of the work as the default catalogue divides it (also with
+  // --all-groups, so that a trial gives a candidate what a run would).
+  size_t defaults = 0;
+  for (const GroupSpec& g : groupsFor(d.v)) defaults += g.name[0] == 'Z' || g.name.rfind("2xZ", 0) == 0;
+  defaults += d.v + 1 <= 31;
+  const double each = work / static_cast<double>(std::max<size_t>(defaults, 1));
+  // The larger groups: over v numbers; over v + 1 with a number deleted; over v - 1 with a number
+  // added (its tickets: a covering of the (t-1)-subsets of the others by (k-1)-subsets, each with
+  // the new number); and, for a guarantee t == m, the derived design of one for v + 1 numbers with
+  // tickets of k + 1 and guarantee t + 1 (its tickets through one number, without it).
+  enum Mode { kSame, kLessOne, kPlusOne, kDerived, kDerivedPlusOne };
+  std::vector<std::tuple<GroupSpec, Mode, Design>> large;
+  for (const auto& [g, plus] : specs) large.emplace_back(g, plus ? kLessOne : kSame, Design{g.v, d.k, d.t, d.m});
+  const size_t cyclic = large.size();
+  const std::vector<std::string> extra = extraGroupsFor(d);
+  auto wanted = [&](const std::string& how) {
+    return gWideGroups || std::find(extra.begin(), extra.end(), how) != extra.end();
+  };
+  auto howOf = [](const GroupSpec& g, Mode mode) {
+    const std::string on = " on " + std::to_string(g.v);
+    return mode == kSame ? g.name
+                         : g.name + on + (mode == kLessOne ? " less one" : mode == kPlusOne ? " plus one" : mode == kDerived ? " derived" : " derived plus one");
+  };
+  for (const GroupSpec& g : largeGroupsFor(d.v))
+    if (wanted(howOf(g, kSame))) large.emplace_back(g, kSame, Design{g.v, d.k, d.t, d.m});
+  if (d.v + 1 <= 31)
+    for (const GroupSpec& g : largeGroupsFor(d.v + 1)) {
+      if (wanted(howOf(g, kLessOne))) large.emplace_back(g, kLessOne, Design{g.v, d.k, d.t, d.m});
+      if (d.t == d.m && d.k < 8 && wanted(howOf(g, kDerived))) large.emplace_back(g, kDerived, Design{g.v, d.k + 1, d.t + 1, d.m + 1});
+    }
+  if (d.t == d.m)
+    for (const GroupSpec& g : largeGroupsFor(d.v - 1))
+      if (wanted(howOf(g, kPlusOne))) large.emplace_back(g, kPlusOne, Design{g.v, d.k, d.t, d.m});
+  // And the derived design of one for v numbers, with a number added as above.
+  if (d.t == d.m && d.k < 8)
+    for (const GroupSpec& g : largeGroupsFor(d.v))
+      if (wanted(howOf(g, kDerivedPlusOne))) large.emplace_back(g, kDerivedPlusOne, Design{g.v, d.k + 1, d.t + 1, d.m + 1});
+  Candidate best, better;
+  for (size_t si = 0; si < large.size(); ++si) {
+    const auto& [spec, mode, dd] = large[si];
+    const std::string how = howOf(spec, mode);
     if (how.find(gGroupFilter) == std::string::npos) continue;
-    const uint64_t seed = fnv1a(d.key() + "/" + how);
-    const std::vector<Mask> whole = symmetricDesign(dd, spec, work / static_cast<double>(specs.size()), seed);
+    // The larger groups' searches are seeded by the design they search, so that the designs next
+    // to it (one number less or more) start from the same one.
+    const uint64_t seed = si < cyclic ? fnv1a(d.key() + "/" + how) : fnv1a(dd.key() + "/" + spec.name);
+    const std::vector<Mask> whole = symmetricDesign(dd, spec, each, seed, si >= cyclic);
     if (whole.empty()) continue;
     std::vector<Mask> cand;
-    if (!plus) {
+    if (mode == kSame) {
       cand = pruned(d, whole, seed);
-    } else {
+    } else if (mode == kLessOne) {
       // Every number is tried as the one that leaves.
       for (int p = 0; p < spec.v; ++p) {
         std::vector<Mask> c = pruned(d, withoutNumber(whole, spec.v, p), seed);
+        if (!c.empty() && (cand.empty() || c.size() < cand.size())) cand = std::move(c);
+      }
+    } else if (mode == kPlusOne) {
+      std::vector<Mask> all = whole;
+      for (Mask T : partCovering(d.v - 1, d.k - 1, d.t - 1, seed)) all.push_back(T | (1u << (d.v - 1)));
+      cand = pruned(d, all, seed);
+    } else {
+      // Every number is tried as the one the tickets go through.
+      std::vector<Mask> added;
+      if (mode == kDerivedPlusOne)
+        for (Mask T : partCovering(d.v - 1, d.k - 1, d.t - 1, seed)) added.push_back(T | (1u << (d.v - 1)));
+      for (int p = 0; p < spec.v; ++p) {
+        std::vector<Mask> through;
+        for (Mask T : whole)
+          if (T & (1u << p)) through.push_back(T & ~(1u << p));
+        through = withoutNumber(through, spec.v, p);
+        through.insert(through.end(), added.begin(), added.end());
+        std::vector<Mask> c = pruned(d, through, seed);
         if (!c.empty() && (cand.empty() || c.size() < cand.size())) cand = std::move(c);
       }
     }
     if (gVerbose)
       std::fprintf(stderr, "  %s %-22s %zu\n", d.key().c_str(), how.c_str(), cand.size());
     if (cand.empty() || !provesGuarantee(d, cand)) continue;
-    if (best.tickets.empty() || cand.size() < best.tickets.size()) best = {std::move(cand), how};
+    Candidate& slot = si < cyclic ? best : better;
+    if (slot.tickets.empty() || cand.size() < slot.tickets.size()) slot = {std::move(cand), how};
   }
-  return best;
+  Candidate comb = gCombine ? combined(d) : Candidate{};
+  if (!comb.tickets.empty() && (better.tickets.empty() || comb.tickets.size() < better.tickets.size())) better = std::move(comb);
+  if (!best.tickets.empty() && !better.tickets.empty() && better.tickets.size() >= best.tickets.size()) better = {};
+  return {std::move(best), std::move(better)};
 }
 
 Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
@@ -1042,6 +1439,14 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
   }
   if (res.lowerBound > limit) {
     res.how = "bound above limit";
+    return res;
+  }
+  if (gCandidatesOnly) {
+    if (useSymmetry(d)) {
+      const auto [sym, larger] = bestSymmetric(d, kSymmetricWork * effort);
+      res.tickets = larger.tickets.empty() ? sym.tickets : larger.tickets;
+      res.how = larger.tickets.empty() ? sym.how : larger.how;
+    }
     return res;
   }
   const auto started = std::chrono::steady_clock::now();
@@ -1110,7 +1515,7 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
   // The best symmetric design seeds an annealing of its own; it replaces the greedy's result when
   // it ends no larger.
   if (res.how == "greedy+anneal" && useSymmetry(d)) {
-    const Candidate sym = bestSymmetric(d, kSymmetricWork * effort);
+    const auto [sym, larger] = bestSymmetric(d, kSymmetricWork * effort);
     if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
       Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
       for (Mask T : sym.tickets) seeded.addTicket(T);
@@ -1119,6 +1524,18 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
         best = std::move(b);
         res.startSize = sym.tickets.size();
         res.how = sym.how + "+anneal";
+      }
+    }
+    // A smaller start from a larger group or the combining construction is annealed too; it
+    // replaces the result only when it ends smaller, so no wheel grows.
+    if (!larger.tickets.empty() && larger.tickets.size() < res.startSize) {
+      Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
+      for (Mask T : larger.tickets) seeded.addTicket(T);
+      std::vector<Mask> b = shrink(seeded);
+      if (b.size() < best.size()) {
+        best = std::move(b);
+        res.startSize = larger.tickets.size();
+        res.how = larger.how + "+anneal";
       }
     }
   }
@@ -1292,7 +1709,9 @@ void usage() {
                "  --update       recompute the selected wheels and rewrite the four files in <folder>, the\n"
                "                 other tables as they are there (what a full run gives, as every wheel's\n"
                "                 search depends on its own design only)\n"
-               "  --verbose      print every symmetric candidate; --groups TEXT, --all-groups: try other groups\n");
+               "  --verbose      print every symmetric candidate; --groups TEXT, --all-groups: try other groups;\n"
+               "                 --candidates-only: only the symmetric candidates, without annealing;\n"
+               "                 --combine: also the combining construction over every split\n");
 }
 
 }  // namespace
@@ -1325,6 +1744,8 @@ int main(int argc, char** argv) {
     else if (a == "--verbose") gVerbose = true;
     else if (a == "--groups") gGroupFilter = val();
     else if (a == "--all-groups") gWideGroups = true;
+    else if (a == "--candidates-only") gCandidatesOnly = true;
+    else if (a == "--combine") gCombine = true;
     else {
       usage();
       return 2;

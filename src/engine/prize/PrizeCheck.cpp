@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <sqlite3.h>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
@@ -34,59 +37,287 @@ struct LevelTable {
 }  // namespace
 
 
+namespace {
+
+using StatementPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+StatementPtr prepareRaw(sqlite3* handle, const QByteArray& sql) {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
+  StatementPtr statement(raw, sqlite3_finalize);
+  if (rc != SQLITE_OK) throw SQLite::Exception(handle, rc);
+  return statement;
+}
+
+// The columns the check reads, in this order: rowid, idx, the numbers, unslt, Fliter.
+QString rowColumns(int width) {
+  QStringList figs;
+  for (int p = 1; p <= width; ++p) figs << QStringLiteral("fig%1").arg(p);
+  return QStringLiteral("rowid, idx, %1, unslt, Fliter").arg(figs.join(QStringLiteral(", ")));
+}
+
+// Takes rows one at a time into `rows`, each reason text kept once. A row is read through
+// `Row`, which gives the values of rowColumns by position.
+class RowSink {
+ public:
+  explicit RowSink(PrizeRows& rows) : rows_(rows) {}
+
+  template <typename Row>
+  void add(const Row& row) {
+    const int width = rows_.width;
+    rows_.rowid.push_back(row.int64(0));
+    rows_.idx.push_back(row.int32(1));
+    quint8 numbers[kSixNumberWidth];
+    for (int p = 0; p < width; ++p) numbers[p] = static_cast<quint8>(std::clamp(row.int32(2 + p), 0, 255));
+    for (int p = 0; p < width; ++p) rows_.fig.push_back(numbers[p]);
+    rows_.mask.push_back(numberMask(numbers, width));
+    rows_.unslt.push_back(row.int32(2 + width) != 0 ? 1 : 0);
+    quint32 reason = 0;
+    const auto* text = reinterpret_cast<const char*>(row.text(3 + width));
+    if (text && *text) {
+      const QByteArray key = QByteArray::fromRawData(text, row.bytes(3 + width));
+      auto it = reasonIndex_.constFind(key);
+      if (it == reasonIndex_.constEnd()) {
+        it = reasonIndex_.insert(QByteArray(key.constData(), key.size()), static_cast<quint32>(rows_.reasons.size()));
+        rows_.reasons << QString::fromUtf8(key);
+      }
+      reason = it.value();
+    }
+    rows_.reason.push_back(reason);
+  }
+
+ private:
+  PrizeRows& rows_;
+  QHash<QByteArray, quint32> reasonIndex_;
+};
+
+// A result row of a statement.
+struct ResultRow {
+  sqlite3_stmt* st;
+  qint64 int64(int c) const { return sqlite3_column_int64(st, c); }
+  int int32(int c) const { return sqlite3_column_int(st, c); }
+  const unsigned char* text(int c) const { return sqlite3_column_text(st, c); }
+  int bytes(int c) const { return sqlite3_column_bytes(st, c); }
+};
+
+// The arguments of a function call.
+struct ArgumentRow {
+  sqlite3_value** argv;
+  qint64 int64(int c) const { return sqlite3_value_int64(argv[c]); }
+  int int32(int c) const { return sqlite3_value_int(argv[c]); }
+  const unsigned char* text(int c) const { return sqlite3_value_text(argv[c]); }
+  int bytes(int c) const { return sqlite3_value_bytes(argv[c]); }
+};
+
+// Appends the rows `st` yields (the columns of rowColumns) to `rows`. Returns SQLITE_DONE, or the
+// code the statement stopped on.
+int appendRows(sqlite3_stmt* st, PrizeRows& rows) {
+  RowSink sink(rows);
+  int step;
+  while ((step = sqlite3_step(st)) == SQLITE_ROW) sink.add(ResultRow{st});
+  return step;
+}
+
+void reserveRows(PrizeRows& rows, size_t n) {
+  rows.rowid.reserve(n);
+  rows.idx.reserve(n);
+  rows.fig.reserve(n * static_cast<size_t>(rows.width));
+  rows.mask.reserve(n);
+  rows.unslt.reserve(n);
+  rows.reason.reserve(n);
+}
+
+// Holds the connection's own lock while many rows are stepped through: each column read then
+// finds it already taken instead of taking and leaving it again.
+class ConnectionLock {
+ public:
+  explicit ConnectionLock(sqlite3* handle) : mutex_(sqlite3_db_mutex(handle)) { sqlite3_mutex_enter(mutex_); }
+  ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+  ConnectionLock(const ConnectionLock&) = delete;
+  ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;
+};
+
+qint64 singleValue(sqlite3* handle, const QByteArray& sql) {
+  const StatementPtr statement = prepareRaw(handle, sql);
+  const int step = sqlite3_step(statement.get());
+  if (step != SQLITE_ROW) throw SQLite::Exception(handle, step);
+  return sqlite3_column_int64(statement.get(), 0);
+}
+
+// Every row through one statement in `idx` order.
+void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
+  reserveRows(rows, static_cast<size_t>(singleValue(handle, "SELECT count(*) FROM " + quotedTable.toUtf8())));
+  const StatementPtr statement = prepareRaw(
+      handle, QStringLiteral("SELECT %1 FROM %2 ORDER BY idx").arg(rowColumns(rows.width), quotedTable).toUtf8());
+  const ConnectionLock lock(handle);
+  const int step = appendRows(statement.get(), rows);
+  if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+}
+
+// A large table is read in rowid ranges of about this many rows by up to kMaxReaders readers side
+// by side, each on a read-only connection of its own. A reader done with one range takes the next
+// one left, so that a reader the system runs less often reads less.
+constexpr qint64 kRowsPerRange = 16384;
+constexpr unsigned kMaxReaders = 8;
+
+// The ranges of a read: range r holds the rows whose rowid lies in [first[r], last[r]], read into
+// part[r].
+struct RangePlan {
+  QByteArray file;
+  QString quotedTable;
+  std::vector<qint64> first, last;
+  std::vector<PrizeRows> part;
+  std::atomic<unsigned> next{0};
+  std::atomic<bool> failed{false};
+};
+
+// The step of the aggregate that readRanges' statement runs over the rows: takes each row into
+// the range's part.
+void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
+  RowSink* sink = *static_cast<RowSink**>(sqlite3_user_data(context));
+  try {
+    sink->add(ArgumentRow{argv});
+  } catch (const std::exception&) {
+    sqlite3_result_error_nomem(context);  // ends the statement
+  }
+}
+
+void rowsTaken(sqlite3_context* context) { sqlite3_result_null(context); }
+
+// One reader: takes ranges of `plan` until none is left and reads each through a read-only
+// connection of its own to the file. The statement hands each row to an aggregate of ours as it
+// scans, which costs less than stepping out to every row. Marks the plan failed when a range
+// could not be read.
+void readRanges(RangePlan& plan) {
+  sqlite3* handle = nullptr;
+  const int opened = sqlite3_open_v2(plan.file.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close);
+  RowSink* sink = nullptr;
+  sqlite3_stmt* raw = nullptr;
+  const QByteArray sql = QStringLiteral("SELECT take_rows(%1) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
+                             .arg(rowColumns(plan.part.front().width), plan.quotedTable)
+                             .toUtf8();
+  if (opened != SQLITE_OK || sqlite3_exec(handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+    plan.failed = true;
+    return;
+  }
+  const StatementPtr statement(raw, sqlite3_finalize);
+  for (unsigned r; !plan.failed && (r = plan.next++) < plan.part.size();) {
+    RowSink rangeSink(plan.part[r]);
+    sink = &rangeSink;
+    sqlite3_bind_int64(raw, 1, plan.first[r]);
+    sqlite3_bind_int64(raw, 2, plan.last[r]);
+    if (sqlite3_step(raw) != SQLITE_ROW) plan.failed = true;
+    sqlite3_reset(raw);
+  }
+}
+
+// Appends `part` to `rows`, its reason texts mapped onto those of `rows` (`known` indexes them).
+void appendPart(PrizeRows& rows, const PrizeRows& part, QHash<QString, quint32>& known) {
+  std::vector<quint32> map(static_cast<size_t>(part.reasons.size()));
+  for (qsizetype r = 0; r < part.reasons.size(); ++r) {
+    auto it = known.constFind(part.reasons[r]);
+    if (it == known.constEnd()) {
+      it = known.insert(part.reasons[r], static_cast<quint32>(rows.reasons.size()));
+      rows.reasons << part.reasons[r];
+    }
+    map[static_cast<size_t>(r)] = it.value();
+  }
+  rows.rowid.insert(rows.rowid.end(), part.rowid.begin(), part.rowid.end());
+  rows.idx.insert(rows.idx.end(), part.idx.begin(), part.idx.end());
+  rows.fig.insert(rows.fig.end(), part.fig.begin(), part.fig.end());
+  rows.mask.insert(rows.mask.end(), part.mask.begin(), part.mask.end());
+  rows.unslt.insert(rows.unslt.end(), part.unslt.begin(), part.unslt.end());
+  for (const quint32 reason : part.reason) rows.reason.push_back(map[reason]);
+}
+
+// Reads a large table in rowid ranges side by side and puts the parts together in rowid order.
+// Returns false, leaving `rows` untouched, for a small table, a database without a file, when a
+// range could not be read, or when rowid order is not `idx` order (a table whose idx is not its
+// row id): the caller then reads the table the ordinary way. Runs inside a read transaction of
+// `handle`, which keeps every other connection from changing the file meanwhile.
+bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
+  const char* fileName = sqlite3_db_filename(handle, "main");
+  if (!fileName || !*fileName) return false;  // a database held in memory has no file to share
+  const QByteArray file(fileName);
+  const QByteArray table = quotedTable.toUtf8();
+  const qint64 count = singleValue(handle, "SELECT count(*) FROM " + table);
+  const qint64 ranges = std::max<qint64>(count / kRowsPerRange, 1);
+  const auto readers =
+      static_cast<unsigned>(std::min<qint64>({ranges, kMaxReaders, std::max(1u, std::thread::hardware_concurrency())}));
+  if (readers < 2) return false;
+  const qint64 low = singleValue(handle, "SELECT min(rowid) FROM " + table);
+  const qint64 high = singleValue(handle, "SELECT max(rowid) FROM " + table);
+  RangePlan plan;
+  plan.file = file;
+  plan.quotedTable = quotedTable;
+  // Equal spans of row ids; with the ids of a listed table, about equal numbers of rows.
+  const auto span = static_cast<unsigned __int128>(static_cast<quint64>(high) - static_cast<quint64>(low)) + 1;
+  for (qint64 r = 0; r < ranges; ++r)
+    plan.first.push_back(static_cast<qint64>(static_cast<quint64>(low) + static_cast<quint64>(span * r / ranges)));
+  for (qint64 r = 1; r < ranges; ++r) plan.last.push_back(plan.first[static_cast<size_t>(r)] - 1);
+  plan.last.push_back(high);
+  plan.part.resize(static_cast<size_t>(ranges));
+  for (PrizeRows& part : plan.part) {
+    part.width = rows.width;
+    reserveRows(part, static_cast<size_t>(count / ranges + count / ranges / 4));
+  }
+  {
+    std::vector<std::jthread> others;
+    for (unsigned r = 1; r < readers; ++r) {
+      try {
+        others.emplace_back([&plan] { readRanges(plan); });
+      } catch (const std::system_error&) {
+        break;  // no thread to spare: the readers already started take every range
+      }
+    }
+    readRanges(plan);
+  }
+  if (plan.failed) return false;
+  const std::vector<PrizeRows>& parts = plan.part;
+  qint64 previous = std::numeric_limits<qint64>::min();
+  for (const PrizeRows& part : parts)
+    for (const qint32 idx : part.idx) {
+      if (idx <= previous) return false;
+      previous = idx;
+    }
+  reserveRows(rows, static_cast<size_t>(count));
+  QHash<QString, quint32> known{{QString(), 0u}};
+  for (const PrizeRows& part : parts) appendPart(rows, part, known);
+  return true;
+}
+
+}  // namespace
+
 PrizeRows loadPrizeRows(Database& db, const QString& table, int width) {
   PrizeRows rows;
   rows.table = table;
   if (width < 1 || width > kSixNumberWidth) throw std::invalid_argument("a combination row holds five or six numbers");
   rows.width = width;
-  const auto w = static_cast<size_t>(width);
+  sqlite3* handle = db.raw().getHandle();
+  const QString quoted = quoteIdentifier(table);
+  // Inside a read transaction of its own, no other connection can change the table while its
+  // rows are read, so the ranges read beside one another and the stamp belong together.
+  const bool ownTransaction = sqlite3_get_autocommit(handle) != 0;
+  if (ownTransaction) db.exec(QStringLiteral("BEGIN"));
+  struct EndRead {
+    Database& db;
+    bool active;
+    ~EndRead() {
+      if (active) sqlite3_exec(db.raw().getHandle(), "COMMIT", nullptr, nullptr, nullptr);
+    }
+  } endRead{db, ownTransaction};
   // Read before the rows: a rewrite between the two leaves the older stamp, which refuses the write.
   rows.stamp = tableStamp(db, table);
-  const QString quoted = quoteIdentifier(table);
-  SQLite::Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(quoted));
-  const auto n = static_cast<size_t>(count.executeStep() ? count.getColumn(0).getInt64() : 0);
-  rows.rowid.reserve(n);
-  rows.idx.reserve(n);
-  rows.fig.reserve(n * w);
-  rows.mask.reserve(n);
-  rows.unslt.reserve(n);
-  rows.reason.reserve(n);
-  QHash<QByteArray, quint32> reasonIndex;
-  // Read through SQLite's own interface: it spares a wrapper object per cell of a large table.
-  QStringList figs;
-  for (int p = 1; p <= width; ++p) figs << QStringLiteral("fig%1").arg(p);
-  const int unsltCol = 2 + width, reasonCol = 3 + width;
-  const QByteArray sql = QStringLiteral("SELECT rowid, idx, %1, unslt, Fliter FROM %2 ORDER BY idx")
-                             .arg(figs.join(QStringLiteral(", ")), quoted)
-                             .toUtf8();
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.raw().getHandle(), sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-    throw SQLite::Exception(db.raw().getHandle(), sqlite3_errcode(db.raw().getHandle()));
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-  sqlite3_stmt* st = statement.get();
-  int step;
-  while ((step = sqlite3_step(st)) == SQLITE_ROW) {
-    rows.rowid.push_back(sqlite3_column_int64(st, 0));
-    rows.idx.push_back(sqlite3_column_int(st, 1));
-    quint8 numbers[kSixNumberWidth];
-    for (int p = 0; p < width; ++p) numbers[p] = static_cast<quint8>(std::clamp(sqlite3_column_int(st, 2 + p), 0, 255));
-    rows.fig.insert(rows.fig.end(), numbers, numbers + width);
-    rows.mask.push_back(numberMask(numbers, width));
-    rows.unslt.push_back(sqlite3_column_int(st, unsltCol) != 0 ? 1 : 0);
-    quint32 reason = 0;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, reasonCol));
-    if (text && *text) {
-      const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, reasonCol));
-      auto it = reasonIndex.constFind(key);
-      if (it == reasonIndex.constEnd()) {
-        it = reasonIndex.insert(QByteArray(key.constData(), key.size()), static_cast<quint32>(rows.reasons.size()));
-        rows.reasons << QString::fromUtf8(key);
-      }
-      reason = it.value();
-    }
-    rows.reason.push_back(reason);
+  // Inside the caller's transaction the rows may hold changes only this connection sees.
+  if (!(ownTransaction && readRowsInRanges(handle, quoted, rows))) {
+    readAllRows(handle, quoted, rows);
   }
-  if (step != SQLITE_DONE) throw SQLite::Exception(db.raw().getHandle(), step);
   return rows;
 }
 

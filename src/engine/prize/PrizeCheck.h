@@ -41,6 +41,9 @@ struct PrizeRows {
 };
 
 // Reads every row of the table, `width` numbers a row, in `idx` order. Throws on a database failure.
+// A large table in a file is read in parts side by side, on threads and read-only connections of
+// their own, under a read transaction that keeps other connections from changing it meanwhile;
+// inside a transaction the caller holds, the rows are read through `db` alone.
 PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5);
 
 // The six-number table the six-number listings fill, and its row width.

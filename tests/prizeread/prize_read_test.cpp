@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "app/ProfileTemplates.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/generation/Combinations.h"
+#include "engine/prize/PrizeCheck.h"
+#include "store/Database.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+std::unique_ptr<Database> filnum(const test::TestEnv& env) {
+  templates::ensureTemplates();
+  return Database::open(env.dataDir() + "/" + templates::kFilnum);
+}
+
+void expectSameRows(const prize::PrizeRows& got, const prize::PrizeRows& want, const char* what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(got.width, want.width);
+  EXPECT_EQ(got.stamp, want.stamp);
+  EXPECT_EQ(got.rowid, want.rowid);
+  EXPECT_EQ(got.idx, want.idx);
+  EXPECT_EQ(got.fig, want.fig);
+  EXPECT_EQ(got.mask, want.mask);
+  EXPECT_EQ(got.unslt, want.unslt);
+  EXPECT_EQ(got.reason, want.reason);
+  EXPECT_EQ(got.reasons, want.reasons);
+}
+
+}  // namespace
+
+// A large stored table is read the same, row for row, as the rows it was written from, and the
+// same as a read inside the caller's transaction, which also sees what that transaction changed.
+TEST(LargeCombinationTable, ReadsEveryRowInIdxOrderWithItsFlagAndReason) {
+  struct Case {
+    QString table;
+    int width, of;  // all groups of `width` from 1..of
+  };
+  for (const Case& c : {Case{"zuhe", 5, 30}, Case{prize::kSixNumberTable, 6, 24}}) {
+    SCOPED_TRACE(c.width);
+    test::TestEnv env;
+    auto db = filnum(env);
+    std::vector<int> numbers;
+    for (int n = 1; n <= c.of; ++n) numbers.push_back(n);
+    filter::CombinationTable table =
+        filter::CombinationTable::fromTickets(c.table, listCombinations(numbers, c.of, c.width).tickets);
+    const size_t n = table.unslt.size();
+    ASSERT_GT(n, 130000u);
+    // Filtered rows all over the table; one reason in its first half, another only near its end.
+    const quint32 early = table.texts.intern(QStringLiteral("和值")), late = table.texts.intern(QStringLiteral("跨度 3"));
+    for (size_t i = 0; i < n; i += 7) {
+      table.unslt[i] = 1;
+      if (i < n / 2) table.fliter[i] = early;
+      if (i > n - 1000) table.fliter[i] = late;
+    }
+    table.unslt[n - 2] = 1;
+    table.fliter[n - 2] = late;
+    filter::writeNewTable(*db, table);
+
+    const prize::PrizeRows written = prize::prizeRowsFromTable(table);
+    expectSameRows(prize::loadPrizeRows(*db, c.table, c.width), written, "read alone");
+    ASSERT_EQ(written.reasons.size(), 3);
+
+    Transaction tx(*db);
+    expectSameRows(prize::loadPrizeRows(*db, c.table, c.width), written, "read in a transaction");
+    db->exec(QStringLiteral("UPDATE %1 SET unslt=1, Fliter='重号' WHERE idx=%2").arg(c.table).arg(n - 5));
+    const prize::PrizeRows changed = prize::loadPrizeRows(*db, c.table, c.width);
+    EXPECT_EQ(changed.unslt[n - 6], 1);
+    EXPECT_EQ(changed.reasonText(n - 6), QStringLiteral("重号"));
+  }
+}
+
+// A large table whose idx is a column of its own, numbered against the row ids, still comes in
+// idx order with each row's own id.
+TEST(LargeCombinationTable, IdxApartFromTheRowIdStillGivesIdxOrder) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  constexpr int kRows = 140000;
+  db->exec(
+      "CREATE TABLE zuheOld (idx INTEGER, fig1 INTEGER, fig2 INTEGER, fig3 INTEGER, fig4 INTEGER, fig5 INTEGER,"
+      " Fliter TEXT, unslt INTEGER)");
+  db->exec(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < %1)"
+                          " INSERT INTO zuheOld (rowid, idx, fig1, fig2, fig3, fig4, fig5, unslt)"
+                          " SELECT i, %1 + 1 - i, 1 + i %% 30, 2, 3, 4, 5, i %% 2 FROM r")
+               .arg(kRows)
+               .replace("%%", "%"));
+  const prize::PrizeRows rows = prize::loadPrizeRows(*db, "zuheOld");
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  for (int r : {0, 1, kRows / 2, kRows - 1}) {
+    const auto at = static_cast<size_t>(r);
+    const qint64 rowid = kRows - r;
+    EXPECT_EQ(rows.idx[at], r + 1) << r;
+    EXPECT_EQ(rows.rowid[at], rowid) << r;
+    EXPECT_EQ(rows.numbers(at)[0], 1 + rowid % 30) << r;
+    EXPECT_EQ(rows.unslt[at], rowid % 2) << r;
+  }
+}
