@@ -15,7 +15,11 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
+#include "app/filter/Workspace.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/shell/ProfileStore.h"
 #include "PrizeFixture.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -24,6 +28,7 @@
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
 #include "engine/prize/PrizeReport.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -438,6 +443,62 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(prompter.allAnswered());
     QVERIFY(!f.db->hasColumn("zuhe", "jiben"));
     w->reject();  // told once only
+  }
+
+  // Damage found while the prize columns are written is offered the rebuild every other command
+  // offers, the damaged copy kept. The rows the table's filter document holds then go into the new
+  // file with their prize columns; without a document the player is told the table stayed behind.
+  void damageFoundByTheColumnWriteIsOfferedTheRebuild_data() {
+    QTest::addColumn<bool>("document");
+    QTest::addRow("the table's document is open") << true;
+    QTest::addRow("no document") << false;
+  }
+  void damageFoundByTheColumnWriteIsOfferedTheRebuild() {
+    QFETCH(bool, document);
+    TestEnv env;
+    templates::ensureTemplates();
+    QVERIFY(prepareProfileFolder(kProfile));
+    Session s;
+    s.setUser(kProfile);
+    s.setPoolSize(30);
+    QVERIFY(openProfileDatabases(scriptedSeam(), s));
+    s.setFig(historyWithNewest(2004057, {3, 7, 12, 21, 30}));
+    Database& db = *s.dbFilnum();
+    const QString path = db.path();
+    writeComboTable(db, "zuhe", kRows);
+    if (document) QVERIFY(s.workspace()->open("zuhe"));
+    // A page the check does not read but its write does (a table every update of zuhe adds to) is damaged.
+    db.exec("CREATE TABLE changes (idx INTEGER)");
+    db.exec("INSERT INTO changes VALUES (0)");
+    db.exec("CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
+    QVERIFY(damagePageOf(path, "changes"));
+
+    AppContext ctx(s, scriptedSeam());
+    ScriptedPrompter prompter;
+    prompter.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+    if (!document) prompter.expectMessage(QStringLiteral("新建的数据库中没有这张组合表"));
+    auto w = GAganDj::open(ctx, "zuhe");
+    QVERIFY(w);
+    QCOMPARE(child<QLabel>(*w, "Label1")->text(), QStringLiteral("5055元"));  // the check itself stands
+    w->waitForStoredColumns();
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QVERIFY2(prompter.failures().isEmpty(), qPrintable(prompter.failures().join('\n')));
+    QVERIFY(prompter.shown()[0].contains(path));
+    const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(prompter.shown()[1].contains(kept[0]));
+
+    // The profile goes on with the new file.
+    QCOMPARE(db.tableExists("zuhe"), document);
+    if (document) {
+      SQLite::Statement q = db.prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
+      QVERIFY(q.executeStep());
+      QCOMPARE(q.getColumn(0).getInt(), 4);
+      QCOMPARE(QString::fromStdString(q.getColumn(1).getString()), QStringLiteral("2等"));
+      QCOMPARE(q.getColumn(2).getInt(), 50);
+    }
+    w->reject();
+    QCOMPARE(prompter.shown().size(), document ? 2 : 3);  // told once only
   }
 
   void anEmptyTableShowsZeroMoneyInRed() {
