@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "app/AppContext.h"
+#include "app/AppSettings.h"
 #include "app/ProfileTemplates.h"
 #include "app/filter/Workspace.h"
 #include "app/shell/ProfileOpener.h"
@@ -39,6 +40,8 @@ using namespace velmora::test;
 namespace {
 
 const QString kProfile = QStringLiteral("楚天");
+// The settings the windows read and write (those of the test's own configuration folder).
+AppSettings theSettings;
 
 template <class T>
 T* child(QWidget& w, const QString& name) {
@@ -86,7 +89,8 @@ struct CheckFixture {
     db = Database::open(profileDir(kProfile) + "/" + templates::kFilnum);
   }
   std::unique_ptr<GAganDj> open(Prompter& prompter, bool special, const QString& table = "zuhe") {
-    return GAganDj::open(PrizeCheckSetup{*db, prompter, kProfile, special, history, table});
+    return GAganDj::open(
+        PrizeCheckSetup{*db, prompter, kProfile, special, history, table, {}, {}, theSettings.prizeRules(kProfile, special)});
   }
 };
 
@@ -122,7 +126,7 @@ class PrizeWindowsTest : public QObject {
     QFETCH(QStringList, amounts);
     TestEnv env;
     ScriptedPrompter prompter;
-    FrmPrize w(kProfile, special, prompter);
+    FrmPrize w(kProfile, special, prompter, theSettings);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -159,7 +163,7 @@ class PrizeWindowsTest : public QObject {
     TestEnv env;
     ScriptedPrompter prompter;
     {
-      FrmPrize w(kProfile, true, prompter);
+      FrmPrize w(kProfile, true, prompter, theSettings);
       w.show();
       child<QTabWidget>(w, "tbsOptions")->setCurrentIndex(2);
       QTest::mouseClick(child<QRadioButton>(w, "Option4_2"), Qt::LeftButton);
@@ -179,20 +183,20 @@ class PrizeWindowsTest : public QObject {
       w.close();
       QCOMPARE(setting("prizep1", "Money"), QStringLiteral("<none>"));
     }
-    FrmPrize again(kProfile, true, prompter);
+    FrmPrize again(kProfile, true, prompter, theSettings);
     QCOMPARE(child<QComboBox>(again, "Combo1_1")->currentText(), QString());
     QCOMPARE(child<QComboBox>(again, "Combo1_0")->currentText(), QStringLiteral("特等"));
     QVERIFY(child<QRadioButton>(again, "Option4_2")->isChecked());
     QVERIFY(child<QCheckBox>(again, "Check1_2")->isChecked());  // still a special-number level
     // The other game kind shares the rank names.
-    FrmPrize plain(kProfile, false, prompter);
+    FrmPrize plain(kProfile, false, prompter, theSettings);
     QCOMPARE(child<QComboBox>(plain, "Combo1_0")->currentText(), QStringLiteral("特等"));
   }
 
   void amountsAreCheckedTogetherAndStoredTogether() {
     TestEnv env;
     ScriptedPrompter prompter;
-    FrmPrize w(kProfile, true, prompter);
+    FrmPrize w(kProfile, true, prompter, theSettings);
     w.show();
     auto* level6 = child<QLineEdit>(w, "MaskEdBox1_5");
     level6->clear();
@@ -227,7 +231,7 @@ class PrizeWindowsTest : public QObject {
     TestEnv env;
     ScriptedPrompter prompter;
     for (bool special : {false, true}) {
-      FrmPrize rules(kProfile, special, prompter);
+      FrmPrize rules(kProfile, special, prompter, theSettings);
       QStringList unnamed = test::accessibilityFaults(&rules);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }

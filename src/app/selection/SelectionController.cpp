@@ -31,8 +31,8 @@ std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, con
   }
 }
 
-SelectionController::SelectionController(Session& session, Prompter& prompter, QObject* parent)
-    : QObject(parent), session_(session), prompter_(prompter) {}
+SelectionController::SelectionController(Session& session, Prompter& prompter, AppSettings& settings, QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), prompter_(prompter) {}
 
 int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
 

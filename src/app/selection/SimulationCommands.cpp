@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/AppSettings.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"
@@ -47,7 +48,7 @@ void SelectionController::setListing(bool on) {
 }
 
 void SelectionController::readStability() {
-  intWd_ = stability::read(session_);
+  intWd_ = stability::read(settings_, session_.strUser());
   sim_.lngStopCount = stability::stopCountFor(intWd_);
 }
 
@@ -215,7 +216,7 @@ void SelectionController::setStability(int item) {
   const int v = stability::valueOfItem(item);
   if (v == 0) return;
   intWd_ = v;
-  stability::store(session_, v);
+  settings_.setStability(session_.strUser(), v);
   checkStabilityItem(item);
   sim_.lngStopCount = stability::stopCountFor(v);
   publish();

@@ -93,7 +93,7 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
     BusyCursor busy;
     try {
       prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
-      window.reset(new GAganDj(setup, std::move(rows), *draw, prize::loadRules(setup.profile, setup.specialGame), parent));
+      window.reset(new GAganDj(setup, std::move(rows), *draw, setup.rules, parent));
     } catch (const std::exception& e) {
       error = dbErrorMessage(e, setup.db);
       // A damaged file is offered its rebuild; the check then starts again on the new file.
@@ -141,7 +141,7 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   };
   return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
                               [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
-                              restoreTable},
+                              restoreTable, ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())},
               parent);
 }
 

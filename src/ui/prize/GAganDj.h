@@ -38,6 +38,8 @@ struct PrizeCheckSetup {
   // After a rebuild found by the columns' write: puts the checked table into the new file (the
   // rows its filter document holds); true when the table is there again.
   std::function<bool()> restoreTable;
+  // The profile's prize rules of its game kind.
+  prize::PrizeRules rules;
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows

@@ -23,7 +23,7 @@
 namespace velmora {
 
 SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
-    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, ctx.prompter(), this)) {
+    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, ctx.prompter(), ctx.settings, this)) {
   setObjectName("selectionPanel");
   layout_ = new QVBoxLayout(this);
   auto* title = new QLabel(QStringLiteral("下列按钮选择参选数(右键选择胆)："), this);

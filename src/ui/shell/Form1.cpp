@@ -28,7 +28,6 @@
 #include "ui/widgets/OpenUrl.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
-#include "store/SettingsStore.h"
 #include "app/Session.h"
 #include "ui/shell/ListingCommands.h"
 #include "ui/history/HistoryPanel.h"
@@ -109,7 +108,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   connect(action("meuAbt"), &QAction::triggered, this, &Form1::meuAbt_Click);
   connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
   connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
-  const Links links = Links::read();
+  const Links links = ctx_.settings.links();
   auto link = [this](const char* name, const QString& address) {
     QAction* a = action(name);
     a->setEnabled(!address.isEmpty());
@@ -371,11 +370,11 @@ void Form1::fitToScreen() {
 
 void Form1::Form_Load() {
   Session& s = ctx_.session;
-  s.setDayin(game::readDayin(s));
+  s.setDayin(ctx_.settings.printPerPage(s.strUser()));
   fitToScreen();
   showPoolSize(s.intBitnum());
   s.setCapacity(5);
-  s.setSpecialNumber(game::readSpecialNumber(s));
+  s.setSpecialNumber(ctx_.settings.specialNumber(s.strUser()));
   action("meuFls")->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();
@@ -389,17 +388,17 @@ void Form1::showPoolSize(int n) {
   for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == n - 10);
 }
 
-void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.session, index + 10); }
+void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.settings, ctx_.session, index + 10); }
 
 void Form1::meuFls_Click() {
   Session& s = ctx_.session;
-  game::toggleSpecialNumber(s);
+  game::toggleSpecialNumber(ctx_.settings, s);
   action("meuFls")->setChecked(s.blnEspeSL());
 }
 
 void Form1::mnuPtset_Click() {
   Session& s = ctx_.session;
-  s.setDayin(game::readDayin(s));
+  s.setDayin(ctx_.settings.printPerPage(s.strUser()));
   const QString answer = ctx_.prompter().input(QStringLiteral("请输入打印的时候每一行的注数"),
                                                    QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
@@ -412,7 +411,7 @@ void Form1::mnuPtset_Click() {
       say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
-  game::setDayin(s, s.intDayin());
+  game::setDayin(ctx_.settings, s, s.intDayin());
 }
 
 void Form1::wireListingAndPrizeCommands() {
@@ -483,9 +482,9 @@ void Form1::meuDtl_Click() {
   tips_->setWindowTitle(QStringLiteral("使用说明"));
 }
 
-void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter()); }
+void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter(), ctx_.settings); }
 
-void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter()); }
+void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter(), ctx_.settings); }
 
 void Form1::mnuName_Click() {
   ProfileList list;
@@ -495,8 +494,7 @@ void Form1::mnuName_Click() {
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);
-  SettingsStore::set(shell::kUserNameApp, section, "Name", answer->name);
-  SettingsStore::set(shell::kUserNameApp, section, "Password", answer->storedPassword);
+  ctx_.settings.recordUserName(section, answer->name, answer->storedPassword);
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {
