@@ -25,8 +25,8 @@ static void BM_SimulationTick(benchmark::State& state) {
   c.sim().lngStopCount = qint64(1) << 40;  // never ends: no question in a benchmark
   for (auto _ : state) {
     c.tick();
-    // The window takes what changed after each tick; do the same so the state stays small.
-    benchmark::DoNotOptimize(c.ui().takeDirty().size());
+    // The window takes what changed after each tick; do the same.
+    c.ui().takeChanged();
     benchmark::DoNotOptimize(c.ui().takeChartOps().size());
   }
 }

@@ -178,22 +178,23 @@ void Form1::buildMenus() {
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
   ControlBinder& binder = selection_->binder();
+  const SelectionView& view = selection_->controller().ui().view;
   for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
     const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
     mode->addMenu(wheels.menu);
     if (kind == WheelKind::Basic) {
       // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.
       const std::vector<WheelItem>& items = wheelItems(kind);
-      for (std::size_t i = 0; i < items.size(); ++i) binder.add(items[i].objectName, wheels.items[i]);
+      for (std::size_t i = 0; i < items.size(); ++i) binder.add(view.wheel[size_t(items[i].code.toInt())], wheels.items[i]);
     } else if (kind == WheelKind::BankerDrag) {
       // The banker-drag wheels are offered while bankers are chosen.
       wheels.menu->menuAction()->setEnabled(false);
-      binder.add(wheelSubmenu(kind).objectName, wheels.menu);
+      binder.add(view.dragWheels, wheels.menu);
     }
   }
   // The six-number listings stay off until their window exists.
-  binder.withhold("mnu8Lst");
-  binder.withhold("mnuDt8lst");
+  binder.withhold(view.list6);
+  binder.withhold(view.listDrag6);
   mode->addSeparator();
   const auto& listings = selection_->listingActions();
   mode->addAction(listings[0]);
@@ -302,10 +303,11 @@ void Form1::buildToolbar() {
   followEnabled(action("Toolbar1_fx"), simulation_->listingAction());
   // The start button's tip says "continue" when a run can go on.
   ControlBinder& binder = selection_->binder();
-  binder.add("Toolbar1_1", action("Toolbar1_sta"));
-  binder.add("Toolbar1_2", action("Toolbar1_sup"));
-  binder.add("Toolbar1_3", action("Toolbar1_rst"));
-  binder.addListing("Toolbar1_6", action("Toolbar1_fx"));
+  const SelectionView& view = selection_->controller().ui().view;
+  binder.add(view.startTool, action("Toolbar1_sta"));
+  binder.add(view.pauseTool, action("Toolbar1_sup"));
+  binder.add(view.resetTool, action("Toolbar1_rst"));
+  binder.addListing(view.listResultTool, action("Toolbar1_fx"));
   followEnabled(action("Toolbar1_zj"), action(listingPrizeQuery()));
   followEnabled(action("Toolbar1_yk"), action("meuRepot"));
   followEnabled(action("Toolbar1_gz"), action("meuPlc"));
@@ -325,7 +327,7 @@ void Form1::buildStatusBar() {
   QLabel* time = panel("StatusBar1_Panel2", QStringLiteral("显示当前时间"), QStringLiteral("当前时间"));
   QLabel* tickets = panel("StatusBar1_Panel3", QStringLiteral("显示可能产生的彩票注数和金额"), QStringLiteral("注数和金额"));
   bar->addWidget(tickets, 1);
-  selection_->binder().add("StatusBar1_Panel3", tickets);
+  selection_->binder().add(selection_->controller().ui().view.tickets, tickets);
   bar->addPermanentWidget(date);
   bar->addPermanentWidget(time);
   auto* clock = new QTimer(this);
