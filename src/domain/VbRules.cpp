@@ -119,4 +119,10 @@ QString timeStamp(const QTime& time) {
   return QStringLiteral("%1.%2.%3秒").arg(time.hour()).arg(time.minute()).arg(time.second());
 }
 
+QString signedFigureText(double value) {
+  QString digits = QString::number(std::fabs(value), 'g', 15);
+  if (digits.startsWith(QLatin1String("0."))) digits.remove(0, 1);
+  return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits;
+}
+
 }  // namespace velmora

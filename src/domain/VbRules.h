@@ -33,6 +33,11 @@ QString sevenDigits(qint64 issue);
 // "100000" — never an exponent.
 QString plainDecimal(double value);
 
+// A number with a place kept for its sign: a blank before zero or a positive value, "-" before a
+// negative one, "." as the decimal point, no "0" before it below 1, up to 15 significant digits
+// (" .9", "-1.25", " 5").
+QString signedFigureText(double value);
+
 // Date and time forms used in file names and default names: "yy-m-d日" and "h.m.s秒".
 QString dateStamp(const QDate& date);
 QString timeStamp(const QTime& time);

@@ -237,10 +237,11 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(!opened_.back().rows.empty());
     for (const auto& row : opened_.back().rows) QVERIFY(setOf(row).count(22));
 
-    // The six-number wheels have no window yet.
+    // The six-number wheels are offered for the chosen numbers (the banker is not one of them).
     openMenu("mnuFuxj");
     for (const char* name : {"F6RT44", "F6RT54", "F6RT55", "F6RT64", "F6RT65", "F6RT76"})
-      QVERIFY2(!get<QAction>(name)->isEnabled(), name);
+      QVERIFY2(get<QAction>(name)->isEnabled(), name);
+    QCOMPARE(get<QAction>("F6RT44")->text(), QStringLiteral("11选复6 中4保4共计32注,合计 384 元 (&U)"));
 
     // Without the wheel files nothing is offered, and the captions stay as they were.
     const int opens = int(opened_.size());

@@ -21,11 +21,13 @@
 #include "engine/history/DrawStats.h"
 #include "app/history/HistoryStore.h"
 #include "support/TestEnv.h"
+#include "support/WorkbookCells.h"
 
 // Readable failures for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace velmora;
+using velmora::test::sheetCells;
 
 namespace {
 
@@ -338,27 +340,6 @@ TEST(ParamSearch, IndexOutsideTheTableDoesNothing) {
 
 // ---------------------------------------------------------------------------------------------
 // Export
-
-// The cells of the first sheet of a workbook, by reference ("A1" → "序号"), read with unzip.
-QMap<QString, QString> sheetCells(const QString& path) {
-  QProcess unzip;
-  unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
-  if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
-    ADD_FAILURE() << "unzip failed for " << path.toStdString();
-    return {};
-  }
-  QMap<QString, QString> cells;
-  QXmlStreamReader xml(unzip.readAllStandardOutput());
-  QString ref;
-  while (!xml.atEnd()) {
-    xml.readNext();
-    if (xml.isStartElement() && xml.name() == QLatin1String("c")) ref = xml.attributes().value("r").toString();
-    if (xml.isStartElement() && (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("t")))
-      cells[ref] = xml.readElementText();
-  }
-  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  return cells;
-}
 
 TicketList tickets(const std::vector<std::vector<int>>& rows) {
   TicketList list;

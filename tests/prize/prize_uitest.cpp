@@ -89,8 +89,9 @@ struct CheckFixture {
     db = Database::open(profileDir(kProfile) + "/" + templates::kFilnum);
   }
   std::unique_ptr<GAganDj> open(Prompter& prompter, bool special, const QString& table = "zuhe") {
-    return GAganDj::open(
-        PrizeCheckSetup{*db, prompter, kProfile, special, history, table, {}, {}, theSettings.prizeRules(kProfile, special)});
+    PrizeCheckSetup setup{*db, prompter, kProfile, special, history, table};
+    setup.rules = theSettings.prizeRules(kProfile, special);
+    return GAganDj::open(setup);
   }
 };
 

@@ -5,10 +5,15 @@ namespace velmora::prize {
 PrizeListModel::PrizeListModel(const PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules,
                                bool filtered, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows), check_(check), rules_(rules), longHeadings_(!filtered) {
-  fields_ = {Field::Idx, Field::Fig1, Field::Fig2, Field::Fig3, Field::Fig4, Field::Fig5, Field::Jiben};
+  fields_ = {Field::Idx, Field::Fig1, Field::Fig2, Field::Fig3, Field::Fig4, Field::Fig5};
+  if (rows.width == kSixNumberWidth) fields_.push_back(Field::Fig6);
+  fields_.push_back(Field::Jiben);
   if (rules.specialGame) fields_.push_back(Field::Tebie);
-  fields_.push_back(Field::Jiang);
-  fields_.push_back(Field::Jing);
+  // Rules without levels (the six-number check) give no rank and no amount.
+  if (rules.levelCount() > 0) {
+    fields_.push_back(Field::Jiang);
+    fields_.push_back(Field::Jing);
+  }
   if (filtered) fields_.push_back(Field::Fliter);
 }
 
@@ -45,7 +50,8 @@ QVariant PrizeListModel::data(const QModelIndex& index, int role) const {
     case Field::Fig2:
     case Field::Fig3:
     case Field::Fig4:
-    case Field::Fig5: return int(rows_.numbers(r)[index.column() - 1]);
+    case Field::Fig5:
+    case Field::Fig6: return int(rows_.numbers(r)[index.column() - 1]);
     case Field::Jiben: return int(check_.jiben[r]);
     case Field::Tebie: return int(check_.tebie[r]);
     case Field::Jiang: return level ? QVariant(rules_.level(level).rank) : QVariant(QString());
@@ -64,6 +70,7 @@ QVariant PrizeListModel::headerData(int section, Qt::Orientation orientation, in
     case Field::Fig3:
     case Field::Fig4:
     case Field::Fig5: return QStringLiteral("%1位").arg(section);
+    case Field::Fig6: return QStringLiteral("第六位");
     case Field::Jiben: return longHeadings_ ? QStringLiteral("中基号") : QStringLiteral("中基");
     case Field::Tebie: return longHeadings_ ? QStringLiteral("中特号") : QStringLiteral("中特");
     case Field::Jiang: return longHeadings_ ? QStringLiteral("奖项级别") : QStringLiteral("奖级");

@@ -7,7 +7,8 @@
 namespace velmora::prize {
 
 // One of the prize check window's lists: the bought rows, or the filtered rows with their
-// reasons, over the rows held in memory. Rows without a level show empty rank and amount cells.
+// reasons, over the rows held in memory. Rows without a level show empty rank and amount cells;
+// six-number groups show their sixth number and, checked for hits alone, no rank or amount.
 class PrizeListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -26,7 +27,7 @@ class PrizeListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  private:
-  enum class Field { Idx, Fig1, Fig2, Fig3, Fig4, Fig5, Jiben, Tebie, Jiang, Jing, Fliter };
+  enum class Field { Idx, Fig1, Fig2, Fig3, Fig4, Fig5, Fig6, Jiben, Tebie, Jiang, Jing, Fliter };
   Field field(int column) const { return fields_[static_cast<size_t>(column)]; }
 
   const PrizeRows& rows_;

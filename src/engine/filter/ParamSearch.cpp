@@ -97,14 +97,24 @@ std::optional<HistBounds> FillHistRange(const FigHistory& history, bool average,
   return HistBounds{boundText(mean - half), boundText(mean + half)};
 }
 
+std::optional<ValueHistogram> valueHistogram(const FigHistory& history, const HistColumn& column, int start) {
+  const std::vector<qint64> values = periodValues(history, column, start);
+  if (values.empty()) return std::nullopt;
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  ValueHistogram out;
+  out.low = *lo;
+  out.counts.assign(std::size_t(*hi - *lo + 1), 0);
+  for (qint64 v : values) ++out.counts[std::size_t(v - out.low)];
+  return out;
+}
+
 QString FillHotValues(const FigHistory& history, int count, const HistColumn& column, int start) {
   QString list = QStringLiteral(" ");
-  const std::vector<qint64> values = periodValues(history, column, start);
-  if (values.empty() || count < 1) return list;
-  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-  const qint64 low = *lo;
-  std::vector<qint32> counts(std::size_t(*hi - low + 1), 0);
-  for (qint64 v : values) ++counts[std::size_t(v - low)];
+  if (count < 1) return list;
+  const std::optional<ValueHistogram> histogram = valueHistogram(history, column, start);
+  if (!histogram) return list;
+  const qint64 low = histogram->low;
+  const std::vector<qint32>& counts = histogram->counts;
   std::vector<qint32> order(counts.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](qint32 a, qint32 b) { return counts[a] > counts[b]; });

@@ -39,6 +39,14 @@ struct HistBounds {
 std::optional<HistBounds> FillHistRange(const FigHistory& history, bool average, int percent, const HistColumn& column,
                                         int start);
 
+// How often each whole value from the period's smallest to its largest came: counts[i] draws had
+// the value low + i. nullopt for a period without a draw.
+struct ValueHistogram {
+  qint64 low = 0;
+  std::vector<qint32> counts;
+};
+std::optional<ValueHistogram> valueHistogram(const FigHistory& history, const HistColumn& column, int start);
+
 // The `count` values of the period that came most often, most frequent first, as " v1 v2 ... ";
 // values between the minimum and maximum that never came count as 0 and follow the others.
 // Equal counts list the smaller value first. " " for an empty period or a count below 1.

@@ -2,8 +2,45 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
+
+namespace {
+
+// A value as a 32-bit column stores it. Through a volatile: GCC 12's vectoriser drops a plain
+// double-to-float-to-double round trip of two neighbouring values, which kept A and R in double
+// precision.
+double singlePrecision(double value) {
+  volatile float stored = static_cast<float>(value);
+  return stored;
+}
+
+}  // namespace
+
+LineFit fitDrawLine(const std::array<double, 5>& y) {
+  const double sx = 15, sxx = 55;
+  double sy = 0, sxy = 0;
+  for (int k = 0; k < 5; ++k) {
+    sy += y[k];
+    sxy += (k + 1) * y[k];
+  }
+  const double d = sx * sx - 6 * sxx;
+  LineFit fit;
+  fit.a = (sxy * sx - sxx * sy) / d;
+  fit.b = (sx * sy - 6 * sxy) / d;
+  const double mx = sx / 6, my = sy / 6;
+  double cov = (0 - mx) * (0 - my), varX = mx * mx, varY = my * my;
+  for (int k = 0; k < 5; ++k) {
+    const double dx = (k + 1) - mx, dy = y[k] - my;
+    cov += dx * dy;
+    varX += dx * dx;
+    varY += dy * dy;
+  }
+  fit.straight = varY > 0;
+  fit.r = fit.straight ? cov / (std::sqrt(varY) * std::sqrt(varX)) : std::numeric_limits<double>::quiet_NaN();
+  return fit;
+}
 
 DrawStats ComputeDrawStats(const DrawNumbers& n, int poolSize, const std::array<double, 6>& posMean,
                            const DrawNumbers& prev, const std::array<int, 5>& omissions) {
@@ -97,22 +134,9 @@ DrawStats ComputeDrawStats(const DrawNumbers& n, int poolSize, const std::array<
   v[kZynum] = omissionSum;
   v[kIntYljz] = most - least;
 
-  // Least-squares line through (0,0), (1,n1) .. (5,n5).
-  const double sx = 15, sxx = 55, sy = sum;
-  double sxy = 0;
-  for (int k = 0; k < 5; ++k) sxy += (k + 1) * double(n[k]);
-  const double a = (sxy * sx - sxx * sy) / (sx * sx - 6 * sxx);
-  const double mx = sx / 6, my = sy / 6;
-  double cov = (0 - mx) * (0 - my), varX = mx * mx, varY = my * my;
-  for (int k = 0; k < 5; ++k) {
-    const double dx = (k + 1) - mx, dy = n[k] - my;
-    cov += dx * dy;
-    varX += dx * dx;
-    varY += dy * dy;
-  }
-  const double r = cov / (std::sqrt(varY) * std::sqrt(varX));
-  v[kA] = static_cast<double>(static_cast<float>(a));
-  v[kR] = static_cast<double>(static_cast<float>(r));
+  const LineFit fit = fitDrawLine({double(n[0]), double(n[1]), double(n[2]), double(n[3]), double(n[4])});
+  v[kA] = singlePrecision(fit.a);
+  v[kR] = singlePrecision(fit.r);
 
   for (int k = 0; k < 5; ++k) v[kLcz1 + k] = n[k] - posMean[k + 1];
   return out;

@@ -24,6 +24,18 @@ struct DrawStats {
 DrawStats ComputeDrawStats(const DrawNumbers& numbers, int poolSize, const std::array<double, 6>& posMean,
                            const DrawNumbers& previous, const std::array<int, 5>& omissions);
 
+// The least-squares line y = a + b·x through the origin and the five numbers (1, y1) .. (5, y5),
+// and r, the correlation coefficient of those six points. When the six points have no spread in y
+// (all at zero) r has no value: `straight` is false and r is NaN. The stored `A` and `R` of a draw
+// are this fit's a and r in single precision.
+struct LineFit {
+  double a = 0;
+  double b = 0;
+  double r = 0;
+  bool straight = false;
+};
+LineFit fitDrawLine(const std::array<double, 5>& y);
+
 // Which statistics are whole numbers (everything but R, A and Lcz1..Lcz5).
 inline bool isIntegerStat(int column) { return column < kR; }
 

@@ -6,10 +6,12 @@
 #include <sqlite3.h>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "domain/FigHistory.h"
+#include "engine/filter/CombinationTable.h"
 
 namespace velmora::prize {
 
@@ -32,9 +34,12 @@ struct LevelTable {
 }  // namespace
 
 
-PrizeRows loadPrizeRows(Database& db, const QString& table) {
+PrizeRows loadPrizeRows(Database& db, const QString& table, int width) {
   PrizeRows rows;
   rows.table = table;
+  if (width < 1 || width > kSixNumberWidth) throw std::invalid_argument("a combination row holds five or six numbers");
+  rows.width = width;
+  const auto w = static_cast<size_t>(width);
   // Read before the rows: a rewrite between the two leaves the older stamp, which refuses the write.
   rows.stamp = tableStamp(db, table);
   const QString quoted = quoteIdentifier(table);
@@ -42,16 +47,18 @@ PrizeRows loadPrizeRows(Database& db, const QString& table) {
   const auto n = static_cast<size_t>(count.executeStep() ? count.getColumn(0).getInt64() : 0);
   rows.rowid.reserve(n);
   rows.idx.reserve(n);
-  rows.fig.reserve(n * 5);
+  rows.fig.reserve(n * w);
   rows.mask.reserve(n);
   rows.unslt.reserve(n);
   rows.reason.reserve(n);
   QHash<QByteArray, quint32> reasonIndex;
   // Read through SQLite's own interface: it spares a wrapper object per cell of a large table.
-  const QByteArray sql =
-      QStringLiteral("SELECT rowid, idx, fig1, fig2, fig3, fig4, fig5, unslt, Fliter FROM %1 ORDER BY idx")
-          .arg(quoted)
-          .toUtf8();
+  QStringList figs;
+  for (int p = 1; p <= width; ++p) figs << QStringLiteral("fig%1").arg(p);
+  const int unsltCol = 2 + width, reasonCol = 3 + width;
+  const QByteArray sql = QStringLiteral("SELECT rowid, idx, %1, unslt, Fliter FROM %2 ORDER BY idx")
+                             .arg(figs.join(QStringLiteral(", ")), quoted)
+                             .toUtf8();
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db.raw().getHandle(), sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
     throw SQLite::Exception(db.raw().getHandle(), sqlite3_errcode(db.raw().getHandle()));
@@ -61,15 +68,15 @@ PrizeRows loadPrizeRows(Database& db, const QString& table) {
   while ((step = sqlite3_step(st)) == SQLITE_ROW) {
     rows.rowid.push_back(sqlite3_column_int64(st, 0));
     rows.idx.push_back(sqlite3_column_int(st, 1));
-    quint8 numbers[5];
-    for (int p = 0; p < 5; ++p) numbers[p] = static_cast<quint8>(std::clamp(sqlite3_column_int(st, 2 + p), 0, 255));
-    rows.fig.insert(rows.fig.end(), numbers, numbers + 5);
-    rows.mask.push_back(numberMask(numbers, 5));
-    rows.unslt.push_back(sqlite3_column_int(st, 7) != 0 ? 1 : 0);
+    quint8 numbers[kSixNumberWidth];
+    for (int p = 0; p < width; ++p) numbers[p] = static_cast<quint8>(std::clamp(sqlite3_column_int(st, 2 + p), 0, 255));
+    rows.fig.insert(rows.fig.end(), numbers, numbers + width);
+    rows.mask.push_back(numberMask(numbers, width));
+    rows.unslt.push_back(sqlite3_column_int(st, unsltCol) != 0 ? 1 : 0);
     quint32 reason = 0;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 8));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, reasonCol));
     if (text && *text) {
-      const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, 8));
+      const QByteArray key = QByteArray::fromRawData(text, sqlite3_column_bytes(st, reasonCol));
       auto it = reasonIndex.constFind(key);
       if (it == reasonIndex.constEnd()) {
         it = reasonIndex.insert(QByteArray(key.constData(), key.size()), static_cast<quint32>(rows.reasons.size()));
@@ -83,13 +90,45 @@ PrizeRows loadPrizeRows(Database& db, const QString& table) {
   return rows;
 }
 
+PrizeRows prizeRowsFromTable(const filter::CombinationTable& table) {
+  PrizeRows rows;
+  rows.table = table.name();
+  rows.width = table.width();
+  rows.stamp = table.stamp;
+  rows.rowid = table.rowid;
+  rows.idx = table.idx;
+  rows.fig = table.fig;
+  rows.mask = table.mask;
+  rows.unslt = table.unslt;
+  rows.reason.resize(rows.idx.size());
+  // Each reason text once, however many rows share it.
+  QHash<quint32, quint32> byPoolIndex{{0u, 0u}};
+  QHash<QString, quint32> byText{{QString(), 0u}};
+  for (size_t r = 0; r < rows.reason.size(); ++r) {
+    const quint32 pooled = table.fliter[r];
+    auto known = byPoolIndex.constFind(pooled);
+    if (known == byPoolIndex.constEnd()) {
+      const QString text = table.texts.text(pooled);
+      auto same = byText.constFind(text);
+      if (same == byText.constEnd()) {
+        same = byText.insert(text, static_cast<quint32>(rows.reasons.size()));
+        rows.reasons << text;
+      }
+      known = byPoolIndex.insert(pooled, same.value());
+    }
+    rows.reason[r] = known.value();
+  }
+  return rows;
+}
+
 PrizeRows prizeRowsFromTickets(const QString& table, const TicketList& tickets, const std::vector<quint8>& unslt) {
   PrizeRows rows;
   rows.table = table;
+  rows.width = tickets.width;
   const size_t n = tickets.size();
   rows.rowid.resize(n);
   rows.idx.resize(n);
-  rows.fig.reserve(n * 5);
+  rows.fig.reserve(n * static_cast<size_t>(tickets.width));
   rows.mask.resize(n);
   rows.unslt.assign(n, 0);
   rows.reason.assign(n, 0);
@@ -97,7 +136,7 @@ PrizeRows prizeRowsFromTickets(const QString& table, const TicketList& tickets, 
     rows.rowid[i] = static_cast<qint64>(i + 1);
     rows.idx[i] = static_cast<qint32>(i + 1);
     const quint8* numbers = tickets.row(i);
-    rows.fig.insert(rows.fig.end(), numbers, numbers + 5);
+    rows.fig.insert(rows.fig.end(), numbers, numbers + tickets.width);
     rows.mask[i] = numberMask(numbers, tickets.width);
     if (i < unslt.size()) rows.unslt[i] = unslt[i] ? 1 : 0;
   }
@@ -114,7 +153,7 @@ std::optional<Draw> newestDraw(const FigHistory& history) {
 }
 
 PrizeCheck checkPrizes(const quint32* masks, const quint8* unslt, size_t count, const Draw& draw,
-                       const PrizeRules& rules) {
+                       const PrizeRules& rules, qint64 price) {
   const LevelTable table(rules);
   const int basicCount = rules.specialGame ? 4 : 5;
   quint32 basic = 0;
@@ -144,14 +183,17 @@ PrizeCheck checkPrizes(const quint32* masks, const quint8* unslt, size_t count, 
     check.filtered += wins[1][static_cast<size_t>(k)];
     if (k >= 1 && k <= rules.levelCount()) check.income += wins[0][static_cast<size_t>(k)] * rules.level(k).amount;
   }
-  check.spent = kBetPrice * check.bought;
+  check.spent = price * check.bought;
   return check;
 }
 
 void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules) {
   const QString table = quoteIdentifier(rows.table);
-  QStringList columns = {QStringLiteral("jiben"), QStringLiteral("jiang"), QStringLiteral("jing")};
-  if (rules.specialGame) columns.insert(1, QStringLiteral("tebie"));
+  // Rules without levels give no rank or amount to write.
+  const bool levels = rules.levelCount() > 0;
+  QStringList columns = {QStringLiteral("jiben")};
+  if (rules.specialGame) columns << QStringLiteral("tebie");
+  if (levels) columns << QStringLiteral("jiang") << QStringLiteral("jing");
   Transaction tx(db);
   // Rows are written back by their row ids: only onto the table they were read from.
   if (tableStamp(db, rows.table) != rows.stamp)
@@ -172,10 +214,10 @@ void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& ch
     update.bind(n++, int(check.jiben[i]));
     if (rules.specialGame) update.bind(n++, int(check.tebie[i]));
     const int level = check.level[i];
-    if (level) {
+    if (levels && level) {
       update.bind(n++, rankText[static_cast<size_t>(level)]);
       update.bind(n++, rules.level(level).amount);
-    } else {
+    } else if (levels) {
       update.bind(n++);
       update.bind(n++);
     }
@@ -206,7 +248,7 @@ QString storePrizeColumnsAfterRewrite(const QString& dbPath, PrizeRows& rows, co
   auto db = Database::open(dbPath, Database::Mode::ReadWrite, &opened);
   if (!db) return opened.message;
   try {
-    PrizeRows fresh = loadPrizeRows(*db, rows.table);
+    PrizeRows fresh = loadPrizeRows(*db, rows.table, rows.width);
     if (fresh.idx != rows.idx || fresh.fig != rows.fig || fresh.unslt != rows.unslt)
       return QStringLiteral("组合表 %1 已不是对奖时的组合，对奖结果没有写入。").arg(rows.table);
     rows.rowid = std::move(fresh.rowid);

@@ -12,20 +12,24 @@
 namespace velmora {
 class Database;
 struct FigHistory;
+namespace filter {
+class CombinationTable;
+}
 }  // namespace velmora
 
 namespace velmora::prize {
 
 using velmora::numberMask;
 
-// The rows of one five-number table as the check and its window use them, in `idx` order. A row
-// keeps its numbers in stored order (tickets read from a text keep theirs); matching goes by the
-// bit set, so the order never matters.
+// The rows of one combination table (five numbers a row, or six in the six-number table) as the
+// check and its window use them, in `idx` order. A row keeps its numbers in stored order (tickets
+// read from a text keep theirs); matching goes by the bit set, so the order never matters.
 struct PrizeRows {
   QString table;
+  int width = 5;               // numbers a row
   std::vector<qint64> rowid;   // where the row is stored
   std::vector<qint32> idx;
-  std::vector<quint8> fig;     // five numbers a row
+  std::vector<quint8> fig;     // `width` numbers a row
   std::vector<quint32> mask;
   std::vector<quint8> unslt;   // 1: filtered out, 0: bought
   std::vector<quint32> reason; // index into reasons; 0 is the empty text
@@ -33,12 +37,20 @@ struct PrizeRows {
   qint64 stamp = 0;  // the table's stamp when the rows were read (tableStamp)
 
   size_t size() const { return idx.size(); }
-  const quint8* numbers(size_t row) const { return fig.data() + row * 5; }
+  const quint8* numbers(size_t row) const { return fig.data() + row * static_cast<size_t>(width); }
   QString reasonText(size_t row) const { return reasons[qsizetype(reason[row])]; }
 };
 
-// Reads every row of the table in `idx` order. Throws on a database failure.
-PrizeRows loadPrizeRows(Database& db, const QString& table);
+// Reads every row of the table, `width` numbers a row, in `idx` order. Throws on a database failure.
+PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5);
+
+// The six-number table the six-number listings fill, and its row width.
+inline const QString kSixNumberTable = QStringLiteral("zuhef");
+inline constexpr int kSixNumberWidth = 6;
+
+// The same rows from a combination table held in memory that is what its stored table holds now
+// (a filter document just written), under the table's stamp.
+PrizeRows prizeRowsFromTable(const filter::CombinationTable& table);
 
 // Rows numbered 1..n from a ticket list, with their filtered flags (all bought when `unslt` is
 // shorter). For callers that hold the rows in memory already.
@@ -60,25 +72,31 @@ struct PrizeCheck {
   std::array<qint64, 9> filteredWins{};  // filtered rows per level
   qint64 bought = 0;
   qint64 filtered = 0;
-  qint64 spent = 0;   // 2 yuan a bought row
+  qint64 spent = 0;   // the price of every bought row
   qint64 income = 0;  // what the bought rows win
   qint64 profit() const { return income - spent; }
 };
 
-// One bet costs this much.
+// One bet costs this much; a six-number group is six bets.
 inline constexpr qint64 kBetPrice = 2;
+inline constexpr qint64 ticketPrice(int width) { return width == kSixNumberWidth ? 6 * kBetPrice : kBetPrice; }
 
 // Checks `count` rows given by their number masks and filtered flags against the draw. A row wins
-// the lowest-numbered level whose match it meets.
+// the lowest-numbered level whose match it meets; a bought row costs `price`.
 PrizeCheck checkPrizes(const quint32* masks, const quint8* unslt, size_t count, const Draw& draw,
-                       const PrizeRules& rules);
+                       const PrizeRules& rules, qint64 price = kBetPrice);
 inline PrizeCheck checkPrizes(const PrizeRows& rows, const Draw& draw, const PrizeRules& rules) {
-  return checkPrizes(rows.mask.data(), rows.unslt.data(), rows.size(), draw, rules);
+  return checkPrizes(rows.mask.data(), rows.unslt.data(), rows.size(), draw, rules, ticketPrice(rows.width));
 }
+
+// The six-number groups carry no prize level: they are checked for their hits alone, under rules
+// of the game kind with no level.
+inline PrizeRules hitsOnlyRules(bool specialGame) { return PrizeRules{specialGame, {}}; }
 
 // Writes the prize columns of every row (`jiben`, `tebie` in special-number games, `jiang` the
 // rank name and `jing` the amount, both NULL for a row without a level) into the table, adding the
-// columns it lacks, in one transaction. Throws on failure; the table is then as it was.
+// columns it lacks, in one transaction. Rules without levels (the six-number check) write the hit
+// columns alone. Throws on failure; the table is then as it was.
 void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules);
 // The same through a connection of its own to the database file, so that it can run beside the
 // window that shows the check. Returns an empty text on success, else why nothing was written;

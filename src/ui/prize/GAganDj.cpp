@@ -21,6 +21,7 @@
 #include "engine/prize/PrizeReport.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
+#include "store/Schemas.h"
 
 namespace velmora {
 
@@ -28,6 +29,8 @@ namespace {
 
 const QString kCaption = QStringLiteral(
     "排列组合中奖查询（最后一次复选/胆拖组合结果与最后一次历史号码对奖，可以在“用户设置”中对中奖规则进行设置）");
+const QString kSixCaption = QStringLiteral(
+    "排列组合中奖查询（最后一次复选/胆拖复6结果与最后一次历史号码对奖，可以在“用户设置”中对中奖规则进行设置）");
 const QString kMessageTitle = QStringLiteral("中奖查询");
 
 // Summary rows where the filtered entries begin under their label.
@@ -92,8 +95,12 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
   {
     BusyCursor busy;
     try {
-      prize::PrizeRows rows = prize::loadPrizeRows(setup.db, setup.table);
-      window.reset(new GAganDj(setup, std::move(rows), *draw, setup.rules, parent));
+      prize::PrizeRows rows = setup.rowsInMemory ? prize::prizeRowsFromTable(*setup.rowsInMemory)
+                                                 : prize::loadPrizeRows(setup.db, setup.table, setup.width);
+      // Six-number groups win no level: their check counts hits alone.
+      prize::PrizeRules rules =
+          setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame) : setup.rules;
+      window.reset(new GAganDj(setup, std::move(rows), *draw, std::move(rules), parent));
     } catch (const std::exception& e) {
       error = dbErrorMessage(e, setup.db);
       // A damaged file is offered its rebuild; the check then starts again on the new file.
@@ -121,16 +128,18 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   }
   // The check reads the table from the database: what a filter window has not written goes first.
   QString unwritten;
-  if (filter::Workspace* ws = ctx.workspace(); ws && !ws->flush(table, &unwritten)) {
+  filter::Workspace* ws = ctx.workspace();
+  if (ws && !ws->flush(table, &unwritten)) {
     prompter.message(QStringLiteral("组合的过滤结果没有存入数据库,无法对奖:%1").arg(unwritten), kMessageTitle,
                      MsgIcon::Critical);
     return nullptr;
   }
   Database& db = *s.dbFilnum();
+  const bool six = table.compare(prize::kSixNumberTable, Qt::CaseInsensitive) == 0;
   // A rebuilt file holds no combination table: the rows the table's document holds go into it.
   const auto restoreTable = [&ctx, table] {
-    filter::Workspace* ws = ctx.workspace();
-    filter::FilterDocument* doc = ws ? ws->document(table) : nullptr;
+    filter::Workspace* workspace = ctx.workspace();
+    filter::FilterDocument* doc = workspace ? workspace->document(table) : nullptr;
     if (!doc) return false;
     try {
       doc->rewrite();
@@ -139,10 +148,27 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     }
     return true;
   };
-  return open(PrizeCheckSetup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
-                              [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
-                              restoreTable, ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())},
-              parent);
+  PrizeCheckSetup setup{db,
+                        prompter,
+                        s.strUser(),
+                        s.blnEspeSL(),
+                        s.fig(),
+                        table,
+                        [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
+                        six ? prize::kSixNumberWidth : 5,
+                        nullptr,
+                        restoreTable,
+                        ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())};
+  // The six-number groups are many: the rows of their open document, just written, are checked
+  // as they stand, unless another writer has changed the table since.
+  if (const filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
+    try {
+      if (doc->table().stamp == tableStamp(db, table)) setup.rowsInMemory = &doc->table();
+    } catch (const std::exception&) {
+      // the table is read below, where a failure is told
+    }
+  }
+  return open(setup, parent);
 }
 
 GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
@@ -156,9 +182,12 @@ GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Dra
       rebuildIfDamaged_(setup.rebuildIfDamaged),
       restoreTable_(setup.restoreTable) {
   check_ = prize::checkPrizes(rows_, draw_, rules_);
-  setObjectName(QStringLiteral("GAganDj"));
-  setWindowTitle(kCaption);
-  buildWindow();
+  setObjectName(sixNumber() ? QStringLiteral("GAganfDj") : QStringLiteral("GAganDj"));
+  setWindowTitle(sixNumber() ? kSixCaption : kCaption);
+  if (sixNumber())
+    buildGroupWindow();
+  else
+    buildWindow();
 }
 
 GAganDj::~GAganDj() {
@@ -318,6 +347,50 @@ void GAganDj::buildWindow() {
   connect(leave, &QPushButton::clicked, this, &GAganDj::leaveWithReport);
 }
 
+// The six-number check: one list of the bought groups, their cost, the sort and page commands.
+void GAganDj::buildGroupWindow() {
+  boughtModel_ = new prize::PrizeListModel(rows_, check_, rules_, false, this);
+  boughtModel_->setRows(prize::rowsOfKind(rows_, false));
+  boughtView_ = listView("MSFlexGrid1", QStringLiteral("投注组合"), boughtModel_, this);
+  std::vector<int> widths(size_t(boughtModel_->columnCount()), 800);
+  widths[0] = 1000;
+  setWidths(boughtView_, widths);
+
+  auto* title = namedLabel("Label7", QStringLiteral("复选组合情况排列总表（每页至多显示10000注）："), this);
+  boughtPage_ = new QLineEdit(QStringLiteral("1"), this);
+  boughtPage_->setObjectName(QStringLiteral("Text1"));
+  boughtPage_->setAccessibleName(QStringLiteral("投注组合页码"));
+  boughtPage_->setMaximumWidth(boughtPage_->fontMetrics().horizontalAdvance("0000000"));
+  auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), this);
+  auto* sort = commandButton("Command1", QStringLiteral("中奖排序(&A)"), this);
+  auto* leave = commandButton("cmdQut", QStringLiteral("返回(&E)"), this);
+  leave->setToolTip(QStringLiteral("返回主页面"));
+  spent_ = namedLabel("Label6", money(check_.spent), this);
+  QLabel* spentCaption = namedLabel("Label5", QStringLiteral("所需金额:"), this);
+  spentCaption->setBuddy(spent_);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(boughtPage_);
+  bottom->addWidget(namedLabel("Label2", QStringLiteral("页"), this));
+  bottom->addWidget(pageCmd);
+  bottom->addStretch(1);
+  bottom->addWidget(spentCaption);
+  bottom->addWidget(spent_);
+  bottom->addStretch(1);
+  bottom->addWidget(sort);
+  bottom->addWidget(leave);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(title);
+  layout->addWidget(boughtView_, 1);
+  layout->addLayout(bottom);
+  resize(760, 600);
+
+  connect(sort, &QPushButton::clicked, this, &GAganDj::sortLists);
+  connect(pageCmd, &QPushButton::clicked, this, [this] { showPage(false); });
+  // Nothing to report: the return command only closes.
+  connect(leave, &QPushButton::clicked, this, &QDialog::accept);
+}
+
 void GAganDj::fillSummary() {
   auto put = [this](int row, const QString& label, std::optional<qint64> count) {
     summary_->setItem(row, 0, new QTableWidgetItem(label));
@@ -342,8 +415,10 @@ void GAganDj::showMoney() {
 
 void GAganDj::sortLists() {
   BusyCursor busy;
-  filteredModel_->setRows(prize::sortedByHits(rows_, check_, true, rules_.specialGame));
-  filteredModel_->setLongHeadings(true);
+  if (filteredModel_) {
+    filteredModel_->setRows(prize::sortedByHits(rows_, check_, true, rules_.specialGame));
+    filteredModel_->setLongHeadings(true);
+  }
   boughtModel_->setRows(prize::sortedByHits(rows_, check_, false, rules_.specialGame));
   reportSorted_ = true;
 }

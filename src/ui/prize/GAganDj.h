@@ -22,6 +22,9 @@ struct FigHistory;
 namespace prize {
 class PrizeListModel;
 }
+namespace filter {
+class CombinationTable;
+}
 
 // What a prize check needs: the profile's "filnum.mdb", the profile, its game kind, its history
 // and the combination table to check.
@@ -34,17 +37,26 @@ struct PrizeCheckSetup {
   QString table;
   // Offered a failure to read the table or to write the prize columns; true when it found the file
   // damaged and rebuilt it.
-  std::function<bool(const std::exception&)> rebuildIfDamaged;
+  std::function<bool(const std::exception&)> rebuildIfDamaged = {};
+  // Numbers a row: 6 for the six-number groups, which are checked for their hits alone.
+  int width = 5;
+  // The table's rows as a filter document holds them, when that is what the table holds now:
+  // checked without reading the table again.
+  const filter::CombinationTable* rowsInMemory = nullptr;
   // After a rebuild found by the columns' write: puts the checked table into the new file (the
   // rows its filter document holds); true when the table is there again.
-  std::function<bool()> restoreTable;
-  // The profile's prize rules of its game kind.
-  prize::PrizeRules rules;
+  std::function<bool()> restoreTable = {};
+  // The profile's prize rules of its game kind, for the five-number check.
+  prize::PrizeRules rules = {};
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows
 // the bought and the filtered rows with their hits and prizes, the winners per level and the
 // money, and on leaving through its return command writes the report.
+//
+// On the six-number table (objectName "GAganfDj") it counts the hits of the groups alone: one
+// list of the bought groups with their hits and what they cost, sorted and paged as the
+// five-number lists are; no levels, no income, no report.
 class GAganDj : public QDialog {
   Q_OBJECT
  public:
@@ -52,7 +64,7 @@ class GAganDj : public QDialog {
   // told why).
   static std::unique_ptr<GAganDj> open(const PrizeCheckSetup& setup, QWidget* parent = nullptr);
   // The check of `table` in the session's profile: its pending filter steps are stored first, so
-  // that the check reads what the filter window shows.
+  // that the check reads what the filter window shows. The six-number table gets the six-number check.
   static std::unique_ptr<GAganDj> open(AppContext& ctx, const QString& table, QWidget* parent = nullptr);
   ~GAganDj() override;
 
@@ -70,7 +82,9 @@ class GAganDj : public QDialog {
  private:
   GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Draw draw, prize::PrizeRules rules,
           QWidget* parent);
+  bool sixNumber() const { return rows_.width == prize::kSixNumberWidth; }
   void buildWindow();
+  void buildGroupWindow();
   void fillSummary();
   void showMoney();
   void sortLists();

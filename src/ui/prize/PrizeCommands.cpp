@@ -2,6 +2,9 @@
 
 #include "app/AppContext.h"
 #include "app/Session.h"
+#include "app/filter/Workspace.h"
+#include "engine/prize/PrizeCheck.h"
+#include "store/Database.h"
 #include "ui/prize/FrmPrize.h"
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
@@ -43,6 +46,18 @@ void PrizeCommands::showReports(bool modal) {
 
 void PrizeCommands::checkTable(const QString& table) {
   if (auto window = GAganDj::open(ctx_, table, parent_)) window->exec();
+}
+
+void PrizeCommands::checkSixNumberGroups() { checkTable(prize::kSixNumberTable); }
+
+bool PrizeCommands::sixNumberTableThere() const {
+  if (filter::Workspace* ws = ctx_.workspace(); ws && ws->document(prize::kSixNumberTable)) return true;
+  Database* db = ctx_.session.dbFilnum();
+  try {
+    return db && db->tableExists(prize::kSixNumberTable);
+  } catch (const std::exception&) {
+    return false;  // an unreadable file offers nothing to check
+  }
 }
 
 }  // namespace velmora

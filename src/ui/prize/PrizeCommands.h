@@ -25,6 +25,10 @@ class PrizeCommands : public QObject {
   void showReports(bool modal);
   // The prize check of a five-number table (the table of a mode's prize query) against the newest draw.
   void checkTable(const QString& table);
+  // "复式中奖查询(&Q)": the hits of the six-number groups. It can run while the profile's filter
+  // database holds a six-number table (or a window has it open).
+  void checkSixNumberGroups();
+  bool sixNumberTableThere() const;
 
   QPointer<FrmPrize> rulesWindow() const { return rules_; }
   QPointer<FrmYk> reportsWindow() const { return reports_; }

@@ -430,10 +430,12 @@ void Form1::addModeCommands(QMenu* windows) {
     QAction* a = item(windows, c.objectName, c.caption, true);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
   };
-  // The prize checks of the tables, then the six-number one, which has no window yet.
+  // The prize checks of the tables, then the six-number one, offered while there are groups to check.
   for (const filter::FilterMode& m : modes)
     if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
-  item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"));
+  QAction* sixCheck = item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"), prizes_->sixNumberTableThere());
+  connect(sixCheck, &QAction::triggered, prizes_, &PrizeCommands::checkSixNumberGroups);
+  connect(windows, &QMenu::aboutToShow, sixCheck, [this, sixCheck] { sixCheck->setEnabled(prizes_->sixNumberTableThere()); });
   // The commands that open the modes, by their groups; the six-number recall closes the first.
   int lastGroup = 0;
   for (const filter::FilterMode& m : modes) lastGroup = std::max({lastGroup, m.recall.group, m.opener.group});

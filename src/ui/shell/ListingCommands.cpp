@@ -15,6 +15,8 @@
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/TicketImport.h"
 #include "app/selection/SelectionController.h"
+#include "engine/generation/SixRotation.h"
+#include "ui/sixnum/AganFRote.h"
 
 namespace velmora {
 
@@ -127,17 +129,15 @@ ListingCommands::WheelMenu ListingCommands::wheelMenu(WheelKind kind, QWidget* o
   built.menu = menu;
   menu->setObjectName(sub.objectName);
   menu->menuAction()->setObjectName(sub.objectName + QStringLiteral("_menu"));
-  const bool offered = kind != WheelKind::SixNumber;
   for (const WheelItem& item : wheelItems(kind)) {
     auto* a = new QAction(item.designCaption, menu);
     a->setObjectName(item.objectName);
     a->setEnabled(false);
     menu->addAction(a);
     built.items.push_back(a);
-    if (offered) connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
+    connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
   }
-  if (offered)
-    connect(menu, &QMenu::aboutToShow, this, [this, kind, items = built.items] { probeWheels(kind, items); });
+  connect(menu, &QMenu::aboutToShow, this, [this, kind, items = built.items] { probeWheels(kind, items); });
   return built;
 }
 
@@ -160,8 +160,27 @@ void ListingCommands::openWheel(WheelKind kind, const QString& code) {
   const std::vector<int> chosen = sel.selected();
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
+  if (kind == WheelKind::SixNumber) {
+    showSixNumberRotation(code, chosen);
+    return;
+  }
   generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
                   [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
+}
+
+void ListingCommands::showSixNumberRotation(const QString& code, const std::vector<int>& chosen) {
+  Generated groups;
+  {
+    BusyToken wait = ctx_.prompter().busy();
+    groups = expandWheel(WheelKind::SixNumber, code, chosen, {}, ctx_.session.intBitnum(), shippedDataDir());
+  }
+  if (!groups.ok()) {
+    ctx_.prompter().message(groups.error, kListingTitle, MsgIcon::Warning);
+    return;
+  }
+  // The groups are listed and printed, never stored.
+  AganFRote window(ctx_, rotationLines(groups.tickets), parent_);
+  window.exec();
 }
 
 // ---------------------------------------------------------------- ticket text

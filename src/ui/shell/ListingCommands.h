@@ -44,7 +44,7 @@ class ListingCommands : public QObject {
   };
   // A wheel submenu with its items ("基本旋转矩阵(&R)" ...), owned by `owner`. Every opening probes
   // which wheels exist for the current counts; an item expands its wheel into the table of the
-  // wheel mode and opens it. The six-number items stay off: their window is not there yet.
+  // wheel mode and opens it, or for a six-number wheel shows its groups in the rotation list.
   WheelMenu wheelMenu(WheelKind kind, QWidget* owner);
   // What an opening of the submenu does (sorts the chosen numbers, then offers the wheels that fit).
   void probeWheels(WheelKind kind, const std::vector<QAction*>& items);
@@ -62,6 +62,8 @@ class ListingCommands : public QObject {
  private:
   // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
   void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
+  // The groups of a six-number wheel over the chosen numbers, in the rotation list.
+  void showSixNumberRotation(const QString& code, const std::vector<int>& chosen);
   // Writes a new listing into its table, offering the rebuild of a damaged file first.
   void writeListing(Database& db, filter::CombinationTable& table);
 

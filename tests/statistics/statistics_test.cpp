@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <set>
+
+#include "StatisticsFixture.h"
+#include "app/analysis/StatisticsModels.h"
+#include "domain/VbRules.h"
+#include "engine/analysis/HistoryStatistics.h"
+#include "engine/history/DrawStats.h"
+#include "store/Schemas.h"
+#include "support/TestEnv.h"
+#include "support/WorkbookCells.h"
+
+using namespace velmora;
+using namespace velmora::analysis;
+using velmora::test::meansHistory;
+using velmora::test::runningHistory;
+using velmora::test::sheetCells;
+using velmora::test::statsHistory;
+
+namespace {
+
+QStringList texts(const std::array<double, 5>& row) {
+  QStringList out;
+  for (double v : row) out << figureText(v);
+  return out;
+}
+
+int statIndex(const QString& name) { return int(figStatColumns().indexOf(name)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fitted lines
+
+TEST(FittedLines, LabelsAndPanelPlacesOfADraw) {
+  const FigHistory h = statsHistory({{1, 2, 3, 4, 5}, {3, 7, 12, 18, 25}});
+  const std::optional<FittedDraw> f = fitOfDraw(h, 2);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(fitLabel("A", f->fit.a), "A=-1.66666666666667");
+  EXPECT_EQ(fitLabel("B", f->fit.b), "B= 5");
+  EXPECT_EQ(fitLabel("R", f->fit.r), "R= .989501021495415");
+  const std::optional<FitPlot> plot = fitPlot(*f, fitPanelOrigin(1), false);
+  ASSERT_TRUE(plot);
+  ASSERT_EQ(plot->crosses.size(), 5u);
+  EXPECT_EQ(plot->crosses[2], QPoint(1440, 1935));
+  EXPECT_EQ(plot->line, QLine(240, 3028, 2240, 1028));
+  // Every fit is scaled by its own value at x = 5: point 5 lands on the same spot of panel 0.
+  EXPECT_EQ(fitPlot(*f, fitPanelOrigin(0), false)->crosses.back(), QPoint(5120, 6415));
+
+  const FittedDraw line = *fitOfDraw(statsHistory({{2, 4, 6, 8, 10}}), 1);
+  EXPECT_EQ(fitLabel("B", line.fit.b), "B= 2");
+  EXPECT_EQ(fitLabel("R", line.fit.r), "R= 1");
+}
+
+TEST(FittedLines, TheStoredAAndRAreTheWindowsFitInSinglePrecision) {
+  const FigHistory h = statsHistory({{3, 7, 12, 18, 25}, {1, 9, 10, 22, 30}, {2, 5, 17, 19, 28}});
+  for (int d = 1; d <= 3; ++d) {
+    const LineFit fit = fitOfDraw(h, d)->fit;
+    EXPECT_EQ(h.FigArrays[kA][size_t(d)], double(float(fit.a))) << d;
+    EXPECT_EQ(h.FigArrays[kR][size_t(d)], double(float(fit.r))) << d;
+  }
+}
+
+TEST(FittedLines, MeansAreRoundedHalfToEvenAndTheOriginIsMarked) {
+  const FittedLines lines = fittedLines(meansHistory());
+  ASSERT_TRUE(lines.means);
+  EXPECT_EQ(lines.means->y, (std::array<double, 5>{3, 8, 12, 18, 21}));
+  EXPECT_DOUBLE_EQ(lines.averages[3], 12.5);
+  const FitPlot plot = *fitPlot(*lines.means, fitPanelOrigin(0), true);
+  ASSERT_EQ(plot.crosses.size(), 6u);
+  EXPECT_EQ(plot.crosses.front(), fitPanelOrigin(0));
+  EXPECT_EQ(plot.crosses.back(), QPoint(5120, 6415));
+  // The eight latest, newest first, captioned by row number.
+  ASSERT_EQ(lines.latest.size(), 8u);
+  EXPECT_EQ(lines.latest.front().draw, 10);
+  EXPECT_EQ(lines.latest.back().draw, 3);
+}
+
+TEST(FittedLines, ShortAndLongHistoriesFitTheDrawsInMemory) {
+  // One to seven draws: the draws themselves, never points at the origin.
+  const FittedLines few = fittedLines(statsHistory({{3, 7, 12, 18, 25}, {2, 4, 6, 8, 10}, {1, 2, 3, 4, 5}}));
+  ASSERT_EQ(few.latest.size(), 3u);
+  for (const FittedDraw& f : few.latest) {
+    EXPECT_TRUE(f.fit.straight);
+    EXPECT_FALSE(std::isnan(f.fit.r));
+  }
+  EXPECT_EQ(few.latest[2].draw, 1);
+  EXPECT_EQ(fitLabel("A", few.latest[2].fit.a), fitLabel("A", fitDrawLine({3, 7, 12, 18, 25}).a));
+
+  // No draw: nothing to fit; row 0 and rows beyond the history have no fit.
+  const FittedLines none = fittedLines(FigHistory{});
+  EXPECT_TRUE(none.latest.empty());
+  EXPECT_FALSE(none.means);
+  const FigHistory twelve = runningHistory(12);
+  EXPECT_FALSE(fitOfDraw(twelve, 0));
+  EXPECT_FALSE(fitOfDraw(twelve, 13));
+  EXPECT_EQ(fitOfDraw(twelve, 12)->draw, 12);
+  // Points all at the origin have no straightness and are not drawn.
+  FittedDraw zero;
+  EXPECT_FALSE(fitDrawLine(zero.y).straight);
+  zero.fit = fitDrawLine(zero.y);
+  EXPECT_FALSE(fitPlot(zero, fitPanelOrigin(9), true));
+
+  // Position sums past 32,767 (30 at position 5 over 2,000 draws).
+  std::vector<std::array<int, 5>> draws(2000, {1, 2, 3, 4, 30});
+  const FittedLines many = fittedLines(statsHistory(draws));
+  EXPECT_EQ(many.sums[5], 60000);
+  EXPECT_DOUBLE_EQ(many.averages[5], 30);
+  EXPECT_EQ(many.means->y[4], 30);
+}
+
+TEST(SignedFigureText, KeepsAPlaceForTheSign) {
+  const std::pair<double, const char*> cases[] = {
+      {0.9, " .9"}, {-1.25, "-1.25"}, {0, " 0"}, {5, " 5"}, {-0.5, "-.5"}, {-1.0 / 6 * 10, "-1.66666666666667"}};
+  for (const auto& [v, text] : cases) EXPECT_EQ(signedFigureText(v), QString::fromUtf8(text)) << v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Probability parameters
+
+TEST(ProbabilityParameters, IdealMeansOfTheGame) {
+  const FigHistory none;
+  EXPECT_EQ(texts(probabilityParameters(none, Session::positionMeans(22, false))[0]),
+            QStringList({"2.2", "6.6", "11", "15.4", "19.8"}));
+  EXPECT_EQ(texts(probabilityParameters(none, Session::positionMeans(22, true))[0]),
+            QStringList({"2.75", "8.25", "13.75", "19.25", "11"}));
+  // No draw: every other row 0.
+  const ProbabilityTable t = probabilityParameters(none, Session::positionMeans(22, false));
+  for (int row = 1; row < kProbabilityRows; ++row) EXPECT_EQ(texts(t[size_t(row)]), QStringList(5, "0")) << row;
+}
+
+TEST(ProbabilityParameters, SpreadsOfAPosition) {
+  const auto mu = Session::positionMeans(22, false);
+  const FigHistory h = statsHistory({{1, 5, 9, 13, 20}, {4, 6, 10, 14, 21}, {4, 7, 11, 15, 22}}, 22);
+  const ProbabilityTable t = probabilityParameters(h, mu);
+  QStringList first;
+  for (int row = 1; row <= 5; ++row) first << figureText(t[size_t(row)][0]);
+  EXPECT_EQ(first, QStringList({"3", "3", "1.73205080756888", "2", "-2"}));
+  // The sample variance and the second moment differ by (n − 1)/n; the ideal ones likewise.
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_NEAR(t[4][size_t(k)], t[2][size_t(k)] * 2 / 3, 1e-12);
+    EXPECT_NEAR(t[7][size_t(k)], t[6][size_t(k)] * 2 / 3, 1e-12);
+  }
+  // One draw: its numbers as the means, no spread.
+  const ProbabilityTable one = probabilityParameters(statsHistory({{1, 5, 9, 13, 20}}, 22), mu);
+  EXPECT_EQ(texts(one[1]), QStringList({"1", "5", "9", "13", "20"}));
+  for (int row = 2; row < kProbabilityRows; ++row) EXPECT_EQ(texts(one[size_t(row)]), QStringList(5, "0"));
+  // Two identical draws: no sample spread, but a spread about the ideal means.
+  const ProbabilityTable same = probabilityParameters(statsHistory({{1, 5, 9, 13, 20}, {1, 5, 9, 13, 20}}, 22), mu);
+  EXPECT_EQ(texts(same[2]), QStringList(5, "0"));
+  EXPECT_GT(same[6][0], 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter trend
+
+TEST(ParameterTrend, ScaleByTheLargestValue) {
+  struct Case {
+    qint64 largest;
+    int top, labels, step;
+  };
+  const Case cases[] = {{0, 5, 5, 1},     {5, 5, 5, 1},     {6, 10, 10, 1},   {25, 30, 30, 1},   {31, 40, 20, 2},
+                        {60, 60, 30, 2},  {61, 80, 20, 4},  {95, 100, 20, 5}, {110, 120, 30, 4}, {121, 160, 16, 10},
+                        {161, 200, 20, 10}};
+  for (const Case& c : cases) {
+    const TrendScale s = trendScale(c.largest);
+    EXPECT_EQ(s.top, c.top) << c.largest;
+    EXPECT_EQ(s.labelCount, c.labels) << c.largest;
+    EXPECT_EQ(s.step, c.step) << c.largest;
+    // The top label is the top of the scale ("30" for 25, "120" for 110).
+    EXPECT_EQ(s.labelCount * s.step, s.top) << c.largest;
+  }
+}
+
+TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
+  const FigHistory h241 = runningHistory(241);
+  const ParameterTrend t = *parameterTrend(h241, "Zgnum");
+  EXPECT_EQ(t.base, 1);
+  ASSERT_EQ(t.values.size(), 240u);
+  EXPECT_EQ(t.startValue, h241.FigArrays[statIndex("Zgnum")][1]);
+  EXPECT_EQ(t.values.back(), h241.FigArrays[statIndex("Zgnum")][241]);
+  EXPECT_EQ(t.issueLabels[0], "2004001");
+  EXPECT_EQ(t.issueLabels[12], "2004241");
+
+  const ParameterTrend exact = *parameterTrend(runningHistory(240), "intyljz");
+  EXPECT_EQ(exact.base, 0);
+  EXPECT_EQ(exact.startValue, 0);
+  EXPECT_TRUE(exact.issueLabels[0].isEmpty());
+
+  const ParameterTrend t39 = *parameterTrend(runningHistory(39), "Zynum");
+  EXPECT_EQ(t39.issueLabels[1], "2004020");
+  EXPECT_TRUE(t39.issueLabels[2].isEmpty());
+  EXPECT_EQ(parameterTrend(runningHistory(40), "Zynum")->issueLabels[2], "2004040");
+
+  // The largest value of the shown draws chooses the scale.
+  const ParameterTrend sums = *parameterTrend(statsHistory({{1, 2, 3, 4, 5}, {20, 22, 24, 26, 28}}), "Znum");
+  EXPECT_EQ(sums.largest, 120);
+  EXPECT_EQ(sums.scale.top, 120);
+
+  // No draw: the smallest scale and no line; an unknown column is refused.
+  const ParameterTrend empty = *parameterTrend(FigHistory{}, "Zgnum");
+  EXPECT_TRUE(empty.values.empty());
+  EXPECT_EQ(empty.scale.top, 5);
+  EXPECT_FALSE(parameterTrend(h241, "nosuch"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter distribution
+
+TEST(ParameterDistribution, OneBarPerValueFromTheSmallestToTheLargest) {
+  const FigHistory h = statsHistory({{2, 10, 11, 12, 13}, {3, 10, 11, 12, 13}, {5, 10, 11, 12, 13}});
+  const Distribution d = *parameterDistribution(h, "FIG1");
+  EXPECT_EQ(d.categories, QStringList({"2", "3", "4", "5"}));
+  ASSERT_EQ(d.series.size(), 1u);
+  EXPECT_EQ(d.series[0], (std::vector<qint32>{1, 1, 0, 1}));
+  // One value in every draw: one bar as high as the history.
+  const Distribution same = *parameterDistribution(h, "fig2");
+  EXPECT_EQ(same.categories, QStringList({"10"}));
+  EXPECT_EQ(same.series[0], std::vector<qint32>{3});
+  // No draw: no bars; an unknown column is refused.
+  EXPECT_TRUE(parameterDistribution(FigHistory{}, "Znum")->categories.isEmpty());
+  EXPECT_FALSE(parameterDistribution(h, "Qnum9"));
+}
+
+TEST(ParameterDistribution, ZoneCountsAlwaysSixGroupsOfThree) {
+  const FigHistory h = statsHistory({{1, 2, 3, 4, 25}, {1, 12, 13, 22, 23}});
+  const Distribution d = *parameterDistribution(h, "Qnum");
+  EXPECT_EQ(d.categories, QStringList({"0", "1", "2", "3", "4", "5"}));
+  ASSERT_EQ(d.series.size(), 3u);
+  EXPECT_EQ(d.series[0], (std::vector<qint32>{0, 1, 0, 0, 1, 0}));
+  EXPECT_EQ(d.series[1], (std::vector<qint32>{1, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(d.series[2], (std::vector<qint32>{0, 1, 1, 0, 0, 0}));
+  const Distribution empty = *parameterDistribution(FigHistory{}, "Qnum");
+  EXPECT_EQ(empty.series[2], std::vector<qint32>(6, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pair and triple matrices
+
+TEST(PairMatrices, OneDrawCountsItsPairsBelowTheDiagonal) {
+  const FigHistory h = statsHistory({{1, 2, 3, 4, 5}}, 10);
+  const CountMatrix pairs = pairMatrix(h);
+  const CountMatrix triples = tripleMatrix(h, 3);
+  std::set<std::pair<int, int>> pairCells, tripleCells;
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 10; ++j) {
+      if (pairs[size_t(i)][size_t(j)]) pairCells.insert({i, j});
+      if (triples[size_t(i)][size_t(j)]) tripleCells.insert({i, j});
+      EXPECT_LE(pairs[size_t(i)][size_t(j)], 1);
+    }
+  EXPECT_EQ(pairCells, (std::set<std::pair<int, int>>{
+                           {2, 1}, {3, 1}, {3, 2}, {4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2}, {5, 3}, {5, 4}}));
+  EXPECT_EQ(tripleCells, (std::set<std::pair<int, int>>{{2, 1}, {4, 1}, {4, 2}, {5, 1}, {5, 2}, {5, 4}}));
+  // An empty history counts nothing.
+  EXPECT_EQ(pairMatrix(FigHistory{}), CountMatrix{});
+}
+
+TEST(PairMatrices, ASpecialNumberStoredLastCountsAsAnyOther) {
+  // The special number 3 is stored after the basic numbers.
+  const FigHistory h = statsHistory({{5, 9, 12, 20, 3}, {3, 5, 9, 12, 20}}, 30, true);
+  const CountMatrix pairs = pairMatrix(h);
+  EXPECT_EQ(pairs[5][3], 2);
+  EXPECT_EQ(pairs[20][3], 2);
+  EXPECT_EQ(pairs[20][12], 2);
+  for (int i = 1; i <= 30; ++i)
+    for (int j = i; j <= 30; ++j) EXPECT_EQ(pairs[size_t(i)][size_t(j)], 0) << i << "," << j;
+  const CountMatrix triples = tripleMatrix(h, 12);
+  EXPECT_EQ(triples[5][3], 2);
+  EXPECT_EQ(triples[20][9], 2);
+  EXPECT_EQ(triples[12][3], 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Occurrence pie
+
+TEST(OccurrencePie, SlicesPerNumberAndZoneTotals) {
+  FigHistory h = statsHistory({{1, 2, 11, 21, 22}, {1, 12, 13, 14, 22}}, 22);
+  EXPECT_EQ(occurrenceSlices(h, 22, true).size(), 22u);
+  EXPECT_EQ(occurrenceSlices(h, 22, true)[0], 2);
+  EXPECT_EQ(occurrenceSlices(h, 22, true)[20], 1);
+  EXPECT_EQ(occurrenceSlices(h, 22, true)[9], 0);
+  EXPECT_EQ(occurrenceSlices(h, 22, false), (std::vector<qint64>{3, 4, 3}));
+  // Totals of long histories pass 32,767.
+  for (int n = 1; n <= 10; ++n) h.intGlnum[size_t(n)] = 30000;
+  EXPECT_EQ(occurrenceSlices(h, 22, false)[0], 300000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter list
+
+TEST(ParameterList, ColumnsOrderAndValues) {
+  const auto& columns = parameterListColumns();
+  EXPECT_EQ(columns[0].header, "开奖期号");
+  EXPECT_EQ(columns[5].header, "第5位");
+  EXPECT_EQ(columns[10].header, "奇数个数");
+  EXPECT_EQ(columns[29].field, "intyljz");
+  EXPECT_EQ(columns[33].header, "1位标准差");
+  EXPECT_EQ(columns[37].header, "5位标准差");
+
+  // Issues stored out of order, two draws with three odd numbers and one with five.
+  FigHistory h = statsHistory({{1, 3, 5, 8, 10}, {1, 3, 5, 7, 9}, {2, 3, 5, 7, 10}});
+  h.lngFig[1][0] = 2004009;
+  EXPECT_EQ(parameterListOrder(h, -1), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(parameterListOrder(h, 0), (std::vector<int>{2, 3, 1}));
+  // Equal values keep issue order; the largest comes last.
+  EXPECT_EQ(parameterListOrder(h, 10), (std::vector<int>{3, 1, 2}));
+
+  ParameterListModel model(h);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.columnCount(), kListColumns);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "2004002");
+  EXPECT_EQ(model.index(0, 10).data().toString(), "5");
+  model.sortByColumn(10);
+  EXPECT_EQ(model.index(2, 0).data().toString(), "2004002");
+  // R and A show as stored, in single precision.
+  const FigHistory fitted = statsHistory({{3, 7, 12, 18, 25}});
+  ParameterListModel fittedModel(fitted);
+  EXPECT_EQ(fittedModel.index(0, 32).data().toString(), "-1.666667");
+  EXPECT_EQ(fittedModel.index(0, 31).data().toString(), "0.989501");
+}
+
+TEST(ParameterList, ExportWritesTheListAsSorted) {
+  test::TestEnv env;
+  FigHistory h = statsHistory({{1, 3, 5, 8, 10}, {1, 3, 5, 7, 9}, {2, 3, 5, 7, 10}});
+  ParameterListModel model(h);
+  model.sortByColumn(10);
+  const QString path = parameterListExportPath();
+  EXPECT_TRUE(path.endsWith("/Print.xlsx"));
+  QString error;
+  ASSERT_EQ(exportParameterList(model, path, &error), ExportResult::Written) << error.toStdString();
+  const QMap<QString, QString> cells = sheetCells(path);
+  EXPECT_EQ(cells.size(), 4 * kListColumns);
+  EXPECT_EQ(cells.value("A1"), "开奖期号");
+  EXPECT_EQ(cells.value("AL1"), "5位标准差");
+  EXPECT_EQ(cells.value("A2"), "2004001");
+  EXPECT_EQ(cells.value("A4"), "2004002");
+  EXPECT_EQ(cells.value("K4"), "5");
+
+  // A folder in the way: the failure names its cause, and no file is claimed.
+  const QString blocked = env.dataDir() + "/blocked/Print.xlsx";
+  QFile marker(env.dataDir() + "/blocked");
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.close();
+  error.clear();
+  EXPECT_EQ(exportParameterList(model, blocked, &error), ExportResult::Failed);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(blocked));
+}
