@@ -9,11 +9,11 @@
 
 namespace velmora::bench {
 
-// 5,000 random draws of 5 of 30 with their statistics, in memory.
-inline FigHistory history5000() {
+// `count` random draws of 5 of 30 with their statistics, in memory.
+inline FigHistory historyOf(int count) {
   std::mt19937 rng(11);
   FigHistory h;
-  for (int r = 1; r <= 5000; ++r) {
+  for (int r = 1; r <= count; ++r) {
     std::vector<int> pool(30);
     std::iota(pool.begin(), pool.end(), 1);
     std::shuffle(pool.begin(), pool.end(), rng);
@@ -24,5 +24,8 @@ inline FigHistory history5000() {
   h.blnFigLoaded = true;
   return h;
 }
+
+// 5,000 random draws of 5 of 30 with their statistics, in memory.
+inline FigHistory history5000() { return historyOf(5000); }
 
 }  // namespace velmora::bench

@@ -157,11 +157,27 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     }
     QCOMPARE(opened_[1].storedRows, opened_[1].rows);
 
-    // The six-number listings, recall and prize query have no window yet.
+    // The banker with every five of the eight drags, six numbers a group, written into zuhef
+    // before the six-number window opens; the recall opens what zuhef holds.
     for (int n : {3, 4, 6}) click(n);
     openMenu("mnuSl");
-    for (const char* name : {"mnu8Lst", "mnuDt8lst", "mnuCallfd6", "mnufsInq"})
-      QVERIFY2(!get<QAction>(name)->isEnabled(), name);
+    QVERIFY(get<QAction>("mnuDt8lst")->isEnabled());
+    get<QAction>("mnuDt8lst")->trigger();
+    QCOMPARE(opened_.back().mode, QStringLiteral("Gdanaganf"));
+    QCOMPARE(int(opened_.back().rows.size()), 56);
+    for (const auto& row : opened_.back().rows) {
+      QCOMPARE(int(setOf(row).size()), 6);
+      QVERIFY(setOf(row).count(20));
+    }
+    QCOMPARE(opened_.back().storedRows, opened_.back().rows);
+    const Rows listed = opened_.back().rows;
+    QVERIFY(get<QAction>("mnuCallfd6")->isEnabled());
+    get<QAction>("mnuCallfd6")->trigger();
+    QCOMPARE(opened_.back().mode, QStringLiteral("GAganfMb"));
+    QVERIFY(!opened_.back().withTable);
+    QCOMPARE(opened_.back().storedRows, listed);
+    // The six-number prize query has no window yet.
+    QVERIFY(!get<QAction>("mnufsInq")->isEnabled());
     QVERIFY(prompts.allAnswered());
   }
 

@@ -617,7 +617,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     click(8);  // more chosen numbers than balls, or the start is refused
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
     QVERIFY(get<QTimer>("Timer1")->isActive());
-    get<QPushButton>("Command48")->setEnabled(true);  // as it will be once the analysis window exists
+    get<QPushButton>("Command48")->setEnabled(true);  // this profile has no history; the window opens all the same
     QTest::mouseClick(get<QPushButton>("Command48"), Qt::LeftButton);
     QVERIFY(!get<QTimer>("Timer1")->isActive());
     QVERIFY(get<QPushButton>("ComRst")->isEnabled());

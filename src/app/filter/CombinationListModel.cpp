@@ -141,7 +141,7 @@ QVariant CombinationListModel::headerData(int section, Qt::Orientation orientati
   if (orientation == Qt::Vertical) return section + 1;
   const int w = width_;
   if (section == 0) return QStringLiteral("号码索引");
-  if (section <= w) return QStringLiteral("%1位").arg(section);
+  if (section <= w) return section == 6 ? QStringLiteral("第六位") : QStringLiteral("%1位").arg(section);
   if (section == w + 1) return valueColumn_;
   return QStringLiteral("过滤缘故");
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "store/Paths.h"
 #include "app/Prompter.h"
@@ -94,14 +96,19 @@ QString noExportFileText(const QString& table) {
   return QStringLiteral("组合表“%1”没有对应的导出文件，没有导出。").arg(table);
 }
 
-ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
-                           QString* error, const ExportProgress& progress) {
+namespace {
+
+// Writes one sheet through `body` into a temporary file beside `path` and renames it over `path`
+// only when it is complete. `body` returns the first write error, or nullopt when it was stopped.
+using SheetBody = std::function<std::optional<lxw_error>(lxw_workbook*, lxw_worksheet*)>;
+
+ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const SheetBody& body, QString* error) {
   auto fail = [error](const QString& why) {
     if (error) *error = why;
     return ExportResult::Failed;
   };
-  if (rows + 1 > kMaxSheetRows)
-    return fail(QStringLiteral("共%1行,超过表格最多能容纳的%2行").arg(rows).arg(kMaxSheetRows - 1));
+  if (rows > kMaxSheetRows)
+    return fail(QStringLiteral("共%1行,超过表格最多能容纳的%2行").arg(rows - 1).arg(kMaxSheetRows - 1));
   const QFileInfo target(path);
   if (!QDir().mkpath(target.absolutePath()))
     return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
@@ -127,30 +134,18 @@ ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsiz
     lxw_workbook_free(book);
     return fail(QStringLiteral("无法建立表格"));
   }
-
-  const int width = int(headers.size());
-  lxw_error writeError = LXW_NO_ERROR;
-  for (int c = 0; c < width; ++c)
-    if (lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), nullptr))
-      writeError = e;
-  std::vector<double> row(std::size_t(std::max(width, 1)), 0.0);
-  for (qsizetype r = 0; r < rows && writeError == LXW_NO_ERROR; ++r) {
-    if (progress && r % kProgressStep == 0 && !progress(r, rows)) {
-      lxw_workbook_free(book);
-      return ExportResult::Cancelled;
-    }
-    cells(r, row.data());
-    for (int c = 0; c < width; ++c)
-      if (lxw_error e = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), row[c], nullptr)) writeError = e;
-  }
-  if (writeError != LXW_NO_ERROR) {
+  const std::optional<lxw_error> written = body(book, sheet);
+  if (!written) {
     lxw_workbook_free(book);
-    return fail(QStringLiteral("表格写入出错: %1").arg(QString::fromUtf8(lxw_strerror(writeError))));
+    return ExportResult::Cancelled;
+  }
+  if (*written != LXW_NO_ERROR) {
+    lxw_workbook_free(book);
+    return fail(QStringLiteral("表格写入出错: %1").arg(QString::fromUtf8(lxw_strerror(*written))));
   }
   errno = 0;
   const lxw_error closed = workbook_close(book);
   if (closed != LXW_NO_ERROR) return fail(closeFailure(closed, errno));
-  if (progress) progress(rows, rows);
 
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(nativeTmp.toStdString()),
@@ -158,6 +153,76 @@ ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsiz
   if (ec) return fail(QStringLiteral("无法替换原有的文件: %1").arg(QString::fromLocal8Bit(ec.message())));
   removeTmp.dismiss();
   return ExportResult::Written;
+}
+
+}  // namespace
+
+ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
+                           QString* error, const ExportProgress& progress) {
+  const ExportResult result = writeThroughTemporary(
+      path, rows + 1,
+      [&](lxw_workbook*, lxw_worksheet* sheet) -> std::optional<lxw_error> {
+        const int width = int(headers.size());
+        lxw_error writeError = LXW_NO_ERROR;
+        for (int c = 0; c < width; ++c)
+          if (lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c].toUtf8().constData(), nullptr))
+            writeError = e;
+        std::vector<double> row(std::size_t(std::max(width, 1)), 0.0);
+        for (qsizetype r = 0; r < rows && writeError == LXW_NO_ERROR; ++r) {
+          if (progress && r % kProgressStep == 0 && !progress(r, rows)) return std::nullopt;
+          cells(r, row.data());
+          for (int c = 0; c < width; ++c)
+            if (lxw_error e = worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), row[c], nullptr)) writeError = e;
+        }
+        return writeError;
+      },
+      error);
+  if (result == ExportResult::Written && progress) progress(rows, rows);
+  return result;
+}
+
+ExportResult writeTextWorkbook(const QString& path, qsizetype rows, int columns, const TextRowCells& cells,
+                               QString* error, const ExportProgress& progress) {
+  const ExportResult result = writeThroughTemporary(
+      path, rows,
+      [&](lxw_workbook* book, lxw_worksheet* sheet) -> std::optional<lxw_error> {
+        // One format per fill colour, made when the colour first appears.
+        std::map<quint32, lxw_format*> fills;
+        auto formatFor = [&](const std::optional<quint32>& fill) -> lxw_format* {
+          if (!fill) return nullptr;
+          auto it = fills.find(*fill);
+          if (it != fills.end()) return it->second;
+          lxw_format* f = workbook_add_format(book);
+          format_set_pattern(f, LXW_PATTERN_SOLID);
+          format_set_bg_color(f, lxw_color_t(*fill & 0xFFFFFF));
+          return fills[*fill] = f;
+        };
+        std::vector<SheetCell> row(std::size_t(std::max(columns, 0)));
+        for (qsizetype r = 0; r < rows; ++r) {
+          if (progress && r % kProgressStep == 0 && !progress(r, rows)) return std::nullopt;
+          for (SheetCell& c : row) c = SheetCell{};
+          cells(r, row);
+          for (int c = 0; c < columns; ++c) {
+            const SheetCell& cell = row[std::size_t(c)];
+            lxw_format* format = formatFor(cell.fill);
+            bool number = false;
+            const double value = cell.text.toDouble(&number);
+            lxw_error e = LXW_NO_ERROR;
+            // A figure is written as a number, so the spreadsheet can reckon with it.
+            if (number && !cell.text.trimmed().isEmpty() && cell.text == cell.text.trimmed())
+              e = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
+            else if (!cell.text.isEmpty())
+              e = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), cell.text.toUtf8().constData(), format);
+            else if (format)
+              e = worksheet_write_blank(sheet, lxw_row_t(r), lxw_col_t(c), format);
+            if (e != LXW_NO_ERROR) return e;
+          }
+        }
+        return LXW_NO_ERROR;
+      },
+      error);
+  if (result == ExportResult::Written && progress) progress(rows, rows);
+  return result;
 }
 
 ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,

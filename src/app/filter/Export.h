@@ -58,6 +58,19 @@ enum class ExportResult { Written, Cancelled, Failed };
 ExportResult writeWorkbook(const QString& path, const QStringList& headers, qsizetype rows, const RowCells& cells,
                            QString* error, const ExportProgress& progress = {});
 
+// One cell of a sheet of texts: a text that reads as a number is written as one; `fill` is an
+// RGB background (0xRRGGBB), none when empty.
+struct SheetCell {
+  QString text;
+  std::optional<quint32> fill;
+};
+using TextRowCells = std::function<void(qsizetype row, std::vector<SheetCell>& cells)>;
+
+// Writes one sheet "Sheet1" of `rows` rows of `columns` cells each, row 1 being the first row
+// `cells` fills; through a temporary file as writeWorkbook.
+ExportResult writeTextWorkbook(const QString& path, qsizetype rows, int columns, const TextRowCells& cells,
+                               QString* error, const ExportProgress& progress = {});
+
 // Removes what exports killed midway left in `folder`: temporaries named like "Zuhe.xlsx.Ab12Cd".
 // Runs before every export and as the program starts (one running copy per data folder, so no
 // other export is under way).

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "app/AppContext.h"
+#include "app/BackgroundWork.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/filter/FilterPrompts.h"
@@ -39,7 +40,7 @@ StepResult FilterController::runCondition(int k, const FilterSettings& settings)
   const ConditionEnv e = env();
   const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    return filter::runCondition(t, k, settings, e);
+    return filter::runCondition(t, conditionSetFor(mode_.width).at(k), settings, e);
   });
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
@@ -50,7 +51,7 @@ StepResult FilterController::runIntegrated(const FilterSettings& settings) {
   const ConditionEnv e = env();
   const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    return filter::runIntegrated(t, settings, e);
+    return filter::runIntegrated(t, conditionSetFor(mode_.width), settings, e);
   });
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
@@ -82,7 +83,9 @@ void FilterController::saveSetting(const FilterSettings& settings) {
                                              defaultSettingName(QDateTime::currentDateTime()));
   if (name.isEmpty()) return;
   try {
-    saveFilterSetting(document_->database(), name, settings);
+    // The six-number window keeps the bounds of its conditions only.
+    if (mode_.width == 5) saveFilterSetting(document_->database(), name, settings);
+    else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width));
   } catch (const std::exception& e) {
     say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
@@ -92,7 +95,9 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
   if (!document_) return std::nullopt;
   FilterSettings s = current;
   try {
-    if (!restoreFilterSetting(document_->database(), key, s)) return std::nullopt;
+    const bool found = mode_.width == 5 ? restoreFilterSetting(document_->database(), key, s)
+                                        : restoreBoundSetting(document_->database(), key, s, conditionSetFor(mode_.width));
+    if (!found) return std::nullopt;
   } catch (const std::exception& e) {
     say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
@@ -113,8 +118,11 @@ bool FilterController::askSuperFilter(SuperFilter which) {
   std::optional<SuperFilterParams> asked;
   if (which == SuperFilter::TemplateMatch) asked = params;
   else if (isHistory(which)) asked = askHistoryDraws(ctx_.prompter(), params, which, ctx_.session.fig().intFigCount);
-  else if (isGrouped(which)) asked = askGrouped(ctx_.prompter(), params, which, N);
-  else asked = askNumberGroup(ctx_.prompter(), params, N);
+  // A six-number window asks for at most six numbers and groups of at most six, without bankers.
+  else if (isGrouped(which))
+    asked = askGrouped(ctx_.prompter(), params, which, N,
+                       mode_.width == 5 ? GroupedRules{} : GroupedRules{mode_.width, false});
+  else asked = askNumberGroup(ctx_.prompter(), params, N, mode_.width);
   if (!asked) return false;
   // The answers stay for the next prompt, whatever is done with them.
   superFilterParams() = *asked;
@@ -278,6 +286,20 @@ void FilterController::writeFailed(const QString& error) {
   say(QStringLiteral("过滤结果没有写入数据库:%1").arg(error), MsgIcon::Critical);
 }
 
+namespace {
+
+// The document of `table`: the workspace's, or the rows read beside the window (all groups of 30
+// take most of a second) and handed to the workspace. nullptr when there is no such table.
+FilterDocument* readDocument(Workspace& workspace, const QString& table, int poolSize) {
+  if (workspace.document(table) || !CombinationTable::present(workspace.database(), table))
+    return workspace.open(table, poolSize);
+  std::optional<CombinationTable> rows;
+  runBesideTheWindow([&] { rows = CombinationTable::load(workspace.database(), table, poolSize); });
+  return workspace.adopt(std::move(*rows));
+}
+
+}  // namespace
+
 FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table) {
   Workspace* workspace = ctx.workspace();
   if (!workspace) {
@@ -290,7 +312,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
   for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
     BusyToken busy = ctx.prompter().busy();
     try {
-      document = workspace->open(mode.table, ctx.session.intBitnum());
+      document = readDocument(*workspace, mode.table, ctx.session.intBitnum());
       break;
     } catch (const std::exception& e) {
       busy.reset();
@@ -308,8 +330,11 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
     return nullptr;
   }
-  // A table that starts empty (the combination template) opens on no rows.
-  return workspace->adopt(CombinationTable::fromTickets(mode.table, TicketList{}));
+  // A table that starts empty (the combination template, the six-number groups before the first
+  // listing) opens on no rows.
+  TicketList none;
+  none.width = mode.width;
+  return workspace->adopt(CombinationTable::fromTickets(mode.table, none));
 }
 
 }  // namespace velmora::filter

@@ -63,11 +63,14 @@ std::optional<std::array<int, 10>> askNumbers(Prompter& prompter, int count, int
 
 }  // namespace
 
-std::optional<SuperFilterParams> askNumberGroup(Prompter& prompter, const SuperFilterParams& current, int N) {
+std::optional<SuperFilterParams> askNumberGroup(Prompter& prompter, const SuperFilterParams& current, int N,
+                                                int maxCount) {
   const Question countQuestion{
       QStringLiteral("相生表示所选的若干个号码单独出现的时候全部过滤掉，只有全部出现的时候才保留；"
-                     "相克表示所选号码全部同时出现的时候将过滤掉。请输入相生/相克数字的数目，大小必须在1~5之间。"),
-      QStringLiteral("相生/相克个数"), QStringLiteral("2"), 1, 5, QStringLiteral("请输入1~5的数字")};
+                     "相克表示所选号码全部同时出现的时候将过滤掉。请输入相生/相克数字的数目，大小必须在1~%1之间。")
+          .arg(maxCount),
+      QStringLiteral("相生/相克个数"), QStringLiteral("2"), 1, maxCount,
+      maxCount == 5 ? QStringLiteral("请输入1~5的数字") : rangeMessage(1, maxCount)};
   const std::optional<int> count = askNumber(prompter, countQuestion);
   if (!count) return std::nullopt;
   const auto numbers = askNumbers(prompter, *count, N, QStringLiteral("请输入第%1个相克数"), QStringLiteral("相克数输入"),
@@ -96,22 +99,33 @@ std::optional<SuperFilterParams> askHistoryDraws(Prompter& prompter, const Super
   return p;
 }
 
-std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilterParams& current, SuperFilter which, int N) {
+std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilterParams& current, SuperFilter which, int N,
+                                            const GroupedRules& rules) {
   const bool keep = which == SuperFilter::GroupedKeep;
   const QString countTitle = QStringLiteral("相克号码总个数");
   const std::optional<int> total = askNumber(prompter, {QStringLiteral("请输入相克数字的总数目，大小必须在1~9之间。"), countTitle,
                                               QStringLiteral("4"), 1, 9, rangeMessage(1, 9)});
   if (!total) return std::nullopt;
+  // A group larger than a row holds could match no row: the range says so and refuses it.
+  const int largest = std::min(*total, rules.largestGroup);
   const std::optional<int> group = askNumber(prompter,
       {QStringLiteral("请输入相克数字的分组每组数目，大小必须在1~%1之间。"
                       "若组合的号码中含有设置个数以上的号码与相克数字中的相同，那么该组号码将被过滤掉")
-           .arg(*total),
-       QStringLiteral("相克号码组个数"), QStringLiteral("2"), 1, *total, rangeMessage(1, *total)});
+           .arg(largest),
+       QStringLiteral("相克号码组个数"), QStringLiteral("2"), 1, largest, rangeMessage(1, largest)});
   if (!group) return std::nullopt;
   const auto numbers = askNumbers(prompter, *total, N, QStringLiteral("请输入第%1个相克数"), QStringLiteral("相克数输入"),
                                   QStringLiteral("号码不能重复，请输入另一个号码"));
   if (!numbers) return std::nullopt;
-
+  if (!rules.bankers) {
+    SuperFilterParams p = current;
+    p.count = *total;
+    p.groupSize = *group;
+    p.numbers = *numbers;
+    p.bankerCount = 0;
+    p.bankers = {};
+    return p;
+  }
   const QString bankerWord = keep ? QStringLiteral("保留") : QStringLiteral("相克");
   const std::optional<int> bankerCount = askNumber(prompter,
       {QStringLiteral("请输入%1数字的总胆数目（每一组生克号中都必须出现的数字个数），大小必须在0~6之间。如果没有胆则此处填0。")

@@ -19,11 +19,20 @@ class Workspace;
 // again. The engines run with the answers; they never ask.
 
 // Each starts from the parameters the window holds and returns them with the answers filled in.
-std::optional<SuperFilterParams> askNumberGroup(Prompter& prompter, const SuperFilterParams& current, int N);
+// `maxCount`: the most numbers a row holds (5, or 6 for six-number groups), which the count takes.
+std::optional<SuperFilterParams> askNumberGroup(Prompter& prompter, const SuperFilterParams& current, int N,
+                                                int maxCount = 5);
 // `storedDraws`: how many draws the history holds; the answer lies between 1 and that.
 std::optional<SuperFilterParams> askHistoryDraws(Prompter& prompter, const SuperFilterParams& current, SuperFilter which,
                                                  int storedDraws);
-std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilterParams& current, SuperFilter which, int N);
+// What the grouped filters ask of a window: the largest group size (a row's width; the five-number
+// window takes any size up to the total) and whether bankers are asked for.
+struct GroupedRules {
+  int largestGroup = 9;
+  bool bankers = true;
+};
+std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilterParams& current, SuperFilter which, int N,
+                                            const GroupedRules& rules = {});
 
 // The mode's template button (`cmdAdmb`): asks first, writes what a window open on the template
 // still holds, then collects or empties; says so when that failed. True when the template changed.

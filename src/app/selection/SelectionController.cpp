@@ -270,6 +270,14 @@ void SelectionController::sortSelection() {
   publish();
 }
 
+void SelectionController::sortPicks() {
+  Selection_Sort1(sel_);
+  std::sort(sel_.intDanNums.begin() + 1, sel_.intDanNums.begin() + 1 + sel_.intDanCount);
+  for (int k = 1; k <= sel_.intDanCount; ++k) sel_.intDanPos[sel_.intDanNums[k]] = k;
+  showLists();
+  publish();
+}
+
 void SelectionController::setListingHandler(QObject* taker, ListingHandler handler) {
   const bool was = listingAvailable();
   disconnect(takerGone_);

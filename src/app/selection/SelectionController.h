@@ -83,6 +83,8 @@ class SelectionController : public QObject {
   void listSelection(ListingRequest::Kind kind);
   // The chosen numbers in ascending order, as a wheel or the ball-count menu takes them.
   void sortSelection();
+  // Both lists, the chosen numbers and the bankers, renumbered in ascending number order.
+  void sortPicks();
   // Whoever lists combinations sets its handler here, with itself as the taker; the handler is
   // cleared when the taker clears it or is destroyed. One taker at a time: a later one replaces it.
   void setListingHandler(QObject* taker, ListingHandler handler);

@@ -74,6 +74,8 @@ class CombinationTable {
 
   const QString& name() const { return name_; }
   int width() const { return width_; }
+  // Whether removed rows carry a reason: the six-number groups carry none.
+  bool keepsReasons() const { return width_ == 5; }
   int rowCount() const { return static_cast<int>(idx.size()); }
   const quint8* numbers(int row) const { return fig.data() + static_cast<size_t>(row) * static_cast<size_t>(width_); }
   int remainingCount() const;

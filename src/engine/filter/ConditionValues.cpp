@@ -7,21 +7,22 @@ namespace velmora::filter {
 
 namespace {
 
-constexpr int kPositions = 5;
+// The widest row: a six-number group.
+constexpr int kPositions = 6;
 
-// The sum over the five positions of the position's weight times `term` of its number: a count
+// The sum over the row's positions of the position's weight times `term` of its number: a count
 // when `term` is a test, a sum when it is the number or a part of it.
 template <class Term>
 qint32 weighted(const RowView& row, const ValueContext& ctx, Term term) {
   qint32 total = 0;
-  for (int p = 0; p < kPositions; ++p) total += ctx.weights[static_cast<size_t>(p)] * term(int(row.fig[p]));
+  for (int p = 0; p < row.width; ++p) total += ctx.weights[static_cast<size_t>(p)] * term(int(row.fig[p]));
   return total;
 }
 
 // The numbers at the ticked positions, in position order; returns how many there are.
 int tickedNumbers(const RowView& row, const ValueContext& ctx, std::array<int, kPositions>& out) {
   int r = 0;
-  for (int p = 0; p < kPositions; ++p)
+  for (int p = 0; p < row.width; ++p)
     if (ctx.weights[static_cast<size_t>(p)] != 0) out[static_cast<size_t>(r++)] = row.fig[p];
   return r;
 }
@@ -50,7 +51,7 @@ qint32 unitsDigitOfSum(const RowView& row, const ValueContext& ctx) {
 
 qint32 consecutivePairCount(const RowView& row, const ValueContext& ctx) {
   qint32 pairs = 0;
-  for (int p = 0; p + 1 < kPositions; ++p) {
+  for (int p = 0; p + 1 < row.width; ++p) {
     const int pairWeight = ctx.weights[static_cast<size_t>(p)] * ctx.weights[static_cast<size_t>(p + 1)];
     if (int(row.fig[p + 1]) - int(row.fig[p]) == 1) pairs += pairWeight;
   }
@@ -86,6 +87,7 @@ qint32 numberAtPosition2(const RowView& row, const ValueContext&) { return numbe
 qint32 numberAtPosition3(const RowView& row, const ValueContext&) { return numberAt(row, 3); }
 qint32 numberAtPosition4(const RowView& row, const ValueContext&) { return numberAt(row, 4); }
 qint32 numberAtPosition5(const RowView& row, const ValueContext&) { return numberAt(row, 5); }
+qint32 numberAtPosition6(const RowView& row, const ValueContext&) { return numberAt(row, 6); }
 
 qint32 largestGap(const RowView& row, const ValueContext& ctx) {
   std::array<int, kPositions> v{};
@@ -110,22 +112,23 @@ qint32 latestDrawRepeats(const RowView& row, const ValueContext& ctx) {
 qint32 acComplexity(const RowView& row, const ValueContext& ctx) {
   std::array<int, kPositions> v{};
   const int r = tickedNumbers(row, ctx, v);
-  // At most ten differences: a linear look-up beats any set here.
-  std::array<int, 10> seen{};
-  int distinct = 0;
+  // The differences lie within ±63 (numbers up to 32, also for rows kept in a text's order): one
+  // bit each, the distinct ones counted at the end.
+  quint64 below = 0, above = 0;
   for (int j = 1; j < r; ++j)
     for (int i = 0; i < j; ++i) {
       const int d = v[static_cast<size_t>(j)] - v[static_cast<size_t>(i)];
-      if (std::find(seen.begin(), seen.begin() + distinct, d) == seen.begin() + distinct)
-        seen[static_cast<size_t>(distinct++)] = d;
+      if (d >= 0) above |= quint64(1) << (d & 63);
+      else below |= quint64(1) << ((-d) & 63);
     }
+  const int distinct = std::popcount(above) + std::popcount(below);
   return distinct - (r - 1);
 }
 
 qint32 omissionSpread(const RowView& row, const ValueContext& ctx) {
   bool any = false;
   int most = 0, least = 0;
-  for (int p = 0; p < kPositions; ++p) {
+  for (int p = 0; p < row.width; ++p) {
     int c = 0;
     if (ctx.weights[static_cast<size_t>(p)] == 0 || !omissionOf(ctx, row.fig[p], c)) continue;
     most = any ? std::max(most, c) : c;
@@ -148,7 +151,7 @@ qint32 intervalOrGivenCount(const RowView& row, const ValueContext& ctx) {
     // The given numbers count over all five positions, and only on rows still listed.
     if (!row.listed) return 0;
     qint32 found = 0;
-    for (int p = 0; p < kPositions; ++p) found += inMask(ctx.givenMask, row.fig[p]) ? 1 : 0;
+    for (int p = 0; p < row.width; ++p) found += inMask(ctx.givenMask, row.fig[p]) ? 1 : 0;
     return found;
   }
   return weighted(row, ctx, [&](int n) { return n > ctx.intervalLow && n <= ctx.intervalHigh ? 1 : 0; });

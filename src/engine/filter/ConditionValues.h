@@ -3,7 +3,8 @@
 
 namespace velmora::filter {
 
-// What each range condition computes for one combination row: the value it stores in `canshu`
+// What each range condition computes for one combination row (five numbers, or six for a
+// six-number group, whose conditions take every position): the value it stores in `canshu`
 // and tests against its bounds or value list. Every function reads the row's numbers in stored
 // order and only the positions ticked in `ctx.weights` (except where said), so the button step,
 // the integrated filter and the export all get the same number from one place.
@@ -35,6 +36,8 @@ qint32 numberAtPosition2(const RowView& row, const ValueContext& ctx);
 qint32 numberAtPosition3(const RowView& row, const ValueContext& ctx);
 qint32 numberAtPosition4(const RowView& row, const ValueContext& ctx);
 qint32 numberAtPosition5(const RowView& row, const ValueContext& ctx);
+// 第6位 of a six-number group.
+qint32 numberAtPosition6(const RowView& row, const ValueContext& ctx);
 // 14 最大差值: the largest signed difference between the numbers at consecutive ticked
 // positions (an unticked position in between does not split the gap). Needs two ticks.
 qint32 largestGap(const RowView& row, const ValueContext& ctx);

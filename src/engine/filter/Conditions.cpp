@@ -158,7 +158,87 @@ std::vector<int> orderBy(Key key) {
   return order;
 }
 
+// The six-number window's conditions: every position counts, the zones are fixed, no reason is
+// written, no value list, search or export. The position conditions test the number alone.
+std::array<ConditionDef, kSixConditionCount> buildSixTable() {
+  auto range = [](const char* caption, const char* tick, const char* button, const char* boxes, const char* high,
+                  const char* low, const char* highCol, ValueFunction f, const char* header = nullptr) {
+    ConditionDef d;
+    d.caption = QString::fromUtf8(caption);
+    d.tickCaption = QString::fromUtf8(tick);
+    d.button = QString::fromLatin1(button);
+    d.boxes = QString::fromLatin1(boxes);
+    d.name = QString::fromUtf8(header ? header : caption);
+    d.initialHigh = QString::fromLatin1(high);
+    d.lowColumn = QString::fromLatin1(low);
+    d.highColumn = QString::fromLatin1(highCol);
+    d.keyFilter = true;
+    d.value = f;
+    d.writesReason = false;
+    return d;
+  };
+  auto position = [&](int p, const char* button, const char* boxes, const char* low, const char* highCol,
+                      ValueFunction f) {
+    const QByteArray caption = QStringLiteral("第%1位").arg(p).toUtf8();
+    const QByteArray tick = QStringLiteral("第%1位：").arg(p).toUtf8();
+    ConditionDef d = range(caption.constData(), tick.constData(), button, boxes, "99", low, highCol, f);
+    d.name.clear();
+    d.shape = ConditionShape::PlainPosition;
+    d.position = p;
+    return d;
+  };
+  std::array<ConditionDef, kSixConditionCount> t = {{
+      range("各位数和", "各位数和：", "Option23", "Text2", "999", "sh_1", "sh_2", &sumOfTicked),
+      range("各位和个位", "各位和个位：", "Option3", "Text3", "9", "shgw_1", "shgw_2", &unitsDigitOfSum),
+      range("连号个数", "连号个数：", "Option2", "Text4", "9", "lsh_1", "lsh_2", &consecutivePairCount),
+      range("偶数个数", "偶数个数：", "Option4", "Text5", "9", "os_1", "os_2", &evenCount),
+      range("大数个数", "大数个数：", "Option5", "Text6", "9", "ds_1", "ds_2", &bigCount),
+      range("个位大数", "个位大数：", "Option8", "Text7", "9", "Gwds_1", "Gwds_2", &bigUnitsDigitCount),
+      range("1~10区间", "1~10区间：", "Option9", "Text8", "9", "1to10_1", "1to10_2", &lowZoneCount),
+      range("11~20区间", "11~20区间：", "Option10", "Text9", "9", "11to20_1", "11to20_2", &middleZoneCount),
+      range("21以上区间", "21以上：", "Option11", "Text10", "9", "21up_1", "21up_2", &highZoneCount, "21以上"),
+      position(1, "Option13", "Text12", "1z_1", "1z_2", &numberAtPosition1),
+      position(2, "Option14", "Text13", "2z_1", "2z_2", &numberAtPosition2),
+      position(3, "Option15", "Text14", "3z_1", "3z_2", &numberAtPosition3),
+      position(4, "Option16", "Text15", "4z_1", "4z_2", &numberAtPosition4),
+      position(5, "Option17", "Text16", "5z_1", "5z_2", &numberAtPosition5),
+      range("最大差值", "最大差值", "Option6", "Text19", "99", "zdzj_1", "zdzj_2", &largestGap),
+      range("首尾差值", "首尾差值", "Option7", "Text20", "99", "czzj_1", "czzj_2", &firstToLastSpan),
+      range("重上期个数", "重上期个数：", "Option20", "Text21", "99", "csq_1", "csq_2", &latestDrawRepeats),
+      range("数字复杂度", "数字复杂度：", "Option24", "Text22", "99", "fzd_1", "fzd_2", &acComplexity),
+      // 第6位 keeps no saved columns.
+      position(6, "Option18", "Text17", "", "", &numberAtPosition6),
+  }};
+  for (int k = 0; k < kSixConditionCount; ++k) {
+    t[static_cast<size_t>(k)].index = k;
+    t[static_cast<size_t>(k)].integratedRank = k;
+  }
+  return t;
+}
+
 }  // namespace
+
+const std::array<ConditionDef, kSixConditionCount>& sixNumberConditions() {
+  static const std::array<ConditionDef, kSixConditionCount> table = buildSixTable();
+  return table;
+}
+
+const ConditionSet& fiveNumberSet() {
+  static const ConditionSet set{conditions().data(), kConditionCount, &integratedOrder()};
+  return set;
+}
+
+const ConditionSet& sixNumberSet() {
+  static const std::vector<int> order = [] {
+    std::vector<int> o(kSixConditionCount);
+    for (int k = 0; k < kSixConditionCount; ++k) o[static_cast<size_t>(k)] = k;
+    return o;
+  }();
+  static const ConditionSet set{sixNumberConditions().data(), kSixConditionCount, &order};
+  return set;
+}
+
+const ConditionSet& conditionSetFor(int width) { return width == 6 ? sixNumberSet() : fiveNumberSet(); }
 
 const std::array<ConditionDef, kConditionCount>& conditions() {
   static const std::array<ConditionDef, kConditionCount> table = buildTable();

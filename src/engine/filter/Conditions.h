@@ -24,6 +24,7 @@ enum class ConditionShape {
   Position,        // tests the number at one position; a parity step first in range mode
   CustomInterval,  // counts numbers in an interval (range mode) or a given list (value-list mode);
                    // always tested against count bounds
+  PlainPosition,   // tests the number at one position alone: no parity step, `canshu` untouched
 };
 
 // One combination row as a value function sees it.
@@ -37,7 +38,7 @@ struct RowView {
 // Everything a value function may read besides the row: the position ticks `ChkBt`, the game and
 // the newest history, and the inputs of the given-numbers condition.
 struct ValueContext {
-  std::array<int, 5> weights{1, 1, 1, 1, 1};  // 1 when position k+1 is ticked
+  std::array<int, 6> weights{1, 1, 1, 1, 1, 1};  // 1 when position k+1 is ticked (six for a group)
   int tickedPositions = 5;
   int N = 30;
   quint32 latestDrawMask = 0;                 // numbers of the newest draw
@@ -54,6 +55,7 @@ struct ConditionDef {
   int index = 0;              // k, the tick box `Check1`(k): the row's place in the table
   QString caption;            // button and tick caption; the reason texts begin with it
   QString valueListCaption;   // caption while value-list mode is on (empty: the same)
+  QString tickCaption;        // the tick box's own caption, where the window shows one
   QString button;             // the option button that runs it ("Option23")
   QString boxes;              // its text-box array ("Text2")
   int searchSlot = -1;        // its period list `Combo1`(i), -1 when it has no history search
@@ -77,6 +79,8 @@ struct ConditionDef {
   int integratedRank = 0;     // the integrated filter runs the ticked conditions by this rank;
                               // equal ranks run in index order
   ValueFunction value = nullptr;  // the tested value
+  bool writesReason = true;   // a removed row carries the condition's reason (the six-number
+                              // window's rows carry none)
 
   bool exported() const { return !name.isEmpty(); }
   bool searchable() const { return !historyColumn.isEmpty(); }
@@ -97,6 +101,26 @@ const std::vector<int>& exportOrder();
 
 // The given-numbers condition (自定区间 / 指定号码): the one with the CustomInterval shape.
 const ConditionDef& customIntervalCondition();
+
+// The 19 range conditions of the six-number window, known by their tick box `Check1`(k) as the
+// five-number ones are: the same row type, the same steps, the same value functions over all six
+// positions. The window, the steps, the integrated filter and the saved settings read this table.
+inline constexpr int kSixConditionCount = 19;
+const std::array<ConditionDef, kSixConditionCount>& sixNumberConditions();
+
+// A table of conditions as the steps and the integrated filter take it: its rows in index order
+// and the order in which the integrated filter runs the ticked ones.
+struct ConditionSet {
+  const ConditionDef* rows = nullptr;
+  int count = 0;
+  const std::vector<int>* integratedOrder = nullptr;
+  const ConditionDef& at(int k) const { return rows[k]; }
+};
+// The five-number table and the six-number one.
+const ConditionSet& fiveNumberSet();
+const ConditionSet& sixNumberSet();
+// The set for rows of `width` numbers.
+const ConditionSet& conditionSetFor(int width);
 
 // The tolerance pair's saved-setting and template columns.
 inline const QString kTolerancePercentColumn = QStringLiteral("RCperct");

@@ -23,26 +23,49 @@ const std::array<FilterMode, kModeCount>& filterModes() {
       {"GAganMb", "zuhe", OpeningKind::ListRemaining, OpeningList::AllRemaining,
        command("mnuCallfd", "调用上次复选/胆拖 单式组合排列", 0), {}, "Zuhe.xlsx",
        command("mnuzhInq", "组合中奖查询(&I)"), "组号方式:复选/胆拖组合缩水", true, TemplateButton::AddRemaining, add,
-       listFirst},
+       listFirst, 5, {}},
       {"GAganRoteMb", "zuheRote", OpeningKind::ListRemaining, OpeningList::RemainingByNumbers,
        command("mnuCallRote", "调用上次旋转矩阵      组合排列", 0), {}, "zuheRote.xlsx",
        command("mnuRtInq", "旋转组合查询(&X)"), "组号方式:旋转矩阵组合缩水", true, TemplateButton::AddRemaining, add,
-       wheelFirst},
+       wheelFirst, 5, {}},
       {"GAganRead", "zuheRead", OpeningKind::ReadTickets, OpeningList::AllRemaining,
        command("mnuCatxt", "调用已读文本过滤(&D)", 2), command("mnuRdtxt", "读取组号文本过滤(&E)", 2), "zuheRead.xlsx",
        command("mnuTxInq", "文本组合查询(&W)"), "组号方式:调用文本组合缩水", true, TemplateButton::AddRemaining, add,
-       readFirst},
+       readFirst, 5, {}},
       {"GAganZhMb", "zuheMoban", OpeningKind::ListRemaining, OpeningList::AllRemaining,
        command("mnuCallZhmb", "调用组号模板功能", 1), {}, "zuheMoban.xlsx", command("mnuMbInq", "模板中奖查询(&M)"),
-       "组号方式:组号模版组合缩水", false, TemplateButton::EmptyTemplate, QStringLiteral("清空组号模板(&A)"), QString()},
+       "组号方式:组号模版组合缩水", false, TemplateButton::EmptyTemplate, QStringLiteral("清空组号模板(&A)"), QString(), 5, {}},
       {"GAgan", "zuhe", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, {}, "Zuhe.xlsx", {}, {}, true,
-       TemplateButton::AddRemaining, add, listFirst},
+       TemplateButton::AddRemaining, add, listFirst, 5, {}},
       {"Gdanagan", "zuhe", OpeningKind::GenerateBankerDrag, OpeningList::FirstPage, {}, {}, "Zuhe.xlsx", {}, {}, true,
-       TemplateButton::AddRemaining, add, listFirst},
+       TemplateButton::AddRemaining, add, listFirst, 5, {}},
       {"GAganRote", "zuheRote", OpeningKind::ExpandWheel, OpeningList::RemainingByNumbers, {}, {}, "zuheRote.xlsx", {},
-       {}, true, TemplateButton::AddRemaining, add, wheelFirst},
+       {}, true, TemplateButton::AddRemaining, add, wheelFirst, 5, {}},
   }};
   return modes;
+}
+
+const std::array<FilterMode, kSixModeCount>& sixNumberModes() {
+  static const QString listed = QStringLiteral("复选组合情况排列总表（每页至多显示10000注）：");
+  static const QString dragged = QStringLiteral("胆拖组合情况排列总表（每页至多显示10000注）：");
+  auto six = [](const char* name, OpeningKind opening, OpeningList list, MenuCommand recall, const QString& title) {
+    return FilterMode{QString::fromLatin1(name), QStringLiteral("zuhef"), opening, list, std::move(recall), {}, {}, {}, {},
+                      false, TemplateButton::AddRemaining, {}, {}, 6, title};
+  };
+  // The recall of a profile without groups yet opens on an empty list.
+  static const std::array<FilterMode, kSixModeCount> modes = {{
+      six("GAganf", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, listed),
+      six("Gdanaganf", OpeningKind::GenerateBankerDrag, OpeningList::FirstPage, {}, dragged),
+      six("GAganfMb", OpeningKind::ListRemaining, OpeningList::AllRemaining,
+          command("mnuCallfd6", "调用上次复选/胆拖6复式组合排列", 0), listed),
+  }};
+  return modes;
+}
+
+const FilterMode& sixNumberModeOpenedBy(OpeningKind opening) {
+  for (const FilterMode& m : sixNumberModes())
+    if (m.opening == opening) return m;
+  throw std::logic_error("no six-number mode has this opening");
 }
 
 const FilterMode* filterMode(const QString& name) {

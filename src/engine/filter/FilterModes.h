@@ -57,6 +57,10 @@ struct FilterMode {
   // What opening says while the profile has no such table yet: what the player must do first.
   // Empty: the window opens on no rows (the combination template starts empty).
   QString missingTableText;
+  // Numbers a row: 5, or 6 for the six-number window, whose rows, conditions and list follow it.
+  int width = 5;
+  // The six-number window's fixed caption (the five-number window counts its rows in its caption).
+  QString title;
 };
 
 inline constexpr int kModeCount = 7;
@@ -70,6 +74,13 @@ const FilterMode& modeOpenedBy(OpeningKind opening);
 const FilterMode& templateMode();
 // The mode that carries the prize query of `table`; nullptr for a table no mode checks.
 const FilterMode* prizeQueryMode(const QString& table);
+
+// The three modes of the six-number window: the listing of every six of the chosen numbers, the
+// banker-drag listing, and the recall of what the last of them left ("调用上次复选/胆拖6复式组合排列").
+inline constexpr int kSixModeCount = 3;
+const std::array<FilterMode, kSixModeCount>& sixNumberModes();
+// The six-number mode a generating opening opens; the recall for ListRemaining.
+const FilterMode& sixNumberModeOpenedBy(OpeningKind opening);
 
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.

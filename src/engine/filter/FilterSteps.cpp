@@ -18,10 +18,15 @@ quint32 givenNumbersMask(const QString& text) {
   return m;
 }
 
-ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
+ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env, int width) {
   ValueContext ctx;
-  for (int p = 0; p < 5; ++p) ctx.weights[static_cast<size_t>(p)] = s.positions[static_cast<size_t>(p)] ? 1 : 0;
-  ctx.tickedPositions = s.tickedPositionCount();
+  // A six-number group always counts all its positions; five-number rows count the ticked ones.
+  if (width == 5) {
+    for (int p = 0; p < 5; ++p) ctx.weights[static_cast<size_t>(p)] = s.positions[static_cast<size_t>(p)] ? 1 : 0;
+    ctx.tickedPositions = s.tickedPositionCount();
+  } else {
+    ctx.tickedPositions = width;
+  }
   ctx.N = env.N;
   for (int n : env.latestDraw) ctx.latestDrawMask |= numberBit(n);
   ctx.omissions = env.omissions;
@@ -36,8 +41,9 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env) {
 // One condition prepared for a run: its context, its test and the texts of its reasons.
 class PreparedCondition {
  public:
-  PreparedCondition(const ConditionDef& def, const FilterSettings& s, const ConditionEnv& env, TextPool& texts)
-      : def_(def), ctx_(makeContext(s, env)), texts_(texts) {
+  PreparedCondition(const ConditionDef& def, const FilterSettings& s, const ConditionEnv& env, TextPool& texts,
+                    int width = 5)
+      : def_(def), ctx_(makeContext(s, env, width)), texts_(texts) {
     const auto& b = s.boxes[static_cast<size_t>(def.index)];
     const QString caption = def.captionFor(s.valueListMode());
     if (def.shape == ConditionShape::CustomInterval) {
@@ -73,6 +79,7 @@ class PreparedCondition {
   // The reason of a row with value v; one text per value (values are small numbers, kept in a
   // flat table).
   quint32 reason(qint32 v, bool keep) {
+    if (!def_.writesReason) return 0;
     const bool flat = v >= kFlatLow && v < kFlatLow + qint32(reasons_.size());
     quint32& slot = flat ? reasons_[static_cast<size_t>(v - kFlatLow)] : otherReasons_[v];
     if (slot == 0) {
@@ -145,7 +152,7 @@ void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSett
 
 void countFailure(CombinationTable& t, size_t r, PreparedCondition& c, quint32 reason) {
   t.errnum[r] = (t.errnum[r] == kNoValue ? 0 : t.errnum[r]) + 1;
-  t.fliter[r] = c.appended(t.fliter[r], reason);
+  if (c.def().writesReason) t.fliter[r] = c.appended(t.fliter[r], reason);
 }
 
 // A condition in tolerance mode: counts the rows of its scope that fail it under `keepFlag` in
@@ -170,11 +177,12 @@ void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSetting
     return;
   }
   if (def.shape == ConditionShape::CustomInterval) c.useRangeHead();
-  computeCanshu(t, c);
+  const bool plain = def.shape == ConditionShape::PlainPosition;
+  if (!plain) computeCanshu(t, c);
   for (int r = 0; r < n; ++r) {
     const size_t i = static_cast<size_t>(r);
     if (listedOnly && t.unslt[i]) continue;
-    const qint32 v = t.canshu[i];
+    const qint32 v = plain ? c.value(t, r) : t.canshu[i];
     if (c.fails(v, keepFlag)) countFailure(t, i, c, c.reason(v, keepFlag));
   }
 }
@@ -182,11 +190,13 @@ void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSetting
 // The rows `rows` picks change side, their reasons gaining `prefix`.
 template <typename Pred>
 void invertRows(CombinationTable& t, const QString& prefix, Pred rows) {
-  const quint32 prefixText = t.texts.intern(prefix);
+  const bool reasons = t.keepsReasons();
+  const quint32 prefixText = reasons ? t.texts.intern(prefix) : 0;
   std::unordered_map<quint32, quint32> cache;
   for (size_t i = 0; i < t.unslt.size(); ++i) {
     if (!rows(i)) continue;
     t.unslt[i] = !t.unslt[i];
+    if (!reasons) continue;
     auto [it, fresh] = cache.try_emplace(t.fliter[i], 0);
     if (fresh) it->second = t.texts.join(prefixText, t.fliter[i]);
     t.fliter[i] = it->second;
@@ -223,9 +233,18 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
   StepResult result;
   result.message = cannotRunMessage(def, settings);
   if (!result.message.isEmpty()) return result;
-  PreparedCondition c(def, settings, env, table.texts);
+  PreparedCondition c(def, settings, env, table.texts, table.width());
   if (def.shape == ConditionShape::Position) {
     runPositionStep(table, c, settings);
+  } else if (def.shape == ConditionShape::PlainPosition) {
+    takeUndoCopy(table);
+    const bool keep = settings.keep;
+    for (int r = 0; r < table.rowCount(); ++r) {
+      const size_t i = static_cast<size_t>(r);
+      if (table.unslt[i]) continue;
+      const qint32 v = c.value(table, r);
+      if (c.fails(v, keep)) removeRow(table, i, c.reason(v, keep));
+    }
   } else {
     computeCanshu(table, c);
     takeUndoCopy(table);
@@ -242,13 +261,18 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 }
 
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env) {
+  return runIntegrated(table, fiveNumberSet(), settings, env);
+}
+
+StepResult runIntegrated(CombinationTable& table, const ConditionSet& set, const FilterSettings& settings,
+                         const ConditionEnv& env) {
   StepResult result;
   const std::optional<int> threshold = toleranceThreshold(settings, &result.message);
   if (!threshold) return result;
   std::vector<const ConditionDef*> run;
-  for (int k : integratedOrder()) {
+  for (int k : *set.integratedOrder) {
     if (!settings.ticked[static_cast<size_t>(k)]) continue;
-    const ConditionDef& def = condition(k);
+    const ConditionDef& def = set.at(k);
     result.message = cannotRunMessage(def, settings);
     if (!result.message.isEmpty()) return result;
     run.push_back(&def);
@@ -256,7 +280,8 @@ StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings
 
   // At most one reason per row and test (a position adds its parity test).
   size_t tests = 0;
-  for (const ConditionDef* def : run) tests += def->shape == ConditionShape::Position ? 2 : 1;
+  for (const ConditionDef* def : run)
+    if (def->writesReason) tests += def->shape == ConditionShape::Position ? 2 : 1;
   table.texts.reserve(tests * table.idx.size());
   std::fill(table.errnum.begin(), table.errnum.end(), 0);
   takeUndoCopy(table);
@@ -265,7 +290,7 @@ StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings
   // combined result below and is never changed here.
   const bool keepFlag = settings.andLogic;
   for (const ConditionDef* def : run) {
-    PreparedCondition c(*def, settings, env, table.texts);
+    PreparedCondition c(*def, settings, env, table.texts, table.width());
     runTolerance(table, c, settings, keepFlag);
   }
   const bool invert = settings.keep != settings.andLogic;
@@ -284,6 +309,11 @@ void undoLastStep(CombinationTable& table) {
       table.fliter[i] = 0;
     }
   }
+}
+
+void restoreUndoCopy(CombinationTable& table) {
+  table.unslt = table.preunslt;
+  std::fill(table.fliter.begin(), table.fliter.end(), 0u);
 }
 
 void resetAll(CombinationTable& table) {
@@ -321,7 +351,7 @@ std::vector<qint32> conditionValues(const CombinationTable& table, int k, const 
   if (!def.exported() || !cannotRunMessage(def, settings).isEmpty()) return {};
   // Reason texts are never asked for here; a scratch pool keeps the table's own untouched.
   TextPool scratch;
-  const PreparedCondition c(def, settings, env, scratch);
+  const PreparedCondition c(def, settings, env, scratch, table.width());
   std::vector<qint32> out;
   out.reserve(rows.size());
   for (int r : rows) out.push_back(c.value(table, r));

@@ -36,6 +36,11 @@ StepResult runCondition(CombinationTable& table, const ConditionDef& def, const 
 // the keep choice and the tolerance count; one undo copy for the whole step. Refused before
 // anything changes when a ticked condition cannot run or the tolerance count is not valid.
 StepResult runIntegrated(CombinationTable& table, const FilterSettings& settings, const ConditionEnv& env);
+// The same over another table of conditions (the six-number window's): the ticks of
+// `settings.ticked` name its rows. Without the tolerance switch a row is out when it fails one
+// ticked test under AND, or meets none under OR, then the keep choice as above.
+StepResult runIntegrated(CombinationTable& table, const ConditionSet& set, const FilterSettings& settings,
+                         const ConditionEnv& env);
 
 // The undo copy every step takes before it removes rows (`preunslt` := `unslt`); filters built
 // on the engine outside this file (the super filters) take it the same way.
@@ -43,6 +48,9 @@ void takeUndoCopy(CombinationTable& table);
 
 // 过滤复位: the rows the last step removed come back with empty reasons.
 void undoLastStep(CombinationTable& table);
+// The six-number window's 过滤复位: the filter state becomes the undo copy itself, so that rows a
+// step brought back (an inversion) go out again too. Six-number rows carry no reasons.
+void restoreUndoCopy(CombinationTable& table);
 // 全部复位: every row comes back with an empty reason; no undo copy.
 void resetAll(CombinationTable& table);
 // 全部组号反选: every row changes side; reasons gain "全部反选-".

@@ -90,7 +90,9 @@ void restoreSettingColumns(const StoredColumn& stored, FilterSettings& settings)
   });
 }
 
-bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings) {
+namespace {
+// Reads the setting stored under `rowId` and hands its columns to `use`; false when there is none.
+bool readSetting(Database& db, qint64 rowId, const std::function<void(const StoredColumn&)>& use) {
   SQLite::Statement q = db.prepare("SELECT * FROM " + quoteIdentifier("Canshu") + " WHERE rowid=?");
   q.bind(1, static_cast<int64_t>(rowId));
   if (!q.executeStep()) return false;
@@ -104,8 +106,44 @@ bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings) 
     return QString::fromStdString(q.getColumn(it.value()).getString());
   };
 
-  restoreSettingColumns(stored, settings);
+  use(stored);
   return true;
+}
+}  // namespace
+
+bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings) {
+  return readSetting(db, rowId, [&](const StoredColumn& stored) { restoreSettingColumns(stored, settings); });
+}
+
+std::optional<qint64> saveBoundSetting(Database& db, const QString& name, const FilterSettings& settings,
+                                       const ConditionSet& set) {
+  if (name.isEmpty()) return std::nullopt;
+  QStringList cols = {"Name"};
+  std::vector<SqlValue> values = {name};
+  for (int k = 0; k < set.count; ++k) {
+    const ConditionDef& d = set.at(k);
+    if (d.lowColumn.isEmpty()) continue;
+    const auto& b = settings.boxes[static_cast<size_t>(k)];
+    cols << d.lowColumn << d.highColumn;
+    values.emplace_back(b[0]);
+    values.emplace_back(b[1]);
+  }
+  Transaction tx(db);
+  const qint64 rowId = insertRow(db, "Canshu", cols, values);
+  tx.commit();
+  return rowId;
+}
+
+bool restoreBoundSetting(Database& db, qint64 rowId, FilterSettings& settings, const ConditionSet& set) {
+  return readSetting(db, rowId, [&](const StoredColumn& stored) {
+    for (int k = 0; k < set.count; ++k) {
+      const ConditionDef& d = set.at(k);
+      if (d.lowColumn.isEmpty()) continue;
+      auto& b = settings.boxes[static_cast<size_t>(k)];
+      if (std::optional<QString> text = stored(d.lowColumn)) b[0] = *text;
+      if (std::optional<QString> text = stored(d.highColumn)) b[1] = *text;
+    }
+  });
 }
 
 }  // namespace velmora::filter

@@ -48,4 +48,13 @@ std::optional<qint64> saveFilterSetting(Database& db, const QString& name, const
 // Throws on a database failure.
 bool restoreFilterSetting(Database& db, qint64 rowId, FilterSettings& settings);
 
+// A setting of a window that keeps bounds only (the six-number window): `Name` and the lower and
+// upper bound columns of every condition of `set` that has them, as typed. An empty name saves
+// nothing. Restoring puts back the bounds whose columns hold a value (a five-number window's row
+// in value-list mode keeps none) and leaves every other box as it is; false when there is no such
+// row. Both throw on a database failure; a failed save writes nothing.
+std::optional<qint64> saveBoundSetting(Database& db, const QString& name, const FilterSettings& settings,
+                                       const ConditionSet& set);
+bool restoreBoundSetting(Database& db, qint64 rowId, FilterSettings& settings, const ConditionSet& set);
+
 }  // namespace velmora::filter

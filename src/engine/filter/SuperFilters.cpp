@@ -90,7 +90,9 @@ void mark(CombinationTable& t, size_t r, quint32 reason) {
   t.fliter[r] = reason;
 }
 
-quint32 reasonText(CombinationTable& t, const QString& text) { return t.texts.intern(clippedReason(text)); }
+quint32 reasonText(CombinationTable& t, const QString& text) {
+  return t.keepsReasons() ? t.texts.intern(clippedReason(text)) : 0;
+}
 
 // ---- the history filters: for each k-subset of the searched draws, the newest draw holding it ----
 
@@ -286,7 +288,8 @@ QString likePattern(std::vector<int> numbers) {
 
 StepResult runNumberGroupFilter(CombinationTable& t, SuperFilter which, const SuperFilterParams& params) {
   if (!isNumberGroup(which)) return refused(QStringLiteral("不是号码过滤。"));
-  if (params.count < 1 || params.count > 5) return refused(QStringLiteral("号码个数必须在1~5之间，本次过滤未执行。"));
+  if (params.count < 1 || params.count > t.width())
+    return refused(QStringLiteral("号码个数必须在1~%1之间，本次过滤未执行。").arg(t.width()));
   const std::vector<int> numbers = params.entered();
   if (QString why = badNumbers(numbers); !why.isEmpty()) return refused(why);
 

@@ -1,9 +1,16 @@
 #include "ui/filter/FilterButtons.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "engine/filter/FilterSettings.h"
 
 
 namespace velmora::filter {
@@ -70,6 +77,56 @@ QObject* onFocusOut(QLineEdit* box, std::function<void()> handler) {
     if (event->type() == QEvent::FocusOut) handler();
     return false;
   });
+}
+
+QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QLatin1String(name));
+  b->setToolTip(tip);
+  b->setAutoDefault(false);
+  return b;
+}
+
+QRadioButton* optionButton(const char* name, const QString& caption, QWidget* parent) {
+  auto* r = new QRadioButton(caption, parent);
+  r->setObjectName(QLatin1String(name));
+  return r;
+}
+
+QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton* second, QWidget* parent) {
+  auto* g = new QGroupBox(caption, parent);
+  first->setParent(g);
+  second->setParent(g);
+  auto* l = new QVBoxLayout(g);
+  l->addWidget(first);
+  l->addWidget(second);
+  return g;
+}
+
+void setUpCombinationGrid(QTableView* grid, const QString& accessibleName) {
+  grid->setObjectName(QStringLiteral("MSFlexGrid1"));
+  grid->setAccessibleName(accessibleName);
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
+  // Columns as wide as their longest heading ("号码索引"), so that the numbers and the value column
+  // show without scrolling.
+  grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setWordWrap(false);
+  // Tab leaves the list for the next control; the arrow keys move within it.
+  grid->setTabKeyNavigation(false);
+}
+
+QLineEdit* pageBox(QWidget* parent) {
+  auto* box = new QLineEdit(QStringLiteral("1"), parent);
+  box->setObjectName(QStringLiteral("Text1"));
+  box->setAccessibleName(QStringLiteral("页码"));
+  box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+  filterKeys(box, pageBoxAcceptsKey);
+  return box;
 }
 
 }  // namespace velmora::filter

@@ -6,7 +6,10 @@
 #include <functional>
 
 class QEvent;
+class QGroupBox;
 class QLineEdit;
+class QPushButton;
+class QTableView;
 
 namespace velmora::filter {
 
@@ -55,5 +58,18 @@ void filterKeys(QLineEdit* box, bool (*accepts)(QChar));
 // Runs `handler` when the box loses the focus; returns the hook, which a handler that reaches
 // beyond the box deletes before that goes.
 QObject* onFocusOut(QLineEdit* box, std::function<void()> handler);
+
+// The controls both filter windows (five- and six-number) build alike.
+// A command button of the window: named, with its tip; Enter in a box never presses it.
+QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent);
+// An option button of a pair.
+QRadioButton* optionButton(const char* name, const QString& caption, QWidget* parent);
+// A frame holding a pair of option buttons, one under the other.
+QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton* second, QWidget* parent);
+// The list `MSFlexGrid1`: rows selected whole, not editable, headed by the model, its columns as
+// wide as "号码索引", Tab leaving it.
+void setUpCombinationGrid(QTableView* grid, const QString& accessibleName);
+// The page box `Text1` ("1"): digits and Backspace only.
+QLineEdit* pageBox(QWidget* parent);
 
 }  // namespace velmora::filter

@@ -33,6 +33,7 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
+#include "ui/filter/WriteWait.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
 #include "app/filter/FilterDocument.h"
@@ -73,34 +74,8 @@ class RemovedCellDelegate : public QStyledItemDelegate {
   }
 };
 
-// A whole-list command whose right button (or the menu key) offers to record it as a template
-// step instead of running it.
-QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(QLatin1String(name));
-  b->setToolTip(tip);
-  b->setAutoDefault(false);
-  return b;
-}
-
 void paintFace(QPushButton* b, const QColor& face) {
   b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; }").arg(face.name()));
-}
-
-QRadioButton* option(const char* name, const QString& caption, QWidget* parent) {
-  auto* r = new QRadioButton(caption, parent);
-  r->setObjectName(QLatin1String(name));
-  return r;
-}
-
-QGroupBox* optionPair(const QString& caption, QRadioButton* first, QRadioButton* second, QWidget* parent) {
-  auto* g = new QGroupBox(caption, parent);
-  first->setParent(g);
-  second->setParent(g);
-  auto* l = new QVBoxLayout(g);
-  l->addWidget(first);
-  l->addWidget(second);
-  return g;
 }
 
 }  // namespace
@@ -183,25 +158,13 @@ void FilterWindow::buildWindow() {
 QWidget* FilterWindow::buildListArea() {
   auto* area = new QWidget(this);
   grid_ = new QTableView(area);
-  grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
-  grid_->setAccessibleName(QStringLiteral("组合列表"));
+  setUpCombinationGrid(grid_, QStringLiteral("组合列表"));
   auto* shade = new RemovedCellShade(this);
   shade->setSourceModel(model_);
   grid_->setModel(shade);
   grid_->setItemDelegate(new RemovedCellDelegate(grid_));
-  grid_->verticalHeader()->hide();
-  grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
-  // Columns as wide as their longest heading ("号码索引"), so that the numbers and the value column
-  // show without scrolling; a reason column takes what is left.
-  grid_->horizontalHeader()->setDefaultSectionSize(grid_->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
+  // A reason column takes what is left.
   grid_->horizontalHeader()->setStretchLastSection(true);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setWordWrap(false);
-  // Tab leaves the list for the next control; the arrow keys move within it.
-  grid_->setTabKeyNavigation(false);
   connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& i) { toggleRow(i.row()); });
   // The keyboard toggles the current row as a click does.
   new EventHook(grid_, [this](QObject*, QEvent* e) {
@@ -212,11 +175,7 @@ QWidget* FilterWindow::buildListArea() {
     return true;
   });
 
-  page_ = new QLineEdit(QStringLiteral("1"), area);
-  page_->setObjectName(QStringLiteral("Text1"));
-  page_->setAccessibleName(QStringLiteral("页码"));
-  page_->setMaximumWidth(page_->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
-  filterKeys(page_, pageBoxAcceptsKey);
+  page_ = pageBox(area);
   auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), QString(), area);
   connect(pageCmd, &QPushButton::clicked, this, &FilterWindow::showPage);
   connect(page_, &QLineEdit::returnPressed, this, &FilterWindow::showPage);
@@ -279,14 +238,14 @@ QWidget* FilterWindow::buildLeftColumn() {
   sl->addWidget(panelHost_);
   sl->addWidget(exportCmd);
 
-  andLogic_ = option("Option37_0", QStringLiteral("逻辑和"), column);
-  orLogic_ = option("Option37_1", QStringLiteral("逻辑或"), column);
+  andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), column);
+  orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), column);
   andLogic_->setChecked(true);
-  keep_ = option("Option1_0", QStringLiteral("保留"), column);
-  exclude_ = option("Option1_1", QStringLiteral("排除"), column);
+  keep_ = optionButton("Option1_0", QStringLiteral("保留"), column);
+  exclude_ = optionButton("Option1_1", QStringLiteral("排除"), column);
   keep_->setChecked(true);
-  allRowsView_ = option("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"), column);
-  remainingView_ = option("optZzuhe_0", QStringLiteral("过滤剩余"), column);
+  allRowsView_ = optionButton("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"), column);
+  remainingView_ = optionButton("optZzuhe_0", QStringLiteral("过滤剩余"), column);
   remainingView_->setChecked(true);
   connect(allRowsView_, &QRadioButton::clicked, this, &FilterWindow::showAllRows);
 
@@ -478,8 +437,9 @@ void FilterWindow::tableWriteFailed(const QString& error) { controller_->writeFa
 void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
 
 void FilterWindow::done(int result) {
-  // A write that fails asks first; the window stays when the player says so.
-  if (!controller_->mayClose()) return;
+  // What is unwritten is written beside the window first; a write that fails asks; the window
+  // stays when the player says so.
+  if (!letWriteFinish(document_, this) || !controller_->mayClose()) return;
   QDialog::done(result);
 }
 

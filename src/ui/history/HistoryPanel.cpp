@@ -96,7 +96,7 @@ void HistoryPanel::buildButtons() {
   download_ = button("Command3", QStringLiteral("历史号码文件下载(&L)"), QString(), 1, 1);
   delete_ = button("Command44", QStringLiteral("删除最后一期历史(&D)"), QString(), 2, 0);
   analysis_ = button("Command48", QStringLiteral("历史分析窗口(&Y)"), QString(), 2, 1);
-  // The analysis window comes with its own issue; its button waits for it.
+  // Usable once there is a history: the main window follows it.
   analysis_->setEnabled(false);
   static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 }

@@ -53,8 +53,7 @@ void ControlBinder::apply(const ControlState& state) {
 void ControlBinder::applyTo(const Binding& binding) const {
   const ControlState& s = *binding.state;
   QObject* o = binding.control;
-  const bool enabled = s.enabled && !withheld_.contains(&s) &&
-                       (!binding.listing || (listingAvailable_ && listingAvailable_()));
+  const bool enabled = s.enabled && (!binding.listing || (listingAvailable_ && listingAvailable_()));
   if (auto* menu = qobject_cast<QMenu*>(o)) {
     if (s.hasEnabled) menu->menuAction()->setEnabled(enabled);
     if (s.hasVisible) menu->menuAction()->setVisible(s.visible);

@@ -1,6 +1,5 @@
 #pragma once
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -20,8 +19,6 @@ class ControlBinder {
   void setListingAvailable(std::function<bool()> available) { listingAvailable_ = std::move(available); }
   // A label that shows the share of `number`: its tip tells the whole figure with the number.
   void addShare(const ControlState& state, QObject* label, int number);
-  // A command that stays off whatever the state says (its window is not there yet).
-  void withhold(const ControlState& state) { withheld_.insert(&state); }
 
   // True when some control shows `state`.
   bool bound(const ControlState& state) const;
@@ -42,7 +39,6 @@ class ControlBinder {
   void applyTo(const Binding& b) const;
 
   std::vector<Binding> bindings_;
-  QSet<const ControlState*> withheld_;
   std::function<bool()> listingAvailable_;
 };
 

@@ -41,6 +41,8 @@
 #include "ui/shell/FrmYunshi.h"
 #include "ui/shell/Frmpre.h"
 #include "ui/filter/FilterWindow.h"
+#include "ui/analysis/frmpic.h"
+#include "ui/sixnum/SixNumberWindow.h"
 #include "app/shell/GameSettings.h"
 #include "app/shell/Links.h"
 #include "app/shell/ProfilePrompts.h"
@@ -119,10 +121,11 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   link("mnuCont", links.mailAddress());
   for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
 
-  // The history analysis window stops the simulation.
+  // The history analysis window stops the simulation and opens anew.
   SelectionController& play = selection_->controller();
-  connect(action("mnuSy"), &QAction::triggered, &play, &SelectionController::historyWindowOpened);
-  connect(history_->analysisButton(), &QPushButton::clicked, &play, &SelectionController::historyWindowOpened);
+  connect(action("mnuSy"), &QAction::triggered, this, &Form1::mnuSy_Click);
+  connect(history_->analysisButton(), &QPushButton::clicked, this, &Form1::mnuSy_Click);
+  connect(&ctx_.session, &Session::historyChanged, this, &Form1::enableAnalysis);
   connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
   wireListingAndPrizeCommands();
 
@@ -192,9 +195,6 @@ void Form1::buildMenus() {
       binder.add(view.dragWheels, wheels.menu);
     }
   }
-  // The six-number listings stay off until their window exists.
-  binder.withhold(view.list6);
-  binder.withhold(view.listDrag6);
   mode->addSeparator();
   const auto& listings = selection_->listingActions();
   mode->addAction(listings[0]);
@@ -380,10 +380,23 @@ void Form1::Form_Load() {
   action("meuFls")->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();
-  if (s.fig().intFigCount < 1) {
-    history_->analysisButton()->setEnabled(false);
-    action("mnuSy")->setEnabled(false);
-  }
+  enableAnalysis();
+}
+
+void Form1::enableAnalysis() {
+  const bool any = ctx_.session.fig().intFigCount >= 1;
+  history_->analysisButton()->setEnabled(any);
+  action("mnuSy")->setEnabled(any);
+}
+
+void Form1::mnuSy_Click() {
+  SelectionController& play = selection_->controller();
+  setCursor(Qt::WaitCursor);
+  play.historyWindowOpened();
+  analysis::MainWindowPicks picks{[this](bool high) { selection_->frequencyPick(high); },
+                                  [this](bool high) { selection_->omissionPick(high); }};
+  analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
+  unsetCursor();
 }
 
 void Form1::showPoolSize(int n) {
@@ -445,12 +458,15 @@ void Form1::addModeCommands(QMenu* windows) {
       if (m.opener.exists() && m.opener.group == group) add(m.opener, [this, &m] { if (listings_) listings_->open(m); });
       if (m.recall.exists() && m.recall.group == group) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
     }
-    if (group == 0) item(windows, "mnuCallfd6", QStringLiteral("调用上次复选/胆拖6复式组合排列"));
+    if (group == 0)
+      for (const filter::FilterMode& m : filter::sixNumberModes())
+        if (m.recall.exists()) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
   }
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
-  filter::openFilterWindow(ctx_, mode, std::move(table), parent);
+  if (mode.width == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
+  else filter::openFilterWindow(ctx_, mode, std::move(table), parent);
 }
 
 void Form1::endProgram() {

@@ -12,6 +12,7 @@ namespace velmora {
 
 struct AppContext;
 class FrmAbout;
+class frmpic;
 class FrmTips;
 class FrmYunshi;
 class HelpWindow;
@@ -47,6 +48,8 @@ class Form1 : public QMainWindow {
   void meuAbt_Click();
   void mnuYsfx_Click();
   void mnuName_Click();
+  // "历史分析(&S)", 历史分析窗口 and the toolbar's 历史分析窗口: the history analysis window, built anew.
+  void mnuSy_Click();
   void Toolbar1_ButtonClick(const QString& key);
 
   // Fits the window, frame included, to the screen's work area.
@@ -57,6 +60,7 @@ class Form1 : public QMainWindow {
   QPointer<FrmAbout> aboutWindow() const { return about_; }
   QPointer<FrmYunshi> fortuneWindow() const { return fortune_; }
   QPointer<HelpWindow> helpWindow() const { return help_; }
+  QPointer<frmpic> analysisWindow() const { return analysis_; }
   HistoryPanel& historyPanel() const { return *history_; }
   SelectionPanel& selectionPanel() const { return *selection_; }
   SimulationPanel& simulationPanel() const { return *simulation_; }
@@ -84,6 +88,8 @@ class Form1 : public QMainWindow {
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
   void endProgram();
+  // The analysis commands are usable while there is a history.
+  void enableAnalysis();
   void wireListingAndPrizeCommands();
   // The launcher the program uses: the filter window of `mode`, modal over `parent`.
   void openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent);
@@ -101,6 +107,7 @@ class Form1 : public QMainWindow {
   QPointer<FrmAbout> about_;
   QPointer<FrmYunshi> fortune_;
   QPointer<HelpWindow> help_;
+  QPointer<frmpic> analysis_;
 };
 
 }  // namespace velmora

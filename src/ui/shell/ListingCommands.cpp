@@ -1,12 +1,14 @@
 #include "ui/shell/ListingCommands.h"
 
 #include <QAction>
+#include <QProgressDialog>
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/AppContext.h"
+#include "app/BackgroundWork.h"
 #include "store/Database.h"
 #include "store/Paths.h"
 #include "app/Session.h"
@@ -57,32 +59,85 @@ void ListingCommands::list(const ListingRequest& r) {
                       [&] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
+      generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateCombinations),
+                      [&] { return listCombinations(r.numbers, N, 6); });
+      return;
     case ListingRequest::Kind::BankerDrag6:
-      // The six-number listings stay off until their window exists.
+      generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
+                      [&] { return BuildDantuo(r.bankers, r.numbers, N, 6); });
       return;
   }
 }
 
+namespace {
+
+// What the listing's worker hands back: the rows written, or why nothing was.
+struct ListingOutcome {
+  std::optional<filter::CombinationTable> table;  // written into its table
+  QString problem;                                // a generator's refusal
+  std::exception_ptr writeFailure;                // the write failed; the table is as it was
+};
+
+// Runs `work` beside the window (BackgroundWork.h); after a moment the player sees that the
+// listing is under way.
+ListingOutcome runBesideTheWindow(QWidget* parent, const std::function<ListingOutcome()>& work) {
+  ListingOutcome outcome;
+  QProgressDialog progress(QStringLiteral("正在排列组合并存入数据库，请稍候……"), QString(), 0, 0, parent);
+  progress.setObjectName(QStringLiteral("listingProgress"));
+  progress.setWindowTitle(kListingTitle);
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setCancelButton(nullptr);
+  progress.setMinimumDuration(400);
+  progress.setValue(0);
+  // The listing is one transaction that runs to its end; a failure is carried in the outcome.
+  velmora::runBesideTheWindow([&] { outcome = work(); });
+  return outcome;
+}
+
+}  // namespace
+
 void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
+  Database* db = ctx_.session.dbFilnum();
   std::optional<filter::CombinationTable> table;
   QString problem;
   {
     BusyToken wait = ctx_.prompter().busy();
-    Generated generated = generate();
-    Database* db = ctx_.session.dbFilnum();
-    if (!generated.ok()) {
-      problem = generated.error;
-    } else if (!db) {
-      problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
-    } else {
-      table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
+    // The rows are made and written beside the window, so that a large listing (every six of 30
+    // numbers) does not hold the main thread.
+    ListingOutcome outcome = runBesideTheWindow(parent_, [&]() -> ListingOutcome {
+      ListingOutcome o;
+      Generated generated = generate();
+      if (!generated.ok()) {
+        o.problem = generated.error;
+        return o;
+      }
+      if (!db) {
+        o.problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
+        return o;
+      }
+      o.table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
       try {
-        writeListing(*db, *table);
+        // The profile's connection: nothing else uses it meanwhile, as no input is taken.
+        filter::writeNewTable(*db, *o.table);
+      } catch (...) {
+        o.writeFailure = std::current_exception();
+      }
+      return o;
+    });
+    problem = outcome.problem;
+    if (problem.isEmpty() && !db) problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
+    if (problem.isEmpty() && outcome.writeFailure && outcome.table && db) {
+      // A write that failed beside the window is tried once more on the profile's own connection,
+      // which tells a damaged file apart and offers its rebuild.
+      wait.reset();
+      try {
+        writeListing(*db, *outcome.table);
       } catch (const std::exception& e) {
-        table.reset();
+        outcome.table.reset();
         problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, dbErrorMessage(e, *db));
       }
     }
+    if (problem.isEmpty()) table = std::move(outcome.table);
   }
   if (!table) {
     ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);

@@ -60,7 +60,8 @@ class ListingCommands : public QObject {
   void open(const filter::FilterMode& mode);
 
  private:
-  // Generates (under the busy pointer), writes the rows into the mode's table and opens the mode.
+  // Generates and writes the rows into the mode's table on a thread beside the window (the main
+  // thread keeps painting, and a long listing shows its progress), then opens the mode.
   void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
   // The groups of a six-number wheel over the chosen numbers, in the rotation list.
   void showSixNumberRotation(const QString& code, const std::vector<int>& chosen);

@@ -1,0 +1,107 @@
+#include "ui/analysis/GridSheetModel.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include "engine/analysis/GridSheet.h"
+
+namespace velmora::analysis {
+
+GridSheetModel::GridSheetModel(const GridSheet& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet) {}
+
+int GridSheetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : sheet_.rows() - sheet_.fixedRows();
+}
+
+int GridSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sheet_.columns(); }
+
+int GridSheetModel::sheetRow(int modelRow) const { return modelRow + sheet_.fixedRows(); }
+int GridSheetModel::modelRow(int sheetRow) const { return sheetRow - sheet_.fixedRows(); }
+
+QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const int r = sheetRow(index.row());
+  const int c = index.column();
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      return sheet_.text(r, c);
+    case Qt::ToolTipRole: {
+      // A label too long for its narrow column reads whole in its tip.
+      const QString text = sheet_.text(r, c);
+      return text.size() > 4 ? QVariant(text) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+      return int(Qt::AlignCenter);
+    case Qt::BackgroundRole:
+      switch (sheet_.mark(r, c)) {
+        case CellMark::Hit: return QColor(0, 255, 0);
+        case CellMark::Special: return QColor(255, 0, 0);
+        case CellMark::Separator: return QColor(0, 0, 255);
+        default: return plainBackground_.isValid() ? QVariant(plainBackground_) : QVariant();
+      }
+    case Qt::ForegroundRole:
+      if (sheet_.mark(r, c) == CellMark::Omission) return QColor(196, 196, 196);
+      return plainText_.isValid() ? QVariant(plainText_) : QVariant();
+    default:
+      return {};
+  }
+}
+
+QVariant GridSheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Vertical) {
+    if (role == Qt::DisplayRole) return sheet_.text(sheetRow(section), 0);
+    return {};
+  }
+  if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+  if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+  QStringList lines;
+  for (int r = 0; r < sheet_.fixedRows(); ++r) lines << sheet_.text(r, section);
+  return lines.join(QLatin1Char('\n'));
+}
+
+void GridSheetModel::rowChanged(int sheetRow) {
+  const int r = modelRow(sheetRow);
+  if (r < 0) {
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    return;
+  }
+  if (r < rowCount()) Q_EMIT dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+void GridSheetModel::allChanged() {
+  if (rowCount() > 0) Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QString& accessibleName) {
+  auto* view = new QTableView(parent);
+  view->setObjectName(objectName);
+  view->setAccessibleName(accessibleName);
+  view->verticalHeader()->hide();
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->horizontalHeader()->setHighlightSections(false);
+  view->horizontalHeader()->setMinimumSectionSize(4);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setSelectionBehavior(QAbstractItemView::SelectItems);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setWordWrap(false);
+  view->setContextMenuPolicy(Qt::CustomContextMenu);
+  return view;
+}
+
+int fittingWidth(const QTableView* view) {
+  int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < view->model()->columnCount(); ++c) width += view->columnWidth(c);
+  return width;
+}
+
+void setColumnTwips(QTableView* view, int column, int twips) {
+  // 15 twips to a pixel at 96 dots an inch; the widths grow with the screen's scale.
+  const double scale = view->logicalDpiX() / 96.0;
+  view->setColumnWidth(column, std::max(4, int(twips / 15.0 * scale + 0.5)));
+}
+
+}  // namespace velmora::analysis

@@ -1,0 +1,49 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+
+class QTableView;
+
+namespace velmora::analysis {
+
+class GridSheet;
+
+// A grid of the analysis windows as a table model: the sheet's header rows are the column
+// headers (one line each), its body the rows; each cell is computed when the view asks for it.
+class GridSheetModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  GridSheetModel(const GridSheet& sheet, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // The grid row of a model row, and back.
+  int sheetRow(int modelRow) const;
+  int modelRow(int sheetRow) const;
+  // The cells of one grid row changed (a pick mark); every cell (a recount).
+  void rowChanged(int sheetRow);
+  void allChanged();
+
+  // Colours of the cells no mark colours.
+  void setPlainColours(const QColor& background, const QColor& text) {
+    plainBackground_ = background;
+    plainText_ = text;
+  }
+
+ private:
+  const GridSheet& sheet_;
+  QColor plainBackground_;
+  QColor plainText_;
+};
+
+// A grid view for a sheet model: rows of one fixed height (a grid of 32,767 draws scrolls without
+// measuring its rows), column widths given in twips, the header rows stay in view.
+QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QString& accessibleName);
+void setColumnTwips(QTableView* view, int column, int twips);
+// The width that shows every column of `view` without scrolling sideways.
+int fittingWidth(const QTableView* view);
+
+}  // namespace velmora::analysis

@@ -1,0 +1,445 @@
+#include "ui/analysis/frmpic.h"
+
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/AppContext.h"
+#include "app/Session.h"
+#include "app/analysis/AnalysisPicks.h"
+#include "app/selection/SelectionController.h"
+#include "engine/analysis/TrendGrid.h"
+#include "ui/analysis/FrmGs.h"
+#include "ui/analysis/GridSheetModel.h"
+#include "ui/analysis/TrendGridWindow.h"
+#include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/WindowPlacement.h"
+
+namespace velmora {
+
+namespace analysis {
+
+// The share of one number: its value, over a blue bar from the left that is empty up to 4 % and
+// full from 7 %. The text is black beside the bar and white on it, so it stays readable.
+class ShareBar : public QLabel {
+ public:
+  explicit ShareBar(QWidget* parent) : QLabel(parent) { setMinimumSize(60, 14); }
+  void setFill(double fill) {
+    fill_ = fill;
+    update();
+  }
+  double fill() const { return fill_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().base());
+    const QRectF bar(0, 0, width() * fill_, height());
+    if (fill_ > 0) p.fillRect(bar, QColor(0, 0, 255));
+    p.setPen(palette().mid().color());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect textArea = rect().adjusted(3, 0, -3, 0);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width());
+    QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText);
+    p.setPen(ink);
+    p.setClipRect(QRectF(bar.right(), 0, width(), height()));
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    p.setPen(Qt::white);
+    p.setClipRect(bar);
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
+  }
+
+ private:
+  double fill_ = 0;
+};
+
+}  // namespace analysis
+
+using namespace analysis;
+
+namespace {
+const QString kPickTip = QStringLiteral("可以用鼠标选号，鼠标反键选胆");
+const QString kRecountTitle = QStringLiteral("历史次数检索");
+
+// A typed answer as VB reads a number: blanks around it allowed.
+std::optional<double> numberOf(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+}  // namespace
+
+frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks mainPicks, AnalysisOpenerSet openers,
+               QWidget* parent)
+    : QMainWindow(parent),
+      ctx_(ctx),
+      selection_(selection),
+      mainPicks_(std::move(mainPicks)),
+      openers_(std::move(openers)) {
+  setObjectName("frmpic");
+  setWindowTitle(QStringLiteral("历史分析(号码走势图及概率分布图)"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlag(Qt::Window);
+
+  const BusyCursor busy;
+  const Session& s = ctx_.session;
+  sheet_ = std::make_unique<DrawGridSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), selection_.sel());
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  auto* panel = new QWidget(central);
+  panel->setObjectName("probabilityPanel");
+  buildPanel(panel);
+  layout->addWidget(panel);
+
+  tooLittle_ = new QLabel(QStringLiteral("还没有历史号码：走势、遗漏和出现次数要等有了开奖号码之后才能统计。"), central);
+  tooLittle_->setObjectName("lblTooLittle");
+  tooLittle_->setWordWrap(true);
+  tooLittle_->setVisible(sheet_->history().count < 1);
+  layout->addWidget(tooLittle_);
+
+  grid_ = makeSheetView(central, "MSFlexGrid1", QStringLiteral("历史号码走势表"));
+  grid_->setToolTip(kPickTip);
+  grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  model_ = new GridSheetModel(*sheet_, grid_);
+  grid_->setModel(model_);
+  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen.
+  for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
+  setColumnTwips(grid_, 0, 1200);
+  grid_->installEventFilter(this);
+  grid_->viewport()->installEventFilter(this);
+  layout->addWidget(grid_, 1);
+  setCentralWidget(central);
+
+  mnuDt_ = new QMenu(QStringLiteral("胆拖模式"), this);
+  mnuDt_->setObjectName("mnuDt");
+  QAction* munDan = mnuDt_->addAction(QStringLiteral("胆-选择/取消"));
+  munDan->setObjectName("munDan");
+  connect(munDan, &QAction::triggered, this, [this] { picks::bankerToggle(selection_); });
+  buildMenus();
+
+  // The lists renumbered in ascending order, as the window marks them.
+  picks::renumber(selection_);
+  MarkPicks();
+  connect(&selection_, &SelectionController::uiChanged, this, &frmpic::MarkPicks);
+
+  // The newest draws and the closing rows in view.
+  grid_->scrollToBottom();
+  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
+  resize(980, 700);
+}
+
+frmpic::~frmpic() {
+  // The grid reads the sheet until it goes: it goes first.
+  delete grid_;
+}
+
+void frmpic::buildPanel(QWidget* host) {
+  auto* grid = new QGridLayout(host);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setVerticalSpacing(2);
+  const HistoryCopy& h = sheet_->history();
+  for (int n = 1; n <= 30; ++n) {
+    const int group = n <= 24 ? (n - 1) / 8 : 3;
+    const int row = n <= 24 ? (n - 1) % 8 : n - 25;
+    auto* caption = new QLabel(QStringLiteral("%1概率:").arg(n, 2, 10, QLatin1Char('0')), host);
+    caption->setObjectName(QStringLiteral("Label4_%1").arg(n));
+    // The bar box holds the value, which paints the bar behind its text.
+    auto* bar = new QFrame(host);
+    bar->setObjectName(QStringLiteral("Picture2_%1").arg(n));
+    auto* value = new ShareBar(bar);
+    value->setObjectName(QStringLiteral("Label6_%1").arg(n));
+    value->setAccessibleName(QStringLiteral("%1号概率").arg(n));
+    value->setToolTip(kPickTip);
+    auto* inner = new QVBoxLayout(bar);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(value);
+    const bool active = n <= h.poolSize;
+    value->setEnabled(active);
+    if (active) {
+      value->setText(SelectionController::shareText(h.share[n]));
+      value->setFill(shareBarFill(h.share[n]));
+    }
+    value->installEventFilter(this);
+    grid->addWidget(caption, row, group * 2);
+    grid->addWidget(bar, row, group * 2 + 1);
+    grid->setColumnStretch(group * 2 + 1, 1);
+    Label4_[n] = caption;
+    Label6_[n] = value;
+  }
+}
+
+void frmpic::buildMenus() {
+  QMenuBar* bar = menuBar();
+  auto top = [&](const char* name, const QString& caption) {
+    QMenu* m = bar->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+  };
+  auto item = [this](QMenu* menu, const QString& name, const QString& caption, std::function<void()> run) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+  };
+  AppContext& ctx = ctx_;
+  const AnalysisOpenerSet& o = openers_;
+  auto open = [this, &ctx](const std::function<void(AppContext&, QWidget*)>& f) {
+    return [this, &ctx, f] { f(ctx, this); };
+  };
+  auto distribution = [this, &ctx, &o](const QString& column) {
+    return [this, &ctx, &o, column] { o.parameterDistribution(ctx, this, column); };
+  };
+  auto trend = [this, &ctx, &o](const QString& column) {
+    return [this, &ctx, &o, column] { o.parameterTrend(ctx, this, column); };
+  };
+
+  QMenu* query = top("mnuCxbt", QStringLiteral("参数查询和概率(&R)"));
+  item(query, "mnuCcha", QStringLiteral("参数查询(&Q)"), open(o.parameterList));
+  item(query, "mnuXg", QStringLiteral("相关统计(&O)"), open(o.pairMatrices));
+  item(query, "mnuFljp_0", QStringLiteral("跟随统计(&F)"), [this] { openFollowMatrix(0); });
+  item(query, "mnuFljp_1", QStringLiteral("跳变统计(&J)"), [this] { openFollowMatrix(1); });
+  item(query, "mnuGaiv", QStringLiteral("概率统计(&G)"), open(o.probabilityParameters));
+  item(query, "mnuBt", QStringLiteral("概率饼图(&C)"), [this, &ctx, &o] { o.occurrencePie(ctx, this, true); });
+  item(query, "mnuNihe", QStringLiteral("拟和直线(&N)"), open(o.fittedLines));
+
+  QMenu* history = top("mnuSyl", QStringLiteral("历史走势分析(&S)"));
+  item(history, "mnuZshi", QStringLiteral("各位走势分析(&T)"), open(o.positionTrend));
+  item(history, "mnu3D", QStringLiteral(" 3D 走势分析(&D)"), open(o.positionChart3D));
+  item(history, "mnuBzhun", QStringLiteral("位标准差走势(&B)"), open(o.deviationChart));
+  item(history, "mnuLsheshu", QStringLiteral("和数历史走势(&M)"), open(o.sumTrend));
+  const std::pair<const char*, std::pair<QString, StripChart>> strips[] = {
+      {"mnuCsheshu", {QStringLiteral("和数参数走势(&I)"), StripChart::Sums}},
+      {"mnuFenbu", {QStringLiteral("历史分布走势(&F)"), StripChart::Distribution}},
+      {"mnuZou", {QStringLiteral("差值参数走势(&Z)"), StripChart::Gaps}},
+      {"mnuBcan", {QStringLiteral("标准参数走势(&S)"), StripChart::Standard}},
+      {"mnuGcan", {QStringLiteral("高级参数走势(&A)"), StripChart::Advanced}},
+  };
+  for (const auto& [name, what] : strips) {
+    const StripChart which = what.second;
+    item(history, name, what.first, [this, &ctx, &o, which] { o.stripCharts(ctx, this, which); });
+  }
+  const std::array<std::array<const char*, 3>, 7> trends = {{
+      {"mnugwhs", "个位和值参数走势(&G)", "Zgnum"},
+      {"mnujshs", "奇数和值参数走势(&D)", "Zjnum"},
+      {"mnuoshs", "偶数和值参数走势(&V)", "Zonum"},
+      {"mnuxshs", "小数和值参数走势(&L)", "XZnum"},
+      {"mnudshs", "大数和值参数走势(&B)", "DZnum"},
+      {"mnuylhs", "遗漏和值参数走势(&L)", "Zynum"},
+      {"mnuYlZf", "遗漏极差走势(&Q)", "intYljz"},
+  }};
+  for (const auto& t : trends) item(history, t[0], QString::fromUtf8(t[1]), trend(QString::fromLatin1(t[2])));
+
+  QMenu* stats = top("mnuTongji", QStringLiteral("参数分布统计分析(&T)"));
+  QMenu* positions = stats->addMenu(QStringLiteral("各位号码统计(&T)"));
+  positions->setObjectName("mnuTjhaoma");
+  const QString positionCaptions[] = {QStringLiteral("第一位统计(&O)"), QStringLiteral("第二位统计(&W)"),
+                                      QStringLiteral("第三位统计(&T)"), QStringLiteral("第四位统计(&F)"),
+                                      QStringLiteral("第五位统计(&V)")};
+  for (int k = 1; k <= 5; ++k)
+    item(positions, QStringLiteral("mnuTjwei_%1").arg(k), positionCaptions[k - 1], distribution(QStringLiteral("fig%1").arg(k)));
+  const std::array<std::array<const char*, 3>, 18> columns = {{
+      {"mnuTjheshu", "各位和数统计(&S)", "Znum"},
+      {"mnuTjqujian", "区间分布统计(&Q)", "Qnum"},
+      {"mnuTjchonghao", "历史重上统计(&C)", "Cnum"},
+      {"mnuTjoushu", "历史偶数统计(&O)", "Onum"},
+      {"mnuTjdashu", "历史大数统计(&B)", "Bignum"},
+      {"mnuTjshunhao", "历史连号统计(&S)", "Lnum"},
+      {"mnuTjgaolian", "历史连阶统计(&N)", "Lxnum"},
+      {"mnuTjchuizhou", "首尾差值统计(&U)", "Apzounum"},
+      {"mnuTjzuizhou", "最大差值统计(&Z)", "Mxzounum"},
+      {"mnuTjac", "历史AC值统计(&F)", "Fcodp"},
+      {"mnuTjgetong", "个位同号统计(&G)", "Modenum"},
+      {"mnuzsgwh", "个位和值参数统计(&W)", "Zgnum"},
+      {"mnuzsjsh", "奇数和值参数统计(&V)", "Zjnum"},
+      {"mnuzsosh", "偶数和值参数统计(&I)", "Zonum"},
+      {"mnuzsxsh", "小数和值参数统计(&L)", "XZnum"},
+      {"mnuzsdsh", "大数和值参数统计(&B)", "DZnum"},
+      {"mnuzsylh", "遗漏和值参数统计(&Y)", "Zynum"},
+      {"mnuYlZfT", "遗漏极差统计(&Q)", "intYljz"},
+  }};
+  for (const auto& c : columns)
+    item(stats, c[0], QString::fromUtf8(c[1]), distribution(QString::fromLatin1(c[2])));
+
+  QMenu* select = top("mnuSelect", QStringLiteral("选号管理(&M)"));
+  auto pickThen = [this](std::function<void(bool)> f, bool high) {
+    return [this, f, high] {
+      if (f) f(high);
+      picks::renumber(selection_);
+      MarkPicks();
+    };
+  };
+  item(select, "mnuHihg", QStringLiteral("选择多个高频号码(&H)"), pickThen(mainPicks_.frequency, true));
+  item(select, "mnuLow", QStringLiteral("选择多个低频号码(&L)"), pickThen(mainPicks_.frequency, false));
+  select->addSeparator()->setObjectName("m01");
+  item(select, "mnuYHigh", QStringLiteral("选择遗漏高次号码(&I)"), pickThen(mainPicks_.omission, true));
+  item(select, "mnuYLow", QStringLiteral("选择遗漏低次号码(&W)"), pickThen(mainPicks_.omission, false));
+
+  QMenu* table = top("mnuTable", QStringLiteral("表格走势分析(&T)"));
+  const auto& grids = trendGrids();
+  for (int i = 0; i < int(grids.size()); ++i)
+    item(table, QString::fromLatin1(grids[std::size_t(i)].menuItem), grids[std::size_t(i)].menuCaption,
+         [this, i] { openTrendGrid(i); });
+}
+
+void frmpic::openFollowMatrix(int mode) {
+  FrmGs window(ctx_, selection_, mode, this);
+  window.exec();
+}
+
+void frmpic::openTrendGrid(int descriptor) {
+  TrendGridWindow window(ctx_, trendGrids()[std::size_t(descriptor)], this);
+  window.exec();
+}
+
+void frmpic::MarkPicks() {
+  const SelectionState& s = selection_.sel();
+  for (int n = 1; n <= 30; ++n) {
+    QPalette p = Label4_[n]->palette();
+    const QColor colour = s.blnIsSel[n] ? QColor(255, 0, 0) : s.blnIsDan[n] ? QColor(0, 255, 0) : palette().color(QPalette::WindowText);
+    p.setColor(QPalette::WindowText, colour);
+    Label4_[n]->setPalette(p);
+    Label4_[n]->setAccessibleDescription(s.blnIsSel[n] ? QStringLiteral("已选") : s.blnIsDan[n] ? QStringLiteral("胆码") : QString());
+  }
+  model_->rowChanged(sheet_->pickRow());
+}
+
+void frmpic::pickNumber(int n, Qt::MouseButton button) {
+  if (n < 1 || n > sheet_->history().poolSize) return;
+  if (button == Qt::LeftButton) {
+    picks::left(selection_, n);
+  } else {
+    picks::right(selection_, n, [this, button] {
+      if (button == Qt::RightButton) mnuDt_->exec(QCursor::pos());
+    });
+  }
+  MarkPicks();
+}
+
+int frmpic::pickColumnAt(const QModelIndex& index) const {
+  if (!index.isValid() || model_->sheetRow(index.row()) != sheet_->pickRow()) return 0;
+  const int c = index.column();
+  return c >= 1 && c <= sheet_->history().poolSize ? c : 0;
+}
+
+bool frmpic::eventFilter(QObject* watched, QEvent* event) {
+  // The share values and bars pick their number.
+  for (int n = 1; n <= 30; ++n) {
+    if (watched != Label6_[n]) continue;
+    if (event->type() == QEvent::MouseButtonRelease && Label6_[n]->isEnabled()) {
+      pickNumber(n, static_cast<QMouseEvent*>(event)->button());
+      return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
+  if (grid_ && watched == grid_->viewport()) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = grid_->indexAt(e->position().toPoint());
+      if (const int n = pickColumnAt(index); n && e->button() != Qt::RightButton) pickNumber(n, e->button());
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      auto* e = static_cast<QMouseEvent*>(event);
+      const QModelIndex index = grid_->indexAt(e->position().toPoint());
+      const int row = index.isValid() ? model_->sheetRow(index.row()) : -1;
+      // After the release that follows, as a double click comes after both clicks.
+      if (row >= 0) QMetaObject::invokeMethod(this, [this, row] { gridDoubleClicked(row); }, Qt::QueuedConnection);
+    }
+  }
+  if (grid_ && (watched == grid_->viewport() || watched == grid_) && event->type() == QEvent::ContextMenu) {
+    auto* e = static_cast<QContextMenuEvent*>(event);
+    const QModelIndex index =
+        e->reason() == QContextMenuEvent::Mouse ? grid_->indexAt(grid_->viewport()->mapFrom(static_cast<QWidget*>(watched), e->pos()))
+                                                : grid_->currentIndex();
+    if (const int n = pickColumnAt(index)) pickNumber(n, Qt::RightButton);
+    return true;
+  }
+  if (grid_ && watched == grid_ && event->type() == QEvent::KeyPress) {
+    auto* e = static_cast<QKeyEvent*>(event);
+    const QModelIndex index = grid_->currentIndex();
+    if (e->key() == Qt::Key_Space) {
+      if (const int n = pickColumnAt(index)) pickNumber(n, Qt::LeftButton);
+      return true;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && index.isValid()) {
+      gridDoubleClicked(model_->sheetRow(index.row()));
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmpic::gridDoubleClicked(int row) {
+  if (row == sheet_->omissionRow())
+    omissionPrompt();
+  else
+    recountPrompt();
+}
+
+void frmpic::recountPrompt() {
+  Prompter& p = ctx_.prompter();
+  const int d = sheet_->history().count;
+  for (;;) {
+    const QString answer = p.input(
+        QStringLiteral("检索指定历史阶段各位上的各个号码出现的次数。请输入过滤检索历史号码的期数，所填数字表示最近前若干期，缺省将检索所有期。检索后的统计值将作为本表格的“出现次数”统计项的相应项目。"),
+        kRecountTitle, QString::number(d));
+    if (answer.trimmed().isEmpty()) return;
+    const std::optional<double> s = numberOf(answer);
+    if (!s) {
+      say(p, QStringLiteral("请输入数字"), QStringLiteral("输入错误"));
+      continue;
+    }
+    if (*s < 0) {
+      say(p, QStringLiteral("请输入一个正数"), QStringLiteral("输入错误"));
+      continue;
+    }
+    sheet_->recount(*s);
+    model_->rowChanged(sheet_->countRow());
+    return;
+  }
+}
+
+void frmpic::omissionPrompt() {
+  Prompter& p = ctx_.prompter();
+  const int d = sheet_->history().count;
+  for (;;) {
+    const QString answer =
+        p.input(QStringLiteral("检索指定历史期号的遗漏期数。请输入过滤检索历史期号。"), kRecountTitle, QString::number(d));
+    if (answer.trimmed().isEmpty() || answer.trimmed() == QLatin1String("0")) return;
+    const std::optional<double> issue = numberOf(answer);
+    if (!issue || *issue < 0) {
+      const QString text = !issue ? QStringLiteral("请输入数字") : QStringLiteral("请输入一个正数");
+      if (p.message(text, QStringLiteral("输入错误"), MsgIcon::Information, MsgButtons::OkCancel) == MsgAnswer::Cancel) return;
+      continue;
+    }
+    // An issue no draw has leaves the row as it was.
+    if (sheet_->showOmissionsAsOf(qint64(std::nearbyint(*issue)))) model_->rowChanged(sheet_->omissionRow());
+    return;
+  }
+}
+
+namespace analysis {
+frmpic* openAnalysisWindow(AppContext& ctx, SelectionController& selection, MainWindowPicks picks, QWidget* main,
+                           QPointer<frmpic>& current) {
+  // Every opening builds the window afresh.
+  if (current) {
+    current->close();
+    delete current.data();
+  }
+  auto* window = new frmpic(ctx, selection, std::move(picks), {}, main);
+  current = window;
+  centreOnParentWhenShown(window);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+}  // namespace analysis
+
+}  // namespace velmora

@@ -1,0 +1,403 @@
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/analysis/SheetExport.h"
+#include "app/history/HistoryStore.h"
+#include "app/selection/SelectionController.h"
+#include "app/MainWindowTest.h"
+#include "support/UiHelpers.h"
+#include "support/WorkbookCells.h"
+#include "ui/analysis/FrmGs.h"
+#include "ui/analysis/GridSheetModel.h"
+#include "ui/analysis/TrendGridWindow.h"
+#include "ui/analysis/frmpic.h"
+
+using namespace velmora;
+using namespace velmora::analysis;
+using namespace velmora::test;
+
+namespace {
+Draw draw(qint32 issue, int a, int b, int c, int d, int e) { return Draw{issue, {a, b, c, d, e}}; }
+
+// The text of grid row `sheetRow`, columns from..to, as the window's model shows it.
+QStringList shownRow(GridSheetModel* model, int sheetRow, int from, int to) {
+  QStringList out;
+  for (int c = from; c <= to; ++c) out << model->data(model->index(model->modelRow(sheetRow), c), Qt::DisplayRole).toString();
+  return out;
+}
+}  // namespace
+
+class AnalysisWindowUiTest : public MainWindowTest {
+  Q_OBJECT
+
+  frmpic* window() { return form_->analysisWindow(); }
+  QString text(const QString& label) { return get<QLabel>(label)->text(); }
+
+  // Three draws of the 22-number game.
+  void seed() {
+    QVERIFY(history::appendDraws(session(), {draw(2024001, 1, 2, 3, 4, 5), draw(2024002, 2, 4, 6, 8, 10),
+                                             draw(2024003, 1, 3, 5, 7, 9)}));
+  }
+  void openAnalysis() {
+    form_->action("mnuSy")->trigger();
+    QVERIFY(window());
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+  }
+  // A click on number n's share value in the analysis window.
+  void pick(int n, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(window()->findChild<QLabel*>(QStringLiteral("Label6_%1").arg(n)), button);
+  }
+  // "胆-选择/取消" from the popup that `open` brings up.
+  void bankerFromPopup(const std::function<void()>& open) {
+    bool shown = false;
+    const auto hook = whenShown<QMenu>([&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      shown = menu->objectName() == QLatin1String("mnuDt");
+      menu->setActiveAction(menu->actions().value(0));
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    open();
+    QVERIFY(shown);
+  }
+  QColor captionColour(int n) {
+    return window()->findChild<QLabel*>(QStringLiteral("Label4_%1").arg(n))->palette().color(QPalette::WindowText);
+  }
+
+ private Q_SLOTS:
+  void init() { QVERIFY(openMainWindow(QStringLiteral("楚天风采22选5"), 22)); }
+  void cleanup() { closeMainWindow(); }
+
+  void opensFromEachCommand_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("menu") << "mnuSy";
+    QTest::newRow("button") << "Command48";
+    QTest::newRow("toolbar") << "Toolbar1_ls";
+  }
+  void opensFromEachCommand() {
+    QFETCH(QString, command);
+    auto run = [&] {
+      if (command == "Command48")
+        QTest::mouseClick(get<QPushButton>(command), Qt::LeftButton);
+      else
+        form_->action(command)->trigger();
+    };
+    // Without a history there is nothing to analyse.
+    QVERIFY(!form_->action("mnuSy")->isEnabled());
+    QVERIFY(!get<QPushButton>("Command48")->isEnabled());
+    seed();
+    QVERIFY(form_->action("mnuSy")->isEnabled());
+    QVERIFY(get<QPushButton>("Command48")->isEnabled());
+    QVERIFY(form_->action("Toolbar1_ls")->isEnabled());
+
+    run();
+    QPointer<frmpic> first = window();
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QCOMPARE(first->windowTitle(), QStringLiteral("历史分析(号码走势图及概率分布图)"));
+    QCOMPARE(first->grid()->model()->rowCount(), 3 + 3);
+    QCOMPARE(first->grid()->model()->columnCount(), 23);
+    QCOMPARE(shownRow(first->model(), 1, 0, 5), QStringList({"2024001", "1", "2", "3", "4", "5"}));
+    QCOMPARE(first->grid()->model()->data(first->grid()->model()->index(0, 6), Qt::ForegroundRole).value<QColor>(),
+             QColor(196, 196, 196));
+    QVERIFY(first->findChild<QLabel*>("lblTooLittle")->isHidden());
+    // The share of 1 (2 of 15 numbers) fills its bar; 22 numbers have one, 23..30 none.
+    QCOMPARE(first->findChild<QLabel*>("Label6_1")->text(), SelectionController::shareText(200.0 / 15));
+    QVERIFY(first->findChild<QLabel*>("Label6_22")->isEnabled());
+    QVERIFY(!first->findChild<QLabel*>("Label6_23")->isEnabled());
+    QVERIFY(first->findChild<QLabel*>("Label6_23")->text().isEmpty());
+    QVERIFY2(accessibilityFaults(first).isEmpty(), qPrintable(accessibilityFaults(first).join("; ")));
+    // The grid reads as a table to an accessibility tool.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(first->grid());
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 6);
+    // The simulation stops and only the reset is offered.
+    QVERIFY(get<QPushButton>("ComRst")->isEnabled());
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+
+    // A second opening builds a new window in place of the first.
+    run();
+    QTRY_VERIFY(!first);
+    QVERIFY(window());
+  }
+
+  void pickingChangesTheMainWindowAsItsButtonsDo() {
+    seed();
+    openAnalysis();
+    for (int n = 1; n <= 5; ++n) pick(n);
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().pickRow(), 1, 6), QStringList({"√", "√", "√", "√", "√", ""}));
+    // The sixth number enables the start and its menu item.
+    pick(6);
+    QVERIFY(get<QPushButton>("Command1_6")->isChecked());
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+    QCOMPARE(text("Label5"), QStringLiteral("6"));
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(form_->action("meuSta")->isEnabled());
+    QVERIFY(get<QPushButton>("Command42")->isEnabled());
+    QCOMPARE(captionColour(6), QColor(255, 0, 0));
+
+    // The sixth made a banker: five chosen and one banker.
+    bankerFromPopup([&] { pick(6, Qt::RightButton); });
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5"));
+    QCOMPARE(text("Label8"), QStringLiteral(" 6"));
+    QCOMPARE(text("Label19"), QStringLiteral("1"));
+    QVERIFY(!get<QPushButton>("Command1_6")->isChecked());
+    QCOMPARE(form_->statusBar()->findChild<QLabel*>("StatusBar1_Panel3")->text(),
+             QStringLiteral("1胆5拖，共计胆拖：5注,合计：10元"));
+    QCOMPARE(window()->model()->data(window()->model()->index(window()->model()->modelRow(window()->sheet().pickRow()), 6),
+                                     Qt::DisplayRole),
+             QVariant(QStringLiteral("◎")));
+    QCOMPARE(captionColour(6), QColor(0, 255, 0));
+    // A left click on a banker makes it a chosen number again.
+    pick(6);
+    QCOMPARE(text("Label8"), QString());
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+
+    // The pick row of the grid picks too; other rows and the legend cell do not.
+    QTableView* grid = window()->grid();
+    grid->scrollToBottom();
+    const int pickRow = window()->model()->modelRow(window()->sheet().pickRow());
+    auto cellCentre = [&](int row, int column) { return grid->visualRect(grid->model()->index(row, column)).center(); };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(pickRow, 9));
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6 9"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(pickRow - 1, 10));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(pickRow, 0));
+    QCOMPARE(text("Label5"), QStringLiteral("7"));
+    // The keyboard picks on the pick row with the space bar.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(pickRow, 9));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(text("Label100"), QStringLiteral(" 1 2 3 4 5 6"));
+  }
+
+  // The same clicks on the main window's number buttons and on the analysis window leave the main
+  // window in the same state: lists, counts, ticket text, buttons and the start.
+  void picksMatchTheMainWindowsOwnClicks() {
+    seed();
+    openAnalysis();
+    // Positive: a left click; negative: a right click and the banker item.
+    const QList<int> clicks = {3, 8, 1, -8, 12, 5, 9, 14, -1, 8, -3, -3, 20};
+    auto state = [&] {
+      QStringList out = {text("Label100"), text("Label5"), text("Label8"), text("Label19"),
+                         form_->statusBar()->findChild<QLabel*>("StatusBar1_Panel3")->text()};
+      for (const char* name : {"ComSta", "Command42"}) out << QString::number(get<QPushButton>(name)->isEnabled());
+      out << QString::number(form_->action("meuSta")->isEnabled());
+      for (int n = 1; n <= 22; ++n) out << QString::number(get<QPushButton>(QStringLiteral("Command1_%1").arg(n))->isChecked());
+      return out;
+    };
+    auto run = [&](const std::function<void(int, Qt::MouseButton)>& click) {
+      QStringList steps;
+      for (int c : clicks) {
+        if (c > 0)
+          click(c, Qt::LeftButton);
+        else
+          bankerFromPopup([&] { click(-c, Qt::RightButton); });
+        steps << state().join('|');
+      }
+      return steps;
+    };
+    const QStringList onMain = run([&](int n, Qt::MouseButton button) {
+      QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), button);
+    });
+    form_->selection().clearSelection();
+    const QStringList onAnalysis = run([&](int n, Qt::MouseButton button) { pick(n, button); });
+    QCOMPARE(onAnalysis, onMain);
+  }
+
+  // Making chosen numbers bankers re-evaluates the start: five bankers leave nothing to start.
+  void bankerToggleReevaluatesTheStart() {
+    seed();
+    openAnalysis();
+    for (int n = 1; n <= 9; ++n) pick(n);
+    QVERIFY(get<QPushButton>("ComSta")->isEnabled());
+    for (int n = 1; n <= 5; ++n) bankerFromPopup([&] { pick(n, Qt::RightButton); });
+    QCOMPARE(text("Label19"), QStringLiteral("5"));
+    QVERIFY(!get<QPushButton>("ComSta")->isEnabled());
+    QVERIFY(!form_->action("meuSta")->isEnabled());
+  }
+
+  void followMatrixPicksFromAnyCellOfAColumn() {
+    QVERIFY(history::appendDraws(session(), {draw(2024001, 1, 2, 3, 4, 5), draw(2024002, 2, 4, 6, 8, 10)}));
+    openAnalysis();
+    bool checked = false;
+    const auto hook = whenShown<FrmGs>([&] {
+      auto* gs = topLevel<FrmGs>("FrmGs");
+      QVERIFY(gs);
+      const auto closeAtEnd = qScopeGuard([gs] { gs->close(); });
+      QCOMPARE(gs->windowTitle(), QStringLiteral("历史变换统计"));
+      GridSheetModel* m = gs->model();
+      QCOMPARE(shownRow(m, 1, 0, 4), QStringList({"1", "0", "1", "0", "1"}));
+      QCOMPARE(shownRow(m, 22 + 8, 0, 4), QStringList({"上1期总跟随", "0", "2", "0", "2"}));
+      QVERIFY2(accessibilityFaults(gs).isEmpty(), qPrintable(accessibilityFaults(gs).join("; ")));
+      // A release on a matrix cell of column 7 picks 7, in the main window and both pick rows.
+      QTableView* grid = gs->grid();
+      grid->scrollToTop();
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(2, 7)).center());
+      QCOMPARE(text("Label100"), QStringLiteral(" 7"));
+      QCOMPARE(m->data(m->index(m->modelRow(gs->sheet().pickRow()), 7), Qt::DisplayRole).toString(), QStringLiteral("√"));
+      QCOMPARE(window()->sheet().text(window()->sheet().pickRow(), 7), QStringLiteral("√"));
+      QCOMPARE(captionColour(7), QColor(255, 0, 0));
+      gs->pickColumn(7, Qt::LeftButton);
+      QCOMPARE(text("Label100"), QString());
+      QCOMPARE(captionColour(7), window()->palette().color(QPalette::WindowText));
+      checked = true;
+    });
+    window()->findChild<QAction*>("mnuFljp_0")->trigger();
+    QVERIFY(checked);
+  }
+
+  void tooLittleHistoryIsSaidNotIndexed() {
+    // One draw in the jump mode: no draw before the first is read, the window says why.
+    QVERIFY(history::appendDraws(session(), {draw(2024001, 1, 2, 3, 4, 5)}));
+    openAnalysis();
+    bool checked = false;
+    const auto hook = whenShown<FrmGs>([&] {
+      auto* gs = topLevel<FrmGs>("FrmGs");
+      QVERIFY(gs);
+      const auto closeAtEnd = qScopeGuard([gs] { gs->close(); });
+      QVERIFY(gs->findChild<QLabel*>("lblTooLittle"));
+      QCOMPARE(gs->sheet().text(22 + 3, 0), QString());
+      checked = true;
+    });
+    window()->findChild<QAction*>("mnuFljp_1")->trigger();
+    QVERIFY(checked);
+    // The analysis window itself on an empty history opens with its closing rows.
+    frmpic empty(*context_, form_->selection(), {}, {}, form_.get());
+    QCOMPARE(empty.grid()->model()->rowCount(), 1 + 3);
+    QVERIFY(empty.findChild<QLabel*>("lblTooLittle")->isHidden());
+    session().setFig(FigHistory{});
+    frmpic none(*context_, form_->selection(), {}, {}, form_.get());
+    QCOMPARE(none.grid()->model()->rowCount(), 3);
+    QVERIFY(!none.findChild<QLabel*>("lblTooLittle")->isHidden());
+  }
+
+  void recountAndOmissionLookUp() {
+    seed();
+    openAnalysis();
+    ScriptedPrompter prompts;
+    prompts.expectInput(QStringLiteral("检索指定历史阶段"), "abc")
+        .expectMessage(QStringLiteral("请输入数字"))
+        .expectInput(QStringLiteral("检索指定历史阶段"), "-2")
+        .expectMessage(QStringLiteral("请输入一个正数"))
+        .expectInput(QStringLiteral("检索指定历史阶段"), "1");
+    window()->gridDoubleClicked(window()->sheet().countRow());
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join("; ")));
+    QCOMPARE(prompts.inputDefaults().value(0), QStringLiteral("3"));
+    QCOMPARE(shownRow(window()->model(), window()->sheet().countRow(), 1, 4), QStringList({"1", "0", "1", "0"}));
+
+    // The omission row as of the first issue; the shared counts stay those of the newest draw.
+    const auto shared = session().fig().intYlqs;
+    prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), "2024001");
+    window()->gridDoubleClicked(window()->sheet().omissionRow());
+    QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
+    QCOMPARE(session().fig().intYlqs, shared);
+    QVERIFY(prompts.allAnswered());
+  }
+
+  void menuItemsReachTheirWindows_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("third position") << "mnuTjwei_3" << "distribution fig3";
+    QTest::newRow("zones") << "mnuTjqujian" << "distribution Qnum";
+    QTest::newRow("omission spread trend") << "mnuYlZf" << "trend intYljz";
+    QTest::newRow("pie") << "mnuBt" << "pie per number";
+    QTest::newRow("standard strips") << "mnuBcan" << "strips 0";
+    QTest::newRow("sum strips") << "mnuCsheshu" << "strips 4";
+    QTest::newRow("parameter list") << "mnuCcha" << "list";
+    QTest::newRow("position trend") << "mnuZshi" << "position trend";
+  }
+  void menuItemsReachTheirWindows() {
+    QFETCH(QString, item);
+    QFETCH(QString, reached);
+    seed();
+    QStringList calls;
+    AnalysisOpenerSet o;
+    o.parameterDistribution = [&](AppContext&, QWidget* p, const QString& c) {
+      QVERIFY(qobject_cast<frmpic*>(p));
+      calls << "distribution " + c;
+    };
+    o.parameterTrend = [&](AppContext&, QWidget*, const QString& c) { calls << "trend " + c; };
+    o.occurrencePie = [&](AppContext&, QWidget*, bool perNumber) { calls << (perNumber ? "pie per number" : "pie zones"); };
+    o.stripCharts = [&](AppContext&, QWidget*, StripChart which) { calls << QStringLiteral("strips %1").arg(int(which)); };
+    o.parameterList = [&](AppContext&, QWidget*) { calls << "list"; };
+    o.positionTrend = [&](AppContext&, QWidget*) { calls << "position trend"; };
+    frmpic w(*context_, form_->selection(), {}, o, form_.get());
+    QAction* a = w.findChild<QAction*>(item);
+    QVERIFY(a);
+    a->trigger();
+    QCOMPARE(calls, QStringList{reached});
+  }
+
+  void selectionItemsRunTheMainWindowsPicksThenRenumber() {
+    seed();
+    QStringList ran;
+    MainWindowPicks picks{[&](bool high) {
+                            ran << (high ? "high" : "low");
+                            // As the main window's pick selects them, out of order.
+                            form_->selection().cmdClk(9);
+                            form_->selection().cmdClk(2);
+                          },
+                          [&](bool high) { ran << (high ? "omission high" : "omission low"); }};
+    frmpic w(*context_, form_->selection(), picks, {}, form_.get());
+    w.findChild<QAction*>("mnuHihg")->trigger();
+    w.findChild<QAction*>("mnuYLow")->trigger();
+    QCOMPARE(ran, QStringList({"high", "omission low"}));
+    QCOMPARE(text("Label100"), QStringLiteral(" 2 9"));
+    QCOMPARE(w.sheet().text(w.sheet().pickRow(), 9), QStringLiteral("√"));
+  }
+
+  void trendGridOpensFromItsItemAndExports() {
+    QVERIFY(history::appendDraws(session(), {draw(2024001, 5, 9, 20, 21, 22), draw(2024002, 4, 6, 10, 19, 22)}));
+    openAnalysis();
+    QString opened;
+    context_->openFile = [&](const QString& path) {
+      opened = path;
+      return true;
+    };
+    bool checked = false;
+    const auto hook = whenShown<TrendGridWindow>([&] {
+      auto* t = topLevel<TrendGridWindow>("frmPicBianhao");
+      QVERIFY(t);
+      const auto closeAtEnd = qScopeGuard([t] { t->close(); });
+      QCOMPARE(t->windowTitle(), QStringLiteral("边号参数"));
+      // 4 next to 5, 10 next to 9, 19 next to 20, 22 next to 21: four edge numbers.
+      QCOMPARE(t->sheet().count(2, 0), 4);
+      QVERIFY2(accessibilityFaults(t).isEmpty(), qPrintable(accessibilityFaults(t).join("; ")));
+      t->popup()->findChild<QAction*>("mnuPrint")->trigger();
+      checked = true;
+    });
+    window()->findChild<QAction*>("mnuBianBz")->trigger();
+    QVERIFY(checked);
+    QCOMPARE(opened, printWorkbookPath());
+    const auto cells = sheetCells(opened);
+    QCOMPARE(cells.value("A4"), QStringLiteral("2024002"));
+    QCOMPARE(cells.value("F4"), QStringLiteral("4"));
+    QCOMPARE(sheetFills(opened).value("F4"), QStringLiteral("FF00FF00"));
+  }
+
+  void eachTableTrendItemOpensItsWindow() {
+    seed();
+    openAnalysis();
+    for (const TrendDescriptor& d : trendGrids()) {
+      QString seen;
+      const auto hook = whenShown<TrendGridWindow>([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* t = qobject_cast<TrendGridWindow*>(w); t && t->isVisible()) {
+            seen = t->objectName() + " " + t->sheet().text(0, 2);
+            t->close();
+          }
+      });
+      window()->findChild<QAction*>(QString::fromLatin1(d.menuItem))->trigger();
+      QVERIFY2(seen.startsWith(QString::fromLatin1(d.window)), d.menuItem);
+      if (d.statistic == TrendStatistic::Big) QCOMPARE(seen, QStringLiteral("frmPicJODS 大"));
+    }
+  }
+};
+
+QTEST_MAIN(AnalysisWindowUiTest)
+#include "analysis_window_uitest.moc"

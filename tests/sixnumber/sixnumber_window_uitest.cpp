@@ -1,0 +1,327 @@
+#include <QAction>
+#include <QFile>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "app/MainWindowTest.h"
+#include "app/Session.h"
+#include "app/selection/SelectionController.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
+#include "ui/filter/FilterButtons.h"
+#include "ui/sixnum/SixNumberWindow.h"
+#include "ui/widgets/NamePicker.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+// The six-number window in its three modes, each opened by its command in the real main window.
+class SixNumberWindowUiTest : public test::MainWindowTest {
+  Q_OBJECT
+
+  void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
+  void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  Database& filnum() { return *session().dbFilnum(); }
+  int settingRows() {
+    if (!filnum().tableExists("Canshu")) return 0;
+    SQLite::Statement q = filnum().prepare("SELECT COUNT(*) FROM Canshu");
+    q.executeStep();
+    return q.getColumn(0).getInt();
+  }
+  template <class T>
+  static T* in(QWidget& w, const QString& name) {
+    T* c = w.findChild<T*>(name);
+    if (!c) qFatal("control %s not found", qPrintable(name));
+    return c;
+  }
+
+ private slots:
+  void init() { QVERIFY(openMainWindow()); }
+  void cleanup() { closeMainWindow(); }
+
+  void eachModeOpensFromItsCommand_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<std::function<void()>>("command");
+    auto* self = this;
+    QTest::newRow("every six of seven") << "GAganf" << "复选组合情况排列总表（每页至多显示10000注）：" << 7
+                                        << std::function<void()>([self] {
+                                             for (int n : {1, 4, 9, 12, 15, 20, 22}) self->click(n);
+                                             self->openMenu("mnuSl");
+                                             self->get<QAction>("mnu8Lst")->trigger();
+                                           });
+    QTest::newRow("a banker with six drags") << "Gdanaganf" << "胆拖组合情况排列总表（每页至多显示10000注）：" << 6
+                                             << std::function<void()>([self] {
+                                                  for (int n : {2, 5, 9, 13, 17, 21}) self->click(n);
+                                                  SelectionController& c = self->form_->selection();
+                                                  c.numberRightClick(8);
+                                                  c.bankerToggle();
+                                                  c.numberRightClickDone();
+                                                  self->openMenu("mnuSl");
+                                                  self->get<QAction>("mnuDt8lst")->trigger();
+                                                });
+    QTest::newRow("the recall of what is left") << "GAganfMb" << "复选组合情况排列总表（每页至多显示10000注）：" << 2
+                                                << std::function<void()>([self] {
+                                                     TicketList t;
+                                                     t.width = 6;
+                                                     for (const quint8* g : {(const quint8*)"\x01\x02\x03\x04\x05\x06",
+                                                                             (const quint8*)"\x01\x02\x03\x04\x05\x07",
+                                                                             (const quint8*)"\x02\x04\x06\x08\x0a\x0c"})
+                                                       t.append(g);
+                                                     CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+                                                     table.unslt[1] = 1;
+                                                     writeNewTable(self->filnum(), table);
+                                                     self->get<QAction>("mnuCallfd6")->trigger();
+                                                   });
+  }
+
+  // The window shows its mode's groups and amount, passes the accessibility walk, runs a
+  // condition, refuses counts the groups cannot hold, saves nothing on Cancel and leaves its state
+  // in zuhef for the recall.
+  void eachModeOpensFromItsCommand() {
+    QFETCH(QString, mode);
+    QFETCH(QString, title);
+    QFETCH(int, groups);
+    QFETCH(std::function<void()>, command);
+    test::ScriptedPrompter prompts;
+    prompts.expectInput("大小必须在1~6之间", "7")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("大小必须在1~6之间", "")
+        .expectInput("1~9之间", "8")
+        .expectInput("分组每组数目，大小必须在1~6之间", "7")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("分组每组数目", "2.5")
+        .expectMessage("请输入1~6之间的数字")
+        .expectInput("分组每组数目", "")
+        .expectInput("过滤设置名字", "");
+    const int settingsBefore = settingRows();
+    bool seen = false;
+    int left = -1;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>(mode);
+      if (!w) return;
+      seen = true;
+      QCOMPARE(w->windowTitle(), title);
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      QCOMPARE(grid->model()->rowCount(), groups);
+      QCOMPARE(grid->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("第六位"));
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(groups * 12) + QStringLiteral("圆"));
+      const QStringList faults = test::accessibilityFaults(w);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+
+      // 首尾差值 kept within 0..10: the amount follows the list, in 元.
+      in<QLineEdit>(*w, "Text20_1")->setText("10");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      left = grid->model()->rowCount();
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(left * 12) + QStringLiteral("元"));
+      QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("首尾差值"));
+
+      QTest::mouseClick(in<StepOption>(*w, "Option25_0"), Qt::LeftButton);
+      QTest::mouseClick(in<StepOption>(*w, "Option30"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), left);
+      QTest::mouseClick(in<QPushButton>(*w, "Command7"), Qt::LeftButton);
+      QTest::mouseClick(in<QPushButton>(*w, "cmdQut"), Qt::LeftButton);
+    });
+    command();
+    QVERIFY(seen);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+    QCOMPARE(settingRows(), settingsBefore);
+    // The state of the groups is in zuhef when the window has closed.
+    const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
+    QCOMPARE(stored.remainingCount(), left);
+  }
+
+  // The whole-list commands, the page turn and named settings on twelve groups, as the list and
+  // the amount show them.
+  void commandsOnTwelveGroups() {
+    TicketList t;
+    t.width = 6;
+    int made = 0;
+    for (quint8 a = 1; a <= 3 && made < 12; ++a)
+      for (quint8 b = 10; b <= 13 && made < 12; ++b, ++made) {
+        const quint8 g[6] = {a, 5, 7, b, 20, 30};
+        t.append(g);
+      }
+    CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+    writeNewTable(filnum(), table);
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage("请输入1~1之间的页码").expectInput("过滤设置名字", "六码甲");
+    bool seen = false;
+    const auto picker = test::whenShown<NamePicker>([] {
+      if (auto* p = test::topLevel<NamePicker>("frmFind")) p->pickRow(0);
+    });
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      seen = true;
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      auto* amount = in<QLabel>(*w, "Label6");
+      auto press = [&](const char* name) { QTest::mouseClick(in<QPushButton>(*w, name), Qt::LeftButton); };
+      QCOMPARE(amount->text(), QStringLiteral("144圆"));
+      // Right after the opening the last step is "nothing filtered": inverting it empties the list,
+      // and the undo lists every group again.
+      press("Command3");
+      QCOMPARE(grid->model()->rowCount(), 0);
+      QCOMPARE(amount->text(), QStringLiteral("0元"));
+      press("cmdRetn");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      // Two inversions of everything give the list as before; the undo then the inverted list.
+      press("Command2");
+      press("Command2");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      press("cmdRetn");
+      QCOMPARE(grid->model()->rowCount(), 0);
+      press("Command1");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QCOMPARE(amount->text(), QStringLiteral("144元"));
+      // A page beyond the list is refused; page 1 lists the twelve, the amount stays.
+      in<QLineEdit>(*w, "Text1")->setText("2");
+      press("Command111");
+      in<QLineEdit>(*w, "Text1")->setText("1");
+      press("Command111");
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QCOMPARE(amount->text(), QStringLiteral("144元"));
+      // A setting keeps the bounds, not those of 第6位.
+      in<QLineEdit>(*w, "Text2_0")->setText("30");
+      in<QLineEdit>(*w, "Text2_1")->setText("90");
+      in<QLineEdit>(*w, "Text17_0")->setText("5");
+      press("Command7");
+      in<QLineEdit>(*w, "Text2_0")->setText("1");
+      in<QLineEdit>(*w, "Text17_0")->setText("7");
+      press("Command6");
+      QCOMPARE(in<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("30"));
+      QCOMPARE(in<QLineEdit>(*w, "Text2_1")->text(), QStringLiteral("90"));
+      QCOMPARE(in<QLineEdit>(*w, "Text17_0")->text(), QStringLiteral("7"));
+      // The list prints six numbers a group, through the five-number window's printing.
+      QStringList opened;
+      w->setPrintOutput({[] { return false; }, [&opened](const QString& p) { return opened << p, true; },
+                         [] { return false; }});
+      press("CmdPrint");
+      QCOMPARE(opened.size(), 1);
+      QFile printed(opened.value(0));
+      QVERIFY(printed.open(QIODevice::ReadOnly));
+      QVERIFY(printed.readAll().contains("<01>01 05 07 10 20 30    <02>01 05 07 11 20 30"));
+      // A letter typed into a bound box is dropped.
+      auto* box = in<QLineEdit>(*w, "Text3_0");
+      box->setText(QString());
+      box->setFocus();
+      QTest::keyClicks(box, "1a.5");
+      QCOMPARE(box->text(), QStringLiteral("1.5"));
+      w->reject();
+    });
+    openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
+    QVERIFY(seen);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // After an integrated run under "保留" and "逻辑或", a condition pressed alone keeps what lies
+  // inside its bounds, as "保留" shows; the undo takes the whole run back at once.
+  void theKeepChoiceShownIsTheOneAStepUses() {
+    TicketList t;
+    t.width = 6;
+    for (quint8 a = 1; a <= 3; ++a)
+      for (quint8 b = 10; b <= 13; ++b) {
+        const quint8 g[6] = {a, 5, 7, b, 20, 30};
+        t.append(g);
+      }
+    CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+    writeNewTable(filnum(), table);
+    test::ScriptedPrompter prompts;
+    bool seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      seen = true;
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      // Spans are 29, 28 and 27 (first number 1, 2, 3): 27..27 holds four groups.
+      in<QRadioButton>(*w, "Option37_1")->setChecked(true);
+      in<QCheckBox>(*w, "Check1_15")->setChecked(true);
+      in<QLineEdit>(*w, "Text20_0")->setText("27");
+      in<QLineEdit>(*w, "Text20_1")->setText("27");
+      QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 4);
+      QCOMPARE(grid->model()->columnCount(), 7);
+      QTest::mouseClick(in<QPushButton>(*w, "cmdRetn"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 12);
+      QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
+      in<QLineEdit>(*w, "Text20_0")->setText("28");
+      in<QLineEdit>(*w, "Text20_1")->setText("29");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      QCOMPARE(grid->model()->rowCount(), 0);
+      w->reject();
+    });
+    openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
+    QVERIFY(seen);
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // All groups of the game's 28 numbers: listed and written while the main thread keeps running
+  // its timers; the window shows the first page and the amount of every group.
+  void aLargeListingLeavesTheMainThreadFree() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 28; ++n) click(n);
+    openMenu("mnuSl");
+    int ticks = 0, ticksWhenShown = -1, ticksDuringClose = -1, left = -1;
+    QTimer timer;
+    timer.setInterval(20);
+    connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      ticksWhenShown = ticks;
+      QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), 10000);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("4520880圆"));  // 376,740 × 12
+      // Closing right after a step over every group writes its state beside the window.
+      in<QLineEdit>(*w, "Text20_1")->setText("20");
+      QTest::mouseClick(in<StepOption>(*w, "Option7"), Qt::LeftButton);
+      const int ticksBeforeClose = ticks;
+      w->reject();
+      ticksDuringClose = ticks - ticksBeforeClose;
+      left = in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount();
+    });
+    timer.start();
+    get<QAction>("mnu8Lst")->trigger();
+    QVERIFY2(ticksWhenShown >= 2, qPrintable(QString::number(ticksWhenShown)));
+    QVERIFY2(ticksDuringClose >= 2, qPrintable(QString::number(ticksDuringClose)));
+    const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
+    QCOMPARE(stored.rowCount(), 376740);
+    QCOMPARE(stored.remainingCount(), left);
+  }
+
+  // The recall of a profile that never listed six-number groups opens on an empty list.
+  void recallWithoutGroupsOpensEmpty() {
+    test::ScriptedPrompter prompts;
+    filnum().dropTableIfExists("zuhef");
+    bool seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganfMb");
+      if (!w) return;
+      seen = true;
+      QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), 0);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("0圆"));
+      QTest::mouseClick(in<QPushButton>(*w, "Command2"), Qt::LeftButton);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QStringLiteral("0元"));
+      w->reject();
+    });
+    get<QAction>("mnuCallfd6")->trigger();
+    QVERIFY(seen);
+    QVERIFY(prompts.allAnswered());
+  }
+};
+
+QTEST_MAIN(SixNumberWindowUiTest)
+#include "sixnumber_window_uitest.moc"
