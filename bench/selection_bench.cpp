@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "app/AppSettings.h"
 #include "app/Session.h"
 #include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
@@ -14,7 +15,8 @@ static void BM_SimulationTick(benchmark::State& state) {
   Session session;
   session.setPoolSize(30);
   session.setUser("bench");
-  SelectionController c(session, test::scriptedSeam());
+  AppSettings settings;
+  SelectionController c(session, test::scriptedSeam(), settings);
   c.initForWindow();
   c.seedRandom(1);
   c.selectAll();
@@ -23,8 +25,8 @@ static void BM_SimulationTick(benchmark::State& state) {
   c.sim().lngStopCount = qint64(1) << 40;  // never ends: no question in a benchmark
   for (auto _ : state) {
     c.tick();
-    // The window takes what changed after each tick; do the same so the state stays small.
-    benchmark::DoNotOptimize(c.ui().takeDirty().size());
+    // The window takes what changed after each tick; do the same.
+    c.ui().takeChanged();
     benchmark::DoNotOptimize(c.ui().takeChartOps().size());
   }
 }

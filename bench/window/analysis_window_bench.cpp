@@ -31,7 +31,7 @@ struct Profile {
   test::TestEnv env;
   Session session;
   AppContext ctx{session, test::scriptedSeam()};
-  SelectionController selection{session, test::scriptedSeam()};
+  SelectionController selection{session, test::scriptedSeam(), ctx.settings};
   explicit Profile(int draws) {
     session.setPoolSize(30);
     session.setFig(historyFor(draws));

@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 
+#include "app/AppSettings.h"
 #include "app/Prompter.h"
 
 namespace velmora {
@@ -16,7 +17,7 @@ class Workspace;
 using FileOpener = std::function<bool(const QString& path)>;
 
 // What every window and panel is handed instead of reaching for globals: the session it works on,
-// where it asks the player, and how written files are opened. main() builds the one context of
+// where it asks the player, the settings it reads and writes, and how written files are opened. main() builds the one context of
 // the run; tests build theirs with the scripted prompter and a file opener that records.
 struct AppContext {
   AppContext(Session& session, Prompter& prompter, FileOpener openFile = {})
@@ -24,6 +25,8 @@ struct AppContext {
 
   Session& session;
   Prompter& prompter() const { return prompter_; }
+  // The program's and the profiles' settings, typed.
+  AppSettings settings;
   FileOpener openFile;
   // The open profile's filter documents; nullptr while no profile is open.
   filter::Workspace* workspace() const;

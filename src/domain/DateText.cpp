@@ -26,4 +26,16 @@ QString dateTimeText(const QDateTime& moment) {
   return shortDateText(moment.date()) + QLatin1Char(' ') + timeText(moment.time());
 }
 
+QDate parseShortDate(const QString& text) {
+  const QString t = text.trimmed();
+  for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yy-M-d"}) {
+    QDate d = QDate::fromString(t, QString::fromLatin1(format));
+    if (d.isValid()) {
+      if (QString::fromLatin1(format).startsWith("yy-") && d.year() < 1930) d = d.addYears(100);
+      return d;
+    }
+  }
+  return {};
+}
+
 }  // namespace velmora

@@ -18,4 +18,8 @@ QString timeText(const QTime& time);
 // "2026-12-16 08:05:09"
 QString dateTimeText(const QDateTime& moment);
 
+// A date typed or stored year first ("2026-12-16", "2026/12/16", "2026.12.16", "26-12-16"; a
+// two-digit year before 30 is 20xx); an invalid date for anything else.
+QDate parseShortDate(const QString& text);
+
 }  // namespace velmora

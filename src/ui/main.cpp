@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   Session session;
   AppContext context{session, chosen, openLocalFile};
   int exitCode = 0;
-  auto* start = new Frmpre(session, chosen);
+  auto* start = new Frmpre(context);
   QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
     if (!enterMainWindow(context)) {
       exitCode = 1;

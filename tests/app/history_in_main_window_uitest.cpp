@@ -11,6 +11,7 @@
 #include "store/GbkText.h"
 #include "ui/widgets/OpenUrl.h"
 #include "store/Schemas.h"
+#include "app/AppSettings.h"
 #include "app/Session.h"
 #include "store/SettingsStore.h"
 #include "ui/history/GamePicker.h"
@@ -557,7 +558,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
   void downloadsThroughTheWindow() {
     seed({test::draw(2002001, 1, 2, 3, 4, 5)});
     test::LoopbackServer server;
-    setDownloadHost(server.host());
+    AppSettings().setDownloadHost(server.host());
     test::ScriptedPrompter prompts;
 
     // The text of a game is stored in the history folder and offered for the whole read.

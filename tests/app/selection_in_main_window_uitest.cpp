@@ -16,6 +16,8 @@
 #include "app/Session.h"
 #include "store/SettingsStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "ui/selection/ControlBinder.h"
+#include "ui/selection/SelectionPanel.h"
 #include "ui/selection/NumberButton.h"
 #include "ui/selection/ShareLabel.h"
 #include "ui/selection/RangeDialog.h"
@@ -149,6 +151,29 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(text("Label8"), QString());
     QCOMPARE(text("StatusBar1_Panel3"), QString());
     QVERIFY(!get<QAction>("Toolbar1_sta")->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // Every state the selection and the simulation decide is shown by a control of the main window:
+  // a state no control shows would change nothing the player sees.
+  void everyDecidedStateReachesAControl() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    bankerByPopup(9);
+    form_->selection().modeMenuOpened();
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    for (int i = 0; i < 5; ++i) form_->selection().tick();
+    QTest::mouseClick(get<QPushButton>("ComSpd"), Qt::LeftButton);
+    form_->selection().setStability(3);
+    const ControlBinder& binder = form_->selectionPanel().binder();
+    int decided = 0, unshown = 0;
+    form_->selection().ui().view.forEach([&](const ControlState& s) {
+      if (!(s.hasEnabled || s.hasVisible || s.hasChecked || s.hasText || s.hasToolTip)) return;
+      ++decided;
+      if (!binder.bound(s)) ++unshown;
+    });
+    QVERIFY(decided > 100);
+    QCOMPARE(unshown, 0);
     QVERIFY(prompts.allAnswered());
   }
 

@@ -6,6 +6,7 @@
 #include "LoopbackServer.h"
 #include "store/GbkText.h"
 #include "store/SettingsStore.h"
+#include "app/AppSettings.h"
 #include "app/history/HistoryCommands.h"
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
@@ -20,6 +21,11 @@ namespace t = velmora::history::texts;
 using velmora::test::readRaw;
 using velmora::test::rows;
 using velmora::test::writeRaw;
+
+namespace {
+// The settings the download commands read and write (those of the test's own configuration folder).
+AppSettings theSettings;
+}  // namespace
 
 // ---- manual entry ----
 
@@ -291,15 +297,15 @@ TEST(Downloads, WithoutServiceTheCommandsSaySo) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kNoService).expectMessage(t::kNoService);
-  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
-  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered());
 }
 
 TEST(Downloads, TextIsStoredAndOfferedForReading) {
   HistoryProfile p(22);
   test::LoopbackServer server;
-  setDownloadHost(server.host());
+  AppSettings().setDownloadHost(server.host());
   const QString game = QStringLiteral("楚天风采22选5");
   server.put("/download/lshm/TXT/" + game + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
   const QString local = QDir(historyTextFolder()).filePath(game + ".Txt");
@@ -309,7 +315,7 @@ TEST(Downloads, TextIsStoredAndOfferedForReading) {
       .expectMessage("成功下载")
       .expectMessage("确实要读入历史号码吗")
       .expectOpenFile(local);
-  EXPECT_TRUE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
+  EXPECT_TRUE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_FALSE(QFile::exists(QDir(historyTextFolder()).filePath(game + ".tmp")));
@@ -317,11 +323,11 @@ TEST(Downloads, TextIsStoredAndOfferedForReading) {
   // A failed transfer leaves the earlier text in place.
   server.put("/download/lshm/TXT/" + game + "历史开奖号码.Txt", "gone", 500);
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return 3; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; }));
   EXPECT_EQ(readRaw(local), "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
   // Closing the picker without a choice stops the command.
   prompts.expectMessage(t::kTextDownloadQuestion);
-  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return -1; }));
   EXPECT_TRUE(prompts.allAnswered());
 }
 
@@ -329,13 +335,13 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
   test::LoopbackServer server;
-  setDownloadHost(server.host());
+  AppSettings().setDownloadHost(server.host());
   const std::vector<Draw> draws = {draw(2005001, 1, 9, 17, 25, 26), draw(2005002, 26, 2, 3, 4, 5), draw(2005003, 7, 8, 9, 10, 11)};
   server.put("/download/lshm/" + kGame + ".mdb", "<html>busy</html>");  // not a database: the fallback is fetched
   server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), historyDatabaseBytes(draws));
   ScriptedPrompter prompts;
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2005001 至 2005003期");
-  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_EQ(server.requested().size(), 2);
   EXPECT_EQ(p.s.intBitnum(), 26);
@@ -356,7 +362,7 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
   const auto before = rows(p.s);
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：" + kGame).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.s.intBitnum(), 22);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "22");
@@ -364,7 +370,7 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   // Declining the range keeps the history.
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：").expectMessage("2006001", MsgAnswer::Cancel);
-  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
 }
@@ -429,7 +435,7 @@ class BusyWatch final : public Prompter {
 TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
   HistoryProfile p(26);
   test::LoopbackServer server;
-  setDownloadHost(server.host());
+  AppSettings().setDownloadHost(server.host());
   ScriptedPrompter prompts;
   BusyWatch watch(prompts);
   const QString good = writeRaw("good.txt", "2002001 01 05 12 20 22\r\n2002002 03 07 08 09 21\r\n");
@@ -450,15 +456,15 @@ TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
 
   server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n");
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kTextDownloaded, MsgAnswer::Cancel);
-  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return kGameIndex; }));
   server.put("/download/lshm/TXT/" + kGame + "历史开奖号码.Txt", "", 500);
   prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return kGameIndex; }));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(t::kDownloadFailed);
-  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return kGameIndex; }));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2005001, 1, 9, 17, 25, 26)}));
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(kGame).expectMessage("2005001 至 2005001期");
-  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), p.s, [] { return -1; }));
+  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return -1; }));
 
   prompts.expectMessage(t::kClearQuestion);
   EXPECT_TRUE(history::clearAll(test::scriptedSeam(), p.s));

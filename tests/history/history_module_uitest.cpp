@@ -12,6 +12,7 @@
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
+#include "app/AppSettings.h"
 #include "app/AppContext.h"
 #include "store/GbkText.h"
 #include "store/SettingsStore.h"
@@ -237,7 +238,7 @@ class HistoryModuleUiTest : public QObject {
     TestForm1 f(p->s);
     f.show();
     test::LoopbackServer server;
-    setDownloadHost(server.host());
+    AppSettings().setDownloadHost(server.host());
     // A database with one draw of a 26-number game.
     QTemporaryDir dir;
     {

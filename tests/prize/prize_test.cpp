@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <limits>
 
+#include "app/AppSettings.h"
 #include "app/ProfileTemplates.h"
 #include "PrizeFixture.h"
 #include "store/GbkText.h"
@@ -23,6 +24,8 @@ using test::ComboRow;
 namespace {
 
 const QString kProfile = QStringLiteral("楚天");
+// The prize rules as the program reads and stores them.
+AppSettings theSettings;
 
 std::string s(const QString& text) { return text.toStdString(); }
 
@@ -48,7 +51,7 @@ TEST(PrizeRules, AFreshProfileReadsTheOneSetOfDefaults) {
   const std::vector<Expected> special = {{4, 1, 5000, "1等"}, {4, 0, 500, "2等"}, {3, 1, 50, "3等"}, {3, 0, 5, "4等"},
                                          {2, 1, 2, "5等"},    {2, 0, 2, "6等"},   {1, 1, 2, "7等"},  {1, 0, 2, "8等"}};
   for (bool game : {false, true}) {
-    const PrizeRules rules = loadRules(kProfile, game);
+    const PrizeRules rules = theSettings.prizeRules(kProfile, game);
     const auto& want = game ? special : plain;
     ASSERT_EQ(rules.levelCount(), int(want.size()));
     for (int k = 1; k <= rules.levelCount(); ++k) {
@@ -65,22 +68,22 @@ TEST(PrizeRules, AFreshProfileReadsTheOneSetOfDefaults) {
 
 TEST(PrizeRules, StoredChoicesReadBackAndKeepTheLevelsSpecialFlag) {
   test::TestEnv env;
-  storeCount(kProfile, true, 3, 4);
-  storeCount(kProfile, true, 4, 4);
-  storeRank(kProfile, 2, kNoRank);
-  storeRank(kProfile, 1, QStringLiteral("特等"));
+  theSettings.setPrizeCount(kProfile, true, 3, 4);
+  theSettings.setPrizeCount(kProfile, true, 4, 4);
+  theSettings.setPrizeRank(kProfile, 2, kNoRank);
+  theSettings.setPrizeRank(kProfile, 1, QStringLiteral("特等"));
   const QString app = rulesApp(kProfile);
   EXPECT_EQ(s(SettingsStore::get(app, "prizep3", "0")), "4");
   EXPECT_EQ(s(SettingsStore::get(app, "Prizerank", "2", "missing")), "");
 
-  const PrizeRules special = loadRules(kProfile, true);
+  const PrizeRules special = theSettings.prizeRules(kProfile, true);
   EXPECT_EQ(special.level(3).matched, 4);
   EXPECT_EQ(special.level(3).special, 1);
   EXPECT_EQ(special.level(4).matched, 4);
   EXPECT_EQ(special.level(4).special, 0);
   EXPECT_EQ(s(special.level(2).rank), "");  // "无奖": empty, not the default name
   // The rank names are shared by both game kinds; the counts are not.
-  const PrizeRules plain = loadRules(kProfile, false);
+  const PrizeRules plain = theSettings.prizeRules(kProfile, false);
   EXPECT_EQ(s(plain.level(1).rank), "特等");
   EXPECT_EQ(s(plain.level(2).rank), "");
   EXPECT_EQ(plain.level(3).matched, 3);
@@ -89,7 +92,7 @@ TEST(PrizeRules, StoredChoicesReadBackAndKeepTheLevelsSpecialFlag) {
   SettingsStore::set(app, "prize1", "0", "five");
   SettingsStore::set(app, "prize2", "Money", "12.5");
   SettingsStore::set(app, "prize3", "Money", "-4");
-  const PrizeRules odd = loadRules(kProfile, false);
+  const PrizeRules odd = theSettings.prizeRules(kProfile, false);
   EXPECT_EQ(odd.level(1).matched, 5);
   EXPECT_EQ(odd.level(2).amount, 50);
   EXPECT_EQ(odd.level(3).amount, 5);
@@ -109,17 +112,17 @@ TEST(PrizeRules, AmountsAreAllCheckedBeforeAnyIsStored) {
   test::TestEnv env;
   const QString app = rulesApp(kProfile);
   int bad = -1;
-  const QString error = storeAmounts(kProfile, true, {"100", "200", "", "400", "0", "0", "0", "0"}, &bad);
+  const QString error = theSettings.setPrizeAmounts(kProfile, true, {"100", "200", "", "400", "0", "0", "0", "0"}, &bad);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(bad, 3);
   EXPECT_TRUE(SettingsStore::sections(app).isEmpty()) << "nothing may be stored when one box is wrong";
 
-  EXPECT_TRUE(storeAmounts(kProfile, true, {"0000050", "9999999", "0", "1", "2", "3", "4", "5"}, &bad).isEmpty());
+  EXPECT_TRUE(theSettings.setPrizeAmounts(kProfile, true, {"0000050", "9999999", "0", "1", "2", "3", "4", "5"}, &bad).isEmpty());
   EXPECT_EQ(bad, 0);
   EXPECT_EQ(s(SettingsStore::get(app, "prizep1", "Money")), "50");
   EXPECT_EQ(s(SettingsStore::get(app, "prizep2", "Money")), "9999999");
   EXPECT_EQ(s(SettingsStore::get(app, "prizep8", "Money")), "5");
-  EXPECT_EQ(loadRules(kProfile, true).level(6).amount, 3);
+  EXPECT_EQ(theSettings.prizeRules(kProfile, true).level(6).amount, 3);
   EXPECT_FALSE(SettingsStore::sections(app).contains("prize1"));
 }
 

@@ -15,7 +15,12 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include "app/AppContext.h"
+#include "app/AppSettings.h"
 #include "app/ProfileTemplates.h"
+#include "app/filter/Workspace.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/shell/ProfileStore.h"
 #include "PrizeFixture.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -24,6 +29,7 @@
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
 #include "engine/prize/PrizeReport.h"
+#include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -34,6 +40,8 @@ using namespace velmora::test;
 namespace {
 
 const QString kProfile = QStringLiteral("楚天");
+// The settings the windows read and write (those of the test's own configuration folder).
+AppSettings theSettings;
 
 template <class T>
 T* child(QWidget& w, const QString& name) {
@@ -81,7 +89,9 @@ struct CheckFixture {
     db = Database::open(profileDir(kProfile) + "/" + templates::kFilnum);
   }
   std::unique_ptr<GAganDj> open(Prompter& prompter, bool special, const QString& table = "zuhe") {
-    return GAganDj::open(PrizeCheckSetup{*db, prompter, kProfile, special, history, table});
+    PrizeCheckSetup setup{*db, prompter, kProfile, special, history, table};
+    setup.rules = theSettings.prizeRules(kProfile, special);
+    return GAganDj::open(setup);
   }
 };
 
@@ -117,7 +127,7 @@ class PrizeWindowsTest : public QObject {
     QFETCH(QStringList, amounts);
     TestEnv env;
     ScriptedPrompter prompter;
-    FrmPrize w(kProfile, special, prompter);
+    FrmPrize w(kProfile, special, prompter, theSettings);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -154,7 +164,7 @@ class PrizeWindowsTest : public QObject {
     TestEnv env;
     ScriptedPrompter prompter;
     {
-      FrmPrize w(kProfile, true, prompter);
+      FrmPrize w(kProfile, true, prompter, theSettings);
       w.show();
       child<QTabWidget>(w, "tbsOptions")->setCurrentIndex(2);
       QTest::mouseClick(child<QRadioButton>(w, "Option4_2"), Qt::LeftButton);
@@ -174,20 +184,20 @@ class PrizeWindowsTest : public QObject {
       w.close();
       QCOMPARE(setting("prizep1", "Money"), QStringLiteral("<none>"));
     }
-    FrmPrize again(kProfile, true, prompter);
+    FrmPrize again(kProfile, true, prompter, theSettings);
     QCOMPARE(child<QComboBox>(again, "Combo1_1")->currentText(), QString());
     QCOMPARE(child<QComboBox>(again, "Combo1_0")->currentText(), QStringLiteral("特等"));
     QVERIFY(child<QRadioButton>(again, "Option4_2")->isChecked());
     QVERIFY(child<QCheckBox>(again, "Check1_2")->isChecked());  // still a special-number level
     // The other game kind shares the rank names.
-    FrmPrize plain(kProfile, false, prompter);
+    FrmPrize plain(kProfile, false, prompter, theSettings);
     QCOMPARE(child<QComboBox>(plain, "Combo1_0")->currentText(), QStringLiteral("特等"));
   }
 
   void amountsAreCheckedTogetherAndStoredTogether() {
     TestEnv env;
     ScriptedPrompter prompter;
-    FrmPrize w(kProfile, true, prompter);
+    FrmPrize w(kProfile, true, prompter, theSettings);
     w.show();
     auto* level6 = child<QLineEdit>(w, "MaskEdBox1_5");
     level6->clear();
@@ -222,7 +232,7 @@ class PrizeWindowsTest : public QObject {
     TestEnv env;
     ScriptedPrompter prompter;
     for (bool special : {false, true}) {
-      FrmPrize rules(kProfile, special, prompter);
+      FrmPrize rules(kProfile, special, prompter, theSettings);
       QStringList unnamed = test::accessibilityFaults(&rules);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     }
@@ -438,6 +448,62 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(prompter.allAnswered());
     QVERIFY(!f.db->hasColumn("zuhe", "jiben"));
     w->reject();  // told once only
+  }
+
+  // Damage found while the prize columns are written is offered the rebuild every other command
+  // offers, the damaged copy kept. The rows the table's filter document holds then go into the new
+  // file with their prize columns; without a document the player is told the table stayed behind.
+  void damageFoundByTheColumnWriteIsOfferedTheRebuild_data() {
+    QTest::addColumn<bool>("document");
+    QTest::addRow("the table's document is open") << true;
+    QTest::addRow("no document") << false;
+  }
+  void damageFoundByTheColumnWriteIsOfferedTheRebuild() {
+    QFETCH(bool, document);
+    TestEnv env;
+    templates::ensureTemplates();
+    QVERIFY(prepareProfileFolder(kProfile));
+    Session s;
+    s.setUser(kProfile);
+    s.setPoolSize(30);
+    QVERIFY(openProfileDatabases(scriptedSeam(), s));
+    s.setFig(historyWithNewest(2004057, {3, 7, 12, 21, 30}));
+    Database& db = *s.dbFilnum();
+    const QString path = db.path();
+    writeComboTable(db, "zuhe", kRows);
+    if (document) QVERIFY(s.workspace()->open("zuhe"));
+    // A page the check does not read but its write does (a table every update of zuhe adds to) is damaged.
+    db.exec("CREATE TABLE changes (idx INTEGER)");
+    db.exec("INSERT INTO changes VALUES (0)");
+    db.exec("CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
+    QVERIFY(damagePageOf(path, "changes"));
+
+    AppContext ctx(s, scriptedSeam());
+    ScriptedPrompter prompter;
+    prompter.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+    if (!document) prompter.expectMessage(QStringLiteral("新建的数据库中没有这张组合表"));
+    auto w = GAganDj::open(ctx, "zuhe");
+    QVERIFY(w);
+    QCOMPARE(child<QLabel>(*w, "Label1")->text(), QStringLiteral("5055元"));  // the check itself stands
+    w->waitForStoredColumns();
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QVERIFY2(prompter.failures().isEmpty(), qPrintable(prompter.failures().join('\n')));
+    QVERIFY(prompter.shown()[0].contains(path));
+    const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(prompter.shown()[1].contains(kept[0]));
+
+    // The profile goes on with the new file.
+    QCOMPARE(db.tableExists("zuhe"), document);
+    if (document) {
+      SQLite::Statement q = db.prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
+      QVERIFY(q.executeStep());
+      QCOMPARE(q.getColumn(0).getInt(), 4);
+      QCOMPARE(QString::fromStdString(q.getColumn(1).getString()), QStringLiteral("2等"));
+      QCOMPARE(q.getColumn(2).getInt(), 50);
+    }
+    w->reject();
+    QCOMPARE(prompter.shown().size(), document ? 2 : 3);  // told once only
   }
 
   void anEmptyTableShowsZeroMoneyInRed() {

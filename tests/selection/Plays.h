@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/ScriptedPrompter.h"
+#include "app/AppSettings.h"
 #include "app/Session.h"
 #include "app/selection/SelectionController.h"
 
@@ -13,12 +14,13 @@ namespace velmora::test {
 // a newly opened window, nothing carried over from the one before.
 struct Plays {
   Session session;
+  AppSettings settings;
   std::vector<std::unique_ptr<SelectionController>> opened;
 
   SelectionController& open(int poolSize, const QString& user) {
     session.setPoolSize(poolSize);
     session.setUser(user);
-    opened.push_back(std::make_unique<SelectionController>(session, test::scriptedSeam()));
+    opened.push_back(std::make_unique<SelectionController>(session, test::scriptedSeam(), settings));
     opened.back()->initForWindow();
     return *opened.back();
   }

@@ -74,26 +74,26 @@ TEST(SelectionState, ClicksKeepListOrderAndPositions) {
   test::Plays plays;
   auto& c = freshController(plays, 30);
   clickAll(c, {7, 3, 12, 5});
-  EXPECT_EQ(c.ui().text("Label100"), " 7 3 12 5");
-  EXPECT_EQ(c.ui().text("Label5"), "4");
-  EXPECT_TRUE(c.ui().checked("Command1_12"));
-  EXPECT_TRUE(c.ui().enabled("Command42"));
+  EXPECT_EQ(c.ui().view.numbers.text, " 7 3 12 5");
+  EXPECT_EQ(c.ui().view.numberCount.text, "4");
+  EXPECT_TRUE(c.ui().view.number[12].checked);
+  EXPECT_TRUE(c.ui().view.invert.enabled);
   c.numberLeftClick(3);
-  EXPECT_EQ(c.ui().text("Label100"), " 7 12 5");
+  EXPECT_EQ(c.ui().view.numbers.text, " 7 12 5");
   EXPECT_EQ(c.sel().intSelPos[12], 2);
-  EXPECT_FALSE(c.ui().checked("Command1_3"));
+  EXPECT_FALSE(c.ui().view.number[3].checked);
   expectInvariants(c);
 
   // Five numbers: start off and no ticket text; the sixth enables start and writes the text.
   c.numberLeftClick(9);
   c.numberLeftClick(1);
-  EXPECT_FALSE(c.ui().enabled("ComSta"));
-  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "");
+  EXPECT_FALSE(c.ui().view.startButton.enabled);
+  EXPECT_EQ(c.ui().view.tickets.text, "");
   c.numberLeftClick(2);
-  EXPECT_TRUE(c.ui().enabled("ComSta"));
-  EXPECT_TRUE(c.ui().enabled("meuSta"));
-  EXPECT_TRUE(c.ui().enabled("Toolbar1_1"));
-  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "6号，共计复选：6注,合计：12元");
+  EXPECT_TRUE(c.ui().view.startButton.enabled);
+  EXPECT_TRUE(c.ui().view.startItem.enabled);
+  EXPECT_TRUE(c.ui().view.startTool.enabled);
+  EXPECT_EQ(c.ui().view.tickets.text, "6号，共计复选：6注,合计：12元");
 }
 
 TEST(SelectionState, NumbersAboveNCannotBeClickedByHand) {
@@ -102,8 +102,8 @@ TEST(SelectionState, NumbersAboveNCannotBeClickedByHand) {
   auto& c = freshController(plays, 22);
   c.numberLeftClick(23);
   EXPECT_EQ(c.sel().intSelCount, 0);
-  EXPECT_FALSE(c.ui().enabled("Command1_23"));
-  EXPECT_TRUE(c.ui().enabled("Command1_22"));
+  EXPECT_FALSE(c.ui().view.number[23].enabled);
+  EXPECT_TRUE(c.ui().view.number[22].enabled);
 }
 
 TEST(SelectionState, BankerToggleAndLeftClickOnBanker) {
@@ -112,22 +112,22 @@ TEST(SelectionState, BankerToggleAndLeftClickOnBanker) {
   auto& c = freshController(plays, 30);
   clickAll(c, {4, 8, 15});
   makeBanker(c, 8);  // chosen -> banker
-  EXPECT_EQ(c.ui().text("Label100"), " 4 15");
-  EXPECT_EQ(c.ui().text("Label8"), " 8");
-  EXPECT_FALSE(c.ui().checked("Command1_8"));
+  EXPECT_EQ(c.ui().view.numbers.text, " 4 15");
+  EXPECT_EQ(c.ui().view.bankers.text, " 8");
+  EXPECT_FALSE(c.ui().view.number[8].checked);
   makeBanker(c, 20);
   makeBanker(c, 21);
-  EXPECT_EQ(c.ui().text("Label8"), " 8 20 21");
-  EXPECT_EQ(c.ui().text("Label19"), "3");
+  EXPECT_EQ(c.ui().view.bankers.text, " 8 20 21");
+  EXPECT_EQ(c.ui().view.bankerCount.text, "3");
   EXPECT_TRUE(c.sel().blnDanMode);
   // A left click on a banker makes it the last chosen number; the other bankers keep their order.
   c.numberLeftClick(20);
-  EXPECT_EQ(c.ui().text("Label8"), " 8 21");
-  EXPECT_EQ(c.ui().text("Label100"), " 4 15 20");
-  EXPECT_TRUE(c.ui().checked("Command1_20"));
+  EXPECT_EQ(c.ui().view.bankers.text, " 8 21");
+  EXPECT_EQ(c.ui().view.numbers.text, " 4 15 20");
+  EXPECT_TRUE(c.ui().view.number[20].checked);
   // The toggle on a banker removes it and leaves it unchosen.
   makeBanker(c, 21);
-  EXPECT_EQ(c.ui().text("Label8"), " 8");
+  EXPECT_EQ(c.ui().view.bankers.text, " 8");
   EXPECT_FALSE(c.sel().blnIsSel[21]);
   expectInvariants(c);
 }
@@ -138,11 +138,11 @@ TEST(SelectionState, StartRuleWithBankers) {
   auto& c = freshController(plays, 30);
   clickAll(c, {1, 2, 3});
   for (int b : {10, 11, 12, 13, 14}) makeBanker(c, b);
-  EXPECT_FALSE(c.ui().enabled("ComSta"));  // five bankers
-  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "5胆3拖，共计胆拖：1注,合计：2元");
+  EXPECT_FALSE(c.ui().view.startButton.enabled);  // five bankers
+  EXPECT_EQ(c.ui().view.tickets.text, "5胆3拖，共计胆拖：1注,合计：2元");
   EXPECT_GE(c.capacity(), 0);
   makeBanker(c, 14);
-  EXPECT_TRUE(c.ui().enabled("ComSta"));
+  EXPECT_TRUE(c.ui().view.startButton.enabled);
   // Clearing the bankers (select all) leaves no banker; the mode menu sets 5 balls again.
   for (int b : {10, 11, 12, 13}) makeBanker(c, b);
   EXPECT_EQ(c.sel().intDanCount, 0);
@@ -157,32 +157,32 @@ TEST(SelectionState, SelectAllInvertClear) {
   c.selectAll();
   EXPECT_EQ(c.sel().intSelCount, 22);
   EXPECT_EQ(c.sel().intDanCount, 0);
-  EXPECT_EQ(c.ui().text("Label8"), "");
-  EXPECT_EQ(c.ui().text("Label19"), "0");
-  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "22号，共计复选：26334注,合计：52668元");
+  EXPECT_EQ(c.ui().view.bankers.text, "");
+  EXPECT_EQ(c.ui().view.bankerCount.text, "0");
+  EXPECT_EQ(c.ui().view.tickets.text, "22号，共计复选：26334注,合计：52668元");
   expectInvariants(c);
 
   auto& d = freshController(plays, 10);
   clickAll(d, {2, 5});
   makeBanker(d, 7);
   d.invert();
-  EXPECT_EQ(d.ui().text("Label100"), " 1 3 4 6 8 9 10");
-  EXPECT_EQ(d.ui().text("Label8"), " 7");
-  for (int n : {2, 5, 7}) EXPECT_FALSE(d.ui().checked(QStringLiteral("Command1_%1").arg(n))) << n;
+  EXPECT_EQ(d.ui().view.numbers.text, " 1 3 4 6 8 9 10");
+  EXPECT_EQ(d.ui().view.bankers.text, " 7");
+  for (int n : {2, 5, 7}) EXPECT_FALSE(d.ui().view.number[size_t(n)].checked) << n;
   d.numberLeftClick(7);
-  EXPECT_EQ(d.ui().text("Label100"), " 1 3 4 6 8 9 10 7");
+  EXPECT_EQ(d.ui().view.numbers.text, " 1 3 4 6 8 9 10 7");
   expectInvariants(d);
 
   d.comSta();
   d.clearSelection();
   EXPECT_FALSE(d.timerOn());
   EXPECT_EQ(d.sel().intSelCount, 0);
-  EXPECT_EQ(d.ui().text("StatusBar1_Panel3"), "");
-  EXPECT_FALSE(d.ui().enabled("ComSta"));
-  EXPECT_FALSE(d.ui().enabled("ComRst"));
-  EXPECT_TRUE(d.ui().checked("meuDanxuan_5"));
-  EXPECT_TRUE(d.ui().visible("Label1_4"));
-  EXPECT_FALSE(d.ui().visible("Label1_5"));
+  EXPECT_EQ(d.ui().view.tickets.text, "");
+  EXPECT_FALSE(d.ui().view.startButton.enabled);
+  EXPECT_FALSE(d.ui().view.resetButton.enabled);
+  EXPECT_TRUE(d.ui().view.ballCount[5].checked);
+  EXPECT_TRUE(d.ui().view.ball[4].visible);
+  EXPECT_FALSE(d.ui().view.ball[5].visible);
   EXPECT_EQ(d.capacity(), 5);
 }
 
@@ -194,10 +194,10 @@ TEST(SelectionState, InvertAfterNLoweredDropsNumbersAboveN) {
   makeBanker(c, 27);
   plays.session.setPoolSize(10);
   c.poolSizeChanged();
-  EXPECT_EQ(c.ui().text("Label100"), " 2");
+  EXPECT_EQ(c.ui().view.numbers.text, " 2");
   EXPECT_EQ(c.sel().intDanCount, 0);
   c.invert();
-  EXPECT_EQ(c.ui().text("Label100"), " 1 3 4 5 6 7 8 9 10");
+  EXPECT_EQ(c.ui().view.numbers.text, " 1 3 4 5 6 7 8 9 10");
   EXPECT_EQ(c.sel().intSelCount, 9);
   expectInvariants(c);
 }
@@ -208,8 +208,8 @@ TEST(SelectionState, SortedSelectionThenClickRemovesExactlyThatNumber) {
   auto& c = freshController(plays, 30);
   clickAll(c, {7, 3, 12});
   c.ballMenuOpened();
-  EXPECT_EQ(c.ui().text("Label100"), " 3 7 12");
+  EXPECT_EQ(c.ui().view.numbers.text, " 3 7 12");
   c.numberLeftClick(7);
-  EXPECT_EQ(c.ui().text("Label100"), " 3 12");
+  EXPECT_EQ(c.ui().view.numbers.text, " 3 12");
   expectInvariants(c);
 }

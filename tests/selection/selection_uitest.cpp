@@ -53,27 +53,29 @@ class TestForm1 : public QMainWindow {
     layout->addWidget(selection);
     layout->addWidget(simulation);
     ControlBinder& binder = selection->binder();
+    const SelectionView& view = selection->controller().ui().view;
     auto* panel3 = new QLabel(this);
     panel3->setObjectName("StatusBar1_Panel3");
     statusBar()->addWidget(panel3);
-    binder.add("StatusBar1_Panel3", panel3);
+    binder.add(view.tickets, panel3);
 
     // The toolbar dispatches as the main window's does: to the buttons and to the listing.
     auto* tools = addToolBar("Toolbar1");
     const std::pair<const char*, QPushButton*> buttons[] = {
         {"sta", simulation->startButton()}, {"sup", simulation->pauseButton()}, {"rst", simulation->resetButton()}};
-    int position = 1;
+    const ControlState* states[] = {&view.startTool, &view.pauseTool, &view.resetTool};
+    int position = 0;
     for (const auto& [key, button] : buttons) {
       QAction* a = tools->addAction(key);
       a->setObjectName(QStringLiteral("Toolbar1_") + key);
-      binder.add(QStringLiteral("Toolbar1_%1").arg(position++), a);
+      binder.add(*states[position++], a);
       connect(a, &QAction::triggered, this, [b = button] {
         if (b->isEnabled()) b->click();
       });
     }
     QAction* fx = tools->addAction("fx");
     fx->setObjectName("Toolbar1_fx");
-    binder.addListing("Toolbar1_6", fx);
+    binder.addListing(view.listResultTool, fx);
     connect(fx, &QAction::triggered, this, [this] {
       if (simulation->listingAction()->isEnabled()) simulation->listingAction()->trigger();
     });
@@ -199,7 +201,7 @@ class SelectionUiTest : public QObject {
     QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
     QVERIFY(w.get<QAction>("meuSta")->isEnabled());
     // The listing of the result stays off until the listing windows exist.
-    QVERIFY(ctl.ui().enabled("meuAgarr"));
+    QVERIFY(ctl.ui().view.listResultItem.enabled);
     QVERIFY(!w.get<QAction>("meuAgarr")->isEnabled());
     QVERIFY(!w.get<QAction>("Toolbar1_fx")->isEnabled());
     // Stability item: checked alone, stored.

@@ -27,11 +27,19 @@ struct Matrix {
 
 void expectMatrix(const SelectionController& c, Matrix m, const char* where) {
   SCOPED_TRACE(where);
-  auto& ui = const_cast<SelectionController&>(c).ui();
-  for (const char* n : {"ComSta", "meuSta", "Toolbar1_1"}) EXPECT_EQ(ui.enabled(n), m.start) << n;
-  for (const char* n : {"ComSpd", "meuSup", "Toolbar1_2"}) EXPECT_EQ(ui.enabled(n), m.pause) << n;
-  for (const char* n : {"ComRst", "meuRst", "Toolbar1_3"}) EXPECT_EQ(ui.enabled(n), m.reset) << n;
-  for (const char* n : {"meuAgarr", "Toolbar1_6"}) EXPECT_EQ(ui.enabled(n), m.listing) << n;
+  const SelectionView& v = const_cast<SelectionController&>(c).ui().view;
+  const std::pair<const char*, const ControlState*> start[] = {
+      {"ComSta", &v.startButton}, {"meuSta", &v.startItem}, {"Toolbar1_1", &v.startTool}};
+  const std::pair<const char*, const ControlState*> pause[] = {
+      {"ComSpd", &v.pauseButton}, {"meuSup", &v.pauseItem}, {"Toolbar1_2", &v.pauseTool}};
+  const std::pair<const char*, const ControlState*> reset[] = {
+      {"ComRst", &v.resetButton}, {"meuRst", &v.resetItem}, {"Toolbar1_3", &v.resetTool}};
+  const std::pair<const char*, const ControlState*> listing[] = {{"meuAgarr", &v.listResultItem},
+                                                                 {"Toolbar1_6", &v.listResultTool}};
+  for (const auto& [n, s] : start) EXPECT_EQ(s->enabled, m.start) << n;
+  for (const auto& [n, s] : pause) EXPECT_EQ(s->enabled, m.pause) << n;
+  for (const auto& [n, s] : reset) EXPECT_EQ(s->enabled, m.reset) << n;
+  for (const auto& [n, s] : listing) EXPECT_EQ(s->enabled, m.listing) << n;
 }
 
 // Ticks until the timer stops (or the limit); returns the ticks made.
@@ -59,9 +67,9 @@ TEST(Simulation, ControlsFollowTheStateTable) {
   c.comSpd();
   EXPECT_FALSE(c.timerOn());
   expectMatrix(c, {true, false, true, true}, "paused");
-  EXPECT_EQ(c.ui().text("ComSta"), "继续(&G)");
-  EXPECT_EQ(c.ui().text("meuSta"), "继续(&G)");
-  EXPECT_EQ(c.ui().toolTip("Toolbar1_1"), "继续摇奖分析");
+  EXPECT_EQ(c.ui().view.startButton.text, "继续(&G)");
+  EXPECT_EQ(c.ui().view.startItem.text, "继续(&G)");
+  EXPECT_EQ(c.ui().view.startTool.toolTip, "继续摇奖分析");
   c.tick();  // the timer is off: nothing happens
   EXPECT_EQ(c.sim().lngDraws, 20);
   c.comSta();  // continue keeps the statistics
@@ -71,7 +79,7 @@ TEST(Simulation, ControlsFollowTheStateTable) {
   c.comRst();  // reset while paused: runs again from zero, start stays "continue" but off
   EXPECT_TRUE(c.timerOn());
   EXPECT_EQ(c.sim().lngDraws, 0);
-  EXPECT_EQ(c.ui().text("ComSta"), "继续(&G)");
+  EXPECT_EQ(c.ui().view.startButton.text, "继续(&G)");
   expectMatrix(c, {false, true, true, false}, "running after reset");
   c.comSpd();
   c.meuRst();
@@ -102,7 +110,7 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
   c.setStability(1);  // "50(&N)"
   EXPECT_EQ(SettingsStore::get(plays.session.profileApp(), "Initial", "Wd"), "50");
-  EXPECT_TRUE(c.ui().checked("meuSpd1"));
+  EXPECT_TRUE(c.ui().view.stability[1].checked);
   int listed = 0;
   ListingRequest request;
   QObject taker;
@@ -131,9 +139,9 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(c.sel().blnIsSel[pred[i]]) << pred[i];
     if (i) EXPECT_LT(pred[i - 1], pred[i]);
-    EXPECT_EQ(c.ui().text(QStringLiteral("Label2_%1").arg(i)), QString::number(pred[i]));
+    EXPECT_EQ(c.ui().view.ballDraws[size_t(i)].text, QString::number(pred[i]));
   }
-  EXPECT_EQ(c.ui().text("Label11"), QString::number(c.sim().lngDraws));
+  EXPECT_EQ(c.ui().view.draws.text, QString::number(c.sim().lngDraws));
   // Continuing an ended run stops again only after the prediction changed and settled anew.
   p.expectMessage(kQuestion, MsgAnswer::Cancel);
   c.comSta();
@@ -201,7 +209,7 @@ TEST(Simulation, NothingChosenStopsWithAMessage) {
   p.expectMessage(QStringLiteral("没有选择任何号码"));
   c.tick();
   EXPECT_FALSE(c.timerOn());
-  EXPECT_FALSE(c.ui().enabled("ComSpd"));
+  EXPECT_FALSE(c.ui().view.pauseButton.enabled);
   EXPECT_TRUE(p.allAnswered());
 }
 
@@ -278,21 +286,21 @@ TEST(Simulation, BallCountAndBankerModes) {
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   c.modeMenuOpened();
-  for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().enabled(QStringLiteral("meuDanxuan_%1").arg(k)), k <= 8) << k;
-  EXPECT_TRUE(c.ui().enabled("meuAgn"));
-  EXPECT_TRUE(c.ui().enabled("mnuLst"));
-  EXPECT_TRUE(c.ui().enabled("mnu8Lst"));
-  EXPECT_FALSE(c.ui().enabled("mnuDantuo"));
-  EXPECT_FALSE(c.ui().enabled("mnuDtlst"));
+  for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().view.ballCount[size_t(k)].enabled, k <= 8) << k;
+  EXPECT_TRUE(c.ui().view.ballMenu.enabled);
+  EXPECT_TRUE(c.ui().view.list.enabled);
+  EXPECT_TRUE(c.ui().view.list6.enabled);
+  EXPECT_FALSE(c.ui().view.dragMenu.enabled);
+  EXPECT_FALSE(c.ui().view.listDrag.enabled);
   c.ballMenuOpened();
   c.chooseBallCount(5);
-  EXPECT_EQ(c.ui().text("StatusBar1_Panel3"), "5号，共计复选：1注,合计：2元");
-  EXPECT_TRUE(c.ui().checked("meuDanxuan_5"));
+  EXPECT_EQ(c.ui().view.tickets.text, "5号，共计复选：1注,合计：2元");
+  EXPECT_TRUE(c.ui().view.ballCount[5].checked);
   expectMatrix(c, {true, false, true, false}, "ball count chosen");
   c.chooseBallCount(7);
   EXPECT_EQ(c.capacity(), 7);
-  EXPECT_TRUE(c.ui().visible("Label2_6"));
-  EXPECT_FALSE(c.ui().visible("Label2_7"));
+  EXPECT_TRUE(c.ui().view.ballDraws[6].visible);
+  EXPECT_FALSE(c.ui().view.ballDraws[7].visible);
 
   // One banker and six chosen: four drag balls, items 4..6 only, simulation stopped.
   auto& d = started(plays, {1, 2, 3, 4, 5, 6});
@@ -302,12 +310,12 @@ TEST(Simulation, BallCountAndBankerModes) {
   d.numberRightClickDone();
   d.modeMenuOpened();
   EXPECT_EQ(d.capacity(), 4);
-  EXPECT_TRUE(d.ui().checked("mnuDtuo_4"));
-  for (int k = 1; k <= 14; ++k) EXPECT_EQ(d.ui().enabled(QStringLiteral("mnuDtuo_%1").arg(k)), k >= 4 && k <= 6) << k;
+  EXPECT_TRUE(d.ui().view.dragCount[4].checked);
+  for (int k = 1; k <= 14; ++k) EXPECT_EQ(d.ui().view.dragCount[size_t(k)].enabled, k >= 4 && k <= 6) << k;
   EXPECT_FALSE(d.timerOn());
-  EXPECT_EQ(d.ui().text("StatusBar1_Panel3"), "1胆6拖，共计胆拖：15注,合计：30元");
-  EXPECT_TRUE(d.ui().visible("Label1_3"));
-  EXPECT_FALSE(d.ui().visible("Label1_4"));
+  EXPECT_EQ(d.ui().view.tickets.text, "1胆6拖，共计胆拖：15注,合计：30元");
+  EXPECT_TRUE(d.ui().view.ball[3].visible);
+  EXPECT_FALSE(d.ui().view.ball[4].visible);
   // Banker mode keeps the one default stop count.
   EXPECT_EQ(d.sim().lngStopCount, 30000);
 }
@@ -323,13 +331,13 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   };
   for (int b : {20, 21, 22, 23}) toggle(b);
   EXPECT_EQ(c.capacity(), 1);
-  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
-  EXPECT_TRUE(c.ui().visible("Label2_0"));
-  EXPECT_FALSE(c.ui().visible("Label2_1"));
+  EXPECT_TRUE(c.ui().view.dragCount[1].checked);
+  EXPECT_TRUE(c.ui().view.ballDraws[0].visible);
+  EXPECT_FALSE(c.ui().view.ballDraws[1].visible);
   toggle(24);  // five bankers: no drag ball, start off, the earlier mark stays
   EXPECT_EQ(c.capacity(), 0);
-  EXPECT_TRUE(c.ui().checked("mnuDtuo_1"));
-  EXPECT_FALSE(c.ui().enabled("ComSta"));
+  EXPECT_TRUE(c.ui().view.dragCount[1].checked);
+  EXPECT_FALSE(c.ui().view.startButton.enabled);
   // Removing them one by one leaves the count for one banker until a ball count is chosen.
   for (int b : {24, 23, 22, 21, 20}) toggle(b);
   EXPECT_EQ(c.sel().intDanCount, 0);
@@ -341,7 +349,7 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   c.selectAll();
   c.modeMenuOpened();
   EXPECT_EQ(c.capacity(), 5);
-  EXPECT_TRUE(c.ui().visible("Label1_4"));
+  EXPECT_TRUE(c.ui().view.ball[4].visible);
 }
 
 // The listings of the selection hand over the chosen numbers sorted, all of them, with the bankers;
@@ -376,7 +384,7 @@ TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
     EXPECT_EQ(got[0].listingSize, 7);
     EXPECT_TRUE(got[0].multiTicketRows.empty());
     EXPECT_EQ(c.capacity(), 7);
-    EXPECT_EQ(c.ui().text("Label100"), " 1 4 6 9 12 17 30");
+    EXPECT_EQ(c.ui().view.numbers.text, " 1 4 6 9 12 17 30");
     EXPECT_EQ(c.blnFromDraw, k.fromDrawAfter);
     c.clearListingHandler(&taker);
     EXPECT_FALSE(c.listingAvailable());

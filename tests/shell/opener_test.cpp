@@ -15,6 +15,7 @@
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
+#include "app/AppSettings.h"
 #include "app/Session.h"
 #include "store/SettingsStore.h"
 #include "app/history/HistoryStore.h"
@@ -480,7 +481,7 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   SettingsStore::set(QStringLiteral("VantroW"), "Initial", "Bitnum", "5");
   Session s;
   s.setUser("W");
-  s.setPoolSize(storedPoolSize("W"));
+  s.setPoolSize(AppSettings().poolSize("W"));
   ASSERT_EQ(s.intBitnum(), 10);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("有大于 10 的号码"));

@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "store/GbkText.h"
+#include "app/AppSettings.h"
+#include "app/shell/Links.h"
 #include "app/Session.h"
 #include "app/selection/Stability.h"
 #include "store/SettingsStore.h"
@@ -67,22 +69,23 @@ TEST(Fortune, ClassBoundariesBelongToTheHigherClass) {
 
 TEST(GameSettings, PoolSizeAndSpecialNumberRoundTrip) {
   test::TestEnv env;
+  AppSettings settings;
   Session s;
   s.setUser(QStringLiteral("测试A"));
-  game::setPoolSize(s, 20);
+  game::setPoolSize(settings, s, 20);
   EXPECT_EQ(s.intBitnum(), 20);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "Initial", "Bitnum"), "20");
   EXPECT_DOUBLE_EQ(s.dblPosMean()[1], 2.0);
   EXPECT_DOUBLE_EQ(s.dblPosMean()[5], 18.0);
 
-  game::setPoolSize(s, 28);
+  game::setPoolSize(settings, s, 28);
   const double plain[] = {2.8, 8.4, 14, 19.6, 25.2};
   const double special[] = {3.5, 10.5, 17.5, 24.5, 14};
-  game::toggleSpecialNumber(s);
+  game::toggleSpecialNumber(settings, s);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "EspeSL", "Exist"), "True");
-  EXPECT_TRUE(game::readSpecialNumber(s));
+  EXPECT_TRUE(settings.specialNumber(s.strUser()));
   for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean()[k], special[k - 1], 1e-12);
-  game::toggleSpecialNumber(s);
+  game::toggleSpecialNumber(settings, s);
   EXPECT_EQ(SettingsStore::get(s.profileApp(), "EspeSL", "Exist"), "False");
   for (int k = 1; k <= 5; ++k) EXPECT_NEAR(s.dblPosMean()[k], plain[k - 1], 1e-12);
 
@@ -101,17 +104,18 @@ TEST(GameSettings, PrintSettingAnswers) {
 
 TEST(GameSettings, StoredValuesFallBackWhenUnusable) {
   test::TestEnv env;
+  const AppSettings settings;
   Session s;
   s.setUser("p");
-  EXPECT_EQ(game::readDayin(s), 5);
-  EXPECT_EQ(stability::read(s), 30000);
-  EXPECT_FALSE(game::readSpecialNumber(s));
+  EXPECT_EQ(settings.printPerPage(s.strUser()), 5);
+  EXPECT_EQ(stability::read(settings, s.strUser()), 30000);
+  EXPECT_FALSE(settings.specialNumber(s.strUser()));
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "fast");
   SettingsStore::set(s.profileApp(), "setup", "dayin", "0");
-  EXPECT_EQ(stability::read(s), 30000);
-  EXPECT_EQ(game::readDayin(s), 5);
+  EXPECT_EQ(stability::read(settings, s.strUser()), 30000);
+  EXPECT_EQ(settings.printPerPage(s.strUser()), 5);
   SettingsStore::set(s.profileApp(), "Initial", "Wd", "8000");
-  EXPECT_EQ(stability::read(s), 8000);
+  EXPECT_EQ(stability::read(settings, s.strUser()), 8000);
   EXPECT_EQ(stability::stopCountFor(8000), 8000);
   EXPECT_EQ(stability::stopCountFor(30000), 30000);
   EXPECT_EQ(stability::stopCountFor(50), 50);
@@ -150,4 +154,75 @@ TEST(Tips, MissingFileCountsZero) {
   EXPECT_EQ(tips.counter(), "0-1");
   tips.previous();
   EXPECT_EQ(tips.counter(), "0-0");
+}
+
+// Every typed setting is stored under the application, section and key, and in the text, that
+// settings files written before hold; texts such files hold read back as the typed values.
+TEST(AppSettings, TypedValuesKeepTheirStoredKeysAndTexts) {
+  test::TestEnv env;
+  AppSettings settings;
+  const QString p = QStringLiteral("甲");
+  const QString app = QStringLiteral("Vantro甲");
+  settings.setPoolSize(p, 22);
+  settings.setSpecialNumber(p, true);
+  settings.setPrintPerPage(p, 7);
+  settings.setStability(p, 8000);
+  settings.setDownloadGame(p, {QStringLiteral("楚天风采22选5"), 3});
+  settings.setPrizeCount(p, true, 3, 4);
+  settings.setPrizeRank(p, 2, prize::kNoRank);
+  EXPECT_TRUE(settings.setPrizeAmounts(p, false, {"100", "20", "3", "0"}).isEmpty());
+  settings.setDownloadHost(QStringLiteral("http://host.example"));
+  settings.setFortune({2, QDate(1980, 2, 3)});
+  settings.recordUserName(QStringLiteral("Username2"), QStringLiteral("乙"), QStringLiteral("pw"));
+  struct Stored {
+    QString app, section, key, text;
+  };
+  for (const Stored& s : std::vector<Stored>{{app, "Initial", "Bitnum", "22"},
+                                             {app, "EspeSL", "Exist", "True"},
+                                             {app, "setup", "dayin", "7"},
+                                             {app, "Initial", "Wd", "8000"},
+                                             {app, "Initial", "SelectHst", QStringLiteral("楚天风采22选5")},
+                                             {app, "Initial", "Selectint", "3"},
+                                             {app, "prizep3", "0", "4"},
+                                             {app, "Prizerank", "2", ""},
+                                             {app, "prize1", "Money", "100"},
+                                             {app, "prize4", "Money", "0"},
+                                             {"TRNZ", "Service", "HistoryHost", "http://host.example"},
+                                             {"KVOR", "date", "Birth", "1980-02-03"},
+                                             {"KVOR", "Select", "Option", "2"},
+                                             {"VOSKAR", "Username2", "Name", QStringLiteral("乙")},
+                                             {"VOSKAR", "Username2", "Password", "pw"}})
+    EXPECT_EQ(SettingsStore::get(s.app, s.section, s.key, "<none>"), s.text) << s.section.toStdString() << "/" << s.key.toStdString();
+
+  EXPECT_EQ(settings.poolSize(p), 22);
+  EXPECT_TRUE(settings.specialNumber(p));
+  EXPECT_EQ(settings.printPerPage(p), 7);
+  EXPECT_EQ(settings.stability(p), 8000);
+  EXPECT_EQ(settings.downloadGame(p).name, QStringLiteral("楚天风采22选5"));
+  EXPECT_EQ(settings.downloadGame(p).index, 3);
+  EXPECT_EQ(settings.prizeRules(p, true).level(3).matched, 4);
+  EXPECT_EQ(settings.prizeRules(p, true).level(2).rank, QString());
+  EXPECT_EQ(settings.prizeRules(p, false).level(2).amount, 20);
+  EXPECT_EQ(settings.downloadHost(), QStringLiteral("http://host.example"));
+  EXPECT_EQ(settings.fortune().buyerType, 2);
+  EXPECT_EQ(settings.fortune().birth, QDate(1980, 2, 3));
+  EXPECT_EQ(settings.recordedUserNames(), QStringList{QStringLiteral("乙")});
+
+  // Texts older files hold, and texts that are no value of the setting.
+  SettingsStore::set(app, "EspeSL", "Exist", "-1");
+  SettingsStore::set(app, "Initial", "Bitnum", "40");
+  SettingsStore::set("KVOR", "date", "Birth", "80-2-3");
+  SettingsStore::set("Velmora", "Links", "strSiteUrl", " http://site.example// ");
+  EXPECT_TRUE(settings.specialNumber(p));
+  EXPECT_EQ(settings.poolSize(p), 30);
+  EXPECT_EQ(settings.fortune().birth, QDate(1980, 2, 3));
+  EXPECT_EQ(settings.links().siteUrl, QStringLiteral("http://site.example"));
+  SettingsStore::set("KVOR", "date", "Birth", "someday");
+  SettingsStore::set("KVOR", "Select", "Option", "x");
+  SettingsStore::set(app, "Initial", "Wd", "fast");
+  EXPECT_EQ(settings.fortune().birth, QDate(1970, 1, 1));
+  EXPECT_EQ(settings.fortune().buyerType, 4);
+  EXPECT_FALSE(settings.stability(p));
+  settings.setSpecialNumber(p, false);
+  EXPECT_EQ(SettingsStore::get(app, "EspeSL", "Exist"), "False");
 }

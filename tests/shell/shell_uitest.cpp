@@ -49,6 +49,9 @@ using namespace velmora;
 
 namespace {
 
+// The settings the windows read and write (those of the test's own configuration folder).
+AppSettings theSettings;
+
 void click(QWidget* w) {
   QVERIFY2(w, "control not found");
   QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -146,7 +149,7 @@ class ShellUiTest : public QObject {
   void freshStartEntersTheDefaultProfile() {
     test::TestEnv env;
     templates::ensureTemplates();
-    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
+    QPointer<Frmpre> start = new Frmpre(*context_);
     start->show();
     QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
@@ -225,7 +228,7 @@ class ShellUiTest : public QObject {
     templates::ensureTemplates();
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
-    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
+    QPointer<Frmpre> start = new Frmpre(*context_);
     start->show();
     {
       test::ScriptedPrompter p;
@@ -284,7 +287,7 @@ class ShellUiTest : public QObject {
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", "Old");
     SettingsStore::set("TRNZ", "Username1", "Password", "Plain");
-    QPointer<Frmpre> start = new Frmpre(session(), test::scriptedSeam());
+    QPointer<Frmpre> start = new Frmpre(*context_);
     start->show();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("无效的密码"));
@@ -299,7 +302,7 @@ class ShellUiTest : public QObject {
   void enterAndDeleteWithoutSelection() {
     test::TestEnv env;
     SettingsStore::set("TRNZ", "Option", "Usernum", "0");
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     QVERIFY(listed(start).isEmpty());
@@ -321,7 +324,7 @@ class ShellUiTest : public QObject {
     list.add("B", "");
     list.add("C", "");
     for (const char* n : {"A", "B", "C"}) QVERIFY(prepareProfileFolder(n));
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     selectRow(start, 0);
@@ -370,7 +373,7 @@ class ShellUiTest : public QObject {
     ini.close();
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("A、B"));
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
@@ -412,7 +415,7 @@ class ShellUiTest : public QObject {
     QCOMPARE(session().dblPosMean()[5], 18.0);
     form->action("meuS_10")->trigger();  // the checked one again: still checked, written again
     QVERIFY(form->action("meuS_10")->isChecked());
-    QCOMPARE(storedPoolSize("G"), 20);
+    QCOMPARE(AppSettings().poolSize("G"), 20);
 
     form->action("meuFls")->trigger();
     QVERIFY(session().blnEspeSL());
@@ -523,7 +526,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "1");
     SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
-    QPointer<FrmYunshi> w = new FrmYunshi(test::scriptedSeam());
+    QPointer<FrmYunshi> w = new FrmYunshi(test::scriptedSeam(), theSettings);
     w->show();
     QCOMPARE(w->buyerType(), 1);
     QVERIFY(w->findChild<QRadioButton*>("Option1")->isChecked());
@@ -571,7 +574,7 @@ class ShellUiTest : public QObject {
 
   void commandLabelsShowTheirBorderAsThePointerMoves() {
     test::TestEnv env;
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* enter = start.findChild<QLabel*>("Label3");
@@ -611,7 +614,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "4");
     SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
-    FrmYunshi w(test::scriptedSeam());
+    FrmYunshi w(test::scriptedSeam(), theSettings);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
     auto* birth = w.findChild<QLineEdit*>("Text1");
@@ -654,7 +657,7 @@ class ShellUiTest : public QObject {
   void fortuneCurvesStandOutFromADimGrid() {
     test::TestEnv env;
     SettingsStore::set("KVOR", "Select", "Option", "4");
-    FrmYunshi w(test::scriptedSeam());
+    FrmYunshi w(test::scriptedSeam(), theSettings);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.resize(1000, 700);
     w.show();
@@ -709,10 +712,10 @@ class ShellUiTest : public QObject {
     main.setGeometry(area.x() + 10, area.y() + 10, area.width() * 3 / 4, area.height() * 3 / 4);
     main.show();
     const std::pair<const char*, std::function<QWidget*(QWidget*)>> windows[] = {
-        {"about", [](QWidget* p) { return new FrmAbout(test::scriptedSeam(), p); }},
+        {"about", [](QWidget* p) { return new FrmAbout(test::scriptedSeam(), theSettings, p); }},
         {"tips", [](QWidget* p) { return new FrmTips(p); }},
         {"help", [](QWidget* p) { return new HelpWindow(p); }},
-        {"fortune", [](QWidget* p) { return new FrmYunshi(test::scriptedSeam(), p); }},
+        {"fortune", [](QWidget* p) { return new FrmYunshi(test::scriptedSeam(), theSettings, p); }},
         {"fortune about", [](QWidget* p) { return new FrmSplash1(p); }},
     };
     for (const auto& [name, make] : windows) {
@@ -733,7 +736,7 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     QWidget main;
     main.show();
-    QPointer<FrmAbout> about = new FrmAbout(test::scriptedSeam(), &main);
+    QPointer<FrmAbout> about = new FrmAbout(test::scriptedSeam(), theSettings, &main);
     about->show();
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -752,7 +755,7 @@ class ShellUiTest : public QObject {
   void startWindowCommandsWorkFromTheKeyboardAndAccessibility() {
     test::TestEnv env;
     templates::ensureTemplates();
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     start.activateWindow();
@@ -792,7 +795,7 @@ class ShellUiTest : public QObject {
 
   void commandLabelsTakeNoFocusFromTheMouse() {
     test::TestEnv env;
-    Frmpre start(session(), test::scriptedSeam());
+    Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
     auto* create = start.findChild<QLabel*>("Label2");
@@ -807,12 +810,12 @@ class ShellUiTest : public QObject {
     test::TestEnv env;
     QWidget main;
     const std::pair<const char*, std::function<QWidget*()>> windows[] = {
-        {"start", [this] { return new Frmpre(session(), test::scriptedSeam()); }},
+        {"start", [this] { return new Frmpre(*context_); }},
         {"password", [] { return &FrmLogin::instance(); }},
-        {"about", [&main] { return new FrmAbout(test::scriptedSeam(), &main); }},
+        {"about", [&main] { return new FrmAbout(test::scriptedSeam(), theSettings, &main); }},
         {"tips", [&main] { return new FrmTips(&main); }},
         {"help", [&main] { return new HelpWindow(&main); }},
-        {"fortune", [&main] { return new FrmYunshi(test::scriptedSeam(), &main); }},
+        {"fortune", [&main] { return new FrmYunshi(test::scriptedSeam(), theSettings, &main); }},
         {"fortune about", [&main] { return new FrmSplash1(&main); }},
     };
     for (const auto& [name, make] : windows) {

@@ -56,15 +56,16 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("groups");
+    QTest::addColumn<QString>("gapTick");  // the caption of the 最大差值 tick box
     QTest::addColumn<std::function<void()>>("command");
     auto* self = this;
-    QTest::newRow("every six of seven") << "GAganf" << "复选组合情况排列总表（每页至多显示10000注）：" << 7
+    QTest::newRow("every six of seven") << "GAganf" << "复选组合情况排列总表（每页至多显示10000注）：" << 7 << "最大差值"
                                         << std::function<void()>([self] {
                                              for (int n : {1, 4, 9, 12, 15, 20, 22}) self->click(n);
                                              self->openMenu("mnuSl");
                                              self->get<QAction>("mnu8Lst")->trigger();
                                            });
-    QTest::newRow("a banker with six drags") << "Gdanaganf" << "胆拖组合情况排列总表（每页至多显示10000注）：" << 6
+    QTest::newRow("a banker with six drags") << "Gdanaganf" << "胆拖组合情况排列总表（每页至多显示10000注）：" << 6 << "最大差值："
                                              << std::function<void()>([self] {
                                                   for (int n : {2, 5, 9, 13, 17, 21}) self->click(n);
                                                   SelectionController& c = self->form_->selection();
@@ -74,7 +75,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
                                                   self->openMenu("mnuSl");
                                                   self->get<QAction>("mnuDt8lst")->trigger();
                                                 });
-    QTest::newRow("the recall of what is left") << "GAganfMb" << "复选组合情况排列总表（每页至多显示10000注）：" << 2
+    QTest::newRow("the recall of what is left") << "GAganfMb" << "复选组合情况排列总表（每页至多显示10000注）：" << 2 << "最大差值"
                                                 << std::function<void()>([self] {
                                                      TicketList t;
                                                      t.width = 6;
@@ -96,6 +97,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     QFETCH(QString, mode);
     QFETCH(QString, title);
     QFETCH(int, groups);
+    QFETCH(QString, gapTick);
     QFETCH(std::function<void()>, command);
     test::ScriptedPrompter prompts;
     prompts.expectInput("大小必须在1~6之间", "7")
@@ -116,6 +118,8 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       if (!w) return;
       seen = true;
       QCOMPARE(w->windowTitle(), title);
+      QCOMPARE(in<QCheckBox>(*w, "Check1_14")->text(), gapTick);
+      QCOMPARE(in<QCheckBox>(*w, "Check1_15")->text(), QStringLiteral("首尾差值"));
       auto* grid = in<QTableView>(*w, "MSFlexGrid1");
       QCOMPARE(grid->model()->rowCount(), groups);
       QCOMPARE(grid->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("第六位"));
@@ -252,9 +256,14 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       in<QCheckBox>(*w, "Check1_15")->setChecked(true);
       in<QLineEdit>(*w, "Text20_0")->setText("27");
       in<QLineEdit>(*w, "Text20_1")->setText("27");
+      QVERIFY(!in<StepOption>(*w, "Option7")->hasRun());
       QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
       QCOMPARE(grid->model()->rowCount(), 4);
       QCOMPARE(grid->model()->columnCount(), 7);
+      // The run and the ticked condition it ran show blue captions; an unticked one does not.
+      QVERIFY(in<StepOption>(*w, "Option29")->hasRun());
+      QVERIFY(in<StepOption>(*w, "Option7")->hasRun());
+      QVERIFY(!in<StepOption>(*w, "Option23")->hasRun());
       QTest::mouseClick(in<QPushButton>(*w, "cmdRetn"), Qt::LeftButton);
       QCOMPARE(grid->model()->rowCount(), 12);
       QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);

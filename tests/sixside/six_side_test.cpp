@@ -7,6 +7,7 @@
 #include "domain/FigHistory.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
+#include "engine/generation/Combinations.h"
 #include "engine/generation/SixRotation.h"
 #include "engine/generation/Wheels.h"
 #include "engine/prize/PrizeCheck.h"
@@ -32,7 +33,34 @@ QStringList numberedLines(int n) {
   return lines;
 }
 
+std::vector<std::vector<int>> rowsOf(const TicketList& t) {
+  std::vector<std::vector<int>> out;
+  for (std::size_t r = 0; r < t.size(); ++r) out.emplace_back(t.row(r), t.row(r) + t.width);
+  return out;
+}
+
 }  // namespace
+
+// Banker-drag groups of six: every group holds the bankers in their places, whatever order they
+// were chosen in; five bankers give one group per drag number, six give none.
+TEST(SixNumberGroups, BankerDragGroups) {
+  const Generated two = BuildDantuo(std::vector<int>{15, 3}, std::vector<int>{1, 5, 8, 20, 22}, 30, 6);
+  ASSERT_TRUE(two.ok());
+  const auto rows = rowsOf(two.tickets);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows.front(), (std::vector<int>{1, 3, 5, 8, 15, 20}));
+  EXPECT_EQ(rows.back(), (std::vector<int>{3, 5, 8, 15, 20, 22}));
+  const Generated five = BuildDantuo(std::vector<int>{9, 2, 30, 14, 7}, std::vector<int>{1, 11, 25}, 30, 6);
+  ASSERT_TRUE(five.ok());
+  EXPECT_EQ(rowsOf(five.tickets), (std::vector<std::vector<int>>{
+                                      {1, 2, 7, 9, 14, 30}, {2, 7, 9, 11, 14, 30}, {2, 7, 9, 14, 25, 30}}));
+  const Generated none = BuildDantuo(std::vector<int>{1, 2, 3}, std::vector<int>{4, 5, 6, 7, 8, 9}, 30, 6);
+  const Generated noBanker = listCombinations(std::vector<int>{4, 5, 6, 7, 8, 9, 10}, 30, 6);
+  EXPECT_EQ(rowsOf(BuildDantuo(std::vector<int>{}, std::vector<int>{4, 5, 6, 7, 8, 9, 10}, 30, 6).tickets),
+            rowsOf(noBanker.tickets));
+  EXPECT_EQ(none.tickets.size(), 20u);  // C(6, 3)
+  EXPECT_TRUE(BuildDantuo(std::vector<int>{1, 2, 3, 4, 5, 6}, std::vector<int>{7, 8}, 30, 6).tickets.empty());
+}
 
 // A group's line keeps the order of its wheel row; the list costs 12 a group and fills five to a row.
 TEST(SixRotation, LinesCostAndGridRows) {

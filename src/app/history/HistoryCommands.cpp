@@ -1,5 +1,7 @@
 #include "app/history/HistoryCommands.h"
 
+#include "app/AppSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
-#include "store/SettingsStore.h"
 #include "domain/VbRules.h"
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
@@ -193,8 +194,8 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
 
 namespace {
 
-bool serviceSetUp(Prompter& prompter, QString* host) {
-  *host = downloadHost();
+bool serviceSetUp(Prompter& prompter, const AppSettings& settings, QString* host) {
+  *host = settings.downloadHost();
   if (host->isEmpty()) {
     say(prompter, texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
     return false;
@@ -244,9 +245,9 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
 
 }  // namespace
 
-bool downloadText(Prompter& prompter, Session& s, const GamePicker& pickGame) {
+bool downloadText(Prompter& prompter, const AppSettings& settings, Session& s, const GamePicker& pickGame) {
   QString host;
-  if (!serviceSetUp(prompter, &host)) return false;
+  if (!serviceSetUp(prompter, settings, &host)) return false;
   if (!confirm(prompter, texts::kTextDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
   const int index = pickGame ? pickGame() : -1;
   if (index < 0 || index >= downloadGames().size()) return false;
@@ -266,19 +267,18 @@ bool downloadText(Prompter& prompter, Session& s, const GamePicker& pickGame) {
   return wholeRead(prompter, s);
 }
 
-bool downloadDatabase(Prompter& prompter, Session& s, const GamePicker& pickGame) {
+bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, const GamePicker& pickGame) {
   QString host;
-  if (!serviceSetUp(prompter, &host)) return false;
+  if (!serviceSetUp(prompter, settings, &host)) return false;
   if (!confirm(prompter, texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
-  const QString app = s.profileApp();
-  QString game = SettingsStore::get(app, "Initial", "SelectHst");
-  int index = SettingsStore::getInt(app, "Initial", "Selectint", 5);
+  const AppSettings::DownloadGame chosen = settings.downloadGame(s.strUser());
+  QString game = chosen.name;
+  int index = chosen.index;
   if (game.isEmpty() || !confirm(prompter, QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
     index = pickGame ? pickGame() : -1;
     if (index < 0 || index >= downloadGames().size()) return false;
     game = downloadGames()[index];
-    SettingsStore::set(app, "Initial", "SelectHst", game);
-    SettingsStore::set(app, "Initial", "Selectint", QString::number(index));
+    settings.setDownloadGame(s.strUser(), {game, index});
   }
   const int poolSize = poolSizeFromGameName(game);
   if (poolSize < 10 || poolSize > 30) {
@@ -323,7 +323,7 @@ bool downloadDatabase(Prompter& prompter, Session& s, const GamePicker& pickGame
     downloadFailed(prompter);
     return false;
   }
-  SettingsStore::set(app, "Initial", "Bitnum", QString::number(poolSize));
+  settings.setPoolSize(s.strUser(), poolSize);
   QFile::remove(local);
   return true;
 }

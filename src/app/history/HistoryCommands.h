@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class AppSettings;
+
 class Session;
 
 // The history commands of the main window, with their questions and messages. The windows only
@@ -85,9 +87,9 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
 
 // The downloads. `pickGame` shows the game list and returns the picked index, or -1.
 using GamePicker = std::function<int()>;
-bool downloadText(Prompter& prompter, Session& s, const GamePicker& pickGame);
+bool downloadText(Prompter& prompter, const AppSettings& settings, Session& s, const GamePicker& pickGame);
 // On success the profile's N may have changed (`s.intBitnum()`, setting "Initial"/"Bitnum").
-bool downloadDatabase(Prompter& prompter, Session& s, const GamePicker& pickGame);
+bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, const GamePicker& pickGame);
 
 }  // namespace history
 }  // namespace velmora

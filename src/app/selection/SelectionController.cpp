@@ -12,14 +12,6 @@
 
 namespace velmora {
 
-namespace {
-
-const QString kPanel3 = QStringLiteral("StatusBar1_Panel3");
-
-QString button(int k) { return QStringLiteral("Command1_%1").arg(k); }
-
-}  // namespace
-
 std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, const QString& title,
                                   const QString& defaultText, int lo, int hi) {
   for (;;) {
@@ -31,8 +23,8 @@ std::optional<int> askWholeNumber(Prompter& prompter, const QString& prompt, con
   }
 }
 
-SelectionController::SelectionController(Session& session, Prompter& prompter, QObject* parent)
-    : QObject(parent), session_(session), prompter_(prompter) {}
+SelectionController::SelectionController(Session& session, Prompter& prompter, AppSettings& settings, QObject* parent)
+    : QObject(parent), session_(session), settings_(settings), prompter_(prompter) {}
 
 int SelectionController::poolSize() const { return std::clamp(session_.intBitnum(), 1, 30); }
 
@@ -73,14 +65,14 @@ void SelectionController::initForWindow() {
   setPause(false);
   setReset(false);
   setListing(false);
-  ui_.setEnabled("Command42", false);
-  ui_.setToolTip("Command45", QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
+  ui_.view.invert.setEnabled(false);
+  ui_.view.clear.setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   for (int k = 1; k <= 30; ++k) {
-    ui_.setEnabled(button(k), k <= N);
-    ui_.setChecked(button(k), false);
+    ui_.view.number[k].setEnabled(k <= N);
+    ui_.view.number[k].setChecked(false);
   }
   showLists();
-  for (int k = 5; k <= 15; ++k) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(k), k == 5);
+  for (int k = 5; k <= 15; ++k) ui_.view.ballCount[k].setChecked(k == 5);
   placeBallLabels(5);
   loadStability();
   publish();
@@ -89,10 +81,10 @@ void SelectionController::initForWindow() {
 // ---------------------------------------------------------------- selection
 
 void SelectionController::showLists() {
-  ui_.setText("Label100", sel_.selText());
-  ui_.setText("Label5", QString::number(sel_.intSelCount));
-  ui_.setText("Label8", sel_.danText());
-  ui_.setText("Label19", QString::number(sel_.intDanCount));
+  ui_.view.numbers.setText(sel_.selText());
+  ui_.view.numberCount.setText(QString::number(sel_.intSelCount));
+  ui_.view.bankers.setText(sel_.danText());
+  ui_.view.bankerCount.setText(QString::number(sel_.intDanCount));
 }
 
 void SelectionController::startRule() {
@@ -103,7 +95,7 @@ void SelectionController::startRule() {
 }
 
 void SelectionController::zhushu(int a, int b) {
-  ui_.setText(kPanel3, zhushuText(a, b, sel_.intDanCount));
+  ui_.view.tickets.setText(zhushuText(a, b, sel_.intDanCount));
   publish();
 }
 
@@ -116,11 +108,11 @@ void SelectionController::cmdClkCore(int x) {
   }
   sel_.blnIsSel[x] = !sel_.blnIsSel[x];
   if (sel_.blnIsSel[x]) {
-    ui_.setChecked(button(x), true);
-    ui_.setEnabled("Command42", true);
+    ui_.view.number[x].setChecked(true);
+    ui_.view.invert.setEnabled(true);
     sel_.appendSel(x);
   } else {
-    ui_.setChecked(button(x), false);
+    ui_.view.number[x].setChecked(false);
     sel_.removeSel(x);
   }
   showLists();
@@ -158,7 +150,7 @@ void SelectionController::bankerToggleCore() {
   if (sel_.blnIsSel[x]) {
     sel_.blnIsSel[x] = false;
     sel_.removeSel(x);
-    ui_.setChecked(button(x), false);
+    ui_.view.number[x].setChecked(false);
   }
   sel_.blnIsDan[x] = !sel_.blnIsDan[x];
   if (sel_.blnIsDan[x])
@@ -185,9 +177,9 @@ void SelectionController::selectAll() {
     sel_.blnIsDan[k] = false;
     sel_.intDanPos[k] = 0;
     sel_.intDanNums[k] = 0;
-    ui_.setChecked(button(k), in);
+    ui_.view.number[k].setChecked(in);
   }
-  ui_.setEnabled("Command42", true);
+  ui_.view.invert.setEnabled(true);
   sel_.intDanCount = 0;
   showLists();
   startRule();
@@ -205,7 +197,7 @@ void SelectionController::invert() {
     if (nowSel) fresh.push_back(k);
     sel_.blnIsSel[k] = nowSel;
     sel_.intSelPos[k] = 0;
-    ui_.setChecked(button(k), nowSel);
+    ui_.view.number[k].setChecked(nowSel);
   }
   sel_.intSelNums.fill(0);
   sel_.intSelCount = 0;
@@ -223,19 +215,19 @@ void SelectionController::clearCore() {
     sel_.blnIsSel[k] = false;
     sel_.intSelPos[k] = 0;
     sel_.intDanPos[k] = 0;
-    ui_.setChecked(button(k), false);
+    ui_.view.number[k].setChecked(false);
   }
   setStart(false);
   setReset(false);
   sel_.intSelCount = 0;
   sel_.intDanCount = 0;
   showLists();
-  for (int k = 1; k <= 30; ++k) ui_.setEnabled(button(k), k <= N);
-  for (int k = 9; k <= 22; ++k) ui_.setEnabled(QStringLiteral("meuRt_%1").arg(k), false);
+  for (int k = 1; k <= 30; ++k) ui_.view.number[k].setEnabled(k <= N);
+  for (int k = 9; k <= 22; ++k) ui_.view.wheel[k].setEnabled(false);
   setCapacity(5);
-  for (int k = 5; k <= 15; ++k) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(k), k == 5);
+  for (int k = 5; k <= 15; ++k) ui_.view.ballCount[k].setChecked(k == 5);
   placeBallLabels(5);
-  ui_.setText(kPanel3, QString());
+  ui_.view.tickets.setText(QString());
 }
 
 void SelectionController::clearSelection() {
@@ -329,17 +321,17 @@ void SelectionController::poolSizeChanged() {
       sel_.blnIsDan[k] = false;
       sel_.removeDan(k);
     }
-    ui_.setChecked(button(k), false);
+    ui_.view.number[k].setChecked(false);
   }
-  for (int k = 1; k <= 30; ++k) ui_.setEnabled(button(k), k <= N);
+  for (int k = 1; k <= 30; ++k) ui_.view.number[k].setEnabled(k <= N);
   ui_.addChartOp(ChartOp{true});
   // What the simulation drew belongs to the old game: the red line of the menu start goes too.
   ui_.redLine = false;
-  ui_.setVisible("redLine", false);
+  ui_.view.redLine.setVisible(false);
   sim_.clearStats();
   showLists();
   startRule();
-  if (sel_.intSelCount + sel_.intDanCount <= 5) ui_.setText(kPanel3, QString());
+  if (sel_.intSelCount + sel_.intDanCount <= 5) ui_.view.tickets.setText(QString());
   publish();
 }
 

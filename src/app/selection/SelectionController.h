@@ -15,6 +15,7 @@
 
 namespace velmora {
 
+class AppSettings;
 class Session;
 
 // Everything the main window does with the number selection and the drawing simulation, without
@@ -30,7 +31,7 @@ class SelectionController : public QObject {
  public:
   using ListingHandler = std::function<void(const ListingRequest&)>;
 
-  SelectionController(Session& session, Prompter& prompter, QObject* parent = nullptr);
+  SelectionController(Session& session, Prompter& prompter, AppSettings& settings, QObject* parent = nullptr);
 
   Session& session() const { return session_; }
   Prompter& prompter() const { return prompter_; }
@@ -149,6 +150,7 @@ class SelectionController : public QObject {
   void setCapacity(int k);
 
   Session& session_;
+  AppSettings& settings_;
   Prompter& prompter_;
   SelectionState sel_;
   DrawSimulation sim_;

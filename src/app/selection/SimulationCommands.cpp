@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/AppSettings.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"
@@ -16,8 +17,6 @@ namespace {
 
 const QString kContinue = QStringLiteral("继续(&G)");
 
-QString tb(int k) { return QStringLiteral("Toolbar1_%1").arg(k); }
-
 }  // namespace
 
 void SelectionController::setTimer(bool on) {
@@ -27,27 +26,27 @@ void SelectionController::setTimer(bool on) {
 }
 
 void SelectionController::setStart(bool on) {
-  ui_.setEnabled("ComSta", on);
-  ui_.setEnabled("meuSta", on);
-  ui_.setEnabled(tb(1), on);
+  ui_.view.startButton.setEnabled(on);
+  ui_.view.startItem.setEnabled(on);
+  ui_.view.startTool.setEnabled(on);
 }
 void SelectionController::setPause(bool on) {
-  ui_.setEnabled("ComSpd", on);
-  ui_.setEnabled("meuSup", on);
-  ui_.setEnabled(tb(2), on);
+  ui_.view.pauseButton.setEnabled(on);
+  ui_.view.pauseItem.setEnabled(on);
+  ui_.view.pauseTool.setEnabled(on);
 }
 void SelectionController::setReset(bool on) {
-  ui_.setEnabled("ComRst", on);
-  ui_.setEnabled("meuRst", on);
-  ui_.setEnabled(tb(3), on);
+  ui_.view.resetButton.setEnabled(on);
+  ui_.view.resetItem.setEnabled(on);
+  ui_.view.resetTool.setEnabled(on);
 }
 void SelectionController::setListing(bool on) {
-  ui_.setEnabled("meuAgarr", on);
-  ui_.setEnabled(tb(6), on);
+  ui_.view.listResultItem.setEnabled(on);
+  ui_.view.listResultTool.setEnabled(on);
 }
 
 void SelectionController::readStability() {
-  intWd_ = stability::read(session_);
+  intWd_ = stability::read(settings_, session_.strUser());
   sim_.lngStopCount = stability::stopCountFor(intWd_);
 }
 
@@ -63,7 +62,7 @@ void SelectionController::markStability() {
 }
 
 void SelectionController::checkStabilityItem(int item) {
-  for (int i = 1; i <= stability::kItems; ++i) ui_.setChecked(QStringLiteral("meuSpd%1").arg(i), i == item);
+  for (int i = 1; i <= stability::kItems; ++i) ui_.view.stability[i].setChecked(i == item);
 }
 
 // ---------------------------------------------------------------- simulation controls
@@ -93,7 +92,7 @@ void SelectionController::meuSta() {
   sim_.multiBatchReady = false;
   setListing(true);
   ui_.redLine = true;
-  ui_.setVisible("redLine", true);
+  ui_.view.redLine.setVisible(true);
   setTimer(true);
   setStart(false);
   setPause(true);
@@ -104,9 +103,9 @@ void SelectionController::meuSta() {
 void SelectionController::stopForContinue() {
   setTimer(false);
   setListing(true);
-  ui_.setText("ComSta", kContinue);
-  ui_.setText("meuSta", kContinue);
-  ui_.setToolTip(tb(1), QStringLiteral("继续摇奖分析"));
+  ui_.view.startButton.setText(kContinue);
+  ui_.view.startItem.setText(kContinue);
+  ui_.view.startTool.setToolTip(QStringLiteral("继续摇奖分析"));
   setStart(true);
   setPause(false);
 }
@@ -166,16 +165,16 @@ void SelectionController::tick() {
     stopWithMessage(QStringLiteral("每次摇奖的球数必须在1到15之间，摇奖分析已停止。请重新选择组号方式。"));
     return;
   }
-  for (int i = 0; i < K; ++i) ui_.setText(QStringLiteral("Label1_%1").arg(i), QString::number(t.balls[i]));
+  for (int i = 0; i < K; ++i) ui_.view.ball[i].setText(QString::number(t.balls[i]));
   const int S = sel_.intSelCount;
   for (int n = 1; n <= N; ++n) {
-    ui_.setText(QStringLiteral("Label6_%1").arg(n), shareText(sim_.dblHitPct[n]));
+    ui_.view.share[n].setText(shareText(sim_.dblHitPct[n]));
     ui_.barFill[n] = sim_.barFill(n, S);
   }
   ui_.barsDirty = true;
   for (int i = 0; i < K; ++i)
-    ui_.setText(QStringLiteral("Label2_%1").arg(i), sim_.intDrawn[i] ? QString::number(sim_.intDrawn[i]) : QString());
-  ui_.setText("Label11", QString::number(sim_.lngDraws));
+    ui_.view.ballDraws[i].setText(sim_.intDrawn[i] ? QString::number(sim_.intDrawn[i]) : QString());
+  ui_.view.draws.setText(QString::number(sim_.lngDraws));
 
   const int x = int(sim_.lngDraws % 5000);
   for (int j = 0; j < K; ++j)
@@ -215,7 +214,7 @@ void SelectionController::setStability(int item) {
   const int v = stability::valueOfItem(item);
   if (v == 0) return;
   intWd_ = v;
-  stability::store(session_, v);
+  settings_.setStability(session_.strUser(), v);
   checkStabilityItem(item);
   sim_.lngStopCount = stability::stopCountFor(v);
   publish();
@@ -240,8 +239,8 @@ void SelectionController::multiTicketSetting() {
 
 void SelectionController::placeBallLabels(int k) {
   for (int i = 0; i < 15; ++i) {
-    ui_.setVisible(QStringLiteral("Label1_%1").arg(i), i < k);
-    ui_.setVisible(QStringLiteral("Label2_%1").arg(i), i < k);
+    ui_.view.ball[i].setVisible(i < k);
+    ui_.view.ballDraws[i].setVisible(i < k);
   }
 }
 
@@ -250,18 +249,18 @@ void SelectionController::modeMenuOpened() {
   const int S = sel_.intSelCount, D = sel_.intDanCount;
   if (D != 0) {
     sel_.blnDanMode = true;
-    ui_.setEnabled("mnuDantuo", true);
-    ui_.setEnabled("mnuDtxj", true);
+    ui_.view.dragMenu.setEnabled(true);
+    ui_.view.dragWheels.setEnabled(true);
   } else {
     sel_.blnDanMode = false;
-    ui_.setEnabled("mnuDantuo", false);
-    ui_.setEnabled("mnuDtxj", false);
-    ui_.setEnabled("meuAgn", S >= 6);
+    ui_.view.dragMenu.setEnabled(false);
+    ui_.view.dragWheels.setEnabled(false);
+    ui_.view.ballMenu.setEnabled(S >= 6);
   }
-  ui_.setEnabled("mnuLst", S >= 6);
-  ui_.setEnabled("mnuDtlst", S + D >= 6 && D >= 1);
-  ui_.setEnabled("mnu8Lst", S >= 7);
-  ui_.setEnabled("mnuDt8lst", S + D >= 7 && D >= 1);
+  ui_.view.list.setEnabled(S >= 6);
+  ui_.view.listDrag.setEnabled(S + D >= 6 && D >= 1);
+  ui_.view.list6.setEnabled(S >= 7);
+  ui_.view.listDrag6.setEnabled(S + D >= 7 && D >= 1);
   dantuomnu();
   publish();
 }
@@ -272,7 +271,7 @@ void SelectionController::dragMenuOpened() { blnDantuoMenu_ = true; }
 
 void SelectionController::dantuomnu() {
   const int S = sel_.intSelCount, D = sel_.intDanCount;
-  for (int k = 5; k <= 15; ++k) ui_.setEnabled(QStringLiteral("meuDanxuan_%1").arg(k), S >= 5 && k <= std::min(S, 15));
+  for (int k = 5; k <= 15; ++k) ui_.view.ballCount[k].setEnabled(S >= 5 && k <= std::min(S, 15));
   if (S == 0) {
     publish();
     return;
@@ -284,7 +283,7 @@ void SelectionController::dantuomnu() {
     markStability();
     for (int k = 1; k <= 14; ++k) {
       const bool on = k > 4 - D && k <= S;
-      ui_.setEnabled(QStringLiteral("mnuDtuo_%1").arg(k), on);
+      ui_.view.dragCount[k].setEnabled(on);
     }
     if (capacity() > 0) chooseDragCountCore(capacity());
     if (S + D > 5) zhushu(S, 5 - D);
@@ -321,7 +320,7 @@ void SelectionController::chooseBallCount(int k) {
   sim_.clearStats();
   for (int n = 0; n <= 30; ++n) ui_.barFill[n] = 0;
   ui_.barsDirty = true;
-  for (int i = 5; i <= 15; ++i) ui_.setChecked(QStringLiteral("meuDanxuan_%1").arg(i), i == k);
+  for (int i = 5; i <= 15; ++i) ui_.view.ballCount[i].setChecked(i == k);
   if (settleBallCount(k)) {
     publish();
     listSimulationResult();
@@ -337,7 +336,7 @@ void SelectionController::chooseDragCountCore(int k) {
   setListing(false);
   sim_.clearStats();
   ui_.addChartOp(ChartOp{true});
-  for (int i = 1; i <= 14; ++i) ui_.setChecked(QStringLiteral("mnuDtuo_%1").arg(i), i == k);
+  for (int i = 1; i <= 14; ++i) ui_.view.dragCount[i].setChecked(i == k);
   // Chosen from the banker-drag submenu with exactly that many drag numbers: list the bankers
   // with them at once, as the ball-count choice does in the normal mode.
   if (settleBallCount(k) && sel_.intSelCount == k && blnDantuoMenu_) {

@@ -3,8 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/Session.h"
-#include "store/SettingsStore.h"
+#include "app/AppSettings.h"
 #include "domain/VbRules.h"
 
 namespace velmora::stability {
@@ -44,12 +43,10 @@ qint32 stopCountFor(int value) {
   return static_cast<qint32>(std::floor(double(value) * 0.05 * 20 + 1e-9));
 }
 
-int read(const Session& s) {
-  const std::optional<qint16> value = parseInt16(SettingsStore::get(s.profileApp(), "Initial", "Wd"));
+int read(const AppSettings& settings, const QString& profile) {
+  const std::optional<int> value = settings.stability(profile);
   // A stop count below 1 would end every run at its first draw.
   return value && *value >= 1 ? *value : kUnlimited;
 }
-
-void store(const Session& s, int value) { SettingsStore::set(s.profileApp(), "Initial", "Wd", QString::number(value)); }
 
 }  // namespace velmora::stability

@@ -3,7 +3,7 @@
 
 namespace velmora {
 
-class Session;
+class AppSettings;
 
 // The stability coefficient of the drawing simulation and its stop count: the twelve items of
 // the menu "稳定系数(&T)", the per-profile setting "Initial"/"Wd" and the one rule that reads it.
@@ -21,11 +21,8 @@ QString caption(int item);
 // The stop count of a coefficient: the integer part of value × 0.05 × 20, which is the value itself.
 qint32 stopCountFor(int value);
 
-// Reads "Initial"/"Wd" of the session's profile as a 16-bit number; a value that is none, or below
-// 1, gives the default 30000.
-int read(const Session& s);
-// Stores a coefficient under "Initial"/"Wd".
-void store(const Session& s, int value);
+// The profile's stored coefficient; a value that is none, or below 1, gives the default 30000.
+int read(const AppSettings& settings, const QString& profile);
 
 }  // namespace stability
 }  // namespace velmora

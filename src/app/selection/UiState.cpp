@@ -2,50 +2,44 @@
 
 namespace velmora {
 
-void UiState::setEnabled(const QString& name, bool on) {
-  ControlState& c = at(name);
-  if (c.hasEnabled && c.enabled == on) return;
-  c.enabled = on;
-  c.hasEnabled = true;
-  dirty_.insert(name);
+void ControlState::setEnabled(bool on) {
+  if (hasEnabled && enabled == on) return;
+  enabled = on;
+  hasEnabled = changed = true;
 }
 
-void UiState::setVisible(const QString& name, bool on) {
-  ControlState& c = at(name);
-  if (c.hasVisible && c.visible == on) return;
-  c.visible = on;
-  c.hasVisible = true;
-  dirty_.insert(name);
+void ControlState::setVisible(bool on) {
+  if (hasVisible && visible == on) return;
+  visible = on;
+  hasVisible = changed = true;
 }
 
-void UiState::setChecked(const QString& name, bool on) {
-  ControlState& c = at(name);
-  if (c.hasChecked && c.checked == on) return;
-  c.checked = on;
-  c.hasChecked = true;
-  dirty_.insert(name);
+void ControlState::setChecked(bool on) {
+  if (hasChecked && checked == on) return;
+  checked = on;
+  hasChecked = changed = true;
 }
 
-void UiState::setText(const QString& name, const QString& text) {
-  ControlState& c = at(name);
-  if (c.hasText && c.text == text) return;
-  c.text = text;
-  c.hasText = true;
-  dirty_.insert(name);
+void ControlState::setText(const QString& t) {
+  if (hasText && text == t) return;
+  text = t;
+  hasText = changed = true;
 }
 
-void UiState::setToolTip(const QString& name, const QString& tip) {
-  ControlState& c = at(name);
-  if (c.hasToolTip && c.toolTip == tip) return;
-  c.toolTip = tip;
-  c.hasToolTip = true;
-  dirty_.insert(name);
+void ControlState::setToolTip(const QString& tip) {
+  if (hasToolTip && toolTip == tip) return;
+  toolTip = tip;
+  hasToolTip = changed = true;
 }
 
-QSet<QString> UiState::takeDirty() {
-  QSet<QString> out;
-  out.swap(dirty_);
-  return out;
+bool UiState::hasPending() {
+  bool changed = !chartOps_.empty() || barsDirty;
+  if (!changed) view.forEach([&changed](const ControlState& c) { changed = changed || c.changed; });
+  return changed;
+}
+
+void UiState::takeChanged() {
+  view.forEach([](ControlState& c) { c.changed = false; });
 }
 
 std::vector<ChartOp> UiState::takeChartOps() {

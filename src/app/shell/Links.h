@@ -12,7 +12,6 @@ struct Links {
   std::array<QString, 4> downUrl;  // index 1..3
   QString mailTo;
 
-  static Links read();
   QString contactPage() const { return siteUrl.isEmpty() ? QString() : siteUrl + "/contact.html"; }
   QString mailAddress() const { return mailTo.isEmpty() ? QString() : "mailto:" + mailTo; }
 };

@@ -1,5 +1,7 @@
 #include "app/shell/ProfileStore.h"
 
+#include "app/AppSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,9 +152,7 @@ bool prepareProfileFolder(const QString& name, QString* error) {
 
 QStringList lostProfileFolders(const ProfileList& list) {
   // The user-name command makes folders for names it records apart; they were never in the list.
-  QStringList recorded;
-  for (const QString& section : SettingsStore::sections(shell::kUserNameApp))
-    recorded << SettingsStore::get(shell::kUserNameApp, section, "Name");
+  const QStringList recorded = AppSettings().recordedUserNames();
   QStringList lost;
   const QDir data(dataDir());
   for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -198,11 +198,6 @@ bool deleteProfileFiles(const QString& name, QString* error) {
     }
   }
   return ok;
-}
-
-int storedPoolSize(const QString& profile) {
-  const int n = SettingsStore::getInt(QStringLiteral("Vantro") + profile, "Initial", "Bitnum", 28);
-  return std::clamp(n, 10, 30);
 }
 
 }  // namespace velmora

@@ -68,7 +68,4 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 // after making sure the folder lies inside the data folder.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
 
-// N stored for the profile ("Vantro" & name, "Initial"/"Bitnum", default 28), kept to 10..30.
-int storedPoolSize(const QString& profile);
-
 }  // namespace velmora

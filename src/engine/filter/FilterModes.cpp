@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/filter/Conditions.h"
+
 namespace velmora::filter {
 
 namespace {
@@ -91,6 +93,13 @@ const FilterMode* prizeQueryMode(const QString& table) {
   for (const FilterMode& m : filterModes())
     if (m.table == table && m.prizeQuery.exists()) return &m;
   return nullptr;
+}
+
+QString sixNumberTickCaption(const FilterMode& mode, int k) {
+  const ConditionDef& d = sixNumberConditions().at(static_cast<size_t>(k));
+  if (mode.opening == OpeningKind::GenerateBankerDrag && d.button == QLatin1String("Option6"))
+    return d.tickCaption + QStringLiteral("：");
+  return d.tickCaption;
 }
 
 QString listCaption(int remainingRows) {

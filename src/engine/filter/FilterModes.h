@@ -81,6 +81,9 @@ inline constexpr int kSixModeCount = 3;
 const std::array<FilterMode, kSixModeCount>& sixNumberModes();
 // The six-number mode a generating opening opens; the recall for ListRemaining.
 const FilterMode& sixNumberModeOpenedBy(OpeningKind opening);
+// The caption of tick box k of the six-number window in `mode`: the banker-drag window's
+// 最大差值 box ends in a colon, as most boxes do, where the other two windows' does not.
+QString sixNumberTickCaption(const FilterMode& mode, int k);
 
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.

@@ -6,15 +6,11 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-#include "store/SettingsStore.h"
 
 namespace velmora {
 
 namespace {
 int gTimeoutMs = 30000;
-const QString kApp = QStringLiteral("TRNZ");
-const QString kSection = QStringLiteral("Service");
-const QString kKey = QStringLiteral("HistoryHost");
 }  // namespace
 
 const QStringList& downloadGames() {
@@ -42,8 +38,6 @@ int poolSizeFromGameName(const QString& game) {
   return n ? n : twoDigitsAt(6);
 }
 
-QString downloadHost() { return SettingsStore::get(kApp, kSection, kKey).trimmed(); }
-void setDownloadHost(const QString& host) { SettingsStore::set(kApp, kSection, kKey, host); }
 void setDownloadTimeout(int ms) { gTimeoutMs = ms; }
 
 static QUrl onHost(const QString& host, const QString& path) {

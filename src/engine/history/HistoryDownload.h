@@ -13,10 +13,6 @@ const QStringList& downloadGames();
 // 0 when the name holds none.
 int poolSizeFromGameName(const QString& game);
 
-// The address of the download service (scheme and host), a setting; empty when not set up.
-QString downloadHost();
-void setDownloadHost(const QString& host);
-
 struct FetchResult {
   bool ok = false;
   QByteArray data;

@@ -460,11 +460,30 @@ void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& ch
 }
 
 QString storePrizeColumns(const QString& dbPath, const PrizeRows& rows, const PrizeCheck& check,
-                          const PrizeRules& rules) {
+                          const PrizeRules& rules, std::exception_ptr* failure) {
   DbOpenResult opened;
   auto db = Database::open(dbPath, Database::Mode::ReadWrite, &opened);
   if (!db) return opened.message;
   try {
+    writePrizeColumns(*db, rows, check, rules);
+  } catch (const std::exception& e) {
+    if (failure) *failure = std::current_exception();
+    return dbError(e, dbPath).message();
+  }
+  return {};
+}
+
+QString storePrizeColumnsAfterRewrite(const QString& dbPath, PrizeRows& rows, const PrizeCheck& check,
+                                      const PrizeRules& rules) {
+  DbOpenResult opened;
+  auto db = Database::open(dbPath, Database::Mode::ReadWrite, &opened);
+  if (!db) return opened.message;
+  try {
+    PrizeRows fresh = loadPrizeRows(*db, rows.table, rows.width);
+    if (fresh.idx != rows.idx || fresh.fig != rows.fig || fresh.unslt != rows.unslt)
+      return QStringLiteral("组合表 %1 已不是对奖时的组合，对奖结果没有写入。").arg(rows.table);
+    rows.rowid = std::move(fresh.rowid);
+    rows.stamp = fresh.stamp;
     writePrizeColumns(*db, rows, check, rules);
   } catch (const std::exception& e) {
     return dbError(e, dbPath).message();

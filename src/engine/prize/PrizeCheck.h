@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -101,9 +102,15 @@ inline PrizeRules hitsOnlyRules(bool specialGame) { return PrizeRules{specialGam
 // columns alone. Throws on failure; the table is then as it was.
 void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules);
 // The same through a connection of its own to the database file, so that it can run beside the
-// window that shows the check. Returns an empty text on success, else why nothing was written.
+// window that shows the check. Returns an empty text on success, else why nothing was written;
+// `failure` then gets the database's failure (to tell a damaged file apart), when there is one.
 QString storePrizeColumns(const QString& dbPath, const PrizeRows& rows, const PrizeCheck& check,
-                          const PrizeRules& rules);
+                          const PrizeRules& rules, std::exception_ptr* failure = nullptr);
+// The same after the table was written anew (into a rebuilt file): when the table holds the rows
+// that were checked (same idx, numbers and flags), `rows` takes their new places and stamp and the
+// columns are stored; otherwise nothing is written and the text says why.
+QString storePrizeColumnsAfterRewrite(const QString& dbPath, PrizeRows& rows, const PrizeCheck& check,
+                                      const PrizeRules& rules);
 
 // Row orders for the window's two lists (positions into `rows`).
 std::vector<int> rowsOfKind(const PrizeRows& rows, bool filtered);

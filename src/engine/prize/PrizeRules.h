@@ -40,14 +40,6 @@ QString rulesApp(const QString& profile);
 QString levelSection(bool specialGame, int k);
 inline const QString kRankSection = QStringLiteral("Prizerank");
 
-// Reads the profile's rules of that game kind; a value that is missing or not a whole number
-// reads as its default.
-PrizeRules loadRules(const QString& profile, bool specialGame);
-
-// Stores at once what the player chose: a level's count, or its rank name ("无奖" stores "").
-void storeCount(const QString& profile, bool specialGame, int k, int count);
-void storeRank(const QString& profile, int k, const QString& choice);
-
 // An amount as typed: a whole number from 0 to kMaxAmount, blanks around it allowed, leading
 // zeros allowed but not needed.
 std::optional<qint32> parseAmount(const QString& text);
@@ -55,11 +47,6 @@ std::optional<qint32> parseAmount(const QString& text);
 // What a refused amount says, under the title kAmountErrorTitle, after naming the level and its text.
 inline const QString kAmountErrorText = QStringLiteral("输入奖金额应为7位,不足应用'0'补齐7位!");
 inline const QString kAmountErrorTitle = QStringLiteral("Error");
-
-// Checks every level's amount text first and stores all of them together, or none. Returns an
-// empty text on success; otherwise the message for the player, and `badLevel` (when given) the
-// first level whose text is not an amount (0 when the texts were fine but could not be stored).
-QString storeAmounts(const QString& profile, bool specialGame, const QStringList& texts, int* badLevel = nullptr);
 
 // How the summary and the report name level k: its rank name, or, when it has none or shares it
 // with another level, a name that tells the level apart.

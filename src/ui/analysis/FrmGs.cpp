@@ -49,9 +49,11 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   setColumnTwips(grid_, 0, 1300);
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   grid_->installEventFilter(this);
-  grid_->viewport()->installEventFilter(this);
+  gridViewport_ = grid_->viewport();
+  gridViewport_->installEventFilter(this);
   // The numbers of the header row pick as every other cell of their column.
-  grid_->horizontalHeader()->viewport()->installEventFilter(this);
+  headerViewport_ = grid_->horizontalHeader()->viewport();
+  headerViewport_->installEventFilter(this);
   layout->addWidget(grid_);
 
   mnuDt_ = new QMenu(QStringLiteral("胆拖模式"), this);
@@ -89,7 +91,9 @@ void FrmGs::pickColumn(int column, Qt::MouseButton button) {
 }
 
 bool FrmGs::eventFilter(QObject* watched, QEvent* event) {
-  if (QHeaderView* header = grid_->horizontalHeader(); watched == header->viewport()) {
+  // Compared by address first: the filter also sees the grid's own events while it is destroyed.
+  if (watched == headerViewport_) {
+    QHeaderView* header = grid_->horizontalHeader();
     if (event->type() == QEvent::MouseButtonRelease) {
       auto* e = static_cast<QMouseEvent*>(event);
       if (e->button() != Qt::RightButton) pickColumn(header->logicalIndexAt(e->position().toPoint()), e->button());
@@ -99,11 +103,11 @@ bool FrmGs::eventFilter(QObject* watched, QEvent* event) {
     }
     return QDialog::eventFilter(watched, event);
   }
-  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == gridViewport_ && event->type() == QEvent::MouseButtonRelease) {
     auto* e = static_cast<QMouseEvent*>(event);
     const QModelIndex index = grid_->indexAt(e->position().toPoint());
     if (index.isValid() && e->button() != Qt::RightButton) pickColumn(index.column(), e->button());
-  } else if ((watched == grid_->viewport() || watched == grid_) && event->type() == QEvent::ContextMenu) {
+  } else if ((watched == gridViewport_ || watched == grid_) && event->type() == QEvent::ContextMenu) {
     auto* e = static_cast<QContextMenuEvent*>(event);
     const QModelIndex index = e->reason() == QContextMenuEvent::Mouse
                                   ? grid_->indexAt(grid_->viewport()->mapFrom(static_cast<QWidget*>(watched), e->pos()))

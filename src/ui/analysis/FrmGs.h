@@ -44,6 +44,8 @@ class FrmGs : public QDialog {
   std::unique_ptr<analysis::FollowSheet> sheet_;
   analysis::GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
+  QWidget* gridViewport_ = nullptr;
+  QWidget* headerViewport_ = nullptr;
   QMenu* mnuDt_ = nullptr;
   int poolSize_ = 30;
 };

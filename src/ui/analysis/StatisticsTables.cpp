@@ -75,8 +75,10 @@ class CornerCaption final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The event's type first: a widget being destroyed still passes its events through here.
+    if (event->type() != QEvent::Paint) return QObject::eventFilter(watched, event);
     auto* corner = qobject_cast<QAbstractButton*>(watched);
-    if (!corner || event->type() != QEvent::Paint) return QObject::eventFilter(watched, event);
+    if (!corner) return QObject::eventFilter(watched, event);
     QStyleOptionHeader option;
     option.initFrom(corner);
     option.rect = corner->rect();
@@ -139,7 +141,7 @@ FrmJcsarr::FrmJcsarr(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
 
 bool FrmJcsarr::eventFilter(QObject* watched, QEvent* event) {
   // A double click anywhere in a column sorts by it.
-  if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (event->type() == QEvent::MouseButtonDblClick && watched == grid_->viewport()) {
     const QModelIndex at = grid_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (at.isValid()) {
       sortBy(at.column());

@@ -117,7 +117,8 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   setColumnTwips(grid_, 0, 1200);
   grid_->installEventFilter(this);
-  grid_->viewport()->installEventFilter(this);
+  gridViewport_ = grid_->viewport();
+  gridViewport_->installEventFilter(this);
   layout->addWidget(grid_, 1);
   setCentralWidget(central);
 
@@ -341,7 +342,8 @@ bool frmpic::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMainWindow::eventFilter(watched, event);
   }
-  if (grid_ && watched == grid_->viewport()) {
+  // Compared by address only: the filter also sees the grid's own events while it is destroyed.
+  if (gridViewport_ && watched == gridViewport_) {
     if (event->type() == QEvent::MouseButtonRelease) {
       auto* e = static_cast<QMouseEvent*>(event);
       const QModelIndex index = grid_->indexAt(e->position().toPoint());
@@ -354,7 +356,7 @@ bool frmpic::eventFilter(QObject* watched, QEvent* event) {
       if (row >= 0) QMetaObject::invokeMethod(this, [this, row] { gridDoubleClicked(row); }, Qt::QueuedConnection);
     }
   }
-  if (grid_ && (watched == grid_->viewport() || watched == grid_) && event->type() == QEvent::ContextMenu) {
+  if (grid_ && (watched == gridViewport_ || watched == grid_) && event->type() == QEvent::ContextMenu) {
     auto* e = static_cast<QContextMenuEvent*>(event);
     const QModelIndex index =
         e->reason() == QContextMenuEvent::Mouse ? grid_->indexAt(grid_->viewport()->mapFrom(static_cast<QWidget*>(watched), e->pos()))

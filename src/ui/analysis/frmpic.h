@@ -90,6 +90,7 @@ class frmpic : public QMainWindow {
   std::unique_ptr<analysis::DrawGridSheet> sheet_;
   analysis::GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
+  QWidget* gridViewport_ = nullptr;
   QLabel* tooLittle_ = nullptr;
   QMenu* mnuDt_ = nullptr;
   std::array<QLabel*, 31> Label4_{};

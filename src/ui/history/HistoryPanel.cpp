@@ -343,12 +343,12 @@ void HistoryPanel::editText() {
 }
 
 void HistoryPanel::downloadText() {
-  if (history::downloadText(ctx_.prompter(), ctx_.session, [this] { return frmLstUrl::pick(window()); })) entryLocked_ = true;
+  if (history::downloadText(ctx_.prompter(), ctx_.settings, ctx_.session, [this] { return frmLstUrl::pick(window()); })) entryLocked_ = true;
 }
 
 void HistoryPanel::downloadDatabase() {
   // A history of another game brings its N with it; the windows follow the session's N.
-  if (!history::downloadDatabase(ctx_.prompter(), ctx_.session, [this] { return frmLstUrl::pick(window()); })) return;
+  if (!history::downloadDatabase(ctx_.prompter(), ctx_.settings, ctx_.session, [this] { return frmLstUrl::pick(window()); })) return;
   entryLocked_ = true;
   refresh(true);
 }

@@ -1,5 +1,7 @@
 #include "ui/prize/FrmPrize.h"
 
+#include "app/AppSettings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -39,10 +41,10 @@ QString tabCaption(bool special, int k) {
 }  // namespace
 
 FrmPrize::FrmPrize(AppContext& ctx, QWidget* parent)
-    : FrmPrize(ctx.session.strUser(), ctx.session.blnEspeSL(), ctx.prompter(), parent) {}
+    : FrmPrize(ctx.session.strUser(), ctx.session.blnEspeSL(), ctx.prompter(), ctx.settings, parent) {}
 
-FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), profile_(profile), special_(specialGame), prompter_(prompter) {
+FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, AppSettings& settings, QWidget* parent)
+    : QDialog(parent), profile_(profile), special_(specialGame), prompter_(prompter), settings_(settings) {
   setObjectName(specialGame ? QStringLiteral("frmPrize1") : QStringLiteral("frmPrize"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -51,7 +53,7 @@ FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter,
   tabs_->setObjectName(QStringLiteral("tbsOptions"));
   tabs_->setAccessibleName(QStringLiteral("奖项等级"));
   tabs_->setUsesScrollButtons(true);
-  const prize::PrizeRules rules = prize::loadRules(profile, specialGame);
+  const prize::PrizeRules rules = settings_.prizeRules(profile, specialGame);
   for (int k = 1; k <= rules.levelCount(); ++k) buildLevel(k, rules.level(k));
 
   auto* note = new QLabel(QStringLiteral("说明:(1)如果本地奖项少于9种,请将剩余的几种奖金设置为0.\n"
@@ -96,7 +98,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
     option->setAccessibleName(QStringLiteral("第%1级 %2数选中").arg(k).arg(count));  // the levels' pages name alike
     option->setChecked(level.matched == count);
     countLayout->addWidget(option);
-    connect(option, &QRadioButton::clicked, this, [this, k, count] { prize::storeCount(profile_, special_, k, count); });
+    connect(option, &QRadioButton::clicked, this, [this, k, count] { settings_.setPrizeCount(profile_, special_, k, count); });
   }
 
   auto* rank = new QComboBox(page);
@@ -110,7 +112,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   // Only an entry chosen from the list is stored; typed text is not.
   connect(rank, &QComboBox::activated, this, [this, k, rank](int index) {
     const QString choice = rank->itemText(index);
-    prize::storeRank(profile_, k, choice);
+    settings_.setPrizeRank(profile_, k, choice);
     if (choice == prize::kNoRank) rank->setEditText(QString());
   });
 
@@ -160,7 +162,7 @@ void FrmPrize::confirm() {
   QStringList texts;
   for (QLineEdit* box : amounts_) texts << box->text();
   int bad = 0;
-  const QString error = prize::storeAmounts(profile_, special_, texts, &bad);
+  const QString error = settings_.setPrizeAmounts(profile_, special_, texts, &bad);
   if (error.isEmpty()) {
     accept();
     return;

@@ -10,6 +10,8 @@ class QTabWidget;
 
 namespace velmora {
 
+class AppSettings;
+
 struct AppContext;
 class Prompter;
 
@@ -20,7 +22,8 @@ class Prompter;
 class FrmPrize : public QDialog {
   Q_OBJECT
  public:
-  FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, QWidget* parent = nullptr);
+  FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, AppSettings& settings,
+           QWidget* parent = nullptr);
   // The rules of the session's profile, for its game kind.
   explicit FrmPrize(AppContext& ctx, QWidget* parent = nullptr);
 
@@ -33,6 +36,7 @@ class FrmPrize : public QDialog {
   QString profile_;
   bool special_;
   Prompter& prompter_;
+  AppSettings& settings_;
   QTabWidget* tabs_ = nullptr;
   std::vector<QLineEdit*> amounts_;
 };

@@ -98,8 +98,8 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRows rows = setup.rowsInMemory ? prize::prizeRowsFromTable(*setup.rowsInMemory)
                                                  : prize::loadPrizeRows(setup.db, setup.table, setup.width);
       // Six-number groups win no level: their check counts hits alone.
-      prize::PrizeRules rules = setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame)
-                                                                      : prize::loadRules(setup.profile, setup.specialGame);
+      prize::PrizeRules rules =
+          setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame) : setup.rules;
       window.reset(new GAganDj(setup, std::move(rows), *draw, std::move(rules), parent));
     } catch (const std::exception& e) {
       error = dbErrorMessage(e, setup.db);
@@ -136,9 +136,29 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   }
   Database& db = *s.dbFilnum();
   const bool six = table.compare(prize::kSixNumberTable, Qt::CaseInsensitive) == 0;
-  PrizeCheckSetup setup{db, prompter, s.strUser(), s.blnEspeSL(), s.fig(), table,
+  // A rebuilt file holds no combination table: the rows the table's document holds go into it.
+  const auto restoreTable = [&ctx, table] {
+    filter::Workspace* workspace = ctx.workspace();
+    filter::FilterDocument* doc = workspace ? workspace->document(table) : nullptr;
+    if (!doc) return false;
+    try {
+      doc->rewrite();
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  };
+  PrizeCheckSetup setup{db,
+                        prompter,
+                        s.strUser(),
+                        s.blnEspeSL(),
+                        s.fig(),
+                        table,
                         [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
-                        six ? prize::kSixNumberWidth : 5};
+                        six ? prize::kSixNumberWidth : 5,
+                        nullptr,
+                        restoreTable,
+                        ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())};
   // The six-number groups are many: the rows of their open document, just written, are checked
   // as they stand, unless another writer has changed the table since.
   if (const filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
@@ -158,7 +178,9 @@ GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Dra
       profile_(setup.profile),
       rows_(std::move(rows)),
       draw_(draw),
-      rules_(std::move(rules)) {
+      rules_(std::move(rules)),
+      rebuildIfDamaged_(setup.rebuildIfDamaged),
+      restoreTable_(setup.restoreTable) {
   check_ = prize::checkPrizes(rows_, draw_, rules_);
   setObjectName(sixNumber() ? QStringLiteral("GAganfDj") : QStringLiteral("GAganDj"));
   setWindowTitle(sixNumber() ? kSixCaption : kCaption);
@@ -175,7 +197,9 @@ GAganDj::~GAganDj() {
 // Writing the prize columns of a large table takes longer than showing it; it runs on its own
 // connection beside the window, which reads nothing back from the table.
 void GAganDj::storeColumns(const QString& dbPath) {
-  writer_ = QThread::create([this, dbPath] { writeError_ = prize::storePrizeColumns(dbPath, rows_, check_, rules_); });
+  dbPath_ = dbPath;
+  writer_ = QThread::create(
+      [this, dbPath] { writeError_ = prize::storePrizeColumns(dbPath, rows_, check_, rules_, &writeFailure_); });
   writer_->setParent(this);
   connect(writer_, &QThread::finished, this, &GAganDj::columnsStored);
   writer_->start();
@@ -191,8 +215,34 @@ void GAganDj::columnsStored() {
   if (!writer_) return;
   delete writer_;
   writer_ = nullptr;
-  if (!writeError_.isEmpty())
-    prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(writeError_), kMessageTitle, MsgIcon::Warning);
+  if (writeError_.isEmpty()) return;
+  // Damage found by the write is offered the rebuild every other command offers.
+  if (writeFailure_ && rebuildIfDamaged_) {
+    bool rebuilt = false;
+    try {
+      std::rethrow_exception(writeFailure_);
+    } catch (const std::exception& e) {
+      rebuilt = rebuildIfDamaged_(e);
+    }
+    if (rebuilt) {
+      storeIntoRebuiltFile();
+      return;
+    }
+  }
+  prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(writeError_), kMessageTitle, MsgIcon::Warning);
+}
+
+void GAganDj::storeIntoRebuiltFile() {
+  QString error;
+  {
+    BusyCursor busy;
+    if (!restoreTable_ || !restoreTable_())
+      error = QStringLiteral("新建的数据库中没有这张组合表（它留在改名保存的文件中），请重新排列组合后再对奖。");
+    else
+      error = prize::storePrizeColumnsAfterRewrite(dbPath_, rows_, check_, rules_);
+  }
+  if (!error.isEmpty())
+    prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(error), kMessageTitle, MsgIcon::Warning);
 }
 
 void GAganDj::done(int result) {

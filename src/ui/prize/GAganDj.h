@@ -35,13 +35,19 @@ struct PrizeCheckSetup {
   bool specialGame = false;
   const FigHistory& history;
   QString table;
-  // Offered a failure to read the table; true when it found the file damaged and rebuilt it.
+  // Offered a failure to read the table or to write the prize columns; true when it found the file
+  // damaged and rebuilt it.
   std::function<bool(const std::exception&)> rebuildIfDamaged = {};
   // Numbers a row: 6 for the six-number groups, which are checked for their hits alone.
   int width = 5;
   // The table's rows as a filter document holds them, when that is what the table holds now:
   // checked without reading the table again.
   const filter::CombinationTable* rowsInMemory = nullptr;
+  // After a rebuild found by the columns' write: puts the checked table into the new file (the
+  // rows its filter document holds); true when the table is there again.
+  std::function<bool()> restoreTable = {};
+  // The profile's prize rules of its game kind, for the five-number check.
+  prize::PrizeRules rules = {};
 };
 
 // The prize check window: checks every row of a five-number table against the newest draw, shows
@@ -86,6 +92,9 @@ class GAganDj : public QDialog {
   void leaveWithReport();
   void storeColumns(const QString& dbPath);
   void columnsStored();
+  // The columns' write found the file damaged and it was rebuilt: the columns go into the new file
+  // once it holds the table again.
+  void storeIntoRebuiltFile();
 
   Prompter& prompter_;
   QString profile_;
@@ -96,7 +105,11 @@ class GAganDj : public QDialog {
   bool reportSorted_ = false;
   QString reportPath_;
   QThread* writer_ = nullptr;
+  QString dbPath_;
   QString writeError_;
+  std::exception_ptr writeFailure_;
+  std::function<bool(const std::exception&)> rebuildIfDamaged_;
+  std::function<bool()> restoreTable_;
   std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
 
   prize::PrizeListModel* boughtModel_ = nullptr;

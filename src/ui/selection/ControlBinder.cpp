@@ -9,34 +9,51 @@
 
 namespace velmora {
 
-void ControlBinder::add(const QString& name, QObject* control) {
-  if (control && !controls_[name].contains(control)) controls_[name] << control;
+void ControlBinder::add(const ControlState& state, QObject* control) {
+  if (!control) return;
+  for (const Binding& b : bindings_)
+    if (b.state == &state && b.control == control) return;
+  bindings_.push_back({&state, control});
 }
 
-void ControlBinder::addListing(const QString& name, QObject* control) {
-  add(name, control);
-  listing_.insert(name);
+void ControlBinder::addListing(const ControlState& state, QObject* control) {
+  add(state, control);
+  for (Binding& b : bindings_)
+    if (b.state == &state) b.listing = true;
+}
+
+void ControlBinder::addShare(const ControlState& state, QObject* label, int number) {
+  add(state, label);
+  for (Binding& b : bindings_)
+    if (b.state == &state && b.control == label) b.share = number;
+}
+
+bool ControlBinder::bound(const ControlState& state) const {
+  for (const Binding& b : bindings_)
+    if (b.state == &state) return true;
+  return false;
 }
 
 void ControlBinder::applyAll(UiState& ui) {
-  ui.takeDirty();
-  for (auto it = controls_.cbegin(); it != controls_.cend(); ++it) apply(ui, it.key());
+  for (const Binding& b : bindings_) applyTo(b);
+  ui.takeChanged();
 }
 
 void ControlBinder::applyChanged(UiState& ui) {
-  for (const QString& name : ui.takeDirty()) apply(ui, name);
+  for (const Binding& b : bindings_)
+    if (b.state->changed) applyTo(b);
+  ui.takeChanged();
 }
 
-void ControlBinder::apply(const UiState& ui, const QString& name) {
-  const auto it = controls_.constFind(name);
-  if (it == controls_.cend()) return;
-  const ControlState s = ui.value(name);
-  for (QObject* o : *it) applyTo(o, name, s);
+void ControlBinder::apply(const ControlState& state) {
+  for (const Binding& b : bindings_)
+    if (b.state == &state) applyTo(b);
 }
 
-void ControlBinder::applyTo(QObject* o, const QString& name, const ControlState& s) const {
-  const bool enabled = s.enabled && !withheld_.contains(name) &&
-                       (!listing_.contains(name) || (listingAvailable_ && listingAvailable_()));
+void ControlBinder::applyTo(const Binding& binding) const {
+  const ControlState& s = *binding.state;
+  QObject* o = binding.control;
+  const bool enabled = s.enabled && (!binding.listing || (listingAvailable_ && listingAvailable_()));
   if (auto* menu = qobject_cast<QMenu*>(o)) {
     if (s.hasEnabled) menu->menuAction()->setEnabled(enabled);
     if (s.hasVisible) menu->menuAction()->setVisible(s.visible);
@@ -66,8 +83,7 @@ void ControlBinder::applyTo(QObject* o, const QString& name, const ControlState&
       if (!l->accessibleName().isEmpty()) l->setAccessibleDescription(s.text);
     }
     // A share is longer than its bar is wide: the whole figure, with its number, on hover.
-    if (s.hasText && name.startsWith(QLatin1String("Label6_")))
-      l->setToolTip(twoDigits(name.mid(7).toInt()) + QStringLiteral("的概率:") + s.text);
+    if (s.hasText && binding.share) l->setToolTip(twoDigits(binding.share) + QStringLiteral("的概率:") + s.text);
   }
   if (auto* w = qobject_cast<QWidget*>(o)) {
     if (s.hasEnabled) w->setEnabled(enabled);

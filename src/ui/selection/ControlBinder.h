@@ -1,40 +1,44 @@
 #pragma once
-#include <QHash>
-#include <QList>
 #include <QObject>
-#include <QSet>
-#include <QString>
 #include <functional>
+#include <vector>
 
 #include "app/selection/UiState.h"
 
 namespace velmora {
 
-// Shows what the selection and the simulation decided (UiState, by control name) on the controls
-// their owners registered under those names: the panels their buttons and labels, the main window
-// its menu items, toolbar buttons and status bar. Nothing is looked up by name.
+// Shows what the selection and the simulation decided (the members of SelectionView) on the
+// controls their owners bound to them: the panels their buttons and labels, the main window its
+// menu items, toolbar buttons and status bar. Nothing is looked up by name.
 class ControlBinder {
  public:
-  // Registers a control (a widget, an action or a menu) under a state name; a name may have several.
-  void add(const QString& name, QObject* control);
+  // Shows `state` on `control` (a widget, an action or a menu); a state may drive several controls.
+  void add(const ControlState& state, QObject* control);
   // A command that lists combinations: usable only while `available` says a listing takes it.
-  void addListing(const QString& name, QObject* control);
+  void addListing(const ControlState& state, QObject* control);
   void setListingAvailable(std::function<bool()> available) { listingAvailable_ = std::move(available); }
-  // A command that stays off whatever the state says (its window is not there yet).
-  void withhold(const QString& name) { withheld_.insert(name); }
+  // A label that shows the share of `number`: its tip tells the whole figure with the number.
+  void addShare(const ControlState& state, QObject* label, int number);
 
-  // Shows the state of every registered name, or of the names the state marks as changed.
+  // True when some control shows `state`.
+  bool bound(const ControlState& state) const;
+
+  // Shows every bound state, or the states that changed, and marks them all as shown.
   void applyAll(UiState& ui);
   void applyChanged(UiState& ui);
-  // Shows the state of one name (after its own control changed itself, a checkable item say).
-  void apply(const UiState& ui, const QString& name);
+  // Shows one state (after its own control changed itself, a checkable item say).
+  void apply(const ControlState& state);
 
  private:
-  void applyTo(QObject* control, const QString& name, const ControlState& s) const;
+  struct Binding {
+    const ControlState* state;
+    QObject* control;
+    bool listing = false;
+    int share = 0;  // the number a share label tells of, or 0
+  };
+  void applyTo(const Binding& b) const;
 
-  QHash<QString, QList<QObject*>> controls_;
-  QSet<QString> listing_;
-  QSet<QString> withheld_;
+  std::vector<Binding> bindings_;
   std::function<bool()> listingAvailable_;
 };
 

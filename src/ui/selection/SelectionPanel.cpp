@@ -23,7 +23,7 @@
 namespace velmora {
 
 SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
-    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, ctx.prompter(), this)) {
+    : QGroupBox(parent), ctx_(ctx), controller_(new SelectionController(ctx.session, ctx.prompter(), ctx.settings, this)) {
   setObjectName("selectionPanel");
   layout_ = new QVBoxLayout(this);
   auto* title = new QLabel(QStringLiteral("下列按钮选择参选数(右键选择胆)："), this);
@@ -32,17 +32,17 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   auto* grid = new QGridLayout;
   for (int i = 1; i <= 30; ++i) {
     auto* b = new NumberButton(i, this);
-    const QString name = QStringLiteral("Command1_%1").arg(i);
-    b->setObjectName(name);
+    b->setObjectName(QStringLiteral("Command1_%1").arg(i));
     b->setMinimumWidth(22);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     b->installEventFilter(this);  // the right click offers the banker popup
     grid->addWidget(b, (i - 1) / 10, (i - 1) % 10);
     numbers_[size_t(i)] = b;
-    binder_.add(name, b);
-    connect(b, &QAbstractButton::clicked, this, [this, i, name] {
+    const ControlState& state = controller_->ui().view.number[size_t(i)];
+    binder_.add(state, b);
+    connect(b, &QAbstractButton::clicked, this, [this, i, &state] {
       controller_->numberLeftClick(i);
-      binder_.apply(controller_->ui(), name);
+      binder_.apply(state);
       showBankers();
     });
     connect(b, &NumberButton::bankerMenuRequested, this, [this, i](QPoint at) { bankerChoice(i, at); });
@@ -50,8 +50,10 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   }
   layout_->addLayout(grid);
 
-  auto listRow = [&](const char* caption, const char* list, const QColor& color, const char* count,
-                     const QString& listName, const QString& countName) {
+  const SelectionView& view = controller_->ui().view;
+  auto listRow = [&](const char* caption, const char* list, const ControlState& listState, const QColor& color,
+                     const char* count, const ControlState& countState, const QString& listName,
+                     const QString& countName) {
     auto* row = new QHBoxLayout;
     auto* head = new QLabel(QString::fromUtf8(caption), this);
     auto* numbers = new QLabel(this);
@@ -71,33 +73,37 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     row->addWidget(numbers, 1);
     row->addWidget(n);
     layout_->addLayout(row);
-    binder_.add(list, numbers);
-    binder_.add(count, n);
+    binder_.add(listState, numbers);
+    binder_.add(countState, n);
     return head;
   };
-  listRow("拖:", "Label100", Qt::red, "Label5", QStringLiteral("拖码列表"), QStringLiteral("拖码个数"))
+  listRow("拖:", "Label100", view.numbers, Qt::red, "Label5", view.numberCount, QStringLiteral("拖码列表"),
+          QStringLiteral("拖码个数"))
       ->setObjectName("Label9_1");
-  listRow("胆:", "Label8", QColor(0, 128, 0), "Label19", QStringLiteral("胆码列表"), QStringLiteral("胆码个数"))
+  listRow("胆:", "Label8", view.bankers, QColor(0, 128, 0), "Label19", view.bankerCount, QStringLiteral("胆码列表"),
+          QStringLiteral("胆码个数"))
       ->setObjectName("Label9_2");
 
   auto* commands = new QHBoxLayout;
-  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)()) {
+  // `state`: what the controller decides for the button, nullptr when it decides nothing.
+  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)(),
+                    const ControlState* state) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
     commands->addWidget(b);
-    binder_.add(name, b);
+    if (state) binder_.add(*state, b);
     // Left uninstrumented: GCC 12's sanitizers miscompile a lambda that captures a member-function
     // pointer inside another lambda (it reads its captures from a stale frame and reports a
     // stack-buffer-underflow); the code itself is sound and the plain build is right.
-    connect(b, &QAbstractButton::clicked, this, [this, run, name]() __attribute__((no_sanitize("address", "undefined"))) {
+    connect(b, &QAbstractButton::clicked, this, [this, run, state]() __attribute__((no_sanitize("address", "undefined"))) {
       (controller_->*run)();
-      binder_.apply(controller_->ui(), name);
+      if (state) binder_.apply(*state);
     });
     return b;
   };
-  button("Command41", QStringLiteral("全选(&A)"), &SelectionController::selectAll);
-  button("Command42", QStringLiteral("反选(&O)"), &SelectionController::invert)->setEnabled(false);
-  button("Command45", QStringLiteral("重选(&R)"), &SelectionController::clearSelection)
+  button("Command41", QStringLiteral("全选(&A)"), &SelectionController::selectAll, nullptr);
+  button("Command42", QStringLiteral("反选(&O)"), &SelectionController::invert, &view.invert)->setEnabled(false);
+  button("Command45", QStringLiteral("重选(&R)"), &SelectionController::clearSelection, &view.clear)
       ->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   layout_->addLayout(commands);
 
@@ -126,13 +132,14 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
                                                           {"mnuDtlst", "胆拖组合排列(&S)"},
                                                           {"mnu8Lst", "复选6复式排列(&I)"},
                                                           {"mnuDt8lst", "胆拖6复式排列(&X)"}};
+  const ControlState* listingStates[] = {&view.list, &view.listDrag, &view.list6, &view.listDrag6};
   const ListingRequest::Kind kinds[] = {ListingRequest::Kind::Combinations, ListingRequest::Kind::BankerDrag,
                                         ListingRequest::Kind::Groups6, ListingRequest::Kind::BankerDrag6};
   for (int i = 0; i < 4; ++i) {
     auto* a = new QAction(QString::fromUtf8(listings[i].second), this);
     a->setObjectName(listings[i].first);
     a->setEnabled(false);
-    binder_.addListing(listings[i].first, a);
+    binder_.addListing(*listingStates[i], a);
     const ListingRequest::Kind kind = kinds[i];
     connect(a, &QAction::triggered, this, [this, kind] {
       BusyToken wait = ctx_.prompter().busy();

@@ -45,6 +45,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   setObjectName("simulationPanel");
   SelectionController& c = selection_.controller();
   ControlBinder& binder = selection_.binder();
+  const SelectionView& view = c.ui().view;
   auto* layout = new QVBoxLayout(this);
 
   // The bars of the thirty numbers, each with its number right under it and its share below that.
@@ -65,8 +66,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     auto* caption = new FitLabel(QString::number(i), this);
     caption->setObjectName(QStringLiteral("barCaption_%1").arg(i));
     auto* share = new ShareLabel(this);
-    const QString name = QStringLiteral("Label6_%1").arg(i);
-    share->setObjectName(name);
+    share->setObjectName(QStringLiteral("Label6_%1").arg(i));
     share->setAccessibleName(QStringLiteral("%1号概率").arg(i));
     share->setToolTip(twoDigits(i) + QStringLiteral("的概率:"));
     share->setFont(small);
@@ -76,7 +76,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     bars_[size_t(i)] = bar;
     captions_[size_t(i)] = caption;
     shares_[size_t(i)] = share;
-    binder.add(name, share);
+    binder.addShare(view.share[size_t(i)], share, i);
   }
   layout->addLayout(bars, 2);
   trend_ = new PictureBox(this);
@@ -96,7 +96,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   auto* count = new QLabel(QStringLiteral("0"), strip);
   count->setObjectName("Label11");
   count->setAccessibleName(QStringLiteral("摇奖次数"));
-  binder.add("Label11", count);
+  binder.add(view.draws, count);
   stripLayout->addWidget(countCaption);
   stripLayout->addWidget(count);
   stripLayout->addStretch(1);
@@ -125,7 +125,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
       slot->setFrameShape(QFrame::Panel);
       slot->setMinimumWidth(20);
       slotRow->addWidget(slot, 1);
-      binder.add(name, slot);
+      binder.add((rowIndex == 0 ? view.ball : view.ballDraws)[size_t(i)], slot);
       balls_[size_t(rowIndex)][size_t(i)] = slot;
     }
     layout->addLayout(slotRow);
@@ -136,45 +136,47 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   runButtons_ = new QWidget(this);
   auto* runLayout = new QHBoxLayout(runButtons_);
   runLayout->setContentsMargins(0, 0, 0, 0);
-  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)()) {
+  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)(),
+                    const ControlState* state) {
     auto* b = new QPushButton(caption, runButtons_);
     b->setObjectName(name);
     b->setEnabled(false);
     runLayout->addWidget(b);
-    binder.add(name, b);
+    binder.add(*state, b);
     // Left uninstrumented: GCC 12's sanitizers miscompile a lambda that captures a member-function
     // pointer inside another lambda (it reads its captures from a stale frame and reports a
     // stack-buffer-underflow); the code itself is sound and the plain build is right.
-    connect(b, &QAbstractButton::clicked, this, [this, run, name]() __attribute__((no_sanitize("address", "undefined"))) {
+    connect(b, &QAbstractButton::clicked, this, [this, run, state]() __attribute__((no_sanitize("address", "undefined"))) {
       (selection_.controller().*run)();
-      selection_.binder().apply(selection_.controller().ui(), name);
+      selection_.binder().apply(*state);
     });
     return b;
   };
-  start_ = button("ComSta", QStringLiteral("开始(&S)"), &SelectionController::comSta);
-  pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SelectionController::comSpd);
-  reset_ = button("ComRst", QStringLiteral("重置(&T)"), &SelectionController::comRst);
+  start_ = button("ComSta", QStringLiteral("开始(&S)"), &SelectionController::comSta, &view.startButton);
+  pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SelectionController::comSpd, &view.pauseButton);
+  reset_ = button("ComRst", QStringLiteral("重置(&T)"), &SelectionController::comRst, &view.resetButton);
 
   // The simulation's commands.
-  // The name is captured by value: the numbered items build theirs in a temporary.
-  auto command = [&](const QString& name, const QString& caption, std::function<void()> run) {
+  // `state`: what the controller decides for the item, nullptr when it decides nothing.
+  auto command = [&](const QString& name, const QString& caption, std::function<void()> run,
+                     const ControlState* state) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
-    binder.add(name, a);
-    connect(a, &QAction::triggered, this, [this, run, name] {
+    if (state) binder.add(*state, a);
+    connect(a, &QAction::triggered, this, [this, run, state] {
       run();
-      selection_.binder().apply(selection_.controller().ui(), name);  // a checkable item toggled itself
+      if (state) selection_.binder().apply(*state);  // a checkable item toggled itself
     });
     return a;
   };
-  runCommands_ << command("meuSta", QStringLiteral("开始(&S)"), [&c] { c.meuSta(); })
-               << command("meuSup", QStringLiteral("暂停(&P)"), [&c] { c.comSpd(); })
-               << command("meuRst", QStringLiteral("重置(&T)"), [&c] { c.meuRst(); });
+  runCommands_ << command("meuSta", QStringLiteral("开始(&S)"), [&c] { c.meuSta(); }, &view.startItem)
+               << command("meuSup", QStringLiteral("暂停(&P)"), [&c] { c.comSpd(); }, &view.pauseItem)
+               << command("meuRst", QStringLiteral("重置(&T)"), [&c] { c.meuRst(); }, &view.resetItem);
   for (QAction* a : runCommands_) a->setEnabled(false);
   listing_ = new QAction(QStringLiteral("摇奖排列组合(&A)"), this);
   listing_->setObjectName("meuAgarr");
   listing_->setEnabled(false);
-  binder.addListing("meuAgarr", listing_);
+  binder.addListing(view.listResultItem, listing_);
   connect(listing_, &QAction::triggered, this, [&c] { c.listSimulationResult(); });
 
   stabilityMenu_ = new QMenu(QStringLiteral("稳定系数(&T)"), this);
@@ -184,7 +186,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   for (int i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}) {
     if (i == 8) stabilityMenu_->addSeparator()->setObjectName("meublack2");
     QAction* a = command(QStringLiteral("meuSpd%1").arg(i), stability::caption(i),
-                         [&c, i] { c.setStability(i); });
+                         [&c, i] { c.setStability(i); }, &view.stability[size_t(i)]);
     a->setCheckable(true);
     stabilityMenu_->addAction(a);
   }
@@ -192,14 +194,15 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   ballMenu_ = new QMenu(QStringLiteral("摇奖复选选择(&M)"), this);
   ballMenu_->setObjectName("meuAgn");
   ballMenu_->menuAction()->setObjectName("meuAgn_menu");
-  binder.add("meuAgn", ballMenu_);
-  ballMenu_->addAction(command("mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"), [&c] { c.multiTicketSetting(); }));
+  binder.add(view.ballMenu, ballMenu_);
+  ballMenu_->addAction(
+      command("mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"), [&c] { c.multiTicketSetting(); }, nullptr));
   const char* const ballKeys = "VXSENTOWRFI";
   for (int i = 5; i <= 15; ++i) {
     const QString caption = i == 5 ? QStringLiteral("5数单选(&V)")
                                    : QStringLiteral("%1数复选(&%2)").arg(i).arg(QChar(ballKeys[i - 5]));
-    QAction* a = command(QStringLiteral("meuDanxuan_%1").arg(i), caption,
-                         [&c, i] { c.chooseBallCount(i); });
+    QAction* a = command(QStringLiteral("meuDanxuan_%1").arg(i), caption, [&c, i] { c.chooseBallCount(i); },
+                         &view.ballCount[size_t(i)]);
     a->setCheckable(true);
     a->setEnabled(false);
     ballMenu_->addAction(a);
@@ -210,11 +213,12 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   dragMenu_->setObjectName("mnuDantuo");
   dragMenu_->menuAction()->setObjectName("mnuDantuo_menu");
   dragMenu_->menuAction()->setEnabled(false);
-  binder.add("mnuDantuo", dragMenu_);
+  binder.add(view.dragMenu, dragMenu_);
   const char* const dragKeys = "OWRFVXSINTELHU";
   for (int i = 1; i <= 14; ++i) {
     QAction* a = command(QStringLiteral("mnuDtuo_%1").arg(i),
-                         QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])), [&c, i] { c.chooseDragCount(i); });
+                         QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])), [&c, i] { c.chooseDragCount(i); },
+                         &view.dragCount[size_t(i)]);
     a->setCheckable(true);
     a->setEnabled(false);
     dragMenu_->addAction(a);
@@ -256,7 +260,7 @@ void SimulationPanel::setRedLineHost(QWidget* host) {
   redLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
   redLine_->hide();
   host->installEventFilter(this);
-  selection_.binder().add("redLine", redLine_);
+  selection_.binder().add(selection_.controller().ui().view.redLine, redLine_);
 }
 
 void SimulationPanel::followPoolSize() {

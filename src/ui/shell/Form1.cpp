@@ -28,7 +28,6 @@
 #include "ui/widgets/OpenUrl.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
-#include "store/SettingsStore.h"
 #include "app/Session.h"
 #include "ui/shell/ListingCommands.h"
 #include "ui/history/HistoryPanel.h"
@@ -111,7 +110,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   connect(action("meuAbt"), &QAction::triggered, this, &Form1::meuAbt_Click);
   connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
   connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
-  const Links links = Links::read();
+  const Links links = ctx_.settings.links();
   auto link = [this](const char* name, const QString& address) {
     QAction* a = action(name);
     a->setEnabled(!address.isEmpty());
@@ -182,17 +181,18 @@ void Form1::buildMenus() {
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
   ControlBinder& binder = selection_->binder();
+  const SelectionView& view = selection_->controller().ui().view;
   for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
     const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
     mode->addMenu(wheels.menu);
     if (kind == WheelKind::Basic) {
       // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.
       const std::vector<WheelItem>& items = wheelItems(kind);
-      for (std::size_t i = 0; i < items.size(); ++i) binder.add(items[i].objectName, wheels.items[i]);
+      for (std::size_t i = 0; i < items.size(); ++i) binder.add(view.wheel[size_t(items[i].code.toInt())], wheels.items[i]);
     } else if (kind == WheelKind::BankerDrag) {
       // The banker-drag wheels are offered while bankers are chosen.
       wheels.menu->menuAction()->setEnabled(false);
-      binder.add(wheelSubmenu(kind).objectName, wheels.menu);
+      binder.add(view.dragWheels, wheels.menu);
     }
   }
   mode->addSeparator();
@@ -303,10 +303,11 @@ void Form1::buildToolbar() {
   followEnabled(action("Toolbar1_fx"), simulation_->listingAction());
   // The start button's tip says "continue" when a run can go on.
   ControlBinder& binder = selection_->binder();
-  binder.add("Toolbar1_1", action("Toolbar1_sta"));
-  binder.add("Toolbar1_2", action("Toolbar1_sup"));
-  binder.add("Toolbar1_3", action("Toolbar1_rst"));
-  binder.addListing("Toolbar1_6", action("Toolbar1_fx"));
+  const SelectionView& view = selection_->controller().ui().view;
+  binder.add(view.startTool, action("Toolbar1_sta"));
+  binder.add(view.pauseTool, action("Toolbar1_sup"));
+  binder.add(view.resetTool, action("Toolbar1_rst"));
+  binder.addListing(view.listResultTool, action("Toolbar1_fx"));
   followEnabled(action("Toolbar1_zj"), action(listingPrizeQuery()));
   followEnabled(action("Toolbar1_yk"), action("meuRepot"));
   followEnabled(action("Toolbar1_gz"), action("meuPlc"));
@@ -326,7 +327,7 @@ void Form1::buildStatusBar() {
   QLabel* time = panel("StatusBar1_Panel2", QStringLiteral("显示当前时间"), QStringLiteral("当前时间"));
   QLabel* tickets = panel("StatusBar1_Panel3", QStringLiteral("显示可能产生的彩票注数和金额"), QStringLiteral("注数和金额"));
   bar->addWidget(tickets, 1);
-  selection_->binder().add("StatusBar1_Panel3", tickets);
+  selection_->binder().add(selection_->controller().ui().view.tickets, tickets);
   bar->addPermanentWidget(date);
   bar->addPermanentWidget(time);
   auto* clock = new QTimer(this);
@@ -371,11 +372,11 @@ void Form1::fitToScreen() {
 
 void Form1::Form_Load() {
   Session& s = ctx_.session;
-  s.setDayin(game::readDayin(s));
+  s.setDayin(ctx_.settings.printPerPage(s.strUser()));
   fitToScreen();
   showPoolSize(s.intBitnum());
   s.setCapacity(5);
-  s.setSpecialNumber(game::readSpecialNumber(s));
+  s.setSpecialNumber(ctx_.settings.specialNumber(s.strUser()));
   action("meuFls")->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();
@@ -402,17 +403,17 @@ void Form1::showPoolSize(int n) {
   for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == n - 10);
 }
 
-void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.session, index + 10); }
+void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.settings, ctx_.session, index + 10); }
 
 void Form1::meuFls_Click() {
   Session& s = ctx_.session;
-  game::toggleSpecialNumber(s);
+  game::toggleSpecialNumber(ctx_.settings, s);
   action("meuFls")->setChecked(s.blnEspeSL());
 }
 
 void Form1::mnuPtset_Click() {
   Session& s = ctx_.session;
-  s.setDayin(game::readDayin(s));
+  s.setDayin(ctx_.settings.printPerPage(s.strUser()));
   const QString answer = ctx_.prompter().input(QStringLiteral("请输入打印的时候每一行的注数"),
                                                    QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
@@ -425,7 +426,7 @@ void Form1::mnuPtset_Click() {
       say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
           QStringLiteral("打印设置"), MsgIcon::Warning);
   }
-  game::setDayin(s, s.intDayin());
+  game::setDayin(ctx_.settings, s, s.intDayin());
 }
 
 void Form1::wireListingAndPrizeCommands() {
@@ -501,9 +502,9 @@ void Form1::meuDtl_Click() {
   tips_->setWindowTitle(QStringLiteral("使用说明"));
 }
 
-void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter()); }
+void Form1::meuAbt_Click() { showOnce(about_, this, ctx_.prompter(), ctx_.settings); }
 
-void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter()); }
+void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter(), ctx_.settings); }
 
 void Form1::mnuName_Click() {
   ProfileList list;
@@ -513,8 +514,7 @@ void Form1::mnuName_Click() {
   if (!answer) return;
   prepareProfileFolder(answer->name);
   const QString section = QStringLiteral("Username") + QString::number(slot);
-  SettingsStore::set(shell::kUserNameApp, section, "Name", answer->name);
-  SettingsStore::set(shell::kUserNameApp, section, "Password", answer->storedPassword);
+  ctx_.settings.recordUserName(section, answer->name, answer->storedPassword);
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

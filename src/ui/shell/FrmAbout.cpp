@@ -1,5 +1,7 @@
 #include "ui/shell/FrmAbout.h"
 
+#include "app/AppSettings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -21,7 +23,7 @@
 
 namespace velmora {
 
-FrmAbout::FrmAbout(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
+FrmAbout::FrmAbout(Prompter& prompter, const AppSettings& settings, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
   setObjectName("frmAbout");
   setWindowTitle(QStringLiteral("关于"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -49,7 +51,7 @@ FrmAbout::FrmAbout(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Wi
   owner->setObjectName("lblCompany");
   layout->addWidget(owner);
 
-  siteUrl_ = Links::read().siteUrl;
+  siteUrl_ = settings.links().siteUrl;
   Label7_ = new CommandLabel(QStringLiteral("服务站点：") + siteUrl_, this, QAccessible::Link);
   Label7_->setObjectName("Label7");
   QPalette blue = Label7_->palette();

@@ -6,13 +6,15 @@ class QTextBrowser;
 
 namespace velmora {
 
+class AppSettings;
+
 class CommandLabel;
 
 // The about box: version, the service site and the system-information command. Escape closes it.
 class FrmAbout : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmAbout(Prompter& prompter, QWidget* parent = nullptr);
+  FrmAbout(Prompter& prompter, const AppSettings& settings, QWidget* parent = nullptr);
   void StartSysInfo();
 
  private:

@@ -15,9 +15,9 @@
 #include <QVersionNumber>
 
 #include "app/AppTitle.h"
+#include "app/AppSettings.h"
 #include "domain/DateText.h"
 #include "app/Prompter.h"
-#include "store/SettingsStore.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ShellTexts.h"
@@ -37,20 +37,10 @@ QLabel* legend(const QString& text, const QColor& color, QWidget* parent, const 
 }
 }  // namespace
 
-QDate FrmYunshi::parseDate(const QString& text) {
-  const QString t = text.trimmed();
-  for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yy-M-d"}) {
-    QDate d = QDate::fromString(t, QString::fromLatin1(format));
-    if (d.isValid()) {
-      if (QString::fromLatin1(format).startsWith("yy-") && d.year() < 1930) d = d.addYears(100);
-      return d;
-    }
-  }
-  return {};
-}
+QDate FrmYunshi::parseDate(const QString& text) { return parseShortDate(text); }
 
-
-FrmYunshi::FrmYunshi(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::Window), prompter_(prompter) {
+FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), prompter_(prompter), settings_(settings) {
   setObjectName("frmYunshi");
   setWindowTitle(QStringLiteral("Dravik彩票购买个人运势计算预测"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -183,11 +173,9 @@ FrmYunshi::FrmYunshi(Prompter& prompter, QWidget* parent) : QWidget(parent, Qt::
   });
 
   // Load: the saved buyer type and birthday, today, the date axis, then the chosen type draws.
-  bool ok = false;
-  intBuyerType_ = SettingsStore::get(shell::kFortuneApp, "Select", "Option", "4").trimmed().toInt(&ok);
-  if (!ok) intBuyerType_ = 4;
-  dtBirth_ = parseDate(SettingsStore::get(shell::kFortuneApp, "date", "Birth", "1970-01-01"));
-  if (!dtBirth_.isValid()) dtBirth_ = QDate(1970, 1, 1);
+  const AppSettings::Fortune stored = settings_.fortune();
+  intBuyerType_ = stored.buyerType;
+  dtBirth_ = stored.birth;
   Text1_->setText(shortDateText(dtBirth_));
   const QDate today = QDate::currentDate();
   Text4_->setText(shortDateText(today));
@@ -277,8 +265,7 @@ bool FrmYunshi::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmYunshi::closeEvent(QCloseEvent* event) {
-  SettingsStore::set(shell::kFortuneApp, "date", "Birth", shortDateText(dtBirth_));
-  SettingsStore::set(shell::kFortuneApp, "Select", "Option", QString::number(intBuyerType_));
+  settings_.setFortune({intBuyerType_, dtBirth_});
   QWidget::closeEvent(event);
 }
 

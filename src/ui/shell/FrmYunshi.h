@@ -13,13 +13,14 @@ class QRadioButton;
 
 namespace velmora {
 
+class AppSettings;
 class PictureBox;
 
 // The birthday fortune tool.
 class FrmYunshi : public QWidget {
   Q_OBJECT
  public:
-  explicit FrmYunshi(Prompter& prompter, QWidget* parent = nullptr);
+  FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent = nullptr);
 
   void DrawYunshi(float w28, float w23, float w33);
   int buyerType() const { return intBuyerType_; }
@@ -31,6 +32,7 @@ class FrmYunshi : public QWidget {
 
  private:
   Prompter& prompter_;
+  AppSettings& settings_;
   void chooseType(int type);
   void drawGrid();
   void setDateAxis(const QDate& first);

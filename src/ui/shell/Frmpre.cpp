@@ -1,5 +1,7 @@
 #include "ui/shell/Frmpre.h"
 
+#include "app/AppContext.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -84,8 +86,8 @@ void FrmLogin::reject() {
   QDialog::reject();
 }
 
-Frmpre::Frmpre(Session& session, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), session_(session), prompter_(prompter) {
+Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
+    : QWidget(parent), session_(ctx.session), prompter_(ctx.prompter()), settings_(ctx.settings) {
   setObjectName("Frmpre");
   setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -237,7 +239,7 @@ void Frmpre::Label3_Click() {
   ProfileList::writeEntered(slot);
   s.closeProfile();
   s.setUser(list_.name(slot));
-  s.setPoolSize(storedPoolSize(s.strUser()));
+  s.setPoolSize(settings_.poolSize(s.strUser()));
   Q_EMIT entered();
   close();
 }

@@ -13,6 +13,8 @@ class QListWidget;
 namespace velmora {
 
 class Session;
+struct AppContext;
+class AppSettings;
 
 // The password window: asks the password of a profile and compares it with the stored value.
 class FrmLogin : public QDialog {
@@ -42,7 +44,7 @@ class FrmLogin : public QDialog {
 class Frmpre : public QWidget {
   Q_OBJECT
  public:
-  Frmpre(Session& session, Prompter& prompter, QWidget* parent = nullptr);
+  explicit Frmpre(AppContext& ctx, QWidget* parent = nullptr);
 
   void Label2_Click();  // new profile
   void Label3_Click();  // enter
@@ -59,6 +61,7 @@ class Frmpre : public QWidget {
   void setBorder(QLabel* label, bool on);
   Session& session_;
   Prompter& prompter_;
+  AppSettings& settings_;
   ProfileList list_;
   QListWidget* LstName_;
   QWidget* Frame1_;

@@ -189,7 +189,7 @@ QWidget* SixNumberWindow::buildConditions() {
     step->setObjectName(d.button);
     step->setAccessibleName(d.caption + QStringLiteral(" 过滤"));
     connect(step, &StepOption::run, this, [this, k] { runCondition(k); });
-    auto* tick = new QCheckBox(d.tickCaption, frame);
+    auto* tick = new QCheckBox(sixNumberTickCaption(mode_, k), frame);
     tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
     tick->setAccessibleName(d.caption + QStringLiteral(" 整合"));
     std::array<QLineEdit*, 2> pair{};
@@ -252,7 +252,12 @@ void SixNumberWindow::runCondition(int k) {
 void SixNumberWindow::runIntegrated() {
   // The keep choice is read afresh at every step, so a condition pressed after this run follows
   // what "保留"/"排除" shows.
-  if (controller_->runIntegrated(currentSettings()).ran) integrated_->markRun();
+  const FilterSettings settings = currentSettings();
+  if (!controller_->runIntegrated(settings).ran) return;
+  integrated_->markRun();
+  // Every ticked condition ran as its own step: its caption turns blue as a press turns it.
+  for (int k = 0; k < kSixConditionCount; ++k)
+    if (settings.ticked[static_cast<size_t>(k)]) buttons_[static_cast<size_t>(k)]->markRun();
 }
 
 void SixNumberWindow::runSuperFilter(SuperFilter which, StepOption* button) {
