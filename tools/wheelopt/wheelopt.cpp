@@ -431,7 +431,7 @@ std::vector<GroupSpec> largeGroupsFor(int v) {
       std::sort(sub.begin(), sub.end());
       if (sub.size() < 2 || std::find(seen.begin(), seen.end(), sub) != seen.end()) continue;
       seen.push_back(sub);
-      if (sub.size() < 4 && isPrime(n)) continue;  // orders 2 and 3: the catalogue above
+      if (sub.size() < 4 && isPrime(n) && fixed < 2) continue;  // orders 2 and 3: the catalogue above
       Perm mul = id;
       for (int x = 0; x < n; ++x) mul[x] = static_cast<uint8_t>(x * a % n);
       out.push_back({"AZ" + std::to_string(n) + "x" + std::to_string(sub.size()) + "(" + std::to_string(a) + ")" +
