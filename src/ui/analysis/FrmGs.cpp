@@ -93,12 +93,12 @@ void FrmGs::pickColumn(int column, Qt::MouseButton button) {
 bool FrmGs::eventFilter(QObject* watched, QEvent* event) {
   // Compared by address first: the filter also sees the grid's own events while it is destroyed.
   if (watched == headerViewport_) {
-    QHeaderView* header = grid_->horizontalHeader();
     if (event->type() == QEvent::MouseButtonRelease) {
       auto* e = static_cast<QMouseEvent*>(event);
-      if (e->button() != Qt::RightButton) pickColumn(header->logicalIndexAt(e->position().toPoint()), e->button());
+      if (e->button() != Qt::RightButton)
+        pickColumn(grid_->horizontalHeader()->logicalIndexAt(e->position().toPoint()), e->button());
     } else if (event->type() == QEvent::ContextMenu) {
-      pickColumn(header->logicalIndexAt(static_cast<QContextMenuEvent*>(event)->pos()), Qt::RightButton);
+      pickColumn(grid_->horizontalHeader()->logicalIndexAt(static_cast<QContextMenuEvent*>(event)->pos()), Qt::RightButton);
       return true;
     }
     return QDialog::eventFilter(watched, event);
