@@ -222,6 +222,39 @@ TEST(ListModel, PageTurnsAcceptThePagesTheIdxSpan) {
   }
 }
 
+// Printing takes the rows as listed: a row a click removed stays listed grey but is not printed;
+// the all-rows view prints every row it lists; six-number rows keep their six numbers.
+TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
+  const auto numbers = [](const TicketList& l) {
+    std::vector<std::vector<int>> out;
+    for (size_t i = 0; i < l.size(); ++i) out.emplace_back(l.row(i), l.row(i) + l.width);
+    return out;
+  };
+  CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
+  t.unslt[2] = 1;
+  CombinationListModel m(t);
+  m.showRemaining();
+  m.toggle(0);
+  EXPECT_EQ(m.rowCount(), 2);
+  EXPECT_EQ(numbers(m.listedRows()), (std::vector<std::vector<int>>{{3, 12, 18, 21, 30}}));
+  m.showAllRows();
+  EXPECT_EQ(numbers(m.listedRows()),
+            (std::vector<std::vector<int>>{{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}}));
+
+  TicketList six;
+  six.width = 6;
+  const quint8 a[6] = {1, 2, 3, 4, 5, 6}, b[6] = {7, 8, 9, 10, 11, 12};
+  six.append(a);
+  six.append(b);
+  CombinationTable t6 = CombinationTable::fromTickets("zuhe6", six);
+  t6.unslt[0] = 1;
+  CombinationListModel m6(t6);
+  m6.showPage(0);
+  const TicketList listed = m6.listedRows();
+  EXPECT_EQ(listed.width, 6);
+  EXPECT_EQ(numbers(listed), (std::vector<std::vector<int>>{{7, 8, 9, 10, 11, 12}}));
+}
+
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   CombinationTable t = test::smallTable({{3, 12, 18, 21, 30}, {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
   t.unslt[3] = 1;

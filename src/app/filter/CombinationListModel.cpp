@@ -113,6 +113,17 @@ bool CombinationListModel::toggle(int viewRow) {
   return out;
 }
 
+TicketList CombinationListModel::listedRows() const {
+  TicketList out;
+  const CombinationTable* t = rows();
+  out.width = width_;
+  if (!t) return out;
+  out.width = t->width();
+  for (const int r : rows_)
+    if (allRows_ || !t->unslt[static_cast<size_t>(r)]) out.append(t->numbers(r));
+  return out;
+}
+
 int CombinationListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

@@ -51,6 +51,9 @@ class CombinationListModel : public QAbstractTableModel {
   int tableRow(int viewRow) const { return rows_[static_cast<size_t>(viewRow)]; }
   // Toggles the row shown at `viewRow` in the table; true when it is out afterwards.
   bool toggle(int viewRow);
+  // The numbers of the rows listed now, in list order, without the rows a toggle removed while
+  // they stay listed; in the all-rows view every listed row. What printing takes.
+  TicketList listedRows() const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

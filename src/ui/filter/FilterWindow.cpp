@@ -388,19 +388,6 @@ void FilterWindow::restoreSetting() {
     applySettings(*s);
 }
 
-TicketList FilterWindow::listedRows() const {
-  // What the list holds now: the page or the all-rows view as shown, without rows a click removed.
-  TicketList rows;
-  if (!document_) return rows;
-  const CombinationTable& t = document_->table();
-  rows.width = t.width();
-  for (int v = 0; v < model_->rowCount(); ++v) {
-    const int r = model_->tableRow(v);
-    if (model_->allRowsView() || !t.unslt[static_cast<size_t>(r)]) rows.append(t.numbers(r));
-  }
-  return rows;
-}
-
 void FilterWindow::exportList() {
   ExportSheet sheet;
   if (!document_) return;
@@ -424,7 +411,7 @@ void FilterWindow::printList() {
   TicketList rows;
   {
     BusyCursor busy;
-    rows = listedRows();
+    rows = model_->listedRows();
   }
   PrintOutput output = printOutput_;
   if (!output.openFile) output.openFile = ctx_.openFile;

@@ -110,7 +110,6 @@ class FilterWindow : public QDialog {
   void tableWriteFailed(const QString& error);
   void fitMiddleColumn();
   ConditionEnv env() const;
-  TicketList listedRows() const;
   void message(const QString& text, MsgIcon icon = MsgIcon::Warning);
 
   AppContext& ctx_;

@@ -284,10 +284,9 @@ void SixNumberWindow::restoreSetting() {
 
 void SixNumberWindow::printList() {
   TicketList rows;
-  rows.width = 6;
-  if (document_) {
-    const CombinationTable& t = document_->table();
-    for (int v = 0; v < model_->rowCount(); ++v) rows.append(t.numbers(model_->tableRow(v)));
+  {
+    BusyCursor busy;
+    rows = model_->listedRows();
   }
   PrintOutput output = printOutput_;
   if (!output.openFile) output.openFile = ctx_.openFile;
