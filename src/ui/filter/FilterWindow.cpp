@@ -30,12 +30,11 @@
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
 #include "ui/filter/FilterButtons.h"
+#include "ui/filter/ListCommands.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
 #include "ui/filter/WriteWait.h"
-#include "app/history/HistoryStore.h"
-#include "ui/widgets/NamePicker.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/FilterController.h"
 #include "app/filter/Workspace.h"
@@ -363,12 +362,8 @@ void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
 void FilterWindow::showPage() {
   if (!document_) return;
-  const std::optional<int> block = model_->pageOf(page_->text());
-  if (!block) {
-    message(QStringLiteral("请输入1~%1之间的页码。").arg(model_->pageCount()));
-    page_->setFocus();
-    return;
-  }
+  const std::optional<int> block = askedPage(ctx_, *model_, page_, kTitle);
+  if (!block) return;
   BusyCursor busy;
   model_->showPage(*block);
   remainingView_->setChecked(true);
@@ -382,9 +377,7 @@ void FilterWindow::showAllRows() {
 void FilterWindow::saveSetting() { controller_->saveSetting(currentSettings()); }
 
 void FilterWindow::restoreSetting() {
-  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
-  if (!picked.picked) return;
-  if (const std::optional<FilterSettings> s = controller_->restoreSetting(picked.key, currentSettings()))
+  if (const std::optional<FilterSettings> s = pickStoredSettings(ctx_, *controller_, currentSettings(), this))
     applySettings(*s);
 }
 
@@ -407,17 +400,7 @@ void FilterWindow::exportList() {
   exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile);
 }
 
-void FilterWindow::printList() {
-  TicketList rows;
-  {
-    BusyCursor busy;
-    rows = model_->listedRows();
-  }
-  PrintOutput output = printOutput_;
-  if (!output.openFile) output.openFile = ctx_.openFile;
-  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session), profileDir(ctx_.session.strUser()),
-              output);
-}
+void FilterWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
 
 void FilterWindow::tableWriteFailed(const QString& error) { controller_->writeFailed(error); }
 

@@ -17,12 +17,11 @@
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterController.h"
-#include "app/history/HistoryStore.h"
 #include "store/Paths.h"
 #include "ui/filter/FilterButtons.h"
+#include "ui/filter/ListCommands.h"
 #include "ui/filter/WriteWait.h"
 #include "ui/widgets/BusyCursor.h"
-#include "ui/widgets/NamePicker.h"
 
 namespace velmora::filter {
 
@@ -266,33 +265,18 @@ void SixNumberWindow::runSuperFilter(SuperFilter which, StepOption* button) {
 
 void SixNumberWindow::showPage() {
   if (!document_) return;
-  const std::optional<int> block = model_->pageOf(page_->text());
-  if (!block) {
-    ctx_.prompter().message(QStringLiteral("请输入1~%1之间的页码。").arg(model_->pageCount()), kTitle, MsgIcon::Warning);
-    page_->setFocus();
-    return;
-  }
+  const std::optional<int> block = askedPage(ctx_, *model_, page_, kTitle);
+  if (!block) return;
   // The amount keeps counting every group left.
   model_->showPage(*block);
 }
 
 void SixNumberWindow::restoreSetting() {
-  const NamePicker::Result picked = NamePicker::pick(NamePicker::Mode::FilterSettings, ctx_.session, ctx_.prompter(), this);
-  if (!picked.picked) return;
-  if (const std::optional<FilterSettings> s = controller_->restoreSetting(picked.key, currentSettings())) applySettings(*s);
+  if (const std::optional<FilterSettings> s = pickStoredSettings(ctx_, *controller_, currentSettings(), this))
+    applySettings(*s);
 }
 
-void SixNumberWindow::printList() {
-  TicketList rows;
-  {
-    BusyCursor busy;
-    rows = model_->listedRows();
-  }
-  PrintOutput output = printOutput_;
-  if (!output.openFile) output.openFile = ctx_.openFile;
-  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
-              profileDir(ctx_.session.strUser()), output);
-}
+void SixNumberWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
 
 void SixNumberWindow::done(int result) {
   // What is unwritten is written beside the window first; a write that fails asks; the window
