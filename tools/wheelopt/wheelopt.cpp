@@ -865,6 +865,9 @@ class Search {
     return {pick, randomElement(rng_, T & ~A), randomElement(rng_, A & ~T)};
   }
 
+  // The longest cooling cycle of the annealing, in moves.
+  void setLongestCycle(uint64_t moves) { longestCycle_ = moves; }
+
   // Simulated annealing at the current ticket count until nothing is uncovered or `budget` moves
   // are spent; cooling runs in cycles, each from t0 down to t0/3. Returns the moves used.
   uint64_t anneal(uint64_t budget, bool& solved) {
@@ -884,7 +887,7 @@ class Search {
     }
     const double t0 = pos ? 0.1 * sum / pos : 0.1;
     const double tEnd = t0 / 3.0;
-    const uint64_t cycle = std::clamp<uint64_t>(budget / 4, 20000, 500000);
+    const uint64_t cycle = std::clamp<uint64_t>(budget / 4, 20000, longestCycle_);
     constexpr int kSteps = 256;  // moves between temperature updates
     constexpr int kTable = 64;   // worsening sizes with a tabulated acceptance
     double accept[kTable + 1];
@@ -958,6 +961,7 @@ class Search {
 
   Design d_;
   Rng rng_;
+  uint64_t longestCycle_ = 500000;
   Mask full_ = 0;
   uint32_t numT_ = 0;
   uint64_t perTicket_ = 0;
@@ -1053,6 +1057,24 @@ bool useSymmetry(const Design& d) {
   if (d.t != d.m) return d.v == 30 && d.k == 5 && d.t == 4 && d.m == 3;
   return (d.k == 6 && d.t == 4 && d.v >= 16) || (d.k == 5 && d.t == 3 && d.v >= 18) ||
          (d.k == 5 && d.t == 4 && d.v >= 17);
+}
+// The longer annealing seeded from a design's best result: its budget against the usual one and
+// the salt of its seed. The designs that get it are those where trials found it to shrink the
+// result (SIZES.md); `--polish F --salt S` tries it on the selected designs.
+struct Polish {
+  double factor = 0;
+  int salt = 0;
+  uint64_t cycle = 500000;  // the longest cooling cycle, in moves
+};
+double gPolishFactor = 0;
+int gPolishSalt = 0;
+uint64_t gPolishCycle = 500000;
+std::map<Design, std::vector<Mask>> gReadBack;  // experiments: designs read from a folder's files
+Polish polishFor(const Design& d) {
+  if (gPolishFactor > 0) return {gPolishFactor, gPolishSalt, gPolishCycle};
+  static const std::map<std::string, Polish> chosen = {};
+  const auto it = chosen.find(d.key());
+  return it == chosen.end() ? Polish{} : it->second;
 }
 constexpr double kSymmetricWork = 8e9;  // rank look-ups shared by the groups tried
 constexpr double kLongerAnneal = 1.0;      // the annealing after them, against the usual budget
@@ -1485,9 +1507,9 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     res.how = "greedy+anneal";
   }
   // Shrinks the search's design one ticket at a time while the budget lasts; returns the smallest.
-  auto shrink = [&](Search& s) {
+  auto shrink = [&](Search& s, double factor) {
     std::vector<Mask> best = s.tickets();
-    const uint64_t budget = moveBudget(d, best.size(), effort * (useSymmetry(d) ? kLongerAnneal : 1.0));
+    const uint64_t budget = moveBudget(d, best.size(), effort * factor);
     uint64_t used = 0;
     while (used < budget && best.size() > res.lowerBound) {
       if (capSeconds > 0) {
@@ -1523,36 +1545,57 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     res.movesUsed += used;
     return best;
   };
-  res.startSize = s.tickets().size();
-  std::vector<Mask> best = shrink(s);
-  // The best symmetric design seeds an annealing of its own; it replaces the greedy's result when
-  // it ends no larger.
-  if (res.how == "greedy+anneal" && useSymmetry(d)) {
-    const auto [sym, larger] = bestSymmetric(d, kSymmetricWork * effort);
-    if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
-      Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
-      for (Mask T : sym.tickets) seeded.addTicket(T);
-      std::vector<Mask> b = shrink(seeded);
-      if (b.size() <= best.size()) {
-        best = std::move(b);
-        res.startSize = sym.tickets.size();
-        res.how = sym.how + "+anneal";
+  std::vector<Mask> best;
+  const auto readBack = gReadBack.find(d);
+  if (readBack != gReadBack.end()) {
+    // Experiments: the design as a file holds it, for the longer annealing alone.
+    best = readBack->second;
+    res.startSize = best.size();
+    res.how = "read back";
+  } else {
+    res.startSize = s.tickets().size();
+    const double annealFactor = useSymmetry(d) ? kLongerAnneal : 1.0;
+    best = shrink(s, annealFactor);
+    // The best symmetric design seeds an annealing of its own; it replaces the greedy's result when
+    // it ends no larger.
+    if (res.how == "greedy+anneal" && useSymmetry(d)) {
+      const auto [sym, larger] = bestSymmetric(d, kSymmetricWork * effort);
+      if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
+        Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
+        for (Mask T : sym.tickets) seeded.addTicket(T);
+        std::vector<Mask> b = shrink(seeded, annealFactor);
+        if (b.size() <= best.size()) {
+          best = std::move(b);
+          res.startSize = sym.tickets.size();
+          res.how = sym.how + "+anneal";
+        }
       }
-    }
-    // A smaller start from a larger group or the combining construction is annealed too; it
-    // replaces the result only when it ends smaller, so no wheel grows.
-    if (!larger.tickets.empty() && larger.tickets.size() < res.startSize) {
-      Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
-      for (Mask T : larger.tickets) seeded.addTicket(T);
-      std::vector<Mask> b = shrink(seeded);
-      if (b.size() < best.size()) {
-        best = std::move(b);
-        res.startSize = larger.tickets.size();
-        res.how = larger.how + "+anneal";
+      // A smaller start from a larger group or the combining construction is annealed too; it
+      // replaces the result only when it ends smaller, so no wheel grows.
+      if (!larger.tickets.empty() && larger.tickets.size() < res.startSize) {
+        Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
+        for (Mask T : larger.tickets) seeded.addTicket(T);
+        std::vector<Mask> b = shrink(seeded, annealFactor);
+        if (b.size() < best.size()) {
+          best = std::move(b);
+          res.startSize = larger.tickets.size();
+          res.how = larger.how + "+anneal";
+        }
       }
     }
   }
-  if (useSymmetry(d) && !provesGuarantee(d, best)) {
+  // A longer annealing of its own seed, from the best design found; kept only when smaller.
+  if (const Polish p = polishFor(d); p.factor > 0 && res.how != "single ticket") {
+    Search polished(d, fnv1a(d.key() + "/polish" + std::to_string(p.salt)) ^ 0x5EED0F0E1A11ull);
+    polished.setLongestCycle(p.cycle);
+    for (Mask T : best) polished.addTicket(T);
+    std::vector<Mask> b = shrink(polished, p.factor);
+    if (b.size() < best.size()) {
+      best = std::move(b);
+      res.how += "+polish";
+    }
+  }
+  if ((useSymmetry(d) || polishFor(d).factor > 0) && !provesGuarantee(d, best)) {
     std::fprintf(stderr, "%s: the search's result fails the proof; not shipped\n", d.key().c_str());
     res.how = "failed proof";
     return res;
@@ -1724,7 +1767,11 @@ void usage() {
                "                 search depends on its own design only)\n"
                "  --verbose      print every symmetric candidate; --groups TEXT, --all-groups: try other groups;\n"
                "                 --candidates-only: only the symmetric candidates, without annealing;\n"
-               "                 --combine: also the combining construction over every split\n");
+               "                 --combine: also the combining construction over every split;\n"
+               "                 --polish F [--salt S]: a longer annealing (F times the usual budget, seed\n"
+               "                 salted with S, cooling cycles of at most --cycle N moves) from each\n"
+               "                 selected wheel's best design; --from DIR: start\n"
+               "                 it from the tables in DIR's files instead of searching\n");
 }
 
 }  // namespace
@@ -1738,6 +1785,7 @@ int main(int argc, char** argv) {
   bool onlySymmetric = false;
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   double effort = 1.0, capSeconds = 0;
+  std::string fromDir;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto val = [&]() -> std::string {
@@ -1759,6 +1807,10 @@ int main(int argc, char** argv) {
     else if (a == "--all-groups") gWideGroups = true;
     else if (a == "--candidates-only") gCandidatesOnly = true;
     else if (a == "--combine") gCombine = true;
+    else if (a == "--polish") gPolishFactor = std::atof(val().c_str());
+    else if (a == "--salt") gPolishSalt = std::atoi(val().c_str());
+    else if (a == "--from") fromDir = val();
+    else if (a == "--cycle") gPolishCycle = std::strtoull(val().c_str(), nullptr, 10);
     else {
       usage();
       return 2;
@@ -1791,6 +1843,22 @@ int main(int argc, char** argv) {
     return gBinom[x.v][x.t] * swapWork(x) > gBinom[y.v][y.t] * swapWork(y);
   });
 
+  if (!fromDir.empty()) {
+    for (const Design& d : jobs)
+      for (const auto& t : tables) {
+        if (t.design < d || d < t.design || t.bankers) continue;
+        std::vector<std::vector<int>> rows;
+        if (!readTable(fromDir + "/" + kFileNames[t.file], t.name, t.file == kSix ? 6 : 5, rows)) return 1;
+        std::vector<Mask> tickets;
+        for (const auto& row : rows) {
+          Mask m = 0;
+          for (int x : row) m |= Mask(1) << (x - 1);
+          tickets.push_back(m);
+        }
+        if (!tickets.empty()) gReadBack[d] = std::move(tickets);
+        break;
+      }
+  }
   std::map<Design, Result> results;
   std::mutex mu;
   std::atomic<size_t> nextJob{0};
