@@ -1070,6 +1070,11 @@ double gPolishFactor = 0;
 int gPolishSalt = 0;
 uint64_t gPolishCycle = 500000;
 std::map<Design, std::vector<Mask>> gReadBack;  // experiments: designs read from a folder's files
+std::vector<std::string> extraGroupsFor(const Design& d);
+// The designs whose listed larger group is searched alone (see solve).
+bool largerOnly(const Design& d) {
+  return useSymmetry(d) && !extraGroupsFor(d).empty() && !gWideGroups && !gCombine;
+}
 Polish polishFor(const Design& d) {
   if (gPolishFactor > 0) return {gPolishFactor, gPolishSalt, gPolishCycle};
   static const std::map<std::string, Polish> chosen = {};
@@ -1245,6 +1250,80 @@ std::vector<Mask> pruned(const Design& d, const std::vector<Mask>& tickets, uint
   return s.tickets();
 }
 
+// Whether no design with `size` tickets or fewer exists, by an exhaustive search; only for small
+// designs (false when the design is too large for it or the search runs out of steps). Each step
+// takes a ticket through the first t-subset left unserved, which every design must have; the first
+// ticket is one per number of numbers it shares with that t-subset, as the others are the same up
+// to renaming the numbers. Where it holds, shrinking need not search that size. The steps are
+// counted, so that the answer is the same on any machine.
+bool provenNoCover(const Design& d, size_t size) {
+  constexpr size_t kWords = 16;
+  const uint64_t nt = gBinom[d.v][d.t], nk = gBinom[d.v][d.k];
+  if (d.m <= 0 || nt > kWords * 64 || nk > 4096 || size > 16) return false;
+  if (size == 0) return true;
+  using Bits = std::array<uint64_t, kWords>;
+  const std::vector<Mask> tsets = allSubsets(d.v, d.t), tickets = allSubsets(d.v, d.k);
+  std::vector<Bits> serves(nk, Bits{});
+  std::vector<std::vector<uint32_t>> through(nt);
+  size_t most = 0;
+  for (size_t j = 0; j < nk; ++j) {
+    size_t n = 0;
+    for (size_t i = 0; i < nt; ++i)
+      if (__builtin_popcount(tickets[j] & tsets[i]) >= d.m) {
+        serves[j][i / 64] |= 1ull << (i % 64);
+        through[i].push_back(static_cast<uint32_t>(j));
+        ++n;
+      }
+    most = std::max(most, n);
+  }
+  constexpr uint64_t kSteps = 50000000;  // tickets tried, a second or two
+  uint64_t steps = 0;
+  bool outOfSteps = false;
+  auto count = [](const Bits& b) {
+    size_t n = 0;
+    for (uint64_t w : b) n += static_cast<size_t>(__builtin_popcountll(w));
+    return n;
+  };
+  auto firstOpen = [&](const Bits& b) {
+    for (size_t w = 0; w < kWords; ++w) {
+      const uint64_t open = ~b[w];
+      if (open != 0) return w * 64 + static_cast<size_t>(__builtin_ctzll(open));
+    }
+    return size_t(kWords * 64);
+  };
+  auto search = [&](auto& self, const Bits& served, size_t left) -> bool {
+    const size_t open = kWords * 64 - count(served);
+    if (open == 0) return true;
+    if (left == 0 || open > left * most) return false;
+    const std::vector<uint32_t>& ways = through[firstOpen(served)];
+    steps += ways.size();
+    if (steps > kSteps) {
+      outOfSteps = true;
+      return false;
+    }
+    for (uint32_t j : ways) {
+      Bits next = served;
+      for (size_t w = 0; w < kWords; ++w) next[w] |= serves[j][w];
+      if (self(self, next, left - 1)) return true;
+      if (outOfSteps) return false;
+    }
+    return false;
+  };
+  Bits none{};
+  for (size_t i = nt; i < kWords * 64; ++i) none[i / 64] |= 1ull << (i % 64);  // no such t-subsets
+  std::vector<bool> shareTried(d.k + 1, false);
+  for (uint32_t j : through[0]) {
+    const int share = __builtin_popcount(tickets[j] & tsets[0]);
+    if (shareTried[share]) continue;
+    shareTried[share] = true;
+    Bits next = none;
+    for (size_t w = 0; w < kWords; ++w) next[w] |= serves[j][w];
+    if (search(search, next, size - 1)) return false;
+    if (outOfSteps) return false;
+  }
+  return true;
+}
+
 struct Candidate {
   std::vector<Mask> tickets;
   std::string how;
@@ -1350,8 +1429,8 @@ Candidate combined(const Design& d) {
 // The smallest design found among those invariant under the cyclic groups tried for v numbers and
 // those for v + 1 numbers with one number deleted, each proven before it counts; then, when
 // smaller still, the best of the larger groups listed for the design and of the combining
-// construction (second entry, empty otherwise).
-std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
+// construction (second entry, empty otherwise). Without the cyclic groups, only the second.
+std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work, bool withCyclic = true) {
   std::vector<std::pair<GroupSpec, bool>> specs;  // bool: built over v + 1 numbers
   // Trials with every group of the catalogue (kept for experiments, --groups) showed the two
   // cyclic groups and two equal cycles doing best, and deletion best from Z_(v+1).
@@ -1405,7 +1484,7 @@ std::pair<Candidate, Candidate> bestSymmetric(const Design& d, double work) {
   for (size_t si = 0; si < large.size(); ++si) {
     const auto& [spec, mode, dd] = large[si];
     const std::string how = howOf(spec, mode);
-    if (how.find(gGroupFilter) == std::string::npos) continue;
+    if (how.find(gGroupFilter) == std::string::npos || (si < cyclic && !withCyclic)) continue;
     // The larger groups' searches are seeded by the design they search, so that the designs next
     // to it (one number less or more) start from the same one.
     const uint64_t seed = si < cyclic ? fnv1a(d.key() + "/" + how) : fnv1a(dd.key() + "/" + spec.name);
@@ -1506,12 +1585,22 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     s.pruneRedundant();
     res.how = "greedy+anneal";
   }
-  // Shrinks the search's design one ticket at a time while the budget lasts; returns the smallest.
+  // Sizes below which no design exists, by the exhaustive search (small designs only).
+  std::map<size_t, bool> noSmaller;
+  auto smallest = [&](size_t size) {
+    const auto it = noSmaller.find(size);
+    if (it != noSmaller.end()) return it->second;
+    const bool proven = provenNoCover(d, size - 1);
+    if (gVerbose && proven) std::fprintf(stderr, "  %s: no design of %zu tickets\n", d.key().c_str(), size - 1);
+    return noSmaller[size] = proven;
+  };
+  // Shrinks the search's design one ticket at a time while the budget lasts, or until no smaller
+  // design exists; returns the smallest.
   auto shrink = [&](Search& s, double factor) {
     std::vector<Mask> best = s.tickets();
     const uint64_t budget = moveBudget(d, best.size(), effort * factor);
     uint64_t used = 0;
-    while (used < budget && best.size() > res.lowerBound) {
+    while (used < budget && best.size() > res.lowerBound && !smallest(best.size())) {
       if (capSeconds > 0) {
         const double el = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (el > capSeconds) {
@@ -1552,7 +1641,19 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     best = readBack->second;
     res.startSize = best.size();
     res.how = "read back";
-  } else {
+  } else if (largerOnly(d) && res.how == "greedy+anneal") {
+    // Where a larger group is listed for the design, its start, annealed, ends smallest (the list
+    // holds only groups that did so); the greedy start and the cyclic groups are then not searched.
+    const Candidate larger = bestSymmetric(d, kSymmetricWork * effort, false).second;
+    if (!larger.tickets.empty() && larger.tickets.size() < s.tickets().size()) {
+      Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
+      for (Mask T : larger.tickets) seeded.addTicket(T);
+      best = shrink(seeded, kLongerAnneal);
+      res.startSize = larger.tickets.size();
+      res.how = larger.how + "+anneal";
+    }
+  }
+  if (best.empty()) {
     res.startSize = s.tickets().size();
     const double annealFactor = useSymmetry(d) ? kLongerAnneal : 1.0;
     best = shrink(s, annealFactor);
