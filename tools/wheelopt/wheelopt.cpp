@@ -576,6 +576,8 @@ bool provesGuarantee(const Design& d, const std::vector<Mask>& tickets) {
 // ---------------------------------------------------------------------------------------------
 // Search state: the tickets, how often each t-subset is covered, and the list of uncovered ones.
 
+constexpr uint64_t kLongestCycle = 500000;  // the annealing's longest cooling cycle, in moves
+
 class Search {
  public:
   // With `orbits`, the tickets are base tickets of a design invariant under the orbits' group and
@@ -961,7 +963,7 @@ class Search {
 
   Design d_;
   Rng rng_;
-  uint64_t longestCycle_ = 500000;
+  uint64_t longestCycle_ = kLongestCycle;
   Mask full_ = 0;
   uint32_t numT_ = 0;
   uint64_t perTicket_ = 0;
@@ -1064,11 +1066,11 @@ bool useSymmetry(const Design& d) {
 struct Polish {
   double factor = 0;
   int salt = 0;
-  uint64_t cycle = 500000;  // the longest cooling cycle, in moves
+  uint64_t cycle = kLongestCycle;
 };
 double gPolishFactor = 0;
 int gPolishSalt = 0;
-uint64_t gPolishCycle = 500000;
+uint64_t gPolishCycle = kLongestCycle;
 std::map<Design, std::vector<Mask>> gReadBack;  // experiments: designs read from a folder's files
 std::vector<std::string> extraGroupsFor(const Design& d);
 // The designs whose listed larger group is searched alone (see solve).
@@ -1585,7 +1587,7 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     s.pruneRedundant();
     res.how = "greedy+anneal";
   }
-  // Sizes below which no design exists, by the exhaustive search (small designs only).
+  // Per size: whether the exhaustive search proved that no design one ticket smaller exists.
   std::map<size_t, bool> noSmaller;
   auto smallest = [&](size_t size) {
     const auto it = noSmaller.find(size);
@@ -1634,6 +1636,14 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     res.movesUsed += used;
     return best;
   };
+  // Shrinks a start in a search of its own, seeded by the design's key and `salt`.
+  auto annealFrom = [&](const std::vector<Mask>& start, const std::string& salt, double factor,
+                        uint64_t longestCycle = kLongestCycle) {
+    Search seeded(d, fnv1a(d.key() + salt) ^ 0x5EED0F0E1A11ull);
+    seeded.setLongestCycle(longestCycle);
+    for (Mask T : start) seeded.addTicket(T);
+    return shrink(seeded, factor);
+  };
   std::vector<Mask> best;
   const auto readBack = gReadBack.find(d);
   if (readBack != gReadBack.end()) {
@@ -1646,9 +1656,7 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     // holds only groups that did so); the greedy start and the cyclic groups are then not searched.
     const Candidate larger = bestSymmetric(d, kSymmetricWork * effort, false).second;
     if (!larger.tickets.empty() && larger.tickets.size() < s.tickets().size()) {
-      Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
-      for (Mask T : larger.tickets) seeded.addTicket(T);
-      best = shrink(seeded, kLongerAnneal);
+      best = annealFrom(larger.tickets, "/larger", kLongerAnneal);
       res.startSize = larger.tickets.size();
       res.how = larger.how + "+anneal";
     }
@@ -1662,9 +1670,7 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     if (res.how == "greedy+anneal" && useSymmetry(d)) {
       const auto [sym, larger] = bestSymmetric(d, kSymmetricWork * effort);
       if (!sym.tickets.empty() && sym.tickets.size() < res.startSize) {
-        Search seeded(d, fnv1a(d.key()) ^ 0x5EED0F0E1A11ull);
-        for (Mask T : sym.tickets) seeded.addTicket(T);
-        std::vector<Mask> b = shrink(seeded, annealFactor);
+        std::vector<Mask> b = annealFrom(sym.tickets, "", annealFactor);
         if (b.size() <= best.size()) {
           best = std::move(b);
           res.startSize = sym.tickets.size();
@@ -1674,9 +1680,7 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
       // A smaller start from a larger group or the combining construction is annealed too; it
       // replaces the result only when it ends smaller, so no wheel grows.
       if (!larger.tickets.empty() && larger.tickets.size() < res.startSize) {
-        Search seeded(d, fnv1a(d.key() + "/larger") ^ 0x5EED0F0E1A11ull);
-        for (Mask T : larger.tickets) seeded.addTicket(T);
-        std::vector<Mask> b = shrink(seeded, annealFactor);
+        std::vector<Mask> b = annealFrom(larger.tickets, "/larger", annealFactor);
         if (b.size() < best.size()) {
           best = std::move(b);
           res.startSize = larger.tickets.size();
@@ -1686,17 +1690,15 @@ Result solve(const Design& d, size_t limit, double effort, double capSeconds) {
     }
   }
   // A longer annealing of its own seed, from the best design found; kept only when smaller.
-  if (const Polish p = polishFor(d); p.factor > 0 && res.how != "single ticket") {
-    Search polished(d, fnv1a(d.key() + "/polish" + std::to_string(p.salt)) ^ 0x5EED0F0E1A11ull);
-    polished.setLongestCycle(p.cycle);
-    for (Mask T : best) polished.addTicket(T);
-    std::vector<Mask> b = shrink(polished, p.factor);
+  const Polish polish = polishFor(d);
+  if (polish.factor > 0) {
+    std::vector<Mask> b = annealFrom(best, "/polish" + std::to_string(polish.salt), polish.factor, polish.cycle);
     if (b.size() < best.size()) {
       best = std::move(b);
       res.how += "+polish";
     }
   }
-  if ((useSymmetry(d) || polishFor(d).factor > 0) && !provesGuarantee(d, best)) {
+  if ((useSymmetry(d) || polish.factor > 0) && !provesGuarantee(d, best)) {
     std::fprintf(stderr, "%s: the search's result fails the proof; not shipped\n", d.key().c_str());
     res.how = "failed proof";
     return res;
