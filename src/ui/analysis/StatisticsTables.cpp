@@ -179,7 +179,7 @@ void FrmJcsarr::exportList() {
       return !progress.wasCanceled();
     });
   }
-  finishListExport(ctx_.prompter(), result, path, error, ctx_.openFile);
+  finishListExport(ctx_.prompter(), result, path, error, ctx_.openFile, QStringLiteral("打印预览"));
 }
 
 // ---- Pair and triple counts
