@@ -549,12 +549,13 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
   }
 
-  // A walk over the analysis window and every window its menus open: a label named for what it
-  // shows gives its value to a screen reader too.
-  void everyAnalysisWindowGivesItsValuesToAScreenReader() {
+  // A walk over the analysis window and every window its menus open, on a history long enough
+  // for four-digit counts: a label named for what it shows gives its value to a screen reader
+  // too, and no grid cuts a number it shows.
+  void everyAnalysisWindowIsHeardAndReadWhole() {
     seedLong();
     openAnalysis();
-    QStringList unheard = unheardLabelValues(window());
+    QStringList faults = unheardLabelValues(window());
     QVERIFY(window()->findChild<QLabel*>("Label6_1")->accessibleDescription().contains(text("Label6_1")));
     const QStringList picks = {"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow"};  // they ask the main window's questions
     for (QAction* a : window()->menuBar()->findChildren<QAction*>()) {
@@ -563,14 +564,16 @@ class AnalysisWindowUiTest : public MainWindowTest {
       const auto hook = whenShown<QDialog>([&] {
         if (QWidget* w = QApplication::activeModalWidget()) {
           seen = w->objectName();
-          for (const QString& u : unheardLabelValues(w)) unheard << seen + " " + u;
+          for (const QString& u : unheardLabelValues(w)) faults << seen + " unheard " + u;
+          for (QTableView* t : w->findChildren<QTableView*>())
+            for (const QString& c : cutNumbers(t)) faults << seen + " cut " + t->objectName() + " " + c;
           w->close();
         }
       });
       a->trigger();
       QVERIFY2(!seen.isEmpty(), qPrintable(a->objectName()));
     }
-    QVERIFY2(unheard.isEmpty(), qPrintable(unheard.join("; ")));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
   void eachTableTrendItemOpensItsWindow() {
