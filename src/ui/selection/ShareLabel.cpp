@@ -11,9 +11,14 @@ FitLabel::FitLabel(const QString& text, QWidget* parent) : QLabel(text, parent) 
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+int FitLabel::room() const {
+  // A pixel kept free on either side, so that neighbouring columns' texts never run together.
+  return contentsRect().width() - 2 * kSideGap;
+}
+
 QFont FitLabel::shownFont() const {
   QFont f = font();
-  const int room = contentsRect().width();
+  const int room = this->room();
   const int needed = fontMetrics().horizontalAdvance(shownText());
   if (needed <= room || room <= 0) return f;
   // Shrunk in steps until it fits, down to a size that can still be read.
@@ -46,7 +51,7 @@ QString ShareLabel::rounded(const QString& share, int decimals) {
 
 QString ShareLabel::shownText() const {
   const QString full = text();
-  const int room = contentsRect().width();
+  const int room = this->room();
   const QFontMetrics fm = fontMetrics();
   if (fm.horizontalAdvance(full) <= room) return full;
   for (int decimals = 2; decimals >= 1; --decimals) {

@@ -87,6 +87,9 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
       this);
   prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
+  // The two sides share the width by their stretch alone: a history grid filling with draws must
+  // not squeeze the thirty bars and their numbers on the right.
+  history_->setSizePolicy(QSizePolicy::Ignored, history_->sizePolicy().verticalPolicy());
   layout->addWidget(history_, 4);
   auto* right = new QVBoxLayout;
   right->addWidget(selection_, 3);
@@ -393,8 +396,8 @@ void Form1::mnuSy_Click() {
   SelectionController& play = selection_->controller();
   setCursor(Qt::WaitCursor);
   play.historyWindowOpened();
-  analysis::MainWindowPicks picks{[this](bool high) { selection_->frequencyPick(high); },
-                                  [this](bool high) { selection_->omissionPick(high); }};
+  analysis::MainWindowPicks picks{[this](bool high, QWidget* over) { selection_->frequencyPick(high, over); },
+                                  [this](bool high, QWidget*) { selection_->omissionPick(high); }};
   analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
   unsetCursor();
 }
