@@ -547,7 +547,7 @@ class StatisticsWindowsTest : public QObject {
         QCOMPARE(slice->label(), QString::number(i + 1));
         QCOMPARE(slice->isLabelVisible(), slice->value() > 0);
         const QString counted = QStringLiteral("%1号：%2次").arg(i + 1).arg(b.session.fig().intGlnum[size_t(i + 1)]);
-        QVERIFY2(w.legendEntries()[i]->text().endsWith(counted), qPrintable(w.legendEntries()[i]->text()));
+        QCOMPARE(w.legendEntries()[i]->text(), counted);
         QCOMPARE(w.legendEntries()[i]->accessibleName(), counted);
         QVERIFY(w.legendEntries()[i]->isVisible());
       }

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
@@ -110,6 +111,26 @@ class LabelThinner : public QObject {
   QCategoryAxis* axis_;
   QList<double> at_;
   QStringList texts_;
+};
+
+// A legend entry: its slice's colour as a square before its text.
+class SwatchLabel : public QLabel {
+ public:
+  SwatchLabel(const QColor& colour, const QString& text, QWidget* parent) : QLabel(text, parent), colour_(colour) {
+    setTextFormat(Qt::PlainText);
+    setIndent(fontMetrics().height() + 4);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    QPainter p(this);
+    const int side = fontMetrics().height() * 2 / 3;
+    p.fillRect(QRect(contentsRect().left() + 1, (height() - side) / 2, side, side), colour_);
+  }
+
+ private:
+  QColor colour_;
 };
 
 }  // namespace
@@ -267,7 +288,7 @@ FirCir::FirCir(const std::vector<qint64>& slices, bool perNumber, QWidget* paren
     // The number beside its slice; a slice without a draw has no room for one.
     slice->setLabelVisible(slices[i] > 0);
     slice->setLabelPosition(QPieSlice::LabelOutside);
-    auto* entry = new QLabel(QStringLiteral("<span style=\"color:%1\">&#9632;</span> %2").arg(colour.name(), counted), legend);
+    auto* entry = new SwatchLabel(colour, counted, legend);
     entry->setObjectName(QStringLiteral("pieLegend_%1").arg(i + 1));
     entry->setAccessibleName(counted);
     entries->addWidget(entry, int(i) % kRows, int(i) / kRows);
