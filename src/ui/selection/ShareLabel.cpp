@@ -17,14 +17,20 @@ int FitLabel::room() const {
 }
 
 QFont FitLabel::shownFont() const {
+  const QString text = shownText();
+  const int needed = fontMetrics().horizontalAdvance(text);
+  // Within the free pixels at the sides while a readable size fits there; in a column too narrow
+  // for that, in the whole column.
   QFont f = font();
-  const int room = this->room();
-  const int needed = fontMetrics().horizontalAdvance(shownText());
-  if (needed <= room || room <= 0) return f;
-  // Shrunk in steps until it fits, down to a size that can still be read.
-  for (qreal size = f.pointSizeF() * room / needed; size >= 4.0; size -= 0.25) {
-    f.setPointSizeF(size);
-    if (QFontMetrics(f).horizontalAdvance(shownText()) <= room) break;
+  for (const int room : {this->room(), contentsRect().width()}) {
+    if (room <= 0) return font();
+    if (needed <= room) return font();
+    f = font();
+    // Shrunk in steps until it fits, down to a size that can still be read.
+    for (qreal size = f.pointSizeF() * room / needed; size >= 4.0; size -= 0.25) {
+      f.setPointSizeF(size);
+      if (QFontMetrics(f).horizontalAdvance(text) <= room) return f;
+    }
   }
   return f;
 }

@@ -65,6 +65,9 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     bar->installEventFilter(this);  // painted from the simulation's shares
     auto* caption = new FitLabel(QString::number(i), this);
     caption->setObjectName(QStringLiteral("barCaption_%1").arg(i));
+    // In the shares' size: two digits fit a column also when the history beside them takes
+    // its room, so that they keep one size and stay apart.
+    caption->setFont(small);
     auto* share = new ShareLabel(this);
     share->setObjectName(QStringLiteral("Label6_%1").arg(i));
     share->setAccessibleName(QStringLiteral("%1号概率").arg(i));

@@ -87,9 +87,6 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
       this);
   prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
-  // The two sides share the width by their stretch alone: a history grid filling with draws must
-  // not squeeze the thirty bars and their numbers on the right.
-  history_->setSizePolicy(QSizePolicy::Ignored, history_->sizePolicy().verticalPolicy());
   layout->addWidget(history_, 4);
   auto* right = new QVBoxLayout;
   right->addWidget(selection_, 3);
