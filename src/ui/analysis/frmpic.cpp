@@ -114,9 +114,11 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
   model_ = new GridSheetModel(*sheet_, grid_);
   grid_->setModel(model_);
-  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen.
+  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
+  // counts need wider columns, and the grid scrolls sideways.
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   setColumnTwips(grid_, 0, 1200);
+  widenForNumbers(grid_, *sheet_);
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);
@@ -170,6 +172,7 @@ void frmpic::buildPanel(QWidget* host) {
     value->setEnabled(active);
     if (active) {
       value->setText(SelectionController::shareText(h.share[n]));
+      value->setAccessibleDescription(value->text());  // the name says whose share, this says how much
       value->setFill(shareBarFill(h.share[n]));
     }
     value->installEventFilter(this);
