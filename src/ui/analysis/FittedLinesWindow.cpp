@@ -8,9 +8,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
-#include <utility>
 
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/widgets/ValueLabel.h"
 
 namespace velmora::analysis {
 
@@ -196,14 +196,9 @@ FrmNh::FrmNh(const FigHistory& history, QWidget* parent) : QDialog(parent), hist
 
 void FrmNh::showFit(const FittedDraw& fitted, int labels) {
   if (!fitted.fit.straight) return;
-  const std::pair<QString, double> values[3] = {
-      {QStringLiteral("A"), fitted.fit.a}, {QStringLiteral("B"), fitted.fit.b}, {QStringLiteral("R"), fitted.fit.r}};
-  for (size_t which = 0; which < 3; ++which) {
-    QLabel* l = abr_[which][size_t(labels)];
-    l->setText(analysis::fitLabel(values[which].first, values[which].second));
-    // The label is named for what it shows; a screen reader reads the figure as its description.
-    l->setAccessibleDescription(l->text());
-  }
+  showValue(abr_[0][size_t(labels)], analysis::fitLabel(QStringLiteral("A"), fitted.fit.a));
+  showValue(abr_[1][size_t(labels)], analysis::fitLabel(QStringLiteral("B"), fitted.fit.b));
+  showValue(abr_[2][size_t(labels)], analysis::fitLabel(QStringLiteral("R"), fitted.fit.r));
 }
 
 void FrmNh::digitChanged(int box) {

@@ -25,6 +25,7 @@
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/widgets/ValueLabel.h"
 
 namespace velmora {
 
@@ -140,7 +141,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   // The newest draws and the closing rows in view.
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
-  resize(980, 700);
+  resizeWithinWorkArea(this, QSize(980, 700));
 }
 
 frmpic::~frmpic() {
@@ -171,8 +172,7 @@ void frmpic::buildPanel(QWidget* host) {
     const bool active = n <= h.poolSize;
     value->setEnabled(active);
     if (active) {
-      value->setText(SelectionController::shareText(h.share[n]));
-      value->setAccessibleDescription(value->text());  // the name says whose share, this says how much
+      showValue(value, SelectionController::shareText(h.share[n]));
       value->setFill(shareBarFill(h.share[n]));
     }
     value->installEventFilter(this);
