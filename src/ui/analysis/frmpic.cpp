@@ -23,6 +23,7 @@
 #include "ui/analysis/GridSheetModel.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/WindowPlacement.h"
 
 namespace velmora {
@@ -90,6 +91,8 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   setWindowTitle(QStringLiteral("历史分析(号码走势图及概率分布图)"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::Window);
+  closeOnEscape(this);
+  setHelpPage(this, QStringLiteral("analysis.html"));
 
   const BusyCursor busy;
   const Session& s = ctx_.session;
@@ -231,11 +234,11 @@ void frmpic::buildMenus() {
   }
   const std::array<std::array<const char*, 3>, 7> trends = {{
       {"mnugwhs", "个位和值参数走势(&G)", "Zgnum"},
-      {"mnujshs", "奇数和值参数走势(&D)", "Zjnum"},
+      {"mnujshs", "奇数和值参数走势(D)", "Zjnum"},
       {"mnuoshs", "偶数和值参数走势(&V)", "Zonum"},
       {"mnuxshs", "小数和值参数走势(&L)", "XZnum"},
-      {"mnudshs", "大数和值参数走势(&B)", "DZnum"},
-      {"mnuylhs", "遗漏和值参数走势(&L)", "Zynum"},
+      {"mnudshs", "大数和值参数走势(B)", "DZnum"},
+      {"mnuylhs", "遗漏和值参数走势(L)", "Zynum"},
       {"mnuYlZf", "遗漏极差走势(&Q)", "intYljz"},
   }};
   for (const auto& t : trends) item(history, t[0], QString::fromUtf8(t[1]), trend(QString::fromLatin1(t[2])));
@@ -254,7 +257,7 @@ void frmpic::buildMenus() {
       {"mnuTjchonghao", "历史重上统计(&C)", "Cnum"},
       {"mnuTjoushu", "历史偶数统计(&O)", "Onum"},
       {"mnuTjdashu", "历史大数统计(&B)", "Bignum"},
-      {"mnuTjshunhao", "历史连号统计(&S)", "Lnum"},
+      {"mnuTjshunhao", "历史连号统计(S)", "Lnum"},
       {"mnuTjgaolian", "历史连阶统计(&N)", "Lxnum"},
       {"mnuTjchuizhou", "首尾差值统计(&U)", "Apzounum"},
       {"mnuTjzuizhou", "最大差值统计(&Z)", "Mxzounum"},
@@ -264,9 +267,9 @@ void frmpic::buildMenus() {
       {"mnuzsjsh", "奇数和值参数统计(&V)", "Zjnum"},
       {"mnuzsosh", "偶数和值参数统计(&I)", "Zonum"},
       {"mnuzsxsh", "小数和值参数统计(&L)", "XZnum"},
-      {"mnuzsdsh", "大数和值参数统计(&B)", "DZnum"},
+      {"mnuzsdsh", "大数和值参数统计(B)", "DZnum"},
       {"mnuzsylh", "遗漏和值参数统计(&Y)", "Zynum"},
-      {"mnuYlZfT", "遗漏极差统计(&Q)", "intYljz"},
+      {"mnuYlZfT", "遗漏极差统计(Q)", "intYljz"},
   }};
   for (const auto& c : columns)
     item(stats, c[0], QString::fromUtf8(c[1]), distribution(QString::fromLatin1(c[2])));
@@ -285,7 +288,7 @@ void frmpic::buildMenus() {
   item(select, "mnuYHigh", QStringLiteral("选择遗漏高次号码(&I)"), pickThen(mainPicks_.omission, true));
   item(select, "mnuYLow", QStringLiteral("选择遗漏低次号码(&W)"), pickThen(mainPicks_.omission, false));
 
-  QMenu* table = top("mnuTable", QStringLiteral("表格走势分析(&T)"));
+  QMenu* table = top("mnuTable", QStringLiteral("表格走势分析(&G)"));
   const auto& grids = trendGrids();
   for (int i = 0; i < int(grids.size()); ++i)
     item(table, QString::fromLatin1(grids[std::size_t(i)].menuItem), grids[std::size_t(i)].menuCaption,

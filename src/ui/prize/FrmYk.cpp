@@ -13,6 +13,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/filter/FrmPrint.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
@@ -36,6 +37,7 @@ FrmYk::FrmYk(AppContext& ctx, QWidget* parent) : FrmYk(ctx.session.strUser(), ct
 FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
     : QDialog(parent), folder_(prize::reportFolder(profile)), prompter_(prompter), hasPrinter_(printerAvailable) {
   setObjectName(QStringLiteral("frmYk"));
+  setHelpPage(this, QStringLiteral("prize.html"));
   setWindowTitle(kCaption);
 
   auto* hint = new QLabel(
@@ -55,7 +57,7 @@ FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
 
   auto* previous = commandButton("Command1", QStringLiteral("上一次(&P)"), QStringLiteral("显示上次中奖查询产生的盈亏报告"), this);
   auto* next = commandButton("Command2", QStringLiteral("下一次(&N)"), QStringLiteral("显示下次中奖查询产生的盈亏报告"), this);
-  auto* print = commandButton("Command4", QStringLiteral("打印(&P)"), QStringLiteral("通过打印机将该报告打印"), this);
+  auto* print = commandButton("Command4", QStringLiteral("打印(P)"), QStringLiteral("通过打印机将该报告打印"), this);
   auto* deleteTickedCmd = commandButton("Command6", QStringLiteral("指定删除(&D)"), QString(), this);
   auto* deleteAllCmd = commandButton("Command5", QStringLiteral("全部删除(&R)"), QString(), this);
   auto* close = commandButton("Command3", QStringLiteral("关闭(&C)"), QStringLiteral("关闭该窗口"), this);

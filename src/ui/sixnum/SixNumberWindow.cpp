@@ -22,6 +22,7 @@
 #include "ui/filter/ListCommands.h"
 #include "ui/filter/WriteWait.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora::filter {
 
@@ -49,6 +50,7 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
     : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
+  setHelpPage(this, QStringLiteral("sixnumber.html"));
   setWindowTitle(mode_.title);
   setModal(true);
   controller_ = new FilterController(ctx_, mode_, document, this);
