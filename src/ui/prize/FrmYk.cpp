@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -127,14 +129,16 @@ void FrmYk::itemTicked(QListWidgetItem* item) {
   if (!listing_) showReport(list_->row(item));
 }
 
+// The shown report (or its selected part) in the print preview: onto the printer, or into a PDF
+// file when there is none, as every list of the program prints.
 void FrmYk::printReport() {
   if (pos_ < 0) return;
-  if (!hasPrinter_ || !hasPrinter_()) {
-    prompter_.message(QStringLiteral("请您检查打印机是否正确安装并且无故障设置"), QStringLiteral("打印机错误"),
-                      MsgIcon::Warning);
-    return;
-  }
-  printTextBox(box_, this);
+  const QTextCursor cursor = box_->textCursor();
+  // A selection spanning lines holds paragraph separators where the lines break.
+  const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                             : box_->toPlainText();
+  const std::unique_ptr<QTextDocument> document = printDocument(text.split(QLatin1Char('\n')));
+  previewDocument(prompter_, this, *document, folder_, hasPrinter_ && hasPrinter_());
 }
 
 void FrmYk::deleteTicked() {
