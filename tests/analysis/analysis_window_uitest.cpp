@@ -586,7 +586,8 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void everyChartIsNamedInItsMenuItemsWords() {
     seed();
     openAnalysis();
-    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+    // "(&B)", or "(B)" on an item whose letter an item before it holds.
+    static const QRegularExpression accessKey(QStringLiteral("\\(&?[A-Za-z0-9]\\)"));
     QStringList wrong;
     QSet<QString> reached;
     const QStringList menus = {"mnuTongji", "mnuTjhaoma", "mnuSyl", "mnuCxbt"};

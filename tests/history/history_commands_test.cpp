@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "HistoryFixture.h"
@@ -60,9 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"second_box_empty", {"03", "__", "08", "09", "2_"}, history::EntryOutcome::Waiting, "请在前面加0"},
         EntryCase{"single_digit_first", {"_4", "07", "08", "09", "21"}, history::EntryOutcome::Waiting, "请在前面加0"},
         EntryCase{"fifth_box_blank_first", {"03", "07", "08", "09", "_1"}, history::EntryOutcome::Waiting, "请在前面加0"},
-        EntryCase{"zero", {"00", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "选号范围之内"},
-        EntryCase{"above_N", {"03", "07", "08", "09", "23"}, history::EntryOutcome::Refused, "选号范围之内"},
-        EntryCase{"repeat", {"05", "05", "08", "09", "21"}, history::EntryOutcome::Refused, "不能重复"}),
+        // A refused draw names the number and the range (or the boxes that repeat it).
+        EntryCase{"zero", {"00", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "第1个号码00不在1到22之间"},
+        EntryCase{"first_above_N", {"31", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "第1个号码31不在1到22之间"},
+        EntryCase{"above_N", {"03", "07", "08", "09", "23"}, history::EntryOutcome::Refused, "第5个号码23不在1到22之间"},
+        EntryCase{"repeat", {"05", "08", "09", "05", "21"}, history::EntryOutcome::Refused, "第1个号码和第4个号码都是05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
@@ -296,10 +299,17 @@ TEST(Downloads, GameNamesGiveTheirPool) {
 TEST(Downloads, WithoutServiceTheCommandsSaySo) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
+  // Each says where the service is set: the settings file, its section and key.
+  const QString where = QDir::toNativeSeparators(SettingsStore::fileFor(QStringLiteral("TRNZ")));
   prompts.expectMessage(t::kNoService).expectMessage(t::kNoService);
   EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; }));
   EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered());
+  ASSERT_EQ(prompts.shown().size(), 2);
+  for (const QString& shown : prompts.shown()) {
+    EXPECT_TRUE(shown.contains(where)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[Service]")) && shown.contains(QStringLiteral("HistoryHost="))) << shown.toStdString();
+  }
 }
 
 TEST(Downloads, TextIsStoredAndOfferedForReading) {
@@ -444,8 +454,11 @@ TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
 
   prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(good);
   EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
-  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(velmora::texts::kFiveNumbers);
+  // The refusal names the file as well as its line.
+  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(QDir::toNativeSeparators(bad));
   EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
+  EXPECT_TRUE(prompts.shown().last().contains(velmora::texts::kFiveNumbers)) << prompts.shown().last().toStdString();
+  EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("1 5 12 20 22"))) << prompts.shown().last().toStdString();
   prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer);
   EXPECT_TRUE(history::appendRead(test::scriptedSeam(), p.s));
   prompts.expectMessage(t::kEditOrder);

@@ -174,7 +174,7 @@ class ShellUiTest : public QObject {
     QVERIFY(form->action("meuS_18")->isChecked());
     QVERIFY(!form->action("meuS_17")->isChecked());
     QVERIFY(form->action("meuSpd8")->isChecked());
-    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(&I)"));
+    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(I)"));
     QVERIFY(form->action("meuDanxuan_5")->isChecked());
     QVERIFY(!form->action("meuFls")->isChecked());
     QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisible());
@@ -207,7 +207,8 @@ class ShellUiTest : public QObject {
     QStringList keys;
     for (QAction* a : actions) keys << (a->isSeparator() ? QStringLiteral("-") : a->property("key").toString());
     QCOMPARE(keys, QStringList({"sta", "sup", "rst", "-", "ls", "fx", "zj", "yk", "gz", "-", "help", "-", "ext"}));
-    QCOMPARE(actions[0]->toolTip(), QStringLiteral("开始摇奖分析"));
+    // While off, the tip goes on to say what turns the command on.
+    QVERIFY(actions[0]->toolTip().startsWith(QStringLiteral("开始摇奖分析：")));
     QVERIFY(!actions[0]->isEnabled());
     form->findChild<QPushButton*>("ComSta")->setEnabled(true);
     QVERIFY(actions[0]->isEnabled());
@@ -440,6 +441,10 @@ class ShellUiTest : public QObject {
     form->action("mnuPtset")->trigger();
     QCOMPARE(session().intDayin(), 4);
     QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "4");
+    // A word is refused with the same message as 0.
+    p.expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "abc").expectMessage(QStringLiteral("每一行的注数"));
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 4);
     expectClean(p);
   }
 
@@ -520,6 +525,24 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
+  }
+
+  // The product's own name, where a window's text carries it; the rest of the text as it stands.
+  void windowsCarryTheProductsOwnName() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    FrmYunshi fortune(test::scriptedSeam(), theSettings);
+    FrmSplash1 fortuneAbout;
+    FrmTips tips;
+    const std::pair<QString, QString> texts[] = {
+        {start.windowTitle(), QStringLiteral("欢迎进入Velmora乐透彩票助理")},
+        {fortune.windowTitle(), QStringLiteral("Velmora彩票购买个人运势计算预测")},
+        {fortuneAbout.findChild<QLabel*>("lblProductName")->text(), QStringLiteral("Velmora.运势分析")},
+        {tips.findChild<QLabel*>("Label1")->text(), QStringLiteral("新手上路(Newuser Wizard)")},
+    };
+    for (const auto& [shown, expected] : texts) QCOMPARE(shown, expected);
   }
 
   void fortuneToolComputesAndRemembers() {

@@ -11,6 +11,7 @@
 #include "store/Database.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
+#include "store/SettingsStore.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"
@@ -23,11 +24,25 @@ namespace {
 
 void storeFailed(Prompter& prompter, const QString& error) { say(prompter, error, texts::kStoreFailedTitle, MsgIcon::Critical); }
 
-void showTextProblem(Prompter& prompter, const TextReadResult& read) {
+// What is wrong with the text at `path`, with the file named: the player may keep several.
+void showTextProblem(Prompter& prompter, const TextReadResult& read, const QString& path) {
+  const QString text = textProblemMessage(read) + QStringLiteral("\n\n文件：%1").arg(QDir::toNativeSeparators(path));
   if (read.problem == TextProblem::FiveNumbers)
-    prompter.message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+    prompter.message(text, velmora::texts::kFiveNumbersTitle, MsgIcon::None);
   else
-    say(prompter, textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
+    say(prompter, text, velmora::texts::kFormatTitle, MsgIcon::Critical);
+}
+
+// Which typed number breaks the draw: the first outside 1..N, or the first typed twice.
+QString entryFault(const DrawNumbers& numbers, int poolSize, DrawProblem problem) {
+  for (int b = 0; b < 5; ++b) {
+    if (problem == DrawProblem::OutOfRange && (numbers[b] < 1 || numbers[b] > poolSize))
+      return QStringLiteral("第%1个号码%2不在1到%3之间。\n\n").arg(b + 1).arg(twoDigits(numbers[b])).arg(poolSize);
+    for (int a = 0; problem == DrawProblem::Repeat && a < b; ++a)
+      if (numbers[a] == numbers[b])
+        return QStringLiteral("第%1个号码和第%2个号码都是%3。\n\n").arg(a + 1).arg(b + 1).arg(twoDigits(numbers[b]));
+  }
+  return {};
 }
 
 // Tells what a read left out: lines whose issue came earlier in the text.
@@ -69,12 +84,13 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
     const QString text = boxes[b].left(2);
     numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
   }
-  switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
+  const DrawNumbers typed = numbers;
+  switch (const DrawProblem problem = normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
-      say(prompter, texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::Repeat:
-      say(prompter, texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::None:
       break;
@@ -100,7 +116,7 @@ bool wholeRead(Prompter& prompter, Session& s) {
   const TextReadResult read = readWholeText(path, s.intBitnum(), s.blnEspeSL());
   if (read.problem != TextProblem::None) {
     wait.reset();
-    showTextProblem(prompter, read);
+    showTextProblem(prompter, read, path);
     return false;
   }
   QString error;
@@ -123,7 +139,7 @@ bool appendRead(Prompter& prompter, Session& s) {
   const TextReadResult read = readAppendText(path, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
   wait.reset();
   if (read.problem != TextProblem::None) {
-    showTextProblem(prompter, read);
+    showTextProblem(prompter, read, path);
     return false;
   }
   if (read.draws.empty()) {
@@ -192,12 +208,17 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
 
 // ---- downloads ----
 
+QString noServiceMessage() {
+  return texts::kNoService + QStringLiteral("\n\n服务地址在设置文件 %1 中设置：在 [Service] 一节写上 HistoryHost=服务地址。")
+                                 .arg(QDir::toNativeSeparators(SettingsStore::fileFor(AppSettings::serviceApp())));
+}
+
 namespace {
 
 bool serviceSetUp(Prompter& prompter, const AppSettings& settings, QString* host) {
   *host = settings.downloadHost();
   if (host->isEmpty()) {
-    say(prompter, texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
+    say(prompter, noServiceMessage(), texts::kUpdateTitle, MsgIcon::Information);
     return false;
   }
   return true;

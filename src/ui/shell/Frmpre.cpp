@@ -1,4 +1,5 @@
 #include "ui/shell/Frmpre.h"
+#include "ui/shell/WindowKeys.h"
 
 #include "app/AppContext.h"
 
@@ -32,6 +33,7 @@ FrmLogin& FrmLogin::instance() {
 
 FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   setObjectName("frmLogin");
+  setHelpPage(this, QStringLiteral("profiles.html"));
   setWindowTitle(QStringLiteral("登录"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -89,7 +91,9 @@ void FrmLogin::reject() {
 Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
     : QWidget(parent), session_(ctx.session), prompter_(ctx.prompter()), settings_(ctx.settings) {
   setObjectName("Frmpre");
-  setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
+  setHelpPage(this, QStringLiteral("start.html"));
+  installHelpKey();
+  setWindowTitle(QStringLiteral("欢迎进入Velmora乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
   auto* title = new QLabel(appTitle(), this);
