@@ -328,6 +328,21 @@ class ShellUiTest : public QObject {
     QVERIFY(QDir(victim).isEmpty());
   }
 
+  // The site address of the settings file is shown as written in the About box, and only a web
+  // address can be opened from it.
+  void aboutBoxShowsTheSiteAddressAsWritten() {
+    test::TestEnv env;
+    const QString address = QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\"><a href=\"file:///etc/passwd\">x</a>");
+    SettingsStore::set(shell::kLinksApp, "Links", "strSiteUrl", address);
+    QWidget main;
+    FrmAbout about(test::scriptedSeam(), theSettings, &main);
+    auto* site = about.findChild<QLabel*>("Label7");
+    QVERIFY(site);
+    QCOMPARE(site->textFormat(), Qt::PlainText);
+    QVERIFY(site->text().endsWith(address));
+    QCOMPARE(site->focusPolicy(), Qt::NoFocus);  // nothing that may be opened
+  }
+
   void enterAndDeleteWithoutSelection() {
     test::TestEnv env;
     SettingsStore::set("TRNZ", "Option", "Usernum", "0");
