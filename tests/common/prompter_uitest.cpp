@@ -1,7 +1,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -83,6 +85,31 @@ class PrompterUiTest : public QObject {
       QCOMPARE(prompter.input(text, QStringLiteral("用户名输入"), QString(), false), QString());
     }
     QCOMPARE(seen, QStringList({"plain", "plain"}));
+  }
+
+  // Long transfers run off the window's thread under a progress dialog: its Cancel button turns the
+  // flag the work watches, and the call returns once the work has stopped.
+  void progressDialogCancelStopsTheWork() {
+    QtPrompter prompter;
+    QThread* windowThread = QThread::currentThread();
+    bool offThread = false, stopped = false;
+    {
+      auto hook = test::whenShown<QProgressDialog>([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+            dialog->findChild<QPushButton*>()->click();
+      });
+      const bool finished = prompter.runCancellable(QStringLiteral("正在下载 <b>x</b> …"), QStringLiteral("历史更新"),
+                                                    [&](const std::atomic<bool>& cancelled) {
+                                                      offThread = QThread::currentThread() != windowThread;
+                                                      while (!cancelled) QThread::msleep(5);
+                                                      stopped = true;
+                                                    });
+      QVERIFY(!finished);
+    }
+    QVERIFY(offThread);
+    QVERIFY(stopped);
+    QVERIFY(prompter.runCancellable(QStringLiteral("正在下载"), QStringLiteral("历史更新"), [](const std::atomic<bool>&) {}));
   }
 };
 
