@@ -38,6 +38,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/ScriptedPrompter.h"
@@ -298,6 +299,49 @@ class ShellUiTest : public QObject {
     const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
     QVERIFY(passwords::isHashed(stored));
     QVERIFY(passwords::matches(stored, "Plain"));
+  }
+
+  // A name in the settings file that could not have been typed is listed as unusable and never
+  // entered: "../../victimdir" used to get three databases written outside the data folder.
+  void unusableNamesAreListedButNotEntered() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString victim = env.root() + "/victimdir";
+    QVERIFY(QDir().mkpath(victim));
+    const QString climbing = QDir(dataDir()).relativeFilePath(victim);
+    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+    SettingsStore::set("TRNZ", "Option", "Ftopt", "2");
+    SettingsStore::set("TRNZ", "Username1", "Name", "A");
+    SettingsStore::set("TRNZ", "Username2", "Name", climbing);
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）")}));
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    selectRow(start, 1);
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("不能进入"));
+    click(start.findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(!entered);
+    QVERIFY(session().strUser() != climbing);
+    QVERIFY(QDir(victim).isEmpty());
+  }
+
+  // The site address of the settings file is shown as written in the About box, and only a web
+  // address can be opened from it.
+  void aboutBoxShowsTheSiteAddressAsWritten() {
+    test::TestEnv env;
+    const QString address = QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\"><a href=\"file:///etc/passwd\">x</a>");
+    SettingsStore::set(shell::kLinksApp, "Links", "strSiteUrl", address);
+    QWidget main;
+    FrmAbout about(test::scriptedSeam(), theSettings, &main);
+    auto* site = about.findChild<QLabel*>("Label7");
+    QVERIFY(site);
+    QCOMPARE(site->textFormat(), Qt::PlainText);
+    QVERIFY(site->text().endsWith(address));
+    QCOMPARE(site->focusPolicy(), Qt::NoFocus);  // nothing that may be opened
   }
 
   void enterAndDeleteWithoutSelection() {

@@ -114,15 +114,17 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
   connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
   const Links links = ctx_.settings.links();
-  auto link = [this](const char* name, const QString& address) {
+  // A command whose address is unset, or is no web page (mail address), stays disabled.
+  auto link = [this](const char* name, const QUrl& address) {
     QAction* a = action(name);
-    a->setEnabled(!address.isEmpty());
+    a->setEnabled(address.isValid());
     connect(a, &QAction::triggered, this, [address] { OpenUrl(address); });
   };
-  link("mnuPage", links.siteUrl);
-  link("mnuMsg", links.contactPage());
-  link("mnuCont", links.mailAddress());
-  for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
+  link("mnuPage", webLink(links.siteUrl));
+  link("mnuMsg", webLink(links.contactPage()));
+  link("mnuCont", mailLink(links.mailTo));
+  for (int i = 1; i <= 3; ++i)
+    link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), webLink(links.downUrl[size_t(i)]));
 
   // The history analysis window stops the simulation and opens anew.
   SelectionController& play = selection_->controller();

@@ -55,14 +55,15 @@ FrmAbout::FrmAbout(Prompter& prompter, const AppSettings& settings, QWidget* par
   siteUrl_ = settings.links().siteUrl;
   Label7_ = new CommandLabel(QStringLiteral("服务站点：") + siteUrl_, this, QAccessible::Link);
   Label7_->setObjectName("Label7");
+  Label7_->setTextFormat(Qt::PlainText);  // the address comes from the settings file
   QPalette blue = Label7_->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label7_->setPalette(blue);
-  if (siteUrl_.isEmpty())
+  if (!webLink(siteUrl_).isValid())
     Label7_->setFocusPolicy(Qt::NoFocus);  // nothing to open
   else
     Label7_->setCursor(Qt::PointingHandCursor);
-  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(siteUrl_); });
+  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(webLink(siteUrl_)); });
   layout->addWidget(Label7_);
 
   auto* legal = new QLabel(QStringLiteral("本软件只是选号与统计的辅助工具，不能保证中奖。彩票有风险，购买须理性。"), this);
