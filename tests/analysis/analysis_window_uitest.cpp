@@ -1,6 +1,11 @@
+#include <QChart>
+#include <QChartView>
+#include <QDialog>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -11,12 +16,15 @@
 #include "app/history/HistoryStore.h"
 #include "app/selection/SelectionController.h"
 #include "app/MainWindowTest.h"
+#include "support/GridReadability.h"
 #include "support/UiHelpers.h"
 #include "support/WorkbookCells.h"
 #include "ui/analysis/FrmGs.h"
 #include "ui/analysis/GridSheetModel.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/analysis/frmpic.h"
+#include "ui/selection/RangeDialog.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace velmora;
 using namespace velmora::analysis;
@@ -43,6 +51,12 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void seed() {
     QVERIFY(history::appendDraws(session(), {draw(2024001, 1, 2, 3, 4, 5), draw(2024002, 2, 4, 6, 8, 10),
                                              draw(2024003, 1, 3, 5, 7, 9)}));
+  }
+  // 1,100 draws that all hold 1 and none 22: four-digit counts and omissions.
+  void seedLong() {
+    std::vector<Draw> draws;
+    for (int i = 0; i < 1100; ++i) draws.push_back(draw(2020001 + i, 1, 2 + i % 5, 8 + i % 5, 14 + i % 4, 18 + i % 3));
+    QVERIFY(history::appendDraws(session(), draws));
   }
   void openAnalysis() {
     form_->action("mnuSy")->trigger();
@@ -435,13 +449,13 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void selectionItemsRunTheMainWindowsPicksThenRenumber() {
     seed();
     QStringList ran;
-    MainWindowPicks picks{[&](bool high) {
+    MainWindowPicks picks{[&](bool high, QWidget*) {
                             ran << (high ? "high" : "low");
                             // As the main window's pick selects them, out of order.
                             form_->selection().cmdClk(9);
                             form_->selection().cmdClk(2);
                           },
-                          [&](bool high) { ran << (high ? "omission high" : "omission low"); }};
+                          [&](bool high, QWidget*) { ran << (high ? "omission high" : "omission low"); }};
     frmpic w(*context_, form_->selection(), picks, {}, form_.get());
     w.findChild<QAction*>("mnuHihg")->trigger();
     w.findChild<QAction*>("mnuYLow")->trigger();
@@ -495,6 +509,159 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(cells.value("A4"), QStringLiteral("2024002"));
     QCOMPARE(cells.value("F4"), QStringLiteral("4"));
     QCOMPARE(sheetFills(opened).value("F4"), QStringLiteral("FF00FF00"));
+  }
+
+  // Every number the grids show reads whole; a label its column cuts reads whole in its tip and
+  // to a screen reader, and a cell that fits leaves the tip to the grid's picking hint.
+  void longHistoryNumbersReadWhole() {
+    seedLong();
+    openAnalysis();
+    QTableView* grid = window()->grid();
+    auto* m = window()->model();
+    const int countRow = m->modelRow(window()->sheet().countRow());
+    QCOMPARE(shownRow(m, window()->sheet().countRow(), 1, 1), QStringList{"1100"});
+    QCOMPARE(shownRow(m, window()->sheet().omissionRow(), 22, 22), QStringList{"1100"});
+    QVERIFY2(cutNumbers(grid).isEmpty(), qPrintable(cutNumbers(grid).join("; ")));
+    QVERIFY(fitsLaptopScreen(window()));
+
+    const QModelIndex label = m->index(countRow, 0);
+    const QString labelText = label.data().toString();
+    QVERIFY(QFontMetrics(grid->font()).horizontalAdvance(labelText) > grid->columnWidth(0));  // it is cut
+    QCOMPARE(tipOfCell(grid, label), labelText);
+    QCOMPARE(label.data(Qt::AccessibleTextRole).toString(), labelText);
+    QCOMPARE(tipOfCell(grid, m->index(countRow, 1)), grid->toolTip());
+
+    // The follow matrix and every table trend grid.
+    QStringList cut;
+    auto check = [&cut](QWidget* w) {
+      if (auto* t = w->findChild<QTableView*>("MSFlexGrid1"))
+        for (const QString& c : cutNumbers(t)) cut << w->objectName() + " " + c;
+      w->close();
+    };
+    QStringList items = {"mnuFljp_0", "mnuFljp_1"};
+    for (const TrendDescriptor& d : trendGrids()) items << QString::fromLatin1(d.menuItem);
+    for (const QString& item : items) {
+      bool seen = false;
+      const auto hook = whenShown<QDialog>([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+          seen = true;
+          check(w);
+        }
+      });
+      window()->findChild<QAction*>(item)->trigger();
+      QVERIFY2(seen, qPrintable(item));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+  }
+
+  // A walk over the analysis window and every window its menus open, on a history long enough
+  // for four-digit counts: a label named for what it shows gives its value to a screen reader
+  // too, and no grid cuts a number it shows.
+  void everyAnalysisWindowIsHeardAndReadWhole() {
+    seedLong();
+    openAnalysis();
+    QStringList faults = unheardLabelValues(window());
+    QVERIFY(window()->findChild<QLabel*>("Label6_1")->accessibleDescription().contains(text("Label6_1")));
+    const QStringList picks = {"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow"};  // they ask the main window's questions
+    for (QAction* a : window()->menuBar()->findChildren<QAction*>()) {
+      if (a->objectName().isEmpty() || a->isSeparator() || a->menu() || picks.contains(a->objectName())) continue;
+      QString seen;
+      const auto hook = whenShown<QDialog>([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+          seen = w->objectName();
+          for (const QString& u : unheardLabelValues(w)) faults << seen + " unheard " + u;
+          for (QTableView* t : w->findChildren<QTableView*>())
+            for (const QString& c : cutNumbers(t)) faults << seen + " cut " + t->objectName() + " " + c;
+          w->close();
+        }
+      });
+      a->trigger();
+      QVERIFY2(!seen.isEmpty(), qPrintable(a->objectName()));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+  }
+
+  // Every chart a menu item opens is named in that item's words, inside the chart and for a
+  // screen reader; the four odd/even/big/small grids, which share one caption, by their items too.
+  void everyChartIsNamedInItsMenuItemsWords() {
+    seed();
+    openAnalysis();
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+    QStringList wrong;
+    QSet<QString> reached;
+    const QStringList menus = {"mnuTongji", "mnuTjhaoma", "mnuSyl", "mnuCxbt"};
+    for (const QString& menuName : menus) {
+      for (QAction* a : window()->findChild<QMenu*>(menuName)->actions()) {
+        if (a->menu() || a->isSeparator()) continue;
+        const QString words = a->text().remove(accessKey).trimmed();
+        QString title, name, shown;
+        const auto hook = whenShown<QDialog>([&] {
+          auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+          if (!w) return;
+          shown = w->objectName();
+          if (auto* view = w->findChild<QChartView*>("MSChart1")) {
+            title = view->chart()->title();
+            name = view->accessibleName();
+          }
+          w->close();
+        });
+        a->trigger();
+        if (!QStringList{"frm3Dtj", "frm3Dtec", "firCir", "frm3D"}.contains(shown)) continue;
+        reached << shown;
+        if (name != words || !title.startsWith(words)) wrong << a->objectName() + ": " + name + " / " + title;
+      }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    QCOMPARE(reached, (QSet<QString>{"frm3Dtj", "frm3Dtec", "firCir", "frm3D"}));
+
+    const std::pair<const char*, const char*> lists[] = {{"mnuJodx_0", "奇数表格走势"},
+                                                         {"mnuJodx_1", "偶数表格走势"},
+                                                         {"mnuJodx_2", "大数表格走势"},
+                                                         {"mnuJodx_3", "小数表格走势"}};
+    for (const auto& [item, expected] : lists) {
+      QString caption, name;
+      const auto hook = whenShown<TrendGridWindow>([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* t = qobject_cast<TrendGridWindow*>(w); t && t->isVisible()) {
+            caption = t->windowTitle();
+            name = t->findChild<QTableView*>("MSFlexGrid1")->accessibleName();
+            t->close();
+          }
+      });
+      window()->findChild<QAction*>(item)->trigger();
+      QCOMPARE(caption, QStringLiteral("参数列表"));
+      QCOMPARE(name, QString::fromUtf8(expected));
+    }
+  }
+
+  // A pick from the selection menu runs its dialogs over the analysis window, which stays in
+  // front when they close, so that the player's next click lands where he is working.
+  void theAnalysisWindowStaysInFrontAfterAPick() {
+    seed();
+    openAnalysis();
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    ScriptedPrompter prompter;
+    prompter.expectInput(QStringLiteral("高频"), "2");
+    QWidget* over = nullptr;
+    const auto hook = whenShown<RangeDialog>([&] {
+      auto* dlg = topLevel<RangeDialog>("frmXhfw");
+      if (!dlg) return;
+      over = dlg->parentWidget();
+      dlg->confirmClicked();
+    });
+    window()->findChild<QAction*>("mnuHihg")->trigger();
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(over, static_cast<QWidget*>(window()));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window()));
+
+    // The omission pick asks through prompts alone; the analysis window stays in front as well.
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    prompter.expectInput(QStringLiteral("遗漏"), "0");
+    window()->findChild<QAction*>("mnuYHigh")->trigger();
+    QVERIFY(prompter.allAnswered());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window()));
   }
 
   void eachTableTrendItemOpensItsWindow() {
