@@ -1,5 +1,6 @@
 #include "domain/VbRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -29,9 +30,43 @@ std::optional<double> radixValue(const QString& s, qsizetype i, int base) {
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// Whether a decimal text that a double cannot take ("[sign]digits[.digits][e[sign]digits]") is
+// below a double's smallest value rather than above its largest: its first significant digit
+// stands after the point.
+bool tooSmallForADouble(const std::string& number) {
+  const size_t e = number.find('e');
+  const std::string mantissa = number.substr(0, e);
+  long long place = 0;  // the power of ten just above the first significant digit
+  bool seen = false, afterPoint = false;
+  for (char c : mantissa) {
+    if (c == '.') {
+      afterPoint = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!seen && c != '0') {
+        seen = true;
+        if (afterPoint) break;
+      }
+      if (seen && !afterPoint) ++place;
+      else if (!seen && afterPoint) --place;
+    }
+  }
+  if (!seen) return true;
+  long long exponent = 0;
+  if (e != std::string::npos) {
+    size_t j = e + 1;
+    const bool negative = j < number.size() && number[j] == '-';
+    if (j < number.size() && (number[j] == '-' || number[j] == '+')) ++j;
+    for (; j < number.size(); ++j) exponent = std::min<long long>(exponent * 10 + (number[j] - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent <= 0;
+}
+
 }  // namespace
 
-double leadingNumber(const QString& text) {
+double leadingNumber(const QString& text) { return leadingNumberWithin(text).value_or(0.0); }
+
+std::optional<double> leadingNumberWithin(const QString& text) {
   // Blanks, tabs and line feeds do not count wherever they stand ("1 2" is 12).
   QString s;
   s.reserve(text.size());
@@ -72,9 +107,10 @@ double leadingNumber(const QString& text) {
   const char* first = number.c_str();
   if (*first == '+') ++first;
   double v = 0.0;
-  if (std::from_chars(first, number.c_str() + number.size(), v).ec != std::errc()) return 0.0;
-  // A number beyond the range of a double is no number here.
-  return std::isfinite(v) ? v : 0.0;
+  const auto ec = std::from_chars(first, number.c_str() + number.size(), v).ec;
+  if (ec == std::errc::result_out_of_range) return tooSmallForADouble(number) ? std::optional<double>(0.0) : std::nullopt;
+  if (ec != std::errc()) return 0.0;
+  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
 std::optional<qint16> roundToInt16(double value) {

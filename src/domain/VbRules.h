@@ -14,6 +14,9 @@ namespace velmora {
 // four hex digits a signed 16-bit value, "&HFFFF" is -1). 0 when the text does not begin with a
 // number ("12abc" gives 12, "abc" 0), or when the number is beyond a double or a 32-bit radix value.
 double leadingNumber(const QString& text);
+// The same, but nullopt when the text begins with a number too large for a double (more than 308
+// digits before the point, "1E400"); the 0 that leadingNumber gives for it is no reading of it.
+std::optional<double> leadingNumberWithin(const QString& text);
 
 // Rounds half to even and checks the 16-bit range; nullopt when it does not fit.
 std::optional<qint16> roundToInt16(double value);

@@ -396,7 +396,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
 
     // Answers that are no number are asked again, in both look-ups; an issue beyond any issue
     // number leaves the row as it was.
-    for (const char* notANumber : {"abc", "nan", "inf", "-inf", "1e999"}) {
+    for (const char* notANumber : {"abc", "nan", "inf", "-inf"}) {
       prompts.expectInput(QStringLiteral("检索指定历史阶段"), notANumber)
           .expectMessage(QStringLiteral("请输入数字"))
           .expectInput(QStringLiteral("检索指定历史阶段"), "");
@@ -406,6 +406,26 @@ class AnalysisWindowUiTest : public MainWindowTest {
       window()->gridDoubleClicked(window()->sheet().omissionRow());
       QVERIFY2(prompts.allAnswered(), notANumber);
     }
+    // A number beyond any count of draws is told it is out of range, with the range, and asked
+    // again; no issue is that large, so the omission row stays as it was.
+    const QString outOfRange = QStringLiteral("期数超出范围，请输入0~2147483647之间的数字");
+    for (const QString& huge : {QString(40, QLatin1Char('9')), QString(400, QLatin1Char('9')), QStringLiteral("1e999"),
+                                QStringLiteral("2147483648"), QStringLiteral("-1e999")}) {
+      prompts.expectInput(QStringLiteral("检索指定历史阶段"), huge)
+          .expectMessage(outOfRange)
+          .expectInput(QStringLiteral("检索指定历史阶段"), "");
+      window()->gridDoubleClicked(window()->sheet().countRow());
+      if (!huge.startsWith('-')) {
+        prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), huge);
+        window()->gridDoubleClicked(window()->sheet().omissionRow());
+        QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));
+      }
+      QVERIFY2(prompts.allAnswered(), qPrintable(huge.left(12)));
+    }
+    // The largest count taken counts all draws.
+    prompts.expectInput(QStringLiteral("检索指定历史阶段"), "2147483647");
+    window()->gridDoubleClicked(window()->sheet().countRow());
+    QVERIFY(prompts.allAnswered());
     prompts.expectInput(QStringLiteral("检索指定历史期号的遗漏期数"), "1e30");
     window()->gridDoubleClicked(window()->sheet().omissionRow());
     QCOMPARE(shownRow(window()->model(), window()->sheet().omissionRow(), 5, 6), QStringList({"0", "1"}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDate>
 #include <QFile>
 #include <QTime>
@@ -74,6 +76,15 @@ TEST(VbRules, LeadingNumberAndRounding) {
                {"&O17", 15},      {"&HFFFF", -1},    {"&H10000", 65536}, {"&HFFFFFFFF", -1}, {"&H100000000", 0},
                {"&X1", 0},        {"1e999", 0},      {"1\r2", 1}};
   for (const auto& c : parse) EXPECT_DOUBLE_EQ(leadingNumber(QString::fromUtf8(c.text)), c.value) << c.text;
+  // Only a number too large for a double has no reading; one too small for it reads as 0.
+  struct {
+    QString text;
+    std::optional<double> value;
+  } within[] = {{"12", 12.0},  {"abc", 0.0},      {QString(20, QLatin1Char('9')), 1e20},
+                {QString(5000, QLatin1Char('9')), std::nullopt}, {"-" + QString(400, QLatin1Char('9')), std::nullopt},
+                {"1e999", std::nullopt}, {"1D400", std::nullopt}, {"1e-999", 0.0}, {"0.000" + QString(400, QLatin1Char('0')) + "1", 0.0},
+                {"0.001e309", 1e306}, {"&H100000000", 0.0}};
+  for (const auto& c : within) EXPECT_EQ(leadingNumberWithin(c.text), c.value) << c.text.left(20).toStdString();
 
   struct {
     double in;

@@ -158,6 +158,50 @@ TEST(SixNumberConditions, KeepExcludeBoundsAndUndo) {
   }
 }
 
+// Every bound is read alike: a bound of any size a double holds bounds the values; one too large
+// for a double is refused with the range, by a single condition and by the integrated filter alike,
+// and nothing is filtered (it is never read as 0).
+TEST(SixNumberConditions, BoundsOfAnySizeReadAlike) {
+  const std::vector<Group> rows = {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11}, {12, 14, 16, 18, 20, 22}};  // sums 21, 36, 102
+  const QString twentyNines(20, QLatin1Char('9')), manyNines(5000, QLatin1Char('9'));
+  struct Case {
+    const char* what;
+    QString low, high;
+    std::vector<Group> kept;  // empty with a refusal
+    const char* refusedEnd;   // nullptr: the step runs
+  };
+  const Case cases[] = {
+      {"a normal bound", "30", "200", {{1, 3, 5, 7, 9, 11}, {12, 14, 16, 18, 20, 22}}, nullptr},
+      {"twenty nines above", "30", twentyNines, {{1, 3, 5, 7, 9, 11}, {12, 14, 16, 18, 20, 22}}, nullptr},
+      {"twenty nines below", "-" + twentyNines, "40", {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11}}, nullptr},
+      {"five thousand nines above", "30", manyNines, {}, "上限"},
+      {"five thousand nines below", "-" + manyNines, "40", {}, "下限"},
+      {"an exponent beyond a double", "30", "1E400", {}, "上限"},
+      {"a tiny exponent reads as 0", "1e-400", "40", {{1, 2, 3, 4, 5, 6}, {1, 3, 5, 7, 9, 11}}, nullptr},
+  };
+  ConditionEnv env;
+  const ConditionDef& sum = sixNumberSet().at(k("各位数和"));
+  for (const Case& c : cases) {
+    FilterSettings s = openingBounds();
+    s.boxes[static_cast<size_t>(sum.index)] = {c.low, c.high, "", ""};
+    s.ticked[static_cast<size_t>(sum.index)] = true;
+    for (bool integrated : {false, true}) {
+      CombinationTable t = groups(rows);
+      const StepResult r = integrated ? runIntegrated(t, sixNumberSet(), s, env) : runCondition(t, sum, s, env);
+      SCOPED_TRACE(std::string(c.what) + (integrated ? " integrated" : " alone"));
+      if (c.refusedEnd) {
+        EXPECT_FALSE(r.ran);
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.refusedEnd))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("-1.79E+308~1.79E+308"))) << r.message.toStdString();
+        EXPECT_EQ(listed(t), rows);
+      } else {
+        EXPECT_TRUE(r.ran) << r.message.toStdString();
+        EXPECT_EQ(listed(t), c.kept);
+      }
+    }
+  }
+}
+
 // The integrated filter in its four combinations, with one and two ticked conditions and none,
 // each taken back by one undo; the keep choice is never left changed.
 TEST(SixNumberIntegrated, FourCombinations) {

@@ -211,6 +211,13 @@ QString cannotRunMessage(const ConditionDef& def, const FilterSettings& settings
   const QString caption = def.captionFor(settings.valueListMode());
   if (settings.tickedPositionCount() < def.minTickedPositions)
     return QStringLiteral("“%1”至少需要勾选%2个位置才能计算，本次过滤未执行。").arg(caption).arg(def.minTickedPositions);
+  // A bound too large for a double has no value to test against: refused, never read as 0.
+  const auto& b = settings.boxes[static_cast<size_t>(def.index)];
+  if (def.shape == ConditionShape::CustomInterval || !settings.valueListMode())
+    for (int end : {0, 1})
+      if (!leadingNumberWithin(b[static_cast<size_t>(end)]))
+        return QStringLiteral("“%1”的%2超出了能计算的范围，请输入-1.79E+308~1.79E+308之间的数，本次过滤未执行。")
+            .arg(caption, end == 0 ? QStringLiteral("下限") : QStringLiteral("上限"));
   return {};
 }
 

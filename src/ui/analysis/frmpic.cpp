@@ -80,6 +80,15 @@ std::optional<double> numberOf(const QString& text) {
   const double v = text.trimmed().toDouble(&ok);
   return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
+
+// Whether a typed answer is a number too large for a double (toDouble gives an infinity for it).
+bool tooLargeANumber(const QString& text) {
+  bool ok = false;
+  return std::isinf(text.trimmed().toDouble(&ok)) && !ok;
+}
+
+// The most draws a recount can be asked for: a count of draws is a 32-bit number.
+constexpr double kMostRecountDraws = std::numeric_limits<qint32>::max();
 }  // namespace
 
 frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks mainPicks, AnalysisOpenerSet openers,
@@ -375,6 +384,10 @@ void frmpic::recountPrompt() {
         kRecountTitle, QString::number(d));
     if (answer.trimmed().isEmpty()) return;
     const std::optional<double> s = numberOf(answer);
+    if (tooLargeANumber(answer) || (s && *s > kMostRecountDraws)) {
+      say(p, QStringLiteral("期数超出范围，请输入0~%1之间的数字").arg(qint32(kMostRecountDraws)), QStringLiteral("输入错误"));
+      continue;
+    }
     if (!s) {
       say(p, QStringLiteral("请输入数字"), QStringLiteral("输入错误"));
       continue;
@@ -396,9 +409,12 @@ void frmpic::omissionPrompt() {
     const QString answer =
         p.input(QStringLiteral("检索指定历史期号的遗漏期数。请输入过滤检索历史期号。"), kRecountTitle, QString::number(d));
     if (answer.trimmed().isEmpty() || answer.trimmed() == QLatin1String("0")) return;
+    // No issue number is that large: the row stays as it was, as for any issue no draw has.
+    const bool huge = tooLargeANumber(answer), negative = answer.trimmed().startsWith(QLatin1Char('-'));
+    if (huge && !negative) return;
     const std::optional<double> issue = numberOf(answer);
     if (!issue || *issue < 0) {
-      const QString text = !issue ? QStringLiteral("请输入数字") : QStringLiteral("请输入一个正数");
+      const QString text = !issue && !huge ? QStringLiteral("请输入数字") : QStringLiteral("请输入一个正数");
       if (p.message(text, QStringLiteral("输入错误"), MsgIcon::Information, MsgButtons::OkCancel) == MsgAnswer::Cancel) return;
       continue;
     }
