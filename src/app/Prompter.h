@@ -32,6 +32,14 @@ class Prompter {
   // Shows the busy pointer until the token is released. Work never holds one while it asks a
   // question or shows a message. Without a window system nothing is shown.
   virtual BusyToken busy() { return {}; }
+  // Shows, from about 300 ms on, that long work of `title` is under way (a progress dialog
+  // without a cancel button), until the token is released. Without a window system nothing is
+  // shown.
+  virtual BusyToken progress(const QString& text, const QString& title) {
+    (void)text;
+    (void)title;
+    return busy();
+  }
 
   // The prompter of the run, for main() to hand to the context and for test support; everything
   // else asks through the prompter it is given. There is always one: installing nullptr restores

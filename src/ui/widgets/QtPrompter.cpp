@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 #include "ui/widgets/BusyCursor.h"
 
@@ -56,5 +57,21 @@ QString QtPrompter::saveFile(const QString& title, const QString& suggestedPath,
 }
 
 BusyToken QtPrompter::busy() { return std::make_shared<BusyCursor>(); }
+
+BusyToken QtPrompter::progress(const QString& text, const QString& title) {
+  struct Shown {
+    BusyCursor cursor;
+    QProgressDialog dialog;
+    Shown(const QString& text, const QString& title) : dialog(text, QString(), 0, 0, QApplication::activeWindow()) {
+      dialog.setObjectName(QStringLiteral("workProgress"));
+      dialog.setWindowTitle(title);
+      dialog.setWindowModality(Qt::ApplicationModal);
+      dialog.setCancelButton(nullptr);
+      dialog.setMinimumDuration(300);
+      dialog.setValue(0);
+    }
+  };
+  return std::make_shared<Shown>(text, title);
+}
 
 }  // namespace velmora
