@@ -36,6 +36,7 @@
 #include "ui/filter/SuperFilterPanel.h"
 #include "app/filter/FilterDocument.h"
 #include "ui/filter/CloseAfterWrite.h"
+#include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
 #include "app/filter/Workspace.h"
 
@@ -397,7 +398,8 @@ void FilterWindow::exportList() {
     message(noExportFileText(document_->name()), MsgIcon::Critical);
     return;
   }
-  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile);
+  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile,
+                           StoreWorker::of(document_->database().path()).get());
 }
 
 void FilterWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
