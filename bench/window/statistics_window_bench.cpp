@@ -68,13 +68,13 @@ static void BM_StatisticsWindowPositionChart(benchmark::State& state) {
 static void BM_StatisticsWindowDistributionOfTheOmissionSum(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) {
     return std::make_unique<Frm3Dtj>(*parameterDistribution(ctx.session.fig(), QStringLiteral("Zynum")),
-                                     QStringLiteral("Zynum"));
+                                     QStringLiteral("遗漏和值参数统计"));
   });
 }
 static void BM_StatisticsWindowTrend(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) {
     return std::make_unique<Frm3Dtec>(*parameterTrend(ctx.session.fig(), QStringLiteral("Zgnum")),
-                                      QStringLiteral("Zgnum"));
+                                      QStringLiteral("个位和值参数走势"));
   });
 }
 BENCHMARK(BM_StatisticsWindowParameterList)->Arg(5000)->Arg(32767)->Unit(benchmark::kMillisecond);

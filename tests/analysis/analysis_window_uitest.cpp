@@ -1,4 +1,8 @@
+#include <QChart>
+#include <QChartView>
+#include <QDialog>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +21,8 @@
 #include "ui/analysis/GridSheetModel.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/analysis/frmpic.h"
+#include "ui/selection/RangeDialog.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace velmora;
 using namespace velmora::analysis;
@@ -435,13 +441,13 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void selectionItemsRunTheMainWindowsPicksThenRenumber() {
     seed();
     QStringList ran;
-    MainWindowPicks picks{[&](bool high) {
+    MainWindowPicks picks{[&](bool high, QWidget*) {
                             ran << (high ? "high" : "low");
                             // As the main window's pick selects them, out of order.
                             form_->selection().cmdClk(9);
                             form_->selection().cmdClk(2);
                           },
-                          [&](bool high) { ran << (high ? "omission high" : "omission low"); }};
+                          [&](bool high, QWidget*) { ran << (high ? "omission high" : "omission low"); }};
     frmpic w(*context_, form_->selection(), picks, {}, form_.get());
     w.findChild<QAction*>("mnuHihg")->trigger();
     w.findChild<QAction*>("mnuYLow")->trigger();
@@ -495,6 +501,89 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(cells.value("A4"), QStringLiteral("2024002"));
     QCOMPARE(cells.value("F4"), QStringLiteral("4"));
     QCOMPARE(sheetFills(opened).value("F4"), QStringLiteral("FF00FF00"));
+  }
+
+  // Every chart a menu item opens is named in that item's words, inside the chart and for a
+  // screen reader; the four odd/even/big/small grids, which share one caption, by their items too.
+  void everyChartIsNamedInItsMenuItemsWords() {
+    seed();
+    openAnalysis();
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+    QStringList wrong;
+    QSet<QString> reached;
+    const QStringList menus = {"mnuTongji", "mnuTjhaoma", "mnuSyl", "mnuCxbt"};
+    for (const QString& menuName : menus) {
+      for (QAction* a : window()->findChild<QMenu*>(menuName)->actions()) {
+        if (a->menu() || a->isSeparator()) continue;
+        const QString words = a->text().remove(accessKey).trimmed();
+        QString title, name, shown;
+        const auto hook = whenShown<QDialog>([&] {
+          auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+          if (!w) return;
+          shown = w->objectName();
+          if (auto* view = w->findChild<QChartView*>("MSChart1")) {
+            title = view->chart()->title();
+            name = view->accessibleName();
+          }
+          w->close();
+        });
+        a->trigger();
+        if (!QStringList{"frm3Dtj", "frm3Dtec", "firCir", "frm3D"}.contains(shown)) continue;
+        reached << shown;
+        if (name != words || !title.startsWith(words)) wrong << a->objectName() + ": " + name + " / " + title;
+      }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
+    QCOMPARE(reached, (QSet<QString>{"frm3Dtj", "frm3Dtec", "firCir", "frm3D"}));
+
+    const std::pair<const char*, const char*> lists[] = {{"mnuJodx_0", "奇数表格走势"},
+                                                         {"mnuJodx_1", "偶数表格走势"},
+                                                         {"mnuJodx_2", "大数表格走势"},
+                                                         {"mnuJodx_3", "小数表格走势"}};
+    for (const auto& [item, expected] : lists) {
+      QString caption, name;
+      const auto hook = whenShown<TrendGridWindow>([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* t = qobject_cast<TrendGridWindow*>(w); t && t->isVisible()) {
+            caption = t->windowTitle();
+            name = t->findChild<QTableView*>("MSFlexGrid1")->accessibleName();
+            t->close();
+          }
+      });
+      window()->findChild<QAction*>(item)->trigger();
+      QCOMPARE(caption, QStringLiteral("参数列表"));
+      QCOMPARE(name, QString::fromUtf8(expected));
+    }
+  }
+
+  // A pick from the selection menu runs its dialogs over the analysis window, which stays in
+  // front when they close, so that the player's next click lands where he is working.
+  void theAnalysisWindowStaysInFrontAfterAPick() {
+    seed();
+    openAnalysis();
+    window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    ScriptedPrompter prompter;
+    prompter.expectInput(QStringLiteral("高频"), "2");
+    QWidget* over = nullptr;
+    const auto hook = whenShown<RangeDialog>([&] {
+      auto* dlg = topLevel<RangeDialog>("frmXhfw");
+      if (!dlg) return;
+      over = dlg->parentWidget();
+      dlg->confirmClicked();
+    });
+    window()->findChild<QAction*>("mnuHihg")->trigger();
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(over, static_cast<QWidget*>(window()));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window()));
+
+    // The omission pick asks through prompts alone; the analysis window stays in front as well.
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    prompter.expectInput(QStringLiteral("遗漏"), "0");
+    window()->findChild<QAction*>("mnuYHigh")->trigger();
+    QVERIFY(prompter.allAnswered());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window()));
   }
 
   void eachTableTrendItemOpensItsWindow() {

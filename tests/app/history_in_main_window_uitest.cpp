@@ -21,6 +21,8 @@
 #include "app/history/HistoryText.h"
 #include "history/LoopbackServer.h"
 #include "ui/shell/Form1.h"
+#include "ui/history/HistoryPanel.h"
+#include "ui/selection/ShareLabel.h"
 #include "app/shell/ProfileStore.h"
 #include "ui/shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
@@ -124,6 +126,41 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
   void cleanup() {
     frmLstUrl::setPickerOverride({});
     closeMainWindow();
+  }
+
+  // The numbers under the bars stay whole, in one size and apart from each other when a history
+  // read fills the grid beside them.
+  void barNumbersStayWholeAndApartAfterAHistoryRead() {
+    form_->resize(1024 - 8, 768 - 30);
+    QCoreApplication::processEvents();
+    auto captionsFaults = [&](qreal& size) {
+      QStringList faults;
+      QRect previous;
+      for (int n = 1; n <= 30; ++n) {
+        auto* caption = get<FitLabel>(QStringLiteral("barCaption_%1").arg(n));
+        const QFont shown = caption->shownFont();
+        if (n == 1) size = shown.pointSizeF();
+        else if (shown.pointSizeF() != size) faults << QStringLiteral("%1 in another size").arg(n);
+        const int width = QFontMetrics(shown).horizontalAdvance(caption->text());
+        const QPoint centre = caption->mapTo(form_.get(), caption->contentsRect().center());
+        const QRect text(centre.x() - width / 2, centre.y(), width, 1);
+        if (n > 1 && text.left() - previous.right() < 3) faults << QStringLiteral("%1 runs into %2").arg(n - 1).arg(n);
+        previous = text;
+      }
+      return faults;
+    };
+    qreal before = 0, after = 0;
+    QStringList faults = captionsFaults(before);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    std::vector<Draw> draws;
+    for (int d = 0; d < 40; ++d) draws.push_back(Draw{2002001 + d, {1 + d % 9, 10, 12, 20, 22}});
+    seed(draws);
+    form_->historyPanel().refresh(true);
+    QCoreApplication::processEvents();
+    faults = captionsFaults(after);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    QCOMPARE(after, before);
+    QCOMPARE(before, get<FitLabel>("barCaption_1")->font().pointSizeF());
   }
 
   // A click anywhere behind what a box holds puts the cursor at its first blank, so the digits

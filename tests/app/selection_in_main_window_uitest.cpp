@@ -358,6 +358,25 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
   }
 
+  // The trace fills its box: across as the draws go on, and up and down over the band of the
+  // numbers drawn (here 1 to 8 of 28).
+  void simulationTraceFillsItsBox() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QTRY_VERIFY(text("Label11").toInt() >= 140);
+    get<QAction>("Toolbar1_sup")->trigger();
+    QWidget* trace = get<QWidget>("Picture3");
+    const QImage image = trace->grab().toImage();
+    QRect inked;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) != QColor(Qt::white)) inked |= QRect(x, y, 1, 1);
+    QVERIFY2(inked.width() >= image.width() * 6 / 10, qPrintable(QStringLiteral("%1 of %2").arg(inked.width()).arg(image.width())));
+    QVERIFY2(inked.height() >= image.height() * 8 / 10, qPrintable(QStringLiteral("%1 of %2").arg(inked.height()).arg(image.height())));
+    QVERIFY(inked.left() <= image.width() / 20);
+  }
+
   void simulationRunsAndShowsItsPictures() {
     test::ScriptedPrompter prompts;
     for (int n = 1; n <= 8; ++n) click(n);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChartHistory.h"
+#include "engine/charts/AxisLabels.h"
 #include "engine/charts/ChartAnimation.h"
 #include "engine/charts/KLine.h"
 #include "engine/charts/StripCharts.h"
@@ -311,6 +312,26 @@ TEST(StripCharts, ScalesGrowToTheDataInsteadOfCuttingItOff) {
   EXPECT_EQ(r.series[0].points[1].y(), 1);
 }
 
+TEST(StripCharts, ACaptionThatStatesTheScaleStatesTheOneShown) {
+  const auto& advanced = stripWindow(StripWindow::Advanced).strips;
+  const StripSpec& intercept = advanced[2];
+  const StripSpec& straightness = advanced[1];
+  FigHistory within = chartHistory(2);
+  setColumn(within, kA, {9.5, -10});
+  EXPECT_EQ(stripCaption(intercept, stripPlot(within, intercept, 30)),
+            "最近百次开奖号码拟合直线纵轴截距走势曲线图(Y轴为-10~10区间):");
+  FigHistory beyond = chartHistory(2);
+  setColumn(beyond, kA, {11.5, 0});
+  EXPECT_EQ(stripCaption(intercept, stripPlot(beyond, intercept, 30)),
+            "最近百次开奖号码拟合直线纵轴截距走势曲线图(Y轴为-12~12区间):");
+  setColumn(beyond, kR, {1, 0.25});
+  EXPECT_EQ(stripCaption(straightness, stripPlot(beyond, straightness, 30)),
+            "最近百次开奖号码拟合直线直线度走势曲线图(Y轴为0~1区间):");
+  // A caption that states no scale stays as it is.
+  const StripSpec& complexity = advanced[0];
+  EXPECT_EQ(stripCaption(complexity, stripPlot(beyond, complexity, 30)), complexity.caption);
+}
+
 TEST(StripCharts, TheTableOfWindows) {
   // Every strip of a window has its own name; the distribution window's lower strips carry two
   // series; only the sum strip and the zone strips react to a click; no strip promises a chart
@@ -377,4 +398,77 @@ TEST(ChartAnimationPlan, GrowthSteps) {
   EXPECT_EQ(growthEnd(a, b, 50), b);
   // Equal neighbours grow horizontally.
   EXPECT_EQ(growthEnd(QPointF(3, 7), QPointF(4, 7), 20).y(), 7);
+}
+
+// Labels along an axis: which stand, so that none comes closer to the next than the gap and the
+// two ends always stand.
+struct ThinningCase {
+  const char* name;
+  int count;
+  double spacing, widest, gap;
+  std::vector<int> shown;
+};
+
+class LabelThinning : public ::testing::TestWithParam<ThinningCase> {};
+
+TEST_P(LabelThinning, KeepsLabelsApartAndTheEndsLabelled) {
+  const ThinningCase& c = GetParam();
+  const std::vector<int> shown = thinnedLabels(c.count, c.spacing, c.widest, c.gap);
+  EXPECT_EQ(shown, c.shown);
+  for (size_t i = 1; i < shown.size(); ++i)
+    EXPECT_GE((shown[i] - shown[i - 1]) * c.spacing - c.widest, c.gap) << shown[i - 1] << " and " << shown[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LabelThinning,
+    ::testing::Values(
+        ThinningCase{"RoomForAll", 5, 30, 20, 4, {0, 1, 2, 3, 4}},
+        ThinningCase{"EverySecond", 7, 15, 20, 4, {0, 2, 4, 6}},
+        // 45..108: 64 values; every fifth from 45 (50, … 105) and 108.
+        ThinningCase{"SumsFortyFiveToOneHundredEight", 64, 10, 18, 4,
+                     {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 63}},
+        ThinningCase{"ARegularLabelTooCloseToTheLastGivesWay", 8, 10, 15, 4, {0, 2, 4, 7}},
+        ThinningCase{"TwoTooCloseForBothShowTheFirst", 2, 10, 25, 4, {0}},
+        ThinningCase{"OneLabel", 1, 0, 25, 4, {0}},
+        ThinningCase{"NoLabels", 0, 10, 25, 4, {}},
+        // 19..127, 109 values across 700 pixels: every tenth and 127.
+        ThinningCase{"SumsNineteenToOneHundredTwentySeven", 109, 6.4, 30, 5,
+                     {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 108}}),
+    [](const ::testing::TestParamInfo<ThinningCase>& info) { return std::string(info.param.name); });
+
+TEST(AxisTicks, WholeStepsWithRoomBetweenThem) {
+  struct Case {
+    double top, pixels, minPixels;
+    int step;
+  };
+  const Case cases[] = {
+      {30, 400, 40, 5},   // 0, 5, ... 30: never 7.5
+      {30, 800, 40, 2},
+      {3, 400, 40, 1},    // small counts: 0, 1, 2, 3
+      {1, 400, 40, 1},
+      {7000, 400, 40, 1000},
+      {0, 400, 40, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wholeTickStep(c.top, c.pixels, c.minPixels), c.step) << c.top << " " << c.pixels;
+}
+
+TEST(PieColours, EverySliceTellsApartFromTheOthers) {
+  // Colours as points in a space near to how the eye weighs them apart.
+  auto distance = [](Rgb a, Rgb b) {
+    const double dr = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF), dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF),
+                 db = int(a & 0xFF) - int(b & 0xFF);
+    const double meanRed = (int(a >> 16 & 0xFF) + int(b >> 16 & 0xFF)) / 2.0;
+    return std::sqrt((2 + meanRed / 256) * dr * dr + 4 * dg * dg + (2 + (255 - meanRed) / 256) * db * db);
+  };
+  for (int count : {3, 22, 30}) {
+    const std::vector<Rgb> colours = distinctColours(count);
+    ASSERT_EQ(int(colours.size()), count);
+    for (int i = 0; i < count; ++i) {
+      // Apart from white (the slices' borders and the background) and from the neighbouring slice.
+      EXPECT_GT(distance(colours[size_t(i)], 0xFFFFFF), 150) << count << " " << i;
+      EXPECT_GT(distance(colours[size_t(i)], colours[size_t((i + 1) % count)]), 150) << count << " " << i;
+      for (int j = 0; j < i; ++j)
+        EXPECT_GT(distance(colours[size_t(i)], colours[size_t(j)]), 60) << count << " " << i << " " << j;
+    }
+  }
 }

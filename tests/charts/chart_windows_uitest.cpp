@@ -186,9 +186,15 @@ class ChartWindowsTest : public QObject {
       QVERIFY2(accessibilityFaults(&w).isEmpty(), qPrintable(accessibilityFaults(&w).join('\n')));
       ChartSurface* chart = w.chart();
       QVERIFY(chart->plot().series[0].points.empty());  // nothing until a position is chosen
+      // Until then the chart area says which buttons draw, to the eye and to a screen reader.
+      QVERIFY(chart->showsEmptyText());
+      for (const char* button : {"第一位标准差", "第五位标准差", "一位标差动态走势", "五位标差动态走势"})
+        QVERIFY2(chart->accessibleDescription().contains(QString::fromUtf8(button)), button);
 
       QTest::mouseClick(w.findChild<QPushButton*>("Command3"), Qt::LeftButton);
       QVERIFY(!w.isAnimating());
+      QVERIFY(!chart->showsEmptyText());
+      QVERIFY(chart->accessibleDescription().startsWith(QStringLiteral("第2004080期")));
       const charts::ChartPlot& plot = chart->plot();
       QCOMPARE(plot.series.size(), size_t(2));
       QCOMPARE(plot.series[0].points.size(), size_t(41));
@@ -236,6 +242,62 @@ class ChartWindowsTest : public QObject {
       QVERIFY(prompter.allAnswered());
       QVERIFY(prompter.shown().last().contains(QDir::toNativeSeparators(nowhere)));
       QVERIFY(w.isVisible());
+    });
+    QVERIFY(opened);
+  }
+
+  // The intercept strip's caption states the scale it shows, also when a value widens it.
+  void theInterceptCaptionStatesTheScaleShown_data() {
+    QTest::addColumn<double>("intercept");
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("within the design") << -9.5 << "-10~10";
+    QTest::newRow("widened") << 11.5 << "-12~12";
+    QTest::newRow("widened below") << -14.25 << "-15~15";
+  }
+  void theInterceptCaptionStatesTheScaleShown() {
+    QFETCH(double, intercept);
+    QFETCH(QString, scale);
+    FigHistory h = session_->fig();
+    h.FigArrays[kA][100] = intercept;
+    session_->setFig(std::move(h));
+    ScriptedPrompter prompter;
+    const bool opened = whileOpen<StripChartWindow>("frmTec2",
+                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, analysis::StripChart::Advanced); },
+                                                    [&](StripChartWindow& w) {
+      const QString expected = QStringLiteral("最近百次开奖号码拟合直线纵轴截距走势曲线图(Y轴为%1区间):").arg(scale);
+      QCOMPARE(w.findChild<QLabel*>("caption_Picture3")->text(), expected);
+      QVERIFY(w.strip("Picture3")->accessibleName().contains(scale));
+      QCOMPARE(w.strip("Picture3")->plot().scale.front().text, scale.section('~', 1));
+    });
+    QVERIFY(opened);
+  }
+
+  // A number at the top or bottom of the position chart keeps its label inside the chart area.
+  void positionLabelsStayInsideTheChart() {
+    FigHistory h = randomHistory(120);
+    // The newest draws reach 30 and 1, rising into the top edge and falling to the bottom one.
+    h.lngFig[118] = {2004118, 1, 5, 9, 20, 29};
+    h.lngFig[119] = {2004119, 2, 6, 10, 21, 30};
+    h.lngFig[120] = {2004120, 1, 7, 11, 22, 30};
+    recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
+    session_->setFig(std::move(h));
+    ScriptedPrompter prompter;
+    const bool opened = whileOpen<TrendChartWindow>("FrmBigb", [&] { analysis::openPositionTrend(*ctx_, nullptr); },
+                                                    [&](TrendChartWindow& w) {
+      for (const QSize size : {QSize(792, 567), QSize(600, 420)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        ChartSurface* chart = w.chart();
+        const QRectF area = chart->plotRect();
+        const std::vector<QRectF> rects = chart->labelRects();
+        QCOMPARE(rects.size(), chart->plot().labels.size());
+        bool thirty = false;
+        for (size_t i = 0; i < rects.size(); ++i) {
+          thirty = thirty || chart->plot().labels[i].text == "30";
+          QVERIFY2(area.contains(rects[i]), qPrintable(chart->plot().labels[i].text));
+        }
+        QVERIFY(thirty);
+      }
     });
     QVERIFY(opened);
   }

@@ -15,6 +15,11 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QValueAxis>
+#include <QChartView>
+#include <QPieSlice>
+#include <QScrollBar>
+#include <set>
+#include <cmath>
 #include <QtTest>
 #include <functional>
 
@@ -80,6 +85,40 @@ QStringList cellsOf(QAbstractItemModel* model, int row) {
   QStringList out;
   for (int c = 0; c < model->columnCount(); ++c) out << cell(model, row, c);
   return out;
+}
+
+// Where a category axis's labels overlap or fall short: each label's pixel span from the chart's
+// own mapping of its value and the width of its text in the axis's font.
+QStringList labelFaults(QChart* chart, QCategoryAxis* axis) {
+  QStringList faults;
+  const QFontMetricsF metrics(axis->labelsFont());
+  QAbstractSeries* series = chart->series().value(0);
+  double previousRight = -1e9;
+  QString previous;
+  for (const QString& label : axis->categoriesLabels()) {
+    const double x = chart->mapToPosition(QPointF(axis->endValue(label), 0), series).x();
+    const double half = metrics.horizontalAdvance(label) / 2;
+    if (x - half < previousRight + 2) faults << previous + " runs into " + label;
+    previousRight = x + half;
+    previous = label;
+  }
+  if (axis->truncateLabels()) faults << "labels may be cut";
+  return faults;
+}
+
+template <class Axis>
+Axis* axisOf(QChart* chart, Qt::Orientation orientation) {
+  for (QAbstractAxis* a : chart->axes(orientation))
+    if (auto* axis = qobject_cast<Axis*>(a)) return axis;
+  return nullptr;
+}
+
+// Lays the window out at `size` as a player would see it.
+void showAt(QWidget& w, QSize size) {
+  w.resize(size);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -375,12 +414,193 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(pie->count(), 22);
       QCOMPARE(pie->slices()[0]->value(), 2.0);
       QCOMPARE(pie->slices()[9]->value(), 0.0);
-      QVERIFY(w.chart()->legend()->isVisible());
+      QVERIFY(w.findChild<QWidget*>("pieLegend")->isVisible());
     }));
     QVERIFY(openAndCheck<FirCir>([&] { openOccurrencePie(b.ctx, &b.main, false); }, [](FirCir& w) {
       auto* pie = qobject_cast<QPieSeries*>(w.chart()->series().value(0));
       QCOMPARE(pie->count(), 3);
       QCOMPARE(pie->slices()[1]->value(), 4.0);
+    }));
+  }
+
+  // Every chart is named inside the chart and for a screen reader in the words of the menu item
+  // that opens it, and its window keeps its own caption; no column name reaches either.
+  void chartsAreNamedAfterTheirMenuItems_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("name");
+    const QString bars = QStringLiteral("参数分布统计分析条形图");
+    const std::pair<const char*, const char*> distributions[] = {
+        {"fig1", "第一位统计"},       {"fig2", "第二位统计"},       {"fig3", "第三位统计"},
+        {"fig4", "第四位统计"},       {"fig5", "第五位统计"},       {"Znum", "各位和数统计"},
+        {"Qnum", "区间分布统计"},     {"Cnum", "历史重上统计"},     {"Onum", "历史偶数统计"},
+        {"Bignum", "历史大数统计"},   {"Lnum", "历史连号统计"},     {"Lxnum", "历史连阶统计"},
+        {"Apzounum", "首尾差值统计"}, {"Mxzounum", "最大差值统计"}, {"Fcodp", "历史AC值统计"},
+        {"Modenum", "个位同号统计"},  {"Zgnum", "个位和值参数统计"}, {"Zjnum", "奇数和值参数统计"},
+        {"Zonum", "偶数和值参数统计"}, {"XZnum", "小数和值参数统计"}, {"DZnum", "大数和值参数统计"},
+        {"Zynum", "遗漏和值参数统计"}, {"intYljz", "遗漏极差统计"}};
+    for (const auto& [column, name] : distributions)
+      QTest::newRow(qPrintable(QStringLiteral("distribution ") + column)) << "distribution" << column << bars << QString::fromUtf8(name);
+    const std::pair<const char*, const char*> trends[] = {
+        {"Zgnum", "个位和值参数走势"}, {"Zjnum", "奇数和值参数走势"}, {"Zonum", "偶数和值参数走势"},
+        {"XZnum", "小数和值参数走势"}, {"DZnum", "大数和值参数走势"}, {"Zynum", "遗漏和值参数走势"},
+        {"intYljz", "遗漏极差走势"}};
+    for (const auto& [column, name] : trends)
+      QTest::newRow(qPrintable(QStringLiteral("trend ") + column)) << "trend" << column << "参数走势" << QString::fromUtf8(name);
+    QTest::newRow("pie") << "pie" << "" << "历史号码概率饼形图" << "概率饼图";
+    QTest::newRow("zone pie") << "zone pie" << "" << "历史号码概率饼形图" << "三个区间的号码概率饼形图";
+    QTest::newRow("positions") << "positions" << "" << "历史号码走势3D跟踪显示" << "3D 走势分析";
+  }
+  void chartsAreNamedAfterTheirMenuItems() {
+    QFETCH(QString, kind);
+    QFETCH(QString, column);
+    QFETCH(QString, caption);
+    QFETCH(QString, name);
+    Bench b(runningHistory(60));
+    QString shownCaption, title, accessibleName;
+    const auto hook = whenShown<QDialog>([&] {
+      auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!w) return;
+      shownCaption = w->windowTitle();
+      if (auto* view = w->findChild<QChartView*>("MSChart1")) {
+        title = view->chart()->title();
+        accessibleName = view->accessibleName();
+      }
+      w->close();
+    });
+    if (kind == "distribution") openParameterDistribution(b.ctx, &b.main, column);
+    else if (kind == "trend") openParameterTrend(b.ctx, &b.main, column);
+    else if (kind == "positions") openPositionChart3D(b.ctx, &b.main);
+    else openOccurrencePie(b.ctx, &b.main, kind == "pie");
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(accessibleName, name);
+    QVERIFY2(title.startsWith(name), qPrintable(title));
+    if (!column.isEmpty()) QVERIFY2(!title.contains(column) && !accessibleName.contains(column), qPrintable(title));
+  }
+
+  // The values under the bars stand apart at any size, the smallest and the largest always among
+  // them, each written whole.
+  void distributionValuesStandApartWithBothEnds_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as it opens") << QSize(792, 573);
+    QTest::newRow("large") << QSize(1000, 700);
+    QTest::newRow("small") << QSize(500, 400);
+  }
+  void distributionValuesStandApartWithBothEnds() {
+    QFETCH(QSize, size);
+    // Sums from 45 (5+6+7+8+19) to 108 (19+20+21+22+26): 64 bars.
+    Bench b(statsHistory({{5, 6, 7, 8, 19}, {19, 20, 21, 22, 26}, {1, 9, 14, 20, 30}}));
+    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, "Znum"); }, [&](Frm3Dtj& w) {
+      showAt(w, size);
+      auto* values = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
+      QVERIFY(values);
+      const QStringList labels = values->categoriesLabels();
+      QVERIFY(labels.size() > 3);
+      QCOMPARE(labels.first(), QStringLiteral("45"));
+      QCOMPARE(labels.last(), QStringLiteral("108"));
+      QCOMPARE(values->endValue("108"), 63.0);  // under its own bar
+      const QStringList faults = labelFaults(w.chart(), values);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+      // The counts go up in whole steps.
+      auto* counts = axisOf<QValueAxis>(w.chart(), Qt::Vertical);
+      QCOMPARE(counts->tickType(), QValueAxis::TicksDynamic);
+      QCOMPARE(counts->tickInterval(), std::round(counts->tickInterval()));
+    }));
+  }
+
+  // The trend's issues are written whole and apart; a narrow window thins them.
+  void trendIssuesAreWholeAndApart_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("labels");
+    QTest::newRow("as it opens") << QSize(792, 573) << 13;
+    QTest::newRow("narrow") << QSize(500, 400) << 7;
+  }
+  void trendIssuesAreWholeAndApart() {
+    QFETCH(QSize, size);
+    QFETCH(int, labels);
+    Bench b(runningHistory(241));
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, "Zgnum"); }, [&](Frm3Dtec& w) {
+      showAt(w, size);
+      auto* issues = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
+      QVERIFY(issues);
+      QCOMPARE(issues->categoriesLabels().size(), labels);
+      for (const QString& l : issues->categoriesLabels()) QCOMPARE(l.size(), 7);
+      QCOMPARE(issues->categoriesLabels().first(), QStringLiteral("2004001"));
+      const QStringList faults = labelFaults(w.chart(), issues);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    }));
+  }
+
+  // Every number has a colour of its own, its number beside its slice and its count in the legend.
+  void pieSlicesTellApartWithEveryCount() {
+    FigHistory h = runningHistory(40);
+    Bench b(std::move(h));
+    QVERIFY(openAndCheck<FirCir>([&] { openOccurrencePie(b.ctx, &b.main, true); }, [&](FirCir& w) {
+      auto* pie = qobject_cast<QPieSeries*>(w.chart()->series().value(0));
+      QCOMPARE(pie->count(), 30);
+      QCOMPARE(w.legendEntries().size(), 30);
+      std::set<QRgb> colours;
+      for (int i = 0; i < 30; ++i) {
+        QPieSlice* slice = pie->slices()[i];
+        colours.insert(slice->color().rgb());
+        QCOMPARE(slice->label(), QString::number(i + 1));
+        QCOMPARE(slice->isLabelVisible(), slice->value() > 0);
+        const QString counted = QStringLiteral("%1号：%2次").arg(i + 1).arg(b.session.fig().intGlnum[size_t(i + 1)]);
+        QCOMPARE(w.legendEntries()[i]->text(), counted);
+        QCOMPARE(w.legendEntries()[i]->accessibleName(), counted);
+        QVERIFY(w.legendEntries()[i]->isVisible());
+      }
+      QCOMPARE(colours.size(), size_t(30));
+      // Two columns, all within a laptop's screen.
+      QVERIFY(w.legendEntries()[15]->x() > w.legendEntries()[0]->x());
+      QVERIFY(w.frameGeometry().width() <= 1024 && w.frameGeometry().height() <= 768);
+    }));
+    QVERIFY(openAndCheck<FirCir>([&] { openOccurrencePie(b.ctx, &b.main, false); }, [&](FirCir& w) {
+      QCOMPARE(w.legendEntries().size(), 3);
+      qint64 first = 0;
+      for (int n = 1; n <= 10; ++n) first += b.session.fig().intGlnum[size_t(n)];
+      QCOMPARE(w.legendEntries()[0]->accessibleName(), QStringLiteral("1~10：%1次").arg(first));
+      auto* pie = qobject_cast<QPieSeries*>(w.chart()->series().value(0));
+      QVERIFY(pie->slices()[0]->color() != pie->slices()[1]->color());
+      QVERIFY(pie->slices()[1]->color() != pie->slices()[2]->color());
+    }));
+  }
+
+  // The position chart opens on its default option with the newest draws; the scroll bar moves
+  // through a long history; ticks and labels say true values.
+  void positionChartShowsAReadableStretchOfALongHistory() {
+    Bench b(runningHistory(500));
+    QVERIFY(openAndCheck<Frm3D>([&] { openPositionChart3D(b.ctx, &b.main); }, [&](Frm3D& w) {
+      QVERIFY(w.findChild<QRadioButton*>("Option1_1")->isChecked());
+      QCOMPARE(w.kind(), Frm3D::Kind::Line);
+      auto* first = qobject_cast<QLineSeries*>(w.chart()->series().value(0));
+      QCOMPARE(first->count(), Frm3D::kShownDraws);
+      QCOMPARE(w.firstShown(), 500 - Frm3D::kShownDraws + 1);
+      QCOMPARE(first->at(Frm3D::kShownDraws - 1).y(), w.positionValues(1).back());
+      QVERIFY(w.chart()->title().contains("2004500"));
+      QVERIFY(w.findChild<QChartView*>("MSChart1")->accessibleDescription().contains("第2004500期"));
+      showAt(w, QSize(792, 567));
+      auto* issues = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
+      QVERIFY(issues);
+      QCOMPARE(issues->categoriesLabels().last(), QStringLiteral("2004500"));
+      QStringList faults = labelFaults(w.chart(), issues);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+      auto* numbers = axisOf<QValueAxis>(w.chart(), Qt::Vertical);
+      QCOMPARE(numbers->tickType(), QValueAxis::TicksDynamic);
+      QCOMPARE(numbers->tickInterval(), std::round(numbers->tickInterval()));
+      QCOMPARE(std::fmod(numbers->max(), numbers->tickInterval()), 0.0);
+
+      // The oldest stretch, as bars.
+      QScrollBar* scroll = w.scrollBar();
+      QVERIFY(scroll->isVisible());
+      scroll->setValue(scroll->minimum());
+      QCOMPARE(w.firstShown(), 1);
+      w.findChild<QRadioButton*>("Option1_0")->click();
+      auto* bars = qobject_cast<QBarSeries*>(w.chart()->series().value(0));
+      QCOMPARE(bars->barSets()[0]->count(), Frm3D::kShownDraws);
+      QCOMPARE(bars->barSets()[0]->at(0), w.positionValues(1).front());
+      QVERIFY(w.chart()->title().contains("2004001"));
     }));
   }
 
@@ -391,7 +611,7 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(w.chart()->series().size(), 5);
       auto* second = qobject_cast<QLineSeries*>(w.chart()->series()[1]);
       QCOMPARE(second->count(), 3);
-      QCOMPARE(second->at(2), QPointF(3, 4));
+      QCOMPARE(second->at(2), QPointF(2, 4));  // the third draw shown
       QCOMPARE(w.positionValues(5), (std::vector<double>{5, 10, 10}));
       w.findChild<QRadioButton*>("Option1_0")->click();
       QCOMPARE(w.kind(), Frm3D::Kind::Bar);

@@ -62,12 +62,14 @@ std::vector<StripWindowSpec> buildTable() {
   StripSpec straightness =
       single("Picture2", "最近百次开奖号码拟合直线直线度走势曲线图(Y轴为0~1区间):", kR, "直线度", 1, 0.1, 169);
   straightness.precision = 7;
+  straightness.scaleInCaption = S("0~1");
   StripSpec intercept =
       single("Picture3", "最近百次开奖号码拟合直线纵轴截距走势曲线图(Y轴为-10~10区间):", kA, "纵轴截距", 10, 1, 169);
   intercept.bottom = -10;
   intercept.symmetric = true;
   intercept.midMarks = {0};
   intercept.precision = 7;
+  intercept.scaleInCaption = S("-10~10");
   t.push_back({StripWindow::Advanced, "frmTec2", S("高阶连号最大阶次及拟合直线参数走势"), true,
                {complexity, straightness, intercept}});
 
@@ -159,6 +161,13 @@ ChartPlot stripPlot(const FigHistory& h, const StripSpec& spec, int poolSize) {
     plot.series.push_back(std::move(series));
   }
   return plot;
+}
+
+QString stripCaption(const StripSpec& spec, const ChartPlot& plot) {
+  if (spec.scaleInCaption.isEmpty() || plot.scale.empty()) return spec.caption;
+  QString caption = spec.caption;
+  // The first scale mark names the top edge, the last the bottom one.
+  return caption.replace(spec.scaleInCaption, plot.scale.back().text + QLatin1Char('~') + plot.scale.front().text);
 }
 
 }  // namespace velmora::charts

@@ -41,6 +41,8 @@ struct StripSpec {
   StripClick click = StripClick::None;
   QString tooltip;
   int precision = 0;  // significant digits of a value's text; 0 for whole numbers
+  // The design's range as the caption states it ("-10~10"): the caption states the range shown.
+  QString scaleInCaption;
 };
 
 enum class StripWindow { Standard, Advanced, Gaps, Distribution, Sums };
@@ -59,5 +61,8 @@ const StripWindowSpec& stripWindow(StripWindow which);
 // The plot of one strip from the history, for a game of `poolSize` numbers. Its scale grows to
 // take a value beyond the design's range, in grid steps.
 ChartPlot stripPlot(const FigHistory& h, const StripSpec& spec, int poolSize);
+
+// The strip's caption for `plot`: where it states the scale, the scale the plot shows.
+QString stripCaption(const StripSpec& spec, const ChartPlot& plot);
 
 }  // namespace velmora::charts

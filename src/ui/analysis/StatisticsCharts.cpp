@@ -8,16 +8,22 @@
 #include <QChart>
 #include <QChartView>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScatterSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+
+#include "engine/charts/AxisLabels.h"
 
 #include "ui/widgets/WindowPlacement.h"
 
@@ -25,16 +31,26 @@ namespace velmora::analysis {
 
 namespace {
 
-QChartView* chartView(QWidget* parent, const QString& accessibleName) {
+QChartView* chartView(QWidget* parent, const QString& statistic) {
   auto* chart = new QChart;
   chart->setAnimationOptions(QChart::NoAnimation);
   chart->legend()->hide();
+  chart->setTitle(statistic);
+  QFont title = chart->titleFont();
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  title.setBold(true);
+  chart->setTitleFont(title);
   auto* view = new QChartView(chart, parent);
   view->setObjectName(QStringLiteral("MSChart1"));
-  view->setAccessibleName(accessibleName);
+  view->setAccessibleName(statistic);
   view->setRenderHint(QPainter::Antialiasing, false);
   view->setMinimumSize(480, 320);
   return view;
+}
+
+// The title of a chart with nothing to show says why.
+void sayWhenEmpty(QChart* chart, bool empty) {
+  if (empty) chart->setTitle(chart->title() + QStringLiteral("：历史中还没有开奖号码"));
 }
 
 void fillWith(QDialog* window, QWidget* content) {
@@ -43,28 +59,96 @@ void fillWith(QDialog* window, QWidget* content) {
   layout->addWidget(content);
 }
 
-QValueAxis* countAxis(qint64 top) {
+// A count or number axis from 0 with its ticks on whole values, about ten at most.
+QValueAxis* wholeAxis(double top) {
   auto* axis = new QValueAxis;
+  const int step = charts::wholeTickStep(std::max(top, 1.0), 10, 1);
+  axis->setRange(0, std::ceil(std::max(top, 1.0) / step) * step);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(step);
   axis->setLabelFormat(QStringLiteral("%d"));
-  axis->setRange(0, double(std::max<qint64>(top, 1)));
-  axis->applyNiceNumbers();
   return axis;
 }
+
+// Keeps the labels of a category axis apart: of `texts`, standing evenly spaced at `at`, it shows
+// as many as the chart's present width leaves room for, and lays them out again whenever the plot
+// area changes. It lives as long as its axis.
+class LabelThinner : public QObject {
+ public:
+  LabelThinner(QChart* chart, QCategoryAxis* axis, QList<double> at, QStringList texts)
+      : QObject(axis), chart_(chart), axis_(axis), at_(std::move(at)), texts_(std::move(texts)) {
+    axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis_->setTruncateLabels(false);
+    axis_->setGridLineVisible(false);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { apply(); });
+    apply();
+  }
+
+  void apply() {
+    const double units = axis_->max() - axis_->min();
+    // Before the first layout the plot area is unknown: a width of a small window stands in.
+    const double width = chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 400;
+    if (units <= 0 || at_.isEmpty()) return;
+    const QFontMetricsF metrics(axis_->labelsFont());
+    double widest = 0;
+    for (const QString& t : texts_) widest = std::max(widest, metrics.horizontalAdvance(t));
+    const double spacing = at_.size() > 1 ? (at_[1] - at_[0]) * width / units : width;
+    // Half a digit's width between two labels keeps them apart.
+    const std::vector<int> shown =
+        charts::thinnedLabels(int(at_.size()), spacing, widest, metrics.horizontalAdvance(QLatin1Char('0')) / 2);
+    QStringList labels;
+    for (int i : shown)
+      if (!texts_[i].isEmpty()) labels << texts_[i];
+    if (labels == axis_->categoriesLabels()) return;
+    for (const QString& l : axis_->categoriesLabels()) axis_->remove(l);
+    for (int i : shown)
+      if (!texts_[i].isEmpty()) axis_->append(texts_[i], at_[i]);
+  }
+
+ private:
+  QChart* chart_;
+  QCategoryAxis* axis_;
+  QList<double> at_;
+  QStringList texts_;
+};
+
+// A legend entry: its slice's colour as a square before its text.
+class SwatchLabel : public QLabel {
+ public:
+  SwatchLabel(const QColor& colour, const QString& text, QWidget* parent) : QLabel(text, parent), colour_(colour) {
+    setTextFormat(Qt::PlainText);
+    setIndent(fontMetrics().height() + 4);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLabel::paintEvent(event);
+    QPainter p(this);
+    const int side = fontMetrics().height() * 2 / 3;
+    p.fillRect(QRect(contentsRect().left() + 1, (height() - side) / 2, side, side), colour_);
+  }
+
+ private:
+  QColor colour_;
+};
 
 }  // namespace
 
 // ---- Distribution
 
-Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& column, QWidget* parent)
+Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& statistic, QWidget* parent)
     : QDialog(parent), distribution_(distribution) {
   setObjectName(QStringLiteral("frm3Dtj"));
   setWindowTitle(QStringLiteral("参数分布统计分析条形图"));
-  view_ = chartView(this, QStringLiteral("%1的分布").arg(column));
+  view_ = chartView(this, statistic);
   QChart* chart = view_->chart();
   auto* series = new QBarSeries;
   qint32 highest = 0;
+  const bool single = distribution_.series.size() == 1;
   for (size_t s = 0; s < distribution_.series.size(); ++s) {
-    auto* set = new QBarSet(distribution_.seriesNames.value(int(s)));
+    // One series is the statistic itself; several are named by what tells them apart.
+    auto* set = new QBarSet(single ? statistic : distribution_.seriesNames.value(int(s)));
     QList<qreal> heights;
     heights.reserve(qsizetype(distribution_.series[s].size()));
     for (qint32 v : distribution_.series[s]) {
@@ -75,24 +159,21 @@ Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& column, QWidge
     series->append(set);
   }
   chart->addSeries(series);
-  auto* categories = new QBarCategoryAxis;
-  categories->append(distribution_.categories);
-  if (distribution_.categories.size() > 16) {
-    // Many values: upright labels in a smaller type, so that each can still be read.
-    categories->setLabelsAngle(-90);
-    categories->setTruncateLabels(false);
-    QFont small = categories->labelsFont();
-    small.setPointSizeF(7);
-    categories->setLabelsFont(small);
-  }
+  // Bar i stands at x = i; its value is written under it when there is room.
+  const int n = int(distribution_.categories.size());
+  auto* categories = new QCategoryAxis;
+  categories->setRange(-0.5, std::max(n, 1) - 0.5);
+  QList<double> at;
+  for (int i = 0; i < n; ++i) at << i;
+  new LabelThinner(chart, categories, at, distribution_.categories);
   series->setBarWidth(0.8);
   chart->addAxis(categories, Qt::AlignBottom);
   series->attachAxis(categories);
-  QValueAxis* counts = countAxis(highest);
+  QValueAxis* counts = wholeAxis(highest);
   chart->addAxis(counts, Qt::AlignLeft);
   series->attachAxis(counts);
-  if (distribution_.series.size() > 1) chart->legend()->show();
-  if (distribution_.categories.isEmpty()) chart->setTitle(QStringLiteral("历史中还没有开奖号码"));
+  if (!single) chart->legend()->show();
+  sayWhenEmpty(chart, distribution_.categories.isEmpty());
   fillWith(this, view_);
   resize(792, 573);
   centreOnParentWhenShown(this);
@@ -102,11 +183,11 @@ QChart* Frm3Dtj::chart() const { return view_->chart(); }
 
 // ---- Trend
 
-Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* parent)
+Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& statistic, QWidget* parent)
     : QDialog(parent), trend_(trend) {
   setObjectName(QStringLiteral("frm3Dtec"));
   setWindowTitle(QStringLiteral("参数走势"));
-  view_ = chartView(this, QStringLiteral("%1的走势").arg(column));
+  view_ = chartView(this, statistic);
   QChart* chart = view_->chart();
   chart->setBackgroundBrush(palette().button());
   // The classic control face behind the lines, so that the white grid lines show on it.
@@ -142,13 +223,16 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
   chart->addSeries(line);
   chart->addSeries(dots);
 
-  // The issue of every twentieth draw under its place.
+  // The issue of every twentieth draw under its place, whole.
   auto* draws = new QCategoryAxis;
-  draws->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   draws->setRange(0, kTrendDraws + 1);
-  for (int k = 0; k < int(trend_.issueLabels.size()); ++k)
-    if (!trend_.issueLabels[size_t(k)].isEmpty()) draws->append(trend_.issueLabels[size_t(k)], 20 * k);
-  draws->setGridLineVisible(false);
+  QList<double> at;
+  QStringList issues;
+  for (int k = 0; k < int(trend_.issueLabels.size()); ++k) {
+    at << 20 * k;
+    issues << trend_.issueLabels[size_t(k)];
+  }
+  new LabelThinner(chart, draws, at, issues);
   chart->addAxis(draws, Qt::AlignBottom);
 
   auto* values = new QValueAxis;
@@ -165,7 +249,7 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& column, QWidget* 
     s->attachAxis(draws);
     s->attachAxis(values);
   }
-  if (trend_.values.empty()) chart->setTitle(QStringLiteral("历史中还没有开奖号码"));
+  sayWhenEmpty(chart, trend_.values.empty());
   fillWith(this, view_);
   resize(792, 573);
   centreOnParentWhenShown(this);
@@ -178,16 +262,49 @@ QChart* Frm3Dtec::chart() const { return view_->chart(); }
 FirCir::FirCir(const std::vector<qint64>& slices, bool perNumber, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("firCir"));
   setWindowTitle(QStringLiteral("历史号码概率饼形图"));
-  view_ = chartView(this, perNumber ? QStringLiteral("各号码出现次数饼图") : QStringLiteral("各区间出现次数饼图"));
-  auto* series = new QPieSeries;
+  view_ = chartView(this, perNumber ? QStringLiteral("概率饼图") : QStringLiteral("三个区间的号码概率饼形图"));
   static const QString zones[] = {QStringLiteral("1~10"), QStringLiteral("11~20"), QStringLiteral("21~30")};
-  for (size_t i = 0; i < slices.size(); ++i)
-    series->append(perNumber ? QString::number(i + 1) : zones[std::min<size_t>(i, 2)], double(slices[i]));
+  const std::vector<charts::Rgb> colours = charts::distinctColours(int(slices.size()));
+  auto* series = new QPieSeries;
+  series->setPieSize(0.75);
+
+  // The legend: every number (or zone) with its count, in columns of at most fifteen.
+  auto* legend = new QWidget(this);
+  legend->setObjectName(QStringLiteral("pieLegend"));
+  auto* entries = new QGridLayout(legend);
+  entries->setContentsMargins(4, 8, 8, 8);
+  entries->setHorizontalSpacing(12);
+  entries->setVerticalSpacing(1);
+  constexpr int kRows = 15;
+  QStringList spoken;
+  for (size_t i = 0; i < slices.size(); ++i) {
+    const QString name = perNumber ? QString::number(i + 1) : zones[std::min<size_t>(i, 2)];
+    const QString counted = perNumber ? QStringLiteral("%1号：%2次").arg(name).arg(slices[i])
+                                      : QStringLiteral("%1：%2次").arg(name).arg(slices[i]);
+    const QColor colour = QColor::fromRgb(QRgb(0xFF000000u | colours[i]));
+    QPieSlice* slice = series->append(name, double(slices[i]));
+    slice->setColor(colour);
+    slice->setBorderColor(Qt::white);
+    // The number beside its slice; a slice without a draw has no room for one.
+    slice->setLabelVisible(slices[i] > 0);
+    slice->setLabelPosition(QPieSlice::LabelOutside);
+    auto* entry = new SwatchLabel(colour, counted, legend);
+    entry->setObjectName(QStringLiteral("pieLegend_%1").arg(i + 1));
+    entry->setAccessibleName(counted);
+    entries->addWidget(entry, int(i) % kRows, int(i) / kRows);
+    legend_ << entry;
+    spoken << counted;
+  }
+  entries->setRowStretch(kRows, 1);
   view_->chart()->addSeries(series);
-  view_->chart()->legend()->show();
-  view_->chart()->legend()->setAlignment(Qt::AlignRight);
-  fillWith(this, view_);
-  resize(592, 518);
+  view_->setAccessibleDescription(spoken.join(QStringLiteral("，")));
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view_, 1);
+  layout->addWidget(legend);
+  resize(perNumber && slices.size() > kRows ? 792 : 692, 518);
   centreOnParentWhenShown(this);
 }
 
@@ -207,13 +324,28 @@ Frm3D::Kind Frm3D::optionKind(int option) {
 Frm3D::Frm3D(const FigHistory& history, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frm3D"));
   setWindowTitle(QStringLiteral("历史号码走势3D跟踪显示"));
-  const int n = std::min(history.intFigCount, int(history.lngFig.size()) - 1);
-  for (int k = 0; k < 5; ++k) {
-    values_[size_t(k)].reserve(size_t(std::max(n, 0)));
-    for (int r = 1; r <= n; ++r) values_[size_t(k)].push_back(history.lngFig[size_t(r)][size_t(k + 1)]);
+  const int n = std::max(0, std::min(history.intFigCount, int(history.lngFig.size()) - 1));
+  issues_.reserve(size_t(n));
+  for (int k = 0; k < 5; ++k) values_[size_t(k)].reserve(size_t(n));
+  for (int r = 1; r <= n; ++r) {
+    issues_.push_back(history.lngFig[size_t(r)][0]);
+    for (int k = 0; k < 5; ++k) values_[size_t(k)].push_back(history.lngFig[size_t(r)][size_t(k + 1)]);
   }
-  view_ = chartView(this, QStringLiteral("各位号码走势图"));
+  view_ = chartView(this, QStringLiteral("3D 走势分析"));
   view_->chart()->legend()->show();
+
+  // A long history is shown a stretch at a time: the scroll bar moves it, the newest first.
+  scroll_ = new QScrollBar(Qt::Horizontal, this);
+  scroll_->setObjectName(QStringLiteral("drawScroll"));
+  scroll_->setAccessibleName(QStringLiteral("显示的期段"));
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->setRange(1, std::max(1, n - kShownDraws + 1));
+  scroll_->setPageStep(kShownDraws);
+  scroll_->setSingleStep(1);
+  scroll_->setValue(scroll_->maximum());
+  scroll_->setVisible(n > kShownDraws);
+  first_ = scroll_->value();
+  connect(scroll_, &QScrollBar::valueChanged, this, &Frm3D::showFrom);
 
   static const char* const captions[kOptions] = {"3D条形(时变)", "3D折线(时变)", "3D梯形(时变)", "2D条形(时变)",
                                                  "2D折线(时变)", "3D面积(时变)", "3D梯形(位变)", "3D条形(位变)",
@@ -224,6 +356,7 @@ Frm3D::Frm3D(const FigHistory& history, QWidget* parent) : QDialog(parent) {
   for (int i = 0; i < kOptions; ++i) {
     auto* option = new QRadioButton(QString::fromUtf8(captions[i]), frame);
     option->setObjectName(QStringLiteral("Option1_%1").arg(i));
+    option->setChecked(i == kOpeningOption);
     options->addWidget(option, i / 6, i % 6);
     connect(option, &QRadioButton::toggled, this, [this, i](bool on) {
       if (on) draw(optionKind(i));
@@ -235,14 +368,22 @@ Frm3D::Frm3D(const FigHistory& history, QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->addWidget(view_, 1);
+  layout->addWidget(scroll_);
   layout->addWidget(frame);
   layout->addWidget(note);
-  draw(Kind::Line);
+  draw(optionKind(kOpeningOption));
   resize(792, 567);
   centreOnParentWhenShown(this);
 }
 
 QChart* Frm3D::chart() const { return view_->chart(); }
+
+int Frm3D::shownCount() const { return std::min(kShownDraws, int(values_[0].size()) - first_ + 1); }
+
+void Frm3D::showFrom(int first) {
+  first_ = first;
+  draw(kind_);
+}
 
 void Frm3D::draw(Kind kind) {
   kind_ = kind;
@@ -252,49 +393,31 @@ void Frm3D::draw(Kind kind) {
     chart->removeAxis(axis);
     delete axis;
   }
-  const int n = int(values_[0].size());
-  // Bars side by side while they can be seen one by one; beyond that each bar is a stroke, so
-  // that a long history stays quick to draw.
-  constexpr int kSeparateBars = 400;
+  // The draws shown stand at x = 0, 1, ...; the axis under them names their issues.
+  const int count = std::max(0, shownCount());
+  const size_t from = size_t(first_ - 1);
   std::vector<QAbstractSeries*> added;
-  if (kind == Kind::Bar && n <= kSeparateBars) {
+  if (kind == Kind::Bar) {
     auto* series = new QBarSeries;
     for (int k = 0; k < 5; ++k) {
       auto* set = new QBarSet(QStringLiteral("第%1位").arg(k + 1));
-      QList<qreal> heights(values_[size_t(k)].begin(), values_[size_t(k)].end());
-      set->append(heights);
+      const auto begin = values_[size_t(k)].begin() + qsizetype(from);
+      set->append(QList<qreal>(begin, begin + count));
       series->append(set);
     }
     chart->addSeries(series);
-    auto* categories = new QBarCategoryAxis;
-    QStringList labels;
-    for (int r = 1; r <= n; ++r) labels << QString::number(r);
-    categories->append(labels);
-    chart->addAxis(categories, Qt::AlignBottom);
-    series->attachAxis(categories);
     added.push_back(series);
   } else {
     // Position 5 first, so that the smaller positions' areas stay in front.
-    for (int k = (kind == Kind::Area ? 4 : 0); kind == Kind::Area ? k >= 0 : k < 5; k += (kind == Kind::Area ? -1 : 1)) {
+    for (int j = 0; j < 5; ++j) {
+      const int k = kind == Kind::Area ? 4 - j : j;
       const std::vector<double>& v = values_[size_t(k)];
       QList<QPointF> points;
-      points.reserve(qsizetype(v.size()) * (kind == Kind::Line ? 1 : 3));
-      for (int i = 0; i < n; ++i) {
-        const double x = i + 1;
-        switch (kind) {
-          case Kind::Line:
-          case Kind::Area:
-            points << QPointF(x, v[size_t(i)]);
-            break;
-          case Kind::Step:
-            points << QPointF(x - 0.5, v[size_t(i)]) << QPointF(x + 0.5, v[size_t(i)]);
-            break;
-          case Kind::Bar: {
-            const double at = x + (k - 2) * 0.15;
-            points << QPointF(at, 0) << QPointF(at, v[size_t(i)]) << QPointF(at, 0);
-            break;
-          }
-        }
+      points.reserve(count * (kind == Kind::Step ? 2 : 1));
+      for (int i = 0; i < count; ++i) {
+        const double y = v[from + size_t(i)];
+        if (kind == Kind::Step) points << QPointF(i - 0.5, y) << QPointF(i + 0.5, y);
+        else points << QPointF(i, y);
       }
       auto* line = new QLineSeries;
       line->setName(QStringLiteral("第%1位").arg(k + 1));
@@ -310,21 +433,40 @@ void Frm3D::draw(Kind kind) {
         added.push_back(line);
       }
     }
-    auto* draws = new QValueAxis;
-    draws->setRange(0, n + 1);
-    draws->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(draws, Qt::AlignBottom);
-    for (QAbstractSeries* s : added) s->attachAxis(draws);
   }
+  auto* draws = new QCategoryAxis;
+  draws->setRange(-0.5, std::max(count, 1) - 0.5);
+  QList<double> at;
+  QStringList issues;
+  for (int i = 0; i < count; ++i) {
+    at << i;
+    issues << QString::number(issues_[from + size_t(i)]);
+  }
+  new LabelThinner(chart, draws, at, issues);
+  chart->addAxis(draws, Qt::AlignBottom);
   double top = 1;
   for (const auto& v : values_)
     if (!v.empty()) top = std::max(top, *std::max_element(v.begin(), v.end()));
-  auto* numbers = new QValueAxis;
-  numbers->setRange(0, top);
-  numbers->setLabelFormat(QStringLiteral("%d"));
+  QValueAxis* numbers = wholeAxis(top);
   chart->addAxis(numbers, Qt::AlignLeft);
-  for (QAbstractSeries* s : added) s->attachAxis(numbers);
-  chart->setTitle(n == 0 ? QStringLiteral("历史中还没有开奖号码") : QString());
+  for (QAbstractSeries* s : added) {
+    s->attachAxis(draws);
+    s->attachAxis(numbers);
+  }
+  if (count == 0) {
+    chart->setTitle(QStringLiteral("3D 走势分析：历史中还没有开奖号码"));
+    view_->setAccessibleDescription(QString());
+    return;
+  }
+  chart->setTitle(QStringLiteral("3D 走势分析：第%1期至第%2期").arg(issues.first(), issues.last()));
+  // The figures shown, draw by draw, for a screen reader.
+  QStringList figures;
+  for (int i = 0; i < count; ++i) {
+    QStringList numbersOfDraw;
+    for (int k = 0; k < 5; ++k) numbersOfDraw << QString::number(values_[size_t(k)][from + size_t(i)]);
+    figures << QStringLiteral("第%1期: %2").arg(issues[i], numbersOfDraw.join(QLatin1Char(' ')));
+  }
+  view_->setAccessibleDescription(figures.join(QLatin1Char('\n')));
 }
 
 }  // namespace velmora::analysis

@@ -2,6 +2,7 @@
 #include "app/Session.h"
 #include "ui/analysis/AnalysisOpeners.h"
 #include "ui/analysis/FittedLinesWindow.h"
+#include "ui/analysis/StatisticItems.h"
 #include "ui/analysis/StatisticsCharts.h"
 #include "ui/analysis/StatisticsTables.h"
 
@@ -48,14 +49,14 @@ void openPositionChart3D(AppContext& ctx, QWidget* parent) {
 void openParameterDistribution(AppContext& ctx, QWidget* parent, const QString& column) {
   const std::optional<Distribution> distribution = parameterDistribution(ctx.session.fig(), column);
   if (!distribution) return unknownColumn(ctx, column, QStringLiteral("参数分布统计分析条形图"));
-  Frm3Dtj window(*distribution, column, parent);
+  Frm3Dtj window(*distribution, statisticName(distributionItems(), column, QStringLiteral("参数分布统计")), parent);
   window.exec();
 }
 
 void openParameterTrend(AppContext& ctx, QWidget* parent, const QString& column) {
   const std::optional<ParameterTrend> trend = parameterTrend(ctx.session.fig(), column);
   if (!trend) return unknownColumn(ctx, column, QStringLiteral("参数走势"));
-  Frm3Dtec window(*trend, column, parent);
+  Frm3Dtec window(*trend, statisticName(trendItems(), column, QStringLiteral("参数走势")), parent);
   window.exec();
 }
 

@@ -11,6 +11,7 @@
 #include "app/Session.h"
 #include "app/analysis/SheetExport.h"
 #include "ui/analysis/GridSheetModel.h"
+#include "ui/analysis/StatisticItems.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
 
@@ -32,7 +33,8 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
     note->setObjectName("lblTooLittle");
     layout->addWidget(note);
   }
-  grid_ = makeSheetView(this, "MSFlexGrid1", d.caption + QStringLiteral("表"));
+  // Named as the menu item that opens it: several grids share one caption.
+  grid_ = makeSheetView(this, "MSFlexGrid1", menuWords(d.menuCaption));
   QFont font = grid_->font();
   font.setPointSizeF(d.fontTenthsPt / 10.0);
   grid_->setFont(font);

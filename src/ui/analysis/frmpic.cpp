@@ -21,6 +21,7 @@
 #include "engine/analysis/TrendGrid.h"
 #include "ui/analysis/FrmGs.h"
 #include "ui/analysis/GridSheetModel.h"
+#include "ui/analysis/StatisticItems.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
@@ -229,54 +230,27 @@ void frmpic::buildMenus() {
     const StripChart which = what.second;
     item(history, name, what.first, [this, &ctx, &o, which] { o.stripCharts(ctx, this, which); });
   }
-  const std::array<std::array<const char*, 3>, 7> trends = {{
-      {"mnugwhs", "个位和值参数走势(&G)", "Zgnum"},
-      {"mnujshs", "奇数和值参数走势(&D)", "Zjnum"},
-      {"mnuoshs", "偶数和值参数走势(&V)", "Zonum"},
-      {"mnuxshs", "小数和值参数走势(&L)", "XZnum"},
-      {"mnudshs", "大数和值参数走势(&B)", "DZnum"},
-      {"mnuylhs", "遗漏和值参数走势(&L)", "Zynum"},
-      {"mnuYlZf", "遗漏极差走势(&Q)", "intYljz"},
-  }};
-  for (const auto& t : trends) item(history, t[0], QString::fromUtf8(t[1]), trend(QString::fromLatin1(t[2])));
+  for (const StatisticItem& t : trendItems())
+    item(history, t.menuItem, QString::fromUtf8(t.caption), trend(QString::fromLatin1(t.column)));
 
   QMenu* stats = top("mnuTongji", QStringLiteral("参数分布统计分析(&T)"));
   QMenu* positions = stats->addMenu(QStringLiteral("各位号码统计(&T)"));
   positions->setObjectName("mnuTjhaoma");
-  const QString positionCaptions[] = {QStringLiteral("第一位统计(&O)"), QStringLiteral("第二位统计(&W)"),
-                                      QStringLiteral("第三位统计(&T)"), QStringLiteral("第四位统计(&F)"),
-                                      QStringLiteral("第五位统计(&V)")};
-  for (int k = 1; k <= 5; ++k)
-    item(positions, QStringLiteral("mnuTjwei_%1").arg(k), positionCaptions[k - 1], distribution(QStringLiteral("fig%1").arg(k)));
-  const std::array<std::array<const char*, 3>, 18> columns = {{
-      {"mnuTjheshu", "各位和数统计(&S)", "Znum"},
-      {"mnuTjqujian", "区间分布统计(&Q)", "Qnum"},
-      {"mnuTjchonghao", "历史重上统计(&C)", "Cnum"},
-      {"mnuTjoushu", "历史偶数统计(&O)", "Onum"},
-      {"mnuTjdashu", "历史大数统计(&B)", "Bignum"},
-      {"mnuTjshunhao", "历史连号统计(&S)", "Lnum"},
-      {"mnuTjgaolian", "历史连阶统计(&N)", "Lxnum"},
-      {"mnuTjchuizhou", "首尾差值统计(&U)", "Apzounum"},
-      {"mnuTjzuizhou", "最大差值统计(&Z)", "Mxzounum"},
-      {"mnuTjac", "历史AC值统计(&F)", "Fcodp"},
-      {"mnuTjgetong", "个位同号统计(&G)", "Modenum"},
-      {"mnuzsgwh", "个位和值参数统计(&W)", "Zgnum"},
-      {"mnuzsjsh", "奇数和值参数统计(&V)", "Zjnum"},
-      {"mnuzsosh", "偶数和值参数统计(&I)", "Zonum"},
-      {"mnuzsxsh", "小数和值参数统计(&L)", "XZnum"},
-      {"mnuzsdsh", "大数和值参数统计(&B)", "DZnum"},
-      {"mnuzsylh", "遗漏和值参数统计(&Y)", "Zynum"},
-      {"mnuYlZfT", "遗漏极差统计(&Q)", "intYljz"},
-  }};
-  for (const auto& c : columns)
-    item(stats, c[0], QString::fromUtf8(c[1]), distribution(QString::fromLatin1(c[2])));
+  for (const StatisticItem& c : distributionItems()) {
+    // The five positions have a submenu of their own.
+    QMenu* menu = QByteArray(c.column).startsWith("fig") ? positions : stats;
+    item(menu, c.menuItem, QString::fromUtf8(c.caption), distribution(QString::fromLatin1(c.column)));
+  }
 
   QMenu* select = top("mnuSelect", QStringLiteral("选号管理(&M)"));
-  auto pickThen = [this](std::function<void(bool)> f, bool high) {
+  auto pickThen = [this](std::function<void(bool, QWidget*)> f, bool high) {
     return [this, f, high] {
-      if (f) f(high);
+      if (f) f(high, this);
       picks::renumber(selection_);
       MarkPicks();
+      // The player goes on here: the pick's dialogs closing must not leave the main window in front.
+      raise();
+      activateWindow();
     };
   };
   item(select, "mnuHihg", QStringLiteral("选择多个高频号码(&H)"), pickThen(mainPicks_.frequency, true));

@@ -37,10 +37,11 @@ struct AnalysisOpenerSet {
   std::function<void(AppContext&, QWidget*, StripChart)> stripCharts = openStripCharts;
 };
 
-// The main window's automatic picks, which the analysis window's selection menu runs.
+// The main window's automatic picks, which the analysis window's selection menu runs; `over` is
+// the window their dialogs stand over.
 struct MainWindowPicks {
-  std::function<void(bool high)> frequency;  // "选择多个高频号码" / "选择多个低频号码"
-  std::function<void(bool high)> omission;   // "选择遗漏高次号码" / "选择遗漏低次号码"
+  std::function<void(bool high, QWidget* over)> frequency;  // "选择多个高频号码" / "选择多个低频号码"
+  std::function<void(bool high, QWidget* over)> omission;   // "选择遗漏高次号码" / "选择遗漏低次号码"
 };
 }  // namespace analysis
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -61,8 +62,44 @@ ChartSurface::ChartSurface(QWidget* parent) : QWidget(parent) {
 void ChartSurface::setPlot(charts::ChartPlot plot) {
   plot_ = std::move(plot);
   frame_.reset();
-  setAccessibleDescription(plot_.describe());
+  describe();
   update();
+}
+
+void ChartSurface::setEmptyText(const QString& text) {
+  emptyText_ = text;
+  describe();
+  update();
+}
+
+bool ChartSurface::showsEmptyText() const {
+  return !emptyText_.isEmpty() && std::all_of(plot_.series.begin(), plot_.series.end(),
+                                              [](const charts::PlotSeries& s) { return s.points.empty(); });
+}
+
+void ChartSurface::describe() { setAccessibleDescription(showsEmptyText() ? emptyText_ : plot_.describe()); }
+
+QFont ChartSurface::labelFont() const {
+  QFont f = font();
+  f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.75));
+  return f;
+}
+
+std::vector<QRectF> ChartSurface::labelRects() const {
+  const QRectF area = plotRect();
+  const double sx = area.width() / plot_.width, sy = area.height() / plot_.height;
+  const QFontMetricsF metrics(labelFont());
+  std::vector<QRectF> out;
+  out.reserve(plot_.labels.size());
+  for (const charts::PlotLabel& l : plot_.labels) {
+    QRectF r(QPointF(area.left() + l.topLeft.x() * sx, area.top() + l.topLeft.y() * sy),
+             QSizeF(metrics.horizontalAdvance(l.text) + 2, metrics.height()));
+    // A value at the chart's edge keeps its label in sight.
+    r.moveTop(std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() - r.height())));
+    r.moveLeft(std::clamp(r.left(), area.left(), std::max(area.left(), area.right() - r.width())));
+    out.push_back(r);
+  }
+  return out;
 }
 
 void ChartSurface::setLabelsShown(bool shown) {
@@ -171,15 +208,19 @@ void ChartSurface::paintEvent(QPaintEvent*) {
   }
 
   if (labelsShown_ && (!frame_ || frame_->labelsVisible)) {
-    QFont f = font();
-    f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.75));
-    p.setFont(f);
-    for (const charts::PlotLabel& l : plot_.labels) {
-      p.setPen(colour(l.color));
-      const QPointF at = map(l.topLeft);
-      p.drawText(QRectF(at, QSizeF(p.fontMetrics().horizontalAdvance(l.text) + 2, p.fontMetrics().height())),
-                 Qt::AlignLeft | Qt::AlignTop, l.text);
+    p.setFont(labelFont());
+    const std::vector<QRectF> rects = labelRects();
+    for (size_t i = 0; i < rects.size(); ++i) {
+      p.setPen(colour(plot_.labels[i].color));
+      p.drawText(rects[i], Qt::AlignLeft | Qt::AlignTop, plot_.labels[i].text);
     }
+  }
+
+  if (showsEmptyText()) {
+    p.setClipping(false);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    p.drawText(area.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "engine/charts/ChartAnimation.h"
 #include "engine/charts/ChartPlot.h"
@@ -32,11 +33,19 @@ class ChartSurface : public QWidget {
   // Whether a context-menu request here reaches the window (its print menu); when not, it is eaten.
   void setContextMenuPassed(bool on) { contextMenuPassed_ = on; }
   void setScaleMargin(int pixels);
+  // What the area says while its plot has nothing to draw (which command draws it); it is also
+  // what a screen reader hears then.
+  void setEmptyText(const QString& text);
+  QString emptyText() const { return emptyText_; }
+  bool showsEmptyText() const;
 
   // The figures of the draw under `pos` (widget coordinates), as the tooltip shows them; empty
   // away from the plotted draws.
   QString figuresAt(const QPoint& pos) const;
   QRectF plotRect() const;
+  // Where each of the plot's labels is written, in widget coordinates: beside its point, moved
+  // inside the chart area where it would cross its edge.
+  std::vector<QRectF> labelRects() const;
 
   QSize sizeHint() const override { return {400, 120}; }
   QSize minimumSizeHint() const override { return {120, 40}; }
@@ -59,6 +68,10 @@ class ChartSurface : public QWidget {
   bool clickable_ = false;
   bool contextMenuPassed_ = true;
   int scaleMargin_ = 0;
+  QString emptyText_;
+
+  QFont labelFont() const;
+  void describe();
 };
 
 }  // namespace velmora

@@ -31,8 +31,8 @@ QString legend(const charts::StripSpec& spec) {
 }
 
 // What a screen reader calls a strip: its caption when that names a trend, else what it plots.
-QString stripName(const charts::StripSpec& spec) {
-  const QString caption = spec.caption.endsWith(QLatin1Char(':')) ? spec.caption.chopped(1) : spec.caption;
+QString stripName(const charts::StripSpec& spec, QString caption) {
+  if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
   if (caption.contains(QStringLiteral("走势"))) return caption;
   return (spec.series.size() == 1 ? spec.series[0].name : caption) + QStringLiteral("走势");
 }
@@ -53,9 +53,10 @@ StripChartWindow::StripChartWindow(AppContext& ctx, charts::StripWindow which, Q
   for (const charts::StripSpec& s : spec_.strips) {
     auto* chart = new ChartSurface(this);
     chart->setObjectName(QString::fromLatin1(s.objectName));
-    chart->setAccessibleName(stripName(s));
     chart->setScaleMargin(32);
     chart->setPlot(charts::stripPlot(h, s, session().intBitnum()));
+    const QString captionText = charts::stripCaption(s, chart->plot());
+    chart->setAccessibleName(stripName(s, captionText));
     chart->setContextMenuPassed(s.contextMenu);
     chart->setToolTip(s.tooltip);
     if (s.click != charts::StripClick::None) {
@@ -69,7 +70,7 @@ StripChartWindow::StripChartWindow(AppContext& ctx, charts::StripWindow which, Q
       caption->setTextFormat(Qt::RichText);
       caption->setText(legend(s));
     } else {
-      caption->setText(spec_.captionsAbove || !spec_.uprightCaptions ? s.caption : upright(s.caption));
+      caption->setText(spec_.captionsAbove || !spec_.uprightCaptions ? captionText : upright(captionText));
     }
     caption->setAlignment(Qt::AlignCenter);
     if (spec_.captionsAbove) {

@@ -48,9 +48,11 @@ TrendChartWindow::TrendChartWindow(AppContext& ctx, Kind kind, QWidget* parent) 
       setWindowTitle(QStringLiteral("历史号理想标准差走势(绿线为加权平均K线走势)"));
       chart_->setAccessibleName(QStringLiteral("标准差走势图"));
       chart_->setScaleMargin(30);
-      // Empty until a button chooses a position.
-      charts::ChartPlot empty = charts::deviationPlot(FigHistory{}, 1);
-      chart_->setPlot(empty);
+      // Empty until a button chooses a position; until then the area says which buttons draw.
+      chart_->setEmptyText(QStringLiteral(
+          "请按下面的按钮选择号码位置：“第一位标准差”至“第五位标准差”画出该位的标准差走势，"
+          "“一位标差动态走势”至“五位标差动态走势”以动画画出。"));
+      chart_->setPlot(charts::deviationPlot(FigHistory{}, 1));
       auto* buttons = new QGridLayout;
       for (int k = 1; k <= 5; ++k) {
         auto* still = new QPushButton(QString::fromUtf8(kStillCaptions[k - 1]), this);

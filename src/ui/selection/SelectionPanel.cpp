@@ -205,11 +205,14 @@ void SelectionPanel::bankerChoice(int n, std::optional<QPoint> popupAt) {
   controller_->numberRightClickDone();
 }
 
-void SelectionPanel::frequencyPick(bool high) {
+void SelectionPanel::frequencyPick(bool high, QWidget* over) {
   const std::optional<int> k = controller_->askPickCount(high);
   if (!k) return;
-  // The window keeps its option and boxes between picks; closing it forgets them.
-  if (!range_) range_ = new RangeDialog(ctx_.prompter(), ctx_.session.fig(), window());
+  // The window keeps its option and boxes between picks; closing it forgets them. It stands over
+  // the window the pick was asked from, which comes back in front when it closes.
+  QWidget* owner = over ? over : window();
+  if (!range_) range_ = new RangeDialog(ctx_.prompter(), ctx_.session.fig(), owner);
+  else if (range_->parentWidget() != owner) range_->setParent(owner, range_->windowFlags());
   if (range_->exec() != QDialog::Accepted) {
     range_->deleteLater();
     range_ = nullptr;

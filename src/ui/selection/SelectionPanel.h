@@ -41,8 +41,9 @@ class SelectionPanel : public QGroupBox {
   // A row of controls shown under the selection (the simulation's start, pause and reset).
   void addRow(QWidget* row);
 
-  // The selection menu's commands; the history analysis window runs the picks too.
-  void frequencyPick(bool high);   // mnuHihg / mnuLow
+  // The selection menu's commands; the history analysis window runs the picks too, with its
+  // dialogs over `over` (the main window when none).
+  void frequencyPick(bool high, QWidget* over = nullptr);  // mnuHihg / mnuLow
   void omissionPick(bool high);    // mnuYHigh / mnuYLow
   void recallSaved(bool add);      // mnuCall / mnuCallAdd
   void openTemplate();             // mnusltmoban

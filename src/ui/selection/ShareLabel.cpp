@@ -11,15 +11,26 @@ FitLabel::FitLabel(const QString& text, QWidget* parent) : QLabel(text, parent) 
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 }
 
+int FitLabel::room() const {
+  // A pixel kept free on either side, so that neighbouring columns' texts never run together.
+  return contentsRect().width() - 2 * kSideGap;
+}
+
 QFont FitLabel::shownFont() const {
+  const QString text = shownText();
+  const int needed = fontMetrics().horizontalAdvance(text);
+  // Within the free pixels at the sides while a readable size fits there; in a column too narrow
+  // for that, in the whole column.
   QFont f = font();
-  const int room = contentsRect().width();
-  const int needed = fontMetrics().horizontalAdvance(shownText());
-  if (needed <= room || room <= 0) return f;
-  // Shrunk in steps until it fits, down to a size that can still be read.
-  for (qreal size = f.pointSizeF() * room / needed; size >= 4.0; size -= 0.25) {
-    f.setPointSizeF(size);
-    if (QFontMetrics(f).horizontalAdvance(shownText()) <= room) break;
+  for (const int room : {this->room(), contentsRect().width()}) {
+    if (room <= 0) return font();
+    if (needed <= room) return font();
+    f = font();
+    // Shrunk in steps until it fits, down to a size that can still be read.
+    for (qreal size = f.pointSizeF() * room / needed; size >= 4.0; size -= 0.25) {
+      f.setPointSizeF(size);
+      if (QFontMetrics(f).horizontalAdvance(text) <= room) return f;
+    }
   }
   return f;
 }
@@ -46,7 +57,7 @@ QString ShareLabel::rounded(const QString& share, int decimals) {
 
 QString ShareLabel::shownText() const {
   const QString full = text();
-  const int room = contentsRect().width();
+  const int room = this->room();
   const QFontMetrics fm = fontMetrics();
   if (fm.horizontalAdvance(full) <= room) return full;
   for (int decimals = 2; decimals >= 1; --decimals) {

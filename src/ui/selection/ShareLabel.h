@@ -13,6 +13,9 @@ class FitLabel : public QLabel {
   // What the label paints at its present width, and in which font.
   virtual QString shownText() const { return text(); }
   QFont shownFont() const;
+  // The width the text may take: the column less a free pixel on either side.
+  int room() const;
+  static constexpr int kSideGap = 1;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -65,6 +65,9 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     bar->installEventFilter(this);  // painted from the simulation's shares
     auto* caption = new FitLabel(QString::number(i), this);
     caption->setObjectName(QStringLiteral("barCaption_%1").arg(i));
+    // In the shares' size: two digits fit a column also when the history beside them takes
+    // its room, so that they keep one size and stay apart.
+    caption->setFont(small);
     auto* share = new ShareLabel(this);
     share->setObjectName(QStringLiteral("Label6_%1").arg(i));
     share->setAccessibleName(QStringLiteral("%1号概率").arg(i));
@@ -306,23 +309,45 @@ void SimulationPanel::drawChart(const std::vector<ChartOp>& ops) {
       chartLines_.clear();
       fresh.clear();
       chart_ = QImage();
+      view_ = TraceView{};
       continue;
     }
     chartLines_.push_back(op);
     fresh.push_back(op);
   }
+  // A trace that outgrows its view is drawn again whole on the wider one.
+  if (widenView(fresh)) chart_ = QImage();
   if (!chart_.isNull()) paintLines(fresh);
   trend_->update();
+}
+
+bool SimulationPanel::widenView(const std::vector<ChartOp>& ops) {
+  const TraceView before = view_;
+  for (const ChartOp& op : ops) {
+    // Widths in round steps, so that the trace is drawn again only now and then.
+    for (int w : {100, 200, 500, 1000, 2000, 5000}) {
+      view_.width = std::max(view_.width, w);
+      if (op.x1 <= view_.width) break;
+    }
+    // The band of the numbers drawn; a line from no previous number starts below it.
+    if (view_.bottom < view_.top) view_.top = view_.bottom = op.y1;
+    view_.top = std::min(view_.top, op.y1);
+    view_.bottom = std::max(view_.bottom, op.y1);
+  }
+  return view_.width != before.width || view_.top != before.top || view_.bottom != before.bottom;
 }
 
 void SimulationPanel::paintLines(const std::vector<ChartOp>& ops) {
   QPainter p(&chart_);
   const QSizeF size = chart_.deviceIndependentSize();
-  const double sx = size.width() / 5000.0;
-  const double sy = size.height() / double(chartN_);
+  // Half a number's band of room above the highest and below the lowest number drawn.
+  const double sx = size.width() / std::max(1, view_.width);
+  const double band = std::max(1, view_.bottom - view_.top + 1);
+  const double sy = size.height() / band;
+  const double top = view_.top - 0.5;
   for (const ChartOp& op : ops) {
     p.setPen(QPen(kTraceColours[op.colour % 7], 0));
-    p.drawLine(QPointF(op.x0 * sx, op.y0 * sy), QPointF(op.x1 * sx, op.y1 * sy));
+    p.drawLine(QPointF(op.x0 * sx, (op.y0 - top) * sy), QPointF(op.x1 * sx, (op.y1 - top) * sy));
   }
 }
 

@@ -90,6 +90,14 @@ class SimulationPanel : public QGroupBox {
   std::vector<ChartOp> chartLines_;
   QImage chart_;
   int chartN_ = 0;
+  // The part of the trace's scale its lines use, so that they fill the box: the draws from the
+  // sweep's start to a round width past the newest, and the band of the numbers drawn.
+  struct TraceView {
+    int width = 0;           // draws across the box
+    int top = 0, bottom = -1;  // the highest and the lowest number's place (N - number)
+  };
+  TraceView view_;
+  bool widenView(const std::vector<ChartOp>& ops);
 };
 
 }  // namespace velmora

@@ -393,8 +393,8 @@ void Form1::mnuSy_Click() {
   SelectionController& play = selection_->controller();
   setCursor(Qt::WaitCursor);
   play.historyWindowOpened();
-  analysis::MainWindowPicks picks{[this](bool high) { selection_->frequencyPick(high); },
-                                  [this](bool high) { selection_->omissionPick(high); }};
+  analysis::MainWindowPicks picks{[this](bool high, QWidget* over) { selection_->frequencyPick(high, over); },
+                                  [this](bool high, QWidget*) { selection_->omissionPick(high); }};
   analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
   unsetCursor();
 }
