@@ -116,9 +116,11 @@ void StoreWorker::run() {
       std::lock_guard lock(mutex_);
       lastRan_ = e.id;
       ran_.push_back(std::move(e));
+      // Posted under the lock that deliverReady() takes: the hand-over of the event is then
+      // ordered by a lock every checker sees, not only by Qt's own.
+      emit jobRan();
     }
     ranOne_.notify_all();
-    emit jobRan();
   }
   db_.reset();
 }
