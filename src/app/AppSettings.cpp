@@ -53,6 +53,14 @@ void AppSettings::setPrintPerPage(const QString& profile, int perPage) {
   SettingsStore::set(profileSettingsApp(profile), "setup", "dayin", QString::number(perPage));
 }
 
+QString AppSettings::sixNumberListing(const QString& profile) const {
+  return SettingsStore::get(profileSettingsApp(profile), kInitial, "Zuhef6");
+}
+
+void AppSettings::setSixNumberListing(const QString& profile, const QString& modeName) {
+  SettingsStore::set(profileSettingsApp(profile), kInitial, "Zuhef6", modeName);
+}
+
 std::optional<int> AppSettings::stability(const QString& profile) const {
   const std::optional<qint16> v = parseInt16(SettingsStore::get(profileSettingsApp(profile), kInitial, "Wd"));
   if (!v) return std::nullopt;

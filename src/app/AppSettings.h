@@ -51,6 +51,12 @@ class AppSettings {
   // first level whose text is not an amount (0 when the texts were fine but could not be stored).
   QString setPrizeAmounts(const QString& profile, bool specialGame, const QStringList& texts, int* badLevel = nullptr);
 
+  // "Initial"/"Zuhef6": the six-number window mode ("GAganf", "Gdanaganf") whose listing the
+  // profile's six-number groups hold, so that their recall is captioned as they were listed;
+  // empty when unknown.
+  QString sixNumberListing(const QString& profile) const;
+  void setSixNumberListing(const QString& profile, const QString& modeName);
+
   // ---- the program's own ----
 
   // The history service's host ("TRNZ"/"Service"/"HistoryHost"); empty until set.

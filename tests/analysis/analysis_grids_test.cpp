@@ -299,26 +299,134 @@ TEST(TrendGrids, LayoutOfEachGrid) {
   }
 }
 
-TEST(TrendGrids, ZonesCoverEveryNumberOfTheGame) {
-  // N = 30: six numbers to a zone, so 26..30 are counted.
+TEST(TrendGrids, ZonesAreFiveNumbersWideWhateverTheGame) {
+  // The draw 3, 8, 26, 27, 30 of a 30-number game: one in 1~5 (column 2), one in 6~10 (column 8),
+  // none in the other zones; 26, 27 and 30 are counted nowhere, so the zones hold two numbers.
   TrendSheet z30(history(30, {{3, 8, 26, 27, 30}}), TrendStatistic::Zones);
-  EXPECT_EQ(rowText(z30, 0, 2, 4), QStringList({"1", "~", "6"}));
-  EXPECT_EQ(rowText(z30, 0, 26, 28), QStringList({"25", "~", "30"}));
-  EXPECT_EQ(z30.text(2, 2), QStringLiteral("1"));   // zone 1-6: one
-  EXPECT_EQ(z30.text(2, 8), QStringLiteral("1"));   // zone 7-12: one
-  EXPECT_EQ(z30.text(2, 13), QStringLiteral("0"));
-  EXPECT_EQ(z30.text(2, 19), QStringLiteral("0"));
-  EXPECT_EQ(z30.text(2, 28), QStringLiteral("3"));  // zone 25-30: three
+  EXPECT_EQ(z30.text(2, 2), QStringLiteral("1"));
+  EXPECT_EQ(z30.text(2, 8), QStringLiteral("1"));
+  for (int column : {13, 19, 25}) {
+    EXPECT_EQ(z30.text(2, column), QStringLiteral("0")) << column;
+    EXPECT_EQ(z30.mark(2, column), CellMark::Hit) << column;
+  }
   qint64 total = 0;
   for (int z = 0; z < 5; ++z) total += z30.total(1, z);
-  EXPECT_EQ(total, 5);
+  EXPECT_EQ(total, 2);
+
+  // The headers read 1~5 .. 21~25 in every game.
+  for (int poolSize : {11, 22, 25, 26, 30}) {
+    TrendSheet s(history(poolSize, {}), TrendStatistic::Zones);
+    for (int z = 0; z < 5; ++z)
+      EXPECT_EQ(rowText(s, 0, 6 * z + 2, 6 * z + 4), QStringList({QString::number(5 * z + 1), "~", QString::number(5 * z + 5)}))
+          << poolSize << " zone " << z;
+  }
+
   // All five in one zone: the "5" stands in the zone's separator column, on green.
   TrendSheet five(history(22, {{1, 2, 3, 4, 5}}), TrendStatistic::Zones);
   EXPECT_EQ(five.text(2, 6), QStringLiteral("5"));
   EXPECT_EQ(five.mark(2, 6), CellMark::Hit);
   EXPECT_EQ(five.mark(3, 6), CellMark::Separator);
-  // N up to 25 keeps five numbers to a zone.
-  EXPECT_EQ(rowText(five, 0, 26, 28), QStringList({"21", "~", "25"}));
+}
+
+namespace {
+
+// The counts a grid shows for one draw, class by class: the value of the class's green cell.
+std::vector<int> shownCounts(const TrendSheet& s, int draw) {
+  std::vector<int> out;
+  for (const TrendLayout::Class& c : s.layout().classes) {
+    int shown = -1;
+    for (int v = 0; v < c.values; ++v)
+      if (s.mark(draw + 1, c.firstColumn + v) == CellMark::Hit) shown = s.text(draw + 1, c.firstColumn + v).toInt();
+    out.push_back(shown);
+  }
+  return out;
+}
+
+// The totals a summary row shows, class by class: its digits read from the class's first column
+// to its units column (classes without a summary are left out).
+std::vector<int> shownTotals(const TrendSheet& s, int summary) {
+  const int row = s.drawCount() + 2 + summary;
+  std::vector<int> out;
+  for (const TrendLayout::Class& c : s.layout().classes) {
+    if (c.unitsColumn <= 0) continue;
+    QString digits;
+    for (int col = c.firstColumn; col <= c.unitsColumn; ++col) digits += s.text(row, col);
+    out.push_back(digits.toInt());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Thirty draws of four patterns in turn, A B C D A B ..., so that the last ten draws (21..30:
+// A B C D A B C D A B) hold three A, three B, two C and two D, and draw 20 (a D) is the one an
+// eleven-draw window would add.
+TEST(TrendGrids, LastTenAndTotalsOfAThirtyDrawHistory) {
+  const std::array<int, 5> A{3, 8, 26, 27, 30}, B{21, 22, 23, 24, 25}, C{5, 6, 10, 11, 29}, D{2, 16, 17, 20, 28};
+  std::vector<std::array<int, 5>> draws;
+  for (int i = 0; i < 30; ++i) draws.push_back(std::array<std::array<int, 5>, 4>{A, B, C, D}[std::size_t(i % 4)]);
+  struct Case {
+    TrendStatistic statistic;
+    QString lastTenLabel;
+    std::vector<int> lastTen, totals;
+  };
+  const Case cases[] = {
+      // Zones: A 1 1 0 0 0 (26, 27, 30 nowhere), B 0 0 0 0 5, C 1 2 1 0 0, D 1 0 0 3 0 (28 nowhere);
+      // 8 A, 8 B, 7 C and 7 D in all.
+      {TrendStatistic::Zones, "近十区间次", {7, 7, 2, 6, 15}, {22, 22, 7, 21, 40}},
+      // Tails: A 0 3 6 7 8, B 1 2 3 4 5, C 0 1 5 6 9, D 0 2 6 7 8.
+      {TrendStatistic::Tails, "近十尾数次", {7, 5, 5, 6, 3, 5, 7, 5, 5, 2}, {22, 15, 15, 16, 8, 15, 22, 15, 15, 7}},
+      // Omission: the patterns share no number, so from draw 5 on every number was last drawn four
+      // draws before (class 3); draws 1..4 give classes 0, 1, 2 and 3 (numbers never drawn count
+      // as drawn just before draw 1).
+      {TrendStatistic::Omission, "近十遗漏计", {0, 0, 0, 50, 0}, {5, 5, 5, 135, 0}},
+  };
+  for (const Case& c : cases) {
+    const char* name = trendGrid(c.statistic).menuItem;
+    TrendSheet s(history(30, draws), c.statistic);
+    ASSERT_EQ(s.rows(), 2 + 30 + 2) << name;
+    EXPECT_EQ(s.text(32, 0), c.lastTenLabel) << name;
+    EXPECT_EQ(shownTotals(s, 0), c.lastTen) << name;
+    EXPECT_EQ(shownTotals(s, 1), c.totals) << name;
+  }
+  TrendSheet zones(history(30, draws), TrendStatistic::Zones);
+  EXPECT_EQ(shownCounts(zones, 1), std::vector<int>({1, 1, 0, 0, 0}));
+  EXPECT_EQ(shownCounts(zones, 2), std::vector<int>({0, 0, 0, 0, 5}));
+  EXPECT_EQ(shownCounts(zones, 3), std::vector<int>({1, 2, 1, 0, 0}));
+  EXPECT_EQ(shownCounts(zones, 30), std::vector<int>({0, 0, 0, 0, 5}));
+  EXPECT_EQ(shownCounts(zones, 28), std::vector<int>({1, 0, 0, 3, 0}));
+}
+
+// Games of 25 and 26 numbers, either side of the last zone's end: 21..25 fill the last zone,
+// 26 is in no zone, and the tail and omission grids count every number.
+TEST(TrendGrids, GamesOfTwentyFiveAndTwentySixNumbers) {
+  struct Case {
+    TrendStatistic statistic;
+    int poolSize;
+    std::vector<std::array<int, 5>> draws;
+    std::vector<int> newest;  // what the newest draw's row shows, class by class
+    std::vector<int> totals;  // the totals row
+  };
+  const std::vector<std::array<int, 5>> d25 = {{1, 6, 11, 16, 21}, {21, 22, 23, 24, 25}};
+  const std::vector<std::array<int, 5>> d26 = {{1, 6, 11, 16, 21}, {22, 23, 24, 25, 26}};
+  const Case cases[] = {
+      {TrendStatistic::Zones, 25, d25, {0, 0, 0, 0, 5}, {1, 1, 1, 1, 6}},
+      {TrendStatistic::Zones, 26, d26, {0, 0, 0, 0, 4}, {1, 1, 1, 1, 5}},
+      // Draw 1's tails 1 6 1 6 1, then 1..5 or 2..6; the distinct-tail count closes the row.
+      {TrendStatistic::Tails, 25, d25, {0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 5}, {0, 4, 1, 1, 1, 1, 2, 0, 0, 0}},
+      {TrendStatistic::Tails, 26, d26, {0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 5}, {0, 3, 1, 1, 1, 1, 3, 0, 0, 0}},
+      // 21 repeats (class 0), the others were never drawn (class 1); at N = 26 so was 26.
+      {TrendStatistic::Omission, 25, d25, {1, 4, 0, 0, 0}, {6, 4, 0, 0, 0}},
+      {TrendStatistic::Omission, 26, d26, {0, 5, 0, 0, 0}, {5, 5, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::string(trendGrid(c.statistic).menuItem) + " N=" + std::to_string(c.poolSize);
+    TrendSheet s(history(c.poolSize, c.draws), c.statistic);
+    EXPECT_EQ(shownCounts(s, int(c.draws.size())), c.newest) << name;
+    EXPECT_EQ(shownTotals(s, 1), c.totals) << name;
+    // Fewer than ten draws: the last ten are every draw.
+    EXPECT_EQ(shownTotals(s, 0), c.totals) << name;
+  }
 }
 
 TEST(TrendGrids, OmissionAndAppearanceClasses) {

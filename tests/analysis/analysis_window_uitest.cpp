@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -15,6 +16,7 @@
 #include "app/history/HistoryStore.h"
 #include "app/selection/SelectionController.h"
 #include "app/MainWindowTest.h"
+#include "support/GridReadability.h"
 #include "support/UiHelpers.h"
 #include "support/WorkbookCells.h"
 #include "ui/analysis/FrmGs.h"
@@ -49,6 +51,12 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void seed() {
     QVERIFY(history::appendDraws(session(), {draw(2024001, 1, 2, 3, 4, 5), draw(2024002, 2, 4, 6, 8, 10),
                                              draw(2024003, 1, 3, 5, 7, 9)}));
+  }
+  // 1,100 draws that all hold 1 and none 22: four-digit counts and omissions.
+  void seedLong() {
+    std::vector<Draw> draws;
+    for (int i = 0; i < 1100; ++i) draws.push_back(draw(2020001 + i, 1, 2 + i % 5, 8 + i % 5, 14 + i % 4, 18 + i % 3));
+    QVERIFY(history::appendDraws(session(), draws));
   }
   void openAnalysis() {
     form_->action("mnuSy")->trigger();
@@ -501,6 +509,76 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QCOMPARE(cells.value("A4"), QStringLiteral("2024002"));
     QCOMPARE(cells.value("F4"), QStringLiteral("4"));
     QCOMPARE(sheetFills(opened).value("F4"), QStringLiteral("FF00FF00"));
+  }
+
+  // Every number the grids show reads whole; a label its column cuts reads whole in its tip and
+  // to a screen reader, and a cell that fits leaves the tip to the grid's picking hint.
+  void longHistoryNumbersReadWhole() {
+    seedLong();
+    openAnalysis();
+    QTableView* grid = window()->grid();
+    auto* m = window()->model();
+    const int countRow = m->modelRow(window()->sheet().countRow());
+    QCOMPARE(shownRow(m, window()->sheet().countRow(), 1, 1), QStringList{"1100"});
+    QCOMPARE(shownRow(m, window()->sheet().omissionRow(), 22, 22), QStringList{"1100"});
+    QVERIFY2(cutNumbers(grid).isEmpty(), qPrintable(cutNumbers(grid).join("; ")));
+    QVERIFY(fitsLaptopScreen(window()));
+
+    const QModelIndex label = m->index(countRow, 0);
+    const QString labelText = label.data().toString();
+    QVERIFY(QFontMetrics(grid->font()).horizontalAdvance(labelText) > grid->columnWidth(0));  // it is cut
+    QCOMPARE(tipOfCell(grid, label), labelText);
+    QCOMPARE(label.data(Qt::AccessibleTextRole).toString(), labelText);
+    QCOMPARE(tipOfCell(grid, m->index(countRow, 1)), grid->toolTip());
+
+    // The follow matrix and every table trend grid.
+    QStringList cut;
+    auto check = [&cut](QWidget* w) {
+      if (auto* t = w->findChild<QTableView*>("MSFlexGrid1"))
+        for (const QString& c : cutNumbers(t)) cut << w->objectName() + " " + c;
+      w->close();
+    };
+    QStringList items = {"mnuFljp_0", "mnuFljp_1"};
+    for (const TrendDescriptor& d : trendGrids()) items << QString::fromLatin1(d.menuItem);
+    for (const QString& item : items) {
+      bool seen = false;
+      const auto hook = whenShown<QDialog>([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+          seen = true;
+          check(w);
+        }
+      });
+      window()->findChild<QAction*>(item)->trigger();
+      QVERIFY2(seen, qPrintable(item));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+  }
+
+  // A walk over the analysis window and every window its menus open, on a history long enough
+  // for four-digit counts: a label named for what it shows gives its value to a screen reader
+  // too, and no grid cuts a number it shows.
+  void everyAnalysisWindowIsHeardAndReadWhole() {
+    seedLong();
+    openAnalysis();
+    QStringList faults = unheardLabelValues(window());
+    QVERIFY(window()->findChild<QLabel*>("Label6_1")->accessibleDescription().contains(text("Label6_1")));
+    const QStringList picks = {"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow"};  // they ask the main window's questions
+    for (QAction* a : window()->menuBar()->findChildren<QAction*>()) {
+      if (a->objectName().isEmpty() || a->isSeparator() || a->menu() || picks.contains(a->objectName())) continue;
+      QString seen;
+      const auto hook = whenShown<QDialog>([&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+          seen = w->objectName();
+          for (const QString& u : unheardLabelValues(w)) faults << seen + " unheard " + u;
+          for (QTableView* t : w->findChildren<QTableView*>())
+            for (const QString& c : cutNumbers(t)) faults << seen + " cut " + t->objectName() + " " + c;
+          w->close();
+        }
+      });
+      a->trigger();
+      QVERIFY2(!seen.isEmpty(), qPrintable(a->objectName()));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
   // Every chart a menu item opens is named in that item's words, inside the chart and for a

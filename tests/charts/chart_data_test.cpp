@@ -40,7 +40,8 @@ std::vector<PlotLabel> positionLabels(const ChartPlot& plot, int position) {
 }  // namespace
 
 // The weighted K line: growing windows up to draw 10, the ten newest from then on, weights
-// newest-heaviest, the sum taken exactly and rounded once, half to even.
+// newest-heaviest; the running sum is rounded half to even after every term (oldest first up to
+// draw 10, newest first after), and the quotient once more.
 struct KCase {
   const char* name;
   std::vector<double> values;
@@ -62,10 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
         KCase{"singleHalfToEven", {0.5}, {0}}, KCase{"singleOneAndAHalf", {1.5}, {2}},
         KCase{"singleTwoAndAHalf", {2.5}, {2}}, KCase{"singleMinusHalf", {-0.5}, {0}},
         KCase{"quarters", {0.25, 0.25}, {0, 0}},
-        KCase{"realTerms", {1.5, 2.5}, {2, 2}},                 // 6.5 / 3
-        KCase{"termOrderDoesNotMatter", {0.5, 0.35}, {0, 0}},   // 1.2 / 3
-        // Rounding the running sum after each term would give 0: 0, 0, then 3.3 -> 3, 3/6 = 0.5 -> 0.
-        KCase{"sumRoundedOnce", {0, 0, 1.1}, {0, 0, 1}},
+        KCase{"realTerms", {1.5, 2.5}, {2, 2}},                 // 1.5 -> 2, 2 + 5 = 7, 7 / 3
+        // Oldest first: 0.5 -> 0, 0 + 0.7 -> 1, 1 / 3 -> 0 (newest first would give 0.7 -> 1,
+        // 1 + 0.5 -> 2, 2 / 3 -> 1).
+        KCase{"growingWindowAddsOldestFirst", {0.5, 0.35}, {0, 0}},
+        // 0, 0, then 3.3 -> 3, 3 / 6 = 0.5 -> 0; the exact sum would give 3.3 / 6 -> 1.
+        KCase{"sumRoundedAfterEachTerm", {0, 0, 1.1}, {0, 0, 0}},
+        // Draw 11 adds the newest first: 25, then the oldest's 2.5 -> 27.5 -> 28, 28 / 55 -> 1.
+        // Oldest first would give 2.5 -> 2, 2 + 25 = 27 -> 0; the exact 27.5 / 55 = 0.5 -> 0.
+        KCase{"tenNewestAddNewestFirst", {0, 2.5, 0, 0, 0, 0, 0, 0, 0, 0, 2.5}, {0, 2, 1, 0, 0, 0, 0, 0, 0, 0, 1}},
         // Up to draw 10 the 1000 of draw 1 weighs in (draw 3: (1000 + 22 + 33) / 6 = 175.8); from
         // draw 11 on it drops out: draws 2..11 only.
         KCase{"tenNewestOnly", {1000, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {1000, 341, 176, 110, 77, 58, 46, 38, 33, 29, 11}}),

@@ -214,17 +214,25 @@ class FilterWindowTest : public QObject {
     QVERIFY(!child<QFrame>(*w, "Frame10")->isVisible());
   }
 
+  // Every mode passes the shared walk: every control named, none alike, values heard, and the
+  // window as it opens, frame and title bar included, within a 1024×768 screen. The upper bounds
+  // stay in sight: the conditions never scroll sideways.
   void everyControlHasAnAccessibleName_data() {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("recall") << QStringLiteral("GAganMb");
-    QTest::newRow("template") << QStringLiteral("GAganZhMb");
+    for (const FilterMode& m : filterModes()) QTest::newRow(qPrintable(m.name)) << m.name;
   }
   void everyControlHasAnAccessibleName() {
     QFETCH(QString, mode);
     Profile p;
     auto w = p.open(tableOf(kRows, filterMode(mode)->table), mode);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QStringList unnamed = test::accessibilityFaults(w.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    for (const char* area : {"conditionScroll", "middleScroll"}) {
+      auto* scroll = child<QScrollArea>(*w, area);
+      QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+               qPrintable(QStringLiteral("%1: %2 in %3").arg(area).arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+    }
   }
 
   void aMissingTableOpensNothing() {

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -245,6 +246,42 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(check);
     unnamed = test::accessibilityFaults(check.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+  }
+
+  // The check opens within a 1024×768 screen, frame included, in both game kinds: its return
+  // command shows its whole caption, the summary shows whole counts (23000 winners, not "2300")
+  // and the amounts are heard by a screen reader.
+  void theCheckFitsALaptopScreen_data() {
+    QTest::addColumn<bool>("special");
+    QTest::newRow("plain") << false;
+    QTest::newRow("special number") << true;
+  }
+  void theCheckFitsALaptopScreen() {
+    QFETCH(bool, special);
+    CheckFixture f;
+    // With the one of kRows, 23000 bought rows with three of the draw's numbers.
+    std::vector<ComboRow> rows = kRows;
+    rows.insert(rows.end(), 22999, ComboRow{{3, 7, 12, 1, 2}});
+    writeComboTable(*f.db, "zuhe", rows);
+    ScriptedPrompter prompter;
+    auto w = f.open(prompter, special);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QStringList faults = test::accessibilityFaults(w.get());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    auto* leave = child<QPushButton>(*w, "cmdQut");
+    QVERIFY2(leave->width() >= leave->sizeHint().width(), qPrintable(QString::number(leave->width())));
+    QVERIFY(w->rect().contains(QRect(leave->mapTo(w.get(), QPoint(0, 0)), leave->size())));
+    auto* summary = child<QTableWidget>(*w, "MSFlexGrid2");
+    QStringList counts;
+    for (int r = 0; r < summary->rowCount(); ++r) counts << summaryCell(summary, r, 1);
+    QVERIFY2(counts.contains(QStringLiteral("23000")), qPrintable(counts.join(' ')));
+    const int needed = summary->fontMetrics().horizontalAdvance(QStringLiteral("23000"));
+    QVERIFY2(summary->columnWidth(1) > needed, qPrintable(QString::number(summary->columnWidth(1))));
+    QVERIFY2(summary->horizontalHeader()->length() <= summary->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(summary->horizontalHeader()->length()).arg(summary->viewport()->width())));
+    w->reject();
   }
 
   void checkWithoutSpecialNumber() {

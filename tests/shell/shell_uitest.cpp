@@ -820,8 +820,7 @@ class ShellUiTest : public QObject {
     };
     for (const auto& [name, make] : windows) {
       QWidget* w = make();
-      const QStringList faults = unnamedControls(w) + test::sharedAccessibleNames(w) +
-                                 (test::fitsLaptopScreen(w) ? QStringList() : QStringList{test::sizeText(w->minimumSizeHint())});
+      const QStringList faults = unnamedControls(w) + test::sharedAccessibleNames(w) + test::sizeFaults(w);
       QVERIFY2(faults.isEmpty(), qPrintable(QString::fromUtf8(name) + ": " + faults.join(", ")));
       if (w != &FrmLogin::instance()) delete w;
     }

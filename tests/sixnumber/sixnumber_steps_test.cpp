@@ -294,3 +294,37 @@ TEST(SixNumberSettings, BoundsSavedAndRestored) {
   EXPECT_EQ(same.boxes, back.boxes);
   EXPECT_FALSE(restoreBoundSetting(db, 999, same, sixNumberSet()));
 }
+
+// The history filters of the six-number window remove groups and leave the value column as the
+// last condition left it: on rows they remove, rows they keep and rows filtered out before.
+TEST(SixNumberSuperFilters, HistoryFiltersLeaveTheValueColumn) {
+  FigHistory h;
+  h.intFigCount = 2;
+  h.lngFig = {{}, {2024001, 1, 2, 3, 4, 5}, {2024002, 3, 8, 15, 22, 27}};
+  const std::vector<Group> rows = {
+      {3, 8, 11, 15, 22, 30}, {1, 2, 3, 4, 5, 6}, {1, 3, 8, 15, 19, 30}, {2, 9, 14, 20, 25, 29}, {3, 8, 9, 15, 16, 17}};
+  struct Case {
+    SuperFilter filter;
+    int draws;
+    std::vector<Group> left;
+  };
+  const Case cases[] = {
+      {SuperFilter::SameAsHistory3, 2, {{2, 9, 14, 20, 25, 29}}},
+      {SuperFilter::SameAsHistory3, 1, {{1, 2, 3, 4, 5, 6}, {2, 9, 14, 20, 25, 29}}},
+      {SuperFilter::SameAsHistory4, 2, {{1, 3, 8, 15, 19, 30}, {2, 9, 14, 20, 25, 29}}},
+      {SuperFilter::SameAsHistory5, 2, {{3, 8, 11, 15, 22, 30}, {1, 3, 8, 15, 19, 30}, {2, 9, 14, 20, 25, 29}}},
+  };
+  for (const Case& c : cases) {
+    CombinationTable t = groups(rows);
+    // 各位数和 fills the value column; the last group is filtered out before the history filter.
+    runCondition(t, sixNumberSet().at(k("各位数和")), openingBounds(), ConditionEnv{});
+    const std::vector<qint32> values = t.canshu;
+    ASSERT_EQ(values, (std::vector<qint32>{89, 21, 76, 99, 68}));
+    t.unslt[4] = 1;
+    SuperFilterParams p;
+    p.count = c.draws;
+    ASSERT_TRUE(runHistoryFilter(t, c.filter, p, h).ran);
+    EXPECT_EQ(listed(t), c.left) << superFilter(c.filter).caption.toStdString() << " " << c.draws;
+    EXPECT_EQ(t.canshu, values) << superFilter(c.filter).caption.toStdString() << " " << c.draws;
+  }
+}

@@ -6,10 +6,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <array>
+#include <bit>
 #include <functional>
+#include <vector>
 
 #include "app/MainWindowTest.h"
 #include "app/Session.h"
@@ -35,6 +40,22 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
   void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
   Database& filnum() { return *session().dbFilnum(); }
+  // Thirteen numbers of the game; the banker-drag listing takes the first as its banker.
+  static constexpr std::array<int, 13> kThirteen = {1, 3, 4, 6, 8, 11, 12, 14, 15, 17, 18, 20, 22};
+  static constexpr int kBanker = 1;
+  // Every six of the thirteen, or with the banker every five of the other twelve.
+  static std::vector<std::vector<int>> groupsOf(bool withBanker) {
+    std::vector<std::vector<int>> out;
+    const int n = static_cast<int>(kThirteen.size());
+    for (int mask = 0; mask < (1 << n); ++mask) {
+      if (std::popcount(static_cast<unsigned>(mask)) != 6 || (withBanker && !(mask & 1))) continue;
+      std::vector<int> g;
+      for (int i = 0; i < n; ++i)
+        if (mask & (1 << i)) g.push_back(kThirteen[static_cast<size_t>(i)]);
+      out.push_back(g);
+    }
+    return out;
+  }
   int settingRows() {
     if (!filnum().tableExists("Canshu")) return 0;
     SQLite::Statement q = filnum().prepare("SELECT COUNT(*) FROM Canshu");
@@ -124,8 +145,12 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       QCOMPARE(grid->model()->rowCount(), groups);
       QCOMPARE(grid->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("第六位"));
       QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(groups * 12) + QStringLiteral("圆"));
+      // The shared walk: named controls, the amount heard ("所需金额" and its value), and the
+      // window as it opens within a 1024×768 screen, frame included; the upper bounds in sight.
       const QStringList faults = test::accessibilityFaults(w);
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+      auto* conditions = in<QScrollArea>(*w, "conditionScroll");
+      QVERIFY(conditions->widget()->width() <= conditions->viewport()->width());
 
       // 首尾差值 kept within 0..10: the amount follows the list, in 元.
       in<QLineEdit>(*w, "Text20_1")->setText("10");
@@ -147,6 +172,131 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     // The state of the groups is in zuhef when the window has closed.
     const CombinationTable stored = CombinationTable::load(filnum(), "zuhef");
     QCOMPARE(stored.remainingCount(), left);
+  }
+
+  // Every mode opens with 逻辑和 and 保留 chosen, each pair exclusive within itself: the integrated
+  // filter on those defaults keeps the groups that meet every ticked condition, as a count by hand
+  // over the groups the mode lists gives it (逻辑或 would keep far more).
+  void integratedFilterOnTheOpeningChoices_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<std::function<void()>>("command");
+    auto* self = this;
+    QTest::newRow("every six of thirteen") << "GAganf" << std::function<void()>([self] {
+      for (int n : kThirteen) self->click(n);
+      self->openMenu("mnuSl");
+      self->get<QAction>("mnu8Lst")->trigger();
+    });
+    QTest::newRow("a banker with twelve drags") << "Gdanaganf" << std::function<void()>([self] {
+      for (int n : kThirteen)
+        if (n != kBanker) self->click(n);
+      SelectionController& c = self->form_->selection();
+      c.numberRightClick(kBanker);
+      c.bankerToggle();
+      c.numberRightClickDone();
+      self->openMenu("mnuSl");
+      self->get<QAction>("mnuDt8lst")->trigger();
+    });
+    QTest::newRow("the recall of every six of thirteen") << "GAganfMb" << std::function<void()>([self] {
+      TicketList t;
+      t.width = 6;
+      for (const std::vector<int>& g : self->groupsOf(false)) {
+        quint8 n[6];
+        for (int i = 0; i < 6; ++i) n[i] = static_cast<quint8>(g[static_cast<size_t>(i)]);
+        t.append(n);
+      }
+      CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+      writeNewTable(self->filnum(), table);
+      self->get<QAction>("mnuCallfd6")->trigger();
+    });
+  }
+
+  void integratedFilterOnTheOpeningChoices() {
+    QFETCH(QString, mode);
+    QFETCH(std::function<void()>, command);
+    // By hand: the groups with two or three even numbers and four or five above half of N.
+    const int N = session().intBitnum();
+    int both = 0, either = 0;
+    for (const std::vector<int>& g : groupsOf(mode == "Gdanaganf")) {
+      int even = 0, big = 0;
+      for (int n : g) even += n % 2 == 0, big += 2 * n > N;
+      const bool evenHolds = even >= 2 && even <= 3, bigHolds = big >= 4 && big <= 5;
+      both += evenHolds && bigHolds;
+      either += evenHolds || bigHolds;
+    }
+    QVERIFY2(both > 0 && both < either, qPrintable(QStringLiteral("%1 / %2").arg(both).arg(either)));
+    test::ScriptedPrompter prompts;
+    bool seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>(mode);
+      if (!w) return;
+      seen = true;
+      // A failed check leaves the hook early: the window still closes.
+      const auto close = qScopeGuard([w] { w->reject(); });
+      auto* andLogic = in<QRadioButton>(*w, "Option37_0");
+      auto* orLogic = in<QRadioButton>(*w, "Option37_1");
+      auto* keep = in<QRadioButton>(*w, "Option1_0");
+      auto* exclude = in<QRadioButton>(*w, "Option1_1");
+      QVERIFY(andLogic->isChecked() && !orLogic->isChecked());
+      QVERIFY(keep->isChecked() && !exclude->isChecked());
+      // Choosing in one pair leaves the other pair's choice.
+      QTest::mouseClick(exclude, Qt::LeftButton);
+      QTest::mouseClick(keep, Qt::LeftButton);
+      QTest::mouseClick(orLogic, Qt::LeftButton);
+      QTest::mouseClick(andLogic, Qt::LeftButton);
+      QVERIFY(andLogic->isChecked() && keep->isChecked());
+      QVERIFY(!orLogic->isChecked() && !exclude->isChecked());
+
+      in<QCheckBox>(*w, "Check1_3")->setChecked(true);  // 偶数个数
+      in<QLineEdit>(*w, "Text5_0")->setText("2");
+      in<QLineEdit>(*w, "Text5_1")->setText("3");
+      in<QCheckBox>(*w, "Check1_4")->setChecked(true);  // 大数个数
+      in<QLineEdit>(*w, "Text6_0")->setText("4");
+      in<QLineEdit>(*w, "Text6_1")->setText("5");
+      QTest::mouseClick(in<StepOption>(*w, "Option29"), Qt::LeftButton);
+      QCOMPARE(in<QTableView>(*w, "MSFlexGrid1")->model()->rowCount(), both);
+      QCOMPARE(in<QLabel>(*w, "Label6")->text(), QString::number(both * 12) + QStringLiteral("元"));
+    });
+    command();
+    QVERIFY(seen);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // The recall is captioned as its groups were listed: after a listing of every six as that
+  // window, after a banker-drag listing as the banker-drag window.
+  void theRecallIsCaptionedAsTheGroupsWereListed() {
+    test::ScriptedPrompter prompts;
+    const QString dragged = QStringLiteral("胆拖组合情况排列总表（每页至多显示10000注）：");
+    const QString listed = QStringLiteral("复选组合情况排列总表（每页至多显示10000注）：");
+    QStringList titles;
+    const auto note = [&titles] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* six = qobject_cast<SixNumberWindow*>(w); six && six->isVisible()) {
+          titles << six->objectName() + ' ' + six->windowTitle();
+          six->reject();
+        }
+    };
+    std::vector<std::unique_ptr<test::ShowHook>> hooks;
+    auto open = [&](const std::function<void()>& command) {
+      hooks.push_back(test::whenShown<SixNumberWindow>(note));
+      command();
+    };
+    for (int n : {2, 5, 9, 13, 17, 20, 21}) click(n);
+    open([this] {
+      openMenu("mnuSl");
+      get<QAction>("mnu8Lst")->trigger();
+    });
+    open([this] { get<QAction>("mnuCallfd6")->trigger(); });
+    SelectionController& c = form_->selection();
+    c.numberRightClick(8);
+    c.bankerToggle();
+    c.numberRightClickDone();
+    open([this] {
+      openMenu("mnuSl");
+      get<QAction>("mnuDt8lst")->trigger();
+    });
+    open([this] { get<QAction>("mnuCallfd6")->trigger(); });
+    QCOMPARE(titles, (QStringList{"GAganf " + listed, "GAganfMb " + listed, "Gdanaganf " + dragged, "GAganfMb " + dragged}));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
   }
 
   // The whole-list commands, the page turn and named settings on twelve groups, as the list and

@@ -198,6 +198,7 @@ class SixSideUiTest : public test::MainWindowTest {
     QVERIFY(doc);
     doc->edit([](filter::CombinationTable& t) { t.unslt[1] = 1; });
 
+    prompts.expectMessage(QStringLiteral("请输入1~1之间的页码")).expectMessage(QStringLiteral("请输入1~1之间的页码"));
     QStringList heads, sortedIdx, pageTwo, faults, hits;
     QString title, caption, cost, leave;
     const auto hook = test::whenShown<GAganDj>([&] {
@@ -214,9 +215,12 @@ class SixSideUiTest : public test::MainWindowTest {
       QVERIFY(!w->findChild<QTableView*>(QStringLiteral("MSFlexGrid3")));
       QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
       sortedIdx = column(m, 0);
+      // Pages as the six-number window's: page 0 and a page past the last are refused, the list stays.
       auto* page = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
-      page->setText(QStringLiteral("2"));
-      QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command111")), Qt::LeftButton);
+      for (const char* refused : {"2", "0"}) {
+        page->setText(QString::fromLatin1(refused));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command111")), Qt::LeftButton);
+      }
       pageTwo = column(m, 0);
       auto* back = w->findChild<QPushButton*>(QStringLiteral("cmdQut"));
       leave = back->text();
@@ -231,7 +235,7 @@ class SixSideUiTest : public test::MainWindowTest {
     QCOMPARE(hits, (QStringList{"5", "3"}));  // groups 1 and 4 are left
     QCOMPARE(cost, QStringLiteral("24元"));
     QCOMPARE(sortedIdx, (QStringList{"1", "4"}));
-    QVERIFY(pageTwo.isEmpty());
+    QCOMPARE(pageTwo, (QStringList{"1", "4"}));
     QCOMPARE(leave, QStringLiteral("返回(&E)"));
     // No report: the six-number check has no money to report.
     QVERIFY(QDir(prize::reportFolder(session().strUser())).entryList(QDir::Files).isEmpty());

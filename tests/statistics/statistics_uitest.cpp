@@ -331,6 +331,12 @@ class StatisticsWindowsTest : public QObject {
       QVERIFY(sheet.contains("<v>2004003</v>"));
       QVERIFY(sheet.indexOf("<v>2004003</v>") < sheet.indexOf("<v>2004002</v>"));
 
+      // With no program for workbooks the player is told where it is, under the command's own title.
+      b.ctx.openFile = [](const QString&) { return false; };
+      prompter.expectMessage("Print.xlsx");
+      w.findChild<QAction*>("mnuPrint")->trigger();
+      QCOMPARE(prompter.shown().last().section('|', 0, 0), QStringLiteral("打印预览"));
+
       // A folder where the workbook should go: the failure names the path and its cause.
       QFile::remove(path);
       QVERIFY(QDir().mkpath(path));

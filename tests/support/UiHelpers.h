@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QString>
 #include <QEvent>
 #include <QMetaObject>
@@ -109,27 +110,76 @@ inline QStringList sharedAccessibleNames(QWidget* root) {
   return shared;
 }
 
-// The work area of a 1024×768 screen, less a taskbar and a title bar: every window must fit it.
-inline constexpr int kLaptopWidth = 1024;
-inline constexpr int kLaptopHeight = 768 - 48 - 32;
-
-// Whether `window` can be made small enough for a 1024×768 screen without hiding a control (the
-// parts that do not fit must scroll).
-inline bool fitsLaptopScreen(QWidget* window) {
-  const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
-  return least.width() <= kLaptopWidth && least.height() <= kLaptopHeight;
+// The labels below `root` that have an accessible name and show a value a screen reader cannot
+// reach: such a label gives its value as its accessible description (the name alone, "所需金额",
+// says what it is, not how much).
+inline QStringList unreadableValues(QWidget* root) {
+  QStringList faults;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (label->window() != root->window() || !label->isVisibleTo(root->window())) continue;
+    const QString name = label->accessibleName().trimmed();
+    QString shown = label->text();
+    if (Qt::mightBeRichText(shown)) shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
+    shown = shown.trimmed();
+    if (name.isEmpty() || shown.isEmpty() || shown == name) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    const QString heard = iface ? iface->text(QAccessible::Name) + ' ' + iface->text(QAccessible::Description) : QString();
+    if (!heard.contains(shown))
+      faults << QStringLiteral("%1 shows \"%2\" but a screen reader hears \"%3\"").arg(controlText(label), shown, heard.trimmed());
+  }
+  return faults;
 }
+
+// The work area of a 1024×768 screen less a 48-pixel taskbar. The window tests run on an
+// offscreen screen of that size (laptop-screen.json), so a window sized from its screen is sized
+// as on a laptop; every window, title bar and frame included, must fit it.
+inline constexpr int kLaptopWidth = 1024;
+inline constexpr int kLaptopHeight = 768 - 48;
+// What a desktop adds above a window's frame and the offscreen platform does not: the title bar.
+// (The offscreen frame has the borders, 2 pixels a side.)
+inline constexpr int kTitleBar = 30;
+
+// `client`, the size of `window` without its frame, with the frame and title bar around it.
+inline QSize framedSize(QWidget* window, const QSize& client) {
+  const QSize frame = window->isVisible() ? window->frameGeometry().size() - window->size() : QSize(4, 4);
+  return client + frame + QSize(0, kTitleBar);
+}
+
+inline bool fitsLaptop(const QSize& framed) { return framed.width() <= kLaptopWidth && framed.height() <= kLaptopHeight; }
+
+// The least size `window` can be given.
+inline QSize leastSize(QWidget* window) { return window->minimumSizeHint().expandedTo(window->minimumSize()); }
+
+// Whether `window` can be made small enough for a 1024×768 screen, frame included, without hiding
+// a control (the parts that do not fit must scroll).
+inline bool fitsLaptopScreen(QWidget* window) { return fitsLaptop(framedSize(window, leastSize(window))); }
 
 inline QString sizeText(const QSize& s) { return QStringLiteral("%1×%2").arg(s.width()).arg(s.height()); }
 
+// What is wrong with the size of `window` on a 1024×768 screen: it cannot be made small enough,
+// or it opens (a shown window as it is, one not shown yet at the size it was given) larger than
+// the work area, its frame and title bar included.
+inline QStringList sizeFaults(QWidget* window) {
+  QStringList faults;
+  const QSize least = framedSize(window, leastSize(window));
+  if (!fitsLaptop(least))
+    faults << QStringLiteral("needs %1 with its frame, more than a 1024×768 screen").arg(sizeText(least));
+  // A maximized window is fitted to the work area, title bar included, by the window manager.
+  if (!window->isMaximized() && (window->isVisible() || window->testAttribute(Qt::WA_Resized))) {
+    const QSize opened = framedSize(window, window->size());
+    if (!fitsLaptop(opened))
+      faults << QStringLiteral("opens at %1 with its frame, more than a 1024×768 screen").arg(sizeText(opened));
+  }
+  return faults;
+}
+
 // Everything the shared walk finds wrong with a window: controls without a name, names that
-// several controls share, and a window too large for a 1024×768 screen.
+// several controls share, values a screen reader cannot hear, and a window too large for a
+// 1024×768 screen.
 inline QStringList accessibilityFaults(QWidget* window) {
   QStringList faults = unnamedControls(window);
   for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
-  if (!fitsLaptopScreen(window))
-    faults << QStringLiteral("needs %1, more than a 1024×768 screen")
-                  .arg(sizeText(window->minimumSizeHint().expandedTo(window->minimumSize())));
+  faults << unreadableValues(window) << sizeFaults(window);
   return faults;
 }
 

@@ -1,6 +1,7 @@
 #include "app/analysis/StatisticsModels.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "app/Prompter.h"
@@ -39,6 +40,21 @@ void ParameterListModel::sortByColumn(int column) {
 double ParameterListModel::value(int row, int column) const {
   const double v = parameterListValue(history_, order_[size_t(row)], column);
   return singlePrecision(column) ? QString::number(v, 'g', 7).toDouble() : v;
+}
+
+QString ParameterListModel::widestText(int column) const {
+  const QString& field = parameterListColumns()[size_t(column)].field;
+  // The fitted line's figures and the standard deviations have fractions: the longest form
+  // fifteen significant digits take below 1 ("-0." and fifteen digits), which none of them passes.
+  if (singlePrecision(column) || field.startsWith(QLatin1String("Lcz")))
+    return QStringLiteral("-0.") + QString(15, QLatin1Char('0'));
+  if (column == 0) {
+    qint64 most = 0;
+    for (int draw : order_) most = std::max<qint64>(most, std::abs(qint64(history_.lngFig[size_t(draw)][0])));
+    return QString::number(most);
+  }
+  // Numbers and counts are whole numbers of 16 bits.
+  return QStringLiteral("-32768");
 }
 
 int ParameterListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(order_.size()); }

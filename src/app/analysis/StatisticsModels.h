@@ -29,6 +29,9 @@ class ParameterListModel : public QAbstractTableModel {
   int drawAt(int row) const { return order_[size_t(row)]; }
   // The value a cell shows, as a number: R and A as stored, in single precision.
   double value(int row, int column) const;
+  // A text at least as wide as any the column shows, so that the window can size the column to
+  // show every value whole.
+  QString widestText(int column) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -87,15 +87,11 @@ void CombinationListModel::showPage(int block) {
 
 int CombinationListModel::pageCount() const {
   const CombinationTable* t = rows();
-  if (!t || t->idx.empty()) return 1;
-  const qint64 lastIdx = *std::max_element(t->idx.begin(), t->idx.end());
-  return static_cast<int>(std::max<qint64>(1, (lastIdx + kPageSize - 1) / kPageSize));
+  return t ? pageCountOf(t->idx) : 1;
 }
 
 std::optional<int> CombinationListModel::pageOf(const QString& pageText) const {
-  const std::optional<int> block = pageBlock(pageText);
-  if (!block || *block < 0 || *block >= pageCount()) return std::nullopt;
-  return block;
+  return pageWithin(pageText, pageCount());
 }
 
 void CombinationListModel::showAllRows() {
@@ -166,5 +162,19 @@ std::optional<int> pageBlock(const QString& pageText) {
   if (!page || *page > std::numeric_limits<qint16>::max()) return std::nullopt;
   return *page - 1;
 }
+
+int pageCountOf(const std::vector<qint32>& idx) {
+  if (idx.empty()) return 1;
+  const qint64 lastIdx = *std::max_element(idx.begin(), idx.end());
+  return static_cast<int>(std::max<qint64>(1, (lastIdx + CombinationListModel::kPageSize - 1) / CombinationListModel::kPageSize));
+}
+
+std::optional<int> pageWithin(const QString& pageText, int pageCount) {
+  const std::optional<int> block = pageBlock(pageText);
+  if (!block || *block < 0 || *block >= pageCount) return std::nullopt;
+  return block;
+}
+
+QString pageRangeText(int pageCount) { return QStringLiteral("请输入1~%1之间的页码。").arg(pageCount); }
 
 }  // namespace velmora::filter

@@ -78,5 +78,11 @@ class CombinationListModel : public QAbstractTableModel {
 // The block a page box text asks for: the page number less one; nullopt unless the text (blanks
 // around it aside) is digits only, up to 32767. A block beyond the list lists no row.
 std::optional<int> pageBlock(const QString& pageText);
+// The pages of 10000 `idx` values that rows numbered `idx` take: at least one.
+int pageCountOf(const std::vector<qint32>& idx);
+// The block a page box text asks for when it is a page from 1 to `pageCount`; nullopt otherwise.
+std::optional<int> pageWithin(const QString& pageText, int pageCount);
+// What a page box that holds no page from 1 to `pageCount` tells the player.
+QString pageRangeText(int pageCount);
 
 }  // namespace velmora::filter

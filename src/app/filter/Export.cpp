@@ -248,7 +248,7 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
 }
 
 bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
-                      const std::function<bool(const QString&)>& open) {
+                      const std::function<bool(const QString&)>& open, const QString& commandTitle) {
   switch (result) {
     case ExportResult::Cancelled:
       return false;
@@ -263,7 +263,7 @@ bool finishListExport(Prompter& prompter, ExportResult result, const QString& pa
   if (open && !open(path))
     say(prompter, QStringLiteral("多参数列表已导出到 %1。\n没有找到能打开它的程序，请用表格软件打开这个文件。")
             .arg(QDir::toNativeSeparators(path)),
-        QStringLiteral("多选参数导出"), MsgIcon::Information);
+        commandTitle, MsgIcon::Information);
   return true;
 }
 

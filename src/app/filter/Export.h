@@ -82,9 +82,9 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
                                 QString* error, const ExportProgress& progress = {});
 
 // The end of the export command: tells the player why a workbook could not be written, or hands
-// the written one to `open` (the desktop's handler) and says so when nothing could open it.
-// True when the workbook was written.
+// the written one to `open` (the desktop's handler) and says so, under the title of the command
+// that exported it, when nothing could open it. True when the workbook was written.
 bool finishListExport(Prompter& prompter, ExportResult result, const QString& path, const QString& error,
-                      const std::function<bool(const QString&)>& open);
+                      const std::function<bool(const QString&)>& open, const QString& commandTitle);
 
 }  // namespace velmora

@@ -70,6 +70,20 @@ DrawGridSheet::DrawGridSheet(HistoryCopy history, const SelectionState& selectio
   }
   omissions_ = omissionsAfter(h_, h_.count);
   counts_ = appearancesAfter(h_, 0);
+
+  for (int n = 1; n <= 30; ++n) largest_[std::size_t(n)] = std::max({n, omissions_[std::size_t(n)], counts_[std::size_t(n)]});
+  for (int r = 1; r <= h_.count; ++r) {
+    largest_[0] = std::max<qint64>(largest_[0], h_.draws[std::size_t(r)][0]);
+    for (int k = 0; k < 5; ++k) {
+      qint64& most = largest_[std::size_t(std::clamp(h_.draws[std::size_t(r)][std::size_t(k + 1)], 0, 30))];
+      most = std::max<qint64>(most, ended_[std::size_t(r)][std::size_t(k)]);
+    }
+  }
+}
+
+QString DrawGridSheet::widestNumber(int column) const {
+  if (column < 0 || column >= columns() || (column == 0 && h_.count == 0)) return {};
+  return QString::number(largest_[std::size_t(column)]);
 }
 
 void DrawGridSheet::recount(double lastDraws) {

@@ -48,6 +48,7 @@ class DrawGridSheet : public GridSheet {
   int columns() const override { return h_.poolSize + 1; }
   QString text(int row, int column) const override;
   CellMark mark(int row, int column) const override;
+  QString widestNumber(int column) const override;
 
   const HistoryCopy& history() const { return h_; }
   int omissionRow() const { return h_.count + 1; }
@@ -68,6 +69,9 @@ class DrawGridSheet : public GridSheet {
   std::vector<std::array<qint32, 5>> ended_;
   std::array<qint32, 31> omissions_{};
   std::array<qint32, 31> counts_{};
+  // Per column the largest figure it can show: a count over every draw, an omission ended or
+  // still running (an omission as of an earlier draw is never larger); column 0 the largest issue.
+  std::array<qint64, 31> largest_{};
 };
 
 // The follow matrix: how often number y came up `distance` draws after a draw with number x.

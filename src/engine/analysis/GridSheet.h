@@ -27,6 +27,24 @@ class GridSheet {
     (void)column;
     return CellMark::None;
   }
+  // The longest number the body of `column` can show (a count row's largest count, the longest
+  // issue), so that the window sizes the column to show every number whole; empty when the column
+  // shows none. This reads every body cell: a grid of one row per draw knows it from its figures.
+  virtual QString widestNumber(int column) const {
+    QString widest;
+    for (int r = fixedRows(); r < rows(); ++r) {
+      const QString t = text(r, column);
+      if (t.size() > widest.size() && isNumber(t)) widest = t;
+    }
+    return widest;
+  }
+
+  static bool isNumber(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+      if (!c.isDigit() && c != QLatin1Char('-') && c != QLatin1Char('.')) return false;
+    return true;
+  }
 };
 
 }  // namespace velmora::analysis

@@ -29,8 +29,6 @@ const TrendDescriptor& trendGrid(TrendStatistic statistic) {
   throw std::logic_error("unknown table trend");
 }
 
-int zoneWidth(int poolSize) { return poolSize > 25 ? 6 : 5; }
-
 namespace {
 
 void setTexts(std::vector<QString>& row, int first, const QStringList& texts) {
@@ -76,16 +74,15 @@ TrendLayout singleCount(TrendStatistic s) {
   return l;
 }
 
-TrendLayout zones(int poolSize) {
+TrendLayout zones() {
   TrendLayout l = frame(31, 800, 280);
   separators(l, {6, 12, 18, 24, 30}, 80);
-  const int w = zoneWidth(poolSize);
   l.title[0] = QStringLiteral("区间");
   l.labels[0] = QStringLiteral("期号");
   for (int z = 0; z < 5; ++z) {
     // The count 5 stands in the zone's own separator column.
     l.classes.push_back({6 * z + 1, 6, 6 * z + 5});
-    setTexts(l.title, 6 * z + 2, {QString::number(w * z + 1), "~", QString::number(w * z + w)});
+    setTexts(l.title, 6 * z + 2, {QString::number(kZoneWidth * z + 1), "~", QString::number(kZoneWidth * (z + 1))});
     setTexts(l.labels, 6 * z + 1, {"0", "1", "2", "3", "4", "5"});
   }
   l.summaries = {{QStringLiteral("近十区间次"), true}, {QStringLiteral("区间总计"), false}};
@@ -134,9 +131,9 @@ TrendLayout classesOfFive(TrendStatistic s) {
 
 }  // namespace
 
-TrendLayout trendLayout(TrendStatistic s, int poolSize) {
+TrendLayout trendLayout(TrendStatistic s) {
   switch (s) {
-    case TrendStatistic::Zones: return zones(poolSize);
+    case TrendStatistic::Zones: return zones();
     case TrendStatistic::Tails: return tails();
     case TrendStatistic::Omission:
     case TrendStatistic::Appearances: return classesOfFive(s);
@@ -177,16 +174,16 @@ int repeatCount(std::array<int, 5> p, std::array<int, 5> c) {
 }
 
 TrendSheet::TrendSheet(const HistoryCopy& h, TrendStatistic statistic)
-    : statistic_(statistic), layout_(trendLayout(statistic, h.poolSize)), count_(h.count) {
+    : statistic_(statistic), layout_(trendLayout(statistic)), count_(h.count) {
   const std::size_t classes = layout_.classes.size();
   counts_.assign((std::size_t(count_) + 1) * classes, -1);
   issues_.assign(std::size_t(count_) + 1, 0);
   const int N = h.poolSize;
-  const int w = zoneWidth(N);
   std::array<int, 31> recent{};    // draws among the ten before that held n
   std::array<int, 31> omission{};  // draws since n came up
   for (int i = 1; i <= count_; ++i) {
     issues_[std::size_t(i)] = h.draws[std::size_t(i)][0];
+    largestIssue_ = std::max(largestIssue_, issues_[std::size_t(i)]);
     if (i < layout_.firstDraw) continue;
     signed char* out = &counts_[std::size_t(i) * classes];
     std::fill(out, out + classes, 0);
@@ -210,7 +207,9 @@ TrendSheet::TrendSheet(const HistoryCopy& h, TrendStatistic statistic)
         break;
       }
       case TrendStatistic::Zones:
-        for (int x : c) ++out[std::clamp((x - 1) / w, 0, 4)];
+        // Five zones of five, 1..25 in every game: a number above 25 belongs to none.
+        for (int x : c)
+          if (x >= 1 && x <= kZones * kZoneWidth) ++out[(x - 1) / kZoneWidth];
         break;
       case TrendStatistic::Tails: {
         for (int x : c) ++out[x % 10];
@@ -276,6 +275,18 @@ int TrendSheet::valueAt(int row, int column) const {
   if (cls < 0) return -1;
   const int v = column - layout_.classes[std::size_t(cls)].firstColumn;
   return count(draw, cls) == v ? v : -1;
+}
+
+QString TrendSheet::widestNumber(int column) const {
+  if (column < 0 || column >= columns()) return {};
+  if (column == 0) return count_ > 0 ? QString::number(largestIssue_) : QString();
+  // A count column shows its own value; a summary row may put several digits in one cell.
+  QString widest;
+  if (const int cls = columnClass_[std::size_t(column)]; cls >= 0)
+    widest = QString::number(column - layout_.classes[std::size_t(cls)].firstColumn);
+  for (const std::vector<QString>& row : summaryText_)
+    if (row[std::size_t(column)].size() > widest.size()) widest = row[std::size_t(column)];
+  return widest;
 }
 
 QString TrendSheet::text(int row, int column) const {

@@ -58,13 +58,12 @@ struct TrendLayout {
   std::vector<Summary> summaries;
   int firstDraw = 1;  // 2 where a draw is compared with the one before
 };
-// `poolSize` matters to the zones (five zones of five numbers, of six when N is above 25) and to
-// big and small.
-TrendLayout trendLayout(TrendStatistic statistic, int poolSize);
+TrendLayout trendLayout(TrendStatistic statistic);
 
-// The zone width for N: five numbers a zone up to N = 25, six above, so that five zones always
-// cover 1..N.
-int zoneWidth(int poolSize);
+// The zone grid's zones: 1~5 .. 21~25 in every game. A number above 25 is in none, so in a
+// 30-number game a draw's zone counts can add up to less than five.
+inline constexpr int kZones = 5;
+inline constexpr int kZoneWidth = 5;
 
 // The count of each class for every draw, in one pass over the history. counts(i)[c] for draw i;
 // draws before the layout's first draw have no counts.
@@ -77,6 +76,7 @@ class TrendSheet : public GridSheet {
   int fixedRows() const override { return 2; }
   QString text(int row, int column) const override;
   CellMark mark(int row, int column) const override;
+  QString widestNumber(int column) const override;
 
   const TrendLayout& layout() const { return layout_; }
   TrendStatistic statistic() const { return statistic_; }
@@ -94,6 +94,7 @@ class TrendSheet : public GridSheet {
   TrendLayout layout_;
   int count_ = 0;
   std::vector<qint64> issues_;
+  qint64 largestIssue_ = 0;
   std::vector<signed char> counts_;  // count_ + 1 rows of classes
   std::vector<std::vector<qint64>> totals_;
   std::vector<std::vector<QString>> summaryText_;

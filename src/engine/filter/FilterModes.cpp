@@ -70,6 +70,13 @@ const FilterMode& sixNumberModeOpenedBy(OpeningKind opening) {
   throw std::logic_error("no six-number mode has this opening");
 }
 
+QString sixNumberTitle(const FilterMode& mode, const QString& listedBy) {
+  if (mode.opening == OpeningKind::ListRemaining)
+    for (const FilterMode& m : sixNumberModes())
+      if (m.name == listedBy && m.opening != OpeningKind::ListRemaining) return m.title;
+  return mode.title;
+}
+
 const FilterMode* filterMode(const QString& name) {
   for (const FilterMode& m : filterModes())
     if (m.name == name) return &m;

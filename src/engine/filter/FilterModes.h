@@ -81,6 +81,9 @@ inline constexpr int kSixModeCount = 3;
 const std::array<FilterMode, kSixModeCount>& sixNumberModes();
 // The six-number mode a generating opening opens; the recall for ListRemaining.
 const FilterMode& sixNumberModeOpenedBy(OpeningKind opening);
+// The caption of a six-number window of `mode`: its own, or for the recall the caption of the
+// mode named `listedBy` that listed the groups it shows (the recall's own when that is unknown).
+QString sixNumberTitle(const FilterMode& mode, const QString& listedBy);
 // The caption of tick box k of the six-number window in `mode`: the banker-drag window's
 // 最大差值 box ends in a colon, as most boxes do, where the other two windows' does not.
 QString sixNumberTickCaption(const FilterMode& mode, int k);

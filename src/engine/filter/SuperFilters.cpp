@@ -317,8 +317,11 @@ StepResult runHistoryFilter(CombinationTable& t, SuperFilter which, const SuperF
   if (threshold == 0) return refused(QStringLiteral("不是历史过滤。"));
   if (params.count < 1) return refused(QStringLiteral("检索期数必须大于0，本次过滤未执行。"));
 
+  // The five-number filters leave each row's overlap and draw in `canshu`, `SKnum` and `JSqihao`;
+  // the six-number groups keep the value their last condition left.
+  const bool recordsOverlap = t.width() == 5;
   takeUndoCopy(t);
-  std::fill(t.canshu.begin(), t.canshu.end(), 0);
+  if (recordsOverlap) std::fill(t.canshu.begin(), t.canshu.end(), 0);
   writeNumberStrings(t, NumberForm::Spaced);
   const int stored = std::min(history.intFigCount, static_cast<int>(history.lngFig.size()) - 1);
   const int searched = std::min(params.count, std::max(stored, 0));
@@ -333,16 +336,18 @@ StepResult runHistoryFilter(CombinationTable& t, SuperFilter which, const SuperF
 
   for (size_t r = 0; r < t.unslt.size(); ++r) {
     if (t.unslt[r]) {
-      t.sknum[r] = 0;
+      if (recordsOverlap) t.sknum[r] = 0;
       continue;
     }
     // The overlap with the last draw searched, the oldest, as the step leaves it.
-    t.sknum[r] = std::popcount(t.mask[r] & oldest);
+    if (recordsOverlap) t.sknum[r] = std::popcount(t.mask[r] & oldest);
     const auto [overlap, draw] = index.best(t.mask[r]);
     if (overlap == 0) continue;
     const qint64 issue = history.lngFig[static_cast<size_t>(draw)][0];
-    t.canshu[r] = overlap;
-    t.jsqihao[r] = issue;
+    if (recordsOverlap) {
+      t.canshu[r] = overlap;
+      t.jsqihao[r] = issue;
+    }
     if (overlap < threshold) continue;
     auto [it, fresh] = reasons.try_emplace(qint64(draw) * 8 + overlap, 0);
     if (fresh) it->second = reasonText(t, head + QStringLiteral("%1期 有%2码相同").arg(issue).arg(overlap));

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/widgets/ValueLabel.h"
 
 namespace velmora::analysis {
 
@@ -195,9 +196,9 @@ FrmNh::FrmNh(const FigHistory& history, QWidget* parent) : QDialog(parent), hist
 
 void FrmNh::showFit(const FittedDraw& fitted, int labels) {
   if (!fitted.fit.straight) return;
-  abr_[0][size_t(labels)]->setText(analysis::fitLabel(QStringLiteral("A"), fitted.fit.a));
-  abr_[1][size_t(labels)]->setText(analysis::fitLabel(QStringLiteral("B"), fitted.fit.b));
-  abr_[2][size_t(labels)]->setText(analysis::fitLabel(QStringLiteral("R"), fitted.fit.r));
+  showValue(abr_[0][size_t(labels)], analysis::fitLabel(QStringLiteral("A"), fitted.fit.a));
+  showValue(abr_[1][size_t(labels)], analysis::fitLabel(QStringLiteral("B"), fitted.fit.b));
+  showValue(abr_[2][size_t(labels)], analysis::fitLabel(QStringLiteral("R"), fitted.fit.r));
 }
 
 void FrmNh::digitChanged(int box) {

@@ -48,6 +48,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   grid_->setModel(model_);
   setColumnTwips(grid_, 0, 1300);
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
+  widenForNumbers(grid_, *sheet_);
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);

@@ -1,12 +1,45 @@
 #include "ui/analysis/GridSheetModel.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QToolTip>
 
 #include "engine/analysis/GridSheet.h"
 
 namespace velmora::analysis {
+
+namespace {
+
+// The room a cell's text has: the style keeps a margin on either side.
+int cellTextMargins(const QWidget* view) {
+  return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
+// Cells draw as usual; one whose text is cut by its column shows it whole as its tip. Other
+// cells leave the tip to the grid (its picking hint).
+class SheetCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+      QStyleOptionViewItem item = option;
+      initStyleOption(&item, index);
+      if (!item.text.isEmpty() &&
+          item.fontMetrics.horizontalAdvance(item.text) + cellTextMargins(view) > item.rect.width()) {
+        QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+};
+
+}  // namespace
 
 GridSheetModel::GridSheetModel(const GridSheet& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet) {}
 
@@ -25,13 +58,8 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
   const int c = index.column();
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
+    case Qt::AccessibleTextRole:  // whole, however narrow the column
       return sheet_.text(r, c);
-    case Qt::ToolTipRole: {
-      // A label too long for its narrow column reads whole in its tip.
-      const QString text = sheet_.text(r, c);
-      return text.size() > 4 ? QVariant(text) : QVariant();
-    }
     case Qt::TextAlignmentRole:
       return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
@@ -92,7 +120,26 @@ QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QStr
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setWordWrap(false);
   view->setContextMenuPolicy(Qt::CustomContextMenu);
+  view->setItemDelegate(new SheetCellDelegate(view));
   return view;
+}
+
+void widenForNumbers(QTableView* view, const GridSheet& sheet) {
+  const QFontMetrics body(view->font());
+  const QHeaderView* header = view->horizontalHeader();
+  const QFontMetrics head(header->font());
+  // A cell is drawn inside its grid lines.
+  const int bodyMargins = cellTextMargins(view) + (view->showGrid() ? 1 : 0);
+  const int headMargins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < sheet.columns(); ++c) {
+    int need = 0;
+    if (const QString widest = sheet.widestNumber(c); !widest.isEmpty())
+      need = body.horizontalAdvance(widest) + bodyMargins;
+    for (int r = 0; r < sheet.fixedRows(); ++r)
+      if (const QString t = sheet.text(r, c); GridSheet::isNumber(t))
+        need = std::max(need, head.horizontalAdvance(t) + headMargins);
+    if (need > view->columnWidth(c)) view->setColumnWidth(c, need);
+  }
 }
 
 int fittingWidth(const QTableView* view) {

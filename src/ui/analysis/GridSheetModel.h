@@ -47,9 +47,14 @@ class GridSheetModel : public QAbstractTableModel {
 };
 
 // A grid view for a sheet model: rows of one fixed height (a grid of 32,767 draws scrolls without
-// measuring its rows), column widths given in twips, the header rows stay in view.
+// measuring its rows), column widths given in twips, the header rows stay in view. A cell whose
+// text its column cuts shows the text whole as its tip.
 QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QString& accessibleName);
 void setColumnTwips(QTableView* view, int column, int twips);
+// Widens every column of `view` that is too narrow for a number it can show, in the view's font
+// (header rows in the header's): numbers are never cut, the grid scrolls sideways instead. Call
+// it after the fonts and designed widths are set.
+void widenForNumbers(QTableView* view, const GridSheet& sheet);
 // The width that shows every column of `view` without scrolling sideways.
 int fittingWidth(const QTableView* view);
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProgressDialog>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <QTableView>
@@ -102,6 +103,24 @@ void captionCorner(QTableView* grid, const QString& caption) {
   grid->verticalHeader()->setMinimumWidth(grid->verticalHeader()->fontMetrics().horizontalAdvance(caption) + 12);
 }
 
+// The room a cell's text takes beside itself: the style's margin either side and the grid line.
+int cellMargins(const QTableView* grid) {
+  return 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+}
+
+// Widens each column of a small grid to its widest value, so that no count is cut (the grid
+// scrolls sideways instead).
+void widenToValues(QTableView* grid) {
+  const QAbstractItemModel* m = grid->model();
+  const QFontMetrics fm(grid->font());
+  for (int c = 0; c < m->columnCount(); ++c) {
+    int need = 0;
+    for (int r = 0; r < m->rowCount(); ++r)
+      need = std::max(need, fm.horizontalAdvance(m->index(r, c).data().toString()) + cellMargins(grid));
+    if (need > grid->columnWidth(c)) grid->setColumnWidth(c, need);
+  }
+}
+
 void fill(QDialog* window, QWidget* content) {
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +141,10 @@ FrmJcsarr::FrmJcsarr(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(c
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   grid_->horizontalHeader()->setDefaultSectionSize(72);
   grid_->setColumnWidth(0, 80);
+  // A column too narrow for its longest value widens (the list scrolls sideways).
+  for (int c = 0; c < model_->columnCount(); ++c)
+    grid_->setColumnWidth(
+        c, std::max(grid_->columnWidth(c), grid_->fontMetrics().horizontalAdvance(model_->widestText(c)) + cellMargins(grid_)));
 
   popup_ = new QMenu(QStringLiteral("操作(&M)"), this);
   popup_->setObjectName(QStringLiteral("mnuMlp"));
@@ -179,7 +202,7 @@ void FrmJcsarr::exportList() {
       return !progress.wasCanceled();
     });
   }
-  finishListExport(ctx_.prompter(), result, path, error, ctx_.openFile);
+  finishListExport(ctx_.prompter(), result, path, error, ctx_.openFile, QStringLiteral("打印预览"));
 }
 
 // ---- Pair and triple counts
@@ -215,6 +238,7 @@ FrmXg::FrmXg(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
 
 void FrmXg::XG2() {
   model_->setMatrix(pairMatrix(ctx_.session.fig()), ctx_.session.intBitnum());
+  widenToValues(grid_);
   grid_->setAccessibleName(QStringLiteral("相关参数:2项相关"));
 }
 
@@ -223,6 +247,7 @@ void FrmXg::XG3() {
   const std::optional<int> x = askTripleNumber(ctx_.prompter(), n);
   if (!x) return;
   model_->setMatrix(tripleMatrix(ctx_.session.fig(), *x), n);
+  widenToValues(grid_);
   grid_->setAccessibleName(QStringLiteral("相关参数:3项相关"));
 }
 
@@ -259,6 +284,7 @@ FrmGl::FrmGl(AppContext& ctx, QWidget* parent) : QDialog(parent) {
   grid_->horizontalHeader()->setDefaultSectionSize(133);
   grid_->verticalHeader()->setMinimumWidth(120);
   grid_->setContextMenuPolicy(Qt::NoContextMenu);
+  widenToValues(grid_);
   fill(this, grid_);
   resize(792, 400);
   centreOnParentWhenShown(this);

@@ -47,6 +47,7 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   model_->setFixedColours(palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
   grid_->setModel(model_);
   for (int c = 0; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, sheet_->layout().widthTwips[std::size_t(c)]);
+  widenForNumbers(grid_, *sheet_);
   layout->addWidget(grid_);
 
   mnuMlp_ = new QMenu(QStringLiteral("操作(&M)"), this);

@@ -25,6 +25,7 @@
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/widgets/ValueLabel.h"
 
 namespace velmora {
 
@@ -114,9 +115,11 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
   model_ = new GridSheetModel(*sheet_, grid_);
   grid_->setModel(model_);
-  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen.
+  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
+  // counts need wider columns, and the grid scrolls sideways.
   for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
   setColumnTwips(grid_, 0, 1200);
+  widenForNumbers(grid_, *sheet_);
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);
@@ -138,7 +141,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   // The newest draws and the closing rows in view.
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
-  resize(980, 700);
+  resizeWithinWorkArea(this, QSize(980, 700));
 }
 
 frmpic::~frmpic() {
@@ -169,7 +172,7 @@ void frmpic::buildPanel(QWidget* host) {
     const bool active = n <= h.poolSize;
     value->setEnabled(active);
     if (active) {
-      value->setText(SelectionController::shareText(h.share[n]));
+      showValue(value, SelectionController::shareText(h.share[n]));
       value->setFill(shareBarFill(h.share[n]));
     }
     value->installEventFilter(this);

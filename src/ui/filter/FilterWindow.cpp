@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,7 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
 #include "store/ErrorText.h"
 #include "store/Paths.h"
@@ -45,6 +47,7 @@ namespace velmora::filter {
 namespace {
 
 const QString kTitle = QStringLiteral("组合过滤");
+constexpr int kCommandColumns = 2;
 
 // Paints the first cell of a row removed by a click grey, as the list showed it.
 class RemovedCellShade : public QIdentityProxyModel {
@@ -141,6 +144,11 @@ void FilterWindow::buildWindow() {
   scroll->setWidget(register_);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The conditions scroll up and down on a short screen, never sideways: the upper bounds and the
+  // period lists stay in sight, and the list takes the width that is left.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(register_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
   auto* layout = new QHBoxLayout(this);
   // The list takes the room the conditions do not need (the reasons of the all-rows view are long).
@@ -150,9 +158,8 @@ void FilterWindow::buildWindow() {
   fitMiddleColumn();
   // The window opens on the list, so that a stray key changes no setting.
   grid_->setFocus(Qt::OtherFocusReason);
-  // As large as the conditions need, within the screen's work area.
-  const QSize wanted(1720, 900);
-  resize(screen() ? wanted.boundedTo(screen()->availableGeometry().size()) : wanted);
+  // As large as the conditions need, within the screen's work area, title bar and frame included.
+  resizeWithinWorkArea(this, QSize(1720, 900));
 }
 
 QWidget* FilterWindow::buildListArea() {
@@ -203,20 +210,22 @@ QWidget* FilterWindow::buildListArea() {
   connect(resetCmd, &QPushButton::clicked, this, [this] { runWholeList(&resetAll); });
   connect(printCmd, &QPushButton::clicked, this, &FilterWindow::printList);
 
+  // The commands stand in two columns under the list, so that the conditions keep their width on
+  // a laptop's screen; the list takes what is left.
   auto* pageRow = new QHBoxLayout;
   pageRow->addWidget(page_);
   pageRow->addWidget(pageCmd);
-  pageRow->addStretch(1);
-  pageRow->addWidget(save);
-  pageRow->addWidget(restore);
-  auto* commands = new QHBoxLayout;
-  for (QPushButton* b : {invertLastCmd, invertAllCmd, undoCmd, resetCmd, printCmd}) commands->addWidget(b);
-  commands->addStretch(1);
+  auto* commands = new QGridLayout;
+  commands->addLayout(pageRow, 0, 0);
+  int at = 1;
+  for (QPushButton* b : {save, restore, invertLastCmd, invertAllCmd, undoCmd, resetCmd, printCmd}) {
+    commands->addWidget(b, at / kCommandColumns, at % kCommandColumns);
+    ++at;
+  }
 
   auto* l = new QVBoxLayout(area);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(grid_, 1);
-  l->addLayout(pageRow);
   l->addLayout(commands);
   return area;
 }

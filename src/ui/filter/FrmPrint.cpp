@@ -261,7 +261,8 @@ bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString
       return !progress.wasCanceled();
     });
   }
-  return finishListExport(prompter, result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile));
+  return finishListExport(prompter, result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile),
+                          QStringLiteral("多选参数导出"));
 }
 
 }  // namespace velmora

@@ -17,7 +17,7 @@ std::optional<int> askedPage(AppContext& ctx, const CombinationListModel& model,
                              const QString& title) {
   const std::optional<int> block = model.pageOf(pageBox->text());
   if (!block) {
-    ctx.prompter().message(QStringLiteral("请输入1~%1之间的页码。").arg(model.pageCount()), title, MsgIcon::Warning);
+    ctx.prompter().message(pageRangeText(model.pageCount()), title, MsgIcon::Warning);
     pageBox->setFocus();
   }
   return block;

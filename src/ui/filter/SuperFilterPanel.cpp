@@ -20,6 +20,9 @@ namespace {
 
 // The face of the template commands.
 const QString kTemplateFace = QStringLiteral("QPushButton { background-color: rgb(255,192,192); }");
+// The super filters stand in two columns, so that the middle column of the filter window stays
+// narrow enough for a laptop's screen.
+constexpr int kColumns = 2;
 
 QPushButton* commandButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -58,13 +61,13 @@ SuperFilterPanel::SuperFilterPanel(FilterController& controller, std::function<F
     connect(b, &QWidget::customContextMenuRequested, this,
             [this, &def, b](const QPoint& pos) { pressed(def, true, b->mapToGlobal(pos)); });
     buttons_[i] = b;
-    grid->addWidget(b, at / 3, at % 3);
+    grid->addWidget(b, at / kColumns, at % kColumns);
     ++at;
   }
   templateButton_ = commandButton(QStringLiteral("cmdAdmb"), mode.templateButtonCaption, frame);
   if (mode.templateButton == TemplateButton::AddRemaining)
     templateButton_->setToolTip(QStringLiteral("添加到组号模板供调用"));
-  grid->addWidget(templateButton_, at / 3 + 1, 0, 1, 3);
+  grid->addWidget(templateButton_, (at + kColumns - 1) / kColumns, 0, 1, kColumns);
 
   // The filter template: replay, shorten, browse.
   replayButton_ = commandButton(QStringLiteral("Command9"), QStringLiteral("过滤模板调用过滤(&B)"), this);
@@ -84,17 +87,24 @@ SuperFilterPanel::SuperFilterPanel(FilterController& controller, std::function<F
   auto* browseLayout = new QVBoxLayout(browseFrame);
   browseLayout->addWidget(browser_);
 
-  auto* labelFrame = new QGroupBox(QStringLiteral("模板过滤浏览（绿色按钮和超级过滤选项都可以右键添加入模板）"), this);
+  // The frame's long caption wraps above the description instead of widening the column.
+  const QString labelCaption = QStringLiteral("模板过滤浏览（绿色按钮和超级过滤选项都可以右键添加入模板）");
+  auto* labelFrame = new QGroupBox(this);
   labelFrame->setObjectName(QStringLiteral("Frame8"));
+  labelFrame->setAccessibleName(labelCaption);
+  auto* labelHeading = new QLabel(labelCaption, labelFrame);
+  labelHeading->setWordWrap(true);
   description_ = new QLabel(labelFrame);
   description_->setObjectName(QStringLiteral("Label3"));
   description_->setAccessibleName(QStringLiteral("模板步骤说明"));
   description_->setWordWrap(true);
   description_->setTextFormat(Qt::PlainText);
   auto* labelLayout = new QVBoxLayout(labelFrame);
+  labelLayout->addWidget(labelHeading);
   labelLayout->addWidget(description_);
 
-  auto* commands = new QHBoxLayout;
+  // One above the other: the column stays as narrow as the super filters.
+  auto* commands = new QVBoxLayout;
   for (QPushButton* b : {replayButton_, deleteLastButton_, clearButton_}) commands->addWidget(b);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -13,12 +14,15 @@
 #include "app/AppContext.h"
 #include "app/StoreWait.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/ValueLabel.h"
+#include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/shell/ProfileOpener.h"
 #include "app/prize/PrizeListModel.h"
 #include "engine/prize/PrizeReport.h"
+#include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
 #include "store/Schemas.h"
@@ -300,6 +304,11 @@ void GAganDj::buildWindow() {
   summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   summary_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   fillSummary();
+  // As wide as its level names and counts, whatever the lists beside it leave.
+  summary_->resizeColumnsToContents();
+  summary_->setMinimumWidth(summary_->horizontalHeader()->length() + 2 * summary_->frameWidth() +
+                            summary_->verticalScrollBar()->sizeHint().width());
+  summary_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
   auto* boughtTitle = namedLabel("Label7_0", QStringLiteral("投注组合情况排列总表(合计：%1注)").arg(check_.bought), this);
   auto* filteredTitle =
@@ -321,30 +330,39 @@ void GAganDj::buildWindow() {
   auto* leave = commandButton("cmdQut", QStringLiteral("添加到盈亏报告并返回(&E)"), this);
   leave->setToolTip(QStringLiteral("返回主页面"));
 
-  spent_ = namedLabel("Label6", QString(), this);
-  income_ = namedLabel("Label1", QString(), this);
-  profit_ = namedLabel("Label8", QString(), this);
+  spent_ = valueLabel("Label6", QStringLiteral("所需金额"), this);
+  income_ = valueLabel("Label1", QStringLiteral("收入金额"), this);
+  profit_ = valueLabel("Label8", QStringLiteral("盈亏金额"), this);
   showMoney();
 
+  // Each list has its page box under it; the money and the commands take the bottom row.
+  auto pageRow = [this](QLineEdit* box, const char* label, QPushButton* command) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(namedLabel(label, QStringLiteral("页"), this));
+    row->addWidget(command);
+    row->addStretch(1);
+    return row;
+  };
   auto* left = new QVBoxLayout;
   left->addWidget(boughtTitle);
   left->addWidget(boughtView_, 1);
+  left->addLayout(pageRow(boughtPage_, "Label2", boughtPageCmd));
   auto* right = new QVBoxLayout;
   right->addWidget(filteredTitle);
   right->addWidget(filteredView_, 1);
+  right->addLayout(pageRow(filteredPage_, "Label9", filteredPageCmd));
   auto* middle = new QVBoxLayout;
   middle->addSpacing(boughtTitle->sizeHint().height());
   middle->addWidget(summary_, 1);
   auto* grids = new QHBoxLayout;
-  grids->addLayout(left, 5);
-  grids->addLayout(middle, 1);
-  grids->addLayout(right, 5);
+  grids->addLayout(left, 1);
+  grids->addLayout(middle, 0);
+  grids->addLayout(right, 1);
+  // Long titles wrap rather than widen the window.
+  for (QLabel* title : {boughtTitle, filteredTitle}) title->setWordWrap(true);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(boughtPage_);
-  bottom->addWidget(namedLabel("Label2", QStringLiteral("页"), this));
-  bottom->addWidget(boughtPageCmd);
-  bottom->addStretch(1);
   const std::pair<const char*, QString> captions[] = {
       {"Label5", QStringLiteral("所需金额:")}, {"Label3", QStringLiteral("收入金额:")}, {"Label4", QStringLiteral("盈亏金额:")}};
   QLabel* values[] = {spent_, income_, profit_};
@@ -356,16 +374,13 @@ void GAganDj::buildWindow() {
     bottom->addSpacing(12);
   }
   bottom->addStretch(1);
-  bottom->addWidget(namedLabel("Label9", QStringLiteral("页"), this));
-  bottom->addWidget(filteredPage_);
-  bottom->addWidget(filteredPageCmd);
   bottom->addWidget(sort);
   bottom->addWidget(leave);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grids, 1);
   layout->addLayout(bottom);
-  resize(1100, 640);
+  resizeWithinWorkArea(this, QSize(1100, 640));
 
   connect(sort, &QPushButton::clicked, this, &GAganDj::sortLists);
   connect(boughtPageCmd, &QPushButton::clicked, this, [this] { showPage(false); });
@@ -391,7 +406,8 @@ void GAganDj::buildGroupWindow() {
   auto* sort = commandButton("Command1", QStringLiteral("中奖排序(&A)"), this);
   auto* leave = commandButton("cmdQut", QStringLiteral("返回(&E)"), this);
   leave->setToolTip(QStringLiteral("返回主页面"));
-  spent_ = namedLabel("Label6", money(check_.spent), this);
+  spent_ = valueLabel("Label6", QStringLiteral("所需金额"), this);
+  showValue(spent_, money(check_.spent));
   QLabel* spentCaption = namedLabel("Label5", QStringLiteral("所需金额:"), this);
   spentCaption->setBuddy(spent_);
 
@@ -409,7 +425,7 @@ void GAganDj::buildGroupWindow() {
   layout->addWidget(title);
   layout->addWidget(boughtView_, 1);
   layout->addLayout(bottom);
-  resize(760, 600);
+  resizeWithinWorkArea(this, QSize(760, 600));
 
   connect(sort, &QPushButton::clicked, this, &GAganDj::sortLists);
   connect(pageCmd, &QPushButton::clicked, this, [this] { showPage(false); });
@@ -431,9 +447,9 @@ void GAganDj::fillSummary() {
 }
 
 void GAganDj::showMoney() {
-  spent_->setText(money(check_.spent));
-  income_->setText(money(check_.income));
-  profit_->setText(money(check_.profit()));
+  showValue(spent_, money(check_.spent));
+  showValue(income_, money(check_.income));
+  showValue(profit_, money(check_.profit()));
   QPalette palette = profit_->palette();
   palette.setColor(QPalette::WindowText, check_.profit() > 0 ? QColor(0, 255, 0) : QColor(255, 0, 0));
   profit_->setPalette(palette);
@@ -451,6 +467,18 @@ void GAganDj::sortLists() {
 
 void GAganDj::showPage(bool filtered) {
   QLineEdit* box = filtered ? filteredPage_ : boughtPage_;
+  if (sixNumber()) {
+    // The groups page as the six-number window pages them: a page from 1 to the last, or a word.
+    const std::optional<int> block = filter::pageWithin(box->text(), filter::pageCountOf(rows_.idx));
+    if (!block) {
+      prompter_.message(filter::pageRangeText(filter::pageCountOf(rows_.idx)), kMessageTitle, MsgIcon::Warning);
+      box->setFocus();
+      return;
+    }
+    boughtModel_->setRows(prize::pageOfRows(rows_, false, *block));
+    boughtModel_->setLongHeadings(true);
+    return;
+  }
   bool ok = false;
   const double typed = box->text().trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(typed)) {

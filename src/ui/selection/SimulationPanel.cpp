@@ -20,6 +20,7 @@
 #include "ui/selection/ShareLabel.h"
 #include "app/selection/Stability.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/ValueLabel.h"
 
 namespace velmora {
 
@@ -96,9 +97,8 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   stripLayout->setContentsMargins(0, 0, 0, 0);
   auto* countCaption = new OwnMovesLabel(QStringLiteral("次数"), strip);
   countCaption->setObjectName("Label10");
-  auto* count = new QLabel(QStringLiteral("0"), strip);
-  count->setObjectName("Label11");
-  count->setAccessibleName(QStringLiteral("摇奖次数"));
+  QLabel* count = valueLabel("Label11", QStringLiteral("摇奖次数"), strip);
+  showValue(count, QStringLiteral("0"));
   binder.add(view.draws, count);
   stripLayout->addWidget(countCaption);
   stripLayout->addWidget(count);

@@ -135,6 +135,8 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
     ctx_.prompter().message(outcome->problem, kListingTitle, MsgIcon::Warning);
     return;
   }
+  // The recall of six-number groups is captioned as they were listed.
+  if (mode.width == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
   launcher_(mode, std::move(outcome->table), parent_);
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -22,6 +23,8 @@
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/ListCommands.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/ValueLabel.h"
+#include "ui/widgets/WindowPlacement.h"
 
 namespace velmora::filter {
 
@@ -49,7 +52,7 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
     : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
-  setWindowTitle(mode_.title);
+  setWindowTitle(sixNumberTitle(mode_, ctx_.settings.sixNumberListing(ctx_.session.strUser())));
   setModal(true);
   controller_ = new FilterController(ctx_, mode_, document, this);
   model_ = new CombinationListModel(document, this);
@@ -61,18 +64,23 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
   // the conditions.
   QWidget* list = buildListArea();
   QWidget* middle = buildMiddleColumn();
+  // The conditions scroll up and down on a short screen, never sideways: the upper bounds stay in
+  // sight, and the list takes the width that is left.
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("conditionScroll"));
   scroll->setAccessibleName(QStringLiteral("过滤条件"));
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setWidget(buildConditions());
+  scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list, 1);
   layout->addWidget(middle, 0);
   layout->addWidget(scroll, 0);
-  resize(1280, 800);
+  resizeWithinWorkArea(this, QSize(1280, 800));
 
   if (mode_.openingList == OpeningList::FirstPage) model_->showPage(0);
   else model_->showRemaining();
@@ -91,9 +99,7 @@ QWidget* SixNumberWindow::buildListArea() {
 
   auto* amountCaption = new QLabel(QStringLiteral("所需金额:"), area);
   amountCaption->setObjectName(QStringLiteral("Label5"));
-  amount_ = new QLabel(area);
-  amount_->setObjectName(QStringLiteral("Label6"));
-  amount_->setAccessibleName(QStringLiteral("所需金额"));
+  amount_ = valueLabel("Label6", QStringLiteral("所需金额"), area);
   page_ = pageBox(area);
   auto* pageLabel = new QLabel(QStringLiteral("页"), area);
   pageLabel->setObjectName(QStringLiteral("Label2"));
@@ -159,13 +165,15 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
 
   andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), column);
   orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), column);
-  andLogic_->setChecked(true);
   keep_ = optionButton("Option1_0", QStringLiteral("保留"), column);
   exclude_ = optionButton("Option1_1", QStringLiteral("排除"), column);
-  keep_->setChecked(true);
   auto* logic = optionPair(QStringLiteral("多参数整合过滤选择"), andLogic_, orLogic_, column);
   logic->setObjectName(QStringLiteral("Frame6"));
   auto* choice = optionPair(QStringLiteral("参数过滤选项设置"), keep_, exclude_, column);
+  // Checked once each pair has its own frame: under one parent the four buttons would be one
+  // exclusive set, and checking 保留 would clear 逻辑和.
+  andLogic_->setChecked(true);
+  keep_->setChecked(true);
 
   auto* l = new QVBoxLayout(column);
   l->setContentsMargins(0, 0, 0, 0);
@@ -177,9 +185,17 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
 }
 
 QWidget* SixNumberWindow::buildConditions() {
-  auto* frame = new QGroupBox(QStringLiteral("参数过滤选择（选择某项参数过后该参数在列表右边范围值之外的组合将被过滤）"));
+  // The frame's long caption wraps above the conditions instead of widening the frame.
+  const QString caption = QStringLiteral("参数过滤选择（选择某项参数过后该参数在列表右边范围值之外的组合将被过滤）");
+  auto* frame = new QGroupBox;
   frame->setObjectName(QStringLiteral("Frame2"));
-  auto* grid = new QGridLayout(frame);
+  frame->setAccessibleName(caption);
+  auto* heading = new QLabel(caption, frame);
+  heading->setWordWrap(true);
+  auto* outer = new QVBoxLayout(frame);
+  outer->addWidget(heading);
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid);
   grid->setVerticalSpacing(2);
   const auto& defs = sixNumberConditions();
   for (int k = 0; k < kSixConditionCount; ++k) {
@@ -241,7 +257,7 @@ void SixNumberWindow::applySettings(const FilterSettings& s) {
 void SixNumberWindow::showAmount(const QString& unit) {
   // Every group left is six five-number bets: 12 yuan; a page shows part of them.
   const qint64 left = document_ ? document_->table().remainingCount() : 0;
-  amount_->setText(QString::number(left * 12) + unit);
+  showValue(amount_, QString::number(left * 12) + unit);
 }
 
 void SixNumberWindow::runCondition(int k) {

@@ -46,4 +46,18 @@ class CentreWhenShown final : public QObject {
 
 void centreOnParentWhenShown(QWidget* window) { new CentreWhenShown(window); }
 
+QSize roomInWorkArea(const QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  // Before a window is shown its frame is not known: allow for a title bar and borders as the
+  // common desktops draw them, or for the frame a shown window has where that is larger.
+  QSize frame(8, 40);
+  if (window->isVisible()) frame = frame.expandedTo(window->frameGeometry().size() - window->size());
+  return (screen->availableGeometry().size() - frame).expandedTo(QSize(0, 0));
+}
+
+void resizeWithinWorkArea(QWidget* window, const QSize& wanted) {
+  window->resize(wanted.boundedTo(roomInWorkArea(window)));
+}
+
 }  // namespace velmora
