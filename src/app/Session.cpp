@@ -33,18 +33,23 @@ void Session::setSpecialNumber(bool on) {
   Q_EMIT specialNumberChanged(on);
 }
 
-void Session::setDbFilnum(std::unique_ptr<Database> db) {
-  if (workspace_) workspace_->close();
+QStringList Session::setDbFilnum(std::unique_ptr<Database> db) {
+  QStringList lost;
+  if (workspace_) lost = workspace_->close();
   workspace_.reset();
   dbFilnum_ = std::move(db);
   if (dbFilnum_) workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
+  return lost;
 }
 
 void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
                            std::unique_ptr<Database> filnum) {
   dbUser_ = std::move(user);
   dbSave_ = std::move(save);
-  setDbFilnum(std::move(filnum));
+  // The documents of the file before were written or given up when it closed (closeProfile,
+  // openProfileDatabases): none is left to lose here.
+  const QStringList lost = setDbFilnum(std::move(filnum));
+  Q_ASSERT(lost.isEmpty());
   if (dbUser_) strUserDb_ = dbUser_->path();
   Q_EMIT profileOpened();
 }

@@ -45,7 +45,9 @@ class Session : public QObject {
   void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
   void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
   // Closes the workspace of the database it replaces (writing what it holds) and opens one on `db`.
-  void setDbFilnum(std::unique_ptr<Database> db);
+  // Closes the workspace of the file before (its documents write what they hold) and returns the
+  // changes that could not be written, one line per table, for the caller to tell.
+  [[nodiscard]] QStringList setDbFilnum(std::unique_ptr<Database> db);
   // All three at once, as the profile's opening does; announces the opened profile.
   void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
   // Writes and closes the filter documents, then closes the profile's databases and forgets its

@@ -24,14 +24,18 @@ QString SingleInstance::keyForDataFolder(const QString& folder, const QString& u
   return QStringLiteral("velmora-") + user + "-" + QString::fromLatin1(hash);
 }
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent), key_(key) {}
+SingleInstance::SingleInstance(const QString& key, const QString& lockFolder, QObject* parent)
+    : QObject(parent), key_(key), lockFolder_(lockFolder) {}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
 }
 
 bool SingleInstance::acquire() {
-  lock_ = std::make_unique<QLockFile>(runtimeFolder() + "/" + key_ + ".lock");
+  // In the data folder itself: every copy that works on the folder finds it there, whatever its
+  // runtime folder.
+  lock_ = std::make_unique<QLockFile>(lockFolder_.isEmpty() ? runtimeFolder() + "/" + key_ + ".lock"
+                                                            : lockFolder_ + "/." + key_ + ".lock");
   lock_->setStaleLockTime(0);
   if (!lock_->tryLock(100)) return false;
   server_ = new QLocalServer(this);

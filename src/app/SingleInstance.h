@@ -14,7 +14,9 @@ namespace velmora {
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
-  explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+  // The lock file lies in `lockFolder` (the data folder the copy works on), or else in the
+  // runtime folder. The local socket that wakes the first copy is found through the runtime folder.
+  explicit SingleInstance(const QString& key, const QString& lockFolder = QString(), QObject* parent = nullptr);
 
   // The key of one user's copy on `folder` (which exists): the folder is named by its canonical
   // path, so a copy that reaches it through a symbolic link or another spelling gets the same key.
@@ -35,6 +37,7 @@ class SingleInstance : public QObject {
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;
   std::function<void()> handler_;
+  QString lockFolder_;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <string_view>
@@ -43,30 +44,57 @@ bool isUnsupportedFormat(const std::exception& e) {
 }
 }  // namespace
 
+namespace {
+// The system's limit on the size of a file this process writes, in bytes; 0 when there is none.
+qint64 fileSizeLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return static_cast<qint64>(limit.rlim_cur);
+}
+}  // namespace
+
+DbError::DbError(DbCause why, QString file, QString detail)
+    : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
+
 DbError dbError(const std::exception& e, const QString& path) {
-  DbError out;
-  out.path = path;
-  out.sqliteText = errorText(e);
+  if (const auto* known = dynamic_cast<const DbError*>(&e)) {
+    DbError out = *known;
+    if (out.path.isEmpty()) out.path = path;
+    return out;
+  }
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
+  if (!sql) {
+    // Not a failure of the file: a fault of the program, which its developer has to hear of.
+    qCritical("internal error: %s", e.what());
+    return DbError(DbCause::Internal, path, errorText(e));
+  }
+  DbCause cause = DbCause::Other;
   switch (primaryCode(e)) {
-    case SQLITE_READONLY: out.cause = DbCause::ReadOnly; break;
+    case SQLITE_READONLY: cause = DbCause::ReadOnly; break;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: out.cause = DbCause::Damaged; break;
+    case SQLITE_NOTADB: cause = DbCause::Damaged; break;
     case SQLITE_ERROR:
-      if (isUnsupportedFormat(e)) out.cause = DbCause::UnsupportedFormat;
+      if (isUnsupportedFormat(e)) cause = DbCause::UnsupportedFormat;
       break;
-    case SQLITE_FULL: out.cause = DbCause::DiskFull; break;
+    case SQLITE_FULL: cause = DbCause::DiskFull; break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: out.cause = DbCause::Busy; break;
-    case SQLITE_CANTOPEN: out.cause = DbCause::CannotOpen; break;
-    case SQLITE_IOERR: out.cause = DbCause::DiskIo; break;
+    case SQLITE_LOCKED: cause = DbCause::Busy; break;
+    case SQLITE_CANTOPEN: cause = DbCause::CannotOpen; break;
+    case SQLITE_IOERR: cause = DbCause::DiskIo; break;
     case SQLITE_PERM:
-    case SQLITE_AUTH: out.cause = DbCause::NoPermission; break;
+    case SQLITE_AUTH: cause = DbCause::NoPermission; break;
     default: break;
   }
-  return out;
+  // A write stopped by the limit on a file's size fails as a full disk or a failed write; the
+  // limit is what the player can change, so it is named.
+  if ((cause == DbCause::DiskFull || cause == DbCause::DiskIo) && fileSizeLimit() > 0) cause = DbCause::SizeLimit;
+  return DbError(cause, path, errorText(e));
 }
 
 QString DbError::message() const {
+  if (cause == DbCause::Internal)
+    return QStringLiteral("程序内部错误（%1）。这不是数据库的问题，请把这段文字告诉程序的开发者。").arg(sqliteText);
+  if (cause == DbCause::Changed || cause == DbCause::Malformed) return sqliteText;
   QString why;
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
@@ -77,7 +105,11 @@ QString DbError::message() const {
     case DbCause::CannotOpen: why = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
     case DbCause::DiskIo: why = QStringLiteral("读写磁盘出错"); break;
     case DbCause::NoPermission: why = QStringLiteral("没有访问权限"); break;
-    case DbCause::Other: why = QStringLiteral("数据库操作失败"); break;
+    case DbCause::SizeLimit:
+      why = QStringLiteral("文件达到了系统允许一个文件的大小上限（%1 字节，可用 ulimit -f 查看和调整）")
+                .arg(fileSizeLimit());
+      break;
+    default: why = QStringLiteral("数据库操作失败"); break;
   }
   QString out = why + QStringLiteral("：") + QDir::toNativeSeparators(path);
   if (!sqliteText.isEmpty()) out += QStringLiteral("（%1）").arg(sqliteText);
@@ -85,6 +117,8 @@ QString DbError::message() const {
 }
 
 bool isDamageError(const std::exception& e) {
+  if (const auto* known = dynamic_cast<const DbError*>(&e))
+    return known->damaged() || known->cause == DbCause::UnsupportedFormat;
   const int code = primaryCode(e);
   return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || isUnsupportedFormat(e);
 }
@@ -227,13 +261,9 @@ BulkInserter::BulkInserter(Database& db, const QString& table, const QStringList
   pending_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
 }
 
-BulkInserter::~BulkInserter() {
-  try {
-    finish();
-  } catch (...) {
-    // The owning Transaction rolls back.
-  }
-}
+// Runs no SQL: rows not handed over by finish() belong to a write that stopped on a failure, which
+// its transaction rolls back.
+BulkInserter::~BulkInserter() = default;
 
 QString BulkInserter::sqlFor(int rows) const {
   QStringList quoted;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -102,7 +103,8 @@ void bindValue(SQLite::Statement& st, int index, const SqlValue& value);
 qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
 
 // Appends many rows into one table with a multi-row prepared INSERT; values are integers, texts
-// or NULL. Use inside a Transaction; call finish() (or let the destructor do it) to flush the rest.
+// or NULL. Use inside a Transaction and call finish() to write the rest: the destructor writes
+// nothing (rows added since the last full statement are dropped).
 class BulkInserter {
  public:
   BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100);
@@ -126,20 +128,34 @@ class BulkInserter {
   qint64 written_ = 0;
 };
 
-// Why a database operation failed, as the player is told.
-enum class DbCause { ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Other };
+// Why a database operation failed, as the player is told. Changed: the table is no longer what
+// the rows in memory were read from (another window, another copy of the program or any other
+// program wrote it). Malformed: the table cannot hold tickets (a view, a missing number column,
+// rows that are no tickets); it is damage, offered the same rebuild. SizeLimit: the system's
+// limit on the size of a file stopped the write. Internal: not a database failure at all but a
+// fault of the program.
+enum class DbCause {
+  ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Changed, Malformed,
+  SizeLimit, Internal, Other
+};
 
-// One failed database operation: its cause, the file it concerned and SQLite's own text. Every
-// command reports a database failure through message(), so the player always reads the cause in
-// Chinese and the file's path.
-struct DbError {
+// One failed database operation: its cause, the file it concerned and SQLite's own text (or what
+// was found). The store throws it; every command reports it through message(), so the player
+// always reads the cause in Chinese and the file's path.
+class DbError : public std::runtime_error {
+ public:
+  DbError() : DbError(DbCause::Other, QString(), QString()) {}
+  DbError(DbCause cause, QString path, QString detail);
+
   DbCause cause = DbCause::Other;
   QString path;
   QString sqliteText;
 
   // "数据库文件已损坏：/…/filnum.mdb（database disk image is malformed）".
   QString message() const;
-  bool damaged() const { return cause == DbCause::Damaged; }
+  bool damaged() const { return cause == DbCause::Damaged || cause == DbCause::Malformed; }
+  // A write refused because the table changed underneath: trying again can never succeed.
+  bool retryCannotHelp() const { return cause == DbCause::Changed || cause == DbCause::Malformed; }
 };
 
 // The error of a failure caught while working on the file at `path`.

@@ -1,6 +1,8 @@
 #include "store/Schemas.h"
 
 #include <QDir>
+#include <QFile>
+#include <sqlite3.h>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <vector>
@@ -152,7 +154,12 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
     else if (c.endsWith("unslt") || c == "Gpslt") def += " NOT NULL DEFAULT 0";  // flags start cleared
     defs << def;
   }
-  db.dropTableIfExists(table);
+  // A view standing in the table's place (put there by another program) goes the same way.
+  auto type = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
+  type.bind(1, table.toStdString());
+  const bool view = type.executeStep() && type.getColumn(0).getString() == "view";
+  type.reset();
+  db.exec((view ? "DROP VIEW " : "DROP TABLE IF EXISTS ") + quoteIdentifier(table));
   db.exec("CREATE TABLE " + quoteIdentifier(table) + " (" + defs.join(", ") + ")");
   renewTableStamp(db, table);
 }
@@ -168,8 +175,20 @@ qint64 tableStamp(Database& db, const QString& table) {
   return q.executeStep() ? q.getColumn(0).getInt64() : 0;
 }
 
+qint64 fileChangeCounter(Database& db) {
+  const char* file = sqlite3_db_filename(db.raw().getHandle(), "main");
+  if (!file || !*file) return -1;
+  QFile f(QString::fromUtf8(file));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray head = f.read(100);
+  // Bytes 18 and 19 are 1 with a rollback journal, 2 in write-ahead-log mode.
+  if (head.size() < 100 || head[18] != 1 || head[19] != 1) return -1;
+  const auto byte = [&head](int i) { return quint32(quint8(head[i])); };
+  return qint64(byte(24) << 24 | byte(25) << 16 | byte(26) << 8 | byte(27));
+}
+
 QString changedUnderneathMessage(const QString& table) {
-  return QStringLiteral("组合表 %1 在读入之后已被重新排列或由另一个窗口、另一个运行中的程序改写，"
+  return QStringLiteral("组合表 %1 在读入之后已被重新排列或由另一个窗口、另一个运行中的程序或本程序以外的程序改写，"
                         "这里的结果不能写入，以免把别的组合标错。请关闭窗口后重新调出该组合表。")
       .arg(table);
 }

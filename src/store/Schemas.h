@@ -69,6 +69,11 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
 qint64 tableStamp(Database& db, const QString& table);
 // Gives the table a new stamp and returns it; call inside the transaction that changes the table.
 qint64 renewTableStamp(Database& db, const QString& table);
+// The change counter SQLite keeps in the file's header, which every write that any connection of
+// any program commits advances by one. A copy in memory keeps it beside the stamp: while it is
+// what the copy remembers, nothing at all has written the file since. -1 when it cannot be told
+// (a database without a file, or a file in write-ahead-log mode, whose writers leave it alone).
+qint64 fileChangeCounter(Database& db);
 // What a write refused for a changed stamp says: the table was rewritten by another writer (a
 // listing, another window, another running copy of the program) after the rows were read.
 QString changedUnderneathMessage(const QString& table);

@@ -28,15 +28,16 @@ bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
   return true;
 }
 
-JobFailure failureOf(const std::exception& e, const QString& path) {
+}  // namespace
+
+JobFailure JobFailure::of(const std::exception& e, const QString& path) {
   JobFailure f;
-  f.message = dbError(e, path).message();
+  f.error = dbError(e, path);
+  f.message = f.error.message();
   f.what = e.what();
   if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) f.code = sql->getErrorCode();
   return f;
 }
-
-}  // namespace
 
 std::shared_ptr<StoreWorker> StoreWorker::existing(const QString& path) {
   if (!hasFile(path)) return nullptr;
@@ -145,6 +146,7 @@ void StoreWorker::runOne(Entry& e) {
         f.what = opened.message.toStdString();
         const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
         f.code = damaged ? SQLITE_NOTADB : SQLITE_CANTOPEN;
+        f.error = dbError(SQLite::Exception(f.what, f.code), path_);
         e.failure = std::move(f);
         return;
       }
@@ -153,11 +155,12 @@ void StoreWorker::runOne(Entry& e) {
     }
     e.job(*db_);
   } catch (const std::exception& ex) {
-    e.failure = failureOf(ex, path_);
+    e.failure = JobFailure::of(ex, path_);
   } catch (...) {
     JobFailure f;
     f.message = QStringLiteral("内部错误：后台操作意外中止。");
     f.what = "unknown failure";
+    f.error = DbError(DbCause::Internal, path_, QString::fromLatin1(f.what.c_str()));
     e.failure = std::move(f);
   }
 }

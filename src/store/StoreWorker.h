@@ -4,6 +4,8 @@
 #include <QString>
 #include <SQLiteCpp/Exception.h>
 
+#include "store/Database.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,8 +25,12 @@ struct JobFailure {
   QString message;      // for the player: the cause in Chinese and the file
   std::string what;     // the failure's own text
   int code = -1;        // SQLite's result code; -1 when the failure was not the database's
+  DbError error;        // the failure as the store classified it (a table changed underneath, ...)
   // The failure as the database error it was, for code that tells its kind (dbError, isDamageError).
-  SQLite::Exception exception() const { return SQLite::Exception(what, code); }
+  const DbError& exception() const { return error; }
+
+  // The failure of work on the file at `path`.
+  static JobFailure of(const std::exception& e, const QString& path);
 };
 
 // The one thread beside the window that works on a database file: it owns a connection of its

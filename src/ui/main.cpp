@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   // One running copy per data folder: two copies on one data folder would write the same
   // databases, while a copy started for another home (another data folder) is no conflict and
   // must not wake that one's window.
-  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))));
+  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))),
+                       dataDir());
   if (!guard.acquire()) {
     say(chosen, shell::kSecondCopy, appTitle(), MsgIcon::Critical);
     guard.signalRunningCopy();

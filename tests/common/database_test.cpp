@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <vector>
 
@@ -134,8 +136,6 @@ TEST(DbError, NamesTheCauseAndTheFile) {
       {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (1)"); }, DbCause::ReadOnly,
        "只读"},
       {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "数据库操作失败"},
-      {"a failure of the program's own", [] { throw std::runtime_error("rows of another width"); }, DbCause::Other,
-       "数据库操作失败"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,6 +152,67 @@ TEST(DbError, NamesTheCauseAndTheFile) {
       EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
     }
   }
+}
+
+// A fault of the program (an index out of range, a logic error) is no database failure: it is told
+// as an internal error, never as "数据库操作失败". What the store throws is a DbError, a
+// std::runtime_error, that keeps its cause.
+TEST(DbError, AFaultOfTheProgramIsNotCalledADatabaseFailure) {
+  const struct Case {
+    const char* what;
+    std::function<void()> fails;
+    DbCause cause;
+    const char* said;
+  } cases[] = {
+      {"an index out of range", [] { (void)std::vector<int>{1, 2}.at(5); }, DbCause::Internal, "程序内部错误"},
+      {"a logic error", [] { throw std::logic_error("rows of another width"); }, DbCause::Internal, "程序内部错误"},
+      {"a table changed underneath",
+       [] { throw DbError(DbCause::Changed, "/f/filnum.mdb", changedUnderneathMessage("zuhe")); }, DbCause::Changed,
+       "不能写入"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fails();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(c.cause, DbCause::Changed);
+      EXPECT_NE(dynamic_cast<const DbError*>(&e), nullptr);
+      const DbError error = dbError(e, "/f/filnum.mdb");
+      EXPECT_EQ(error.cause, c.cause);
+      EXPECT_TRUE(error.retryCannotHelp());
+    } catch (const std::exception& e) {
+      const DbError error = dbError(e, "/f/filnum.mdb");
+      EXPECT_EQ(error.cause, c.cause);
+      EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.said))) << error.message().toStdString();
+      EXPECT_FALSE(error.message().contains(QStringLiteral("数据库操作失败"))) << error.message().toStdString();
+      EXPECT_FALSE(isDamageError(e));
+    }
+  }
+}
+
+// A write stopped by the system's limit on a file's size names that limit, not a disk error.
+TEST(DbError, AFileSizeLimitIsNamed) {
+  test::TestEnv env;
+  const QString path = env.root() + "/big.db";
+  auto db = Database::create(path);
+  db->exec("CREATE TABLE t (v BLOB)");
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 256 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString message;
+  try {
+    db->exec("INSERT INTO t VALUES (zeroblob(1048576))");
+  } catch (const std::exception& e) {
+    message = dbError(e, path).message();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(message.contains(QStringLiteral("大小上限（262144 字节"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("读写磁盘出错"))) << message.toStdString();
 }
 
 TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {
@@ -172,6 +233,21 @@ TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {
   EXPECT_EQ(q.getColumn(1).getInt64(), 500500);
   EXPECT_EQ(q.getColumn(2).getInt(), 0);  // the filter flags start cleared
   EXPECT_EQ(q.getColumn(3).getInt(), 0);
+}
+
+// Rows not handed over by finish() belong to a write that stopped on a failure: the destructor
+// runs no SQL, also outside a transaction.
+TEST(BulkInserter, TheDestructorWritesNothing) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  db->exec("CREATE TABLE t (n INTEGER)");
+  {
+    BulkInserter ins(*db, "t", {"n"}, 4);
+    for (qint64 i = 1; i <= 6; ++i) ins.add({i});
+  }
+  auto q = db->prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 4);  // the one full statement, not the two rows left over
 }
 
 TEST(BulkInserter, BindsTextsAndNullsBesideIntegers) {

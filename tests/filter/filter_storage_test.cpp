@@ -19,6 +19,7 @@
 #include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
+#include "engine/prize/PrizeCheck.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -216,13 +217,23 @@ TEST(StoredTable, RowsThatCannotBeTicketsAreRefusedWithTheTableNamed) {
     writeNewTable(*db, written);
     if (*c.change) db->exec(QString::fromUtf8(c.change));
     EXPECT_TRUE(CombinationTable::present(*db, "zuhe"));
-    try {
-      CombinationTable::load(*db, "zuhe", c.poolSize);
-      ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& e) {
-      const QString said = QString::fromUtf8(e.what());
-      EXPECT_TRUE(said.contains(QStringLiteral("组合表 zuhe"))) << e.what();
-      EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << e.what();
+    // Every reader of a combination table: the filter windows' and the prize check's.
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"filter", [&] { CombinationTable::load(*db, "zuhe", c.poolSize); }},
+        {"prize check", [&] { prize::loadPrizeRows(*db, "zuhe", 5, c.poolSize); }},
+    };
+    for (const auto& [reader, read] : readers) {
+      SCOPED_TRACE(reader);
+      try {
+        read();
+        ADD_FAILURE() << "loaded";
+      } catch (const std::runtime_error& e) {
+        const QString said = QString::fromUtf8(e.what());
+        EXPECT_TRUE(said.contains(QStringLiteral("组合表 zuhe"))) << e.what();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << e.what();
+        // Told as damage, so that the rebuild is offered as for any damaged file.
+        EXPECT_TRUE(isDamageError(e)) << e.what();
+      }
     }
   }
   // The same table as written loads.
@@ -234,6 +245,48 @@ TEST(StoredTable, RowsThatCannotBeTicketsAreRefusedWithTheTableNamed) {
   CombinationTable written = CombinationTable::fromTickets("zuhe", tickets);
   writeNewTable(*db, written);
   EXPECT_EQ(CombinationTable::load(*db, "zuhe", 30).rowCount(), 1);
+}
+
+// The mode fixes how many numbers a row holds: the six-number groups without their sixth number
+// column are refused by every reader, not read as five-number rows.
+TEST(StoredTable, TheSixNumberTableWithoutItsSixthNumberIsRefused) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  TicketList groups;
+  groups.width = 6;
+  const std::array<quint8, 6> row{1, 2, 3, 4, 20, 30};
+  groups.append(row.data());
+  CombinationTable written = CombinationTable::fromTickets("zuhef", groups);
+  writeNewTable(*db, written);
+  EXPECT_EQ(CombinationTable::load(*db, "zuhef").width(), 6);
+  db->exec("ALTER TABLE zuhef DROP COLUMN fig6");
+  const std::pair<const char*, std::function<void()>> readers[] = {
+      {"filter", [&] { CombinationTable::load(*db, "zuhef"); }},
+      {"prize check", [&] { prize::loadPrizeRows(*db, "zuhef", 6); }},
+  };
+  for (const auto& [reader, read] : readers) {
+    SCOPED_TRACE(reader);
+    try {
+      read();
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("组合表 zuhef 不能作为号码组合读入：缺少号码列 fig6")))
+          << e.what();
+    }
+  }
+}
+
+// A view in a combination table's place is refused as damage, and the new listing the refusal asks
+// for takes the table's place again.
+TEST(StoredTable, AListingReplacesAViewInTheTablesPlace) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  db->exec("ALTER TABLE zuhe RENAME TO zuheOld; CREATE VIEW zuhe AS SELECT * FROM zuheOld");
+  CombinationTable relisted = smallTable({{21, 22, 23, 24, 25}});
+  writeNewTable(*db, relisted);
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").rowCount(), 1);
 }
 
 TEST(SavedSettings, TheColumnsOfCanshuAndMobanKeepTheirNamesAndOrder) {
@@ -361,7 +414,7 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
     const char* what;
     std::function<void(Database& other)> change;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"relisted", [](Database& other) {
          CombinationTable relisted = smallTable({{21, 22, 23, 24, 25}, {1, 2, 3, 4, 6}});
          writeNewTable(other, relisted);
@@ -373,6 +426,15 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
          ASSERT_TRUE(theirs.flush());
        }},
   };
+  // Other programs (a SQLite shell) know nothing of the program's stamp.
+  const auto outside = [](const char* sql) { return [sql](Database& other) { other.exec(QString::fromUtf8(sql)); }; };
+  cases.push_back({"re-created in reverse order by another program",
+                   outside("CREATE TABLE r AS SELECT * FROM zuhe; DELETE FROM zuhe;"
+                           "INSERT INTO zuhe (idx, fig1, fig2, fig3, fig4, fig5) "
+                           "SELECT 5 - idx, fig1, fig2, fig3, fig4, fig5 FROM r; DROP TABLE r")});
+  cases.push_back({"marks set by another program", outside("UPDATE zuhe SET unslt = 1 WHERE idx IN (2, 4)")});
+  cases.push_back({"half deleted by another program", outside("DELETE FROM zuhe WHERE idx > 2")});
+  cases.push_back({"a number changed by another program", outside("UPDATE zuhe SET fig5 = 29 WHERE idx = 2")});
   for (const Case& c : cases) {
     test::TestEnv env;
     auto db = filnum(env);
@@ -392,6 +454,43 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
     EXPECT_TRUE(mine.lastError().contains("不能写入")) << c.what << qPrintable(mine.lastError());
     EXPECT_TRUE(mine.pending()) << c.what;
     EXPECT_EQ(storedRows(*db, "zuhe"), theirs) << c.what;
+  }
+}
+
+// Writes into the same file that leave the table alone (another table listed, a setting saved by
+// the program or by another program) do not stop a window from writing its steps.
+TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
+  const struct Case {
+    const char* what;
+    std::function<void(Database& other)> change;
+  } cases[] = {
+      {"another table listed", [](Database& other) {
+         CombinationTable read = smallTable({{1, 2, 3, 4, 5}}, "zuheRead");
+         writeNewTable(other, read);
+       }},
+      {"another program's table", [](Database& other) { other.exec("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x')"); }},
+      {"prize columns of this table", [](Database& other) { other.exec("ALTER TABLE zuhe ADD COLUMN jiben INTEGER; UPDATE zuhe SET jiben = 1"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    auto db = filnum(env);
+    CombinationTable t = fourRows();
+    writeNewTable(*db, t);
+    StoredTable mine(*db, CombinationTable::load(*db, "zuhe"));
+    {
+      auto other = Database::open(db->path());
+      c.change(*other);
+    }
+    toggleRow(mine.table(), 1);
+    mine.changed();
+    EXPECT_TRUE(mine.flush()) << qPrintable(mine.lastError());
+    EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 1, 0, 0}));
+    // The next step needs no comparison of the rows, and still writes.
+    toggleRow(mine.table(), 2);
+    mine.changed();
+    EXPECT_TRUE(mine.flush()) << qPrintable(mine.lastError());
+    EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 1, 1, 0}));
   }
 }
 
@@ -453,6 +552,38 @@ TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThr
   EXPECT_FALSE(a.pending() || b.pending());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 0, 1, 0}));
   EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
+}
+
+// The worker's writes are this window's own, also while their outcome is still on its way back;
+// a change by another program after them is still seen.
+TEST(StoredTable, WritesOnTheWorkerAreTheWindowsOwnAndAnOutsideChangeAfterThemIsSeen) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  StoredTable stored(*db, CombinationTable::load(*db, "zuhe"));
+  ASSERT_TRUE(stored.worker());
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  stored.writeInBackground();
+  // Committed on the worker, its outcome not yet taken by the window's events.
+  QElapsedTimer clock;
+  clock.start();
+  while (CombinationTable::load(*db, "zuhe").unslt[0] == 0) {
+    ASSERT_LT(clock.elapsed(), 3000);
+    QThread::msleep(5);
+  }
+  EXPECT_TRUE(stored.storedUnchanged());
+  EXPECT_FALSE(stored.pending());
+  {
+    auto other = Database::open(db->path());
+    other->exec("UPDATE zuhe SET unslt = 1 WHERE idx = 3");
+  }
+  EXPECT_FALSE(stored.storedUnchanged());
+  toggleRow(stored.table(), 1);
+  stored.changed();
+  EXPECT_FALSE(stored.flush());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 0, 1, 0}));
 }
 
 TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
@@ -524,4 +655,46 @@ TEST(Workspace, OpeningATableAnotherWriterRewroteTakesItAfresh) {
   db->dropTableIfExists("zuhe");
   EXPECT_EQ(ws.open("zuhe"), nullptr);
   EXPECT_EQ(ws.document("zuhe"), nullptr);
+}
+
+// Another program deletes half the rows while a document holds the table: the recall shows what
+// the table holds, not the rows that are gone. Where the document still had unwritten steps, they
+// are neither written over the changed table nor dropped without the player's answer: the open
+// fails and the document keeps them until they are discarded.
+TEST(Workspace, OpeningATableAnotherProgramChangedTakesItAfreshButKeepsUnwrittenSteps) {
+  for (const bool unwritten : {false, true}) {
+    SCOPED_TRACE(unwritten);
+    test::TestEnv env;
+    auto db = filnum(env);
+    CombinationTable t = fourRows();
+    writeNewTable(*db, t);
+    Workspace ws(*db);
+    FilterDocument* doc = ws.open("zuhe");
+    ASSERT_TRUE(doc);
+    if (unwritten) doc->toggle(0);
+    {
+      auto other = Database::open(db->path());
+      other->exec("DELETE FROM zuhe WHERE idx > 2");
+    }
+    if (!unwritten) {
+      EXPECT_EQ(ws.open("zuhe"), doc);
+      EXPECT_EQ(doc->table().rowCount(), 2);
+      continue;
+    }
+    try {
+      ws.open("zuhe");
+      ADD_FAILURE() << "opened over unwritten steps";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.retryCannotHelp());
+      EXPECT_TRUE(e.message().contains(QStringLiteral("不能写入"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(doc->pending());
+    EXPECT_EQ(doc->table().rowCount(), 4);
+    EXPECT_EQ(doc->table().unslt[0], 1);
+    EXPECT_EQ(storedRows(*db, "zuhe").size(), 2);
+    ws.discard("zuhe");
+    EXPECT_EQ(ws.open("zuhe"), doc);
+    EXPECT_EQ(doc->table().rowCount(), 2);
+    EXPECT_FALSE(doc->pending());
+  }
 }

@@ -331,6 +331,39 @@ TEST(PrizeCheck, ColumnsAreNotWrittenOntoATableRewrittenSinceItWasRead) {
   EXPECT_FALSE(db->hasColumn("zuhe", "jiben"));
 }
 
+// Another program changes the table between the reading and the writing (a SQLite shell knows
+// nothing of the program's stamp): the row ids no longer name the rows the check counted, so
+// nothing is written.
+TEST(PrizeCheck, ColumnsAreNotWrittenOntoATableAnotherProgramChanged) {
+  const struct Case {
+    const char* what;
+    const char* sql;
+  } cases[] = {
+      {"re-created in reverse order",
+       "CREATE TABLE r AS SELECT * FROM zuhe; DELETE FROM zuhe;"
+       "INSERT INTO zuhe (idx, fig1, fig2, fig3, fig4, fig5, unslt) SELECT 4 - idx, fig1, fig2, fig3, fig4, fig5, unslt FROM r;"
+       "DROP TABLE r"},
+      {"marks changed", "UPDATE zuhe SET unslt = 1 WHERE idx = 2"},
+      {"rows deleted", "DELETE FROM zuhe WHERE idx = 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    auto db = filnum(env);
+    test::writeComboTable(*db, "zuhe", {{{3, 7, 12, 21, 30}}, {{1, 2, 3, 4, 5}}, {{6, 7, 8, 9, 10}}});
+    const PrizeRows rows = loadPrizeRows(*db, "zuhe");
+    const PrizeRules rules = defaultRules(true);
+    const PrizeCheck check = checkPrizes(rows, drawOf({3, 7, 12, 21, 30}), rules);
+    {
+      auto other = Database::open(db->path());
+      other->exec(QString::fromUtf8(c.sql));
+    }
+    const QString error = storePrizeColumns(db->path(), rows, check, rules);
+    EXPECT_TRUE(error.contains("不能写入")) << s(error);
+    EXPECT_FALSE(db->hasColumn("zuhe", "jiben"));
+  }
+}
+
 TEST(PrizeCheck, ListOrdersAndPages) {
   // 15000 rows, every third one bought.
   std::vector<ComboRow> rows;

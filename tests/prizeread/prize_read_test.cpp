@@ -75,6 +75,36 @@ TEST(LargeCombinationTable, ReadsEveryRowInIdxOrderWithItsFlagAndReason) {
 
 // A large table whose idx is a column of its own, numbered against the row ids, still comes in
 // idx order with each row's own id.
+// A large table whose rows hold no tickets is refused by the readers that read it side by side,
+// with the row's fault, as every reader refuses it.
+TEST(LargeCombinationTable, ARowThatHoldsNoTicketIsRefusedWhereverItLies) {
+  const struct Case {
+    const char* sql;
+    const char* said;
+  } cases[] = {
+      {"UPDATE zuhe SET unslt = 7 WHERE idx = 140000", "idx 为 140000 的行中 unslt 是 7"},
+      {"UPDATE zuhe SET fig3 = 31 WHERE idx = 70001", "idx 为 70001 的行中 fig3 是 31"},
+      {"UPDATE zuhe SET fig1 = 'x' WHERE idx = 2", "idx 为 2 的行中 fig1 不是整数（x）"},
+  };
+  test::TestEnv env;
+  auto db = filnum(env);
+  std::vector<int> numbers;
+  for (int n = 1; n <= 30; ++n) numbers.push_back(n);
+  filter::CombinationTable table = filter::CombinationTable::fromTickets("zuhe", listCombinations(numbers, 30, 5).tickets);
+  filter::writeNewTable(*db, table);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    db->exec(QString::fromUtf8(c.sql));
+    try {
+      prize::loadPrizeRows(*db, "zuhe");
+      ADD_FAILURE() << "read";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.said))) << e.message().toStdString();
+    }
+    filter::writeNewTable(*db, table);
+  }
+}
+
 TEST(LargeCombinationTable, IdxApartFromTheRowIdStillGivesIdxOrder) {
   test::TestEnv env;
   auto db = filnum(env);
@@ -84,7 +114,7 @@ TEST(LargeCombinationTable, IdxApartFromTheRowIdStillGivesIdxOrder) {
       " Fliter TEXT, unslt INTEGER)");
   db->exec(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < %1)"
                           " INSERT INTO zuheOld (rowid, idx, fig1, fig2, fig3, fig4, fig5, unslt)"
-                          " SELECT i, %1 + 1 - i, 1 + i %% 30, 2, 3, 4, 5, i %% 2 FROM r")
+                          " SELECT i, %1 + 1 - i, 5 + i %% 26, 1, 2, 3, 4, i %% 2 FROM r")
                .arg(kRows)
                .replace("%%", "%"));
   const prize::PrizeRows rows = prize::loadPrizeRows(*db, "zuheOld");
@@ -94,7 +124,7 @@ TEST(LargeCombinationTable, IdxApartFromTheRowIdStillGivesIdxOrder) {
     const qint64 rowid = kRows - r;
     EXPECT_EQ(rows.idx[at], r + 1) << r;
     EXPECT_EQ(rows.rowid[at], rowid) << r;
-    EXPECT_EQ(rows.numbers(at)[0], 1 + rowid % 30) << r;
+    EXPECT_EQ(rows.numbers(at)[0], 5 + rowid % 26) << r;
     EXPECT_EQ(rows.unslt[at], rowid % 2) << r;
   }
 }

@@ -42,16 +42,17 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
-  const QDir runtime(root.path() + "/runtime");
-  const QString lockPattern = "velmora-" + env.value("USER") + "-*.lock";
+  const QString data = root.path() + "/data/Velmora/Velmora";
+  const QString lockPattern = ".velmora-" + env.value("USER") + "-*.lock";
+  const auto locked = [&] { return !QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden).isEmpty(); };
 
   QProcess first;
   env.insert("VELMORA_EXIT_AFTER_MS", "8000");
   first.setProcessEnvironment(env);
   first.start(QStringLiteral(VELMORA_BINARY));
   ASSERT_TRUE(first.waitForStarted(5000));
-  ASSERT_TRUE(waitFor([&] { return !runtime.entryList({lockPattern}, QDir::Files).isEmpty(); }, 5000))
-      << "the first copy never took its lock";
+  // The lock lies in the data folder itself.
+  ASSERT_TRUE(waitFor(locked, 5000)) << "the first copy never took its lock";
   // The start window comes up after the lock; wait until the data folder has its templates.
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(root.path() + "/data/Velmora/Velmora/Gailv.mdb"); }, 5000));
 
@@ -88,6 +89,18 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   throughLink.start(QStringLiteral(VELMORA_BINARY));
   ASSERT_TRUE(throughLink.waitForFinished(5000));
   EXPECT_TRUE(QString::fromUtf8(throughLink.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+  EXPECT_TRUE(woken());
+
+  // A copy started with another runtime folder works on the same data folder: refused as well.
+  QProcessEnvironment otherRuntime = env;
+  QDir().mkpath(root.path() + "/runtime2");
+  QFile::setPermissions(root.path() + "/runtime2", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  otherRuntime.insert("XDG_RUNTIME_DIR", root.path() + "/runtime2");
+  QProcess besideRuntime;
+  besideRuntime.setProcessEnvironment(otherRuntime);
+  besideRuntime.start(QStringLiteral(VELMORA_BINARY));
+  ASSERT_TRUE(besideRuntime.waitForFinished(5000));
+  EXPECT_TRUE(QString::fromUtf8(besideRuntime.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
   EXPECT_TRUE(woken());
 
   // A copy on another data folder (another home) runs beside it and wakes nobody.

@@ -248,13 +248,31 @@ bool FilterController::runTemplateButton() {
 bool FilterController::mayClose() {
   // Nothing unwritten is lost without the player's answer.
   while (document_ && !document_->flush()) {
-    const MsgAnswer answer = ctx_.prompter().message(
-        QStringLiteral("过滤结果没有写入数据库:%1\n\n"
-                       "选“是”再试一次写入；选“否”放弃没有写入的过滤步骤并关闭窗口；选“取消”留在窗口中。")
-            .arg(document_->lastError()),
-        kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
-    if (answer == MsgAnswer::Yes) continue;
-    if (answer != MsgAnswer::No) return false;
+    // A table that changed underneath never takes these rows: trying again is not offered.
+    bool retryCannotHelp = false;
+    if (const std::exception_ptr failure = document_->lastFailure()) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& e) {
+        retryCannotHelp = dbError(e, document_->database().path()).retryCannotHelp();
+      }
+    }
+    if (retryCannotHelp) {
+      const MsgAnswer answer = ctx_.prompter().message(
+          QStringLiteral("过滤结果没有写入数据库:%1\n\n"
+                         "选“是”放弃没有写入的过滤步骤并关闭窗口；选“否”留在窗口中。")
+              .arg(document_->lastError()),
+          kTitle, MsgIcon::Critical, MsgButtons::YesNo);
+      if (answer != MsgAnswer::Yes) return false;
+    } else {
+      const MsgAnswer answer = ctx_.prompter().message(
+          QStringLiteral("过滤结果没有写入数据库:%1\n\n"
+                         "选“是”再试一次写入；选“否”放弃没有写入的过滤步骤并关闭窗口；选“取消”留在窗口中。")
+              .arg(document_->lastError()),
+          kTitle, MsgIcon::Critical, MsgButtons::YesNoCancel);
+      if (answer == MsgAnswer::Yes) continue;
+      if (answer != MsgAnswer::No) return false;
+    }
     if (Workspace* workspace = ctx_.workspace()) workspace->discard(document_->name());
     return true;
   }
@@ -323,6 +341,18 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
       break;
     } catch (const std::exception& e) {
       busy.reset();
+      // Steps the document could not write are dropped only when the player says so; the table
+      // is then read as the database holds it.
+      if (FilterDocument* held = workspace->document(mode.table); held && held->pending()) {
+        const MsgAnswer answer = ctx.prompter().message(
+            QStringLiteral("过滤结果没有写入数据库:%1\n\n"
+                           "选“是”放弃没有写入的过滤步骤，按数据库中的组合表调出；选“否”不调出。")
+                .arg(dbErrorMessage(e, workspace->database())),
+            kTitle, MsgIcon::Warning, MsgButtons::YesNo);
+        if (answer != MsgAnswer::Yes) return nullptr;
+        workspace->discard(mode.table);
+        continue;
+      }
       // A damaged file is offered its rebuild, and the recall then reads the new file once.
       if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
       error = dbErrorMessage(e, workspace->database());

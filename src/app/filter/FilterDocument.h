@@ -46,6 +46,9 @@ class FilterDocument : public QObject {
   // Writes what is unwritten and waits for it; false (with lastError()) when the database refused.
   bool flush() { return store_.flush(); }
   bool pending() const { return store_.pending(); }
+  // Whether the database table holds the rows as this document last read or wrote them (no
+  // writer of this program or another changed them since). Throws on a database failure.
+  bool storedUnchanged() { return store_.storedUnchanged(); }
   // Starts writing what changed now beside the window, without waiting (what the delay does).
   void writeInBackground() { store_.writeInBackground(); }
   // Before its window closes: hands what is unwritten to the store worker now and waits for the

@@ -35,12 +35,20 @@ FilterDocument* Workspace::open(const QString& table, int poolSize) {
       closeDocument(keyOf(table));
       return nullptr;
     }
-    // What is unwritten is written now. A table rewritten since (a listing, the template collected
-    // or emptied) is read afresh: what the document could not write belonged to rows that are
-    // gone. Otherwise a document that cannot write keeps its rows, which are newer than the
-    // table's, and its window says so when it writes again.
-    doc->flush();
-    if (tableStamp(db_, table) != doc->table().stamp) doc->reload();
+    // What is unwritten is written now. What cannot be written is kept: the failure goes to the
+    // caller, who asks the player before anything is dropped (discard()). A table changed since by
+    // any other writer (a listing, another copy of the program, another program) is read afresh.
+    if (!doc->flush()) {
+      if (const std::exception_ptr failure = doc->lastFailure()) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+          throw dbError(e, db_.path());
+        }
+      }
+      throw DbError(DbCause::Other, db_.path(), doc->lastError());
+    }
+    if (!doc->storedUnchanged()) doc->reload();
     return doc;
   }
   if (!CombinationTable::present(db_, table)) return nullptr;

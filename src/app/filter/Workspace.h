@@ -34,7 +34,8 @@ class Workspace : public QObject {
 
   // The document of `table`: the one in memory, written first and taken afresh when another
   // writer changed the table meanwhile, or else read from the database. nullptr when the database
-  // has no such table. Throws on a database failure.
+  // has no such table. Throws on a database failure; also (a DbError) when the document's changes
+  // cannot be written, which it then still holds (pending()) until the player discards them.
   // Rows that cannot be a ticket of a pool of `poolSize` numbers are refused (CombinationTable::load).
   FilterDocument* open(const QString& table, int poolSize = 30);
   // Rows just written as their table (a listing, an import): the table's document takes them.

@@ -89,7 +89,8 @@ void removeStep(Database& filnum, int idx) {
   tx.commit();
 }
 
-void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
+QStringList run(const std::vector<TemplateStep>& steps, SelectionController& c) {
+  QStringList failed;
   const FigHistory& fig = c.session().fig();
   const int N = c.poolSize();
   for (const TemplateStep& s : steps) {
@@ -108,8 +109,12 @@ void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
         std::optional<SavedSelection> saved;
         try {
           saved = saved::load(*db, s.nmb);
-        } catch (const std::exception&) {
-          saved.reset();
+        } catch (const std::exception& e) {
+          failed << QStringLiteral("第 %1 步：保存的选号（编号 %2）无法读入：%3")
+                        .arg(s.idx)
+                        .arg(s.nmb)
+                        .arg(dbErrorMessage(e, *db));
+          break;
         }
         if (!saved) break;
         for (int n : saved->numbers)
@@ -120,6 +125,7 @@ void run(const std::vector<TemplateStep>& steps, SelectionController& c) {
         break;
     }
   }
+  return failed;
 }
 
 }  // namespace velmora::seltemplate

@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 #include "app/Prompter.h"
 #include <QString>
 #include <optional>
@@ -43,8 +44,9 @@ void addStep(Database& filnum, int cmd, int nmb);
 void removeStep(Database& filnum, int idx);
 
 // Runs every step in order on the controller's selection. Steps of a kind that cannot run (no
-// history, a saved selection that is gone) choose nothing.
-void run(const std::vector<TemplateStep>& steps, SelectionController& controller);
+// history, a saved selection that is gone) choose nothing. Returns the steps that failed (a saved
+// selection that could not be read), one line each, for the player to be told.
+[[nodiscard]] QStringList run(const std::vector<TemplateStep>& steps, SelectionController& controller);
 
 }  // namespace seltemplate
 

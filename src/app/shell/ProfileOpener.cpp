@@ -17,6 +17,7 @@
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "app/filter/Workspace.h"
 
 namespace velmora {
 
@@ -222,9 +223,18 @@ QString fatalOpeningMessage(const QString& cause) {
 }
 
 bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
+  // Filter results of the files open now are written first; what cannot be written is given up
+  // only when the player says so.
+  QString unwritten;
+  if (filter::Workspace* ws = s.workspace(); ws && !ws->flush(QString(), &unwritten) &&
+      !confirm(prompter, QStringLiteral("过滤结果没有写入数据库:%1\n仍然重新打开数据库并放弃这些过滤结果吗？").arg(unwritten),
+               kRepairTitle, MsgIcon::Warning)) {
+    if (error) *error = QStringLiteral("过滤结果没有写入数据库:%1").arg(unwritten);
+    return false;
+  }
   s.setDbUser(nullptr);
   s.setDbSave(nullptr);
-  s.setDbFilnum(nullptr);
+  (void)s.setDbFilnum(nullptr);  // given up above
   const QString folder = profileDir(s.strUser());
   s.setUserDb(folder + "/" + s.strUser() + ".mdb");
   try {

@@ -4,6 +4,7 @@
 
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "engine/filter/TableCheck.h"
 
 namespace velmora::filter {
 
@@ -145,39 +146,22 @@ quint32 textOf(TextPool& texts, const SQLite::Column& c) {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& table, const QString& fault) {
-  throw std::runtime_error(
-      QStringLiteral("组合表 %1 不能作为号码组合读入：%2。请重新排列组合。").arg(table, fault).toStdString());
-}
-
 QString objectType(Database& db, const QString& name) {
   SQLite::Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
   q.bind(1, name.toStdString());
   return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
 }
 
-// A number of a ticket: a whole number stored as one, in 1..poolSize.
-int ticketNumber(const SQLite::Column& c, const QString& table, qint64 idx, const QString& column, int poolSize) {
-  if (!c.isInteger())
-    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 不是整数（%3）").arg(idx).arg(column, QString::fromUtf8(c.getText())));
-  const qint64 v = c.getInt64();
-  if (v < 1 || v > poolSize)
-    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 是 %3，不在 1 至 %4 之间").arg(idx).arg(column).arg(v).arg(poolSize));
-  return int(v);
-}
-
-// A mark: 0, or 1 (or -1, the true of files written by older programs). Its value is read first
-// and its type only when the value is none of these: each read of a cell takes the connection's
-// lock, and a load reads four marks of every row.
-bool flagOf(const SQLite::Column& c, const QString& table, qint64 idx, const QString& column) {
-  const qint64 read = c.getInt64();
-  if (read == 0 || read == 1 || read == -1) return read != 0;
-  if (c.isNull()) return false;
-  const qint64 v = c.isInteger() ? read : 2;
-  if (v != 0 && v != 1 && v != -1)
-    refuse(table, QStringLiteral("idx 为 %1 的行中 %2 是 %3，只能是 0 或 1").arg(idx).arg(column, QString::fromUtf8(c.getText())));
-  return v != 0;
-}
+// A result row as the row check reads it.
+struct StatementRow {
+  SQLite::Statement& q;
+  int type(int c) const { return q.getColumn(c).getType(); }
+  qint64 int64(int c) const { return q.getColumn(c).getInt64(); }
+  QString text(int c) const {
+    const SQLite::Column col = q.getColumn(c);
+    return QString::fromUtf8(col.getText(), col.getBytes());
+  }
+};
 
 }  // namespace
 
@@ -187,16 +171,12 @@ bool CombinationTable::present(Database& db, const QString& name) {
 }
 
 CombinationTable CombinationTable::load(Database& db, const QString& name, int poolSize) {
-  const QString type = objectType(db, name);
-  if (type == QLatin1String("view")) refuse(name, QStringLiteral("它是一个视图，不是表"));
-  if (type != QLatin1String("table")) throw std::runtime_error(("no table " + name).toStdString());
-  const int width = db.hasColumn(name, "fig6") ? 6 : 5;
-  // The numbers are what a row is: a table without one of their columns holds no tickets. Only the
-  // state columns of an older table are added.
-  for (const QString& c : combinationColumns(width).mid(0, width + 1))
-    if (!db.hasColumn(name, c)) refuse(name, QStringLiteral("缺少号码列 %1").arg(c));
+  const int width = combinationWidth(name);
+  if (!checkCombinationColumns(db, name, width)) throw std::runtime_error(("no table " + name).toStdString());
   addMissingColumns(db, name, width);
-  // Read before the rows: a rewrite between the two leaves the older stamp, which refuses a write.
+  // Read before the rows: a write between them leaves older marks than the rows, which only
+  // makes the next write compare the rows.
+  const qint64 counter = fileChangeCounter(db);
   const qint64 stamp = tableStamp(db, name);
 
   const QStringList cols = combinationColumns(width);
@@ -206,15 +186,12 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
                                    quoteIdentifier("idx"));
   CombinationTable t(name, width);
   const bool five = width == 5;
+  const StatementRow row{q};
   quint8 nums[6];
   while (q.executeStep()) {
     const qint64 rowIdx = q.getColumn(1).getInt64();
-    for (int p = 0; p < width; ++p) {
-      nums[p] = quint8(ticketNumber(q.getColumn(2 + p), name, rowIdx, cols[1 + p], poolSize));
-      for (int e = 0; e < p; ++e)
-        if (nums[e] == nums[p])
-          refuse(name, QStringLiteral("idx 为 %1 的行中号码 %2 出现了两次").arg(rowIdx).arg(int(nums[p])));
-    }
+    QString fault = readTicketNumbers(row, 2, width, poolSize, rowIdx, nums);
+    if (!fault.isEmpty()) refuseTable(name, fault);
     t.appendRow(q.getColumn(0).getInt64(), q.getColumn(1).getInt(), nums);
     const size_t r = t.idx.size() - 1;
     int c = 2 + width;  // canshu follows the numbers
@@ -227,13 +204,33 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
       t.jsqihao[r] = js.isNull() ? kNoIssue : js.getInt64();
     }
     for (quint8* flag : {&t.unslt[r], &t.preunslt[r], &t.tmpunslt[r], &t.gpslt[r]}) {
-      *flag = flagOf(q.getColumn(c), name, rowIdx, cols[c - 1]);
+      fault = readMark(row, c, rowIdx, cols[c - 1], flag);
+      if (!fault.isEmpty()) refuseTable(name, fault);
       ++c;
     }
     if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
   }
   t.stamp = stamp;
+  t.fileCounter = counter;
   return t;
+}
+
+DigestRows CombinationTable::digestRows() const {
+  DigestRows d;
+  d.count = idx.size();
+  d.width = width_;
+  d.rowid = rowid.data();
+  d.idx = idx.data();
+  d.fig = fig.data();
+  d.unslt = unslt.data();
+  d.preunslt = preunslt.data();
+  d.tmpunslt = tmpunslt.data();
+  d.gpslt = gpslt.data();
+  d.canshu = canshu.data();
+  d.sknum = sknum.data();
+  d.errnum = errnum.data();
+  d.jsqihao = jsqihao.data();
+  return d;
 }
 
 }  // namespace velmora::filter

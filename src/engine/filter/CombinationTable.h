@@ -13,6 +13,8 @@ class Database;
 
 namespace velmora::filter {
 
+struct DigestRows;
+
 // The texts of the rows (reasons, number strings) by index; index 0 is the empty text. A text is
 // stored once, and a text made by putting two texts one after the other is kept as that pair, so
 // that appending a reason to every row of a large table costs no string work until the text is
@@ -63,7 +65,8 @@ class CombinationTable {
   // Rows numbered 1..n in the order of the list (all state cleared).
   static CombinationTable fromTickets(const QString& name, const TicketList& tickets);
 
-  // Reads every row of the table `name` in `idx` order. Adds the state columns an older table
+  // Reads every row of the table `name` in `idx` order, as many numbers a row as its mode holds
+  // (combinationWidth). Adds the state columns an older table
   // lacks, so that the state can be written back. Throws on a database failure, and refuses (a
   // std::runtime_error naming the table, the row and the fault) a table that cannot hold tickets:
   // a view in its place, a missing number column, a row whose numbers are not whole numbers in
@@ -102,6 +105,10 @@ class CombinationTable {
   TextPool texts;
   // The table's stamp when these rows were read or written (tableStamp); 0 for rows never stored.
   qint64 stamp = 0;
+  // The file's change counter then (fileChangeCounter); -1 when it cannot be told.
+  qint64 fileCounter = -1;
+  // The rows with every state column, for the digest that tells whether the table still holds them.
+  DigestRows digestRows() const;
 
   void appendRow(qint64 rowId, qint32 rowIdx, const quint8* numbers);
 

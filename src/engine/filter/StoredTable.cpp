@@ -1,14 +1,21 @@
 #include "engine/filter/StoredTable.h"
 
+#include <sqlite3.h>
 #include <algorithm>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "engine/filter/TableCheck.h"
 
 namespace velmora::filter {
 
 namespace {
+
+// The file's change counter after a write that read `before` inside its transaction: the write
+// renews a stamp, so its commit advances the counter by exactly one. Unknown (-1) for a write
+// inside an outer transaction, which may still roll back.
+qint64 committedCounter(bool outermost, qint64 before) { return outermost && before >= 0 ? before + 1 : -1; }
 
 SqlValue intValue(qint32 v) {
   if (v == kNoValue) return {};
@@ -59,7 +66,9 @@ void writeNewTable(Database& db, CombinationTable& table) {
   const bool withState = hasState(table);
   if (withState) cols += stateColumns(width);
 
+  const bool outermost = sqlite3_get_autocommit(db.raw().getHandle()) != 0;
   Transaction tx(db);
+  const qint64 counter = fileChangeCounter(db);
   recreateCombinationTable(db, table.name(), width);
   BulkInserter ins(db, table.name(), cols);
   std::vector<SqlValue> row;
@@ -77,6 +86,7 @@ void writeNewTable(Database& db, CombinationTable& table) {
   tx.commit();
   table.rowid.assign(table.idx.begin(), table.idx.end());
   table.stamp = stamp;
+  table.fileCounter = committedCounter(outermost, counter);
 }
 
 // One write of the state columns: what the database holds, what is to be written, and the
@@ -85,16 +95,40 @@ struct StoredTable::Write {
   QString table;
   int width = 5;
   qint64 stamp = 0;
+  qint64 counter = -1;  // the file's change counter the rows were read or last written under
   std::vector<qint64> rowid;
+  std::vector<qint32> idx;
+  std::vector<quint8> fig;
   Snapshot before, after;
   TextPool texts;
   // the outcome
   QString error;
   std::exception_ptr failure;
   qint64 newStamp = 0;
+  qint64 newCounter = -1;
 };
 
 namespace {
+
+// The rows of a write as the database should hold them before it.
+DigestRows stateDigestRows(const StoredTable::Write& w) {
+  const StoredTable::Snapshot& b = w.before;
+  DigestRows d;
+  d.count = w.rowid.size();
+  d.width = w.width;
+  d.rowid = w.rowid.data();
+  d.idx = w.idx.data();
+  d.fig = w.fig.data();
+  d.unslt = b.unslt.data();
+  d.preunslt = b.preunslt.data();
+  d.tmpunslt = b.tmpunslt.data();
+  d.gpslt = b.gpslt.data();
+  d.canshu = b.canshu.data();
+  d.sknum = b.sknum.data();
+  d.errnum = b.errnum.data();
+  d.jsqihao = b.jsqihao.data();
+  return d;
+}
 
 // One state column of a write: its name, how its values are bound, and whether it changed.
 struct StateColumn {
@@ -175,12 +209,19 @@ void writeState(Database& db, StoredTable::Write& w) {
     if (any) cols.push_back(&c);
   }
   w.newStamp = w.stamp;
+  w.newCounter = w.counter;
   if (cols.empty()) return;
 
   QStringList sets;
   for (const StateColumn* c : cols) sets << quoteIdentifier(QString::fromLatin1(c->name)) + "=?";
+  const bool outermost = sqlite3_get_autocommit(db.raw().getHandle()) != 0;
   Transaction tx(db);
-  if (tableStamp(db, w.table) != w.stamp) throw std::runtime_error(changedUnderneathMessage(w.table).toStdString());
+  // Only onto the rows these were read from: whoever else wrote the table (a listing, another
+  // window or copy of the program, any other program) leaves it alone.
+  const qint64 counter = fileChangeCounter(db);
+  if (!tableUnchanged(db, w.table, w.stamp, w.counter, w.width, DigestScope::State,
+                      [&w] { return memoryDigest(stateDigestRows(w)); }))
+    refuseChangedTable(db, w.table);
   SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
   for (size_t r = 0; r < rowChanged.size(); ++r) {
     if (!rowChanged[r]) continue;
@@ -192,6 +233,7 @@ void writeState(Database& db, StoredTable::Write& w) {
   }
   w.newStamp = renewTableStamp(db, w.table);
   tx.commit();
+  w.newCounter = committedCounter(outermost, counter);
 }
 
 // Runs a write on `db`; the outcome goes into `w`.
@@ -232,7 +274,10 @@ std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
   w->table = table_.name();
   w->width = table_.width();
   w->stamp = table_.stamp;
+  w->counter = table_.fileCounter;
   w->rowid = table_.rowid;
+  w->idx = table_.idx;
+  w->fig = table_.fig;
   w->before = stored_;
   w->after = snapshot();
   w->texts = table_.texts;
@@ -287,6 +332,7 @@ bool StoredTable::written(Write& w) {
   }
   stored_ = std::move(w.after);
   table_.stamp = w.newStamp;
+  table_.fileCounter = w.newCounter;
   lastError_.clear();
   lastFailure_ = nullptr;
   // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
@@ -351,6 +397,15 @@ void StoredTable::rewrite() {
   pending_ = false;
   lastError_.clear();
   lastFailure_ = nullptr;
+}
+
+bool StoredTable::storedUnchanged() {
+  // A write under way on the worker may have committed already: its outcome (the new stamp and
+  // the counter after its commit) is taken first, or this copy's own write would look like
+  // another writer's.
+  finishWrite();
+  return tableUnchanged(db_, table_.name(), table_.stamp, table_.fileCounter, table_.width(), DigestScope::State,
+                        [this] { return memoryDigest(stateDigestRows(*prepareWrite())); });
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }

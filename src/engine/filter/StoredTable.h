@@ -65,6 +65,9 @@ class StoredTable : public QObject {
   // The same with what the database table holds now. Throws on a database failure; then the
   // table in memory stays as it was.
   void reload();
+  // Whether the database table still holds the rows as this copy last read or wrote them (no
+  // writer of this program or any other changed them since). Throws on a database failure.
+  bool storedUnchanged();
   const QString& lastError() const { return lastError_; }
   // The failure of the last flush (null after one that succeeded), for a caller that tells a
   // damaged file from other failures.

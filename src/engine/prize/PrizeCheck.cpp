@@ -15,6 +15,7 @@
 #include "store/Schemas.h"
 #include "domain/FigHistory.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/TableCheck.h"
 
 namespace velmora::prize {
 
@@ -57,23 +58,29 @@ QString rowColumns(int width) {
 }
 
 // Takes rows one at a time into `rows`, each reason text kept once. A row is read through
-// `Row`, which gives the values of rowColumns by position.
+// `Row`, which gives the values of rowColumns by position. A row that holds no ticket is not
+// taken: add() says false and fault() why, as the filter windows' reading says it.
 class RowSink {
  public:
-  explicit RowSink(PrizeRows& rows) : rows_(rows) {}
+  RowSink(PrizeRows& rows, int poolSize) : rows_(rows), poolSize_(poolSize) {}
+  const QString& fault() const { return fault_; }
 
   template <typename Row>
-  void add(const Row& row) {
+  bool add(const Row& row) {
     const int width = rows_.width;
+    const qint64 idx = row.int64(1);
+    quint8 numbers[kSixNumberWidth];
+    quint8 mark = 0;
+    fault_ = filter::readTicketNumbers(row, 2, width, poolSize_, idx, numbers);
+    if (fault_.isEmpty()) fault_ = filter::readMark(row, 2 + width, idx, QStringLiteral("unslt"), &mark);
+    if (!fault_.isEmpty()) return false;
     rows_.rowid.push_back(row.int64(0));
     rows_.idx.push_back(row.int32(1));
-    quint8 numbers[kSixNumberWidth];
-    for (int p = 0; p < width; ++p) numbers[p] = static_cast<quint8>(std::clamp(row.int32(2 + p), 0, 255));
     for (int p = 0; p < width; ++p) rows_.fig.push_back(numbers[p]);
     rows_.mask.push_back(numberMask(numbers, width));
-    rows_.unslt.push_back(row.int32(2 + width) != 0 ? 1 : 0);
+    rows_.unslt.push_back(mark);
     quint32 reason = 0;
-    const auto* text = reinterpret_cast<const char*>(row.text(3 + width));
+    const auto* text = reinterpret_cast<const char*>(row.rawText(3 + width));
     if (text && *text) {
       const QByteArray key = QByteArray::fromRawData(text, row.bytes(3 + width));
       auto it = reasonIndex_.constFind(key);
@@ -84,10 +91,13 @@ class RowSink {
       reason = it.value();
     }
     rows_.reason.push_back(reason);
+    return true;
   }
 
  private:
   PrizeRows& rows_;
+  int poolSize_;
+  QString fault_;
   QHash<QByteArray, quint32> reasonIndex_;
 };
 
@@ -96,7 +106,11 @@ struct ResultRow {
   sqlite3_stmt* st;
   qint64 int64(int c) const { return sqlite3_column_int64(st, c); }
   int int32(int c) const { return sqlite3_column_int(st, c); }
-  const unsigned char* text(int c) const { return sqlite3_column_text(st, c); }
+  int type(int c) const { return sqlite3_column_type(st, c); }
+  QString text(int c) const {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+  }
+  const unsigned char* rawText(int c) const { return sqlite3_column_text(st, c); }
   int bytes(int c) const { return sqlite3_column_bytes(st, c); }
 };
 
@@ -105,16 +119,21 @@ struct ArgumentRow {
   sqlite3_value** argv;
   qint64 int64(int c) const { return sqlite3_value_int64(argv[c]); }
   int int32(int c) const { return sqlite3_value_int(argv[c]); }
-  const unsigned char* text(int c) const { return sqlite3_value_text(argv[c]); }
+  int type(int c) const { return sqlite3_value_type(argv[c]); }
+  QString text(int c) const {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[c])), sqlite3_value_bytes(argv[c]));
+  }
+  const unsigned char* rawText(int c) const { return sqlite3_value_text(argv[c]); }
   int bytes(int c) const { return sqlite3_value_bytes(argv[c]); }
 };
 
 // Appends the rows `st` yields (the columns of rowColumns) to `rows`. Returns SQLITE_DONE, or the
-// code the statement stopped on.
-int appendRows(sqlite3_stmt* st, PrizeRows& rows) {
-  RowSink sink(rows);
+// code the statement stopped on; refuses the table at a row that holds no ticket.
+int appendRows(sqlite3_stmt* st, PrizeRows& rows, int poolSize) {
+  RowSink sink(rows, poolSize);
   int step;
-  while ((step = sqlite3_step(st)) == SQLITE_ROW) sink.add(ResultRow{st});
+  while ((step = sqlite3_step(st)) == SQLITE_ROW)
+    if (!sink.add(ResultRow{st})) filter::refuseTable(rows.table, sink.fault());
   return step;
 }
 
@@ -148,12 +167,12 @@ qint64 singleValue(sqlite3* handle, const QByteArray& sql) {
 }
 
 // Every row through one statement in `idx` order.
-void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
+void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows, int poolSize) {
   reserveRows(rows, static_cast<size_t>(singleValue(handle, "SELECT count(*) FROM " + quotedTable.toUtf8())));
   const StatementPtr statement = prepareRaw(
       handle, QStringLiteral("SELECT %1 FROM %2 ORDER BY idx").arg(rowColumns(rows.width), quotedTable).toUtf8());
   const ConnectionLock lock(handle);
-  const int step = appendRows(statement.get(), rows);
+  const int step = appendRows(statement.get(), rows, poolSize);
   if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
 }
 
@@ -170,6 +189,7 @@ struct RangePlan {
   QString quotedTable;
   std::vector<qint64> first, last;
   std::vector<PrizeRows> part;
+  int poolSize = 30;
   std::atomic<unsigned> next{0};
   std::atomic<bool> failed{false};
 };
@@ -179,7 +199,9 @@ struct RangePlan {
 void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
   RowSink* sink = *static_cast<RowSink**>(sqlite3_user_data(context));
   try {
-    sink->add(ArgumentRow{argv});
+    // A row that is no ticket ends the statement; the table is then read the ordinary way, which
+    // refuses it with the row's fault.
+    if (!sink->add(ArgumentRow{argv})) sqlite3_result_error(context, "not a ticket", -1);
   } catch (const std::exception& e) {
     // Ends the statement with the failure's own text; the reader hands back only that it failed,
     // and the rows are then read again on the caller's connection, where the failure is thrown.
@@ -210,7 +232,7 @@ void readRanges(RangePlan& plan) {
   }
   const StatementPtr statement(raw, sqlite3_finalize);
   for (unsigned r; !plan.failed && (r = plan.next++) < plan.part.size();) {
-    RowSink rangeSink(plan.part[r]);
+    RowSink rangeSink(plan.part[r], plan.poolSize);
     sink = &rangeSink;
     sqlite3_bind_int64(raw, 1, plan.first[r]);
     sqlite3_bind_int64(raw, 2, plan.last[r]);
@@ -253,7 +275,7 @@ void appendPart(PrizeRows& rows, const PrizeRows& part, QHash<QString, quint32>&
 // range could not be read, or when rowid order is not `idx` order (a table whose idx is not its
 // row id): the caller then reads the table the ordinary way. Runs inside a read transaction of
 // `handle`, which keeps every other connection from changing the file meanwhile.
-bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& rows) {
+bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& rows, int poolSize) {
   const char* fileName = sqlite3_db_filename(handle, "main");
   if (!fileName || !*fileName) return false;  // a database held in memory has no file to share
   const QByteArray file(fileName);
@@ -266,6 +288,7 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
   const qint64 low = singleValue(handle, "SELECT min(rowid) FROM " + table);
   const qint64 high = singleValue(handle, "SELECT max(rowid) FROM " + table);
   RangePlan plan;
+  plan.poolSize = poolSize;
   plan.file = file;
   plan.quotedTable = quotedTable;
   // Equal spans of row ids; with the ids of a listed table, about equal numbers of rows.
@@ -306,11 +329,13 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
 
 }  // namespace
 
-PrizeRows loadPrizeRows(Database& db, const QString& table, int width) {
+PrizeRows loadPrizeRows(Database& db, const QString& table, int width, int poolSize) {
   PrizeRows rows;
   rows.table = table;
   if (width < 1 || width > kSixNumberWidth) throw std::invalid_argument("a combination row holds five or six numbers");
   rows.width = width;
+  // What stands under the name is read as the filter windows read it, or refused alike.
+  if (!filter::checkCombinationColumns(db, table, width)) throw std::runtime_error(("no table " + table).toStdString());
   sqlite3* handle = db.raw().getHandle();
   const QString quoted = quoteIdentifier(table);
   // Inside a read transaction of its own, no other connection can change the table while its
@@ -326,9 +351,11 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width) {
   } endRead{db, ownTransaction};
   // Read before the rows: a rewrite between the two leaves the older stamp, which refuses the write.
   rows.stamp = tableStamp(db, table);
+  // The read holds the file's lock from the stamp on: the counter belongs to the rows.
+  rows.fileCounter = fileChangeCounter(db);
   // Inside the caller's transaction the rows may hold changes only this connection sees.
-  if (!(ownTransaction && readRowsInRanges(handle, quoted, rows))) {
-    readAllRows(handle, quoted, rows);
+  if (!(ownTransaction && readRowsInRanges(handle, quoted, rows, poolSize))) {
+    readAllRows(handle, quoted, rows, poolSize);
   }
   return rows;
 }
@@ -338,6 +365,7 @@ PrizeRows prizeRowsFromTable(const filter::CombinationTable& table) {
   rows.table = table.name();
   rows.width = table.width();
   rows.stamp = table.stamp;
+  rows.fileCounter = table.fileCounter;
   rows.rowid = table.rowid;
   rows.idx = table.idx;
   rows.fig = table.fig;
@@ -438,9 +466,21 @@ void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& ch
   if (rules.specialGame) columns << QStringLiteral("tebie");
   if (levels) columns << QStringLiteral("jiang") << QStringLiteral("jing");
   Transaction tx(db);
-  // Rows are written back by their row ids: only onto the table they were read from.
-  if (tableStamp(db, rows.table) != rows.stamp)
-    throw std::runtime_error(changedUnderneathMessage(rows.table).toStdString());
+  // Rows are written back by their row ids: only onto the table they were read from, which no
+  // writer of this program or any other has changed since.
+  const auto expected = [&rows] {
+    filter::DigestRows d;
+    d.count = rows.size();
+    d.width = rows.width;
+    d.rowid = rows.rowid.data();
+    d.idx = rows.idx.data();
+    d.fig = rows.fig.data();
+    d.unslt = rows.unslt.data();
+    return filter::memoryDigest(d);
+  };
+  if (!filter::tableUnchanged(db, rows.table, rows.stamp, rows.fileCounter, rows.width, filter::DigestScope::Marks,
+                              expected))
+    filter::refuseChangedTable(db, rows.table);
   const QStringList have = db.columns(rows.table);
   for (const QString& c : columns)
     if (!have.contains(c, Qt::CaseInsensitive))
@@ -500,6 +540,7 @@ QString storePrizeColumnsAfterRewrite(Database& db, PrizeRows& rows, const Prize
       return QStringLiteral("组合表 %1 已不是对奖时的组合，对奖结果没有写入。").arg(rows.table);
     rows.rowid = std::move(fresh.rowid);
     rows.stamp = fresh.stamp;
+    rows.fileCounter = fresh.fileCounter;
     writePrizeColumns(db, rows, check, rules);
   } catch (const std::exception& e) {
     return dbError(e, db.path()).message();

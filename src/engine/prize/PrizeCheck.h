@@ -35,6 +35,7 @@ struct PrizeRows {
   std::vector<quint32> reason; // index into reasons; 0 is the empty text
   QStringList reasons{QString()};
   qint64 stamp = 0;  // the table's stamp when the rows were read (tableStamp)
+  qint64 fileCounter = -1;  // the file's change counter then (fileChangeCounter)
 
   size_t size() const { return idx.size(); }
   const quint8* numbers(size_t row) const { return fig.data() + row * static_cast<size_t>(width); }
@@ -45,7 +46,9 @@ struct PrizeRows {
 // A large table in a file is read in parts side by side, on threads and read-only connections of
 // their own, under a read transaction that keeps other connections from changing it meanwhile;
 // inside a transaction the caller holds, the rows are read through `db` alone.
-PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5);
+// Rows that hold no ticket of a pool of `poolSize` numbers are refused, as the filter windows
+// refuse them (a DbError naming the table and the row).
+PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5, int poolSize = 30);
 
 // The six-number table the six-number listings fill, and its row width.
 inline const QString kSixNumberTable = QStringLiteral("zuhef");

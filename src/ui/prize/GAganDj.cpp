@@ -181,9 +181,9 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
                         ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())};
   // The six-number groups are many: the rows of their open document, just written, are checked
   // as they stand, unless another writer has changed the table since.
-  if (const filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
+  if (filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
     try {
-      if (doc->table().stamp == tableStamp(db, table)) setup.rowsInMemory = &doc->table();
+      if (doc->storedUnchanged()) setup.rowsInMemory = &doc->table();
     } catch (const std::exception&) {
       // the table is read below, where a failure is told
     }

@@ -127,7 +127,10 @@ void SelectionTemplateWindow::deleteStep() {
 
 void SelectionTemplateWindow::runTemplate() {
   redraw();
-  seltemplate::run(steps_, controller_);
+  const QStringList failed = seltemplate::run(steps_, controller_);
+  if (!failed.isEmpty())
+    say(controller_.prompter(), QStringLiteral("选号模板有步骤没有执行：\n%1").arg(failed.join('\n')), kTitle,
+        MsgIcon::Warning);
 }
 
 }  // namespace velmora

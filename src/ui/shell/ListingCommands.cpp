@@ -113,7 +113,7 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
       try {
         job(*db);
       } catch (const std::exception& e) {
-        outcome->writeFailure = JobFailure{dbErrorMessage(e, *db), e.what(), -1};
+        outcome->writeFailure = JobFailure::of(e, db->path());
       }
     }
   }
