@@ -125,6 +125,8 @@ QString AppSettings::setPrizeAmounts(const QString& profile, bool specialGame, c
 
 // ---- the program's own ----
 
+QString AppSettings::serviceApp() { return kServiceApp; }
+
 QString AppSettings::downloadHost() const {
   return SettingsStore::get(kServiceApp, "Service", "HistoryHost").trimmed();
 }

@@ -61,6 +61,8 @@ class AppSettings {
 
   // The history service's host ("TRNZ"/"Service"/"HistoryHost"); empty until set.
   QString downloadHost() const;
+  // The settings application that holds it.
+  static QString serviceApp();
   void setDownloadHost(const QString& host);
   // The service's addresses ("Velmora"/"Links").
   Links links() const;

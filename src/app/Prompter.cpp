@@ -1,5 +1,7 @@
 #include "app/Prompter.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <QtGlobal>
 
 namespace velmora {
@@ -30,6 +32,18 @@ NoPrompter gNone;
 Prompter* gDefault = &gNone;
 Prompter* gInstalled = nullptr;
 }  // namespace
+
+bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {
+  std::atomic<bool> cancelled{false};
+  std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));
+  QEventLoop loop;
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  thread->start();
+  // The loop keeps the window's thread serving its events (a local server in a test, too).
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  thread->wait();
+  return true;
+}
 
 Prompter& Prompter::current() { return gInstalled ? *gInstalled : *gDefault; }
 void Prompter::install(Prompter* prompter) { gInstalled = prompter; }

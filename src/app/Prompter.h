@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -40,6 +42,13 @@ class Prompter {
     (void)title;
     return busy();
   }
+
+  // Runs `work` on a thread of its own while the player sees `text` with a Cancel button, the
+  // window's thread staying responsive. Cancel turns the flag `work` watches true; the call
+  // returns when `work` has ended, false when the player cancelled. `work` touches no widget,
+  // session or prompter. Without a window system it just waits for `work`.
+  using CancellableWork = std::function<void(const std::atomic<bool>& cancelled)>;
+  virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
 
   // The prompter of the run, for main() to hand to the context and for test support; everything
   // else asks through the prompter it is given. There is always one: installing nullptr restores

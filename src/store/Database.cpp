@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "store/ErrorText.h"
+#include "store/FileAccess.h"
 
 namespace velmora {
 
@@ -134,9 +135,9 @@ DbOpenResult Database::probe(const QString& path) {
   if (!info.absoluteDir().exists())
     return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
   if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return {DbOpenStatus::Unreadable, QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString())};
+  QFile file;
+  QString why;
+  if (!openRegularFile(file, path, -1, &why)) return {DbOpenStatus::Unreadable, why};
   const QByteArray head = file.read(16);
   if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
   if (head != QByteArray("SQLite format 3\0", 16))
@@ -169,6 +170,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 std::unique_ptr<Database> Database::create(const QString& path) {
   auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
   applyPragmas(*db, false);
+  if (QFileInfo(path).isFile()) makePrivateFile(path);
   return std::unique_ptr<Database>(new Database(std::move(db), path));
 }
 

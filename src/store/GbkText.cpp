@@ -1,5 +1,7 @@
 #include "store/GbkText.h"
 
+#include "store/FileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -58,18 +60,9 @@ std::optional<QByteArray> encodeGbk(const QString& text, QString* error) {
   return convert("GBK", "UTF-8", text.toUtf8(), error);
 }
 
-std::optional<QStringList> readGbkLines(const QString& path, QString* error) {
-  // A pipe or a device would block the reading until something writes to it.
-  const QFileInfo info(path);
-  if (info.exists() && !info.isFile()) {
-    if (error) *error = QStringLiteral("%1 不是普通文件，无法读取。").arg(path);
-    return std::nullopt;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
-    return std::nullopt;
-  }
+std::optional<QStringList> readGbkLines(const QString& path, QString* error, qint64 maxBytes) {
+  QFile file;
+  if (!openRegularFile(file, path, maxBytes, error)) return std::nullopt;
   QString decodeError;
   auto text = decodeGbk(file.readAll(), &decodeError);
   if (!text) {

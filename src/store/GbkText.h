@@ -13,9 +13,13 @@ namespace velmora {
 std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr, qint64 firstByte = 0);
 std::optional<QByteArray> encodeGbk(const QString& text, QString* error = nullptr);
 
+// The program's own texts stay below this (the largest, a print text of every six-number group,
+// is about 18 MB); a larger file is no text of the program's and is refused before it is read.
+inline constexpr qint64 kMaxGbkTextBytes = 64 * 1024 * 1024;
+
 // Reads every line (CR LF, LF or CR endings; a last line without an ending counts). Anything but a
-// regular file (a pipe, a device, a folder) is refused with an error.
-std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr);
+// regular file (a pipe, a device, a folder), and a file over `maxBytes`, is refused with an error.
+std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxGbkTextBytes);
 
 // Writes the lines, each ended by CR LF, through a temporary file renamed into place.
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);

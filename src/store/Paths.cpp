@@ -1,5 +1,7 @@
 #include "store/Paths.h"
 
+#include "store/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -26,8 +28,9 @@ void setShippedDataDirOverride(const QString& dir) { shippedOverride() = dir; }
 QString dataDir() {
   QString dir = dataOverride();
   if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  QDir().mkpath(dir);
-  return QDir::cleanPath(dir);
+  dir = QDir::cleanPath(dir);
+  if (!QFileInfo::exists(dir) && QDir().mkpath(dir)) makePrivateFolder(dir);
+  return dir;
 }
 
 QString shippedDataDir() {
@@ -43,8 +46,17 @@ QString profileDir(const QString& profile) { return dataDir() + "/" + profile; }
 bool isInsideFolder(const QString& path, const QString& folder) {
   const QString base = QFileInfo(folder).canonicalFilePath();
   if (base.isEmpty()) return false;
-  QFileInfo info(path);
-  QString resolved = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+  // A path that does not exist yet is judged by its nearest existing folder, links resolved, and
+  // the rest of the path after it: a link further up cannot lead it out unseen.
+  QString rest;
+  QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  while (!QFileInfo::exists(existing)) {
+    const int cut = existing.lastIndexOf('/');
+    if (cut <= 0) return false;
+    rest = existing.mid(cut) + rest;
+    existing = existing.left(cut);
+  }
+  const QString resolved = QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
   return resolved.startsWith(base + "/") && resolved.size() > base.size() + 1;
 }
 

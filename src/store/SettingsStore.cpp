@@ -1,5 +1,7 @@
 #include "store/SettingsStore.h"
 
+#include "store/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +16,7 @@ QString configFolder() {
   QString org = QCoreApplication::organizationName();
   if (org.isEmpty()) org = QStringLiteral("Velmora");
   const QString dir = base + "/" + org;
-  QDir().mkpath(dir);
+  if (!QFileInfo::exists(dir) && QDir().mkpath(dir)) makePrivateFolder(dir);
   return dir;
 }
 
@@ -25,6 +27,12 @@ QString keyPath(const QString& section, const QString& key) {
   s.replace('/', QStringLiteral("%2F"));
   k.replace('/', QStringLiteral("%2F"));
   return s + "/" + k;
+}
+
+// Writes what was set; the file holds password hashes, so it is kept for its owner alone.
+void syncPrivately(QSettings& s) {
+  s.sync();
+  if (QFileInfo(s.fileName()).isFile()) makePrivateFile(s.fileName());
 }
 }  // namespace
 
@@ -44,13 +52,13 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
 void SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
   QSettings s(fileFor(app), QSettings::IniFormat);
   s.setValue(keyPath(section, key), value);
-  s.sync();
+  syncPrivately(s);
 }
 
 bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
   QSettings s(fileFor(app), QSettings::IniFormat);
   for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
-  s.sync();
+  syncPrivately(s);
   return s.status() == QSettings::NoError;
 }
 

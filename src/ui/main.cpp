@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 
 #include "app/SingleInstance.h"
@@ -54,6 +55,9 @@ void bringForward() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Everything the program writes (settings with password hashes, databases, texts, exports) is
+  // for the player alone, whatever the desktop's default.
+  ::umask(0077);
   // A write beyond the file-size limit then fails with its cause (and is reported as any failed
   // write) instead of ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);

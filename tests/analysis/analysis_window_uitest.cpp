@@ -560,7 +560,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void everyAnalysisWindowIsHeardAndReadWhole() {
     seedLong();
     openAnalysis();
-    QStringList faults = unheardLabelValues(window());
+    QStringList faults = unreadableValues(window());
     QVERIFY(window()->findChild<QLabel*>("Label6_1")->accessibleDescription().contains(text("Label6_1")));
     const QStringList picks = {"mnuHihg", "mnuLow", "mnuYHigh", "mnuYLow"};  // they ask the main window's questions
     for (QAction* a : window()->menuBar()->findChildren<QAction*>()) {
@@ -569,7 +569,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
       const auto hook = whenShown<QDialog>([&] {
         if (QWidget* w = QApplication::activeModalWidget()) {
           seen = w->objectName();
-          for (const QString& u : unheardLabelValues(w)) faults << seen + " unheard " + u;
+          for (const QString& u : unreadableValues(w)) faults << seen + " unheard " + u;
           for (QTableView* t : w->findChildren<QTableView*>())
             for (const QString& c : cutNumbers(t)) faults << seen + " cut " + t->objectName() + " " + c;
           w->close();
@@ -586,7 +586,8 @@ class AnalysisWindowUiTest : public MainWindowTest {
   void everyChartIsNamedInItsMenuItemsWords() {
     seed();
     openAnalysis();
-    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+    // "(&B)", or "(B)" on an item whose letter an item before it holds.
+    static const QRegularExpression accessKey(QStringLiteral("\\(&?[A-Za-z0-9]\\)"));
     QStringList wrong;
     QSet<QString> reached;
     const QStringList menus = {"mnuTongji", "mnuTjhaoma", "mnuSyl", "mnuCxbt"};

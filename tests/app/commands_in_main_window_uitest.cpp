@@ -350,8 +350,8 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(items.mid(items.indexOf(QStringLiteral("|"), 3)),
              (QStringList{"|", "mnuzhInq 组合中奖查询(&I)", "mnuRtInq 旋转组合查询(&X)", "mnuTxInq 文本组合查询(&W)",
                           "mnuMbInq 模板中奖查询(&M)", "mnufsInq 复式中奖查询(&Q)", "|",
-                          "mnuCallfd 调用上次复选/胆拖 单式组合排列", "mnuCallRote 调用上次旋转矩阵      组合排列",
-                          "mnuCallfd6 调用上次复选/胆拖6复式组合排列", "|", "mnuCallZhmb 调用组号模板功能", "|",
+                          "mnuCallfd 调用上次复选/胆拖单式组合排列(&C)", "mnuCallRote 调用上次旋转矩阵组合排列(&O)",
+                          "mnuCallfd6 调用上次复选/胆拖6复式组合排列(&F)", "|", "mnuCallZhmb 调用组号模板功能(&Z)", "|",
                           "mnuRdtxt 读取组号文本过滤(&E)", "mnuCatxt 调用已读文本过滤(&D)"}));
   }
 

@@ -408,17 +408,14 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(g->currentIndex(), at(1, 2));
     QTest::keyClick(g, Qt::Key_Right);
 
-    // Tab in the grid moves right, Shift+Tab left (not left of column 1).
-    QTest::keyClick(g, Qt::Key_Tab);
-    QCOMPARE(g->currentIndex(), at(1, 4));
-    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(g->currentIndex(), at(1, 3));
-    g->setCurrentIndex(at(1, 1));
-    QTest::keyClick(g, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(g->currentIndex(), at(1, 1));
-    g->setCurrentIndex(at(1, 6));
-    QTest::keyClick(g, Qt::Key_Tab);
-    QCOMPARE(g->currentIndex(), at(1, 6));
+    // Tab and Shift+Tab leave the grid, where the cell stays current; the arrows move in it.
+    for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+      g->setFocus();
+      QTest::keyClick(g, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      QVERIFY(!g->hasFocus());
+      QCOMPARE(g->currentIndex(), at(1, 3));
+    }
+    g->setFocus();
 
     // Tab and Shift+Tab commit and move; in the last column Shift+Tab after a commit stays.
     g->setCurrentIndex(at(1, 3));

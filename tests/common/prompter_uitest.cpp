@@ -1,4 +1,9 @@
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QThread>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -6,6 +11,8 @@
 
 #include "app/Prompter.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
+#include "ui/widgets/QtPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -45,6 +52,64 @@ class PrompterUiTest : public QObject {
     QCOMPARE(outcome, expected);
     QVERIFY(prompter.allAnswered());
     QCOMPARE(prompter.shown().size(), 1);
+  }
+
+  // Texts from files and settings reach the player in message and input boxes: a line with a link
+  // or a picture is shown as written, never as a link to click (one click opened file:///etc/passwd).
+  void dataInMessagesIsPlainText_data() {
+    QTest::addColumn<QString>("data");
+    QTest::newRow("link") << QStringLiteral("<a href=\"file:///etc/passwd\">点这里</a>");
+    QTest::newRow("web link") << QStringLiteral("<a href=\"https://example.cn/x\">下载</a>");
+    QTest::newRow("picture") << QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\">");
+    QTest::newRow("markup") << QStringLiteral("<b>粗体</b><br>第二行");
+  }
+
+  void dataInMessagesIsPlainText() {
+    QFETCH(QString, data);
+    // As the skipped-lines message of a history read quotes a line.
+    const QString text = QStringLiteral("有 1 行的期号与前面的行重复，没有读入；第一处在第 3 行：“%1”").arg(data);
+    QtPrompter prompter;
+    QStringList seen;
+    auto look = [&seen, &data](QDialog* box) {
+      for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->text().contains(data))
+          seen << (label->textFormat() == Qt::PlainText ? QStringLiteral("plain") : QStringLiteral("rich"));
+      box->reject();
+    };
+    {
+      auto hook = test::whenShown<QMessageBox>([&] { look(qobject_cast<QDialog*>(QApplication::activeModalWidget())); });
+      prompter.message(text, QStringLiteral("读入历史"), MsgIcon::Information, MsgButtons::Ok);
+    }
+    {
+      auto hook = test::whenShown<QInputDialog>([&] { look(qobject_cast<QDialog*>(QApplication::activeModalWidget())); });
+      QCOMPARE(prompter.input(text, QStringLiteral("用户名输入"), QString(), false), QString());
+    }
+    QCOMPARE(seen, QStringList({"plain", "plain"}));
+  }
+
+  // Long transfers run off the window's thread under a progress dialog: its Cancel button turns the
+  // flag the work watches, and the call returns once the work has stopped.
+  void progressDialogCancelStopsTheWork() {
+    QtPrompter prompter;
+    QThread* windowThread = QThread::currentThread();
+    bool offThread = false, stopped = false;
+    {
+      auto hook = test::whenShown<QProgressDialog>([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+            dialog->findChild<QPushButton*>()->click();
+      });
+      const bool finished = prompter.runCancellable(QStringLiteral("正在下载 <b>x</b> …"), QStringLiteral("历史更新"),
+                                                    [&](const std::atomic<bool>& cancelled) {
+                                                      offThread = QThread::currentThread() != windowThread;
+                                                      while (!cancelled) QThread::msleep(5);
+                                                      stopped = true;
+                                                    });
+      QVERIFY(!finished);
+    }
+    QVERIFY(offThread);
+    QVERIFY(stopped);
+    QVERIFY(prompter.runCancellable(QStringLiteral("正在下载"), QStringLiteral("历史更新"), [](const std::atomic<bool>&) {}));
   }
 };
 

@@ -165,10 +165,10 @@ class FrmPrintTest : public QObject {
     ScriptedPrompter prompts;
     prompts.expectSaveFile(QString());  // cancelled: nothing written
     QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
-    prompts.expectSaveFile(pdf);
+    prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
     QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(prompts.shown().size(), 2);  // the two file questions, no printer error
+    QCOMPARE(prompts.shown().size(), 3);  // the two file questions and where the file went, no printer error
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
@@ -277,7 +277,7 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     const QString pdf = QDir(folder).filePath("预览.pdf");
     ScriptedPrompter prompts;
-    prompts.expectSaveFile(pdf);
+    prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
     int pages = 0;
     CloseWhenShown<QPrintPreviewDialog> preview([&pages](QPrintPreviewDialog* d) {
       if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
@@ -287,7 +287,7 @@ class FrmPrintTest : public QObject {
     QVERIFY(preview.seen());
     QVERIFY(pages >= 1);
     QVERIFY(prompts.allAnswered());
-    QCOMPARE(prompts.shown().size(), 1);  // only the file question
+    QCOMPARE(prompts.shown().size(), 2);  // only the file question and where the file went
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");

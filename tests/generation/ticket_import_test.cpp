@@ -117,6 +117,32 @@ TEST(TicketImport, LineEndsOfEveryKindAndOnlyRegularFiles) {
   }
 }
 
+// A ticket text larger than any list of tickets the program can use is refused before it is read,
+// naming the limit (a 512 MB sparse file took 2 GB of memory); one at the limit is read.
+TEST(TicketImport, TextsOverTheLimitAreRefusedUnread) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("tickets.txt");
+  struct Case {
+    qint64 size;
+    bool refused;
+  };
+  for (const Case c : {Case{kMaxTicketTextBytes + 1, true}, Case{qint64(512) * 1024 * 1024, true},
+                       Case{kMaxTicketTextBytes, false}}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("01 02 03 04 05\r\n");
+    ASSERT_TRUE(f.resize(c.size));  // sparse: the rest reads as zero bytes
+    f.close();
+    const TicketImport r = readTicketText(path, 1, 30);
+    EXPECT_EQ(r.ok(), !c.refused) << c.size;
+    if (c.refused) {
+      EXPECT_TRUE(r.error.contains(QStringLiteral("超过了可以读取的 %1 MB").arg(kMaxTicketTextBytes / (1024 * 1024))))
+          << r.error.toStdString();
+      EXPECT_TRUE(r.tickets.empty());
+    }
+  }
+}
+
 TEST(TicketImport, StartColumnAnswers) {
   struct Case {
     const char* answer;

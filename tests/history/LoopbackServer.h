@@ -15,6 +15,8 @@ class LoopbackServer : public QObject {
   struct Answer {
     int status = 200;
     QByteArray body;
+    QByteArray location;  // a redirect's target
+    bool silent = false;  // takes the request and never answers
   };
 
   LoopbackServer() {
@@ -28,7 +30,9 @@ class LoopbackServer : public QObject {
   }
 
   QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-  void put(const QString& path, const QByteArray& body, int status = 200) { answers_[path] = {status, body}; }
+  void put(const QString& path, const QByteArray& body, int status = 200) { answers_[path] = {status, body, {}, false}; }
+  void redirect(const QString& path, const QString& target) { answers_[path] = {302, {}, QUrl(target).toEncoded(), false}; }
+  void silence(const QString& path) { answers_[path] = {200, {}, {}, true}; }
   const QStringList& requested() const { return requested_; }
 
  private:
@@ -44,9 +48,12 @@ class LoopbackServer : public QObject {
     pending_.remove(socket);
     const QString path = first.size() > 1 ? QUrl::fromPercentEncoding(first[1]) : QString();
     requested_ << path;
-    const Answer answer = answers_.value(path, Answer{404, "not found"});
+    const Answer answer = answers_.value(path, Answer{404, "not found", {}, false});
+    if (answer.silent) return;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: " +
-                       QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
+                       QByteArray::number(answer.body.size()) + "\r\n" +
+                       (answer.location.isEmpty() ? QByteArray() : "Location: " + answer.location + "\r\n") +
+                       "Connection: close\r\n\r\n" + answer.body;
     socket->write(reply);
     socket->disconnectFromHost();
   }

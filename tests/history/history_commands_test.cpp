@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "HistoryFixture.h"
@@ -60,9 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"second_box_empty", {"03", "__", "08", "09", "2_"}, history::EntryOutcome::Waiting, "请在前面加0"},
         EntryCase{"single_digit_first", {"_4", "07", "08", "09", "21"}, history::EntryOutcome::Waiting, "请在前面加0"},
         EntryCase{"fifth_box_blank_first", {"03", "07", "08", "09", "_1"}, history::EntryOutcome::Waiting, "请在前面加0"},
-        EntryCase{"zero", {"00", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "选号范围之内"},
-        EntryCase{"above_N", {"03", "07", "08", "09", "23"}, history::EntryOutcome::Refused, "选号范围之内"},
-        EntryCase{"repeat", {"05", "05", "08", "09", "21"}, history::EntryOutcome::Refused, "不能重复"}),
+        // A refused draw names the number and the range (or the boxes that repeat it).
+        EntryCase{"zero", {"00", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "第1个号码00不在1到22之间"},
+        EntryCase{"first_above_N", {"31", "07", "08", "09", "21"}, history::EntryOutcome::Refused, "第1个号码31不在1到22之间"},
+        EntryCase{"above_N", {"03", "07", "08", "09", "23"}, history::EntryOutcome::Refused, "第5个号码23不在1到22之间"},
+        EntryCase{"repeat", {"05", "08", "09", "05", "21"}, history::EntryOutcome::Refused, "第1个号码和第4个号码都是05"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
@@ -296,10 +300,17 @@ TEST(Downloads, GameNamesGiveTheirPool) {
 TEST(Downloads, WithoutServiceTheCommandsSaySo) {
   HistoryProfile p(22);
   ScriptedPrompter prompts;
+  // Each says where the service is set: the settings file, its section and key.
+  const QString where = QDir::toNativeSeparators(SettingsStore::fileFor(QStringLiteral("TRNZ")));
   prompts.expectMessage(t::kNoService).expectMessage(t::kNoService);
   EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; }));
   EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return 3; }));
   EXPECT_TRUE(prompts.allAnswered());
+  ASSERT_EQ(prompts.shown().size(), 2);
+  for (const QString& shown : prompts.shown()) {
+    EXPECT_TRUE(shown.contains(where)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("[Service]")) && shown.contains(QStringLiteral("HistoryHost="))) << shown.toStdString();
+  }
 }
 
 TEST(Downloads, TextIsStoredAndOfferedForReading) {
@@ -385,6 +396,224 @@ TEST(Downloads, FetchRefusesOversizedAnswers) {
   EXPECT_FALSE(fetchFile(QUrl("file:///etc/passwd"), 10000).ok);
 }
 
+// ---- what the download takes from outside ----
+
+namespace {
+
+// A history database file with the given rows (issue and five numbers, any 64-bit values), in
+// write-ahead-log mode when asked.
+QByteArray figDatabaseBytes(const std::vector<std::array<qint64, 6>>& rows, bool wal = false) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("g.mdb");
+  {
+    auto db = Database::create(path);
+    templates::createHistorySchema(*db);
+    if (wal) db->exec("PRAGMA journal_mode=WAL");
+    auto ins = db->prepare("INSERT INTO fig (Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES (?,?,?,?,?,?,?)");
+    int idx = 0;
+    for (const auto& r : rows) {
+      ins.bind(1, ++idx);
+      for (int k = 0; k < 6; ++k) ins.bind(2 + k, static_cast<int64_t>(r[size_t(k)]));
+      ins.exec();
+      ins.reset();
+    }
+  }
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// The files directly in a folder, hidden ones too.
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+}  // namespace
+
+// The remembered game of the settings file names the downloaded file: one outside the list (here
+// a path climbing out of the profile folder) is not taken, so nothing outside is written or
+// deleted, whether the transfer fails or succeeds. A 404 used to delete the file it named.
+TEST(Downloads, RememberedGameOutsideTheListTouchesNothingOutside) {
+  struct Case {
+    const char* name;
+    bool served;
+  };
+  for (const Case c : {Case{"failed_transfer", false}, Case{"valid_transfer", true}}) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+    test::LoopbackServer server;
+    AppSettings().setDownloadHost(server.host());
+    const QString victim = p.env.root() + QStringLiteral("/victim/important22选5");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(victim).path()));
+    {
+      QFile f(victim + ".mdb");
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("precious");
+    }
+    const QString climbing = QDir(profileDir(p.s.strUser())).relativeFilePath(victim);
+    ASSERT_TRUE(climbing.startsWith(QStringLiteral("../")));
+    SettingsStore::set(p.s.profileApp(), "Initial", "SelectHst", climbing);
+    // The same path as the service would see it, so a server serves it in the valid case.
+    for (const QString& game : {climbing, kGame})
+      if (c.served) server.put("/download/lshm/" + game + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDbDownloadQuestion);
+    if (c.served)
+      prompts.expectMessage(kGame + " 2006001 至 2006001期", MsgAnswer::Cancel);
+    else
+      prompts.expectMessage(t::kDownloadFailed);
+    EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(readRaw(victim + ".mdb"), "precious");
+    EXPECT_EQ(filesIn(QFileInfo(victim).path()), QStringList{QStringLiteral("important22选5.mdb")});
+    EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "SelectHst"), kGame);
+    EXPECT_EQ(p.s.fig().intFigCount, 1);
+  }
+}
+
+// Every downloaded draw is checked as a typed one: one bad row refuses the whole download, and the
+// message names it. Repeated issues, 0, negative and 64-bit numbers used to be stored.
+struct BadRowCase {
+  const char* name;
+  std::array<qint64, 6> second;  // the row after a good first one
+  const char* named;             // what the message says of it
+};
+
+class DownloadedRows : public ::testing::TestWithParam<BadRowCase> {};
+
+TEST_P(DownloadedRows, ABadRowRefusesTheDownloadNamingIt) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  test::LoopbackServer server;
+  AppSettings().setDownloadHost(server.host());
+  const auto before = rows(p.s);
+  server.put("/download/lshm/" + kGame + ".mdb",
+             figDatabaseBytes({{2005001, 1, 9, 17, 25, 26}, GetParam().second, {2005009, 3, 4, 5, 6, 7}}));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(QStringLiteral("下载的历史号码第 2 行：") + QString::fromUtf8(GetParam().named));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(p.s.intBitnum(), 22);
+  EXPECT_EQ(filesIn(profileDir(p.s.strUser())), filesIn(profileDir(p.s.strUser())).filter(QStringLiteral("楚天")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DownloadedRows,
+    ::testing::Values(BadRowCase{"repeated_issue", {2005001, 2, 3, 4, 5, 6}, "期号 2005001 不在上一行的期号 2005001 之后"},
+                      BadRowCase{"earlier_issue", {2004999, 2, 3, 4, 5, 6}, "期号 2004999 不在上一行"},
+                      BadRowCase{"zero", {2005002, 0, 3, 4, 5, 6}, "期号 2005002 的号码 0 不在 1 到 26 之间"},
+                      BadRowCase{"negative", {2005002, -3, 3, 4, 5, 6}, "期号 2005002 的号码 -3 不在 1 到 26 之间"},
+                      BadRowCase{"above_n", {2005002, 2, 3, 4, 5, 27}, "期号 2005002 的号码 27 不在 1 到 26 之间"},
+                      // 2^32 + 1 was cut to 1 and stored.
+                      BadRowCase{"sixty_four_bits", {2005002, 4294967297LL, 3, 4, 5, 6}, "期号 2005002 的号码 4294967297 不在 1 到 26 之间"},
+                      BadRowCase{"sixty_four_bit_issue", {4294967297LL + 2005002, 2, 3, 4, 5, 6}, "期号 4296972299 不是7位数"},
+                      BadRowCase{"repeated_number", {2005002, 5, 3, 4, 5, 6}, "期号 2005002 的号码有重复"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A database in write-ahead-log mode leaves no "-wal" or "-shm" file in the profile folder, and
+// the downloaded file itself goes once its draws are taken.
+TEST(Downloads, NothingOfTheDownloadedFileStaysBehind) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "stored" : "declined");
+    HistoryProfile p(22);
+    test::LoopbackServer server;
+    AppSettings().setDownloadHost(server.host());
+    const QStringList before = filesIn(profileDir(p.s.strUser()));
+    server.put("/download/lshm/" + kGame + ".mdb", figDatabaseBytes({{2005001, 1, 9, 17, 25, 26}}, true));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDbDownloadQuestion)
+        .expectMessage("2005001 至 2005001期", accepted ? MsgAnswer::Ok : MsgAnswer::Cancel);
+    EXPECT_EQ(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }), accepted);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(p.s.fig().intFigCount, accepted ? 1 : 0);
+    EXPECT_EQ(filesIn(profileDir(p.s.strUser())), before);
+  }
+}
+
+// Redirects are followed only within the configured host and port; what another port serves is
+// never stored.
+TEST(Downloads, RedirectsStayWithTheService) {
+  struct Case {
+    const char* name;
+    bool otherPort;
+    bool stored;
+  };
+  for (const Case c : {Case{"same_service", false, true}, Case{"other_port", true, false}}) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    test::LoopbackServer server, other;
+    AppSettings().setDownloadHost(server.host());
+    const QString moved = QStringLiteral("/moved/") + kGame + ".mdb";
+    (c.otherPort ? other : server).put(moved, historyDatabaseBytes({draw(2005001, 1, 9, 17, 25, 26)}));
+    server.redirect("/download/lshm/" + kGame + ".mdb", (c.otherPort ? other : server).host() + moved);
+    server.redirect(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), (c.otherPort ? other : server).host() + moved);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDbDownloadQuestion);
+    if (c.stored)
+      prompts.expectMessage("2005001 至 2005001期");
+    else
+      prompts.expectMessage(QStringLiteral("没有跟随"));
+    EXPECT_EQ(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }), c.stored);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(p.s.fig().intFigCount, c.stored ? 1 : 0);
+    EXPECT_TRUE(other.requested().isEmpty());
+  }
+}
+
+// A failed download says why, and runs under a progress dialog off the window's thread.
+TEST(Downloads, FailuresNameTheirCause) {
+  struct Case {
+    const char* name;
+    std::function<void(test::LoopbackServer&, const QString& path)> serve;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"not_found", [](test::LoopbackServer&, const QString&) {}, "服务器回答 404"},
+      {"too_large", [](test::LoopbackServer& s, const QString& path) { s.put(path, QByteArray(kMaxTextDownload + 1, '1')); },
+       "下载的文件太大（超过 8 MB）"},
+      {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时"}};
+  setDownloadTimeout(500);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    test::LoopbackServer server;
+    AppSettings().setDownloadHost(server.host());
+    c.serve(server, "/download/lshm/TXT/" + kGame + "历史开奖号码.Txt");
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kTextDownloadQuestion).expectMessage(QStringLiteral("原因：") + QString::fromUtf8(c.cause));
+    EXPECT_FALSE(history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return kGameIndex; }));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(prompts.progressShown(), QStringList{t::kUpdateTitle + QStringLiteral("|正在下载 ") + kGame + " …"});
+    EXPECT_FALSE(QFileInfo::exists(QDir(historyTextFolder()).filePath(kGame + ".Txt")));
+  }
+  setDownloadTimeout(30000);
+}
+
+// Cancelling the progress dialog stops a transfer that would otherwise wait for its time limit,
+// and changes nothing.
+TEST(Downloads, CancelStopsAWaitingTransfer) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  test::LoopbackServer server;
+  AppSettings().setDownloadHost(server.host());
+  server.silence("/download/lshm/" + kGame + ".mdb");
+  const auto before = rows(p.s);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).cancelProgress(QStringLiteral("正在下载"));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+  EXPECT_LT(clock.elapsed(), 15000);  // the time limit is 30 s
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(filesIn(profileDir(p.s.strUser())), filesIn(profileDir(p.s.strUser())).filter(QStringLiteral("楚天")));
+}
+
 // ---- the busy pointer ----
 
 namespace {
@@ -401,6 +630,14 @@ class BusyWatch final : public Prompter {
     ++started;
     ++alive;
     return BusyToken(nullptr, [this](void*) { --alive; });
+  }
+  // A transfer shows a progress dialog instead of the busy pointer: it covers its step the same way.
+  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
+    ++started;
+    ++alive;
+    const bool finished = Prompter::runCancellable(text, title, work);
+    --alive;
+    return finished;
   }
   MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     note(title + "|" + text);
@@ -444,8 +681,11 @@ TEST(BusyPointer, CoversTheLongStepsButNeverAQuestion) {
 
   prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(good);
   EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
-  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(velmora::texts::kFiveNumbers);
+  // The refusal names the file as well as its line.
+  prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(bad).expectMessage(QDir::toNativeSeparators(bad));
   EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
+  EXPECT_TRUE(prompts.shown().last().contains(velmora::texts::kFiveNumbers)) << prompts.shown().last().toStdString();
+  EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("1 5 12 20 22"))) << prompts.shown().last().toStdString();
   prompts.expectMessage(t::kAppendReadQuestion).expectOpenFile(newer);
   EXPECT_TRUE(history::appendRead(test::scriptedSeam(), p.s));
   prompts.expectMessage(t::kEditOrder);

@@ -168,7 +168,7 @@ class HistoryModuleUiTest : public QObject {
     QTest::keyClick(f.grid, Qt::Key_Return);
     QTest::keyClick(editor, Qt::Key_Tab);
     QCOMPARE(f.grid->currentIndex(), f.grid->model()->index(1, 4));
-    QTest::keyClick(f.grid, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(f.grid, Qt::Key_Left);
     QCOMPARE(f.grid->currentIndex().column(), 3);
     QTest::keyClick(f.grid, Qt::Key_Return);
     QTest::keyClick(editor, Qt::Key_Down);

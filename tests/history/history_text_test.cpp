@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <sys/stat.h>
 
 #include "HistoryFixture.h"
 #include "store/GbkText.h"
@@ -127,6 +128,31 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"too_many_draws", [] { return distinctDraws(kMaxDraws + 1); },
                  [](const QByteArray&) { return QStringLiteral("最多只能有 32767 期"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe or a folder chosen as a history text is refused at once: opening a pipe used to
+// wait for a writer for good. Both reads and the profile's own text at entry are covered.
+TEST(HistoryTextFile, ThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2001001, 1, 2, 3, 4, 5)}));
+  const QString fifo = QDir(historyTextFolder()).filePath("pipe.txt");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& path : {fifo, historyTextFolder()}) {
+    const TextReadResult whole = readWholeText(path, 22, false);
+    EXPECT_EQ(whole.problem, TextProblem::Unreadable) << path.toStdString();
+    EXPECT_TRUE(whole.detail.contains(QStringLiteral("不是普通文件"))) << whole.detail.toStdString();
+    const TextReadResult append = readAppendText(path, 2001001, 1, 22, false);
+    EXPECT_EQ(append.problem, TextProblem::Unreadable) << path.toStdString();
+  }
+  // The profile's own text replaced by a pipe: entering the profile says it cannot be rewritten
+  // and leaves the pipe alone.
+  const QString own = historyTextPath(p.s.strUser());
+  ASSERT_TRUE(QFile::remove(own));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(own).constData(), 0600), 0);
+  const TextSync sync = bringHistoryTextInStep(p.s);
+  EXPECT_EQ(sync.outcome, TextSync::Outcome::Failed);
+  EXPECT_TRUE(sync.error.contains(QStringLiteral("不是普通文件"))) << sync.error.toStdString();
+  EXPECT_FALSE(QFileInfo(own).isFile());
+}
 
 TEST(WholeRead, LongTextReadsAcrossTheReadingBlocks) {
   HistoryProfile p(22);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -629,7 +631,10 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(prompter.allAnswered());
   }
 
-  void viewerPrintsThroughThePrintDialog() {
+  // 打印 previews the shown report (or its selected lines) as every list of the program prints:
+  // without a printer too, the preview opens wide enough to show its print and PDF commands, and
+  // a PDF file it writes is confirmed with its path.
+  void viewerPrintsThroughThePreview() {
     TestEnv env;
     const QString folder = prize::reportFolder(kProfile);
     QDir().mkpath(folder);
@@ -638,29 +643,31 @@ class PrizeWindowsTest : public QObject {
     FrmYk w(kProfile, prompter);
     w.show();
     w.setPrinterCheck([] { return false; });
-    prompter.expectMessage(QStringLiteral("打印机"));
-    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
-
-    w.setPrinterCheck([] { return true; });
-    auto* box = child<QTextEdit>(w, "RichTextBox1");
-    QTextCursor cursor = box->textCursor();
-    cursor.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
-    box->setTextCursor(cursor);
-    bool seen = false, selectionOffered = false;
-    QPrinter::PrintRange range = QPrinter::AllPages;
-    const auto hook = whenShown<QPrintDialog>([&] {
-      if (auto* d = topLevel<QPrintDialog>("printDialog")) {
-        seen = true;
-        selectionOffered = d->testOption(QAbstractPrintDialog::PrintSelection);
-        range = d->printer()->printRange();
-        d->reject();
+    const QString pdf = QDir(folder).filePath("报告.pdf");
+    prompter.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    QStringList hidden;
+    int pages = 0;
+    const auto hook = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+      // The print and PDF commands show at once, not behind the toolbar's overflow button.
+      auto* tools = d->findChild<QToolBar*>();
+      for (const char* name : {"printNow", "savePdf"}) {
+        QAction* a = d->findChild<QAction*>(QLatin1String(name));
+        if (!a || !tools->widgetForAction(a) || !tools->widgetForAction(a)->isVisible()) hidden << QLatin1String(name);
       }
+      if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
+      d->reject();
     });
     QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
-    QVERIFY(seen);
-    QVERIFY(selectionOffered);
-    QCOMPARE(range, QPrinter::Selection);
-    QVERIFY(prompter.allAnswered());
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+    QVERIFY(pages >= 1);
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(prompter.shown().join('\n').indexOf(QStringLiteral("打印机错误")) < 0);
   }
 };
 

@@ -455,6 +455,30 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
 }
 
+// A profile name from a hand-edited settings file never opens or writes anything outside the data
+// folder, also where the folder it names exists already or is a link leading out.
+TEST(ProfileOpening, NamesLeavingTheDataFolderOpenNothing) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  const QString victim = env.root() + "/victimdir";
+  ASSERT_TRUE(QDir().mkpath(victim));
+  ASSERT_TRUE(QFile::link(victim, profileDir(QStringLiteral("linked"))));
+  const QString climbing = QDir(dataDir()).relativeFilePath(victim);  // "../../victimdir"
+  for (const QString& name : {climbing, QStringLiteral("../../../../../../../../..") + victim, QStringLiteral("linked"),
+                              QStringLiteral(".hidden")}) {
+    SCOPED_TRACE(name.toStdString());
+    Session s;
+    s.setUser(name);
+    s.setPoolSize(22);
+    QString error;
+    EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(error.contains(name)) << error.toStdString();
+    EXPECT_FALSE(s.dbUser() || s.dbSave() || s.dbFilnum());
+    EXPECT_TRUE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(dataDir() + "/.hidden"));
+}
+
 // The copying of a new profile and the repair at opening are one function: a repaired folder holds
 // every file a new one does, and nothing that exists is copied over.
 TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sys/stat.h>
 
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -102,7 +103,9 @@ TEST(ProfileNames, FolderNameRules) {
       {"..", false},           {"a/b", false},                {"a\\b", false}, {"a:b", false}, {"a*b", false},
       {"a?b", false},          {"a\"b", false},               {"a<b>", false}, {"a|b", false}, {" a", false},
       {"a ", false},           {"a.", false},                 {"a\tb", false}, {"Tessan历史号码", false},
-      {"tessan历史号码", false}, {"Gailv.mdb", false},            {"LISHIHAOMA.MDB", false}};
+      {"tessan历史号码", false}, {"Gailv.mdb", false},            {"LISHIHAOMA.MDB", false},
+      // A leading dot makes a hidden folder, which the lost-profile scan would never see.
+      {".hidden", false},      {"..a", false},                {"a..b", true}};
   for (const auto& [name, ok] : cases) EXPECT_EQ(isUsableFolderName(QString::fromUtf8(name)), ok) << name;
 }
 
@@ -197,6 +200,54 @@ TEST(ProfileFolder, DeletionStaysInsideTheDataFolder) {
   for (const char* bad : {"..", ".", "", "../..", "/tmp"}) EXPECT_FALSE(deleteProfileFiles(bad)) << bad;
   EXPECT_TRUE(QFileInfo::exists(outside));
   EXPECT_TRUE(QFileInfo::exists(dataDir() + "/Lishihaoma.mdb"));
+}
+
+// Names in the settings file are checked as typed names are: a name that could not be typed is
+// listed as unusable, so it is never opened, and the others stay usable.
+TEST(ProfileList, NamesThatCouldNotBeTypedAreUnusable) {
+  test::TestEnv env;
+  const std::pair<const char*, bool> names[] = {{"甲", true},         {"../../../../victimdir", false}, {"a/b", false},
+                                                {".hidden", false},   {"<img src=x>", false},           {"乙", true}};
+  SettingsStore::set("TRNZ", "Option", "Usernum", QString::number(std::size(names)));
+  for (int k = 0; k < int(std::size(names)); ++k)
+    SettingsStore::set("TRNZ", QStringLiteral("Username%1").arg(k + 1), "Name", QString::fromUtf8(names[k].first));
+  ProfileList list;
+  list.load();
+  ASSERT_EQ(list.count(), int(std::size(names)));
+  for (int k = 0; k < int(std::size(names)); ++k) {
+    EXPECT_EQ(list.name(k + 1), QString::fromUtf8(names[k].first));
+    EXPECT_EQ(list.usable(k + 1), names[k].second) << names[k].first;
+  }
+  // A usable name whose folder is a link out of the data folder is unusable too.
+  ASSERT_TRUE(QDir().mkpath(env.root() + "/elsewhere"));
+  ASSERT_TRUE(QFile::link(env.root() + "/elsewhere", profileDir(QStringLiteral("甲"))));
+  list.load();
+  EXPECT_FALSE(list.usable(1));
+  EXPECT_TRUE(list.usable(6));
+}
+
+// The data folder, the settings folder and everything made in them for a new profile are for the
+// owner alone: they held the password hashes and the draws readable by every local user.
+TEST(ProfileFolder, NewProfileIsForItsOwnerAlone) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ProfileList list;
+  list.load();
+  list.add(QStringLiteral("新人"), passwords::makeStored(QStringLiteral("pw")));
+  ASSERT_TRUE(prepareProfileFolder(QStringLiteral("新人")));
+  auto mode = [](const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return int(st.st_mode & 07777);
+  };
+  const QString folder = profileDir(QStringLiteral("新人"));
+  EXPECT_EQ(mode(dataDir()), 0700);
+  EXPECT_EQ(mode(folder), 0700);
+  EXPECT_EQ(mode(QFileInfo(SettingsStore::fileFor("TRNZ")).absolutePath()), 0700);
+  EXPECT_EQ(mode(SettingsStore::fileFor("TRNZ")), 0600);
+  const QStringList files = QDir(folder).entryList(QDir::Files) + QStringList{"../Lishihaoma.mdb"};
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+  for (const QString& f : files) EXPECT_EQ(mode(folder + "/" + f), 0600) << f.toStdString();
 }
 
 // Damaged counts are kept in range and the slots that are present are read: they used to fall

@@ -226,3 +226,27 @@ TEST(AppSettings, TypedValuesKeepTheirStoredKeysAndTexts) {
   settings.setSpecialNumber(p, false);
   EXPECT_EQ(SettingsStore::get(app, "EspeSL", "Exist"), "False");
 }
+
+// Addresses from the settings file open only as web pages: "file:///etc/passwd" used to reach the
+// desktop's opener. The mail address opens only as a plain address.
+TEST(Links, OnlyWebAddressesAndPlainMailAddressesOpen) {
+  const std::pair<const char*, const char*> web[] = {
+      {"https://example.cn", "https://example.cn"},
+      {"http://example.cn:8080/a/b.html", "http://example.cn:8080/a/b.html"},
+      {"www.example.cn", "http://www.example.cn"},
+      {"file:///etc/passwd", ""},
+      {"/etc/passwd", ""},
+      {"FILE:/etc/passwd", ""},
+      {"javascript:alert(1)", ""},
+      {"smb://host/share", ""},
+      {"ftp://example.cn/x", ""},
+      {"http://", ""},
+      {"", ""}};
+  for (const auto& [address, opened] : web) EXPECT_EQ(webLink(address).toString(), QString::fromUtf8(opened)) << address;
+  const std::pair<const char*, const char*> mail[] = {{"service@example.cn", "mailto:service@example.cn"},
+                                                      {"a@b.cn?attach=/etc/passwd", ""},
+                                                      {"a@b.cn&body=x", ""},
+                                                      {"file:///etc/passwd", ""},
+                                                      {"", ""}};
+  for (const auto& [address, opened] : mail) EXPECT_EQ(mailLink(address).toString(), QString::fromUtf8(opened)) << address;
+}

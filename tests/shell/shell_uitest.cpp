@@ -38,6 +38,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/ScriptedPrompter.h"
@@ -174,7 +175,7 @@ class ShellUiTest : public QObject {
     QVERIFY(form->action("meuS_18")->isChecked());
     QVERIFY(!form->action("meuS_17")->isChecked());
     QVERIFY(form->action("meuSpd8")->isChecked());
-    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(&I)"));
+    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(I)"));
     QVERIFY(form->action("meuDanxuan_5")->isChecked());
     QVERIFY(!form->action("meuFls")->isChecked());
     QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisible());
@@ -207,7 +208,8 @@ class ShellUiTest : public QObject {
     QStringList keys;
     for (QAction* a : actions) keys << (a->isSeparator() ? QStringLiteral("-") : a->property("key").toString());
     QCOMPARE(keys, QStringList({"sta", "sup", "rst", "-", "ls", "fx", "zj", "yk", "gz", "-", "help", "-", "ext"}));
-    QCOMPARE(actions[0]->toolTip(), QStringLiteral("开始摇奖分析"));
+    // While off, the tip goes on to say what turns the command on.
+    QVERIFY(actions[0]->toolTip().startsWith(QStringLiteral("开始摇奖分析：")));
     QVERIFY(!actions[0]->isEnabled());
     form->findChild<QPushButton*>("ComSta")->setEnabled(true);
     QVERIFY(actions[0]->isEnabled());
@@ -297,6 +299,49 @@ class ShellUiTest : public QObject {
     const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
     QVERIFY(passwords::isHashed(stored));
     QVERIFY(passwords::matches(stored, "Plain"));
+  }
+
+  // A name in the settings file that could not have been typed is listed as unusable and never
+  // entered: "../../victimdir" used to get three databases written outside the data folder.
+  void unusableNamesAreListedButNotEntered() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString victim = env.root() + "/victimdir";
+    QVERIFY(QDir().mkpath(victim));
+    const QString climbing = QDir(dataDir()).relativeFilePath(victim);
+    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+    SettingsStore::set("TRNZ", "Option", "Ftopt", "2");
+    SettingsStore::set("TRNZ", "Username1", "Name", "A");
+    SettingsStore::set("TRNZ", "Username2", "Name", climbing);
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）")}));
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    selectRow(start, 1);
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("不能进入"));
+    click(start.findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(!entered);
+    QVERIFY(session().strUser() != climbing);
+    QVERIFY(QDir(victim).isEmpty());
+  }
+
+  // The site address of the settings file is shown as written in the About box, and only a web
+  // address can be opened from it.
+  void aboutBoxShowsTheSiteAddressAsWritten() {
+    test::TestEnv env;
+    const QString address = QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\"><a href=\"file:///etc/passwd\">x</a>");
+    SettingsStore::set(shell::kLinksApp, "Links", "strSiteUrl", address);
+    QWidget main;
+    FrmAbout about(test::scriptedSeam(), theSettings, &main);
+    auto* site = about.findChild<QLabel*>("Label7");
+    QVERIFY(site);
+    QCOMPARE(site->textFormat(), Qt::PlainText);
+    QVERIFY(site->text().endsWith(address));
+    QCOMPARE(site->focusPolicy(), Qt::NoFocus);  // nothing that may be opened
   }
 
   void enterAndDeleteWithoutSelection() {
@@ -440,6 +485,10 @@ class ShellUiTest : public QObject {
     form->action("mnuPtset")->trigger();
     QCOMPARE(session().intDayin(), 4);
     QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "4");
+    // A word is refused with the same message as 0.
+    p.expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "abc").expectMessage(QStringLiteral("每一行的注数"));
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 4);
     expectClean(p);
   }
 
@@ -520,6 +569,24 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
+  }
+
+  // The product's own name, where a window's text carries it; the rest of the text as it stands.
+  void windowsCarryTheProductsOwnName() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    FrmYunshi fortune(test::scriptedSeam(), theSettings);
+    FrmSplash1 fortuneAbout;
+    FrmTips tips;
+    const std::pair<QString, QString> texts[] = {
+        {start.windowTitle(), QStringLiteral("欢迎进入Velmora乐透彩票助理")},
+        {fortune.windowTitle(), QStringLiteral("Velmora彩票购买个人运势计算预测")},
+        {fortuneAbout.findChild<QLabel*>("lblProductName")->text(), QStringLiteral("Velmora.运势分析")},
+        {tips.findChild<QLabel*>("Label1")->text(), QStringLiteral("新手上路(Newuser Wizard)")},
+    };
+    for (const auto& [shown, expected] : texts) QCOMPARE(shown, expected);
   }
 
   void fortuneToolComputesAndRemembers() {

@@ -61,16 +61,4 @@ inline QString tipOfCell(QTableView* view, const QModelIndex& index) {
   return tip;
 }
 
-// The labels below `root` that are named for what they show but do not give a screen reader the
-// value they show: a named label carries its text in its accessible description.
-inline QStringList unheardLabelValues(QWidget* root) {
-  QStringList unheard;
-  for (QLabel* l : root->findChildren<QLabel*>()) {
-    const QString name = l->accessibleName(), text = l->text().trimmed();
-    if (name.isEmpty() || text.isEmpty() || name.contains(text)) continue;
-    if (!l->accessibleDescription().contains(text)) unheard << QStringLiteral("%1 \"%2\": %3").arg(l->objectName(), name, text);
-  }
-  return unheard;
-}
-
 }  // namespace velmora::test

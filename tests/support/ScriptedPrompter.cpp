@@ -7,7 +7,7 @@ namespace velmora::test {
 
 namespace {
 const char* kindName(int k) {
-  static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog"};
+  static const char* names[] = {"message box", "input box", "open-file dialog", "save-file dialog", "progress dialog"};
   return names[k];
 }
 }  // namespace
@@ -28,6 +28,9 @@ class InstalledPrompter final : public Prompter {
     return Prompter::current().saveFile(title, suggestedPath, filter);
   }
   BusyToken busy() override { return Prompter::current().busy(); }
+  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
+    return Prompter::current().runCancellable(text, title, work);
+  }
 };
 }  // namespace
 
@@ -58,6 +61,22 @@ ScriptedPrompter& ScriptedPrompter::expectOpenFile(const QString& path) {
   script_.push_back({Kind::OpenFile, {}, MsgAnswer::Ok, path});
   return *this;
 }
+ScriptedPrompter& ScriptedPrompter::cancelProgress(const QString& textPart) {
+  script_.push_back({Kind::Progress, textPart, MsgAnswer::Cancel, {}});
+  return *this;
+}
+
+bool ScriptedPrompter::runCancellable(const QString& text, const QString& title, const CancellableWork& work) {
+  progressShown_ << title + "|" + text;
+  if (script_.empty() || script_.front().kind != Kind::Progress) return Prompter::runCancellable(text, title, work);
+  next(Kind::Progress, title, text);
+  shown_.removeLast();  // a progress dialog is no question: shown() lists the questions
+  // The player cancels at once: the work starts with the flag already set.
+  std::atomic<bool> cancelled{true};
+  work(cancelled);
+  return false;
+}
+
 ScriptedPrompter& ScriptedPrompter::expectSaveFile(const QString& path) {
   script_.push_back({Kind::SaveFile, {}, MsgAnswer::Ok, path});
   return *this;

@@ -20,6 +20,9 @@ class ScriptedPrompter final : public Prompter {
   ScriptedPrompter& expectInput(const QString& promptPart, const QString& answer);
   ScriptedPrompter& expectOpenFile(const QString& path);
   ScriptedPrompter& expectSaveFile(const QString& path);
+  // The next progress dialog whose text or title contains `textPart` is cancelled by the player
+  // at once. Progress dialogs not scripted so run their work to the end.
+  ScriptedPrompter& cancelProgress(const QString& textPart);
 
   // Everything shown so far, as "title|text" lines, for assertions.
   const QStringList& shown() const { return shown_; }
@@ -27,6 +30,8 @@ class ScriptedPrompter final : public Prompter {
   const std::vector<MsgIcon>& messageIcons() const { return messageIcons_; }
   // The default text each input box offered, in order.
   const QStringList& inputDefaults() const { return inputDefaults_; }
+  // The progress dialogs shown, as "title|text" lines.
+  const QStringList& progressShown() const { return progressShown_; }
   bool allAnswered() const { return script_.empty(); }
   QStringList pending() const;
   QStringList failures() const { return failures_; }
@@ -35,9 +40,10 @@ class ScriptedPrompter final : public Prompter {
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 
  private:
-  enum class Kind { Message, Input, OpenFile, SaveFile };
+  enum class Kind { Message, Input, OpenFile, SaveFile, Progress };
   struct Step {
     Kind kind;
     QString part;
@@ -50,6 +56,7 @@ class ScriptedPrompter final : public Prompter {
   std::deque<Step> script_;
   QStringList shown_;
   QStringList inputDefaults_;
+  QStringList progressShown_;
   std::vector<MsgIcon> messageIcons_;
   QStringList failures_;
 };

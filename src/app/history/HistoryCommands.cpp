@@ -11,6 +11,7 @@
 #include "store/Database.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
+#include "store/SettingsStore.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"
@@ -23,11 +24,25 @@ namespace {
 
 void storeFailed(Prompter& prompter, const QString& error) { say(prompter, error, texts::kStoreFailedTitle, MsgIcon::Critical); }
 
-void showTextProblem(Prompter& prompter, const TextReadResult& read) {
+// What is wrong with the text at `path`, with the file named: the player may keep several.
+void showTextProblem(Prompter& prompter, const TextReadResult& read, const QString& path) {
+  const QString text = textProblemMessage(read) + QStringLiteral("\n\n文件：%1").arg(QDir::toNativeSeparators(path));
   if (read.problem == TextProblem::FiveNumbers)
-    prompter.message(textProblemMessage(read), velmora::texts::kFiveNumbersTitle, MsgIcon::None);
+    prompter.message(text, velmora::texts::kFiveNumbersTitle, MsgIcon::None);
   else
-    say(prompter, textProblemMessage(read), velmora::texts::kFormatTitle, MsgIcon::Critical);
+    say(prompter, text, velmora::texts::kFormatTitle, MsgIcon::Critical);
+}
+
+// Which typed number breaks the draw: the first outside 1..N, or the first typed twice.
+QString entryFault(const DrawNumbers& numbers, int poolSize, DrawProblem problem) {
+  for (int b = 0; b < 5; ++b) {
+    if (problem == DrawProblem::OutOfRange && (numbers[b] < 1 || numbers[b] > poolSize))
+      return QStringLiteral("第%1个号码%2不在1到%3之间。\n\n").arg(b + 1).arg(twoDigits(numbers[b])).arg(poolSize);
+    for (int a = 0; problem == DrawProblem::Repeat && a < b; ++a)
+      if (numbers[a] == numbers[b])
+        return QStringLiteral("第%1个号码和第%2个号码都是%3。\n\n").arg(a + 1).arg(b + 1).arg(twoDigits(numbers[b]));
+  }
+  return {};
 }
 
 // Tells what a read left out: lines whose issue came earlier in the text.
@@ -69,12 +84,13 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
     const QString text = boxes[b].left(2);
     numbers[b] = text[0].isDigit() && text[1].isDigit() ? text.toInt() : 0;
   }
-  switch (normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
+  const DrawNumbers typed = numbers;
+  switch (const DrawProblem problem = normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
-      say(prompter, texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::Repeat:
-      say(prompter, texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::None:
       break;
@@ -100,7 +116,7 @@ bool wholeRead(Prompter& prompter, Session& s) {
   const TextReadResult read = readWholeText(path, s.intBitnum(), s.blnEspeSL());
   if (read.problem != TextProblem::None) {
     wait.reset();
-    showTextProblem(prompter, read);
+    showTextProblem(prompter, read, path);
     return false;
   }
   QString error;
@@ -123,7 +139,7 @@ bool appendRead(Prompter& prompter, Session& s) {
   const TextReadResult read = readAppendText(path, newest, s.fig().intFigCount, s.intBitnum(), s.blnEspeSL());
   wait.reset();
   if (read.problem != TextProblem::None) {
-    showTextProblem(prompter, read);
+    showTextProblem(prompter, read, path);
     return false;
   }
   if (read.draws.empty()) {
@@ -192,23 +208,40 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
 
 // ---- downloads ----
 
+QString noServiceMessage() {
+  return texts::kNoService + QStringLiteral("\n\n服务地址在设置文件 %1 中设置：在 [Service] 一节写上 HistoryHost=服务地址。")
+                                 .arg(QDir::toNativeSeparators(SettingsStore::fileFor(AppSettings::serviceApp())));
+}
+
 namespace {
 
 bool serviceSetUp(Prompter& prompter, const AppSettings& settings, QString* host) {
   *host = settings.downloadHost();
   if (host->isEmpty()) {
-    say(prompter, texts::kNoService, texts::kUpdateTitle, MsgIcon::Information);
+    say(prompter, noServiceMessage(), texts::kUpdateTitle, MsgIcon::Information);
     return false;
   }
   return true;
 }
 
-void downloadFailed(Prompter& prompter) { prompter.message(texts::kDownloadFailed, appTitle(), MsgIcon::None); }
+// The player is told why: too large, timed out, the server's answer, a bad row.
+void downloadFailed(Prompter& prompter, const QString& why) {
+  prompter.message(why.isEmpty() ? texts::kDownloadFailed : texts::kDownloadFailed + QStringLiteral("\n\n原因：") + why,
+                   appTitle(), MsgIcon::None);
+}
 
-bool writeWhole(const QString& path, const QByteArray& data) {
+bool writeWhole(const QString& path, const QByteArray& data, QString* why) {
   // Written beside the target and renamed over it only when complete.
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+  if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return true;
+  *why = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+  return false;
+}
+
+// A downloaded database and what SQLite may have put beside it: a file in write-ahead-log mode
+// leaves "-wal" and "-shm" files behind even when only read.
+void removeDownloaded(const QString& path) {
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + companion);
 }
 
 struct DownloadedHistory {
@@ -216,32 +249,59 @@ struct DownloadedHistory {
 };
 
 // Reads the draws of a downloaded history database: opened read-only, its table and columns
-// checked, every draw checked against N. Nothing of the file is adopted but its draws.
-std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSize, bool special) {
-  auto db = Database::open(path, Database::Mode::ReadOnly);
-  if (!db) return std::nullopt;
-  try {
-    if (!db->tableExists("fig")) return std::nullopt;
-    for (const char* c : {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"})
-      if (!db->hasColumn("fig", c)) return std::nullopt;
-    auto q = db->prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
-    DownloadedHistory out;
-    while (q.executeStep()) {
-      Draw d;
-      for (int k = 0; k < 6; ++k)
-        if (!q.getColumn(k).isInteger()) return std::nullopt;
-      d.issue = q.getColumn(0).getInt();
-      for (int k = 0; k < 5; ++k) d.numbers[k] = q.getColumn(k + 1).getInt();
-      if (normalizeDraw(d.numbers, poolSize, special) != DrawProblem::None) return std::nullopt;
-      out.draws.push_back(d);
-      if (int(out.draws.size()) > kMaxDraws) return std::nullopt;
-    }
-    if (out.draws.empty()) return std::nullopt;
-    return out;
-  } catch (const std::exception&) {
+// checked, and every draw checked as a typed one is (numbers 1..N and different, a seven-digit
+// issue after the one before). Nothing of the file is adopted but its draws; a bad row refuses the
+// whole file, and `why` names the first one.
+std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSize, bool special, QString* why) {
+  DbOpenResult opened;
+  auto db = Database::open(path, Database::Mode::ReadOnly, &opened);
+  if (!db) {
+    *why = opened.message;
     return std::nullopt;
   }
+  auto refuse = [&](const QString& text) {
+    *why = text;
+    return std::nullopt;
+  };
+  try {
+    if (!db->tableExists("fig")) return refuse(QStringLiteral("下载的数据库中没有历史号码表 fig"));
+    for (const char* c : {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"})
+      if (!db->hasColumn("fig", c)) return refuse(QStringLiteral("下载的数据库的 fig 表中没有 %1 列").arg(c));
+    auto q = db->prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
+    DownloadedHistory out;
+    qint64 previous = 0;
+    for (int row = 1; q.executeStep(); ++row) {
+      if (row > kMaxDraws) return refuse(QStringLiteral("下载的历史号码超过了 %1 期").arg(kMaxDraws));
+      auto bad = [&](const QString& what) { return refuse(QStringLiteral("下载的历史号码第 %1 行：%2").arg(row).arg(what)); };
+      std::array<qint64, 6> v{};
+      for (int k = 0; k < 6; ++k) {
+        if (!q.getColumn(k).isInteger())
+          return bad(QStringLiteral("%1 不是整数（%2）").arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k),
+                                                          QString::fromUtf8(q.getColumn(k).getText())));
+        v[size_t(k)] = q.getColumn(k).getInt64();
+      }
+      if (v[0] < 1000000 || v[0] > 9999999) return bad(QStringLiteral("期号 %1 不是7位数").arg(v[0]));
+      if (v[0] <= previous) return bad(QStringLiteral("期号 %1 不在上一行的期号 %2 之后").arg(v[0]).arg(previous));
+      Draw d;
+      d.issue = qint32(v[0]);
+      for (int k = 0; k < 5; ++k) {
+        const qint64 n = v[size_t(k + 1)];
+        if (n < 1 || n > poolSize) return bad(QStringLiteral("期号 %1 的号码 %2 不在 1 到 %3 之间").arg(v[0]).arg(n).arg(poolSize));
+        d.numbers[size_t(k)] = int(n);
+      }
+      if (normalizeDraw(d.numbers, poolSize, special) != DrawProblem::None)
+        return bad(QStringLiteral("期号 %1 的号码有重复").arg(v[0]));
+      previous = v[0];
+      out.draws.push_back(d);
+    }
+    if (out.draws.empty()) return refuse(QStringLiteral("下载的数据库中没有历史号码"));
+    return out;
+  } catch (const std::exception& e) {
+    return refuse(dbError(e, path).message());
+  }
 }
+
+const QString kDownloading = QStringLiteral("正在下载 %1 …");
 
 }  // namespace
 
@@ -252,15 +312,20 @@ bool downloadText(Prompter& prompter, const AppSettings& settings, Session& s, c
   const int index = pickGame ? pickGame() : -1;
   if (index < 0 || index >= downloadGames().size()) return false;
   const QString game = downloadGames()[index];
+  QDir().mkpath(historyTextFolder());
+  const QString local = QDir(historyTextFolder()).filePath(game + ".Txt");
+  const QUrl url = historyTextUrl(host, game);
   bool written = false;
-  {
-    BusyToken wait = busy(prompter);
-    const FetchResult fetched = fetchFile(historyTextUrl(host, game), kMaxTextDownload);
-    QDir().mkpath(historyTextFolder());
-    written = fetched.ok && writeWhole(QDir(historyTextFolder()).filePath(game + ".Txt"), fetched.data);
-  }
+  QString why;
+  // The transfer runs off the window's thread, under a dialog that can cancel it.
+  const bool finished = prompter.runCancellable(kDownloading.arg(game), texts::kUpdateTitle, [&](const std::atomic<bool>& cancel) {
+    const FetchResult fetched = fetchFile(url, kMaxTextDownload, -1, &cancel);
+    why = fetched.error;
+    written = fetched.ok && writeWhole(local, fetched.data, &why);
+  });
+  if (!finished) return false;
   if (!written) {
-    downloadFailed(prompter);
+    downloadFailed(prompter, why);
     return false;
   }
   if (!confirm(prompter, texts::kTextDownloaded, texts::kUpdateTitle, MsgIcon::None)) return false;
@@ -271,9 +336,11 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
   QString host;
   if (!serviceSetUp(prompter, settings, &host)) return false;
   if (!confirm(prompter, texts::kDbDownloadQuestion, texts::kUpdateTitle, MsgIcon::None)) return false;
+  // The remembered game names a file in the profile folder: only a game of the list is taken, and
+  // its place is the list's, whatever the settings file says.
   const AppSettings::DownloadGame chosen = settings.downloadGame(s.strUser());
-  QString game = chosen.name;
-  int index = chosen.index;
+  int index = downloadGames().indexOf(chosen.name);
+  QString game = index >= 0 ? chosen.name : QString();
   if (game.isEmpty() || !confirm(prompter, QStringLiteral("您将更新的历史号码文件：") + game, texts::kUpdateTitle, MsgIcon::None)) {
     index = pickGame ? pickGame() : -1;
     if (index < 0 || index >= downloadGames().size()) return false;
@@ -282,28 +349,39 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
   }
   const int poolSize = poolSizeFromGameName(game);
   if (poolSize < 10 || poolSize > 30) {
-    downloadFailed(prompter);
+    downloadFailed(prompter, QString());
     return false;
   }
 
-  // The download never takes the name of the open history database.
+  // The download never takes the name of the open history database, and never leaves the folder.
   const QString folder = profileDir(s.strUser());
   QString local = QDir(folder).filePath(game + ".mdb");
   if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb()).fileName(), Qt::CaseInsensitive) == 0)
     local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
-
-  std::optional<DownloadedHistory> got;
-  {
-    BusyToken wait = busy(prompter);
-    for (const QUrl& url : {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)}) {
-      const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload);
-      if (fetched.ok && writeWhole(local, fetched.data)) got = readDownloaded(local, poolSize, s.blnEspeSL());
-      if (got) break;
-    }
-    if (!got) QFile::remove(local);
+  if (!isInsideFolder(local, folder)) {
+    downloadFailed(prompter, QStringLiteral("下载的文件 %1 不在用户文件夹 %2 之内").arg(local, folder));
+    return false;
   }
+
+  const bool special = s.blnEspeSL();
+  const QList<QUrl> urls = {historyDatabaseUrl(host, game), fallbackDatabaseUrl(host, index)};
+  std::optional<DownloadedHistory> got;
+  QString why;
+  const bool finished = prompter.runCancellable(kDownloading.arg(game), texts::kUpdateTitle, [&](const std::atomic<bool>& cancel) {
+    for (const QUrl& url : urls) {
+      const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload, -1, &cancel);
+      if (fetched.cancelled) break;
+      QString thisWhy = fetched.error;
+      if (fetched.ok && writeWhole(local, fetched.data, &thisWhy)) got = readDownloaded(local, poolSize, special, &thisWhy);
+      removeDownloaded(local);
+      if (got) break;
+      // When both addresses fail the player is told of each.
+      why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + url.toString(QUrl::RemoveUserInfo) + QStringLiteral("：") + thisWhy;
+    }
+  });
+  if (!finished) return false;
   if (!got) {
-    downloadFailed(prompter);
+    downloadFailed(prompter, why);
     return false;
   }
   const QString question = QStringLiteral("您下载的是：%1 %2 至 %3期，是否确认为当前历史号码？")
@@ -320,11 +398,10 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
     stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
   }
   if (!stored) {
-    downloadFailed(prompter);
+    downloadFailed(prompter, error);
     return false;
   }
   settings.setPoolSize(s.strUser(), poolSize);
-  QFile::remove(local);
   return true;
 }
 

@@ -66,6 +66,9 @@ inline const QString kDownloadFailed = QStringLiteral(
 inline const QString kNoService = QStringLiteral("历史号码下载服务尚未设置,无法下载.");
 }  // namespace texts
 
+// What the download commands say while no service is set: that, and where to set it.
+QString noServiceMessage();
+
 // Long steps show the prompter's busy pointer; no question is asked while it shows.
 
 // Manual entry. `boxes` are the five boxes as shown, "_" for a position not yet typed.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
@@ -63,9 +64,10 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
                       .arg(kMaxHistoryTextBytes / (1024 * 1024))
                       .arg(kMaxDraws));
   };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return refuse(TextProblem::Unreadable, QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+  // Not opened at all when it is no regular file: a pipe would keep the program waiting for a writer.
+  QFile file;
+  QString why;
+  if (!openRegularFile(file, path, -1, &why)) return refuse(TextProblem::Unreadable, why);
   if (file.size() > kMaxHistoryTextBytes) return tooLarge(file.size());
 
   // Lines are cut at LF in the raw bytes: no byte of a GBK character is LF, so a cut never falls
@@ -276,6 +278,12 @@ TextSync bringHistoryTextInStep(const Session& s) {
   if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
   const QString path = historyTextPath(s.strUser());
   const QStringList expected = storedHistoryLines(s);
+  if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
+    // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
+    out.outcome = TextSync::Outcome::Failed;
+    out.error = QStringLiteral("%1 不是普通文件。").arg(path);
+    return out;
+  }
   if (QFileInfo::exists(path)) {
     // Compared line by line as the writer writes them; blank lines and the blanks at the ends of a
     // line are an editor's, not a difference.

@@ -41,6 +41,7 @@ QString SelectionController::shareText(double pct) {
 }
 
 void SelectionController::publish() {
+  explainStart();
   if (ui_.hasPending()) Q_EMIT uiChanged();
 }
 

@@ -126,6 +126,9 @@ class SelectionController : public QObject {
   void publish();
   void setTimer(bool on);
   void setStart(bool on);
+  // The tips of the start command and of the other commands that go off: while one is off, what
+  // turns it on.
+  void explainStart();
   void setPause(bool on);
   void setReset(bool on);
   void setListing(bool on);

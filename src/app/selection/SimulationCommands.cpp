@@ -30,6 +30,37 @@ void SelectionController::setStart(bool on) {
   ui_.view.startItem.setEnabled(on);
   ui_.view.startTool.setEnabled(on);
 }
+void SelectionController::explainStart() {
+  const ControlState& start = ui_.view.startButton;
+  QString why;
+  if (start.hasEnabled && !start.enabled) {
+    const int total = sel_.intSelCount + sel_.intDanCount;
+    if (timerOn_) why = QStringLiteral("摇奖正在进行，按“暂停”后可以继续");
+    else if (total < 6 || sel_.intDanCount > 4) why = QStringLiteral("选择6个以上的号码（胆码不超过4个）后可以开始摇奖");
+    else if (sel_.intSelCount <= capacity())
+      why = QStringLiteral("所选拖码须多于每次摇出的号码个数（见“组号方式”中的摇奖复选选择）才能摇奖");
+    else why = QStringLiteral("按“重置”后可以重新开始摇奖");
+  }
+  const QString tool = start.hasText && start.text == kContinue ? QStringLiteral("继续摇奖分析") : QStringLiteral("开始摇奖分析");
+  ui_.view.startTool.setToolTip(why.isEmpty() ? tool : tool + QStringLiteral("：") + why);
+  ui_.view.startButton.setToolTip(why);
+  ui_.view.startItem.setToolTip(why);
+
+  // The other commands that go off, each with what turns it on.
+  auto explain = [](ControlState& c, const QString& whenOff) {
+    if (c.hasEnabled) c.setToolTip(c.enabled ? QString() : whenOff);
+  };
+  const QString started = QStringLiteral("开始摇奖以后可用");
+  for (ControlState* c : {&ui_.view.pauseButton, &ui_.view.pauseItem, &ui_.view.resetButton, &ui_.view.resetItem})
+    explain(*c, started);
+  explain(ui_.view.listResultItem, QStringLiteral("摇奖暂停或结束以后可以排列摇奖的结果"));
+  explain(ui_.view.invert, QStringLiteral("选择号码以后可用"));
+  explain(ui_.view.list, QStringLiteral("选择6个以上的号码以后可用"));
+  explain(ui_.view.listDrag, QStringLiteral("选择胆码，并且胆码和拖码合计6个以上以后可用"));
+  explain(ui_.view.list6, QStringLiteral("选择7个以上的号码以后可用"));
+  explain(ui_.view.listDrag6, QStringLiteral("选择胆码，并且胆码和拖码合计7个以上以后可用"));
+}
+
 void SelectionController::setPause(bool on) {
   ui_.view.pauseButton.setEnabled(on);
   ui_.view.pauseItem.setEnabled(on);
@@ -105,7 +136,6 @@ void SelectionController::stopForContinue() {
   setListing(true);
   ui_.view.startButton.setText(kContinue);
   ui_.view.startItem.setText(kContinue);
-  ui_.view.startTool.setToolTip(QStringLiteral("继续摇奖分析"));
   setStart(true);
   setPause(false);
 }

@@ -6,11 +6,11 @@ namespace velmora {
 class AppSettings;
 
 // The stability coefficient of the drawing simulation and its stop count: the twelve items of
-// the menu "稳定系数(&T)", the per-profile setting "Initial"/"Wd" and the one rule that reads it.
+// the menu "稳定系数(T)", the per-profile setting "Initial"/"Wd" and the one rule that reads it.
 namespace stability {
 
 inline constexpr int kItems = 12;          // meuSpd1 .. meuSpd12
-inline constexpr int kUnlimited = 30000;   // "无穷大(&I)" (meuSpd8), also the default
+inline constexpr int kUnlimited = 30000;   // "无穷大(I)" (meuSpd8), also the default
 
 // The coefficient of item 1..12, 0 for any other item.
 int valueOfItem(int item);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QUrl>
 #include <array>
 
 namespace velmora {
@@ -13,7 +14,15 @@ struct Links {
   QString mailTo;
 
   QString contactPage() const { return siteUrl.isEmpty() ? QString() : siteUrl + "/contact.html"; }
-  QString mailAddress() const { return mailTo.isEmpty() ? QString() : "mailto:" + mailTo; }
 };
+
+// The settings file can be edited by anyone who reaches it: an address from it opens only as a web
+// page (http or https, with a host), never as a local file or through another scheme's handler.
+// An invalid QUrl for anything else.
+QUrl webLink(const QString& address);
+
+// The contact mail opens only as a plain mail address: no header fields ("?attach=…") and nothing
+// but the address. An invalid QUrl for anything else.
+QUrl mailLink(const QString& mailTo);
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/Database.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
@@ -55,7 +56,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
   DbOpenResult probed = Database::probe(a.path);
   // Each repair is tried once, in the order the failures can follow each other.
   if (probed.status == DbOpenStatus::FolderMissing) {
-    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder))
+    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder) || !makePrivateFolder(folder))
       return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
     probed = Database::probe(a.path);
   }
@@ -237,6 +238,15 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   (void)s.setDbFilnum(nullptr);  // given up above
   const QString folder = profileDir(s.strUser());
   s.setUserDb(folder + "/" + s.strUser() + ".mdb");
+  // The name comes from the settings file, which may have been edited by hand: nothing is opened or
+  // written for a name that could not have been typed or whose folder leads out of the data folder.
+  if (!isUsableProfile(s.strUser())) {
+    if (error)
+      *error = QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹 %2 不在数据文件夹 %3 之内（设置文件可能被改动过）；"
+                              "没有打开或写入任何文件。")
+                   .arg(s.strUser(), folder, dataDir());
+    return false;
+  }
   try {
     templates::ensureTemplates();
   } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/AppTitle.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "store/Schemas.h"
@@ -46,6 +47,7 @@ std::optional<qint64> storedCount(const QString& text) {
 void ProfileList::load() {
   names_.clear();
   passwords_.clear();
+  usable_.clear();
   const std::optional<qint64> stored = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Usernum", "1"));
   const bool countSound = stored && *stored >= 0 && *stored <= kMaxProfiles;
   const int n = countSound ? int(*stored) : kMaxProfiles;
@@ -59,6 +61,7 @@ void ProfileList::load() {
     if (!countSound && nameTaken(name)) continue;
     names_ << name;
     passwords_ << SettingsStore::get(shell::kProfileApp, slotSection(k), "Password", QString());
+    usable_.push_back(isUsableProfile(name));
   }
   const std::optional<qint64> ftopt = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Ftopt", "1"));
   ftopt_ = count() == 0 ? 0 : int(std::clamp<qint64>(ftopt.value_or(1), 1, count()));
@@ -74,6 +77,7 @@ bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
 int ProfileList::add(const QString& name, const QString& storedPassword) {
   names_ << name;
   passwords_ << storedPassword;
+  usable_.push_back(isUsableProfile(name));
   const int slot = count();
   writeCount(slot);
   writeSlot(slot, name, storedPassword);
@@ -84,6 +88,7 @@ void ProfileList::remove(int slot) {
   if (slot < 1 || slot > count()) return;
   names_.removeAt(slot - 1);
   passwords_.removeAt(slot - 1);
+  usable_.erase(usable_.begin() + (slot - 1));
   for (int k = slot; k <= count(); ++k) writeSlot(k, names_[k - 1], passwords_[k - 1]);
   writeCount(count());
 }
@@ -101,7 +106,7 @@ void ProfileList::writeEntered(int slot) {
 bool isUsableFolderName(const QString& name) {
   if (name.isEmpty() || name == "." || name == "..") return false;
   if (name.size() > 80) return false;
-  if (name.trimmed() != name || name.endsWith('.')) return false;
+  if (name.trimmed() != name || name.startsWith('.') || name.endsWith('.')) return false;
   static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
   for (const QChar c : name) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) return false;
@@ -113,6 +118,10 @@ bool isUsableFolderName(const QString& name) {
   for (const QString& r : reserved)
     if (name.compare(r, Qt::CaseInsensitive) == 0) return false;
   return true;
+}
+
+bool isUsableProfile(const QString& name) {
+  return isUsableFolderName(name) && isInsideFolder(profileDir(name), dataDir());
 }
 
 bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
@@ -131,19 +140,19 @@ bool copyMissingProfileTemplates(const QString& folder, const QString& profile, 
       ok = false;
       continue;
     }
-    // Templates may be read-only where they ship; the profile's copy must be writable.
-    QFile(to).setPermissions(QFile(to).permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    // Templates may be read-only where they ship; the profile's copy must be writable, by its owner alone.
+    makePrivateFile(to);
   }
   return ok;
 }
 
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
-  if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
+  if (!isUsableProfile(name)) {
     if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(name);
     return false;
   }
-  if (!QDir().mkpath(folder)) {
+  if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {
     if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
     return false;
   }
@@ -183,7 +192,7 @@ bool deleteProfileFiles(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   // The name comes back from the settings store, which can be edited by hand: never let it
   // reach outside the data folder.
-  if (!isUsableFolderName(name) || !isInsideFolder(folder, dataDir())) {
+  if (!isUsableProfile(name)) {
     if (error) *error = QStringLiteral("用户文件夹不在数据文件夹之内，没有删除任何文件：%1").arg(folder);
     return false;
   }

@@ -2,6 +2,7 @@
 #include "app/Prompter.h"
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace velmora {
 
@@ -20,6 +21,9 @@ class ProfileList {
   int count() const { return int(names_.size()); }
   QString name(int slot) const { return names_.value(slot - 1); }
   QString password(int slot) const { return passwords_.value(slot - 1); }
+  // False for a name that could not have been typed (the settings file may be edited by hand) or
+  // whose folder leads out of the data folder: such a profile is listed but never opened.
+  bool usable(int slot) const { return slot >= 1 && slot <= count() && usable_[size_t(slot - 1)]; }
   const QStringList& names() const { return names_; }
   // Slot to preselect (1..count, or 0 with an empty list).
   int preselected() const { return ftopt_; }
@@ -37,12 +41,18 @@ class ProfileList {
  private:
   QStringList names_;
   QStringList passwords_;
+  std::vector<bool> usable_;
   int ftopt_ = 0;
 };
 
 // A profile name becomes one folder directly under the data folder: no separators or characters
-// a folder name may not hold, not "." or "..", no blanks or dot at its ends, not too long.
+// a folder name may not hold, not "." or "..", no blanks at its ends nor a dot at either end (a
+// hidden folder), not too long.
 bool isUsableFolderName(const QString& name);
+
+// A usable folder name whose folder, links resolved, lies inside the data folder. Everything that
+// opens, writes or deletes in a profile's folder asks this first.
+bool isUsableProfile(const QString& name);
 
 // Copies into the profile folder every template file it lacks: the history database (named after
 // the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied

@@ -34,7 +34,7 @@ struct TrendDescriptor {
   int fontTenthsPt;      // 90 or 75
   bool gridTip;          // whether the grid carries the picking tip
 };
-// In the order of the analysis window's menu "表格走势分析(&T)".
+// In the order of the analysis window's menu "表格走势分析(&G)".
 const std::vector<TrendDescriptor>& trendGrids();
 const TrendDescriptor& trendGrid(TrendStatistic statistic);
 

@@ -23,11 +23,11 @@ const std::array<FilterMode, kModeCount>& filterModes() {
   static const QString readFirst = QStringLiteral("还没有读取过组号文本，请先用“读取组号文本过滤”读取一个组号文本。");
   static const std::array<FilterMode, kModeCount> modes = {{
       {"GAganMb", "zuhe", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-       command("mnuCallfd", "调用上次复选/胆拖 单式组合排列", 0), {}, "Zuhe.xlsx",
+       command("mnuCallfd", "调用上次复选/胆拖单式组合排列(&C)", 0), {}, "Zuhe.xlsx",
        command("mnuzhInq", "组合中奖查询(&I)"), "组号方式:复选/胆拖组合缩水", true, TemplateButton::AddRemaining, add,
        listFirst, 5, {}},
       {"GAganRoteMb", "zuheRote", OpeningKind::ListRemaining, OpeningList::RemainingByNumbers,
-       command("mnuCallRote", "调用上次旋转矩阵      组合排列", 0), {}, "zuheRote.xlsx",
+       command("mnuCallRote", "调用上次旋转矩阵组合排列(&O)", 0), {}, "zuheRote.xlsx",
        command("mnuRtInq", "旋转组合查询(&X)"), "组号方式:旋转矩阵组合缩水", true, TemplateButton::AddRemaining, add,
        wheelFirst, 5, {}},
       {"GAganRead", "zuheRead", OpeningKind::ReadTickets, OpeningList::AllRemaining,
@@ -35,7 +35,7 @@ const std::array<FilterMode, kModeCount>& filterModes() {
        command("mnuTxInq", "文本组合查询(&W)"), "组号方式:调用文本组合缩水", true, TemplateButton::AddRemaining, add,
        readFirst, 5, {}},
       {"GAganZhMb", "zuheMoban", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-       command("mnuCallZhmb", "调用组号模板功能", 1), {}, "zuheMoban.xlsx", command("mnuMbInq", "模板中奖查询(&M)"),
+       command("mnuCallZhmb", "调用组号模板功能(&Z)", 1), {}, "zuheMoban.xlsx", command("mnuMbInq", "模板中奖查询(&M)"),
        "组号方式:组号模版组合缩水", false, TemplateButton::EmptyTemplate, QStringLiteral("清空组号模板(&A)"), QString(), 5, {}},
       {"GAgan", "zuhe", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, {}, "Zuhe.xlsx", {}, {}, true,
        TemplateButton::AddRemaining, add, listFirst, 5, {}},
@@ -59,7 +59,7 @@ const std::array<FilterMode, kSixModeCount>& sixNumberModes() {
       six("GAganf", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, listed),
       six("Gdanaganf", OpeningKind::GenerateBankerDrag, OpeningList::FirstPage, {}, dragged),
       six("GAganfMb", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-          command("mnuCallfd6", "调用上次复选/胆拖6复式组合排列", 0), listed),
+          command("mnuCallfd6", "调用上次复选/胆拖6复式组合排列(&F)", 0), listed),
   }};
   return modes;
 }

@@ -41,7 +41,7 @@ TicketImport parseTicketLines(const QStringList& lines, int startColumn, int poo
 
 TicketImport readTicketText(const QString& path, int startColumn, int poolSize) {
   QString error;
-  const auto lines = readGbkLines(path, &error);
+  const auto lines = readGbkLines(path, &error, kMaxTicketTextBytes);
   if (!lines) {
     TicketImport out;
     out.error = error;

@@ -29,7 +29,11 @@ std::vector<int> ticketNumbersOfLine(const QString& line, int startColumn, int l
 // not counted.
 TicketImport parseTicketLines(const QStringList& lines, int startColumn, int poolSize);
 
-// Reads a GBK ticket text (CR LF or LF) and parses it as above.
+// Every ticket the program can hold (all C(30,5) groups, each line with room for a note) fits in
+// 16 MB of text; a larger file is refused before it is read.
+inline constexpr qint64 kMaxTicketTextBytes = 16 * 1024 * 1024;
+
+// Reads a GBK ticket text (CR LF or LF) of at most kMaxTicketTextBytes and parses it as above.
 TicketImport readTicketText(const QString& path, int startColumn, int poolSize);
 
 // The start column as typed into its prompt: a whole number of at least 1; nullopt otherwise.

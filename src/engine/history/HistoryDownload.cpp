@@ -59,23 +59,56 @@ QUrl fallbackDatabaseUrl(const QString& host, int gameIndex) {
   return onHost(host, QStringLiteral("/download/lshm/Zintra%1.mdb").arg(gameIndex));
 }
 
-FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs) {
+namespace {
+
+int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
+
+// A redirect stays with the service: same host and port, and never from https down to http.
+bool sameService(const QUrl& from, const QUrl& to) {
+  const QString scheme = to.scheme().toLower();
+  if (scheme != "http" && scheme != "https") return false;
+  if (from.scheme().compare("https", Qt::CaseInsensitive) == 0 && scheme != "https") return false;
+  return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && effectivePort(from) == effectivePort(to);
+}
+
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 0); }
+
+}  // namespace
+
+FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std::atomic<bool>* cancel) {
   FetchResult out;
   if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
     out.error = QStringLiteral("下载地址无效: %1").arg(url.toString());
     return out;
   }
+  const int limitMs = timeoutMs > 0 ? timeoutMs : gTimeoutMs;
   QNetworkAccessManager manager;
   QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
   QNetworkReply* reply = manager.get(request);
   QEventLoop loop;
   QTimer timer;
   timer.setSingleShot(true);
-  bool tooLarge = false, timedOut = false;
+  QTimer cancelWatch;
+  bool tooLarge = false, timedOut = false, cancelled = false;
+  QUrl refusedRedirect;
   QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
     timedOut = true;
     reply->abort();
+  });
+  QObject::connect(&cancelWatch, &QTimer::timeout, &loop, [&] {
+    if (cancel && cancel->load()) {
+      cancelled = true;
+      reply->abort();
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
+    if (sameService(url, target)) {
+      Q_EMIT reply->redirectAllowed();
+    } else {
+      refusedRedirect = target;
+      reply->abort();
+    }
   });
   QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
     if (received > maxBytes || total > maxBytes) {
@@ -84,23 +117,31 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs) {
     }
   });
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  timer.start(timeoutMs > 0 ? timeoutMs : gTimeoutMs);
-    // The player waits for the transfer; clicks meanwhile must not start another command.
+  timer.start(limitMs);
+  if (cancel) cancelWatch.start(50);
+  // The player waits for the transfer; clicks meanwhile must not start another command.
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (tooLarge) {
-    out.error = QStringLiteral("下载的文件太大");
+  if (cancelled) {
+    out.cancelled = true;
+    out.error = QStringLiteral("下载已取消");
+  } else if (refusedRedirect.isValid()) {
+    out.error = QStringLiteral("服务器把下载转到了服务站点以外的地址 %1，没有跟随").arg(refusedRedirect.toString());
+  } else if (tooLarge) {
+    out.error = QStringLiteral("下载的文件太大（超过 %1 MB）").arg(megabytes(maxBytes));
   } else if (timedOut) {
-    out.error = QStringLiteral("下载超时");
+    out.error = QStringLiteral("下载超时（%1 秒内没有完成）").arg(limitMs / 1000.0);
+  } else if (status != 0 && status != 200) {
+    out.error = QStringLiteral("服务器回答 %1（%2）")
+                    .arg(status)
+                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
   } else if (reply->error() != QNetworkReply::NoError) {
     out.error = reply->errorString();
-  } else if (status != 200) {
-    out.error = QStringLiteral("服务器回答 %1").arg(status);
   } else {
     out.data = reply->readAll();
     if (out.data.size() > maxBytes) {
       out.data.clear();
-      out.error = QStringLiteral("下载的文件太大");
+      out.error = QStringLiteral("下载的文件太大（超过 %1 MB）").arg(megabytes(maxBytes));
     } else {
       out.ok = true;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 
 namespace velmora {
 
@@ -15,13 +16,16 @@ int poolSizeFromGameName(const QString& game);
 
 struct FetchResult {
   bool ok = false;
+  bool cancelled = false;
   QByteArray data;
-  QString error;
+  QString error;  // why it failed, for the player: too large, timed out, the server's status...
 };
 
-// Fetches one file over HTTP(S), waiting for it with a local event loop. Refuses anything but
-// a complete 200 answer no larger than `maxBytes`; gives up after the time-out.
-FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs = -1);
+// Fetches one file over HTTP(S), waiting for it with a local event loop of the calling thread, so
+// it can run on a worker thread. Refuses anything but a complete 200 answer no larger than
+// `maxBytes`; follows a redirect only to the same scheme (or up to https), host and port; gives up
+// after the time-out, and soon after `cancel` turns true.
+FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs = -1, const std::atomic<bool>* cancel = nullptr);
 
 // Time-out of every transfer (30 s unless a test sets it).
 void setDownloadTimeout(int ms);

@@ -109,6 +109,7 @@ QTableView* makeSheetView(QWidget* parent, const QString& objectName, const QStr
   auto* view = new QTableView(parent);
   view->setObjectName(objectName);
   view->setAccessibleName(accessibleName);
+  view->setTabKeyNavigation(false);
   view->verticalHeader()->hide();
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);

@@ -16,7 +16,7 @@ const std::vector<StatisticItem>& distributionItems() {
       {"mnuTjchonghao", "历史重上统计(&C)", "Cnum"},
       {"mnuTjoushu", "历史偶数统计(&O)", "Onum"},
       {"mnuTjdashu", "历史大数统计(&B)", "Bignum"},
-      {"mnuTjshunhao", "历史连号统计(&S)", "Lnum"},
+      {"mnuTjshunhao", "历史连号统计(S)", "Lnum"},
       {"mnuTjgaolian", "历史连阶统计(&N)", "Lxnum"},
       {"mnuTjchuizhou", "首尾差值统计(&U)", "Apzounum"},
       {"mnuTjzuizhou", "最大差值统计(&Z)", "Mxzounum"},
@@ -26,9 +26,9 @@ const std::vector<StatisticItem>& distributionItems() {
       {"mnuzsjsh", "奇数和值参数统计(&V)", "Zjnum"},
       {"mnuzsosh", "偶数和值参数统计(&I)", "Zonum"},
       {"mnuzsxsh", "小数和值参数统计(&L)", "XZnum"},
-      {"mnuzsdsh", "大数和值参数统计(&B)", "DZnum"},
+      {"mnuzsdsh", "大数和值参数统计(B)", "DZnum"},
       {"mnuzsylh", "遗漏和值参数统计(&Y)", "Zynum"},
-      {"mnuYlZfT", "遗漏极差统计(&Q)", "intYljz"},
+      {"mnuYlZfT", "遗漏极差统计(Q)", "intYljz"},
   };
   return items;
 }
@@ -36,18 +36,19 @@ const std::vector<StatisticItem>& distributionItems() {
 const std::vector<StatisticItem>& trendItems() {
   static const std::vector<StatisticItem> items = {
       {"mnugwhs", "个位和值参数走势(&G)", "Zgnum"},
-      {"mnujshs", "奇数和值参数走势(&D)", "Zjnum"},
+      {"mnujshs", "奇数和值参数走势(D)", "Zjnum"},
       {"mnuoshs", "偶数和值参数走势(&V)", "Zonum"},
       {"mnuxshs", "小数和值参数走势(&L)", "XZnum"},
-      {"mnudshs", "大数和值参数走势(&B)", "DZnum"},
-      {"mnuylhs", "遗漏和值参数走势(&L)", "Zynum"},
+      {"mnudshs", "大数和值参数走势(B)", "DZnum"},
+      {"mnuylhs", "遗漏和值参数走势(L)", "Zynum"},
       {"mnuYlZf", "遗漏极差走势(&Q)", "intYljz"},
   };
   return items;
 }
 
 QString menuWords(const QString& caption) {
-  static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+  // "(&B)", or "(B)" where the letter was taken by an item before it.
+  static const QRegularExpression accessKey(QStringLiteral("\\(&?[A-Za-z0-9]\\)"));
   QString words = caption;
   words.remove(accessKey);
   words.remove(QLatin1Char('&'));

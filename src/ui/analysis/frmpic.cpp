@@ -24,6 +24,7 @@
 #include "ui/analysis/StatisticItems.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/ValueLabel.h"
 
@@ -92,6 +93,8 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   setWindowTitle(QStringLiteral("历史分析(号码走势图及概率分布图)"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::Window);
+  closeOnEscape(this);
+  setHelpPage(this, QStringLiteral("analysis.html"));
 
   const BusyCursor busy;
   const Session& s = ctx_.session;
@@ -262,7 +265,7 @@ void frmpic::buildMenus() {
   item(select, "mnuYHigh", QStringLiteral("选择遗漏高次号码(&I)"), pickThen(mainPicks_.omission, true));
   item(select, "mnuYLow", QStringLiteral("选择遗漏低次号码(&W)"), pickThen(mainPicks_.omission, false));
 
-  QMenu* table = top("mnuTable", QStringLiteral("表格走势分析(&T)"));
+  QMenu* table = top("mnuTable", QStringLiteral("表格走势分析(&G)"));
   const auto& grids = trendGrids();
   for (int i = 0; i < int(grids.size()); ++i)
     item(table, QString::fromLatin1(grids[std::size_t(i)].menuItem), grids[std::size_t(i)].menuCaption,

@@ -17,12 +17,14 @@
 #include "ui/charts/ChartSurface.h"
 #include "ui/filter/FrmPrint.h"
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
 ChartWindow::ChartWindow(AppContext& ctx, QWidget* parent) : QDialog(parent), hasPrinter(printerAvailable), ctx_(ctx) {
   setSizeGripEnabled(true);
   centreOnParentWhenShown(this);
+  setHelpPage(this, QStringLiteral("analysis.html"));
 
   menu_ = new QMenu(QStringLiteral("打印图形窗体(&P)"), this);
   menu_->setObjectName(QStringLiteral("mnuPt"));

@@ -113,6 +113,8 @@ void setUpCombinationGrid(QTableView* grid, const QString& accessibleName) {
   // show without scrolling.
   grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the next control; the arrows move between rows.
+  grid->setTabKeyNavigation(false);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setWordWrap(false);

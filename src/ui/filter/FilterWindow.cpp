@@ -41,6 +41,7 @@
 #include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
 #include "app/filter/Workspace.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora::filter {
 
@@ -94,6 +95,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
     : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
+  setHelpPage(this, QStringLiteral("filter.html"));
   setModal(true);
   // The list follows the document first; the window then counts and tells.
   controller_ = new FilterController(ctx_, mode_, document, this);
@@ -193,7 +195,7 @@ QWidget* FilterWindow::buildListArea() {
   connect(restore, &QPushButton::clicked, this, &FilterWindow::restoreSetting);
 
   auto* invertLastCmd = commandButton("Command3", QStringLiteral("上次过滤反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
-  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(&U)"), QStringLiteral("反选所有被滤掉的组合"), area);
+  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(U)"), QStringLiteral("反选所有被滤掉的组合"), area);
   auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
   auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
   auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);

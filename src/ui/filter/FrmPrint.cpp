@@ -1,5 +1,7 @@
 #include "ui/filter/FrmPrint.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QClipboard>
 #include <QDateTime>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <atomic>
@@ -66,32 +70,15 @@ void printToPdf(Prompter& prompter, const QString& folder, const std::function<v
   }
   if (!QFileInfo(path).isFile())
     say(prompter, QStringLiteral("PDF文件 %1 无法写入。").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Warning);
+  else
+    say(prompter, QStringLiteral("已存为PDF文件:%1").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Information);
 }
 
 // The preview of the printed text. It needs no printer: without one its print command writes a
 // PDF file, and a command of its own does that in any case.
 void showPreview(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& folder, bool hasPrinter) {
   const std::unique_ptr<QTextDocument> document = printDocument(printedDocumentLines(lines));
-  QPrinter printer(QPrinter::HighResolution);
-  if (!hasPrinter) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("Print.pdf")));
-  }
-  QPrintPreviewDialog preview(&printer, parent);
-  preview.setObjectName(QStringLiteral("printPreview"));
-  preview.setWindowTitle(QStringLiteral("打印预览"));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&document](QPrinter* p) { document->print(p); });
-  if (auto* tools = preview.findChild<QToolBar*>()) {
-    tools->addSeparator();
-    QAction* pdf = tools->addAction(QStringLiteral("存为PDF文件"));
-    pdf->setObjectName(QStringLiteral("savePdf"));
-    pdf->setToolTip(QStringLiteral("把打印内容存为PDF文件"));
-    QObject::connect(pdf, &QAction::triggered, &preview, [&prompter, &document, folder] {
-      printToPdf(prompter, folder, [&document](QPrinter* p) { document->print(p); });
-    });
-  }
-  preview.exec();
+  previewDocument(prompter, parent, *document, folder, hasPrinter);
 }
 
 void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
@@ -117,6 +104,43 @@ void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, con
 }  // namespace
 
 bool printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,
+                     bool hasPrinter) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (!hasPrinter) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(pdfFolder).filePath(QStringLiteral("Print.pdf")));
+  }
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setObjectName(QStringLiteral("printPreview"));
+  preview.setWindowTitle(QStringLiteral("打印预览"));
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                   [&document](QPrinter* p) { document.print(p); });
+  if (auto* tools = preview.findChild<QToolBar*>(); tools && !tools->actions().isEmpty()) {
+    // The toolbar ends with its print command. It and "存为PDF文件" lead the toolbar, so that on a
+    // narrow screen the zoom and page commands go behind its overflow button rather than these.
+    QAction* print = tools->actions().constLast();
+    print->setObjectName(QStringLiteral("printNow"));
+    QAction* first = tools->actions().constFirst();
+    tools->insertAction(first, print);
+    auto* pdf = new QAction(QStringLiteral("存为PDF文件"), tools);
+    pdf->setObjectName(QStringLiteral("savePdf"));
+    pdf->setToolTip(QStringLiteral("把打印内容存为PDF文件"));
+    tools->insertAction(first, pdf);
+    tools->insertSeparator(first);
+    QObject::connect(pdf, &QAction::triggered, &preview, [&prompter, &document, pdfFolder] {
+      printToPdf(prompter, pdfFolder, [&document](QPrinter* p) { document.print(p); });
+    });
+    // Wide enough for the whole toolbar where the screen allows.
+    tools->ensurePolished();
+    const int wanted = tools->sizeHint().width() + 2 * preview.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 16 : wanted;
+    preview.resize(std::min(std::max(preview.sizeHint().width(), wanted), room), preview.sizeHint().height());
+  }
+  preview.exec();
+}
 
 bool previewAvailable() {
   // Without a printer the preview lays the pages out for a PDF file; only a printer that cannot

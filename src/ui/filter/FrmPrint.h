@@ -21,6 +21,11 @@ bool printerAvailable();
 // True when a print preview can be laid out (with a printer, or for a PDF file without one).
 bool previewAvailable();
 
+// Shows `document` in the print preview, which prints it onto the printer or, without one, into
+// a PDF file, and offers "存为PDF文件" in any case (suggested in `pdfFolder`, confirmed with its path).
+void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,
+                     bool hasPrinter);
+
 // Offers the print dialog for the text of the box (its selection when part of it is selected)
 // and prints it when the player confirms.
 void printTextBox(QTextEdit* box, QWidget* parent);

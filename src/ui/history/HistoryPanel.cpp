@@ -90,11 +90,11 @@ void HistoryPanel::buildButtons() {
     buttons->addWidget(b, row, col);
     return b;
   };
-  read_ = button("cmdRead", QStringLiteral("读取所有历史文件(&A)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 0);
+  read_ = button("cmdRead", QStringLiteral("读取所有历史文件(A)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 0);
   append_ = button("Command4", QStringLiteral("读取历史最新文件(&N)"), QStringLiteral("从历史号码文本文件中读取历史号"), 0, 1);
   online_ = button("Command5", QStringLiteral("历史号码网上更新(&W)"), QString(), 1, 0);
   download_ = button("Command3", QStringLiteral("历史号码文件下载(&L)"), QString(), 1, 1);
-  delete_ = button("Command44", QStringLiteral("删除最后一期历史(&D)"), QString(), 2, 0);
+  delete_ = button("Command44", QStringLiteral("删除最后一期历史(D)"), QString(), 2, 0);
   analysis_ = button("Command48", QStringLiteral("历史分析窗口(&Y)"), QString(), 2, 1);
   // Usable once there is a history: the main window follows it.
   analysis_->setEnabled(false);
@@ -110,6 +110,8 @@ void HistoryPanel::buildGrid() {
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the next control; the arrows move between cells.
+  grid_->setTabKeyNavigation(false);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
   grid_->setTabKeyNavigation(false);
@@ -146,7 +148,7 @@ void HistoryPanel::buildCommands() {
   command("meuCln", QStringLiteral("清空历史号码列表(&C)"), [this] { history::clearAll(ctx_.prompter(), ctx_.session); });
   menuCommands_ << nullptr;
   command("mnuRed", QStringLiteral("整体读取历史号码文本(&R)"), [this] { read(true); });
-  command("mnuRead", QStringLiteral("追加读取历史号码文本(&D)"), [this] { read(false); });
+  command("mnuRead", QStringLiteral("追加读取历史号码文本(D)"), [this] { read(false); });
   command("mnuEdit", QStringLiteral("选择修改历史号码文本(&E)"), [this] { editText(); });
   menuCommands_ << nullptr;
   command("mnuNew", QStringLiteral("历史号码文本下载更新(&N)"), [this] { downloadText(); });
@@ -165,6 +167,10 @@ void HistoryPanel::refresh(bool scrollToNewest) {
   const bool any = ctx_.session.fig().intFigCount > 0;
   delete_->setEnabled(any);
   deleteItem_->setEnabled(any);
+  // While it is off, the tip says what turns it on.
+  const QString noHistory = any ? QString() : QStringLiteral("还没有历史号码：输入或读取历史号码后可用");
+  delete_->setToolTip(noHistory);
+  deleteItem_->setToolTip(noHistory);
   label_->setText(QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(ctx_.session)));
   if (scrollToNewest && model_->rowCount() > 0) {
     hideEditor();
@@ -212,16 +218,14 @@ void HistoryPanel::startAtFirstBlank(QLineEdit* box) {
 }
 
 bool HistoryPanel::gridKey(QKeyEvent* key) {
+  const int k = key->key();
+  // Tab leaves the grid for the next control, as in every grid; the arrows move between cells.
+  if (k == Qt::Key_Tab || k == Qt::Key_Backtab) return false;
   if (!model_ || model_->rowCount() == 0) return true;  // nothing to edit in an empty grid
   hideEditor();
   QModelIndex current = grid_->currentIndex();
-  const int k = key->key();
   if (k == Qt::Key_Return || k == Qt::Key_Enter) {
     if (current.isValid() && current.column() >= 1) startEdit(model_->data(current).toString());
-    return true;
-  }
-  if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
-    moveColumn(k == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
     return true;
   }
   if (key->text().size() == 1 && key->text()[0].isDigit()) {

@@ -19,6 +19,7 @@
 #include "app/AppContext.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
@@ -46,6 +47,7 @@ FrmPrize::FrmPrize(AppContext& ctx, QWidget* parent)
 FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter, AppSettings& settings, QWidget* parent)
     : QDialog(parent), profile_(profile), special_(specialGame), prompter_(prompter), settings_(settings) {
   setObjectName(specialGame ? QStringLiteral("frmPrize1") : QStringLiteral("frmPrize"));
+  setHelpPage(this, QStringLiteral("prize.html"));
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_DeleteOnClose, false);
 

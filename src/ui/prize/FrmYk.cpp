@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/filter/FrmPrint.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
@@ -36,6 +39,7 @@ FrmYk::FrmYk(AppContext& ctx, QWidget* parent) : FrmYk(ctx.session.strUser(), ct
 FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
     : QDialog(parent), folder_(prize::reportFolder(profile)), prompter_(prompter), hasPrinter_(printerAvailable) {
   setObjectName(QStringLiteral("frmYk"));
+  setHelpPage(this, QStringLiteral("prize.html"));
   setWindowTitle(kCaption);
 
   auto* hint = new QLabel(
@@ -55,7 +59,7 @@ FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
 
   auto* previous = commandButton("Command1", QStringLiteral("上一次(&P)"), QStringLiteral("显示上次中奖查询产生的盈亏报告"), this);
   auto* next = commandButton("Command2", QStringLiteral("下一次(&N)"), QStringLiteral("显示下次中奖查询产生的盈亏报告"), this);
-  auto* print = commandButton("Command4", QStringLiteral("打印(&P)"), QStringLiteral("通过打印机将该报告打印"), this);
+  auto* print = commandButton("Command4", QStringLiteral("打印(P)"), QStringLiteral("通过打印机将该报告打印"), this);
   auto* deleteTickedCmd = commandButton("Command6", QStringLiteral("指定删除(&D)"), QString(), this);
   auto* deleteAllCmd = commandButton("Command5", QStringLiteral("全部删除(&R)"), QString(), this);
   auto* close = commandButton("Command3", QStringLiteral("关闭(&C)"), QStringLiteral("关闭该窗口"), this);
@@ -125,14 +129,16 @@ void FrmYk::itemTicked(QListWidgetItem* item) {
   if (!listing_) showReport(list_->row(item));
 }
 
+// The shown report (or its selected part) in the print preview: onto the printer, or into a PDF
+// file when there is none, as every list of the program prints.
 void FrmYk::printReport() {
   if (pos_ < 0) return;
-  if (!hasPrinter_ || !hasPrinter_()) {
-    prompter_.message(QStringLiteral("请您检查打印机是否正确安装并且无故障设置"), QStringLiteral("打印机错误"),
-                      MsgIcon::Warning);
-    return;
-  }
-  printTextBox(box_, this);
+  const QTextCursor cursor = box_->textCursor();
+  // A selection spanning lines holds paragraph separators where the lines break.
+  const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                             : box_->toPlainText();
+  const std::unique_ptr<QTextDocument> document = printDocument(text.split(QLatin1Char('\n')));
+  previewDocument(prompter_, this, *document, folder_, hasPrinter_ && hasPrinter_());
 }
 
 void FrmYk::deleteTicked() {

@@ -27,6 +27,7 @@
 #include "app/filter/Workspace.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
@@ -61,6 +62,7 @@ QTableView* listView(const char* name, const QString& accessible, QAbstractItemM
   v->setObjectName(QLatin1String(name));
   v->setAccessibleName(accessible);
   v->setModel(model);
+  v->setTabKeyNavigation(false);
   v->verticalHeader()->hide();
   v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 4);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -203,6 +205,7 @@ GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Dra
       restoreTable_(setup.restoreTable) {
   check_ = prize::checkPrizes(rows_, draw_, rules_);
   setObjectName(sixNumber() ? QStringLiteral("GAganfDj") : QStringLiteral("GAganDj"));
+  setHelpPage(this, QStringLiteral("prize.html"));
   setWindowTitle(sixNumber() ? kSixCaption : kCaption);
   if (sixNumber())
     buildGroupWindow();
@@ -299,6 +302,7 @@ void GAganDj::buildWindow() {
   summary_ = new QTableWidget(kSummaryRows, 2, this);
   summary_->setObjectName(QStringLiteral("MSFlexGrid2"));
   summary_->setAccessibleName(QStringLiteral("中奖汇总"));
+  summary_->setTabKeyNavigation(false);
   summary_->setHorizontalHeaderLabels({QStringLiteral("中奖等级"), QStringLiteral("中奖注数")});
   summary_->verticalHeader()->hide();
   summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -322,7 +326,8 @@ void GAganDj::buildWindow() {
   filteredPage_->setAccessibleName(QStringLiteral("被过滤组合页码"));
   for (QLineEdit* box : {boughtPage_, filteredPage_}) box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000"));
   auto* boughtPageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), this);
-  auto* filteredPageCmd = commandButton("Command2", QStringLiteral("翻页(&U)"), this);
+  // The second page button shares the first one's letter, which stays with the first.
+  auto* filteredPageCmd = commandButton("Command2", QStringLiteral("翻页(U)"), this);
   // The two page commands look alike; a screen reader names the list each one pages.
   boughtPageCmd->setAccessibleName(QStringLiteral("投注组合翻页"));
   filteredPageCmd->setAccessibleName(QStringLiteral("被过滤组合翻页"));

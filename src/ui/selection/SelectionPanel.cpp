@@ -102,7 +102,7 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     return b;
   };
   button("Command41", QStringLiteral("全选(&A)"), &SelectionController::selectAll, nullptr);
-  button("Command42", QStringLiteral("反选(&O)"), &SelectionController::invert, &view.invert)->setEnabled(false);
+  button("Command42", QStringLiteral("反选(O)"), &SelectionController::invert, &view.invert)->setEnabled(false);
   button("Command45", QStringLiteral("重选(&R)"), &SelectionController::clearSelection, &view.clear)
       ->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   layout_->addLayout(commands);

@@ -13,6 +13,8 @@
 #include "app/Session.h"
 #include "ui/widgets/NamePicker.h"
 #include "app/selection/SelectionController.h"
+#include "ui/shell/WindowKeys.h"
+#include "ui/widgets/WindowPlacement.h"
 
 namespace velmora {
 
@@ -49,6 +51,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   grid_->setHorizontalHeaderLabels({QStringLiteral("执行步骤"), QStringLiteral("概率选号数目/遗漏最值")});
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid_->setTabKeyNavigation(false);
   grid_->verticalHeader()->hide();
   grid_->setColumnWidth(0, 160);
   grid_->setColumnWidth(1, 160);
@@ -57,6 +60,9 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   connect(del, &QPushButton::clicked, this, &SelectionTemplateWindow::deleteStep);
   connect(run, &QPushButton::clicked, this, &SelectionTemplateWindow::runTemplate);
   resize(720, 340);
+  closeOnEscape(this);
+  setHelpPage(this, QStringLiteral("selection.html"));
+  centreOnParentWhenShown(this);
   redraw();
 }
 

@@ -155,9 +155,9 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     });
     return b;
   };
-  start_ = button("ComSta", QStringLiteral("开始(&S)"), &SelectionController::comSta, &view.startButton);
+  start_ = button("ComSta", QStringLiteral("开始(S)"), &SelectionController::comSta, &view.startButton);
   pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SelectionController::comSpd, &view.pauseButton);
-  reset_ = button("ComRst", QStringLiteral("重置(&T)"), &SelectionController::comRst, &view.resetButton);
+  reset_ = button("ComRst", QStringLiteral("重置(T)"), &SelectionController::comRst, &view.resetButton);
 
   // The simulation's commands.
   // `state`: what the controller decides for the item, nullptr when it decides nothing.
@@ -182,7 +182,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   binder.addListing(view.listResultItem, listing_);
   connect(listing_, &QAction::triggered, this, [&c] { c.listSimulationResult(); });
 
-  stabilityMenu_ = new QMenu(QStringLiteral("稳定系数(&T)"), this);
+  stabilityMenu_ = new QMenu(QStringLiteral("稳定系数(T)"), this);
   stabilityMenu_->setObjectName("meuSpd");
   stabilityMenu_->menuAction()->setObjectName("meuSpd_menu");
   // "无穷大" (meuSpd8) stands last, apart from the counts.

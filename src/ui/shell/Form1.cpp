@@ -40,6 +40,7 @@
 #include "ui/shell/FrmTips.h"
 #include "ui/shell/FrmYunshi.h"
 #include "ui/shell/Frmpre.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/analysis/frmpic.h"
 #include "ui/sixnum/SixNumberWindow.h"
@@ -96,6 +97,8 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
   buildMenus();
   buildToolbar();
+  setHelpPage(this, QStringLiteral("index.html"));
+  installHelpKey();
   buildStatusBar();
   simulation_->setToolbar(Toolbar1_);
 
@@ -111,15 +114,17 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
   connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
   const Links links = ctx_.settings.links();
-  auto link = [this](const char* name, const QString& address) {
+  // A command whose address is unset, or is no web page (mail address), stays disabled.
+  auto link = [this](const char* name, const QUrl& address) {
     QAction* a = action(name);
-    a->setEnabled(!address.isEmpty());
+    a->setEnabled(address.isValid());
     connect(a, &QAction::triggered, this, [address] { OpenUrl(address); });
   };
-  link("mnuPage", links.siteUrl);
-  link("mnuMsg", links.contactPage());
-  link("mnuCont", links.mailAddress());
-  for (int i = 1; i <= 3; ++i) link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), links.downUrl[size_t(i)]);
+  link("mnuPage", webLink(links.siteUrl));
+  link("mnuMsg", webLink(links.contactPage()));
+  link("mnuCont", mailLink(links.mailTo));
+  for (int i = 1; i <= 3; ++i)
+    link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), webLink(links.downUrl[size_t(i)]));
 
   // The history analysis window stops the simulation and opens anew.
   SelectionController& play = selection_->controller();
@@ -171,11 +176,14 @@ void Form1::buildMenus() {
     return m;
   };
 
-  history_->addCommands(top("mnuHolmag", QStringLiteral("历史管理(&H)")));
+  QMenu* historyMenu = top("mnuHolmag", QStringLiteral("历史管理(&I)"));
+  historyMenu->setToolTipsVisible(true);
+  history_->addCommands(historyMenu);
   selection_->addCommands(top("menuSelection", QStringLiteral("选号管理(&T)")));
 
   // The mode menu: the simulation's ball counts, the wheels, then the listings of the selection.
   QMenu* mode = top("mnuSl", QStringLiteral("组号方式(&M)"));
+  mode->setToolTipsVisible(true);
   connect(mode, &QMenu::aboutToShow, &selection_->controller(), &SelectionController::modeMenuOpened);
   mode->addMenu(simulation_->ballCountMenu());
   mode->addMenu(simulation_->dragCountMenu());
@@ -204,6 +212,7 @@ void Form1::buildMenus() {
   mode->addAction(listings[3]);
 
   QMenu* windows = top("menuWindows", QStringLiteral("功能窗口(&D)"));
+  windows->setToolTipsVisible(true);
   item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
   windows->addSeparator();
   item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
@@ -212,6 +221,7 @@ void Form1::buildMenus() {
   addModeCommands(windows);
 
   QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
+  control->setToolTipsVisible(true);
   simulation_->addCommands(control);
   control->addSeparator();
   item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
@@ -220,9 +230,11 @@ void Form1::buildMenus() {
   QMenu* rule = submenu(user, "menuGameRule", QStringLiteral("彩票规则(&G)"));
   item(rule, "meuFls", QStringLiteral("有特别号(&C)"), true)->setCheckable(true);
   rule->addSeparator();
-  for (int i = 0; i <= 20; ++i)
-    item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5(&%2)").arg(i + 10).arg(QChar(kPoolKeys[i])), true)
-        ->setCheckable(true);
+  for (int i = 0; i <= 20; ++i) {
+    // 29选5 shares its letter with 有特别号 above it, which keeps it.
+    const QString key = i + 10 == 29 ? QStringLiteral("(C)") : QStringLiteral("(&%1)").arg(QChar(kPoolKeys[i]));
+    item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5").arg(i + 10) + key, true)->setCheckable(true);
+  }
   item(user, "mnuPtset", QStringLiteral("打印设置(&R)"), true);
   item(user, "meuPlc", QStringLiteral("中奖规则(&P)"), true);
   user->addSeparator();
@@ -236,9 +248,8 @@ void Form1::buildMenus() {
   item(update, "mnuDown_3", QStringLiteral("下载站点三(&3)"));
 
   QMenu* help = top("menuHelp", QStringLiteral("帮助(&H)"));
-  QAction* helpItem = item(help, "meuHelp", QStringLiteral("帮助文档(&H)"), true);
-  helpItem->setShortcut(QKeySequence(Qt::Key_F1));
-  helpItem->setShortcutContext(Qt::ApplicationShortcut);
+  // F1 itself is watched in every window (installHelpKey), so that each opens its own page.
+  item(help, "meuHelp", QStringLiteral("帮助文档(&H)\tF1"), true);
   item(help, "meuDtl", QStringLiteral("使用说明(&T)"), true);
   help->addSeparator();
   item(help, "meuAbt", QStringLiteral("关于软件(&B)"), true);
@@ -387,6 +398,11 @@ void Form1::enableAnalysis() {
   const bool any = ctx_.session.fig().intFigCount >= 1;
   history_->analysisButton()->setEnabled(any);
   action("mnuSy")->setEnabled(any);
+  // While they are off, the tips say what turns them on.
+  const QString noHistory = QStringLiteral("还没有历史号码：输入或读取历史号码后可用");
+  history_->analysisButton()->setToolTip(any ? QString() : noHistory);
+  action("mnuSy")->setToolTip(any ? QString() : noHistory);
+  action("Toolbar1_ls")->setToolTip(any ? QStringLiteral("历史分析窗口") : QStringLiteral("历史分析窗口：") + noHistory);
 }
 
 void Form1::mnuSy_Click() {
@@ -418,13 +434,11 @@ void Form1::mnuPtset_Click() {
                                                    QStringLiteral("打印设置"), QString::number(s.intDayin()));
   if (const auto value = game::parsePrintSetting(answer)) {
     s.setDayin(*value);
-  } else {
-    bool number = false;
-    answer.trimmed().toDouble(&number);
-    // A count below 1 would leave the printing nothing to put on a line.
-    if (number)
-      say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
-          QStringLiteral("打印设置"), MsgIcon::Warning);
+  } else if (!answer.trimmed().isEmpty()) {
+    // Not a count from 1 up (a word, 0, a negative number): said, and the setting stays. An
+    // empty answer or Cancel changes nothing without a word.
+    say(ctx_.prompter(), QStringLiteral("每一行的注数必须是1到32767之间的整数，打印设置保持为%1。").arg(s.intDayin()),
+        QStringLiteral("打印设置"), MsgIcon::Warning);
   }
   game::setDayin(ctx_.settings, s, s.intDayin());
 }
@@ -495,7 +509,7 @@ void Form1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
-void Form1::meuHelp_Click() { showOnce(help_, this); }
+void Form1::meuHelp_Click() { help_ = HelpWindow::showPage(QStringLiteral("index.html"), this); }
 
 void Form1::meuDtl_Click() {
   showOnce(tips_, this);

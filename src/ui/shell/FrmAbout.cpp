@@ -17,6 +17,7 @@
 #include "ui/widgets/OpenUrl.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "app/shell/Links.h"
 #include "app/shell/ShellTexts.h"
@@ -54,14 +55,15 @@ FrmAbout::FrmAbout(Prompter& prompter, const AppSettings& settings, QWidget* par
   siteUrl_ = settings.links().siteUrl;
   Label7_ = new CommandLabel(QStringLiteral("服务站点：") + siteUrl_, this, QAccessible::Link);
   Label7_->setObjectName("Label7");
+  Label7_->setTextFormat(Qt::PlainText);  // the address comes from the settings file
   QPalette blue = Label7_->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
   Label7_->setPalette(blue);
-  if (siteUrl_.isEmpty())
+  if (!webLink(siteUrl_).isValid())
     Label7_->setFocusPolicy(Qt::NoFocus);  // nothing to open
   else
     Label7_->setCursor(Qt::PointingHandCursor);
-  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(siteUrl_); });
+  connect(Label7_, &CommandLabel::activated, this, [this] { OpenUrl(webLink(siteUrl_)); });
   layout->addWidget(Label7_);
 
   auto* legal = new QLabel(QStringLiteral("本软件只是选号与统计的辅助工具，不能保证中奖。彩票有风险，购买须理性。"), this);
@@ -81,9 +83,7 @@ FrmAbout::FrmAbout(Prompter& prompter, const AppSettings& settings, QWidget* par
   layout->addLayout(buttons);
   connect(ok, &QPushButton::clicked, this, &QWidget::close);
   connect(sys, &QPushButton::clicked, this, &FrmAbout::StartSysInfo);
-  // Escape closes the box, as it does every dialog box.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  closeOnEscape(this);
   centreOnParentWhenShown(this);
 }
 
@@ -114,13 +114,33 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addWidget(browser_, 1);
   connect(home, &QPushButton::clicked, browser_, &QTextBrowser::home);
   connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
-  const QString index = QDir(helpFolder()).filePath("index.html");
-  if (QFile::exists(index))
-    browser_->setSource(QUrl::fromLocalFile(index));
-  else
-    browser_->setHtml(QStringLiteral("<p>找不到帮助文件 %1。</p>").arg(index.toHtmlEscaped()));
+  openPage(QStringLiteral("index.html"));
+  setHelpPage(this, QStringLiteral("index.html"));
+  closeOnEscape(this);
   resize(720, 560);
   centreOnParentWhenShown(this);
+}
+
+void HelpWindow::openPage(const QString& page) {
+  const QString file = QDir(helpFolder()).filePath(page);
+  if (QFile::exists(file))
+    browser_->setSource(QUrl::fromLocalFile(file));
+  else
+    browser_->setHtml(QStringLiteral("<p>找不到帮助文件 %1。</p>").arg(file.toHtmlEscaped()));
+}
+
+HelpWindow* HelpWindow::showPage(const QString& page, QWidget* over) {
+  QWidget* window = over->window();
+  auto* help = qobject_cast<HelpWindow*>(window);
+  if (!help)
+    for (HelpWindow* h : window->findChildren<HelpWindow*>(Qt::FindDirectChildrenOnly))
+      if (h->isVisible()) help = h;
+  if (!help) help = new HelpWindow(window);
+  help->openPage(page);
+  help->show();
+  help->raise();
+  help->activateWindow();
+  return help;
 }
 
 }  // namespace velmora

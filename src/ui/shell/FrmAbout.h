@@ -23,13 +23,17 @@ class FrmAbout : public QWidget {
   QString siteUrl_;
 };
 
-// The help pages shipped with the program, shown on F1.
+// The help pages shipped with the program, shown on F1. Escape closes it.
 class HelpWindow : public QWidget {
   Q_OBJECT
  public:
   explicit HelpWindow(QWidget* parent = nullptr);
   QTextBrowser* browser() const { return browser_; }
   static QString helpFolder();
+  // Shows `page` of the help ("filter.html") in the help window over `over`'s window, opened
+  // there when there is none, and brings it forward.
+  static HelpWindow* showPage(const QString& page, QWidget* over);
+  void openPage(const QString& page);
 
  private:
   QTextBrowser* browser_;

@@ -57,6 +57,7 @@ FrmTips::FrmTips(QWidget* parent) : QWidget(parent, Qt::Window) {
   lblTipText_ = new QLabel(this);
   lblTipText_->setObjectName("lblTipText");
   lblTipText_->setWordWrap(true);
+  lblTipText_->setTextFormat(Qt::PlainText);  // the tips file is a text on disk, shown as it is
   lblTipText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lblTipText_->setMinimumHeight(90);
   lblTipText_->setFrameShape(QFrame::StyledPanel);

@@ -18,6 +18,7 @@
 #include "app/AppSettings.h"
 #include "domain/DateText.h"
 #include "app/Prompter.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ShellTexts.h"
@@ -42,7 +43,7 @@ QDate FrmYunshi::parseDate(const QString& text) { return parseShortDate(text); }
 FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window), prompter_(prompter), settings_(settings) {
   setObjectName("frmYunshi");
-  setWindowTitle(QStringLiteral("Dravik彩票购买个人运势计算预测"));
+  setWindowTitle(QStringLiteral("Velmora彩票购买个人运势计算预测"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QHBoxLayout(this);
 
@@ -145,7 +146,7 @@ FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
   auto* cmdBirth = button("Command1", QStringLiteral("输入生日(&B)"));
   auto* cmdDay = button("Command7", QStringLiteral("输入日期(&I)"));
   auto* cmdDraw = button("Command2", QStringLiteral("绘运势图(&D)"));
-  auto* cmdAbout = button("Command6", QStringLiteral("使用说明(&I)"));
+  auto* cmdAbout = button("Command6", QStringLiteral("使用说明(I)"));
   side->addStretch(1);
   outer->addLayout(side, 1);
 
@@ -188,6 +189,8 @@ FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
   // Its usual size, or less on a smaller screen, so that it opens whole over the main window.
   const QSize usual(900, 560);
   resize(screen() ? usual.boundedTo(screen()->availableGeometry().size() * 0.95) : usual);
+  closeOnEscape(this);
+  setHelpPage(this, QStringLiteral("fortune.html"));
   centreOnParentWhenShown(this);
 }
 
@@ -282,7 +285,7 @@ FrmSplash1::FrmSplash1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
                                                           ? QStringLiteral(VELMORA_VERSION)
                                                           : QCoreApplication::applicationVersion());
   const std::pair<const char*, QString> labels[] = {
-      {"lblProductName", QStringLiteral("Dravik.运势分析")},
+      {"lblProductName", QStringLiteral("Velmora.运势分析")},
       {"lblVersion", QStringLiteral("版本 %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion())},
       {"lblPlatform", QStringLiteral("平台:WinXP/2000/Win98/95/NT4.0")},
       {"lblWarning",
@@ -302,6 +305,8 @@ FrmSplash1::FrmSplash1(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
   }
   outer->addWidget(frame);
   resize(420, 320);
+  closeOnEscape(this);
+  setHelpPage(this, QStringLiteral("fortune.html"));
   centreOnParentWhenShown(this);
 }
 

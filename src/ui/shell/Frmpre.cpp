@@ -1,4 +1,5 @@
 #include "ui/shell/Frmpre.h"
+#include "ui/shell/WindowKeys.h"
 
 #include "app/AppContext.h"
 
@@ -32,6 +33,7 @@ FrmLogin& FrmLogin::instance() {
 
 FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   setObjectName("frmLogin");
+  setHelpPage(this, QStringLiteral("profiles.html"));
   setWindowTitle(QStringLiteral("登录"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -89,7 +91,9 @@ void FrmLogin::reject() {
 Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
     : QWidget(parent), session_(ctx.session), prompter_(ctx.prompter()), settings_(ctx.settings) {
   setObjectName("Frmpre");
-  setWindowTitle(QStringLiteral("欢迎进入Dravik.Oskel乐透彩票助理"));
+  setHelpPage(this, QStringLiteral("start.html"));
+  installHelpKey();
+  setWindowTitle(QStringLiteral("欢迎进入Velmora乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
   auto* title = new QLabel(appTitle(), this);
@@ -162,13 +166,17 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   list_.load();
   // Profiles whose folders are intact but which a damaged settings file dropped are offered back.
   offerLostProfiles(prompter_, list_);
-  for (const QString& name : list_.names()) LstName_->addItem(name);
+  for (int slot = 1; slot <= list_.count(); ++slot) LstName_->addItem(listedName(slot));
   const int pre = list_.preselected();
   if (pre >= 1) {
     // The entry whose text equals the preselected name (the first such entry).
     const auto found = LstName_->findItems(list_.name(pre), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (!found.isEmpty()) LstName_->setCurrentItem(found.first());
   }
+}
+
+QString Frmpre::listedName(int slot) const {
+  return list_.usable(slot) ? list_.name(slot) : list_.name(slot) + QStringLiteral("（不可用）");
 }
 
 void Frmpre::setBorder(QLabel* label, bool on) { label->setFrameShape(on ? QFrame::Box : QFrame::NoFrame); }
@@ -206,8 +214,8 @@ void Frmpre::Label2_Click() {
   const auto answer =
       askProfileNameAndPassword(prompter_, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
   if (!answer) return;
-  list_.add(answer->name, answer->storedPassword);
-  LstName_->addItem(answer->name);
+  const int added = list_.add(answer->name, answer->storedPassword);
+  LstName_->addItem(listedName(added));
   LstName_->setCurrentRow(LstName_->count() - 1);
   // A folder that cannot be prepared now is repaired when the profile is entered.
   prepareProfileFolder(answer->name);
@@ -220,6 +228,15 @@ void Frmpre::Label3_Click() {
     return;
   }
   const int slot = row + 1;
+  // A name the settings file holds but that could not have been typed is never opened.
+  if (!list_.usable(slot)) {
+    say(prompter_,
+        QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
+                       "请删除这个用户，或新建一个用户。")
+            .arg(list_.name(slot)),
+        QStringLiteral("用户名错误"), MsgIcon::Warning);
+    return;
+  }
   session_.setProfileSlot(slot);
   const QString stored = list_.password(slot);
   if (!stored.isEmpty()) {

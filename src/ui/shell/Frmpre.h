@@ -59,6 +59,8 @@ class Frmpre : public QWidget {
 
  private:
   void setBorder(QLabel* label, bool on);
+  // The name as listed: an unusable one says so.
+  QString listedName(int slot) const;
   Session& session_;
   Prompter& prompter_;
   AppSettings& settings_;

@@ -17,6 +17,7 @@
 #include "engine/generation/SixRotation.h"
 #include "store/Paths.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/shell/WindowKeys.h"
 
 namespace velmora {
 
@@ -36,6 +37,7 @@ int pixels(const QWidget* w, int twips) { return twips * w->logicalDpiX() / 1440
 
 AganFRote::AganFRote(AppContext& ctx, QStringList lines, QWidget* parent) : QDialog(parent), ctx_(ctx) {
   setObjectName(QStringLiteral("aganFRote"));
+  setHelpPage(this, QStringLiteral("sixnumber.html"));
   setWindowTitle(QStringLiteral("旋转排列"));
 
   model_ = new RotationListModel(std::move(lines), this);
@@ -43,6 +45,7 @@ AganFRote::AganFRote(AppContext& ctx, QStringList lines, QWidget* parent) : QDia
   grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
   grid_->setAccessibleName(QStringLiteral("旋转排列组合"));
   grid_->setModel(model_);
+  grid_->setTabKeyNavigation(false);
   grid_->horizontalHeader()->hide();
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setWordWrap(false);

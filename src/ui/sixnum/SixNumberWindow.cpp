@@ -23,6 +23,7 @@
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/ListCommands.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/ValueLabel.h"
 #include "ui/widgets/WindowPlacement.h"
 
@@ -52,6 +53,7 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
     : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
   BusyCursor busy;
   setObjectName(mode_.name);
+  setHelpPage(this, QStringLiteral("sixnumber.html"));
   setWindowTitle(sixNumberTitle(mode_, ctx_.settings.sixNumberListing(ctx_.session.strUser())));
   setModal(true);
   controller_ = new FilterController(ctx_, mode_, document, this);

@@ -20,7 +20,8 @@ class CommandLabelAccessible final : public QAccessibleWidget {
     if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
       const auto* label = static_cast<const CommandLabel*>(widget());
       QString caption = label->text();
-      if (Qt::mightBeRichText(caption)) {
+      if (label->textFormat() == Qt::RichText ||
+          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(caption))) {
         QTextDocument doc;
         doc.setHtml(caption);
         caption = doc.toPlainText();

@@ -31,6 +31,7 @@ NamePicker::NamePicker(Mode mode, Session& session, Prompter& prompter, QWidget*
   // Enter picks the current row, as a double-click picks the row clicked.
   grid_->installEventFilter(this);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setTabKeyNavigation(false);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();

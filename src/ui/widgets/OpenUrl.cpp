@@ -1,16 +1,12 @@
 #include "ui/widgets/OpenUrl.h"
 
 #include <QDesktopServices>
-#include <QUrl>
 
 namespace velmora {
 
-bool OpenUrl(const QString& address) {
-  const QString trimmed = address.trimmed();
-  if (trimmed.isEmpty()) return false;
-  QUrl url = QUrl::fromUserInput(trimmed);
-  if (!url.isValid()) return false;
-  return QDesktopServices::openUrl(url);
+bool OpenUrl(const QUrl& address) {
+  if (!address.isValid() || address.isEmpty()) return false;
+  return QDesktopServices::openUrl(address);
 }
 
 bool openLocalFile(const QString& path) {

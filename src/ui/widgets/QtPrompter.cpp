@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QThread>
+#include <QEventLoop>
 
 #include "ui/widgets/BusyCursor.h"
 
@@ -17,6 +20,8 @@ QWidget* parentWidget() { return QApplication::activeWindow(); }
 MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   QMessageBox box(parentWidget());
   box.setWindowTitle(title);
+  // Messages carry file lines, names and paths: shown as they are, never read as markup or links.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
@@ -42,10 +47,15 @@ MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon
 }
 
 QString QtPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool password) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parentWidget(), title, prompt,
-                                             password ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
-  return ok ? text : QString();
+  QInputDialog dialog(parentWidget());
+  dialog.setWindowTitle(title);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(prompt);
+  dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+  dialog.setTextValue(defaultText);
+  // A prompt can name a profile or a file: plain text, as in the message boxes.
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
@@ -54,6 +64,31 @@ QString QtPrompter::openFile(const QString& title, const QString& folder, const 
 
 QString QtPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString& filter) {
   return QFileDialog::getSaveFileName(parentWidget(), title, suggestedPath, filter);
+}
+
+bool QtPrompter::runCancellable(const QString& text, const QString& title, const CancellableWork& work) {
+  std::atomic<bool> cancelled{false};
+  QProgressDialog dialog(text, QStringLiteral("取消"), 0, 0, parentWidget());
+  dialog.setWindowTitle(title);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  dialog.setMinimumDuration(0);
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));
+  QEventLoop loop;
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  // The work stops at its next look at the flag; the dialog stays until it has.
+  QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+    cancelled = true;
+    dialog.setLabelText(QStringLiteral("正在取消…"));
+    dialog.show();
+  });
+  thread->start();
+  dialog.show();
+  loop.exec();
+  thread->wait();
+  return !cancelled;
 }
 
 BusyToken QtPrompter::busy() { return std::make_shared<BusyCursor>(); }

@@ -12,6 +12,7 @@ class QtPrompter final : public Prompter {
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
   BusyToken busy() override;
   BusyToken progress(const QString& text, const QString& title) override;
+  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 };
 
 }  // namespace velmora
