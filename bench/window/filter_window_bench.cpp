@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BenchHistory.h"
+#include "BenchProfile.h"
 #include "CombinationLists.h"
 #include "app/AppContext.h"
 #include "store/Database.h"
@@ -27,15 +28,7 @@ using namespace velmora::filter;
 
 namespace {
 
-// A profile of N = 30 with its "filnum.mdb" open, in the bench's data folder.
-void openBenchProfile(Session& session) {
-  session.setUser(QStringLiteral("bench"));
-  session.setPoolSize(30);
-  QDir().mkpath(profileDir(session.strUser()));
-  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
-  templates::createFilnumSchema(*db);
-  session.setDbFilnum(std::move(db));
-}
+void openBenchProfile(Session& session) { bench::openBenchProfile(session, QStringLiteral("bench")); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <numeric>
 
+#include "BenchProfile.h"
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
@@ -25,20 +26,8 @@ using namespace velmora::filter;
 
 namespace {
 
-void openSixBenchProfile(Session& session) {
-  session.setUser(QStringLiteral("bench6"));
-  session.setPoolSize(30);
-  QDir().mkpath(profileDir(session.strUser()));
-  auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
-  templates::createFilnumSchema(*db);
-  session.setDbFilnum(std::move(db));
-}
-
-CombinationTable allSixOf30() {
-  std::vector<int> n(30);
-  std::iota(n.begin(), n.end(), 1);
-  return CombinationTable::fromTickets(QStringLiteral("zuhef"), listCombinations(n, 30, 6).tickets);
-}
+void openSixBenchProfile(Session& session) { bench::openBenchProfile(session, QStringLiteral("bench6")); }
+using bench::allSixOf30;
 
 }  // namespace
 

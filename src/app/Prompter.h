@@ -34,6 +34,14 @@ class Prompter {
   // Shows the busy pointer until the token is released. Work never holds one while it asks a
   // question or shows a message. Without a window system nothing is shown.
   virtual BusyToken busy() { return {}; }
+  // Shows, from about 300 ms on, that long work of `title` is under way (a progress dialog
+  // without a cancel button), until the token is released. Without a window system nothing is
+  // shown.
+  virtual BusyToken progress(const QString& text, const QString& title) {
+    (void)text;
+    (void)title;
+    return busy();
+  }
 
   // Runs `work` on a thread of its own while the player sees `text` with a Cancel button, the
   // window's thread staying responsive. Cancel turns the flag `work` watches true; the call

@@ -363,10 +363,11 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     const Rows before = stored("zuhe");
     QCOMPARE(int(before.size()), 6);
     click(7);
-    filnum().exec(QStringLiteral("PRAGMA query_only = 1"));
+    // Another connection holds the file's write lock: the listing's write cannot take it.
+    filnum().exec(QStringLiteral("BEGIN IMMEDIATE"));
     prompts.expectMessage(QStringLiteral("组合没有存入数据库"));
     get<QAction>("mnuLst")->trigger();
-    filnum().exec(QStringLiteral("PRAGMA query_only = 0"));
+    filnum().exec(QStringLiteral("ROLLBACK"));
     QCOMPARE(int(opened_.size()), 1);
     QCOMPARE(stored("zuhe"), before);
     QVERIFY(prompts.allAnswered());

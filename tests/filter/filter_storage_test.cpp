@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 #include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 
 #include "store/Database.h"
@@ -518,6 +519,71 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
   stored.changed();
   EXPECT_TRUE(stored.flush());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 0, 1}));
+}
+
+TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThroughTheEventLoop) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable five = fourRows();
+  writeNewTable(*db, five);
+  CombinationTable read = smallTable({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}, "zuheRead");
+  writeNewTable(*db, read);
+  StoredTable a(*db, std::move(five));
+  StoredTable b(*db, std::move(read));
+  ASSERT_TRUE(a.worker());
+  EXPECT_EQ(a.worker(), b.worker()) << "one worker, one write connection for the file";
+  toggleRow(a.table(), 2);
+  a.changed();
+  toggleRow(b.table(), 1);
+  b.changed();
+  a.writeInBackground();
+  b.writeInBackground();
+  const quint64 last = b.writeUnderWay();
+  ASSERT_NE(last, 0u);
+  // The rows are written on the worker; what came of it is taken only by the window's events.
+  QElapsedTimer clock;
+  clock.start();
+  while (CombinationTable::load(*db, "zuheRead").unslt[1] == 0) {
+    ASSERT_LT(clock.elapsed(), 3000);
+    QThread::msleep(5);
+  }
+  EXPECT_TRUE(a.pending() && b.pending()) << "no outcome is taken outside the event loop";
+  while ((a.pending() || b.pending()) && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_FALSE(a.pending() || b.pending());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 0, 1, 0}));
+  EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
+}
+
+// The worker's writes are this window's own, also while their outcome is still on its way back;
+// a change by another program after them is still seen.
+TEST(StoredTable, WritesOnTheWorkerAreTheWindowsOwnAndAnOutsideChangeAfterThemIsSeen) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  StoredTable stored(*db, CombinationTable::load(*db, "zuhe"));
+  ASSERT_TRUE(stored.worker());
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  stored.writeInBackground();
+  // Committed on the worker, its outcome not yet taken by the window's events.
+  QElapsedTimer clock;
+  clock.start();
+  while (CombinationTable::load(*db, "zuhe").unslt[0] == 0) {
+    ASSERT_LT(clock.elapsed(), 3000);
+    QThread::msleep(5);
+  }
+  EXPECT_TRUE(stored.storedUnchanged());
+  EXPECT_FALSE(stored.pending());
+  {
+    auto other = Database::open(db->path());
+    other->exec("UPDATE zuhe SET unslt = 1 WHERE idx = 3");
+  }
+  EXPECT_FALSE(stored.storedUnchanged());
+  toggleRow(stored.table(), 1);
+  stored.changed();
+  EXPECT_FALSE(stored.flush());
+  EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 0, 1, 0}));
 }
 
 TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {

@@ -863,6 +863,22 @@ class FilterWindowTest : public QObject {
     QCOMPARE(stored.canshu[4], 110);
   }
 
+  void aSecondCloseWhileTheWriteRunsIsNotRunInsideTheFirst() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    int finished = 0;
+    connect(w.get(), &QDialog::finished, this, [&] { ++finished; });
+    // A close that arrives while the first one waits for the write, as a second click would.
+    QMetaObject::invokeMethod(w.get(), [&] { w->reject(); }, Qt::QueuedConnection);
+    w->accept();
+    QCoreApplication::processEvents();
+    QCOMPARE(finished, 1);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->document() || !w->document()->pending());
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{2, 3, 4, 6}));
+  }
+
   void closingWhenTheWriteFailsAsksOnceAndLosesNothing() {
     Profile p;
     ScriptedPrompter prompter;

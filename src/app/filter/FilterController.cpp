@@ -3,7 +3,8 @@
 #include <QDateTime>
 
 #include "app/AppContext.h"
-#include "app/BackgroundWork.h"
+#include "app/StoreWait.h"
+#include "store/StoreWorker.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/filter/FilterPrompts.h"
@@ -306,14 +307,20 @@ void FilterController::writeFailed(const QString& error) {
 
 namespace {
 
-// The document of `table`: the workspace's, or the rows read beside the window (all groups of 30
-// take most of a second) and handed to the workspace. nullptr when there is no such table.
-FilterDocument* readDocument(Workspace& workspace, const QString& table, int poolSize) {
-  if (workspace.document(table) || !CombinationTable::present(workspace.database(), table))
-    return workspace.open(table, poolSize);
-  std::optional<CombinationTable> rows;
-  runBesideTheWindow([&] { rows = CombinationTable::load(workspace.database(), table, poolSize); });
-  return workspace.adopt(std::move(*rows));
+// The document of `table`: the workspace's, or the rows read by the profile's store worker (all
+// groups of 30 take most of a second) and handed to the workspace. nullptr when there is no such
+// table. A failure of the read is thrown here, on the caller's thread.
+FilterDocument* readDocument(Workspace& workspace, const QString& table, int poolSize, Prompter& prompter) {
+  Database& db = workspace.database();
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db.path());
+  if (!worker || workspace.document(table) || !CombinationTable::present(db, table)) return workspace.open(table, poolSize);
+  auto rows = std::make_shared<std::optional<CombinationTable>>();
+  std::optional<JobFailure> failure;
+  const quint64 job = worker->post([rows, table, poolSize](Database& store) { *rows = CombinationTable::load(store, table, poolSize); },
+                                   &workspace, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, job, prompter, QStringLiteral("正在读取组合，请稍候……"), kTitle);
+  if (failure) throw failure->exception();
+  return workspace.adopt(std::move(**rows));
 }
 
 }  // namespace
@@ -330,7 +337,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
   for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
     BusyToken busy = ctx.prompter().busy();
     try {
-      document = readDocument(*workspace, mode.table, ctx.session.intBitnum());
+      document = readDocument(*workspace, mode.table, ctx.session.intBitnum(), ctx.prompter());
       break;
     } catch (const std::exception& e) {
       busy.reset();

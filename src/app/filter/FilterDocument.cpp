@@ -1,10 +1,23 @@
 #include "app/filter/FilterDocument.h"
 
+#include "app/StoreWait.h"
+#include "store/StoreWorker.h"
+
 namespace velmora::filter {
 
 FilterDocument::FilterDocument(Database& db, CombinationTable table, QObject* parent)
     : QObject(parent), store_(db, std::move(table)) {
   connect(&store_, &StoredTable::writeFailed, this, &FilterDocument::writeFailed);
+}
+
+void FilterDocument::letWriteFinish(Prompter& prompter) {
+  if (!pending()) return;
+  const bool wasBlocked = blockSignals(true);
+  store_.writeInBackground();
+  if (const quint64 job = store_.writeUnderWay())
+    waitForStoreJob(*store_.worker(), job, prompter, QStringLiteral("正在把过滤结果写入数据库，请稍候……"),
+                    QStringLiteral("组合过滤"));
+  blockSignals(wasBlocked);
 }
 
 StepResult FilterDocument::apply(const std::function<StepResult(CombinationTable&)>& step) {

@@ -11,6 +11,7 @@
 
 namespace velmora {
 class Database;
+class Prompter;
 }
 
 namespace velmora::filter {
@@ -50,6 +51,10 @@ class FilterDocument : public QObject {
   bool storedUnchanged() { return store_.storedUnchanged(); }
   // Starts writing what changed now beside the window, without waiting (what the delay does).
   void writeInBackground() { store_.writeInBackground(); }
+  // Before its window closes: hands what is unwritten to the store worker now and waits for the
+  // write, the windows painting but taking no input (progress shows through `prompter`). A failure
+  // is not announced here: the close asks what to do with it right after.
+  void letWriteFinish(Prompter& prompter);
   const QString& lastError() const { return store_.lastError(); }
   // The failure of the last write (null after one that succeeded), to tell a damaged file apart.
   std::exception_ptr lastFailure() const { return store_.lastFailure(); }

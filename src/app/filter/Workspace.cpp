@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "app/filter/FilterDocument.h"
 
 namespace velmora::filter {
@@ -10,7 +11,8 @@ namespace {
 QString keyOf(const QString& table) { return table.toLower(); }
 }  // namespace
 
-Workspace::Workspace(Database& filnum, QObject* parent) : QObject(parent), db_(filnum) {}
+Workspace::Workspace(Database& filnum, QObject* parent)
+    : QObject(parent), db_(filnum), worker_(StoreWorker::of(filnum.path())) {}
 
 Workspace::~Workspace() {
   for (auto& [key, doc] : docs_) emit doc->closing();
@@ -96,6 +98,9 @@ QStringList Workspace::close() {
   for (auto& [key, doc] : docs_)
     if (!doc->flush()) lost << QStringLiteral("%1:%2").arg(doc->name(), doc->lastError());
   while (!docs_.empty()) closeDocument(docs_.begin()->first);
+  // Whatever else was handed to the worker (a prize check's columns) is written before the
+  // profile's files close.
+  if (worker_) worker_->waitForAll();
   return lost;
 }
 

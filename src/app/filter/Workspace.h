@@ -9,6 +9,7 @@
 
 namespace velmora {
 class Database;
+class StoreWorker;
 }
 
 namespace velmora::filter {
@@ -19,7 +20,9 @@ class FilterDocument;
 // of its "filnum.mdb" (zuhe, zuheRead, zuheRote, zuheMoban), made when a window first opens the
 // table and kept while the profile is open. Whoever reads a table from the database asks the
 // workspace to write that table first (flush); the profile's closing writes and closes every
-// document before the databases go (close).
+// document before the databases go (close). It holds the store worker of "filnum.mdb" while the
+// profile is open: every document, listing, recall and prize check of the profile works through
+// that one worker, and the close waits for it.
 class Workspace : public QObject {
   Q_OBJECT
  public:
@@ -55,6 +58,7 @@ class Workspace : public QObject {
   void closeDocument(const QString& key);
 
   Database& db_;
+  std::shared_ptr<StoreWorker> worker_;
   std::map<QString, std::unique_ptr<FilterDocument>> docs_;  // by the table's name in lower case
 };
 

@@ -1,11 +1,11 @@
 #include "engine/filter/StoredTable.h"
 
-#include <QThread>
 #include <sqlite3.h>
 #include <algorithm>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "engine/filter/TableCheck.h"
 
 namespace velmora::filter {
@@ -92,7 +92,6 @@ void writeNewTable(Database& db, CombinationTable& table) {
 // One write of the state columns: what the database holds, what is to be written, and the
 // outcome. Everything it reads is its own copy, so that it can run on another thread.
 struct StoredTable::Write {
-  QString dbPath;  // the connection of its own; empty: the window's connection
   QString table;
   int width = 5;
   qint64 stamp = 0;
@@ -237,46 +236,28 @@ void writeState(Database& db, StoredTable::Write& w) {
   w.newCounter = committedCounter(outermost, counter);
 }
 
-// Runs a write on `db`, or on a connection of its own to w.dbPath; the outcome goes into `w`.
-void runWrite(StoredTable::Write& w, Database* db) {
+// Runs a write on `db`; the outcome goes into `w`.
+void runWrite(StoredTable::Write& w, Database& db) {
   try {
-    std::unique_ptr<Database> own;
-    if (!db) {
-      DbOpenResult opened;
-      own = Database::open(w.dbPath, Database::Mode::ReadWrite, &opened);
-      if (!own) {
-        w.error = opened.message;
-        w.failure = std::make_exception_ptr(std::runtime_error(opened.message.toStdString()));
-        return;
-      }
-      db = own.get();
-    }
-    writeState(*db, w);
+    writeState(db, w);
   } catch (const std::exception& e) {
-    w.error = dbError(e, db ? db->path() : w.dbPath).message();
+    w.error = dbError(e, db.path()).message();
     w.failure = std::current_exception();
   }
 }
 
-bool onDisk(const Database& db) { return !db.path().isEmpty() && db.path() != QLatin1String(":memory:"); }
-
 }  // namespace
 
 StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)
-    : QObject(parent), db_(db), table_(std::move(table)) {
+    : QObject(parent), db_(db), table_(std::move(table)), worker_(StoreWorker::of(db.path())) {
   stored_ = snapshot();
   timer_.setSingleShot(true);
   timer_.setInterval(kFlushDelayMs);
   connect(&timer_, &QTimer::timeout, this, &StoredTable::writeInBackground);
 }
 
-StoredTable::~StoredTable() {
-  // A write under way works on its own copies; it only has to end before its thread goes.
-  if (writer_) {
-    writer_->wait();
-    delete writer_;
-  }
-}
+// A write under way works on its own copies and ends on the worker; its outcome finds no receiver.
+StoredTable::~StoredTable() = default;
 
 void StoredTable::changed() {
   pending_ = true;
@@ -303,35 +284,42 @@ std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
   return w;
 }
 
+void StoredTable::post(std::shared_ptr<Write> write) {
+  writing_ = write;
+  writingJob_ = worker_->post([write](Database& db) { writeState(db, *write); }, this,
+                              [this, write](const std::optional<JobFailure>& failure) {
+                                // flush() or a new table may have dropped this write meanwhile.
+                                if (writing_ != write) return;
+                                writing_.reset();
+                                if (failure) {
+                                  write->error = failure->message;
+                                  write->failure = std::make_exception_ptr(failure->exception());
+                                }
+                                const bool ok = written(*write);
+                                if (flushing_) return;
+                                if (!ok) emit writeFailed(lastError_);
+                                else if (pending_) changed();
+                              });
+}
+
 void StoredTable::writeInBackground() {
-  if (writer_ || !pending_) return;
-  if (!onDisk(db_)) {
+  if (writing_ || !pending_) return;
+  if (!worker_) {
     // No file another connection could reach: written here and now.
     if (!flush()) emit writeFailed(lastError_);
     return;
   }
-  writing_ = prepareWrite();
-  writing_->dbPath = db_.path();
+  std::shared_ptr<Write> w = prepareWrite();
   pending_ = false;
-  std::shared_ptr<Write> w = writing_;
-  writer_ = QThread::create([w] { runWrite(*w, nullptr); });
-  QThread* thread = writer_;
-  connect(writer_, &QThread::finished, this, [this, thread] {
-    // flush() may have taken this write's outcome already.
-    if (writer_ != thread) return;
-    if (!finishWrite()) emit writeFailed(lastError_);
-    else if (pending_) changed();
-  });
-  writer_->start();
+  post(std::move(w));
 }
 
-bool StoredTable::finishWrite() {
-  if (!writer_) return true;
-  writer_->wait();
-  delete writer_;
-  writer_ = nullptr;
-  std::shared_ptr<Write> w = std::move(writing_);
-  return written(*w);
+void StoredTable::finishWrite() {
+  if (!writing_) return;
+  const bool was = flushing_;
+  flushing_ = true;
+  worker_->waitFor(writingJob_);
+  flushing_ = was;
 }
 
 bool StoredTable::written(Write& w) {
@@ -365,18 +353,24 @@ bool StoredTable::flush() {
   }
   std::shared_ptr<Write> w = prepareWrite();
   pending_ = false;
-  runWrite(*w, &db_);
-  return written(*w);
+  if (!worker_) {
+    runWrite(*w, db_);
+    return written(*w);
+  }
+  // Through the worker like every other write; its outcome is taken by the time it returns.
+  post(w);
+  finishWrite();
+  return w->error.isEmpty();
 }
 
 void StoredTable::dropWriteUnderWay() {
   timer_.stop();
-  // What a write under way held is no longer wanted; it only has to end.
-  if (!writer_) return;
-  writer_->wait();
-  delete writer_;
-  writer_ = nullptr;
+  // What a write under way held is no longer wanted; it only has to end before the table is
+  // written or read here.
+  if (!writing_) return;
+  const quint64 job = writingJob_;
   writing_.reset();
+  worker_->waitFor(job);
 }
 
 void StoredTable::replaceTable(CombinationTable table) {
@@ -390,7 +384,15 @@ void StoredTable::replaceTable(CombinationTable table) {
 
 void StoredTable::rewrite() {
   dropWriteUnderWay();
-  writeNewTable(db_, table_);
+  if (worker_) {
+    // Through the worker like every other write, which opens the new file where one was made.
+    std::optional<JobFailure> failure;
+    worker_->waitFor(worker_->post([this](Database& db) { writeNewTable(db, table_); }, nullptr,
+                                   [&failure](const std::optional<JobFailure>& f) { failure = f; }));
+    if (failure) throw failure->exception();
+  } else {
+    writeNewTable(db_, table_);
+  }
   stored_ = snapshot();
   pending_ = false;
   lastError_.clear();
@@ -398,6 +400,10 @@ void StoredTable::rewrite() {
 }
 
 bool StoredTable::storedUnchanged() {
+  // A write under way on the worker may have committed already: its outcome (the new stamp and
+  // the counter after its commit) is taken first, or this copy's own write would look like
+  // another writer's.
+  finishWrite();
   return tableUnchanged(db_, table_.name(), table_.stamp, table_.fileCounter, table_.width(), DigestScope::State,
                         [this] { return memoryDigest(stateDigestRows(*prepareWrite())); });
 }

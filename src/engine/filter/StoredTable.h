@@ -8,10 +8,9 @@
 
 #include "engine/filter/CombinationTable.h"
 
-class QThread;
-
 namespace velmora {
 class Database;
+class StoreWorker;
 }
 
 namespace velmora::filter {
@@ -23,14 +22,15 @@ void writeNewTable(Database& db, CombinationTable& table);
 
 // A combination table held in memory with its database table as the store of record. Steps change
 // the rows in memory and call changed(); the rows and columns that changed reach the database
-// shortly after (kFlushDelayMs), written in one transaction on a connection of its own beside the
-// window, so that the window answers at once; flush() writes what is left and waits for it, as a
-// window's close and every other reader of the table need.
+// shortly after (kFlushDelayMs), written in one transaction by the store worker of the file (its
+// own connection, beside the window), so that the window answers at once; flush() writes what is
+// left and waits for it, as a window's close and every other reader of the table need.
 //
 // Every write first checks that the table still holds what these rows were read from (its stamp):
 // a table another writer rewrote is never written over, and the write fails saying so.
 //
-// Nothing is written or shown from the destructor; it only waits for a write already under way.
+// Nothing is written or shown from the destructor; a write already under way ends on the worker,
+// whose outcome then goes nowhere.
 class StoredTable : public QObject {
   Q_OBJECT
  public:
@@ -46,15 +46,19 @@ class StoredTable : public QObject {
 
   // The rows changed in memory: schedule a write.
   void changed();
-  // Starts the write of what changed now on the connection of its own and returns at once (the
-  // delay after changed() ends here); a write already under way is left to finish first.
+  // Hands the write of what changed now to the store worker and returns at once (the delay after
+  // changed() ends here); a write already under way is left to finish first.
   void writeInBackground();
   // Waits for a write under way, then writes what is still unwritten, in one transaction. On a
   // failure everything of that write is rolled back, the changes stay pending, lastError() says
   // why and the result is false. writeFailed() is not emitted: the caller answers the result.
   bool flush();
   // Changes not yet in the database (also while a write of them is under way).
-  bool pending() const { return pending_ || writer_ != nullptr; }
+  bool pending() const { return pending_ || writing_ != nullptr; }
+  // The worker's job writing what changed, while its outcome is not taken yet; 0 when none.
+  quint64 writeUnderWay() const { return writing_ ? writingJob_ : 0; }
+  // The worker that writes the table (nullptr for a database held in memory, written at once).
+  StoreWorker* worker() const { return worker_.get(); }
   // Takes `table` as what the database holds now, after a command rewrote the table directly
   // (emptying the combination template); changes not yet written are dropped.
   void replaceTable(CombinationTable table);
@@ -89,8 +93,10 @@ class StoredTable : public QObject {
  private:
   Snapshot snapshot() const;
   std::shared_ptr<Write> prepareWrite() const;
-  // Takes the outcome of the write under way (waiting for it); false when it failed.
-  bool finishWrite();
+  // Posts `write` to the worker; its outcome comes back to written().
+  void post(std::shared_ptr<Write> write);
+  // Waits for the write under way, whose outcome is taken meanwhile.
+  void finishWrite();
   // Stops the delay and waits for a write under way, dropping its outcome.
   void dropWriteUnderWay();
   // Takes the outcome of a write; false (the changes pending again) when it failed.
@@ -102,8 +108,10 @@ class StoredTable : public QObject {
   QTimer timer_;
   bool pending_ = false;
   QString lastError_;
-  QThread* writer_ = nullptr;
-  std::shared_ptr<Write> writing_;
+  std::shared_ptr<StoreWorker> worker_;
+  std::shared_ptr<Write> writing_;  // handed to the worker, outcome not taken yet
+  quint64 writingJob_ = 0;
+  bool flushing_ = false;  // a flush takes the outcome itself and tells nobody
   std::exception_ptr lastFailure_;
 };
 

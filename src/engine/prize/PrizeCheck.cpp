@@ -202,8 +202,10 @@ void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
     // A row that is no ticket ends the statement; the table is then read the ordinary way, which
     // refuses it with the row's fault.
     if (!sink->add(ArgumentRow{argv})) sqlite3_result_error(context, "not a ticket", -1);
-  } catch (const std::exception&) {
-    sqlite3_result_error_nomem(context);  // ends the statement
+  } catch (const std::exception& e) {
+    // Ends the statement with the failure's own text; the reader hands back only that it failed,
+    // and the rows are then read again on the caller's connection, where the failure is thrown.
+    sqlite3_result_error(context, e.what(), -1);
   }
 }
 
@@ -236,6 +238,16 @@ void readRanges(RangePlan& plan) {
     sqlite3_bind_int64(raw, 2, plan.last[r]);
     if (sqlite3_step(raw) != SQLITE_ROW) plan.failed = true;
     sqlite3_reset(raw);
+  }
+}
+
+// readRanges on a reader's thread: what goes wrong there is handed back as the plan's failure,
+// never as an exception across the thread.
+void readRangesOnThread(RangePlan& plan) noexcept {
+  try {
+    readRanges(plan);
+  } catch (...) {
+    plan.failed = true;
   }
 }
 
@@ -294,12 +306,12 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
     std::vector<std::jthread> others;
     for (unsigned r = 1; r < readers; ++r) {
       try {
-        others.emplace_back([&plan] { readRanges(plan); });
+        others.emplace_back([&plan] { readRangesOnThread(plan); });
       } catch (const std::system_error&) {
         break;  // no thread to spare: the readers already started take every range
       }
     }
-    readRanges(plan);
+    readRangesOnThread(plan);
   }
   if (plan.failed) return false;
   const std::vector<PrizeRows>& parts = plan.part;
@@ -518,16 +530,20 @@ QString storePrizeColumnsAfterRewrite(const QString& dbPath, PrizeRows& rows, co
   DbOpenResult opened;
   auto db = Database::open(dbPath, Database::Mode::ReadWrite, &opened);
   if (!db) return opened.message;
+  return storePrizeColumnsAfterRewrite(*db, rows, check, rules);
+}
+
+QString storePrizeColumnsAfterRewrite(Database& db, PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules) {
   try {
-    PrizeRows fresh = loadPrizeRows(*db, rows.table, rows.width);
+    PrizeRows fresh = loadPrizeRows(db, rows.table, rows.width);
     if (fresh.idx != rows.idx || fresh.fig != rows.fig || fresh.unslt != rows.unslt)
       return QStringLiteral("组合表 %1 已不是对奖时的组合，对奖结果没有写入。").arg(rows.table);
     rows.rowid = std::move(fresh.rowid);
     rows.stamp = fresh.stamp;
     rows.fileCounter = fresh.fileCounter;
-    writePrizeColumns(*db, rows, check, rules);
+    writePrizeColumns(db, rows, check, rules);
   } catch (const std::exception& e) {
-    return dbError(e, dbPath).message();
+    return dbError(e, db.path()).message();
   }
   return {};
 }

@@ -114,6 +114,8 @@ QString storePrizeColumns(const QString& dbPath, const PrizeRows& rows, const Pr
 // columns are stored; otherwise nothing is written and the text says why.
 QString storePrizeColumnsAfterRewrite(const QString& dbPath, PrizeRows& rows, const PrizeCheck& check,
                                       const PrizeRules& rules);
+// The same on a connection the caller holds (the store worker's).
+QString storePrizeColumnsAfterRewrite(Database& db, PrizeRows& rows, const PrizeCheck& check, const PrizeRules& rules);
 
 // Row orders for the window's two lists (positions into `rows`).
 std::vector<int> rowsOfKind(const PrizeRows& rows, bool filtered);

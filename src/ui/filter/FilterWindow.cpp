@@ -36,8 +36,9 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
-#include "ui/filter/WriteWait.h"
 #include "app/filter/FilterDocument.h"
+#include "ui/filter/CloseAfterWrite.h"
+#include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
 #include "app/filter/Workspace.h"
 #include "ui/shell/WindowKeys.h"
@@ -408,7 +409,8 @@ void FilterWindow::exportList() {
     message(noExportFileText(document_->name()), MsgIcon::Critical);
     return;
   }
-  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile);
+  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile,
+                           StoreWorker::of(document_->database().path()).get());
 }
 
 void FilterWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
@@ -420,8 +422,8 @@ void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().
 void FilterWindow::done(int result) {
   // What is unwritten is written beside the window first; a write that fails asks; the window
   // stays when the player says so.
-  if (!letWriteFinish(document_, this) || !controller_->mayClose()) return;
-  QDialog::done(result);
+  if (closeAfterWrite(closing_, document_, ctx_.prompter(), [this] { return controller_->mayClose(); }))
+    QDialog::done(result);
 }
 
 }  // namespace velmora::filter

@@ -115,6 +115,7 @@ class FilterWindow : public QDialog {
   AppContext& ctx_;
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
+  bool closing_ = false;  // done() is waiting for the write or asking
   FilterController* controller_ = nullptr;  // what the window's commands do
   // A write that fails after a step is told once in the window's life; closing asks what to do.
   CombinationListModel* model_ = nullptr;

@@ -14,6 +14,8 @@ class QTextEdit;
 
 namespace velmora {
 
+class StoreWorker;
+
 // True when the system knows at least one printer.
 bool printerAvailable();
 // True when a print preview can be laid out (with a printer, or for a PDF file without one).
@@ -73,11 +75,12 @@ void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, in
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output = {});
 
-// The export command as the filter window runs it: the busy cursor, a progress dialog that can
-// stop a long export (the old workbook then stays), the workbook handed to the desktop's handler
-// (`open` replaces it, for tests). True when the workbook was written.
+// The export command as the filter window runs it: the busy cursor, a progress dialog from the
+// first 300 ms on that can stop a long export (the old workbook then stays), the workbook handed
+// to the desktop's handler (`open` replaces it, for tests). With the profile's store `worker` the
+// workbook is written there, beside the window. True when the workbook was written.
 bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
                               const std::vector<ExportColumn>& columns,
-                              const std::function<bool(const QString&)>& open = {});
+                              const std::function<bool(const QString&)>& open = {}, StoreWorker* worker = nullptr);
 
 }  // namespace velmora

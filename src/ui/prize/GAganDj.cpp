@@ -8,11 +8,11 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 
 #include "app/AppContext.h"
+#include "app/StoreWait.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/ValueLabel.h"
 #include "ui/widgets/WindowPlacement.h"
@@ -26,6 +26,7 @@
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "ui/shell/WindowKeys.h"
 
 namespace velmora {
@@ -83,6 +84,21 @@ void setWidths(QTableView* view, const std::vector<int>& twips) {
 
 QString money(qint64 yuan) { return QString::number(yuan) + QStringLiteral("元"); }
 
+// The rows to check, read by the profile's store worker while the windows paint (all six-number
+// groups take a while); a failure is thrown here, on the window's thread.
+prize::PrizeRows readRows(const PrizeCheckSetup& setup) {
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(setup.db.path());
+  if (!worker) return prize::loadPrizeRows(setup.db, setup.table, setup.width);
+  auto rows = std::make_shared<prize::PrizeRows>();
+  std::optional<JobFailure> failure;
+  const quint64 job = worker->post(
+      [rows, table = setup.table, width = setup.width](Database& db) { *rows = prize::loadPrizeRows(db, table, width); },
+      nullptr, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, job, setup.prompter, QStringLiteral("正在读取组合，请稍候……"), kMessageTitle);
+  if (failure) throw failure->exception();
+  return std::move(*rows);
+}
+
 }  // namespace
 
 std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* parent) {
@@ -102,7 +118,7 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
     BusyCursor busy;
     try {
       prize::PrizeRows rows = setup.rowsInMemory ? prize::prizeRowsFromTable(*setup.rowsInMemory)
-                                                 : prize::loadPrizeRows(setup.db, setup.table, setup.width);
+                                                 : readRows(setup);
       // Six-number groups win no level: their check counts hits alone.
       prize::PrizeRules rules =
           setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame) : setup.rules;
@@ -197,31 +213,37 @@ GAganDj::GAganDj(const PrizeCheckSetup& setup, prize::PrizeRows rows, prize::Dra
     buildWindow();
 }
 
+// The worker's write reads the rows and the check of this window: it ends before they go.
 GAganDj::~GAganDj() {
-  if (writer_) writer_->wait();
+  if (columnsJob_) worker_->waitFor(columnsJob_);
 }
 
-// Writing the prize columns of a large table takes longer than showing it; it runs on its own
-// connection beside the window, which reads nothing back from the table.
+// Writing the prize columns of a large table takes longer than showing it; the profile's store
+// worker writes them beside the window, which reads nothing back from the table.
 void GAganDj::storeColumns(const QString& dbPath) {
   dbPath_ = dbPath;
-  writer_ = QThread::create(
-      [this, dbPath] { writeError_ = prize::storePrizeColumns(dbPath, rows_, check_, rules_, &writeFailure_); });
-  writer_->setParent(this);
-  connect(writer_, &QThread::finished, this, &GAganDj::columnsStored);
-  writer_->start();
+  worker_ = StoreWorker::of(dbPath);
+  if (!worker_) {
+    writeError_ = prize::storePrizeColumns(dbPath, rows_, check_, rules_, &writeFailure_);
+    columnsStored();
+    return;
+  }
+  columnsJob_ = worker_->post([this](Database& db) { prize::writePrizeColumns(db, rows_, check_, rules_); }, this,
+                              [this](const std::optional<JobFailure>& failure) {
+                                columnsJob_ = 0;
+                                if (failure) {
+                                  writeError_ = failure->message;
+                                  writeFailure_ = std::make_exception_ptr(failure->exception());
+                                }
+                                columnsStored();
+                              });
 }
 
 void GAganDj::waitForStoredColumns() {
-  if (!writer_) return;
-  writer_->wait();
-  columnsStored();
+  if (columnsJob_) worker_->waitFor(columnsJob_);
 }
 
 void GAganDj::columnsStored() {
-  if (!writer_) return;
-  delete writer_;
-  writer_ = nullptr;
   if (writeError_.isEmpty()) return;
   // Damage found by the write is offered the rebuild every other command offers.
   if (writeFailure_ && rebuildIfDamaged_) {
@@ -245,8 +267,12 @@ void GAganDj::storeIntoRebuiltFile() {
     BusyCursor busy;
     if (!restoreTable_ || !restoreTable_())
       error = QStringLiteral("新建的数据库中没有这张组合表（它留在改名保存的文件中），请重新排列组合后再对奖。");
-    else
+    else if (!worker_)
       error = prize::storePrizeColumnsAfterRewrite(dbPath_, rows_, check_, rules_);
+    else
+      worker_->waitFor(worker_->post([this, &error](Database& db) {
+        error = prize::storePrizeColumnsAfterRewrite(db, rows_, check_, rules_);
+      }));
   }
   if (!error.isEmpty())
     prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(error), kMessageTitle, MsgIcon::Warning);

@@ -10,11 +10,11 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QTableWidget;
-class QThread;
 
 namespace velmora {
 
 struct AppContext;
+class StoreWorker;
 class Database;
 class Prompter;
 struct FigHistory;
@@ -104,7 +104,8 @@ class GAganDj : public QDialog {
   prize::PrizeCheck check_;
   bool reportSorted_ = false;
   QString reportPath_;
-  QThread* writer_ = nullptr;
+  std::shared_ptr<StoreWorker> worker_;
+  quint64 columnsJob_ = 0;  // the worker's write of the prize columns, until its outcome is taken
   QString dbPath_;
   QString writeError_;
   std::exception_ptr writeFailure_;

@@ -1,16 +1,16 @@
 #include "ui/shell/ListingCommands.h"
 
 #include <QAction>
-#include <QProgressDialog>
 #include <QMenu>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/AppContext.h"
-#include "app/BackgroundWork.h"
+#include "app/StoreWait.h"
 #include "store/Database.h"
 #include "store/Paths.h"
+#include "store/StoreWorker.h"
 #include "app/Session.h"
 #include "app/shell/ProfileOpener.h"
 #include "engine/filter/FilterModes.h"
@@ -71,91 +71,73 @@ void ListingCommands::list(const ListingRequest& r) {
 
 namespace {
 
-// What the listing's worker hands back: the rows written, or why nothing was.
+// What the listing hands back from the store worker: the rows written, or why nothing was.
 struct ListingOutcome {
   std::optional<filter::CombinationTable> table;  // written into its table
   QString problem;                                // a generator's refusal
-  std::exception_ptr writeFailure;                // the write failed; the table is as it was
+  std::optional<JobFailure> writeFailure;         // the write failed; the table is as it was
 };
 
-// Runs `work` beside the window (BackgroundWork.h); after a moment the player sees that the
-// listing is under way.
-ListingOutcome runBesideTheWindow(QWidget* parent, const std::function<ListingOutcome()>& work) {
-  ListingOutcome outcome;
-  QProgressDialog progress(QStringLiteral("正在排列组合并存入数据库，请稍候……"), QString(), 0, 0, parent);
-  progress.setObjectName(QStringLiteral("listingProgress"));
-  progress.setWindowTitle(kListingTitle);
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.setCancelButton(nullptr);
-  progress.setMinimumDuration(400);
-  progress.setValue(0);
-  // The listing is one transaction that runs to its end; a failure is carried in the outcome.
-  velmora::runBesideTheWindow([&] { outcome = work(); });
-  return outcome;
-}
+const QString kListingProgress = QStringLiteral("正在排列组合并存入数据库，请稍候……");
 
 }  // namespace
 
 void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
   Database* db = ctx_.session.dbFilnum();
-  std::optional<filter::CombinationTable> table;
-  QString problem;
+  if (!db) {
+    // A generator's refusal says more than the missing file.
+    const Generated generated = generate();
+    ctx_.prompter().message(generated.ok() ? QStringLiteral("用户的组合数据库没有打开，无法排列组合。") : generated.error,
+                            kListingTitle, MsgIcon::Warning);
+    return;
+  }
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
+  auto outcome = std::make_shared<ListingOutcome>();
   {
     BusyToken wait = ctx_.prompter().busy();
-    // The rows are made and written beside the window, so that a large listing (every six of 30
-    // numbers) does not hold the main thread.
-    ListingOutcome outcome = runBesideTheWindow(parent_, [&]() -> ListingOutcome {
-      ListingOutcome o;
+    // The rows are made and written by the profile's store worker, so that a large listing (every
+    // six of 30 numbers) does not hold the main thread, which waits taking no input.
+    const auto job = [outcome, &generate, table = mode.table](Database& store) {
       Generated generated = generate();
       if (!generated.ok()) {
-        o.problem = generated.error;
-        return o;
+        outcome->problem = generated.error;
+        return;
       }
-      if (!db) {
-        o.problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
-        return o;
-      }
-      o.table = filter::CombinationTable::fromTickets(mode.table, generated.tickets);
+      outcome->table = filter::CombinationTable::fromTickets(table, generated.tickets);
+      filter::writeNewTable(store, *outcome->table);
+    };
+    const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
+    if (worker) {
+      waitForStoreJob(*worker, worker->post(job, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
+    } else {
       try {
-        // The profile's connection: nothing else uses it meanwhile, as no input is taken.
-        filter::writeNewTable(*db, *o.table);
-      } catch (...) {
-        o.writeFailure = std::current_exception();
-      }
-      return o;
-    });
-    problem = outcome.problem;
-    if (problem.isEmpty() && !db) problem = QStringLiteral("用户的组合数据库没有打开，无法排列组合。");
-    if (problem.isEmpty() && outcome.writeFailure && outcome.table && db) {
-      // A write that failed beside the window is tried once more on the profile's own connection,
-      // which tells a damaged file apart and offers its rebuild.
-      wait.reset();
-      try {
-        writeListing(*db, *outcome.table);
+        job(*db);
       } catch (const std::exception& e) {
-        outcome.table.reset();
-        problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, dbErrorMessage(e, *db));
+        outcome->writeFailure = JobFailure::of(e, db->path());
       }
     }
-    if (problem.isEmpty()) table = std::move(outcome.table);
   }
-  if (!table) {
-    ctx_.prompter().message(problem, kListingTitle, MsgIcon::Warning);
+  if (outcome->problem.isEmpty() && outcome->writeFailure && outcome->table) {
+    // A damaged file is offered its rebuild; the listing then goes into the new file.
+    if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, *db, outcome->writeFailure->exception())) {
+      BusyToken wait = ctx_.prompter().busy();
+      outcome->writeFailure.reset();
+      const auto again = [outcome](Database& store) { filter::writeNewTable(store, *outcome->table); };
+      const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
+      if (worker) waitForStoreJob(*worker, worker->post(again, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
+      else
+        again(*db);
+    }
+    if (outcome->writeFailure)
+      outcome->problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, outcome->writeFailure->message);
+  }
+  if (!outcome->problem.isEmpty() || !outcome->table) {
+    ctx_.prompter().message(outcome->problem, kListingTitle, MsgIcon::Warning);
     return;
   }
   // The recall of six-number groups is captioned as they were listed.
   if (mode.width == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
-  launcher_(mode, std::move(table), parent_);
-}
-
-void ListingCommands::writeListing(Database& db, filter::CombinationTable& table) {
-  try {
-    filter::writeNewTable(db, table);
-  } catch (const std::exception& e) {
-    // A damaged file is offered its rebuild; the listing then goes into the new file.
-    if (!offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, db, e)) throw;
-    filter::writeNewTable(db, table);
-  }
+  launcher_(mode, std::move(outcome->table), parent_);
 }
 
 void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }

@@ -60,13 +60,11 @@ class ListingCommands : public QObject {
   void open(const filter::FilterMode& mode);
 
  private:
-  // Generates and writes the rows into the mode's table on a thread beside the window (the main
-  // thread keeps painting, and a long listing shows its progress), then opens the mode.
+  // Generates and writes the rows into the mode's table through the profile's store worker (the
+  // main thread keeps painting, and a long listing shows its progress), then opens the mode.
   void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
   // The groups of a six-number wheel over the chosen numbers, in the rotation list.
   void showSixNumberRotation(const QString& code, const std::vector<int>& chosen);
-  // Writes a new listing into its table, offering the rebuild of a damaged file first.
-  void writeListing(Database& db, filter::CombinationTable& table);
 
   AppContext& ctx_;
   SelectionController& selection_;

@@ -19,9 +19,9 @@
 #include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterController.h"
 #include "store/Paths.h"
+#include "ui/filter/CloseAfterWrite.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/ListCommands.h"
-#include "ui/filter/WriteWait.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/ValueLabel.h"
@@ -299,8 +299,8 @@ void SixNumberWindow::printList() { printListed(ctx_, this, *model_, printOutput
 void SixNumberWindow::done(int result) {
   // What is unwritten is written beside the window first; a write that fails asks; the window
   // stays when the player says so.
-  if (!letWriteFinish(document_, this) || !controller_->mayClose()) return;
-  QDialog::done(result);
+  if (closeAfterWrite(closing_, document_, ctx_.prompter(), [this] { return controller_->mayClose(); }))
+    QDialog::done(result);
 }
 
 }  // namespace velmora::filter

@@ -65,6 +65,7 @@ class SixNumberWindow : public QDialog {
   AppContext& ctx_;
   const FilterMode mode_;
   QPointer<FilterDocument> document_;
+  bool closing_ = false;  // done() is waiting for the write or asking
   FilterController* controller_ = nullptr;
   CombinationListModel* model_ = nullptr;
   QTableView* grid_ = nullptr;

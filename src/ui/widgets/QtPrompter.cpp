@@ -93,4 +93,20 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
 
 BusyToken QtPrompter::busy() { return std::make_shared<BusyCursor>(); }
 
+BusyToken QtPrompter::progress(const QString& text, const QString& title) {
+  struct Shown {
+    BusyCursor cursor;
+    QProgressDialog dialog;
+    Shown(const QString& text, const QString& title) : dialog(text, QString(), 0, 0, QApplication::activeWindow()) {
+      dialog.setObjectName(QStringLiteral("workProgress"));
+      dialog.setWindowTitle(title);
+      dialog.setWindowModality(Qt::ApplicationModal);
+      dialog.setCancelButton(nullptr);
+      dialog.setMinimumDuration(300);
+      dialog.setValue(0);
+    }
+  };
+  return std::make_shared<Shown>(text, title);
+}
+
 }  // namespace velmora

@@ -11,6 +11,7 @@ class QtPrompter final : public Prompter {
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
   BusyToken busy() override;
+  BusyToken progress(const QString& text, const QString& title) override;
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 };
 

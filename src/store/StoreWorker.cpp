@@ -1,0 +1,211 @@
+#include "store/StoreWorker.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "store/Database.h"
+
+namespace velmora {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<QString, std::weak_ptr<StoreWorker>>& registry() {
+  static std::map<QString, std::weak_ptr<StoreWorker>> workers;
+  return workers;
+}
+
+QString keyOf(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+bool hasFile(const QString& path) { return !path.isEmpty() && path != QLatin1String(":memory:"); }
+
+bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  device = static_cast<quint64>(st.st_dev);
+  inode = static_cast<quint64>(st.st_ino);
+  return true;
+}
+
+}  // namespace
+
+JobFailure JobFailure::of(const std::exception& e, const QString& path) {
+  JobFailure f;
+  f.error = dbError(e, path);
+  f.message = f.error.message();
+  f.what = e.what();
+  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) f.code = sql->getErrorCode();
+  return f;
+}
+
+std::shared_ptr<StoreWorker> StoreWorker::existing(const QString& path) {
+  if (!hasFile(path)) return nullptr;
+  std::lock_guard lock(registryMutex);
+  auto it = registry().find(keyOf(path));
+  return it == registry().end() ? nullptr : it->second.lock();
+}
+
+std::shared_ptr<StoreWorker> StoreWorker::of(const QString& path) {
+  if (!hasFile(path)) return nullptr;
+  std::lock_guard lock(registryMutex);
+  std::weak_ptr<StoreWorker>& slot = registry()[keyOf(path)];
+  if (auto alive = slot.lock()) return alive;
+  auto made = std::make_shared<StoreWorker>(path);
+  slot = made;
+  return made;
+}
+
+StoreWorker::StoreWorker(const QString& path) : path_(path) {
+  // The outcomes are handed over on the thread this object lives on.
+  connect(this, &StoreWorker::jobRan, this, &StoreWorker::deliverReady, Qt::QueuedConnection);
+  thread_ = std::thread([this] { run(); });
+}
+
+StoreWorker::~StoreWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  std::lock_guard lock(registryMutex);
+  auto it = registry().find(keyOf(path_));
+  if (it != registry().end() && it->second.expired()) registry().erase(it);
+}
+
+quint64 StoreWorker::post(Job job, QObject* context, Done done) {
+  Entry e;
+  e.job = std::move(job);
+  return enqueue(std::move(e), context, std::move(done));
+}
+
+quint64 StoreWorker::post(Task task, QObject* context, Done done) {
+  Entry e;
+  e.task = std::move(task);
+  return enqueue(std::move(e), context, std::move(done));
+}
+
+quint64 StoreWorker::enqueue(Entry e, QObject* context, Done done) {
+  e.context = context;
+  e.hasContext = context != nullptr;
+  e.done = std::move(done);
+  quint64 id;
+  {
+    std::lock_guard lock(mutex_);
+    id = e.id = nextId_++;
+    queue_.push_back(std::move(e));
+  }
+  wake_.notify_one();
+  return id;
+}
+
+void StoreWorker::run() {
+  for (;;) {
+    Entry e;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) break;  // stopping, and nothing left to run
+      e = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    runOne(e);
+    e.job = nullptr;  // what the job held goes on this thread
+    e.task = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      lastRan_ = e.id;
+      ran_.push_back(std::move(e));
+      // Posted under the lock that deliverReady() takes: the hand-over of the event is then
+      // ordered by a lock every checker sees, not only by Qt's own.
+      emit jobRan();
+    }
+    ranOne_.notify_all();
+  }
+  db_.reset();
+}
+
+void StoreWorker::runOne(Entry& e) {
+  try {
+    if (e.task) {
+      e.task();
+      return;
+    }
+    // A file put in the place of the one the connection reads (a damaged file rebuilt) is
+    // opened anew.
+    quint64 device = 0, inode = 0;
+    const bool present = fileIdentity(path_, device, inode);
+    if (db_ && (!present || device != device_ || inode != inode_)) db_.reset();
+    if (!db_) {
+      DbOpenResult opened;
+      db_ = Database::open(path_, Database::Mode::ReadWrite, &opened);
+      if (!db_) {
+        JobFailure f;
+        f.message = opened.message;
+        f.what = opened.message.toStdString();
+        const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
+        f.code = damaged ? SQLITE_NOTADB : SQLITE_CANTOPEN;
+        f.error = dbError(SQLite::Exception(f.what, f.code), path_);
+        e.failure = std::move(f);
+        return;
+      }
+      device_ = device;
+      inode_ = inode;
+    }
+    e.job(*db_);
+  } catch (const std::exception& ex) {
+    e.failure = JobFailure::of(ex, path_);
+  } catch (...) {
+    JobFailure f;
+    f.message = QStringLiteral("内部错误：后台操作意外中止。");
+    f.what = "unknown failure";
+    f.error = DbError(DbCause::Internal, path_, QString::fromLatin1(f.what.c_str()));
+    e.failure = std::move(f);
+  }
+}
+
+void StoreWorker::waitFor(quint64 id) {
+  {
+    std::unique_lock lock(mutex_);
+    ranOne_.wait(lock, [&] { return lastRan_ >= id; });
+  }
+  deliverReady();
+}
+
+void StoreWorker::waitForAll() {
+  quint64 last;
+  {
+    std::lock_guard lock(mutex_);
+    last = nextId_ - 1;
+  }
+  if (last) waitFor(last);
+}
+
+bool StoreWorker::delivered(quint64 id) const {
+  std::lock_guard lock(mutex_);
+  return lastDelivered_ >= id;
+}
+
+bool StoreWorker::busy() const {
+  std::lock_guard lock(mutex_);
+  return lastDelivered_ + 1 != nextId_;
+}
+
+void StoreWorker::deliverReady() {
+  for (;;) {
+    Entry e;
+    {
+      std::lock_guard lock(mutex_);
+      if (ran_.empty()) break;
+      e = std::move(ran_.front());
+      ran_.pop_front();
+      lastDelivered_ = e.id;
+    }
+    if (e.done && (!e.hasContext || e.context)) e.done(e.failure);
+    emit jobDelivered(e.id);
+  }
+  if (!busy()) emit idle();
+}
+
+}  // namespace velmora

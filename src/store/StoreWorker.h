@@ -1,0 +1,123 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <SQLiteCpp/Exception.h>
+
+#include "store/Database.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velmora {
+
+class Database;
+
+// Why a job of the store worker failed, as a plain value: what crosses back to the window's
+// thread is never an exception.
+struct JobFailure {
+  QString message;      // for the player: the cause in Chinese and the file
+  std::string what;     // the failure's own text
+  int code = -1;        // SQLite's result code; -1 when the failure was not the database's
+  DbError error;        // the failure as the store classified it (a table changed underneath, ...)
+  // The failure as the database error it was, for code that tells its kind (dbError, isDamageError).
+  const DbError& exception() const { return error; }
+
+  // The failure of work on the file at `path`.
+  static JobFailure of(const std::exception& e, const QString& path);
+};
+
+// The one thread beside the window that works on a database file: it owns a connection of its
+// own to the file (opened on first use, and again when the file was replaced by a new one) and
+// runs the jobs posted to it one after another, in the order posted. Each job's outcome comes
+// back to the thread of the object that posted it through a queued signal, in the same order.
+//
+// There is one worker per file while anything holds it (of()); the profile holds its
+// "filnum.mdb"'s worker while it is open, so that every state write, listing, recall read and
+// prize write of the profile goes through it, and its closing waits for it.
+class StoreWorker : public QObject {
+  Q_OBJECT
+ public:
+  // Runs on the worker's thread with the worker's connection. An exception it throws becomes the
+  // job's failure.
+  using Job = std::function<void(Database&)>;
+  // Long work of the profile that needs no database (an export): runs in the queue like a job.
+  using Task = std::function<void()>;
+  // Runs on the poster's thread with the job's failure (nullopt when it succeeded).
+  using Done = std::function<void(const std::optional<JobFailure>&)>;
+
+  // The worker of the file at `path`: the one alive, or a new one. nullptr for a database without
+  // a file (held in memory), which has no connection to share.
+  static std::shared_ptr<StoreWorker> of(const QString& path);
+  // The worker of `path` when one is alive, without making one.
+  static std::shared_ptr<StoreWorker> existing(const QString& path);
+
+  explicit StoreWorker(const QString& path);
+  // Runs what is still queued, then ends the thread. Outcomes not delivered by then are dropped.
+  ~StoreWorker() override;
+  StoreWorker(const StoreWorker&) = delete;
+  StoreWorker& operator=(const StoreWorker&) = delete;
+
+  const QString& path() const { return path_; }
+
+  // Queues `job`. When it has run, `done` runs on `context`'s thread, unless `context` is gone by
+  // then. Returns the job's number, for waitFor().
+  quint64 post(Job job, QObject* context = nullptr, Done done = {});
+  quint64 post(Task task, QObject* context = nullptr, Done done = {});
+  // Blocks until job `id` has run, then delivers the outcomes that are ready (that job's and those
+  // before it) at once, in order. For a caller that needs the outcome now; no event is handled
+  // meanwhile, so nothing else can start.
+  void waitFor(quint64 id);
+  // The same for every job posted so far.
+  void waitForAll();
+  // True while a job is queued, running, or its outcome is not delivered yet.
+  bool busy() const;
+  // True once job `id`'s outcome was handed over.
+  bool delivered(quint64 id) const;
+
+ signals:
+  // Emitted on the worker's thread after a job ran; queued to this object's thread.
+  void jobRan();
+  // Job `id`'s outcome was handed over (its `done` has run).
+  void jobDelivered(quint64 id);
+  // Every posted job has run and its outcome was delivered.
+  void idle();
+
+ private:
+  struct Entry {
+    quint64 id = 0;
+    Job job;
+    Task task;
+    QPointer<QObject> context;
+    bool hasContext = false;
+    Done done;
+    std::optional<JobFailure> failure;
+  };
+  quint64 enqueue(Entry e, QObject* context, Done done);
+  void run();
+  void runOne(Entry& e);
+  void deliverReady();
+
+  const QString path_;
+  std::unique_ptr<Database> db_;  // the worker's own; touched on its thread only
+  quint64 device_ = 0, inode_ = 0;  // the file the connection was opened on
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;    // a job was queued, or the worker is to stop
+  std::condition_variable ranOne_;  // a job ran
+  std::deque<Entry> queue_;
+  std::deque<Entry> ran_;  // outcomes not yet delivered
+  quint64 nextId_ = 1;
+  quint64 lastRan_ = 0;
+  quint64 lastDelivered_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <sqlite3.h>
+#include <stdexcept>
+
+#include "store/Database.h"
+#include "store/StoreWorker.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+std::unique_ptr<Database> numbersFile(const QString& path) {
+  auto db = Database::create(path);
+  db->exec("CREATE TABLE t(v INTEGER)");
+  return db;
+}
+
+qint64 countOf(Database& db) {
+  auto q = db.prepare("SELECT count(*) FROM t");
+  q.executeStep();
+  return q.getColumn(0).getInt64();
+}
+
+}  // namespace
+
+TEST(StoreWorker, JobsRunInOrderOnOneConnectionOfItsOwnAndReportBackThroughTheEventLoop) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  auto mine = numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  ASSERT_TRUE(worker);
+
+  std::vector<int> ran, reported;
+  std::vector<sqlite3*> handles;
+  std::vector<bool> onWorkerThread;
+  std::vector<QThread*> reportThreads;
+  QObject context;
+  const QThread* main = QThread::currentThread();
+  for (int i = 0; i < 5; ++i)
+    worker->post(
+        [&, i](Database& db) {
+          ran.push_back(i);
+          handles.push_back(db.raw().getHandle());
+          onWorkerThread.push_back(QThread::currentThread() != main);
+          db.exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i));
+        },
+        &context,
+        [&, i](const std::optional<JobFailure>& f) {
+          EXPECT_FALSE(f) << f->message.toStdString();
+          reported.push_back(i);
+          reportThreads.push_back(QThread::currentThread());
+        });
+  // Outcomes cross by a queued signal: none is handed over before the poster's events run.
+  QThread::msleep(50);
+  EXPECT_TRUE(reported.empty());
+  EXPECT_TRUE(worker->busy());
+  bool idle = false;
+  QObject::connect(worker.get(), &StoreWorker::idle, &context, [&] { idle = true; });
+  for (int spins = 0; !idle && spins < 500; ++spins) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  EXPECT_TRUE(idle);
+  EXPECT_FALSE(worker->busy());
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(reported, ran);
+  ASSERT_EQ(handles.size(), 5u);
+  for (size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_EQ(handles[i], handles[0]) << "one connection for every job";
+    EXPECT_NE(handles[i], mine->raw().getHandle());
+    EXPECT_TRUE(onWorkerThread[i]);
+    EXPECT_EQ(reportThreads[i], main);
+  }
+  EXPECT_EQ(countOf(*mine), 5);
+}
+
+TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
+  struct Case {
+    const char* what;
+    std::function<void(const QString& path)> prepare;
+    StoreWorker::Job job;
+    bool database;  // a failure of the database (an SQLite result code)
+    bool damaged;
+  };
+  const std::vector<Case> cases = {
+      {"a statement the database refuses", [](const QString&) {},
+       [](Database& db) { db.exec("INSERT INTO missing VALUES(1)"); }, true, false},
+      {"a fault of the program", [](const QString&) {},
+       [](Database&) { throw std::logic_error("vector::at"); }, false, false},
+      {"a file that is not a database",
+       [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(QByteArray(4096, 'x'));
+       },
+       [](Database& db) { db.exec("SELECT * FROM t"); }, true, true},
+  };
+  for (const Case& c : cases) {
+    test::TestEnv env;
+    const QString path = env.root() + "/w.mdb";
+    numbersFile(path);
+    c.prepare(path);
+    auto worker = StoreWorker::of(path);
+    std::optional<JobFailure> got;
+    bool reported = false;
+    const quint64 id = worker->post(c.job, nullptr, [&](const std::optional<JobFailure>& f) {
+      got = f;
+      reported = true;
+    });
+    worker->waitFor(id);
+    ASSERT_TRUE(reported) << c.what;
+    ASSERT_TRUE(got) << c.what;
+    EXPECT_FALSE(got->message.isEmpty()) << c.what;
+    EXPECT_EQ(got->code >= 0, c.database) << c.what;
+    EXPECT_EQ(isDamageError(got->exception()), c.damaged) << c.what;
+    // The worker goes on after a failure.
+    bool next = false;
+    worker->waitFor(worker->post([](Database&) {}, nullptr, [&](const std::optional<JobFailure>&) { next = true; }));
+    EXPECT_TRUE(next) << c.what;
+  }
+}
+
+TEST(StoreWorker, ClosingWaitsForEveryQueuedJobAndANewFileInTheOldPlaceIsOpenedAnew) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  auto mine = numbersFile(path);
+  {
+    auto worker = StoreWorker::of(path);
+    EXPECT_EQ(StoreWorker::of(path), worker) << "one worker per file while it is held";
+    for (int i = 0; i < 20; ++i)
+      worker->post([i](Database& db) { db.exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i)); });
+  }
+  // The last holder let go: everything queued ran before the worker ended.
+  EXPECT_EQ(countOf(*mine), 20);
+  EXPECT_FALSE(StoreWorker::existing(path));
+
+  auto worker = StoreWorker::of(path);
+  worker->waitFor(worker->post([](Database& db) { db.exec("INSERT INTO t VALUES(1)"); }));
+  // The file is put aside and a new one made in its place (a damaged file rebuilt).
+  mine.reset();
+  ASSERT_TRUE(QFile::rename(path, path + ".old"));
+  auto fresh = numbersFile(path);
+  worker->waitFor(worker->post([](Database& db) { db.exec("INSERT INTO t VALUES(2)"); }));
+  EXPECT_EQ(countOf(*fresh), 1);
+  EXPECT_FALSE(StoreWorker::of(":memory:")) << "a database in memory has no file to share";
+}
+
+TEST(StoreWorker, AnOutcomeWhoseReceiverIsGoneIsDropped) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  bool called = false;
+  auto* receiver = new QObject;
+  const quint64 id = worker->post([](Database&) {}, receiver, [&](const std::optional<JobFailure>&) { called = true; });
+  delete receiver;
+  worker->waitFor(id);
+  EXPECT_FALSE(called);
+}
