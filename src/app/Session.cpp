@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/filter/Workspace.h"
+#include "engine/history/StoredHistory.h"
 
 namespace velmora {
 
@@ -73,6 +74,13 @@ void Session::setFig(FigHistory history) {
   fig_ = std::move(history);
   blnPicCurrent_ = false;
   Q_EMIT historyChanged();
+}
+
+bool Session::ensureHistory(QString* error) {
+  if (fig_.blnFigLoaded || !dbUser_) return true;
+  std::optional<FigHistory> stored = readStoredHistory(*dbUser_, error);
+  setFig(stored ? std::move(*stored) : FigHistory{});
+  return stored.has_value();
 }
 
 }  // namespace velmora
