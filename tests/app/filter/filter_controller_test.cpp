@@ -4,7 +4,7 @@
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
 #include "app/filter/FilterController.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/filter/FilterFixture.h"

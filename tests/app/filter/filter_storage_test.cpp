@@ -17,8 +17,8 @@
 #include "engine/filter/TemplateSteps.h"
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
-#include "app/filter/FilterDocument.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
 #include "engine/prize/PrizeCheck.h"
 #include "support/TestEnv.h"
 

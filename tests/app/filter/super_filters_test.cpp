@@ -15,9 +15,9 @@
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "app/filter/FilterPrompts.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

@@ -5,7 +5,7 @@
 
 #include "store/GbkText.h"
 #include "app/AppSettings.h"
-#include "app/shell/Links.h"
+#include "app/Links.h"
 #include "app/Session.h"
 #include "app/selection/Stability.h"
 #include "store/SettingsStore.h"

@@ -35,7 +35,7 @@
 #include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"

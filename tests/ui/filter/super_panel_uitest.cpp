@@ -21,7 +21,7 @@
 #include "ui/filter/SuperFilterPanel.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"

@@ -21,7 +21,7 @@
 #include "app/AppContext.h"
 #include "app/AppSettings.h"
 #include "app/ProfileTemplates.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/prize/PrizeFixture.h"

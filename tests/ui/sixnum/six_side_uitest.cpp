@@ -12,8 +12,8 @@
 
 #include "ui/shell/MainWindowTest.h"
 #include "app/Session.h"
-#include "app/filter/FilterDocument.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/prize/PrizeCheck.h"

@@ -1,4 +1,4 @@
-#include "app/shell/Links.h"
+#include "app/Links.h"
 
 #include <QRegularExpression>
 

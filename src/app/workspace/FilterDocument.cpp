@@ -1,4 +1,4 @@
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 
 #include "app/StoreWait.h"
 #include "store/StoreWorker.h"

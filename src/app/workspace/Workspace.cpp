@@ -1,9 +1,9 @@
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 
 namespace velmora::filter {
 
