@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/workspace/Workspace.h"
+#include "engine/history/StoredHistory.h"
 
 namespace velmora {
 
@@ -70,6 +71,13 @@ void Session::setFig(FigHistory history) {
   fig_ = std::move(history);
   blnPicCurrent_ = false;
   Q_EMIT historyChanged();
+}
+
+bool Session::ensureHistory(QString* error) {
+  if (fig_.blnFigLoaded || !dbUser_) return true;
+  std::optional<FigHistory> stored = readStoredHistory(*dbUser_, error);
+  setFig(stored ? std::move(*stored) : FigHistory{});
+  return stored.has_value();
 }
 
 }  // namespace velmora

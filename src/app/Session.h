@@ -73,6 +73,10 @@ class Session : public QObject {
   const FigHistory& fig() const { return fig_; }
   // Makes `history` the in-memory history and announces the change.
   void setFig(FigHistory history);
+  // Reads the stored history into memory when nothing has loaded it yet (a window about to show
+  // it calls this first). True when the history is in memory or there is no profile to read; on
+  // failure the history is empty and `error` says why.
+  bool ensureHistory(QString* error = nullptr);
   // False after every change of the history, so the history analysis window knows to rebuild.
   bool blnPicCurrent() const { return blnPicCurrent_; }
   void setPicCurrent(bool current) { blnPicCurrent_ = current; }

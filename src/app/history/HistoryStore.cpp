@@ -19,32 +19,6 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
   return DrawProblem::None;
 }
 
-void NumberCounts::add(const DrawNumbers& numbers) {
-  for (int n = 1; n <= 30; ++n) ++omissions[n];
-  for (int n : numbers) {
-    omissions[n] = 0;
-    ++occurrences[n];
-  }
-}
-
-namespace {
-DrawNumbers numbersOf(const std::array<qint32, 6>& row) { return {row[1], row[2], row[3], row[4], row[5]}; }
-}  // namespace
-
-NumberCounts countDraws(const FigHistory& h, int last) {
-  NumberCounts counts;
-  for (int r = 1; r <= last; ++r) counts.add(numbersOf(h.lngFig[r]));
-  return counts;
-}
-
-void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
-  h.intYlqs = counts.omissions;
-  h.intGlnum = counts.occurrences;
-  h.lngBallCount = 5 * h.intFigCount;
-  for (int n = 0; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
-}
-
 void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
                       const RowSink& sink) {
   const int count = static_cast<int>(h.lngFig.size()) - 1;

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "engine/history/DrawStats.h"
+#include "engine/history/StoredHistory.h"
 
 namespace velmora {
 
 class Session;
 struct FigHistory;
-
-// The history holds at most this many draws (the draw position is a 16-bit value).
-inline constexpr int kMaxDraws = 32767;
 
 struct Draw {
   qint32 issue = 0;
@@ -24,19 +22,6 @@ enum class DrawProblem { None, OutOfRange, Repeat };
 // Puts a draw into its stored form: ascending, or with a special number the four basic numbers
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
-
-// The omission count of each number (draws since it last came) and how often it came, kept draw
-// by draw; index 1..30.
-struct NumberCounts {
-  std::array<qint16, 31> omissions{};
-  std::array<qint32, 31> occurrences{};
-  void add(const DrawNumbers& numbers);
-};
-// The counts after draws 1..last of `h`.
-NumberCounts countDraws(const FigHistory& h, int last);
-// Makes `counts`, taken after the newest draw, the history's omission and frequency state
-// (intYlqs, intGlnum, dblGailv, lngBallCount).
-void setNumberCounts(FigHistory& h, const NumberCounts& counts);
 
 // Recomputes the statistics of rows `from`..end of `h` and its omission and frequency state
 // (intYlqs, intGlnum, dblGailv, lngBallCount) from the draws in h.lngFig. `sink` sees every
