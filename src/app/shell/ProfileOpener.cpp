@@ -12,12 +12,14 @@
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
+#include "app/AppSettings.h"
 #include "app/Session.h"
 #include "app/history/FigLoader.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "engine/shell/PasswordHash.h"
 #include "app/filter/Workspace.h"
 
 namespace velmora {
@@ -208,6 +210,14 @@ void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) 
         QStringLiteral("历史号码文本"), MsgIcon::Warning);
 }
 
+// Writes the filter results the open profile's documents hold; true when they were written or the
+// player gives them up (`question` asks that, with the cause after its first line).
+bool flushOrGiveUp(Prompter& prompter, Session& s, const QString& question, const QString& title, QString* unwritten) {
+  filter::Workspace* ws = s.workspace();
+  if (!ws || ws->flush(QString(), unwritten)) return true;
+  return confirm(prompter, question.arg(*unwritten), title, MsgIcon::Warning);
+}
+
 // The profile's three databases: history, saved selections, filter data.
 std::array<Target, 3> profileTargets(const Session& s) {
   return {Target{s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
@@ -227,9 +237,8 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   // Filter results of the files open now are written first; what cannot be written is given up
   // only when the player says so.
   QString unwritten;
-  if (filter::Workspace* ws = s.workspace(); ws && !ws->flush(QString(), &unwritten) &&
-      !confirm(prompter, QStringLiteral("过滤结果没有写入数据库:%1\n仍然重新打开数据库并放弃这些过滤结果吗？").arg(unwritten),
-               kRepairTitle, MsgIcon::Warning)) {
+  if (!flushOrGiveUp(prompter, s, QStringLiteral("过滤结果没有写入数据库:%1\n仍然重新打开数据库并放弃这些过滤结果吗？"),
+                     kRepairTitle, &unwritten)) {
     if (error) *error = QStringLiteral("过滤结果没有写入数据库:%1").arg(unwritten);
     return false;
   }
@@ -282,6 +291,39 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   }
   warnAboutNumbersAboveN(prompter, s);
   reportTextSync(prompter, bringHistoryTextInStep(s), s);
+  return true;
+}
+
+bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, ProfileList& list, int slot,
+                   const PasswordAsk& ask) {
+  // A name the settings file holds but that could not have been typed is never opened.
+  if (!list.usable(slot)) {
+    say(prompter,
+        QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
+                       "请删除这个用户，或新建一个用户。")
+            .arg(list.name(slot)),
+        QStringLiteral("用户名错误"), MsgIcon::Warning);
+    return false;
+  }
+  const QString stored = list.password(slot);
+  if (!stored.isEmpty()) {
+    const std::optional<QString> typed = ask(stored);
+    if (!typed) return false;
+    // A password kept in plain text by an earlier installation is stored hashed from now on.
+    if (!passwords::isHashed(stored)) list.setPassword(slot, passwords::makeStored(*typed));
+  }
+  // The open profile's filter results are written before it closes; what cannot be written is
+  // lost only when the player says so.
+  QString unwritten;
+  if (!flushOrGiveUp(prompter, s, QStringLiteral("当前用户的过滤结果没有写入数据库:%1\n仍然切换用户并放弃这些过滤结果吗？"),
+                     QStringLiteral("用户名"), &unwritten))
+    return false;
+  ProfileList::writeEntered(slot);
+  // Whatever the close could not write is what the player has just given up.
+  (void)s.closeProfile();
+  s.setProfileSlot(slot);
+  s.setUser(list.name(slot));
+  s.setPoolSize(settings.poolSize(s.strUser()));
   return true;
 }
 
