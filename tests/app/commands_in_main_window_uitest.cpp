@@ -23,7 +23,7 @@
 #include "ui/prize/GAganDj.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
-#include "ui/shell/ListingCommands.h"
+#include "app/selection/ListingCommand.h"
 #include "prize/PrizeFixture.h"
 #include "app/selection/SelectionController.h"
 #include "support/DamagedFile.h"

@@ -29,7 +29,8 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/Session.h"
-#include "ui/shell/ListingCommands.h"
+#include "ui/shell/ListingMenus.h"
+#include "app/selection/ListingCommand.h"
 #include "ui/history/HistoryPanel.h"
 #include "ui/prize/PrizeCommands.h"
 #include "ui/selection/ControlBinder.h"
@@ -80,12 +81,12 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   launcher_ = [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
     openFilter(mode, std::move(table), parent);
   };
-  listings_ = new ListingCommands(
+  listings_ = new ListingCommand(
       ctx_, selection_->controller(),
       [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
         launcher_(mode, std::move(table), parent);
       },
-      this);
+      this, this);
   prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
   layout->addWidget(history_, 4);
@@ -138,7 +139,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
 Form1::~Form1() = default;
 
-ListingCommands& Form1::listings() const { return *listings_; }
+ListingCommand& Form1::listings() const { return *listings_; }
 
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
 
@@ -183,7 +184,7 @@ Form1::MenuActions Form1::buildMenus() {
   ControlBinder& binder = selection_->binder();
   const SelectionView& view = selection_->controller().ui().view;
   for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
-    const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
+    const WheelMenu wheels = wheelMenu(kind, *listings_, ctx_, this);
     mode->addMenu(wheels.menu);
     if (kind == WheelKind::Basic) {
       // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.

@@ -18,7 +18,7 @@ class FrmTips;
 class FrmYunshi;
 class HelpWindow;
 class HistoryPanel;
-class ListingCommands;
+class ListingCommand;
 class PrizeCommands;
 class SelectionController;
 class SelectionPanel;
@@ -69,7 +69,7 @@ class Form1 : public QMainWindow {
   SimulationPanel& simulationPanel() const { return *simulation_; }
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
-  ListingCommands& listings() const;
+  ListingCommand& listings() const;
   PrizeCommands& prizes() const { return *prizes_; }
   // What opens the filter window for the listing commands and the recalls (tests put their own).
   void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
@@ -133,7 +133,7 @@ class Form1 : public QMainWindow {
   SelectionPanel* selection_ = nullptr;
   SimulationPanel* simulation_ = nullptr;
   filter::FilterLauncher launcher_;
-  QPointer<ListingCommands> listings_;  // a child; guarded, as a test may take it away
+  QPointer<ListingCommand> listings_;  // a child; guarded, as a test may take it away
   PrizeCommands* prizes_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
   MenuActions menus_;
