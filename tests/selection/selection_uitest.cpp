@@ -110,6 +110,15 @@ class TestForm1 : public QMainWindow {
   SimulationPanel* simulation;
 };
 
+// One draw of a 12-number game, 1 2 3 4 5: those five were drawn last, the others missed once.
+FigHistory oneDrawOf12() {
+  FigHistory f;
+  f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
+  f.intFigCount = 1;
+  for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
+  return f;
+}
+
 using test::topLevel;
 using test::whenShown;
 
@@ -396,11 +405,7 @@ class SelectionUiTest : public QObject {
 
   void templateWindowAddsDeletesAndRuns() {
     Profile profile(12);
-    FigHistory f;
-    f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
-    f.intFigCount = 1;
-    for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
-    profile.session.setFig(std::move(f));
+    profile.session.setFig(oneDrawOf12());
     const int idx = saved::save(*profile.session.dbSave(), "S", {11, 12}, {6});
     TestForm1 w(profile.context);
     SelectionController& ctl = w.selection->controller();
@@ -444,11 +449,7 @@ class SelectionUiTest : public QObject {
   // its window; the steps around it still choose their numbers.
   void templateRunTellsASavedSelectionThatCannotBeRead() {
     Profile profile(12);
-    FigHistory f;
-    f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
-    f.intFigCount = 1;
-    for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
-    profile.session.setFig(std::move(f));
+    profile.session.setFig(oneDrawOf12());
     Database& save = *profile.session.dbSave();
     const int idx = saved::save(save, "S", {11, 12}, {6});
     Database& filnum = *profile.session.dbFilnum();
