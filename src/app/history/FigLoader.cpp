@@ -8,17 +8,13 @@
 
 namespace velmora {
 
-bool LoadFigArrays(Session& session, QString* error) {
-  // Whatever happens, nothing of an earlier profile or history survives.
+bool readFigHistory(Database& db, FigHistory& out, QString* error) {
   auto failWith = [&](const QString& text) {
     if (error) *error = text;
-    session.setFig(FigHistory{});
     return false;
   };
-  if (!session.dbUser()) return failWith(QStringLiteral("历史号码数据库没有打开"));
   FigHistory h;
   try {
-    Database& db = *session.dbUser();
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
     // A column an older file lacks reads as 0 rather than as a value of an earlier history.
     QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
@@ -47,14 +43,27 @@ bool LoadFigArrays(Session& session, QString* error) {
     h.intFigCount = count;
 
   } catch (const std::exception& e) {
-    return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, *session.dbUser())));
+    return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, db)));
   }
   // Omission counts and frequencies are counted from the draws themselves, so they always match
   // them, whatever an older or hand-edited Ylqs or Gailv table holds.
   setNumberCounts(h, countDraws(h, h.intFigCount));
   h.blnFigLoaded = true;
-  session.setFig(std::move(h));
+  out = std::move(h);
   return true;
+}
+
+bool LoadFigArrays(Session& session, QString* error) {
+  // Whatever happens, nothing of an earlier profile or history survives.
+  FigHistory h;
+  if (!session.dbUser()) {
+    if (error) *error = QStringLiteral("历史号码数据库没有打开");
+  } else if (readFigHistory(*session.dbUser(), h, error)) {
+    session.setFig(std::move(h));
+    return true;
+  }
+  session.setFig(FigHistory{});
+  return false;
 }
 
 }  // namespace velmora
