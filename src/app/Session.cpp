@@ -1,7 +1,6 @@
 #include "app/Session.h"
 
-#include "app/AppContext.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 
@@ -64,8 +63,6 @@ QStringList Session::closeProfile() {
   fig_.clear();
   return lost;
 }
-
-filter::Workspace* AppContext::workspace() const { return session.workspace(); }
 
 void Session::setFig(FigHistory history) {
   fig_ = std::move(history);

@@ -24,7 +24,7 @@
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
 #include "engine/shell/PasswordHash.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 

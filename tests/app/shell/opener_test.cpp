@@ -1,0 +1,716 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+#include <stdexcept>
+
+#include "store/Database.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/StoredTable.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/AppSettings.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/HistoryText.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
+#include "engine/shell/PasswordHash.h"
+#include "support/DamagedFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+using test::ScriptedPrompter;
+
+namespace {
+QByteArray contents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+std::vector<Draw> someDraws(int count) {
+  std::vector<Draw> out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(Draw{2003001 + i, {1 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17, 6 + i % 17}});
+  return out;
+}
+
+// A profile entered once, with `draws` stored and its history text written; closed again.
+void profileWith(const QString& name, int draws) {
+  templates::ensureTemplates();
+  EXPECT_TRUE(prepareProfileFolder(name));
+  Session s;
+  s.setUser(name);
+  s.setPoolSize(22);
+  EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
+  s.closeProfile();
+}
+
+QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
+
+void damagePageOf(const QString& path, const QString& object) { ASSERT_TRUE(test::damagePageOf(path, object)); }
+
+TicketList ticketsOf(const std::vector<std::vector<int>>& rows) {
+  TicketList out;
+  for (const auto& r : rows) {
+    quint8 v[5];
+    for (int k = 0; k < 5; ++k) v[k] = quint8(r[size_t(k)]);
+    out.append(v);
+  }
+  return out;
+}
+
+QStringList keptAside(const QString& folder, const QString& nameFilter) {
+  return QDir(folder).entryList({nameFilter}, QDir::Files);
+}
+
+}  // namespace
+
+TEST(ProfileOpener, FreshProfileGetsItsFolderAndDatabases) {
+  test::TestEnv env;
+  Session s;
+  s.setUser(QStringLiteral("新用户1"));
+  s.setPoolSize(28);
+  QString error;
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+  const QString folder = profileDir(s.strUser());
+  for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(f))) << f;
+  EXPECT_TRUE(s.dbUser() && s.dbSave() && s.dbFilnum());
+  EXPECT_EQ(s.strUserDb(), folder + "/新用户1.mdb");
+  EXPECT_TRUE(s.fig().blnFigLoaded);
+  for (int n = 1; n <= 30; ++n) EXPECT_EQ(s.fig().intYlqs[n], 0);
+  EXPECT_DOUBLE_EQ(s.dblPosMean()[3], 14.0);
+}
+
+TEST(ProfileOpener, MissingFileIsCopiedAndTheOthersKeepTheirRows) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("P22"));
+  const QString folder = profileDir("P22");
+  {
+    auto db = Database::open(folder + "/P22.mdb");
+    ASSERT_TRUE(db);
+    QString cols = "Qihao", vals = "2004001";
+    for (int n = 1; n <= 30; ++n) {
+      cols += QStringLiteral(",ylqs%1").arg(n);
+      vals += QStringLiteral(",%1").arg(n + 100);
+    }
+    db->exec("INSERT INTO Ylqs(" + cols + ") VALUES(" + vals + ")");
+    db->exec("UPDATE Gailv SET Glnum = Number * 2, gailv = Number / 10.0");
+    auto f = Database::open(folder + "/filnum.mdb");
+    f->exec("INSERT INTO Xhmb(Idx, cmd, nmb) VALUES(1, 2, 3)");
+  }
+  ASSERT_TRUE(QFile::remove(folder + "/numsave.mdb"));
+  const QByteArray historyBefore = contents(folder + "/P22.mdb");
+
+  Session s;
+  s.setUser("P22");
+  s.setPoolSize(22);
+  QString error;
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(folder + "/numsave.mdb"));
+  EXPECT_TRUE(s.dbSave()->tableExists("SaveDan"));
+  {
+    auto q = s.dbFilnum()->prepare("SELECT count(*) FROM Xhmb");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getInt(), 1);
+  }
+  // Omission counts and frequencies follow the stored draws (none here): a stray Ylqs row or stale
+  // Gailv values cannot disagree with the history.
+  EXPECT_EQ(s.fig().intYlqs[1], 0);
+  EXPECT_EQ(s.fig().intYlqs[22], 0);
+  EXPECT_EQ(s.fig().intGlnum[7], 0);
+  EXPECT_DOUBLE_EQ(s.fig().dblGailv[30], 0.0);
+  s.closeProfile();
+  EXPECT_EQ(contents(folder + "/P22.mdb").size(), historyBefore.size());
+}
+
+TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("Bad"));
+  const QString path = profileDir("Bad") + "/Bad.mdb";
+
+  writeFile(path, "this is not a database at all, just text");
+  Session s;
+  s.setUser("Bad");
+  QString error;
+  // Declining the offered rebuild leaves the file as it is.
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+      .expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+  EXPECT_FALSE(s.dbUser());
+  EXPECT_EQ(contents(path), QByteArray("this is not a database at all, just text"));
+
+  ASSERT_TRUE(QFile::remove(path));
+  {
+    auto db = Database::create(path);
+    db->exec("CREATE TABLE fig(Idx INTEGER)");
+  }
+  const QByteArray before = contents(path);
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+  EXPECT_TRUE(error.contains("Ylqs")) << error.toStdString();
+  EXPECT_EQ(contents(path), before);
+  EXPECT_TRUE(prompts.allAnswered());
+}
+
+TEST(ProfileOpener, OlderFileGainsMissingColumns) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("Old"));
+  const QString folder = profileDir("Old");
+  ASSERT_TRUE(QFile::remove(folder + "/numsave.mdb"));
+  {
+    auto db = Database::create(folder + "/numsave.mdb");
+    db->exec("CREATE TABLE SAVE(Idx INTEGER, Name TEXT, Bit INTEGER)");
+    db->exec("CREATE TABLE SaveDan(Idx INTEGER, Name TEXT, Bit INTEGER)");
+    db->exec("INSERT INTO SAVE(Idx, Name, Bit) VALUES(1, 'x', 0)");
+  }
+  Session s;
+  s.setUser("Old");
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
+  {
+    auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString(), "x");
+  }
+  s.closeProfile();
+}
+
+TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("Bad"));
+  const QString folder = profileDir("Bad");
+  {
+    auto db = Database::open(folder + "/Bad.mdb");
+    db->exec("INSERT INTO fig(Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES(1, 2002001, 1, 2, 3, 4, 99)");
+  }
+  Session s;
+  s.setUser("Bad");
+  s.setPoolSize(22);
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("历史号码无法读入"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered());
+  EXPECT_EQ(s.fig().intFigCount, 0);
+  EXPECT_FALSE(s.fig().blnFigLoaded);  // so no writer appends onto draws it cannot see
+  s.closeProfile();
+}
+
+// ---- damaged files: found at opening, rebuilt without loss, or named ----
+
+// Damage in an index or a table page opened unnoticed and failed at the next write; the player
+// was told to read the text again or clear, and both failed too.
+class DamagedPage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
+  test::TestEnv env;
+  const QString name = "P";
+  profileWith(name, 300);
+  const QString path = historyDb(name);
+  damagePageOf(path, GetParam());
+  const QByteArray damaged = contents(path);
+
+  Session s;
+  s.setUser(name);
+  s.setPoolSize(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  // The question says what will happen, including how much history comes back.
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
+      << prompts.shown()[0].toStdString();
+
+  // The history is back, writable, and the damaged file is kept, unchanged, where it was said to be.
+  EXPECT_EQ(s.fig().intFigCount, 300);
+  EXPECT_EQ(s.fig().lngFig[300][0], 2003300);
+  EXPECT_TRUE(s.dbUser()->quickCheck());
+  EXPECT_TRUE(history::appendDraws(s, {Draw{2003301, {1, 2, 3, 4, 5}}}));
+  const QStringList kept = keptAside(profileDir(name), name + " 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(profileDir(name) + "/" + kept[0]), damaged);
+  EXPECT_TRUE(prompts.shown()[1].contains(profileDir(name) + "/" + kept[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DamagedPage, ::testing::Values("fig_Idx", "Ylqs", "fig"));
+
+TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
+  test::TestEnv env;
+  profileWith("P", 40);
+  const QString path = historyDb("P");
+  damagePageOf(path, "Ylqs");
+  const QByteArray damaged = contents(path);
+  Session s;
+  s.setUser("P");
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+  QString error;
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+  EXPECT_FALSE(s.dbUser());
+  EXPECT_EQ(contents(path), damaged);
+  EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
+  // The fatal message keeps its words and adds the cause with the file.
+  const QString fatal = fatalOpeningMessage(error);
+  EXPECT_TRUE(fatal.startsWith(shell::kDbFatal));
+  EXPECT_TRUE(fatal.contains(path)) << fatal.toStdString();
+}
+
+TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("H", 300);
+  const QString path = historyDb("H");
+  QByteArray bytes = contents(path);
+  bytes.truncate(bytes.size() / 2);
+  writeFile(path, bytes);
+  Session s;
+  s.setUser("H");
+  s.setPoolSize(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("共 300 期"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(path)) << prompts.shown()[0].toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 300);
+}
+
+TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) {
+  test::TestEnv env;
+  profileWith("Z", 12);
+  const QString path = historyDb("Z");
+  writeFile(path, QByteArray());
+  // A journal left beside the file must not be applied to the new database.
+  writeFile(path + "-journal", QByteArray(512, '\x11'));
+  Session s;
+  s.setUser("Z");
+  s.setPoolSize(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("是空的")).expectMessage(QStringLiteral("共 12 期"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 12);
+  EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+  EXPECT_EQ(keptAside(profileDir("Z"), "Z 损坏*.mdb-journal").size(), 1);
+}
+
+TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
+  test::TestEnv env;
+  profileWith("N", 5);
+  QFile::remove(historyTextPath("N"));
+  writeFile(historyDb("N"), "garbage that is no database");
+  Session s;
+  s.setUser("N");
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
+      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 0);
+  EXPECT_TRUE(s.fig().blnFigLoaded);
+}
+
+TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
+  test::TestEnv env;
+  profileWith("F", 20);
+  const QString filnum = profileDir("F") + "/filnum.mdb";
+  damagePageOf(filnum, "Canshu");
+  const QByteArray history = contents(historyDb("F"));
+  Session s;
+  s.setUser("F");
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
+  EXPECT_EQ(s.fig().intFigCount, 20);
+  EXPECT_EQ(keptAside(profileDir("F"), "filnum 损坏*.mdb").size(), 1);
+  s.closeProfile();
+  EXPECT_EQ(contents(historyDb("F")), history);
+}
+
+// A kill between the commit and the rewrite of the text left the older text behind; reading it
+// later silently put the older history back.
+TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
+  test::TestEnv env;
+  profileWith("K", 0);
+  Session s;
+  s.setUser("K");
+  s.setPoolSize(22);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
+  const QString text = historyTextPath("K");
+  const QByteArray older = contents(text);
+
+  // The rewrite of the text fails after the commit (a folder stands where the text goes).
+  ASSERT_TRUE(QFile::rename(text, text + ".older"));
+  ASSERT_TRUE(QDir().mkpath(text));
+  ASSERT_TRUE(history::appendDraws(s, {Draw{2003003, {2, 4, 6, 8, 10}}}));
+  ASSERT_TRUE(QFileInfo(text).isDir());
+  ASSERT_TRUE(QDir().rmdir(text));
+  ASSERT_TRUE(QFile::rename(text + ".older", text));
+  s.closeProfile();
+
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("不一致"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3 期")));
+  EXPECT_EQ(readGbkLines(text)->size(), 3);
+  const QStringList kept = QDir(historyTextFolder()).entryList({"K 选5号码 *.TXT"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), older);
+
+  // A whole read of the text now gives the stored history, and the next opening says nothing.
+  const TextReadResult again = readWholeText(text, 22, false);
+  ASSERT_EQ(again.draws.size(), 3u);
+  EXPECT_EQ(again.draws.back().issue, 2003003);
+  s.closeProfile();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_EQ(prompts.shown().size(), 1);
+}
+
+TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
+  test::TestEnv env;
+  profileWith("M", 4);
+  Session s;
+  s.setUser("M");
+  s.setPoolSize(22);
+  ASSERT_TRUE(QFile::remove(historyTextPath("M")));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));  // nothing to say: the text is only written
+  EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
+
+  // Clearing leaves the text so that a whole read restores it; the opening leaves it too.
+  ASSERT_TRUE(history::clearHistory(s));
+  s.closeProfile();
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
+}
+
+// The schema upgrade began a write transaction even with nothing to add, so a read-only file
+// could not be opened at all.
+TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
+  test::TestEnv env;
+  profileWith("R", 3);
+  const QString path = historyDb("R");
+  {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    ASSERT_TRUE(db);
+    EXPECT_NO_THROW(templates::createHistorySchema(*db));
+    // A file that lacks a column still needs the write, and says so.
+    auto old = Database::create(env.root() + "/old.mdb");
+    old->exec("CREATE TABLE Xhmb(Idx INTEGER)");
+    old.reset();
+    auto oldRo = Database::open(env.root() + "/old.mdb", Database::Mode::ReadOnly);
+    EXPECT_THROW(templates::createFilnumSchema(*oldRo), std::exception);
+  }
+  Session s;
+  s.setUser("R");
+  s.setPoolSize(22);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  const auto before = s.fig().lngFig;
+  s.setDbUser(Database::open(path, Database::Mode::ReadOnly));
+  QString error;
+  EXPECT_FALSE(history::appendDraws(s, {Draw{2003004, {1, 2, 3, 4, 5}}}, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("只读"))) << error.toStdString();
+  EXPECT_TRUE(error.contains(path)) << error.toStdString();
+  EXPECT_EQ(s.fig().lngFig, before);
+
+  // Where the file system really refuses writes (not for the superuser), the opening still works.
+  if (::geteuid() != 0) {
+    s.closeProfile();
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_EQ(s.fig().intFigCount, 3);
+    s.closeProfile();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  // A name too long for a folder, as a hand-edited settings file can hold.
+  Session s;
+  s.setUser(QString(300, QChar(0x7528)));
+  QString error;
+  EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+  EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
+}
+
+// A profile name from a hand-edited settings file never opens or writes anything outside the data
+// folder, also where the folder it names exists already or is a link leading out.
+TEST(ProfileOpening, NamesLeavingTheDataFolderOpenNothing) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  const QString victim = env.root() + "/victimdir";
+  ASSERT_TRUE(QDir().mkpath(victim));
+  ASSERT_TRUE(QFile::link(victim, profileDir(QStringLiteral("linked"))));
+  const QString climbing = QDir(dataDir()).relativeFilePath(victim);  // "../../victimdir"
+  for (const QString& name : {climbing, QStringLiteral("../../../../../../../../..") + victim, QStringLiteral("linked"),
+                              QStringLiteral(".hidden")}) {
+    SCOPED_TRACE(name.toStdString());
+    Session s;
+    s.setUser(name);
+    s.setPoolSize(22);
+    QString error;
+    EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(error.contains(name)) << error.toStdString();
+    EXPECT_FALSE(s.dbUser() || s.dbSave() || s.dbFilnum());
+    EXPECT_TRUE(QDir(victim).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(dataDir() + "/.hidden"));
+}
+
+// The copying of a new profile and the repair at opening are one function: a repaired folder holds
+// every file a new one does, and nothing that exists is copied over.
+TEST(ProfileOpening, RepairCopiesWhatANewProfileGets) {
+  test::TestEnv env;
+  profileWith("C", 2);
+  const QString folder = profileDir("C");
+  const QByteArray history = contents(historyDb("C"));
+  for (const char* f : {"filnum.mdb", "numsave.mdb", "Gailv.mdb"}) ASSERT_TRUE(QFile::remove(folder + "/" + f));
+  Session s;
+  s.setUser("C");
+  s.setPoolSize(22);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  for (const char* f : {"C.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
+    EXPECT_TRUE(QFileInfo::exists(folder + "/" + f)) << f;
+  EXPECT_EQ(s.fig().intFigCount, 2);
+  s.closeProfile();
+  EXPECT_EQ(contents(historyDb("C")), history);
+}
+
+// Damaged settings made the pool size read wrong; a history with larger numbers says so.
+TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
+  test::TestEnv env;
+  profileWith("W", 30);  // numbers up to 22
+  SettingsStore::set(QStringLiteral("VantroW"), "Initial", "Bitnum", "5");
+  Session s;
+  s.setUser("W");
+  s.setPoolSize(AppSettings().poolSize("W"));
+  ASSERT_EQ(s.intBitnum(), 10);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("有大于 10 的号码"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered());
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
+  EXPECT_EQ(s.fig().intFigCount, 30);
+}
+
+// A schema format this SQLite does not read used to end the program with the advice to delete the
+// profile: it is damage like any other, offered the rebuild with the damaged copy kept.
+TEST(DamagedFilnum, UnsupportedSchemaFormatIsOfferedTheRebuild) {
+  test::TestEnv env;
+  profileWith("U", 6);
+  const QString filnum = profileDir("U") + "/filnum.mdb";
+  ASSERT_TRUE(test::setSchemaFormat(filnum, 5));
+  const QByteArray damaged = contents(filnum);
+  Session s;
+  s.setUser("U");
+  {
+    // Declined: the program ends, naming the cause, and the file is left as it was.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("格式无法识别"), MsgAnswer::Cancel);
+    QString error;
+    EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("格式无法识别"))) << error.toStdString();
+    EXPECT_EQ(contents(filnum), damaged);
+  }
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("改名保存在原处")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_FALSE(prompts.shown().join(';').contains(QStringLiteral("请您删除该用户名")));
+  EXPECT_TRUE(s.dbFilnum()->tableExists("Canshu"));
+  EXPECT_EQ(s.fig().intFigCount, 6);
+  const QStringList kept = keptAside(profileDir("U"), "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(contents(profileDir("U") + "/" + kept[0]), damaged);
+}
+
+// Damage inside a combination table's pages is not looked for at opening (the tables are large
+// scratch); it is found when the table is used, and gets the same offer there: the Database object
+// that everyone holds goes on with the new file, the damaged copy is kept, and the profile works.
+TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
+  test::TestEnv env;
+  profileWith("Z", 3);
+  const QString folder = profileDir("Z");
+  const QString filnum = folder + "/filnum.mdb";
+  Session s;
+  s.setUser("Z");
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  {
+    std::vector<std::vector<int>> tickets;
+    for (int a = 1; a <= 20; ++a)
+      for (int b = a + 1; b <= 22; ++b) tickets.push_back({a, b, 23, 24, 25});
+    auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf(tickets));
+    filter::writeNewTable(*s.dbFilnum(), table);
+  }
+  ASSERT_TRUE(test::damagePageOf(filnum, "zuhe"));
+  Database* db = s.dbFilnum();
+
+  auto failure = [&]() -> std::optional<SQLite::Exception> {
+    try {
+      filter::CombinationTable::load(*db, "zuhe");
+    } catch (const SQLite::Exception& e) {
+      return e;
+    }
+    return std::nullopt;
+  };
+  std::optional<SQLite::Exception> e = failure();
+  ASSERT_TRUE(e);
+  ASSERT_TRUE(isDamageError(*e));
+  EXPECT_TRUE(dbError(*e, db->path()).message().startsWith(QStringLiteral("数据库文件已损坏")));
+
+  // Not damage: nothing is offered.
+  EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, std::runtime_error("disk I/O")));
+  {
+    // Declined: nothing changes, the damage is still there.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("点击“取消”则不修复"), MsgAnswer::Cancel);
+    EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(keptAside(folder, "filnum 损坏*.mdb").isEmpty());
+    EXPECT_TRUE(failure());
+  }
+  const QByteArray damaged = contents(filnum);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("损坏的文件保存为"));
+  ASSERT_TRUE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(filnum));
+  const QStringList kept = keptAside(folder, "filnum 损坏*.mdb");
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_TRUE(prompts.shown()[1].contains(kept[0]));
+  EXPECT_EQ(contents(folder + "/" + kept[0]), damaged);
+
+  // The same object, on the new file: a new listing is written and read back.
+  EXPECT_EQ(s.dbFilnum(), db);
+  EXPECT_FALSE(db->tableExists("zuhe"));
+  EXPECT_TRUE(db->tableExists("Canshu"));
+  auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
+  filter::writeNewTable(*db, table);
+  EXPECT_EQ(filter::CombinationTable::load(*db, "zuhe").rowCount(), 2);
+  EXPECT_EQ(s.fig().intFigCount, 3);
+  s.closeProfile();
+
+  // And the next opening says nothing.
+  ScriptedPrompter quiet;
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(quiet.shown().isEmpty());
+  EXPECT_EQ(filter::CombinationTable::load(*s.dbFilnum(), "zuhe").rowCount(), 2);
+}
+
+// The start window's "进入系统": what refuses it, what it asks, and what the session names once it
+// went through. The open profile "甲" may hold a filter result its database refuses to take.
+TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
+  enum class Password { None, Hashed, Plain };
+  struct Case {
+    const char* what;
+    QString name;       // of the profile entered
+    Password password;  // how its password is stored ("pw")
+    std::optional<QString> typed;  // what the password window gives back (nullopt: given up)
+    bool unwritten;     // the open profile holds a filter result that cannot be written
+    std::vector<MsgAnswer> answers;  // to the messages, in order
+    QString message;    // a part of the message shown, if any
+    bool switched;
+  };
+  const QString giveUp = QStringLiteral("当前用户的过滤结果没有写入数据库");
+  const std::vector<Case> cases = {
+      {"plain", "乙", Password::None, std::nullopt, false, {}, {}, true},
+      {"a name that could not have been typed", "乙/丙", Password::None, std::nullopt, false, {MsgAnswer::Ok},
+       QStringLiteral("不能用作文件夹名称"), false},
+      {"the password window given up", "乙", Password::Hashed, std::nullopt, false, {}, {}, false},
+      {"the right password", "乙", Password::Hashed, QStringLiteral("pw"), false, {}, {}, true},
+      {"a plain stored password", "乙", Password::Plain, QStringLiteral("pw"), false, {}, {}, true},
+      {"unwritten results kept", "乙", Password::None, std::nullopt, true, {MsgAnswer::No}, giveUp, false},
+      {"unwritten results given up", "乙", Password::None, std::nullopt, true, {MsgAnswer::Yes}, giveUp, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    profileWith(QStringLiteral("甲"), 0);
+    AppSettings settings;
+    settings.setPoolSize(c.name, 25);
+    ProfileList list;
+    list.load();
+    const QString stored = c.password == Password::None   ? QString()
+                           : c.password == Password::Plain ? QStringLiteral("pw")
+                                                           : passwords::makeStored(QStringLiteral("pw"));
+    list.add(QStringLiteral("甲"), QString());
+    const int slot = list.add(c.name, stored);
+
+    Session s;
+    s.setUser(QStringLiteral("甲"));
+    s.setPoolSize(22);
+    s.setProfileSlot(1);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    filter::FilterDocument* doc = nullptr;
+    if (c.unwritten) {
+      filter::CombinationTable t = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
+      filter::writeNewTable(*s.dbFilnum(), t);
+      doc = s.workspace()->open("zuhe");
+      ASSERT_TRUE(doc);
+      s.dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+      doc->toggle(0);
+    }
+
+    ScriptedPrompter prompter;
+    for (MsgAnswer a : c.answers) prompter.expectMessage(c.message, a);
+    int asked = 0;
+    const PasswordAsk ask = [&](const QString& given) -> std::optional<QString> {
+      ++asked;
+      EXPECT_EQ(given, stored);
+      return c.typed;
+    };
+    EXPECT_EQ(switchProfile(prompter, s, settings, list, slot, ask), c.switched);
+    EXPECT_TRUE(prompter.allAnswered());
+    EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size()));
+    EXPECT_EQ(asked, c.password == Password::None || c.name.contains('/') ? 0 : 1);
+    if (c.switched) {
+      EXPECT_EQ(s.strUser(), c.name);
+      EXPECT_EQ(s.profileSlot(), slot);
+      EXPECT_EQ(s.intBitnum(), 25);
+      EXPECT_FALSE(s.dbUser() || s.dbSave() || s.dbFilnum() || s.workspace());
+      ProfileList reread;
+      reread.load();
+      EXPECT_EQ(reread.preselected(), slot);
+    } else {
+      // Nothing of the open profile changed: its databases, its name and its unwritten result.
+      EXPECT_EQ(s.strUser(), QStringLiteral("甲"));
+      EXPECT_EQ(s.profileSlot(), 1);
+      EXPECT_EQ(s.intBitnum(), 22);
+      EXPECT_TRUE(s.dbUser() && s.dbFilnum());
+      if (doc) EXPECT_TRUE(doc->pending());
+    }
+    // A plain stored password is kept hashed once it was typed right.
+    if (c.switched && c.password != Password::None) {
+      EXPECT_TRUE(passwords::isHashed(list.password(slot)));
+      EXPECT_TRUE(passwords::matches(list.password(slot), QStringLiteral("pw")));
+    }
+    if (doc && !c.switched) s.dbFilnum()->exec("DROP TRIGGER refuse");
+    s.closeProfile();
+  }
+}

@@ -1,0 +1,970 @@
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QtTest>
+#include <functional>
+
+#include "ui/widgets/CommandLabel.h"
+#include "store/Paths.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "store/SettingsStore.h"
+#include "ui/shell/Form1.h"
+#include "ui/shell/FrmAbout.h"
+#include "ui/shell/FrmTips.h"
+#include "ui/shell/FrmYunshi.h"
+#include "ui/shell/Frmpre.h"
+#include "app/selection/SelectionController.h"
+#include "app/AppContext.h"
+#include "engine/shell/PasswordHash.h"
+#include "ui/widgets/PictureBox.h"
+#include "app/shell/ProfileStore.h"
+#include "app/shell/ShellTexts.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "ui/shell/StartUp.h"
+#include "engine/shell/Tips.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
+#include "support/TestEnv.h"
+#include "support/UiHelpers.h"
+
+using namespace velmora;
+
+namespace {
+
+// The settings the windows read and write (those of the test's own configuration folder).
+AppSettings theSettings;
+
+void click(QWidget* w) {
+  QVERIFY2(w, "control not found");
+  QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// Answers the modal password window once it is up (while the hook lives): each text in turn is typed and confirmed;
+// an empty list cancels.
+[[nodiscard]] std::unique_ptr<test::ShowHook> answerLogin(const QStringList& attempts) {
+  return test::whenShown<FrmLogin>([attempts] {
+    auto* dlg = qobject_cast<FrmLogin*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    auto* box = dlg->findChild<QLineEdit*>("txtPassword");
+    for (const QString& text : attempts) {
+      if (!dlg->isVisible()) break;
+      box->setText(text);
+      dlg->findChild<QPushButton*>("cmdOK")->click();
+    }
+    if (dlg->isVisible()) dlg->findChild<QPushButton*>("cmdCancel")->click();
+  });
+}
+
+void expectClean(test::ScriptedPrompter& p) {
+  QVERIFY2(p.allAnswered(), qPrintable(p.pending().join("; ")));
+  QVERIFY2(p.failures().isEmpty(), qPrintable(p.failures().join("; ")));
+}
+
+QStringList listed(Frmpre& start) {
+  QStringList out;
+  auto* list = start.findChild<QListWidget*>("LstName");
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+void selectRow(Frmpre& start, int row) { start.findChild<QListWidget*>("LstName")->setCurrentRow(row); }
+
+QString accessibleName(QWidget* w) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+  return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The controls of a window that an accessibility tool would announce without a name.
+QStringList unnamedControls(QWidget* window) {
+  QStringList out;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QTextBrowser*>(w) || qobject_cast<PictureBox*>(w) ||
+                         qobject_cast<QGroupBox*>(w) || qobject_cast<CommandLabel*>(w) ||
+                         (qobject_cast<QLabel*>(w) && qobject_cast<QLabel*>(w)->text().isEmpty() &&
+                          !qobject_cast<QLabel*>(w)->pixmap().isNull());
+    if (control && accessibleName(w).trimmed().isEmpty()) out << w->objectName() + "(" + w->metaObject()->className() + ")";
+  }
+  return out;
+}
+
+// What is wrong with where a tool window opened: it must lie over the middle of `anchor`'s window
+// (or as near as the screen allows) and wholly on the screen; one too large for the screen keeps its
+// top left corner on it.
+QString placementFault(const QWidget* window, const QWidget* anchor) {
+  const QRect area = window->screen()->availableGeometry(), frame = window->frameGeometry();
+  const QString where = window->objectName() + QStringLiteral(" at %1,%2").arg(frame.x()).arg(frame.y());
+  if (frame.width() > area.width() || frame.height() > area.height())
+    return area.contains(frame.topLeft()) ? QString() : where + " is off the screen";
+  if (!area.contains(frame)) return where + " is partly off the screen";
+  // Centred over the anchor, or as near as the screen's edges allow.
+  QRect centred = frame;
+  centred.moveCenter(anchor->window()->frameGeometry().center());
+  centred.moveRight(std::min(centred.right(), area.right()));
+  centred.moveBottom(std::min(centred.bottom(), area.bottom()));
+  centred.moveLeft(std::max(centred.left(), area.left()));
+  centred.moveTop(std::max(centred.top(), area.top()));
+  const QPoint d = frame.center() - centred.center();
+  return std::max(std::abs(d.x()), std::abs(d.y())) <= 2 ? QString() : where + " is not centred";
+}
+
+}  // namespace
+
+class ShellUiTest : public QObject {
+  Q_OBJECT
+  // Each test starts the program's windows over a session of its own.
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<AppContext> context_;
+  Session& session() { return *session_; }
+
+ private Q_SLOTS:
+  void init() {
+    session_ = std::make_unique<Session>();
+    context_ = std::make_unique<AppContext>(*session_, test::scriptedSeam());
+  }
+  void cleanup() {
+    context_.reset();
+    session_.reset();
+  }
+
+  void freshStartEntersTheDefaultProfile() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    QPointer<Frmpre> start = new Frmpre(*context_);
+    start->show();
+    QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
+    QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    click(start->findChild<QLabel*>("Label3"));
+    QVERIFY(entered);
+    QTRY_VERIFY(!start);
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
+    QCOMPARE(session().intBitnum(), 28);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "1");
+
+    test::ScriptedPrompter p;  // nothing may be asked
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    expectClean(p);
+    const QString folder = profileDir(QStringLiteral("新用户1"));
+    for (const char* f : {"新用户1.mdb", "filnum.mdb", "numsave.mdb"})
+      QVERIFY(QFileInfo::exists(folder + "/" + QString::fromUtf8(f)));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Velmora选5彩票助理"));
+    QCOMPARE(form->findChild<QLabel*>("Label12_1")->text(), QStringLiteral("在右输入1 期历史号码:"));
+    QVERIFY(form->action("meuS_18")->isChecked());
+    QVERIFY(!form->action("meuS_17")->isChecked());
+    QVERIFY(form->action("meuSpd8")->isChecked());
+    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(I)"));
+    QVERIFY(form->action("meuDanxuan_5")->isChecked());
+    QVERIFY(!form->action("meuFls")->isChecked());
+    QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisible());
+    QVERIFY(!form->findChild<QPushButton*>("Command44")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command48")->isEnabled());
+    QVERIFY(!form->action("mnuDelast")->isEnabled());
+    QVERIFY(!form->action("mnuSy")->isEnabled());
+    QVERIFY(!form->action("meuAgarr")->isEnabled());
+    QVERIFY(form->findChild<QPushButton*>("Command1_28")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_29")->isEnabled());
+    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
+    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("期号"));
+    QCOMPARE(form->selection().sim().lngStopCount, 30000);
+    QCOMPARE(session().intDayin(), 5);
+    QVERIFY(!form->findChild<QLabel*>("Label1_5")->isVisibleTo(form.get()));
+    QVERIFY(form->findChild<QLabel*>("Label1_4")->isVisibleTo(form.get()));
+    QVERIFY(form->findChild<QTimer*>("Timer1"));
+    for (const char* name : {"StatusBar1_Panel1", "StatusBar1_Panel2", "StatusBar1_Panel3"})
+      QVERIFY(form->findChild<QLabel*>(name));
+  }
+
+  void toolbarHasItsThirteenButtonsAndFollowsItsCommands() {
+    test::TestEnv env;
+    session().setUser("T");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    const QList<QAction*> actions = form->findChild<QToolBar*>("Toolbar1")->actions();
+    QCOMPARE(actions.size(), 13);
+    QStringList keys;
+    for (QAction* a : actions) keys << (a->isSeparator() ? QStringLiteral("-") : a->property("key").toString());
+    QCOMPARE(keys, QStringList({"sta", "sup", "rst", "-", "ls", "fx", "zj", "yk", "gz", "-", "help", "-", "ext"}));
+    // While off, the tip goes on to say what turns the command on.
+    QVERIFY(actions[0]->toolTip().startsWith(QStringLiteral("开始摇奖分析：")));
+    QVERIFY(!actions[0]->isEnabled());
+    form->findChild<QPushButton*>("ComSta")->setEnabled(true);
+    QVERIFY(actions[0]->isEnabled());
+    form->action("meuAgarr")->setEnabled(true);
+    QVERIFY(actions[5]->isEnabled());
+    // Reloading keeps the same buttons.
+    form->Form_Load();
+    QCOMPARE(form->findChild<QToolBar*>("Toolbar1")->actions().size(), 13);
+    QVERIFY(!actions[5]->isEnabled());
+    form->Toolbar1_ButtonClick("help");
+    QVERIFY(form->helpWindow());
+    QVERIFY(form->helpWindow()->browser()->toPlainText().contains(QStringLiteral("开始使用")));
+    form->Toolbar1_ButtonClick("-");  // a separator does nothing
+  }
+
+  void newProfileWithPasswordIsEnteredThroughThePasswordWindow() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
+    QPointer<Frmpre> start = new Frmpre(*context_);
+    start->show();
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QString());  // cancel: nothing
+      click(start->findChild<QLabel*>("Label2"));
+      expectClean(p);
+      QCOMPARE(listed(*start).size(), 1);
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("湖北22"))
+          .expectMessage(QStringLiteral("此用户名已经被注册"))
+          .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("广东36"))
+          .expectInput(QStringLiteral("请输入用户密码"), "s3cret")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "s3cret");
+      click(start->findChild<QLabel*>("Label2"));
+      expectClean(p);
+      // The refused name is offered again as typed, not the default.
+      QCOMPARE(p.inputDefaults().mid(0, 2), QStringList({QStringLiteral("新用户2"), QStringLiteral("湖北22")}));
+    }
+    QCOMPARE(listed(*start), QStringList({QStringLiteral("湖北22"), QStringLiteral("广东36")}));
+    QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 1);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    const QString stored = SettingsStore::get("TRNZ", "Username2", "Password");
+    QVERIFY(passwords::isHashed(stored));
+    QVERIFY(!stored.contains("s3cret"));
+    for (const char* f : {"广东36.mdb", "filnum.mdb", "numsave.mdb", "Gailv.mdb"})
+      QVERIFY(QFileInfo::exists(profileDir(QStringLiteral("广东36")) + "/" + QString::fromUtf8(f)));
+
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    {
+      // Cancel: the start window stays.
+      test::ScriptedPrompter p;
+      const auto login = answerLogin({});
+      click(start->findChild<QLabel*>("Label3"));
+      QVERIFY(!entered);
+      QVERIFY(start && start->isVisible());
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("无效的密码，请重试!"));
+      const auto login = answerLogin({"wrong", "s3cret"});
+      click(start->findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QCOMPARE(p.shown().first(), QStringLiteral("登录|无效的密码，请重试!"));
+    }
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), QStringLiteral("广东36"));
+    QCOMPARE(session().profileSlot(), 2);
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "2");
+  }
+
+  // Entering a profile while the open one holds a filter result its database refuses: the start
+  // window asks before anything is given up. Kept, the window stays on the open profile with the
+  // result still unwritten; given up, the entered profile is named.
+  void enteringAskAboutUnwrittenFilterResultsBothWays() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const QString name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+      QVERIFY(prepareProfileFolder(name));
+      ProfileList list;
+      list.load();
+      list.add(name, QString());
+    }
+    session().setUser(QStringLiteral("甲"));
+    session().setProfileSlot(1);
+    QVERIFY(openProfileDatabases(test::scriptedSeam(), session()));
+    TicketList tickets;
+    const quint8 rows[2][5] = {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}};
+    for (const auto& r : rows) tickets.append(r);
+    filter::CombinationTable table = filter::CombinationTable::fromTickets("zuhe", tickets);
+    filter::writeNewTable(*session().dbFilnum(), table);
+    QPointer<filter::FilterDocument> doc = session().workspace()->open("zuhe");
+    QVERIFY(doc);
+    session().dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    doc->toggle(0);
+
+    QPointer<Frmpre> start = new Frmpre(*context_);
+    start->show();
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    const int row = int(listed(*start).indexOf(QStringLiteral("乙")));
+    QVERIFY(row >= 0);
+    selectRow(*start, row);
+    test::ScriptedPrompter p;
+    const QString question = QStringLiteral("当前用户的过滤结果没有写入数据库");
+    p.expectMessage(question, MsgAnswer::No);
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(p.shown().first().contains(QStringLiteral("disk says no")));
+    QVERIFY(!entered);
+    QVERIFY(start && start->isVisible());
+    QCOMPARE(session().strUser(), QStringLiteral("甲"));
+    QVERIFY(doc && doc->pending());
+    QVERIFY(session().dbFilnum());
+
+    p.expectMessage(question, MsgAnswer::Yes);
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(entered);
+    QTRY_VERIFY(!start);
+    QCOMPARE(session().strUser(), QStringLiteral("乙"));
+    QCOMPARE(session().profileSlot(), row + 1);
+    QVERIFY(!doc);
+    QVERIFY(!session().dbFilnum());
+  }
+
+  void legacyPlainPasswordIsRehashedOnEntry() {
+    test::TestEnv env;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", "Old");
+    SettingsStore::set("TRNZ", "Username1", "Password", "Plain");
+    QPointer<Frmpre> start = new Frmpre(*context_);
+    start->show();
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("无效的密码"));
+    const auto login = answerLogin({"plain", "Plain"});
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
+    QVERIFY(passwords::isHashed(stored));
+    QVERIFY(passwords::matches(stored, "Plain"));
+  }
+
+  // A name in the settings file that could not have been typed is listed as unusable and never
+  // entered: "../../victimdir" used to get three databases written outside the data folder.
+  void unusableNamesAreListedButNotEntered() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString victim = env.root() + "/victimdir";
+    QVERIFY(QDir().mkpath(victim));
+    const QString climbing = QDir(dataDir()).relativeFilePath(victim);
+    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+    SettingsStore::set("TRNZ", "Option", "Ftopt", "2");
+    SettingsStore::set("TRNZ", "Username1", "Name", "A");
+    SettingsStore::set("TRNZ", "Username2", "Name", climbing);
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）")}));
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    selectRow(start, 1);
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("不能进入"));
+    click(start.findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(!entered);
+    QVERIFY(session().strUser() != climbing);
+    QVERIFY(QDir(victim).isEmpty());
+  }
+
+  // The site address of the settings file is shown as written in the About box, and only a web
+  // address can be opened from it.
+  void aboutBoxShowsTheSiteAddressAsWritten() {
+    test::TestEnv env;
+    const QString address = QStringLiteral("<img src=\"/usr/share/pixmaps/debian-logo.png\"><a href=\"file:///etc/passwd\">x</a>");
+    SettingsStore::set(shell::kLinksApp, "Links", "strSiteUrl", address);
+    QWidget main;
+    FrmAbout about(test::scriptedSeam(), theSettings, &main);
+    auto* site = about.findChild<QLabel*>("Label7");
+    QVERIFY(site);
+    QCOMPARE(site->textFormat(), Qt::PlainText);
+    QVERIFY(site->text().endsWith(address));
+    QCOMPARE(site->focusPolicy(), Qt::NoFocus);  // nothing that may be opened
+  }
+
+  void enterAndDeleteWithoutSelection() {
+    test::TestEnv env;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QVERIFY(listed(start).isEmpty());
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("请建立或选择一个用户名然后再进入。")).expectMessage(QStringLiteral("请选择一个用户名然后再删除。"));
+    click(start.findChild<QLabel*>("Label3"));
+    click(start.findChild<QLabel*>("Label4"));
+    expectClean(p);
+    QCOMPARE(p.shown()[0], QStringLiteral("用户名错误|请建立或选择一个用户名然后再进入。"));
+  }
+
+  void deletionAsksChecksAndShiftsTheSlots() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    ProfileList list;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    list.load();
+    list.add("A", passwords::makeStored("pa"));
+    list.add("B", "");
+    list.add("C", "");
+    for (const char* n : {"A", "B", "C"}) QVERIFY(prepareProfileFolder(n));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    selectRow(start, 0);
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"), MsgAnswer::Cancel);
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"))
+          .expectMessage(QStringLiteral("无效的密码，请重试!"))
+          .expectMessage(QStringLiteral("密码有误，没有权限删除该用户"));
+      const auto login = answerLogin({"nope"});
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+      QCOMPARE(p.shown()[0], QStringLiteral("读入历史|确实要删除该用户吗？删除之后将不可恢复其数据！"));
+    }
+    QVERIFY(QFileInfo::exists(profileDir("A") + "/A.mdb"));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      const auto login = answerLogin({"pa"});
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    QCOMPARE(listed(start), QStringList({"B", "C"}));
+    QVERIFY(start.findChild<QListWidget*>("LstName")->selectedItems().isEmpty());
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Name"), "B");
+    QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Password"), "");
+    QVERIFY(QDir(profileDir("A")).exists());
+    QVERIFY(QDir(profileDir("A")).entryList(QDir::Files).isEmpty());
+    QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
+  }
+
+  // A settings file of random bytes dropped every profile but the first from the start window.
+  void startWindowOffersLostProfilesBack() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const char* n : {"A", "B"}) QVERIFY(prepareProfileFolder(n));
+    QFile ini(SettingsStore::fileFor("TRNZ"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QByteArray(2048, '\x9c'));
+    ini.close();
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("A、B"));
+    Frmpre start(*context_);
+    expectClean(p);
+    QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
+    QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
+  void damagedDatabaseEndsWithTheFatalMessage() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    QVERIFY(prepareProfileFolder("Bad"));
+    QFile f(profileDir("Bad") + "/Bad.mdb");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("garbage that is no database");
+    f.close();
+    session().setUser("Bad");
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+        .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
+    QVERIFY(!enterMainWindow(*context_));
+    expectClean(p);
+    QCOMPARE(p.shown()[1].section('|', 0, 0), QStringLiteral("数据库错误"));
+    // The cause and the file follow the message.
+    QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
+  }
+
+  void poolSizeSpecialNumberAndPrintSetting() {
+    test::TestEnv env;
+    session().setUser("G");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    form->action("meuS_10")->trigger();
+    QCOMPARE(session().intBitnum(), 20);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "Initial", "Bitnum"), "20");
+    QVERIFY(form->action("meuS_10")->isChecked());
+    QVERIFY(!form->action("meuS_18")->isChecked());
+    QVERIFY(form->findChild<QPushButton*>("Command1_20")->isEnabled());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_21")->isEnabled());
+    QVERIFY(!form->findChild<QWidget*>("Picture2_21")->isEnabled());
+    QCOMPARE(form->findChild<PictureBox*>("Picture3")->scaleHeight(), 20.0);
+    QCOMPARE(session().dblPosMean()[5], 18.0);
+    form->action("meuS_10")->trigger();  // the checked one again: still checked, written again
+    QVERIFY(form->action("meuS_10")->isChecked());
+    QCOMPARE(AppSettings().poolSize("G"), 20);
+
+    form->action("meuFls")->trigger();
+    QVERIFY(session().blnEspeSL());
+    QVERIFY(form->action("meuFls")->isChecked());
+    QVERIFY(form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
+    QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "True");
+    QCOMPARE(session().dblPosMean()[5], 10.0);
+    form->action("meuFls")->trigger();
+    QCOMPARE(SettingsStore::get(session().profileApp(), "EspeSL", "Exist"), "False");
+    QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisibleTo(form.get()));
+
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "0")
+        .expectMessage(QStringLiteral("每一行的注数"))
+        .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), QString())
+        .expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "3.5");
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 5);
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 5);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "5");
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 4);
+    QCOMPARE(SettingsStore::get(session().profileApp(), "setup", "dayin"), "4");
+    // A word is refused with the same message as 0.
+    p.expectInput(QStringLiteral("请输入打印的时候每一行的注数"), "abc").expectMessage(QStringLiteral("每一行的注数"));
+    form->action("mnuPtset")->trigger();
+    QCOMPARE(session().intDayin(), 4);
+    expectClean(p);
+  }
+
+  void storedSettingsAreReadAtLoad() {
+    test::TestEnv env;
+    SettingsStore::set(QStringLiteral("VantroS"), "Initial", "Wd", "8000");
+    SettingsStore::set(QStringLiteral("VantroS"), "EspeSL", "Exist", "True");
+    SettingsStore::set(QStringLiteral("VantroS"), "setup", "dayin", "9");
+    session().setUser("S");
+    session().setPoolSize(10);
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    QCOMPARE(form->selection().sim().lngStopCount, 8000);
+    for (int i = 1; i <= 12; ++i) QVERIFY(!form->action(QStringLiteral("meuSpd%1").arg(i))->isChecked());
+    QVERIFY(form->action("meuFls")->isChecked());
+    QCOMPARE(session().intDayin(), 9);
+    QVERIFY(form->action("meuS_0")->isChecked());
+    QVERIFY(!form->findChild<QPushButton*>("Command1_11")->isEnabled());
+    QVERIFY(!form->findChild<QWidget*>("Picture2_11")->isEnabled());
+    QCOMPARE(session().dblPosMean()[1], 1.25);
+  }
+
+  void tipsAboutAndUserName() {
+    test::TestEnv env;
+    session().setUser(QStringLiteral("主用户"));
+    session().setProfileSlot(1);
+    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+    SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("主用户"));
+    SettingsStore::set("TRNZ", "Username2", "Name", QStringLiteral("Other"));
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+
+    form->action("meuDtl")->trigger();
+    QPointer<FrmTips> tips = form->tipsWindow();
+    QVERIFY(tips);
+    QCOMPARE(tips->windowTitle(), QStringLiteral("使用说明"));
+    const int count = FrmTips::tips().count();
+    QVERIFY(count > 5);
+    auto* counter = tips->findChild<QLabel*>("Label3");
+    QCOMPARE(counter->text(), QStringLiteral("%1-1").arg(count));
+    click(tips->findChild<QPushButton*>("cmdNextTip"));
+    QCOMPARE(counter->text(), QStringLiteral("%1-2").arg(count));
+    click(tips->findChild<QPushButton*>("cmdOK"));  // hides only
+    QVERIFY(tips && !tips->isVisible());
+    form->action("meuDtl")->trigger();
+    QCOMPARE(counter->text(), QStringLiteral("%1-2").arg(count));
+    tips->close();
+    QTRY_VERIFY(!tips);
+    form->action("meuDtl")->trigger();
+    QCOMPARE(form->tipsWindow()->findChild<QLabel*>("Label3")->text(), QStringLiteral("%1-1").arg(count));
+    click(form->tipsWindow()->findChild<QPushButton*>("cmdLastTip"));
+    QCOMPARE(form->tipsWindow()->findChild<QLabel*>("Label3")->text(), QStringLiteral("%1-%1").arg(count));
+
+    form->action("meuAbt")->trigger();
+    QVERIFY(form->aboutWindow());
+    QCOMPARE(form->aboutWindow()->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("版本 " VELMORA_VERSION));
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("此时系统信息不可用"));
+      click(form->aboutWindow()->findChild<QPushButton*>("cmdSysInfo"));
+      expectClean(p);
+    }
+    // Links without an address stay disabled.
+    QVERIFY(!form->action("mnuPage")->isEnabled());
+    QVERIFY(!form->action("mnuCont")->isEnabled());
+
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("other"))
+          .expectMessage(QStringLiteral("此用户名已经被注册"))
+          .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
+          .expectInput(QStringLiteral("请输入用户密码"), "")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "");
+      form->action("mnuName")->trigger();
+      expectClean(p);
+    }
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Name"), QStringLiteral("主用户"));
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
+    QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+    QCOMPARE(session().strUser(), QStringLiteral("主用户"));
+  }
+
+  // The product's own name, where a window's text carries it; the rest of the text as it stands.
+  void windowsCarryTheProductsOwnName() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    FrmYunshi fortune(test::scriptedSeam(), theSettings);
+    FrmSplash1 fortuneAbout;
+    FrmTips tips;
+    const std::pair<QString, QString> texts[] = {
+        {start.windowTitle(), QStringLiteral("欢迎进入Velmora乐透彩票助理")},
+        {fortune.windowTitle(), QStringLiteral("Velmora彩票购买个人运势计算预测")},
+        {fortuneAbout.findChild<QLabel*>("lblProductName")->text(), QStringLiteral("Velmora.运势分析")},
+        {tips.findChild<QLabel*>("Label1")->text(), QStringLiteral("新手上路(Newuser Wizard)")},
+    };
+    for (const auto& [shown, expected] : texts) QCOMPARE(shown, expected);
+  }
+
+  void fortuneToolComputesAndRemembers() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "1");
+    SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
+    QPointer<FrmYunshi> w = new FrmYunshi(test::scriptedSeam(), theSettings);
+    w->show();
+    QCOMPARE(w->buyerType(), 1);
+    QVERIFY(w->findChild<QRadioButton*>("Option1")->isChecked());
+    auto* day = w->findChild<QLineEdit*>("Text4");
+    auto* index = w->findChild<QLineEdit*>("Text2");
+    auto* word = w->findChild<QLineEdit*>("Text3");
+    click(w->findChild<QPushButton*>("Command7"));
+    QCOMPARE(w->findChild<QLabel*>("Label5")->text(), QStringLiteral("输入当日日期(yy-mm-dd):"));
+    QTest::keyClicks(day, "1997-05-19");
+    QTest::keyClick(day, Qt::Key_Return);
+    QVERIFY(w->findChild<QPushButton*>("Command2")->hasFocus() || !QApplication::focusWidget());
+    click(w->findChild<QPushButton*>("Command2"));
+    QCOMPARE(index->text(), QStringLiteral("150554"));
+    QCOMPARE(word->text(), QStringLiteral("较低"));
+    QCOMPARE(w->findChild<QLabel*>("Label1_1")->text(), QStringLiteral("1997-06-18"));
+    click(w->findChild<QRadioButton*>("Option4"));
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    QCOMPARE(word->text(), QStringLiteral("一般"));
+
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("输入时间必须比您的生日大,请重新输入")).expectMessage(QStringLiteral("输入时间错误,请重新输入"));
+    day->setText("1969-12-31");
+    click(w->findChild<QPushButton*>("Command2"));
+    QCOMPARE(index->text(), QStringLiteral("199344"));  // unchanged
+    QCOMPARE(day->text(), QString());
+    auto* birth = w->findChild<QLineEdit*>("Text1");
+    birth->setText("not a date");
+    day->setText("2000-01-01");
+    click(w->findChild<QPushButton*>("Command2"));
+    expectClean(p);
+    QCOMPARE(birth->text(), QString());
+    // The tool's about box opens once, however often it is asked for, and a key closes it.
+    click(w->findChild<QPushButton*>("Command6"));
+    click(w->findChild<QPushButton*>("Command6"));
+    QCOMPARE(w->findChildren<QWidget*>("frmSplash1").size(), 1);
+    QPointer<QWidget> splash = w->findChild<QWidget*>("frmSplash1");
+    QVERIFY(splash->findChild<QLabel*>("lblVersion")->text().startsWith(QStringLiteral("版本 ")));
+    QTest::keyClick(splash, Qt::Key_Space);
+    QTRY_VERIFY(!splash);
+    w->close();
+    QTRY_VERIFY(!w);
+    QCOMPARE(SettingsStore::get("KVOR", "Select", "Option"), "4");
+    QCOMPARE(SettingsStore::get("KVOR", "date", "Birth"), "1970-01-01");
+  }
+
+  void commandLabelsShowTheirBorderAsThePointerMoves() {
+    test::TestEnv env;
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    auto* enter = start.findChild<QLabel*>("Label3");
+    auto* frame = start.findChild<QWidget*>("Frame1");
+    QEnterEvent over(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(enter, &over);
+    QCOMPARE(enter->frameShape(), QFrame::NoFrame);
+    QCOMPARE(start.findChild<QLabel*>("Label2")->frameShape(), QFrame::Box);
+    QTest::mousePress(enter, Qt::LeftButton);
+    QCOMPARE(enter->frameShape(), QFrame::Box);
+    QApplication::sendEvent(enter, &over);
+    QTest::mouseMove(frame, QPoint(3, 3));
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &move);
+    for (const char* name : {"Label2", "Label3", "Label4"})
+      QCOMPARE(start.findChild<QLabel*>(name)->frameShape(), QFrame::Box);
+  }
+
+  void endingClosesEveryWindow() {
+    test::TestEnv env;
+    session().setUser("E");
+    QPointer<Form1> form = enterMainWindow(*context_);
+    QVERIFY(form);
+    form->action("meuAbt")->trigger();
+    form->action("mnuYsfx")->trigger();
+    QPointer<QWidget> about = form->aboutWindow().data();
+    QPointer<QWidget> fortune = form->fortuneWindow().data();
+    QVERIFY(about && fortune);
+    form->findChild<QTimer*>("Timer1")->start();
+    form->action("meuExt")->trigger();
+    QTRY_VERIFY(!form);
+    QTRY_VERIFY(!about);
+    QTRY_VERIFY(!fortune);
+  }
+
+  void refusedDatesNeverLeaveHalfAResult() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "4");
+    SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
+    FrmYunshi w(test::scriptedSeam(), theSettings);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    auto* birth = w.findChild<QLineEdit*>("Text1");
+    auto* day = w.findChild<QLineEdit*>("Text4");
+    auto* index = w.findChild<QLineEdit*>("Text2");
+    auto* word = w.findChild<QLineEdit*>("Text3");
+    auto* fortune = w.findChild<PictureBox*>("Picture2");
+    auto* axis = w.findChild<QLabel*>("Label1_0");
+    auto draw = [&](const QString& b, const QString& d) {
+      birth->setText(b);
+      day->setText(d);
+      click(w.findChild<QPushButton*>("Command2"));
+    };
+    draw("1970-01-01", "1997-05-19");
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    const int drawn = fortune->itemCount();
+    test::ScriptedPrompter p;
+    // A day before the birthday: the whole last result stays, curves and their dates included.
+    p.expectMessage(QStringLiteral("输入时间必须比您的生日大"));
+    draw("1970-01-01", "1960-01-01");
+    QCOMPARE(index->text(), QStringLiteral("199344"));
+    QCOMPARE(word->text(), QStringLiteral("一般"));
+    QCOMPARE(fortune->itemCount(), drawn);
+    QCOMPARE(axis->text(), QStringLiteral("1997-05-19"));
+    // A birthday or a day that is no date: nothing of the last result stays.
+    for (const auto& [b, d] : {std::pair<QString, QString>{"1970-13-01", "1997-05-19"}, {"1970-01-01", "soon"}}) {
+      draw("1970-01-01", "1997-05-19");
+      QCOMPARE(index->text(), QStringLiteral("199344"));
+      p.expectMessage(QStringLiteral("输入时间错误,请重新输入"));
+      draw(b, d);
+      QCOMPARE(index->text(), QString());
+      QCOMPARE(word->text(), QString());
+      QVERIFY2(fortune->itemCount() < drawn - 300, "the old curve is still drawn");
+      QCOMPARE(birth->text(), QString());
+      QCOMPARE(day->text(), QString());
+    }
+    expectClean(p);
+  }
+
+  void fortuneCurvesStandOutFromADimGrid() {
+    test::TestEnv env;
+    SettingsStore::set("KVOR", "Select", "Option", "4");
+    FrmYunshi w(test::scriptedSeam(), theSettings);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* box = w.findChild<PictureBox*>("Picture1_0");
+    const QImage drawn = box->grab().toImage();
+    {
+      // A refused date leaves the grid alone.
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("输入时间错误"));
+      w.findChild<QLineEdit*>("Text4")->setText("none");
+      click(w.findChild<QPushButton*>("Command2"));
+      expectClean(p);
+    }
+    const QImage grid = box->grab().toImage();
+    QCOMPARE(grid.size(), drawn.size());
+    QVERIFY(grid.width() > 300);
+    // The grid stays dim on the black box, and the curve over it is at least two pixels thick at
+    // every day, its flat tops included.
+    int brightestGrid = 0, thinnest = grid.height();
+    for (int x = 0; x < grid.width(); ++x) {
+      int curve = 0;
+      for (int y = 0; y < grid.height(); ++y) {
+        const QColor c = grid.pixelColor(x, y);
+        brightestGrid = std::max({brightestGrid, c.red(), c.green(), c.blue()});
+        if (drawn.pixel(x, y) != grid.pixel(x, y)) ++curve;
+      }
+      if (x >= 4 && x < grid.width() - 4) thinnest = std::min(thinnest, curve);
+    }
+    QVERIFY2(brightestGrid <= 140, qPrintable(QString::number(brightestGrid)));
+    QVERIFY2(thinnest >= 2, qPrintable(QString::number(thinnest)));
+  }
+
+  void toolWindowsOpenCentredOnTheMainWindow() {
+    test::TestEnv env;
+    session().setUser("C");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    form->action("meuAbt")->trigger();
+    form->action("meuDtl")->trigger();
+    form->action("meuHelp")->trigger();
+    form->action("mnuYsfx")->trigger();
+    for (QWidget* w : std::initializer_list<QWidget*>{form->aboutWindow(), form->tipsWindow(), form->helpWindow(),
+                                                      form->fortuneWindow()}) {
+      QVERIFY(w && w->isVisible());
+      QVERIFY2(placementFault(w, form.get()).isEmpty(), qPrintable(placementFault(w, form.get())));
+    }
+
+    // Over a smaller main window away from the middle of the screen, each opens over its middle.
+    QWidget main;
+    main.setGeometry(area.x() + 10, area.y() + 10, area.width() * 3 / 4, area.height() * 3 / 4);
+    main.show();
+    const std::pair<const char*, std::function<QWidget*(QWidget*)>> windows[] = {
+        {"about", [](QWidget* p) { return new FrmAbout(test::scriptedSeam(), theSettings, p); }},
+        {"tips", [](QWidget* p) { return new FrmTips(p); }},
+        {"help", [](QWidget* p) { return new HelpWindow(p); }},
+        {"fortune", [](QWidget* p) { return new FrmYunshi(test::scriptedSeam(), theSettings, p); }},
+        {"fortune about", [](QWidget* p) { return new FrmSplash1(p); }},
+    };
+    for (const auto& [name, make] : windows) {
+      QPointer<QWidget> w = make(&main);
+      w->resize(200, 150);
+      w->show();
+      QVERIFY2(placementFault(w, &main).isEmpty(), qPrintable(placementFault(w, &main)));
+      // Shown again after the player moved it, it stays where it was put.
+      w->hide();
+      w->move(area.topLeft() + QPoint(3, 4));
+      w->show();
+      QCOMPARE(w->pos(), area.topLeft() + QPoint(3, 4));
+      delete w;
+    }
+  }
+
+  void escapeLeavesTheAboutAndTipsWindows() {
+    test::TestEnv env;
+    QWidget main;
+    main.show();
+    QPointer<FrmAbout> about = new FrmAbout(test::scriptedSeam(), theSettings, &main);
+    about->show();
+    about->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about->findChild<QPushButton*>("cmdSysInfo"), Qt::Key_Escape);
+    QTRY_VERIFY(!about);  // closed and gone
+
+    QPointer<FrmTips> tips = new FrmTips(&main);
+    tips->show();
+    tips->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(tips));
+    QTest::keyClick(tips, Qt::Key_Escape);
+    QVERIFY(tips && !tips->isVisible());  // hidden as by its OK button
+    delete tips;
+  }
+
+  void startWindowCommandsWorkFromTheKeyboardAndAccessibility() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    start.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&start));
+    auto* list = start.findChild<QListWidget*>("LstName");
+    list->setFocus();
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, QStringList({"Label2", "Label4", "Label3"}));
+    for (const char* name : {"Label2", "Label4", "Label3"}) {
+      auto* label = start.findChild<QLabel*>(name);
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+      QVERIFY(iface && iface->actionInterface());
+      QCOMPARE(iface->role(), QAccessible::Button);
+      QCOMPARE(iface->text(QAccessible::Name), label->text());
+      QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    {
+      // The press action and Enter run the commands.
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QString()).expectMessage(QStringLiteral("确实要删除该用户吗？"), MsgAnswer::Cancel);
+      QAccessible::queryAccessibleInterface(start.findChild<QLabel*>("Label2"))
+          ->actionInterface()
+          ->doAction(QAccessibleActionInterface::pressAction());
+      QTest::keyClick(start.findChild<QLabel*>("Label4"), Qt::Key_Return);
+      expectClean(p);
+    }
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    QTest::keyClick(start.findChild<QLabel*>("Label3"), Qt::Key_Enter);
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
+  }
+
+  void commandLabelsTakeNoFocusFromTheMouse() {
+    test::TestEnv env;
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    auto* create = start.findChild<QLabel*>("Label2");
+    test::ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入用户名"), QString());
+    click(create);
+    expectClean(p);
+    QVERIFY(!create->hasFocus());
+  }
+
+  void shellWindowsNameEveryControl() {
+    test::TestEnv env;
+    QWidget main;
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        {"start", [this] { return new Frmpre(*context_); }},
+        {"password", [] { return &FrmLogin::instance(); }},
+        {"about", [&main] { return new FrmAbout(test::scriptedSeam(), theSettings, &main); }},
+        {"tips", [&main] { return new FrmTips(&main); }},
+        {"help", [&main] { return new HelpWindow(&main); }},
+        {"fortune", [&main] { return new FrmYunshi(test::scriptedSeam(), theSettings, &main); }},
+        {"fortune about", [&main] { return new FrmSplash1(&main); }},
+    };
+    for (const auto& [name, make] : windows) {
+      QWidget* w = make();
+      const QStringList faults = unnamedControls(w) + test::sharedAccessibleNames(w) + test::sizeFaults(w);
+      QVERIFY2(faults.isEmpty(), qPrintable(QString::fromUtf8(name) + ": " + faults.join(", ")));
+      if (w != &FrmLogin::instance()) delete w;
+    }
+  }
+
+  void mainWindowFillsTheWorkArea() {
+    test::TestEnv env;
+    session().setUser("W");
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    auto text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    QVERIFY2(area.contains(form->frameGeometry()), qPrintable(text(area) + " / " + text(form->frameGeometry())));
+    QVERIFY(form->width() >= area.width() * 9 / 10);
+    QVERIFY(form->height() >= area.height() * 8 / 10);
+  }
+};
+
+QTEST_MAIN(ShellUiTest)
+#include "shell_uitest.moc"
