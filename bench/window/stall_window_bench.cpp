@@ -17,6 +17,7 @@
 #include "app/Session.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
+#include "app/shell/ProfileOpener.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -143,3 +144,23 @@ static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
   stall.report(state);
 }
 BENCHMARK(BM_StallOfTheSixNumberPrizeCheckOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Entering a profile that holds the most draws a history can hold (32,767): its databases opened
+// and checked, the in-memory history read and the history text compared with the stored draws.
+static void BM_StallOfEnteringAProfileWith32767Draws(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  if (!bench::enterProfileWithHistory(session, QStringLiteral("stall"), 30, bench::drawsOf(bench::historyOf(kMaxDraws))))
+    state.SkipWithError("the profile was not made");
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.closeProfile();
+    state.ResumeTiming();
+    bool opened = false;
+    stall.add(longestStallMs([&] { opened = openProfileDatabases(test::scriptedSeam(), session); }));
+    if (!opened || session.fig().intFigCount != kMaxDraws) state.SkipWithError("the profile did not open whole");
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfEnteringAProfileWith32767Draws)->Unit(benchmark::kMillisecond)->Iterations(3);

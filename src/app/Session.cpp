@@ -51,7 +51,6 @@ void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Datab
   const QStringList lost = setDbFilnum(std::move(filnum));
   Q_ASSERT(lost.isEmpty());
   if (dbUser_) strUserDb_ = dbUser_->path();
-  Q_EMIT profileOpened();
 }
 
 QStringList Session::closeProfile() {
@@ -63,7 +62,6 @@ QStringList Session::closeProfile() {
   dbSave_.reset();
   dbFilnum_.reset();
   fig_.clear();
-  Q_EMIT profileClosed();
   return lost;
 }
 

@@ -48,7 +48,7 @@ class Session : public QObject {
   // Closes the workspace of the file before (its documents write what they hold) and returns the
   // changes that could not be written, one line per table, for the caller to tell.
   [[nodiscard]] QStringList setDbFilnum(std::unique_ptr<Database> db);
-  // All three at once, as the profile's opening does; announces the opened profile.
+  // All three at once, as the profile's opening does.
   void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
   // Writes and closes the filter documents, then closes the profile's databases and forgets its
   // history. Returns what could not be written (one line per table), for the caller to tell.
@@ -82,8 +82,6 @@ class Session : public QObject {
   void setPicCurrent(bool current) { blnPicCurrent_ = current; }
 
  Q_SIGNALS:
-  void profileOpened();
-  void profileClosed();
   void poolSizeChanged(int n);
   void specialNumberChanged(bool on);
   // The in-memory history changed (after a stored change was committed, or a load).

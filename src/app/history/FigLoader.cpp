@@ -5,16 +5,24 @@
 
 namespace velmora {
 
+bool readFigHistory(Database& db, FigHistory& out, QString* error) {
+  std::optional<FigHistory> h = readStoredHistory(db, error);
+  if (!h) return false;
+  out = std::move(*h);
+  return true;
+}
+
 bool LoadFigArrays(Session& session, QString* error) {
   // Whatever happens, nothing of an earlier profile or history survives.
+  FigHistory h;
   if (!session.dbUser()) {
     if (error) *error = QStringLiteral("历史号码数据库没有打开");
-    session.setFig(FigHistory{});
-    return false;
+  } else if (readFigHistory(*session.dbUser(), h, error)) {
+    session.setFig(std::move(h));
+    return true;
   }
-  std::optional<FigHistory> h = readStoredHistory(*session.dbUser(), error);
-  session.setFig(h ? std::move(*h) : FigHistory{});
-  return h.has_value();
+  session.setFig(FigHistory{});
+  return false;
 }
 
 }  // namespace velmora
