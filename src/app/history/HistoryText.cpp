@@ -30,15 +30,17 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
 
 namespace {
 
-QStringList storedHistoryLines(const Session& s) {
+QStringList historyLines(const FigHistory& h) {
   QStringList lines;
-  lines.reserve(s.fig().intFigCount);
-  for (int r = 1; r <= s.fig().intFigCount; ++r) {
-    const auto& row = s.fig().lngFig[r];
+  lines.reserve(h.intFigCount);
+  for (int r = 1; r <= h.intFigCount; ++r) {
+    const auto& row = h.lngFig[r];
     lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
   }
   return lines;
 }
+
+QStringList storedHistoryLines(const Session& s) { return historyLines(s.fig()); }
 
 bool isAscii(const QByteArray& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -46,9 +48,11 @@ bool isAscii(const QByteArray& bytes) {
 
 }  // namespace
 
-bool SaveHistoryText(const Session& s, QString* error) {
-  QDir().mkpath(historyTextFolder());
-  return writeGbkLines(historyTextPath(s.strUser()), storedHistoryLines(s), error);
+bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(historyTextPath(s.strUser()), s.fig(), error); }
+
+bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return writeGbkLines(path, historyLines(h), error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
