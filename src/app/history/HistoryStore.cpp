@@ -1,5 +1,6 @@
 #include "app/history/HistoryStore.h"
 
+#include <sqlite3.h>
 #include <algorithm>
 
 #include "store/Database.h"
@@ -210,7 +211,10 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   w->posMean = Session::positionMeans(poolSize, s.blnEspeSL());
   if (rewriteText) w->textPath = historyTextPath(s.strUser());
   std::optional<JobFailure> failure;
-  if (const std::shared_ptr<StoreWorker> worker = StoreWorker::of(s.dbUser()->path())) {
+  // A database opened read-only (a file the program may not change) is written through that
+  // connection, so that the write is refused as it should be.
+  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
+  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path())) {
     const quint64 job = worker->post([w](Database& db) { writeHistory(db, *w); }, nullptr,
                                      [&failure](const std::optional<JobFailure>& f) { failure = f; });
     waitForStoreJob(*worker, job, prompter, QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
