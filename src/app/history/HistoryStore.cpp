@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
 #include "app/Session.h"

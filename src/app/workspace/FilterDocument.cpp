@@ -1,0 +1,84 @@
+#include "app/workspace/FilterDocument.h"
+
+#include "app/Prompter.h"
+#include "app/StoreWait.h"
+#include "store/StoreWorker.h"
+
+namespace velmora::filter {
+
+FilterDocument::FilterDocument(Database& db, CombinationTable table, QObject* parent)
+    : QObject(parent), store_(db, std::move(table)) {
+  connect(&store_, &StoredTable::writeFailed, this, &FilterDocument::writeFailed);
+}
+
+void FilterDocument::letWriteFinish(Prompter& prompter) {
+  if (!pending()) return;
+  const bool wasBlocked = blockSignals(true);
+  store_.writeInBackground();
+  if (const quint64 job = store_.writeUnderWay())
+    waitForStoreJob(*store_.worker(), job, prompter, QStringLiteral("正在把过滤结果写入数据库，请稍候……"),
+                    QStringLiteral("组合过滤"));
+  blockSignals(wasBlocked);
+}
+
+StepResult FilterDocument::applyBeside(const std::function<StepResult(CombinationTable&)>& step, Prompter& prompter) {
+  StoreWorker* worker = store_.worker();
+  if (!worker) return apply(step);
+  const QString text = QStringLiteral("正在过滤，请稍候……"), title = QStringLiteral("组合过滤");
+  // The outcome of a write under way may tidy the texts of the rows: it is taken before the worker
+  // reads them. From then on nothing here changes the rows until the step's result is taken (no
+  // input is taken meanwhile, and a write the delay starts only reads them).
+  if (const quint64 writing = store_.writeUnderWay()) waitForStoreJob(*worker, writing, prompter, text, title);
+  const CombinationTable* rows = &store_.table();
+  auto work = std::make_shared<CombinationTable>();
+  auto result = std::make_shared<StepResult>();
+  std::optional<JobFailure> failure;
+  const quint64 job = worker->post(
+      StoreWorker::Task([rows, work, result, step] {
+        *work = *rows;
+        *result = step(*work);
+      }),
+      this, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, job, prompter, text, title);
+  if (failure) return StepResult{false, failure->message, {}};
+  if (result->ran) {
+    store_.table().takeStateOf(std::move(*work));
+    store_.changed();
+    emit stepApplied(*result);
+  }
+  return *result;
+}
+
+StepResult FilterDocument::apply(const std::function<StepResult(CombinationTable&)>& step) {
+  StepResult result = step(store_.table());
+  if (result.ran) {
+    store_.changed();
+    emit stepApplied(result);
+  }
+  return result;
+}
+
+bool FilterDocument::toggle(int row) {
+  if (row < 0 || row >= table().rowCount()) return false;
+  const bool out = toggleRow(store_.table(), row);
+  store_.changed();
+  emit rowToggled(row, out);
+  return out;
+}
+
+void FilterDocument::edit(const std::function<void(CombinationTable&)>& change) {
+  change(store_.table());
+  store_.changed();
+}
+
+void FilterDocument::replaceRows(CombinationTable table) {
+  store_.replaceTable(std::move(table));
+  emit rowsReplaced();
+}
+
+void FilterDocument::reload() {
+  store_.reload();
+  emit rowsReplaced();
+}
+
+}  // namespace velmora::filter
