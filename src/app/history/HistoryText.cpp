@@ -30,11 +30,11 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
 
 namespace {
 
-QStringList storedHistoryLines(const FigHistory& fig) {
+QStringList historyLines(const FigHistory& h) {
   QStringList lines;
-  lines.reserve(fig.intFigCount);
-  for (int r = 1; r <= fig.intFigCount; ++r) {
-    const auto& row = fig.lngFig[r];
+  lines.reserve(h.intFigCount);
+  for (int r = 1; r <= h.intFigCount; ++r) {
+    const auto& row = h.lngFig[r];
     lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
   }
   return lines;
@@ -46,9 +46,11 @@ bool isAscii(const QByteArray& bytes) {
 
 }  // namespace
 
-bool SaveHistoryText(const Session& s, QString* error) {
-  QDir().mkpath(historyTextFolder());
-  return writeGbkLines(historyTextPath(s.strUser()), storedHistoryLines(s.fig()), error);
+bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(historyTextPath(s.strUser()), s.fig(), error); }
+
+bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return writeGbkLines(path, historyLines(h), error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
@@ -278,7 +280,7 @@ TextMatch compareHistoryText(const FigHistory& history, const QString& path) {
   if (!info.exists()) return TextMatch::Missing;
   // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
   if (!info.isFile()) return TextMatch::NotAFile;
-  const QStringList expected = storedHistoryLines(history);
+  const QStringList expected = historyLines(history);
   int matched = 0;
   bool same = true;
   const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {

@@ -21,6 +21,9 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers);
 
 // Rewrites the profile's history text from the stored history (GBK, CR LF).
 bool SaveHistoryText(const Session& s, QString* error = nullptr);
+// The same for the history `h` into the text at `path`; touches no session, so it may run beside
+// the window.
+bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
 
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.
