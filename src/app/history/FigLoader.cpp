@@ -46,7 +46,7 @@ bool LoadFigArrays(Session& session, QString* error) {
     }
     h.intFigCount = count;
 
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, *session.dbUser())));
   }
   // Omission counts and frequencies are counted from the draws themselves, so they always match

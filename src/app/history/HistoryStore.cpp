@@ -182,7 +182,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
       st.reset();
     }
     tx.commit();
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     fail(error, QStringLiteral("历史号码没有写入数据库，") + dbErrorMessage(e, *s.dbUser()));
     return false;
   }

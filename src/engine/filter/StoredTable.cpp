@@ -127,6 +127,9 @@ DigestRows stateDigestRows(const StoredTable::Write& w) {
   d.sknum = b.sknum.data();
   d.errnum = b.errnum.data();
   d.jsqihao = b.jsqihao.data();
+  d.numstring = b.numstring.data();
+  d.fliter = b.fliter.data();
+  d.texts = &w.texts;
   return d;
 }
 
@@ -152,7 +155,7 @@ bool markChanged(const void* now, const void* before, std::vector<quint8>& rowCh
   return any;
 }
 
-void bindState(SQLite::Statement& st, int at, const StateColumn& c, size_t r, const TextPool& texts) {
+void bindState(Statement& st, int at, const StateColumn& c, size_t r, const TextPool& texts) {
   switch (c.kind) {
     case StateColumn::Int: {
       const qint32 v = (*static_cast<const std::vector<qint32>*>(c.now))[r];
@@ -222,7 +225,7 @@ void writeState(Database& db, StoredTable::Write& w) {
   if (!tableUnchanged(db, w.table, w.stamp, w.counter, w.width, DigestScope::State,
                       [&w] { return memoryDigest(stateDigestRows(w)); }))
     refuseChangedTable(db, w.table);
-  SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
+  Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
   for (size_t r = 0; r < rowChanged.size(); ++r) {
     if (!rowChanged[r]) continue;
     int at = 1;
@@ -408,6 +411,6 @@ bool StoredTable::storedUnchanged() {
                         [this] { return memoryDigest(stateDigestRows(*prepareWrite())); });
 }
 
-void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
+void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name(), table_.poolSize)); }
 
 }  // namespace velmora::filter

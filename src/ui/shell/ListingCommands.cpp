@@ -112,7 +112,7 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
     } else {
       try {
         job(*db);
-      } catch (const std::exception& e) {
+      } catch (const DbError& e) {
         outcome->writeFailure = JobFailure::of(e, db->path());
       }
     }

@@ -77,7 +77,7 @@ void NamePicker::reload() {
       header = store.header();
       rows_ = store.rows();
     }
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("无法读取保存的名单：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   if (header.isEmpty()) {
@@ -159,7 +159,7 @@ void NamePicker::deleteCurrent() {
     NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
                                                        : NamedRowStore::Kind::FilterSettings)
         .remove(rows_[r].key);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("删除失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   reload();
@@ -179,7 +179,7 @@ void NamePicker::renameCurrent() {
     NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
                                                        : NamedRowStore::Kind::FilterSettings)
         .rename(rows_[r].key, name);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("改名失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
   }
   const int keep = r;
