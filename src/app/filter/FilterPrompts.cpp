@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,6 @@
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 
 namespace velmora::filter {
 
