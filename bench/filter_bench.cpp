@@ -8,6 +8,7 @@
 #include "app/filter/CombinationListModel.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/StoredTable.h"
+#include "engine/filter/TableCheck.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -154,3 +155,24 @@ static void BM_FilterLoadTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FilterLoadTable)->Unit(benchmark::kMillisecond);
+
+// What tells whether another writer changed a table: the digest of every column the program reads
+// (reasons and number strings included), of the 142,506 stored rows after a step that gave most of
+// them a reason, and of the same rows in memory.
+static void BM_FilterStateDigestStoredAndInMemory(benchmark::State& state) {
+  test::TestEnv env;
+  auto db = benchFilnum(env);
+  CombinationTable table = CombinationTable::fromTickets("zuhe", allOf30());
+  writeNewTable(*db, table);
+  StoredTable stored(*db, std::move(table));
+  runCondition(stored.table(), 0, sumKeep(60, 95), {});
+  stored.changed();
+  if (!stored.flush()) state.SkipWithError("write failed");
+  for (auto _ : state) {
+    const quint64 inFile = storedDigest(*db, "zuhe", 5, DigestScope::State);
+    const quint64 inMemory = memoryDigest(stored.table().digestRows());
+    if (inFile != inMemory) state.SkipWithError("digests differ");
+    benchmark::DoNotOptimize(inFile);
+  }
+}
+BENCHMARK(BM_FilterStateDigestStoredAndInMemory)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <string_view>
@@ -54,6 +57,12 @@ qint64 fileSizeLimit() {
 }
 }  // namespace
 
+namespace {
+bool writableNow(const QString& path) {
+  return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
+}
+}  // namespace
+
 DbError::DbError(DbCause why, QString file, QString detail)
     : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
 
@@ -86,16 +95,23 @@ DbError dbError(const std::exception& e, const QString& path) {
     case SQLITE_AUTH: cause = DbCause::NoPermission; break;
     default: break;
   }
+  // A file that turned read-only under a connection opened for writing refuses the write itself,
+  // which SQLite reports as a failed write: it is read-only, not a failing disk.
+  if (cause == DbCause::DiskIo && !path.isEmpty() && !writableNow(path)) cause = DbCause::ReadOnly;
   // A write stopped by the limit on a file's size fails as a full disk or a failed write; the
   // limit is what the player can change, so it is named.
   if ((cause == DbCause::DiskFull || cause == DbCause::DiskIo) && fileSizeLimit() > 0) cause = DbCause::SizeLimit;
   return DbError(cause, path, errorText(e));
 }
 
+QString internalErrorMessage(const QString& what) {
+  return QStringLiteral("程序内部错误：%1\n\n这是程序的缺陷，不是数据库的问题；刚才的操作没有完成。请把这段文字告诉程序的开发者。")
+      .arg(what);
+}
+
 QString DbError::message() const {
-  if (cause == DbCause::Internal)
-    return QStringLiteral("程序内部错误（%1）。这不是数据库的问题，请把这段文字告诉程序的开发者。").arg(sqliteText);
-  if (cause == DbCause::Changed || cause == DbCause::Malformed) return sqliteText;
+  if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
+  if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing) return sqliteText;
   QString why;
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
@@ -116,6 +132,23 @@ QString DbError::message() const {
   if (!sqliteText.isEmpty()) out += QStringLiteral("（%1）").arg(sqliteText);
   return out;
 }
+
+void throwSqliteFailure(sqlite3* handle, int code) {
+  const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+  throw dbError(SQLite::Exception(handle, code), file ? QString::fromUtf8(file) : QString());
+}
+
+Statement::Statement(SQLite::Database& db, const std::string& sql, const QString& path)
+    : st_([&]() -> SQLite::Statement {
+        try {
+          return SQLite::Statement(db, sql);
+        } catch (const SQLite::Exception& e) {
+          throw dbError(e, path);
+        }
+      }()),
+      path_(path) {}
+
+void Statement::throwFailure(const SQLite::Exception& e) const { throw dbError(e, path_); }
 
 bool isDamageError(const std::exception& e) {
   if (const auto* known = dynamic_cast<const DbError*>(&e))
@@ -168,8 +201,13 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {
-  auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
-  applyPragmas(*db, false);
+  std::unique_ptr<SQLite::Database> db;
+  try {
+    db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+    applyPragmas(*db, false);
+  } catch (const SQLite::Exception& e) {
+    throw dbError(e, path);
+  }
   if (QFileInfo(path).isFile()) makePrivateFile(path);
   return std::unique_ptr<Database>(new Database(std::move(db), path));
 }
@@ -182,9 +220,15 @@ void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   path_ = fresh->path_;
 }
 
-void Database::exec(const QString& sql) { db_->exec(utf8(sql)); }
+void Database::exec(const QString& sql) {
+  try {
+    db_->exec(utf8(sql));
+  } catch (const SQLite::Exception& e) {
+    throw dbError(e, path_);
+  }
+}
 
-SQLite::Statement Database::prepare(const QString& sql) { return SQLite::Statement(*db_, utf8(sql)); }
+Statement Database::prepare(const QString& sql) { return Statement(*db_, utf8(sql), path_); }
 
 bool Database::quickCheck(QString* problem, const QStringList& tables) {
   try {
@@ -204,14 +248,14 @@ bool Database::quickCheck(QString* problem, const QStringList& tables) {
 }
 
 bool Database::tableExists(const QString& table) {
-  SQLite::Statement q(*db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
+  Statement q = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
   q.bind(1, utf8(table));
   return q.executeStep();
 }
 
 QStringList Database::columns(const QString& table) {
   QStringList out;
-  SQLite::Statement q(*db_, "SELECT name FROM pragma_table_info(?)");
+  Statement q = prepare("SELECT name FROM pragma_table_info(?)");
   q.bind(1, utf8(table));
   while (q.executeStep()) out << QString::fromStdString(q.getColumn(0).getString());
   return out;
@@ -223,8 +267,16 @@ bool Database::hasColumn(const QString& table, const QString& column) {
 
 void Database::dropTableIfExists(const QString& table) { exec("DROP TABLE IF EXISTS " + quoteIdentifier(table)); }
 
+bool Database::fileWritable() const { return writableNow(path_); }
+
 Transaction::Transaction(Database& db) : db_(db) {
   if (sqlite3_get_autocommit(db_.raw().getHandle())) {
+    // A file that turned read-only since the connection was opened would refuse the first page
+    // written and leave a journal behind that no one can roll back (every later reader then
+    // fails): the write is refused before it starts.
+    sqlite3* handle = db_.raw().getHandle();
+    if (!sqlite3_db_readonly(handle, "main") && !db_.fileWritable())
+      throw DbError(DbCause::ReadOnly, db_.path(), QStringLiteral("attempt to write a readonly database"));
     db_.exec("BEGIN IMMEDIATE");
     return;
   }
@@ -294,7 +346,7 @@ void BulkInserter::add(const SqlValue* values) {
   if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
-void bindValue(SQLite::Statement& st, int index, const SqlValue& value) {
+void bindValue(Statement& st, int index, const SqlValue& value) {
   if (const qint64* n = std::get_if<qint64>(&value)) st.bind(index, static_cast<int64_t>(*n));
   else if (const QString* t = std::get_if<QString>(&value)) st.bind(index, t->toStdString());
   else st.bind(index);
@@ -305,19 +357,19 @@ qint64 insertRow(Database& db, const QString& table, const QStringList& columns,
   for (const QString& c : columns) quoted << quoteIdentifier(c);
   QString marks = QString("?,").repeated(columns.size());
   marks.chop(1);
-  SQLite::Statement st =
+  Statement st =
       db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + quoted.join(',') + ") VALUES (" + marks + ")");
   for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i + 1), values[i]);
   st.exec();
   return db.raw().getLastInsertRowid();
 }
 
-void BulkInserter::bindPending(SQLite::Statement& st) const {
+void BulkInserter::bindPending(Statement& st) const {
   for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
 }
 
 void BulkInserter::flushFull() {
-  if (!full_) full_ = std::make_unique<SQLite::Statement>(db_.raw(), sqlFor(perStatement_).toStdString());
+  if (!full_) full_ = std::make_unique<Statement>(db_.prepare(sqlFor(perStatement_)));
   bindPending(*full_);
   full_->exec();
   full_->reset();
@@ -328,7 +380,7 @@ void BulkInserter::flushFull() {
 void BulkInserter::finish() {
   if (pending_.empty()) return;
   const int rows = static_cast<int>(pending_.size() / columns_.size());
-  SQLite::Statement st(db_.raw(), sqlFor(rows).toStdString());
+  Statement st = db_.prepare(sqlFor(rows));
   bindPending(st);
   st.exec();
   written_ += rows;

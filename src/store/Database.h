@@ -23,6 +23,8 @@ enum class DbOpenStatus {
   Unreadable = 3051
 };
 
+class Statement;
+
 struct DbOpenResult {
   DbOpenStatus status = DbOpenStatus::Ok;
   QString message;
@@ -57,10 +59,13 @@ class Database {
   // holds this object uses the new file. No statement of the old connection may be alive.
   void adoptConnection(std::unique_ptr<Database> fresh);
   const QString& path() const { return path_; }
+  // Whether the file can be written now (its permissions, a read-only or immutable file).
+  bool fileWritable() const;
 
-  // Runs one or more statements without parameters. Throws SQLite::Exception on failure.
+  // Runs one or more statements without parameters. Every failure of SQLite on this file, here
+  // and in the statements prepared from it, is thrown as a DbError naming its cause and the file.
   void exec(const QString& sql);
-  SQLite::Statement prepare(const QString& sql);
+  Statement prepare(const QString& sql);
 
   // SQLite's quick check of the file's structure (pages, indexes, records), of the whole file or
   // only of `tables` (with their indexes). Returns false with the first problem found; a check
@@ -97,7 +102,7 @@ class Transaction {
 
 // A value bound into a statement: NULL, a whole number or a text.
 using SqlValue = std::variant<std::monostate, qint64, QString>;
-void bindValue(SQLite::Statement& st, int index, const SqlValue& value);
+void bindValue(Statement& st, int index, const SqlValue& value);
 
 // Inserts one row, each value bound to its column. Returns the new row's id. Throws on failure.
 qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
@@ -122,13 +127,14 @@ class BulkInserter {
   QString table_;
   QStringList columns_;
   int perStatement_;
-  void bindPending(SQLite::Statement& st) const;
-  std::unique_ptr<SQLite::Statement> full_;
+  void bindPending(Statement& st) const;
+  std::unique_ptr<Statement> full_;
   std::vector<SqlValue> pending_;
   qint64 written_ = 0;
 };
 
-// Why a database operation failed, as the player is told. Changed: the table is no longer what
+// Why a database operation failed, as the player is told. Missing: the table a command reads is
+// not in the file. Changed: the table is no longer what
 // the rows in memory were read from (another window, another copy of the program or any other
 // program wrote it). Malformed: the table cannot hold tickets (a view, a missing number column,
 // rows that are no tickets); it is damage, offered the same rebuild. SizeLimit: the system's
@@ -136,7 +142,7 @@ class BulkInserter {
 // fault of the program.
 enum class DbCause {
   ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Changed, Malformed,
-  SizeLimit, Internal, Other
+  SizeLimit, Missing, Internal, Other
 };
 
 // One failed database operation: its cause, the file it concerned and SQLite's own text (or what
@@ -154,8 +160,68 @@ class DbError : public std::runtime_error {
   // "数据库文件已损坏：/…/filnum.mdb（database disk image is malformed）".
   QString message() const;
   bool damaged() const { return cause == DbCause::Damaged || cause == DbCause::Malformed; }
-  // A write refused because the table changed underneath: trying again can never succeed.
-  bool retryCannotHelp() const { return cause == DbCause::Changed || cause == DbCause::Malformed; }
+  // A write that trying again can never make succeed: the table changed underneath, the table
+  // holds no tickets, the file or its folder is read-only, or the file is as large as the system
+  // lets this program make it.
+  bool retryCannotHelp() const {
+    return cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
+           cause == DbCause::ReadOnly || cause == DbCause::SizeLimit;
+  }
+};
+
+// The message of a fault of the program itself (not of a file): what the player is told instead
+// of a database message.
+QString internalErrorMessage(const QString& what);
+
+// Throws the failure `code` of a statement run on `handle` directly through SQLite's own calls.
+[[noreturn]] void throwSqliteFailure(sqlite3* handle, int code);
+
+// A prepared statement of a Database: SQLiteCpp's statement whose failures are thrown as DbError
+// with the file's path, so that a command catches a database failure by its type.
+class Statement {
+  // Declared before its users: they deduce their result from it.
+  template <class F>
+  decltype(auto) guarded(F&& f) {
+    try {
+      return f();
+    } catch (const SQLite::Exception& e) {
+      throwFailure(e);
+    }
+  }
+
+ public:
+  Statement(SQLite::Database& db, const std::string& sql, const QString& path);
+
+  template <class... Args>
+  void bind(Args&&... args) {
+    guarded([&] { st_.bind(std::forward<Args>(args)...); });
+  }
+  bool executeStep() {
+    return guarded([&] { return st_.executeStep(); });
+  }
+  int exec() {
+    return guarded([&] { return st_.exec(); });
+  }
+  void reset() {
+    guarded([&] { st_.reset(); });
+  }
+  void clearBindings() {
+    guarded([&] { st_.clearBindings(); });
+  }
+  template <class Index>
+  SQLite::Column getColumn(Index index) {
+    return guarded([&] { return st_.getColumn(index); });
+  }
+  int getColumnCount() const { return st_.getColumnCount(); }
+  const char* getColumnName(int index) const { return st_.getColumnName(index); }
+  bool hasRow() const { return st_.hasRow(); }
+  bool isDone() const { return st_.isDone(); }
+  SQLite::Statement& raw() { return st_; }
+
+ private:
+  [[noreturn]] void throwFailure(const SQLite::Exception& e) const;
+  SQLite::Statement st_;
+  QString path_;
 };
 
 // The error of a failure caught while working on the file at `path`.

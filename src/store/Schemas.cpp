@@ -119,7 +119,7 @@ void writeTemplate(const QString& path, const std::vector<TableDef>& tables) {
   }
   if (!QFile::rename(temp, path)) {
     QFile::remove(temp);
-    throw std::runtime_error(("cannot write template " + path).toStdString());
+    throw DbError(DbCause::CannotOpen, path, QStringLiteral("模板数据库无法改名为它的名字"));
   }
 }
 

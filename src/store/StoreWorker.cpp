@@ -30,12 +30,32 @@ bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
 
 }  // namespace
 
+namespace {
+// SQLite's primary result code of a database failure the store already classified; -1 for a fault
+// of the program.
+int resultCodeOf(const DbError& e) {
+  switch (e.cause) {
+    case DbCause::Internal: return -1;
+    case DbCause::ReadOnly: return SQLITE_READONLY;
+    case DbCause::Damaged: return SQLITE_CORRUPT;
+    case DbCause::DiskFull:
+    case DbCause::SizeLimit: return SQLITE_FULL;
+    case DbCause::Busy: return SQLITE_BUSY;
+    case DbCause::CannotOpen: return SQLITE_CANTOPEN;
+    case DbCause::DiskIo: return SQLITE_IOERR;
+    case DbCause::NoPermission: return SQLITE_PERM;
+    default: return SQLITE_ERROR;
+  }
+}
+}  // namespace
+
 JobFailure JobFailure::of(const std::exception& e, const QString& path) {
   JobFailure f;
   f.error = dbError(e, path);
   f.message = f.error.message();
   f.what = e.what();
   if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) f.code = sql->getErrorCode();
+  else if (const auto* db = dynamic_cast<const DbError*>(&e)) f.code = resultCodeOf(*db);
   return f;
 }
 

@@ -11,6 +11,7 @@
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/QtCatalogue.h"
+#include "ui/widgets/Application.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/QtPrompter.h"
 #include "app/ProfileTemplates.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   // A write beyond the file-size limit then fails with its cause (and is reported as any failed
   // write) instead of ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Velmora"));
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
 
   try {
     templates::ensureTemplates();
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(chosen, QStringLiteral("无法在数据文件夹中建立模板数据库：%1").arg(dbError(e, dataDir()).message()),
         shell::kDbFatalTitle, MsgIcon::Critical);
     return 1;

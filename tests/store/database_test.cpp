@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/Database.h"
+#include <sqlite3.h>
 #include "store/Schemas.h"
 #include "support/TestEnv.h"
 
@@ -149,6 +150,69 @@ TEST(DbError, NamesTheCauseAndTheFile) {
       EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
       EXPECT_TRUE(message.contains(QString::fromUtf8(e.what()))) << message.toStdString();
       EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
+    }
+  }
+}
+
+// Every failure of SQLite leaves the store as a DbError with its cause and the file, whichever way
+// the command reached the file, so that commands catch database failures by their type.
+TEST(DbError, EverySqliteFailureLeavesTheStoreAsADbError) {
+  test::TestEnv env;
+  const QString path = env.root() + "/e.db";
+  {
+    auto db = Database::create(path);
+    db->exec("CREATE TABLE t (v INTEGER)");
+  }
+  auto readOnly = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_NE(readOnly, nullptr);
+  const struct Case {
+    const char* what;
+    std::function<void()> fails;
+    DbCause cause;
+    QString inPath;
+  } cases[] = {
+      {"a statement that does not compile", [&] { (void)readOnly->prepare("SELECT FROM WHERE"); }, DbCause::Other, path},
+      {"a step that writes to a read-only file",
+       [&] {
+         Statement st = readOnly->prepare("INSERT INTO t VALUES (?)");
+         st.bind(1, 7);
+         st.executeStep();
+       },
+       DbCause::ReadOnly, path},
+      {"a statement run to its end", [&] { readOnly->prepare("DELETE FROM t").exec(); }, DbCause::ReadOnly, path},
+      {"a value bound beyond the statement's parameters", [&] { readOnly->prepare("SELECT ?").bind(3, 1); },
+       DbCause::Other, path},
+      {"a row inserted", [&] { insertRow(*readOnly, "t", {"v"}, {SqlValue(qint64(1))}); }, DbCause::ReadOnly, path},
+      {"rows inserted in bulk",
+       [&] {
+         BulkInserter bulk(*readOnly, "t", {"v"});
+         bulk.add({1});
+         bulk.finish();
+       },
+       DbCause::ReadOnly, path},
+      {"a transaction's write",
+       [&] {
+         Transaction tx(*readOnly);
+         readOnly->exec("INSERT INTO t VALUES (1)");
+         tx.commit();
+       },
+       DbCause::ReadOnly, path},
+      {"a statement run through SQLite's own calls",
+       [&] { throwSqliteFailure(readOnly->raw().getHandle(), SQLITE_READONLY); }, DbCause::ReadOnly, path},
+      {"a file created in a folder that is not there", [&] { Database::create(env.root() + "/none/x.db"); },
+       DbCause::CannotOpen, env.root() + "/none/x.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fails();
+      ADD_FAILURE() << "no failure";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.cause, c.cause) << e.message().toStdString();
+      EXPECT_EQ(e.path, c.inPath);
+      EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(c.inPath))) << e.message().toStdString();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "not a DbError: " << e.what();
     }
   }
 }

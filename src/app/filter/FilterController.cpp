@@ -74,7 +74,7 @@ std::optional<int> FilterController::recordStep(TemplateStepKind kind, const Fil
   try {
     BusyToken busy = ctx_.prompter().busy();
     return appendTemplateStep(document_->database(), kind, settings);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
   }
@@ -89,7 +89,7 @@ void FilterController::saveSetting(const FilterSettings& settings) {
     // The six-number window keeps the bounds of its conditions only.
     if (mode_.width == 5) saveFilterSetting(document_->database(), name, settings);
     else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width));
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
 }
@@ -101,7 +101,7 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
     const bool found = mode_.width == 5 ? restoreFilterSetting(document_->database(), key, s)
                                         : restoreBoundSetting(document_->database(), key, s, conditionSetFor(mode_.width));
     if (!found) return std::nullopt;
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
   }
@@ -146,7 +146,7 @@ StepResult FilterController::runSuperFilter(SuperFilter which) {
       BusyToken busy = ctx_.prompter().busy();
       return filter::runSuperFilter(t, which, params, {&ctx_.session.fig(), &keys});
     });
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     result.message = QStringLiteral("组号模板未能读取：") + dbErrorMessage(e, document_->database());
   }
   if (!result.ran) velmora::say(ctx_.prompter(), result.message, superFilter(which).caption, MsgIcon::Warning);
@@ -157,7 +157,7 @@ std::optional<int> FilterController::recordSuperFilter(SuperFilter which) {
   if (!document_) return std::nullopt;
   try {
     return appendSuperFilterStep(document_->database(), which, superFilterParams());
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     velmora::say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, document_->database()),
         kTemplateTitle, MsgIcon::Critical);
     return std::nullopt;
@@ -168,7 +168,7 @@ FilterController::TemplateCount FilterController::templateSteps() {
   if (!document_) return {};
   try {
     return {filter::templateStepCount(document_->database()), {}};
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return {0, kUnreadable + dbErrorMessage(e, document_->database())};
   }
 }
@@ -189,7 +189,7 @@ StepResult FilterController::replayTemplate(const FilterSettings& current) {
     BusyToken busy = ctx_.prompter().busy();
     try {
       result = filter::replayTemplate(db, t, settings, params, inputs);
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       // The steps run before the failure stay done; the list and the controls show them.
       failure = dbErrorMessage(e, db);
     }
@@ -226,7 +226,7 @@ std::optional<QString> FilterController::browseTemplateStep(int position, const 
     const QString text = filter::browseTemplateStep(db, position, settings, superFilterParams());
     if (step->kind == static_cast<int>(TemplateStepKind::Integrated)) emit settingsRestored(settings);
     return text;
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return kUnreadable + dbErrorMessage(e, db);
   }
 }
@@ -240,7 +240,7 @@ bool FilterController::runTemplateButton() {
   // belonged to the rows that are gone).
   try {
     document_->reload();
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     velmora::say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()),
         mode_.templateButtonCaption, MsgIcon::Warning);
   }
@@ -255,7 +255,7 @@ bool FilterController::mayClose() {
     if (const std::exception_ptr failure = document_->lastFailure()) {
       try {
         std::rethrow_exception(failure);
-      } catch (const std::exception& e) {
+      } catch (const DbError& e) {
         retryCannotHelp = dbError(e, document_->database().path()).retryCannotHelp();
       }
     }
@@ -286,14 +286,14 @@ void FilterController::writeFailed(const QString& error) {
   if (const std::exception_ptr failure = document_->lastFailure()) {
     try {
       std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       // A damaged file is offered its rebuild; the rows as this window holds them then go into the
       // new file, so that the step is not lost.
       if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
         try {
           document_->rewrite();
           say(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
-        } catch (const std::exception& again) {
+        } catch (const DbError& again) {
           say(QStringLiteral("过滤结果没有写入新建的数据库:%1").arg(dbErrorMessage(again, document_->database())),
               MsgIcon::Critical);
         }
@@ -333,7 +333,10 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
     return nullptr;
   }
-  if (table) return workspace->adopt(std::move(*table));
+  if (table) {
+    table->poolSize = ctx.session.intBitnum();  // read afresh later against the profile's pool
+    return workspace->adopt(std::move(*table));
+  }
   FilterDocument* document = nullptr;
   QString error;
   for (bool firstTry = true; error.isEmpty() && !document; firstTry = false) {
@@ -341,7 +344,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     try {
       document = readDocument(*workspace, mode.table, ctx.session.intBitnum(), ctx.prompter());
       break;
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       busy.reset();
       // Steps the document could not write are dropped only when the player says so; the table
       // is then read as the database holds it.
@@ -373,7 +376,9 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
   // listing) opens on no rows.
   TicketList none;
   none.width = mode.width;
-  return workspace->adopt(CombinationTable::fromTickets(mode.table, none));
+  CombinationTable empty = CombinationTable::fromTickets(mode.table, none);
+  empty.poolSize = ctx.session.intBitnum();
+  return workspace->adopt(std::move(empty));
 }
 
 }  // namespace velmora::filter

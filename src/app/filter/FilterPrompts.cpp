@@ -1,5 +1,7 @@
 #include "app/filter/FilterPrompts.h"
 
+#include <QRegularExpression>
+
 #include "app/workspace/Workspace.h"
 
 #include <algorithm>
@@ -32,7 +34,11 @@ std::optional<int> askNumber(Prompter& prompter, const Question& q, const std::f
     bool ok = false;
     const double v = text.toDouble(&ok);
     QString why;
-    if (!ok || !std::isfinite(v)) why = QStringLiteral("请输入数字");
+    // A number beyond what a double holds ("1e400", forty digits and more) is still a number:
+    // it is out of range.
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!ok && decimal.match(text).hasMatch()) why = q.rangeMessage;
+    else if (!ok || !std::isfinite(v)) why = QStringLiteral("请输入数字");
     else if (v != std::floor(v) || v < q.low || v > q.high) why = q.rangeMessage;
     else if (refuse) why = refuse(static_cast<int>(v));
     if (why.isEmpty()) return static_cast<int>(v);
@@ -169,7 +175,7 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
     if (empties) emptyTemplate(filnum);
     else collectIntoTemplate(filnum, table);
     return true;
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     prompter.message(QStringLiteral("组号模板未能写入，模板保持原样：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return false;
   }
@@ -184,7 +190,7 @@ std::optional<int> askAndChange(Prompter& prompter, Database& filnum, QString (*
     const int steps = templateStepCount(filnum);
     if (steps == 0 || !confirm(prompter, question(steps), title)) return std::nullopt;
     return change(filnum);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     prompter.message(QStringLiteral("过滤模板未能修改：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return std::nullopt;
   }

@@ -296,7 +296,7 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
     }
     if (out.draws.empty()) return refuse(QStringLiteral("下载的数据库中没有历史号码"));
     return out;
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return refuse(dbError(e, path).message());
   }
 }

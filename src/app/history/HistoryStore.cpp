@@ -194,7 +194,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   } else {
     try {
       writeHistory(*s.dbUser(), *w);
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       failure = JobFailure::of(e, s.dbUser()->path());
     }
   }

@@ -108,7 +108,7 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
     } else {
       try {
         job(*db);
-      } catch (const std::exception& e) {
+      } catch (const DbError& e) {
         outcome->writeFailure = JobFailure::of(e, db->path());
       }
     }

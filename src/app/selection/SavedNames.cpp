@@ -27,7 +27,7 @@ void SavedNames::reload() {
       header_ = store.header();
       rows_ = store.rows();
     }
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     rows_.clear();
     say(prompter_, QStringLiteral("无法读取保存的名单：") + dbErrorMessage(e, *db), title_, MsgIcon::Warning);
   }
@@ -43,7 +43,7 @@ bool SavedNames::remove(int row) {
     return false;
   try {
     NamedRowStore(*db, kind_).remove(rows_[size_t(row)].key);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("删除失败：") + dbErrorMessage(e, *db), title_, MsgIcon::Warning);
   }
   reload();
@@ -60,7 +60,7 @@ bool SavedNames::rename(int row) {
   if (name.trimmed().isEmpty()) return false;
   try {
     NamedRowStore(*db, kind_).rename(rows_[size_t(row)].key, name);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("改名失败：") + dbErrorMessage(e, *db), title_, MsgIcon::Warning);
   }
   reload();

@@ -380,7 +380,7 @@ void SelectionController::saveSelectionCommand() {
   }
   try {
     saved::save(*db, name, sel_.selected(), sel_.bankers());
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("选号结果没有保存：") + dbErrorMessage(e, *db), QStringLiteral("选号结果保存"),
         MsgIcon::Warning);
   }
@@ -392,7 +392,7 @@ void SelectionController::recallSaved(int idx, bool add) {
   std::optional<SavedSelection> s;
   try {
     if (db) s = saved::load(*db, idx);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter_, QStringLiteral("无法读取该次选号：") + dbErrorMessage(e, *db), QStringLiteral("调用历史选号"),
         MsgIcon::Warning);
     return;

@@ -47,7 +47,7 @@ std::optional<int> askValue(Prompter& prompter, int cmd) {
 
 std::vector<TemplateStep> steps(Database& filnum) {
   std::vector<TemplateStep> out;
-  SQLite::Statement st = filnum.prepare("SELECT Idx, cmd, nmb FROM \"Xhmb\" ORDER BY Idx");
+  Statement st = filnum.prepare("SELECT Idx, cmd, nmb FROM \"Xhmb\" ORDER BY Idx");
   while (st.executeStep()) {
     TemplateStep s;
     s.idx = st.getColumn(0).getInt();
@@ -60,10 +60,10 @@ std::vector<TemplateStep> steps(Database& filnum) {
 
 void addStep(Database& filnum, int cmd, int nmb) {
   Transaction tx(filnum);
-  SQLite::Statement last = filnum.prepare("SELECT COALESCE(MAX(Idx), 0) FROM \"Xhmb\"");
+  Statement last = filnum.prepare("SELECT COALESCE(MAX(Idx), 0) FROM \"Xhmb\"");
   last.executeStep();
   const int idx = last.getColumn(0).getInt() + 1;
-  SQLite::Statement st = filnum.prepare("INSERT INTO \"Xhmb\" (Idx, cmd, nmb) VALUES (?, ?, ?)");
+  Statement st = filnum.prepare("INSERT INTO \"Xhmb\" (Idx, cmd, nmb) VALUES (?, ?, ?)");
   st.bind(1, idx);
   st.bind(2, cmd);
   st.bind(3, nmb);
@@ -73,13 +73,13 @@ void addStep(Database& filnum, int cmd, int nmb) {
 
 void removeStep(Database& filnum, int idx) {
   Transaction tx(filnum);
-  SQLite::Statement del = filnum.prepare("DELETE FROM \"Xhmb\" WHERE Idx = ?");
+  Statement del = filnum.prepare("DELETE FROM \"Xhmb\" WHERE Idx = ?");
   del.bind(1, idx);
   del.exec();
   std::vector<qint64> rowids;
-  SQLite::Statement q = filnum.prepare("SELECT rowid FROM \"Xhmb\" ORDER BY Idx, rowid");
+  Statement q = filnum.prepare("SELECT rowid FROM \"Xhmb\" ORDER BY Idx, rowid");
   while (q.executeStep()) rowids.push_back(q.getColumn(0).getInt64());
-  SQLite::Statement upd = filnum.prepare("UPDATE \"Xhmb\" SET Idx = ? WHERE rowid = ?");
+  Statement upd = filnum.prepare("UPDATE \"Xhmb\" SET Idx = ? WHERE rowid = ?");
   for (size_t i = 0; i < rowids.size(); ++i) {
     upd.bind(1, int(i + 1));
     upd.bind(2, static_cast<int64_t>(rowids[i]));
@@ -109,7 +109,7 @@ QStringList run(const std::vector<TemplateStep>& steps, SelectionController& c) 
         std::optional<SavedSelection> saved;
         try {
           saved = saved::load(*db, s.nmb);
-        } catch (const std::exception& e) {
+        } catch (const DbError& e) {
           failed << QStringLiteral("第 %1 步：保存的选号（编号 %2）无法读入：%3")
                         .arg(s.idx)
                         .arg(s.nmb)

@@ -97,7 +97,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
     if (!db->quickCheck(&problem, anyTable && !t.checkWholeFile ? t.requiredTables : QStringList()))
       return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
   a.db = std::move(db);
@@ -302,7 +302,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   }
   try {
     templates::ensureTemplates();
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     if (error) *error = dbError(e, dataDir()).message();
     return false;
   }
@@ -389,7 +389,7 @@ bool offerRebuildIfDamaged(Prompter& prompter, Session& s, Database& db, const s
   const Target& t = targets[size_t(which)];
   try {
     templates::ensureTemplates();  // the new file is copied from them
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), kRepairTitle, MsgIcon::Warning);
     return false;
   }

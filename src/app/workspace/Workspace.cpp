@@ -42,7 +42,7 @@ FilterDocument* Workspace::open(const QString& table, int poolSize) {
       if (const std::exception_ptr failure = doc->lastFailure()) {
         try {
           std::rethrow_exception(failure);
-        } catch (const std::exception& e) {
+        } catch (const DbError& e) {
           throw dbError(e, db_.path());
         }
       }
@@ -79,7 +79,7 @@ void Workspace::discard(const QString& table) {
   if (!doc) return;
   try {
     doc->reload();
-  } catch (const std::exception&) {
+  } catch (const DbError&) {
     // Rows that cannot be read afresh are read when the table is opened next.
     closeDocument(keyOf(table));
   }

@@ -147,14 +147,14 @@ quint32 textOf(TextPool& texts, const SQLite::Column& c) {
 namespace {
 
 QString objectType(Database& db, const QString& name) {
-  SQLite::Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
+  Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
   q.bind(1, name.toStdString());
   return q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
 }
 
 // A result row as the row check reads it.
 struct StatementRow {
-  SQLite::Statement& q;
+  Statement& q;
   int type(int c) const { return q.getColumn(c).getType(); }
   qint64 int64(int c) const { return q.getColumn(c).getInt64(); }
   QString text(int c) const {
@@ -172,7 +172,7 @@ bool CombinationTable::present(Database& db, const QString& name) {
 
 CombinationTable CombinationTable::load(Database& db, const QString& name, int poolSize) {
   const int width = combinationWidth(name);
-  if (!checkCombinationColumns(db, name, width)) throw std::runtime_error(("no table " + name).toStdString());
+  if (!checkCombinationColumns(db, name, width)) refuseMissingTable(db, name);
   addMissingColumns(db, name, width);
   // Read before the rows: a write between them leaves older marks than the rows, which only
   // makes the next write compare the rows.
@@ -182,7 +182,7 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
   const QStringList cols = combinationColumns(width);
   QStringList quoted;
   for (const QString& c : cols) quoted << quoteIdentifier(c);
-  SQLite::Statement q = db.prepare("SELECT rowid," + quoted.join(',') + " FROM " + quoteIdentifier(name) + " ORDER BY " +
+  Statement q = db.prepare("SELECT rowid," + quoted.join(',') + " FROM " + quoteIdentifier(name) + " ORDER BY " +
                                    quoteIdentifier("idx"));
   CombinationTable t(name, width);
   const bool five = width == 5;
@@ -211,6 +211,7 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
     if (five) t.errnum[r] = intOrNone(q.getColumn(c++));
   }
   t.stamp = stamp;
+  t.poolSize = poolSize;
   t.fileCounter = counter;
   return t;
 }
@@ -244,6 +245,9 @@ DigestRows CombinationTable::digestRows() const {
   d.sknum = sknum.data();
   d.errnum = errnum.data();
   d.jsqihao = jsqihao.data();
+  d.numstring = numstring.data();
+  d.fliter = fliter.data();
+  d.texts = &texts;
   return d;
 }
 

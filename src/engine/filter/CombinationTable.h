@@ -107,6 +107,9 @@ class CombinationTable {
   qint64 stamp = 0;
   // The file's change counter then (fileChangeCounter); -1 when it cannot be told.
   qint64 fileCounter = -1;
+  // The profile's pool the rows' numbers belong to (1..poolSize): a table read afresh is checked
+  // against it.
+  int poolSize = 30;
   // The rows with every state column, for the digest that tells whether the table still holds them.
   DigestRows digestRows() const;
 

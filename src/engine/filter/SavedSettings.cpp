@@ -93,7 +93,7 @@ void restoreSettingColumns(const StoredColumn& stored, FilterSettings& settings)
 namespace {
 // Reads the setting stored under `rowId` and hands its columns to `use`; false when there is none.
 bool readSetting(Database& db, qint64 rowId, const std::function<void(const StoredColumn&)>& use) {
-  SQLite::Statement q = db.prepare("SELECT * FROM " + quoteIdentifier("Canshu") + " WHERE rowid=?");
+  Statement q = db.prepare("SELECT * FROM " + quoteIdentifier("Canshu") + " WHERE rowid=?");
   q.bind(1, static_cast<int64_t>(rowId));
   if (!q.executeStep()) return false;
 

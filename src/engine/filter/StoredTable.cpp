@@ -102,7 +102,7 @@ struct StoredTable::Write {
   // Of each column that changed in any row, the new values of `rows`, in their order; the
   // columns that changed nowhere stay empty.
   Snapshot values;
-  TextPool texts;  // only when a text column changed
+  std::shared_ptr<const TextPool> texts;  // only when a text column changed
   // the outcome
   QString error;
   std::exception_ptr failure;
@@ -131,6 +131,9 @@ DigestRows storedDigestRows(const StoredTable::Stored& s) {
   d.sknum = b.sknum.data();
   d.errnum = b.errnum.data();
   d.jsqihao = b.jsqihao.data();
+  d.numstring = b.numstring.data();
+  d.fliter = b.fliter.data();
+  d.texts = s.texts.get();
   return d;
 }
 
@@ -155,7 +158,7 @@ void forEachStateColumn(int width, F&& f) {
   if (five) f("Errnum", Kind::Int, &Snapshot::errnum, &CombinationTable::errnum);
 }
 
-void bindValue(SQLite::Statement& st, int at, Kind kind, qint64 v, const TextPool& texts) {
+void bindValue(Statement& st, int at, Kind kind, qint64 v, const TextPool* texts) {
   switch (kind) {
     case Kind::Int:
       if (v == kNoValue) st.bind(at);
@@ -166,7 +169,7 @@ void bindValue(SQLite::Statement& st, int at, Kind kind, qint64 v, const TextPoo
       else st.bind(at, static_cast<int64_t>(v));
       return;
     case Kind::Text:
-      st.bind(at, texts.text(static_cast<quint32>(v)).toStdString());
+      st.bind(at, texts->text(static_cast<quint32>(v)).toStdString());
       return;
     case Kind::Flag:
       st.bind(at, int(v));
@@ -207,10 +210,10 @@ void writeState(Database& db, StoredTable::Write& w) {
   if (!tableUnchanged(db, w.table, w.stamp, w.counter, w.width, DigestScope::State,
                       [&w] { return memoryDigest(storedDigestRows(*w.stored)); }))
     refuseChangedTable(db, w.table);
-  SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
+  Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
   for (size_t k = 0; k < w.rows.size(); ++k) {
     int at = 1;
-    for (const Column& c : cols) bindValue(st, at++, c.kind, c.value(k), w.texts);
+    for (const Column& c : cols) bindValue(st, at++, c.kind, c.value(k), w.texts.get());
     st.bind(at, static_cast<int64_t>(w.stored->rowid[w.rows[k]]));
     st.exec();
     st.reset();
@@ -220,6 +223,7 @@ void writeState(Database& db, StoredTable::Write& w) {
   w.newCounter = committedCounter(outermost, counter);
   for (const Column& c : cols)
     for (size_t k = 0; k < w.rows.size(); ++k) c.record(k, w.rows[k]);
+  if (w.texts) w.stored->texts = w.texts;
 }
 
 // Runs a write on `db`; the outcome goes into `w`.
@@ -262,6 +266,7 @@ void StoredTable::takeAsStored() {
   s->idx = table_.idx;
   s->fig = table_.fig;
   s->state = snapshot();
+  s->texts = std::make_shared<const TextPool>(table_.texts);
   stored_ = std::move(s);
 }
 
@@ -300,7 +305,7 @@ std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
     for (quint32 r : w->rows) values.push_back(a[r]);
     textChanged = textChanged || kind == Kind::Text;
   });
-  if (textChanged) w->texts = table_.texts;
+  if (textChanged) w->texts = std::make_shared<const TextPool>(table_.texts);
   return w;
 }
 
@@ -359,6 +364,7 @@ bool StoredTable::written(Write& w) {
   if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
     table_.compactTexts();
     stored_->state = snapshot();
+    stored_->texts = std::make_shared<const TextPool>(table_.texts);
   }
   return true;
 }
@@ -428,6 +434,6 @@ bool StoredTable::storedUnchanged() {
                         [this] { return memoryDigest(storedDigestRows(*stored_)); });
 }
 
-void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }
+void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name(), table_.poolSize)); }
 
 }  // namespace velmora::filter

@@ -93,6 +93,7 @@ class StoredTable : public QObject {
     std::vector<qint32> idx;
     std::vector<quint8> fig;
     Snapshot state;
+    std::shared_ptr<const TextPool> texts;  // the texts the state's text columns index
   };
   struct Write;
 

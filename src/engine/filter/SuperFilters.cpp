@@ -458,7 +458,7 @@ namespace {
 template <typename F>
 void forEachTemplateRow(Database& db, F f) {
   if (!db.tableExists(kTemplateTable)) return;
-  SQLite::Statement q = db.prepare("SELECT fig1,fig2,fig3,fig4,fig5 FROM " + quoteIdentifier(kTemplateTable) +
+  Statement q = db.prepare("SELECT fig1,fig2,fig3,fig4,fig5 FROM " + quoteIdentifier(kTemplateTable) +
                                    " ORDER BY idx, rowid");
   quint8 n[5];
   while (q.executeStep()) {

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Schemas.h"
 
+#include <QHashFunctions>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,12 @@ void refuseTable(const QString& table, const QString& fault) {
                 QStringLiteral("组合表 %1 不能作为号码组合读入：%2。请重新排列组合。").arg(table, fault));
 }
 
+void refuseMissingTable(Database& db, const QString& table) {
+  throw DbError(DbCause::Missing, db.path(), QStringLiteral("组合表 %1 不存在。请重新排列组合。").arg(table));
+}
+
 bool checkCombinationColumns(Database& db, const QString& table, int width) {
-  SQLite::Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
+  Statement q = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
   q.bind(1, table.toStdString());
   const QString type = q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
   if (type.isEmpty()) return false;
@@ -48,11 +53,33 @@ QString markFault(qint64 idx, const QString& column, const QString& text) {
 }
 
 namespace {
-enum class Kind { Mark, Int, Issue };
+enum class Kind { Mark, Int, Issue, Text };
 struct DigestColumn {
   const char* name;
   Kind kind;
 };
+}  // namespace
+
+namespace {
+
+quint64 bytesDigest(const char* bytes, qsizetype size) {
+  if (size == 0) return 0;  // an empty text and none read alike
+  return quint64(qHashBits(bytes, size_t(size), 0)) ^ quint64(size);
+}
+
+// A stored text as it reads into memory: cut to the length a row keeps. Most texts are short
+// enough to be taken as they stand, without turning them into a string.
+quint64 storedTextDigest(const char* utf8, int bytes) {
+  int units = 0;  // UTF-16 code units: a four-byte sequence takes two
+  for (int i = 0; i < bytes && units <= kMaxReasonLength; ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;
+  }
+  if (units <= kMaxReasonLength) return bytesDigest(utf8, bytes);
+  const QByteArray clipped = clippedReason(QString::fromUtf8(utf8, bytes)).toUtf8();
+  return bytesDigest(clipped.constData(), clipped.size());
+}
+
 }  // namespace
 
 quint64 storedDigest(Database& db, const QString& table, int width, DigestScope scope) {
@@ -61,6 +88,7 @@ quint64 storedDigest(Database& db, const QString& table, int width, DigestScope 
     after.insert(after.end(), {{"preunslt", Kind::Mark}, {"tmpunslt", Kind::Mark}, {"Gpslt", Kind::Mark},
                                {"canshu", Kind::Int}});
     if (width == 5) after.insert(after.end(), {{"SKnum", Kind::Int}, {"JSqihao", Kind::Issue}, {"Errnum", Kind::Int}});
+    after.insert(after.end(), {{"Numstring", Kind::Text}, {"Fliter", Kind::Text}});
   }
   QStringList quoted{QStringLiteral("rowid"), quoteIdentifier(QStringLiteral("idx"))};
   for (int p = 1; p <= width; ++p) quoted << quoteIdentifier(QStringLiteral("fig%1").arg(p));
@@ -70,7 +98,7 @@ quint64 storedDigest(Database& db, const QString& table, int width, DigestScope 
   sqlite3_stmt* raw = nullptr;
   const int prepared = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
-  if (prepared != SQLITE_OK) throw SQLite::Exception(handle, prepared);
+  if (prepared != SQLITE_OK) throwSqliteFailure(handle, prepared);
   sqlite3_stmt* st = raw;
   RowDigest digest;
   const int first = 2 + width;
@@ -88,16 +116,36 @@ quint64 storedDigest(Database& db, const QString& table, int width, DigestScope 
         case Kind::Mark: digest.add(!none && sqlite3_column_int64(st, c) != 0 ? 1 : 0); break;
         case Kind::Int: digest.add(quint64(qint64(none ? kNoValue : sqlite3_column_int(st, c)))); break;
         case Kind::Issue: digest.add(quint64(none ? kNoIssue : sqlite3_column_int64(st, c))); break;
+        case Kind::Text: {
+          const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+          digest.add(storedTextDigest(text, text ? sqlite3_column_bytes(st, c) : 0));
+          break;
+        }
       }
     }
     digest.endRow();
   }
-  if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+  if (step != SQLITE_DONE) throwSqliteFailure(handle, step);
   return digest.value();
 }
 
 quint64 memoryDigest(const DigestRows& rows) {
   RowDigest digest;
+  // Each text of the pool is turned into its bytes once, however many rows share it.
+  std::vector<quint64> textDigests;
+  std::vector<bool> known;
+  auto textDigest = [&](quint32 index) {
+    if (index >= known.size()) {
+      known.resize(rows.texts->size(), false);
+      textDigests.resize(rows.texts->size());
+    }
+    if (!known[index]) {
+      const QByteArray bytes = rows.texts->text(index).toUtf8();
+      textDigests[index] = bytesDigest(bytes.constData(), bytes.size());
+      known[index] = true;
+    }
+    return textDigests[index];
+  };
   const bool state = rows.preunslt != nullptr;
   const auto w = static_cast<size_t>(rows.width);
   for (size_t r = 0; r < rows.count; ++r) {
@@ -115,6 +163,8 @@ quint64 memoryDigest(const DigestRows& rows) {
         digest.add(quint64(rows.jsqihao[r]));
         digest.add(quint64(qint64(rows.errnum[r])));
       }
+      digest.add(textDigest(rows.numstring[r]));
+      digest.add(textDigest(rows.fliter[r]));
     }
     digest.endRow();
   }

@@ -10,6 +10,8 @@ class Database;
 
 namespace velmora::filter {
 
+class TextPool;
+
 // The numbers a row of `table` holds: six in the six-number groups' table, five in every other
 // combination table. The mode decides it, never the columns the table happens to have.
 int combinationWidth(const QString& table);
@@ -17,6 +19,9 @@ int combinationWidth(const QString& table);
 // Refuses a table that cannot be read as tickets: throws the DbError (Malformed) that names the
 // table and the fault and asks for a new listing.
 [[noreturn]] void refuseTable(const QString& table, const QString& fault);
+
+// Refuses a combination table that is not in the file: throws the DbError (Missing) that names it.
+[[noreturn]] void refuseMissingTable(Database& db, const QString& table);
 
 // Refuses what stands under `table` unless it is a table with every number column of a row of
 // `width` numbers (a view in a table's place, a dropped number column). False when nothing stands
@@ -68,7 +73,7 @@ QString readMark(const Row& row, int c, qint64 idx, const QString& column, quint
 
 // A digest of what a combination table holds that no order of its rows changes. Marks: each row's
 // id, idx, numbers and filtered mark (what the prize check reads). State: those and every state
-// column but the two texts (what a filter window writes).
+// column, the reason and number-string texts included (what a filter window writes and reads).
 enum class DigestScope { Marks, State };
 
 class RowDigest {
@@ -109,6 +114,9 @@ struct DigestRows {
   const quint8 *preunslt = nullptr, *tmpunslt = nullptr, *gpslt = nullptr;
   const qint32 *canshu = nullptr, *sknum = nullptr, *errnum = nullptr;
   const qint64* jsqihao = nullptr;
+  // The texts (State scope): indexes into `texts`.
+  const quint32 *numstring = nullptr, *fliter = nullptr;
+  const TextPool* texts = nullptr;
 };
 quint64 memoryDigest(const DigestRows& rows);
 

@@ -26,7 +26,7 @@ QString positionColumn(int p) { return QStringLiteral("ChkBt%1").arg(p); }      
 QString parityColumn(int i) { return QStringLiteral("Check2_%1").arg(i + 4); }   // i = 0..9
 QString numberColumn(int i) { return QStringLiteral("sk%1").arg(i); }
 
-TemplateStep stepFromRow(SQLite::Statement& q) {
+TemplateStep stepFromRow(Statement& q) {
   TemplateStep s;
   for (int c = 0; c < q.getColumnCount(); ++c) {
     const SQLite::Column col = q.getColumn(c);
@@ -87,13 +87,13 @@ std::optional<int> TemplateStep::number(const QString& column) const { return nu
 
 std::vector<TemplateStep> readTemplateSteps(Database& filnum) {
   std::vector<TemplateStep> out;
-  SQLite::Statement q = filnum.prepare("SELECT * FROM " + quoteIdentifier(kMoban) + " ORDER BY Idx, rowid");
+  Statement q = filnum.prepare("SELECT * FROM " + quoteIdentifier(kMoban) + " ORDER BY Idx, rowid");
   while (q.executeStep()) out.push_back(stepFromRow(q));
   return out;
 }
 
 std::optional<TemplateStep> readTemplateStep(Database& filnum, int idx) {
-  SQLite::Statement q = filnum.prepare("SELECT * FROM " + quoteIdentifier(kMoban) + " WHERE Idx=? ORDER BY rowid");
+  Statement q = filnum.prepare("SELECT * FROM " + quoteIdentifier(kMoban) + " WHERE Idx=? ORDER BY rowid");
   q.bind(1, idx);
   if (!q.executeStep()) return std::nullopt;
   return stepFromRow(q);

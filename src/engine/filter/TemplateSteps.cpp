@@ -7,7 +7,7 @@
 namespace velmora::filter {
 
 int templateStepCount(Database& db) {
-  SQLite::Statement q = db.prepare("SELECT count(*) FROM " + quoteIdentifier("moban"));
+  Statement q = db.prepare("SELECT count(*) FROM " + quoteIdentifier("moban"));
   q.executeStep();
   return q.getColumn(0).getInt();
 }

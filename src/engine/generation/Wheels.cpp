@@ -130,7 +130,7 @@ std::vector<WheelMenuEntry> probeWheelMenu(WheelKind kind, int chosen, int banke
     if (kind == WheelKind::Basic && e.item.code != QString::number(chosen)) continue;
     try {
       if (!db->tableExists(e.table)) continue;
-      SQLite::Statement q = db->prepare("SELECT count(*) FROM " + quoteIdentifier(e.table));
+      Statement q = db->prepare("SELECT count(*) FROM " + quoteIdentifier(e.table));
       if (!q.executeStep()) continue;
       e.rows = q.getColumn(0).getInt64();
     } catch (const std::exception&) {
@@ -156,7 +156,7 @@ Generated readWheelTable(Database& wheelFile, const QString& table, int width, i
       return fail(QStringLiteral("旋转矩阵文件中没有“%1”表，无法组号。").arg(table));
     QStringList cols;
     for (int c = 1; c <= width; ++c) cols << QStringLiteral("fig%1").arg(c);
-    SQLite::Statement q = wheelFile.prepare("SELECT " + cols.join(',') + " FROM " + quoteIdentifier(table) + " ORDER BY rowid");
+    Statement q = wheelFile.prepare("SELECT " + cols.join(',') + " FROM " + quoteIdentifier(table) + " ORDER BY rowid");
     std::size_t row = 0;
     while (q.executeStep()) {
       ++row;

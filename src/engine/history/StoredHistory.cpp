@@ -61,7 +61,7 @@ std::optional<FigHistory> readStoredHistory(Database& db, QString* error) {
       for (int r = 1; r <= count; ++r) h.FigArrays[c][r] = stats[r - 1][c];
     }
     h.intFigCount = count;
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, db)));
   }
   // Omission counts and frequencies are counted from the draws themselves, so they always match

@@ -46,7 +46,7 @@ StatementPtr prepareRaw(sqlite3* handle, const QByteArray& sql) {
   sqlite3_stmt* raw = nullptr;
   const int rc = sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr);
   StatementPtr statement(raw, sqlite3_finalize);
-  if (rc != SQLITE_OK) throw SQLite::Exception(handle, rc);
+  if (rc != SQLITE_OK) throwSqliteFailure(handle, rc);
   return statement;
 }
 
@@ -162,7 +162,7 @@ class ConnectionLock {
 qint64 singleValue(sqlite3* handle, const QByteArray& sql) {
   const StatementPtr statement = prepareRaw(handle, sql);
   const int step = sqlite3_step(statement.get());
-  if (step != SQLITE_ROW) throw SQLite::Exception(handle, step);
+  if (step != SQLITE_ROW) throwSqliteFailure(handle, step);
   return sqlite3_column_int64(statement.get(), 0);
 }
 
@@ -173,7 +173,7 @@ void readAllRows(sqlite3* handle, const QString& quotedTable, PrizeRows& rows, i
       handle, QStringLiteral("SELECT %1 FROM %2 ORDER BY idx").arg(rowColumns(rows.width), quotedTable).toUtf8());
   const ConnectionLock lock(handle);
   const int step = appendRows(statement.get(), rows, poolSize);
-  if (step != SQLITE_DONE) throw SQLite::Exception(handle, step);
+  if (step != SQLITE_DONE) throwSqliteFailure(handle, step);
 }
 
 // A large table is read in rowid ranges of about this many rows by up to kMaxReaders readers side
@@ -335,7 +335,7 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width, int poolS
   if (width < 1 || width > kSixNumberWidth) throw std::invalid_argument("a combination row holds five or six numbers");
   rows.width = width;
   // What stands under the name is read as the filter windows read it, or refused alike.
-  if (!filter::checkCombinationColumns(db, table, width)) throw std::runtime_error(("no table " + table).toStdString());
+  if (!filter::checkCombinationColumns(db, table, width)) filter::refuseMissingTable(db, table);
   sqlite3* handle = db.raw().getHandle();
   const QString quoted = quoteIdentifier(table);
   // Inside a read transaction of its own, no other connection can change the table while its
@@ -488,7 +488,7 @@ void writePrizeColumns(Database& db, const PrizeRows& rows, const PrizeCheck& ch
                   .arg(table, quoteIdentifier(c), c == QLatin1String("jiang") ? "TEXT" : "INTEGER"));
   QStringList sets;
   for (const QString& c : columns) sets << quoteIdentifier(c) + "=?";
-  SQLite::Statement update =
+  Statement update =
       db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(',')));
   std::array<std::string, 9> rankText;
   for (int k = 1; k <= rules.levelCount(); ++k) rankText[static_cast<size_t>(k)] = rules.level(k).rank.toStdString();

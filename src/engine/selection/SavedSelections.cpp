@@ -20,7 +20,7 @@ void insertRow(Database& db, const QString& table, int idx, const QString& name,
     cols << QStringLiteral("f%1").arg(i + 1);
     marks << "?";
   }
-  SQLite::Statement st = db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + cols.join(", ") + ") VALUES (" +
+  Statement st = db.prepare("INSERT INTO " + quoteIdentifier(table) + " (" + cols.join(", ") + ") VALUES (" +
                                     marks.join(", ") + ")");
   st.bind(1, idx);
   st.bind(2, name.toStdString());
@@ -30,7 +30,7 @@ void insertRow(Database& db, const QString& table, int idx, const QString& name,
 }
 
 std::vector<int> readNumbers(Database& db, const QString& table, int idx, QString* name, bool* found) {
-  SQLite::Statement st = db.prepare("SELECT * FROM " + quoteIdentifier(table) + " WHERE Idx = ?");
+  Statement st = db.prepare("SELECT * FROM " + quoteIdentifier(table) + " WHERE Idx = ?");
   st.bind(1, idx);
   std::vector<int> out;
   *found = false;
@@ -49,7 +49,7 @@ std::vector<int> readNumbers(Database& db, const QString& table, int idx, QStrin
 
 int save(Database& db, const QString& name, const std::vector<int>& numbers, const std::vector<int>& bankers) {
   Transaction tx(db);
-  SQLite::Statement maxQ = db.prepare("SELECT COALESCE(MAX(Idx), 0) FROM \"SAVE\"");
+  Statement maxQ = db.prepare("SELECT COALESCE(MAX(Idx), 0) FROM \"SAVE\"");
   maxQ.executeStep();
   const int idx = maxQ.getColumn(0).getInt() + 1;
   insertRow(db, "SAVE", idx, name, numbers);
@@ -82,7 +82,7 @@ QStringList NamedRowStore::header() const {
 std::vector<NamedRowStore::Row> NamedRowStore::rows() const {
   std::vector<Row> out;
   if (kind_ == Kind::FilterSettings) {
-    SQLite::Statement st = db_.prepare("SELECT rowid, Name FROM \"Canshu\" ORDER BY rowid");
+    Statement st = db_.prepare("SELECT rowid, Name FROM \"Canshu\" ORDER BY rowid");
     while (st.executeStep()) {
       Row r;
       r.key = st.getColumn(0).getInt64();
@@ -94,7 +94,7 @@ std::vector<NamedRowStore::Row> NamedRowStore::rows() const {
   }
   QStringList cols{"Idx", "Name", "Bit"};
   for (int i = 1; i <= 30; ++i) cols << QStringLiteral("f%1").arg(i);
-  SQLite::Statement st = db_.prepare("SELECT " + cols.join(", ") + " FROM \"SAVE\" ORDER BY Idx");
+  Statement st = db_.prepare("SELECT " + cols.join(", ") + " FROM \"SAVE\" ORDER BY Idx");
   while (st.executeStep()) {
     Row r;
     r.key = st.getColumn(0).getInt64();
@@ -112,7 +112,7 @@ std::vector<NamedRowStore::Row> NamedRowStore::rows() const {
 
 void NamedRowStore::rename(qint64 key, const QString& newName) {
   Transaction tx(db_);
-  SQLite::Statement st = db_.prepare(kind_ == Kind::FilterSettings ? "UPDATE \"Canshu\" SET Name = ? WHERE rowid = ?"
+  Statement st = db_.prepare(kind_ == Kind::FilterSettings ? "UPDATE \"Canshu\" SET Name = ? WHERE rowid = ?"
                                                                    : "UPDATE \"SAVE\" SET Name = ? WHERE Idx = ?");
   st.bind(1, newName.toStdString());
   st.bind(2, static_cast<int64_t>(key));
@@ -123,12 +123,12 @@ void NamedRowStore::rename(qint64 key, const QString& newName) {
 void NamedRowStore::remove(qint64 key) {
   Transaction tx(db_);
   if (kind_ == Kind::FilterSettings) {
-    SQLite::Statement st = db_.prepare("DELETE FROM \"Canshu\" WHERE rowid = ?");
+    Statement st = db_.prepare("DELETE FROM \"Canshu\" WHERE rowid = ?");
     st.bind(1, static_cast<int64_t>(key));
     st.exec();
   } else {
     for (const char* table : {"SAVE", "SaveDan"}) {
-      SQLite::Statement st = db_.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE Idx = ?").arg(table));
+      Statement st = db_.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE Idx = ?").arg(table));
       st.bind(1, static_cast<int64_t>(key));
       st.exec();
     }

@@ -344,7 +344,7 @@ void FilterWindow::reloadTable() {
     BusyCursor busy;
     try {
       document_->reload();
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       error = dbErrorMessage(e, document_->database());
     }
   }

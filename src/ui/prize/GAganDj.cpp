@@ -123,7 +123,7 @@ std::unique_ptr<GAganDj> GAganDj::open(const PrizeCheckSetup& setup, QWidget* pa
       prize::PrizeRules rules =
           setup.width == prize::kSixNumberWidth ? prize::hitsOnlyRules(setup.specialGame) : setup.rules;
       window.reset(new GAganDj(setup, std::move(rows), *draw, std::move(rules), parent));
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       error = dbErrorMessage(e, setup.db);
       // A damaged file is offered its rebuild; the check then starts again on the new file.
       if (setup.rebuildIfDamaged && setup.rebuildIfDamaged(e)) {
@@ -165,7 +165,7 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     if (!doc) return false;
     try {
       doc->rewrite();
-    } catch (const std::exception&) {
+    } catch (const DbError&) {
       return false;
     }
     return true;
@@ -186,7 +186,7 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
   if (filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
     try {
       if (doc->storedUnchanged()) setup.rowsInMemory = &doc->table();
-    } catch (const std::exception&) {
+    } catch (const DbError&) {
       // the table is read below, where a failure is told
     }
   }
@@ -250,7 +250,7 @@ void GAganDj::columnsStored() {
     bool rebuilt = false;
     try {
       std::rethrow_exception(writeFailure_);
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       rebuilt = rebuildIfDamaged_(e);
     }
     if (rebuilt) {

@@ -55,7 +55,7 @@ bool PrizeCommands::sixNumberTableThere() const {
   Database* db = ctx_.session.dbFilnum();
   try {
     return db && db->tableExists(prize::kSixNumberTable);
-  } catch (const std::exception&) {
+  } catch (const DbError&) {
     return false;  // an unreadable file offers nothing to check
   }
 }

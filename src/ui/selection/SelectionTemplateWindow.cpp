@@ -72,7 +72,7 @@ void SelectionTemplateWindow::redraw() {
   if (Database* db = database()) {
     try {
       steps_ = seltemplate::steps(*db);
-    } catch (const std::exception& e) {
+    } catch (const DbError& e) {
       say(controller_.prompter(), QStringLiteral("无法读取选号模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
     }
   }
@@ -108,7 +108,7 @@ void SelectionTemplateWindow::addStep() {
   }
   try {
     seltemplate::addStep(*db, kind, value);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(controller_.prompter(), QStringLiteral("无法添加到模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();
@@ -124,7 +124,7 @@ void SelectionTemplateWindow::deleteStep() {
     return;
   try {
     seltemplate::removeStep(*db, step.idx);
-  } catch (const std::exception& e) {
+  } catch (const DbError& e) {
     say(controller_.prompter(), QStringLiteral("无法从模板删除：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
   }
   redraw();

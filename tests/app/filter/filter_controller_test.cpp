@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
@@ -77,6 +83,81 @@ TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAns
     EXPECT_EQ(out(w.doc->table()), c.inMemory) << c.what;
     EXPECT_EQ(out(CombinationTable::load(w.db(), "zuhe")), c.inTable) << c.what;
     EXPECT_EQ(w.doc->pending(), !c.closes) << c.what;
+  }
+}
+
+namespace {
+
+// Makes a file read-only for everyone, its owner and the superuser alike, while it stays open
+// elsewhere for writing; false where the file system or the rights do not allow it.
+bool setImmutable(const QString& path, bool on) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+// The file turns read-only while the window holds its rows: the step and the close say 只读, the
+// close offers only what can work (no second try of a write that cannot succeed), no journal is
+// left behind, and the table is read again at once.
+TEST(FilterController, AFileThatTurnedReadOnlyIsToldAsSuchAndLeavesNoJournal) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  w.sumStep();
+  ASSERT_TRUE(w.doc->flush());  // the worker's connection is open for writing from here on
+  const QString path = w.db().path();
+  if (!setImmutable(path, true)) GTEST_SKIP() << "this file system cannot make a file read-only for the superuser";
+  struct Restore {
+    QString path;
+    ~Restore() { setImmutable(path, false); }
+  } restore{path};
+
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0] = {"40", "60", "18", ""};  // row 3 (30) goes out too
+  ASSERT_TRUE(w.controller->runCondition(0, s).ran);
+  EXPECT_FALSE(w.doc->flush());
+  EXPECT_TRUE(w.doc->lastError().contains(QStringLiteral("只读"))) << w.doc->lastError().toStdString();
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+
+  prompter.expectMessage(QStringLiteral("只读"), MsgAnswer::Yes);
+  EXPECT_TRUE(w.controller->mayClose());
+  ASSERT_TRUE(prompter.allAnswered()) << prompter.pending().join('\n').toStdString();
+  const QString question = prompter.shown().last();
+  EXPECT_FALSE(question.contains(QStringLiteral("再试"))) << question.toStdString();
+  EXPECT_FALSE(question.contains(QStringLiteral("读写磁盘出错"))) << question.toStdString();
+  EXPECT_FALSE(QFile::exists(path + "-journal"));
+
+  // The recall reads the table as it is stored, on this connection and on a new one alike.
+  EXPECT_EQ(out(CombinationTable::load(w.db(), "zuhe")), (std::vector<quint8>{1, 1, 0, 0}));
+  auto fresh = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(out(CombinationTable::load(*fresh, "zuhe")), (std::vector<quint8>{1, 1, 0, 0}));
+}
+
+// The close asks only what can work: a second try where the failure may pass, no second try where
+// it cannot (a table changed underneath, a read-only file, the size limit).
+TEST(FilterController, TheCloseQuestionOffersOnlyWhatCanWork) {
+  const struct Case {
+    const char* what;
+    DbCause cause;
+    bool offersRetry;
+  } cases[] = {
+      {"busy", DbCause::Busy, true},          {"disk full", DbCause::DiskFull, true},
+      {"disk error", DbCause::DiskIo, true},  {"read-only", DbCause::ReadOnly, false},
+      {"changed", DbCause::Changed, false},   {"size limit", DbCause::SizeLimit, false},
+      {"not tickets", DbCause::Malformed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(!DbError(c.cause, "/p/filnum.mdb", "x").retryCannotHelp(), c.offersRetry);
   }
 }
 

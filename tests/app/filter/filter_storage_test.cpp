@@ -435,6 +435,8 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
   cases.push_back({"marks set by another program", outside("UPDATE zuhe SET unslt = 1 WHERE idx IN (2, 4)")});
   cases.push_back({"half deleted by another program", outside("DELETE FROM zuhe WHERE idx > 2")});
   cases.push_back({"a number changed by another program", outside("UPDATE zuhe SET fig5 = 29 WHERE idx = 2")});
+  cases.push_back({"a reason written by another program", outside("UPDATE zuhe SET Fliter = '手工' WHERE idx = 3")});
+  cases.push_back({"a number string written by another program", outside("UPDATE zuhe SET Numstring = 'x' WHERE idx = 1")});
   for (const Case& c : cases) {
     test::TestEnv env;
     auto db = filnum(env);
@@ -455,6 +457,27 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
     EXPECT_TRUE(mine.pending()) << c.what;
     EXPECT_EQ(storedRows(*db, "zuhe"), theirs) << c.what;
   }
+}
+
+// A table read afresh (after another writer changed it) is checked against the profile's pool, as
+// when it was first read: a number above N is refused, not taken as a ticket of 30.
+TEST(StoredTable, ReadingAfreshKeepsTheProfilesPool) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
+  writeNewTable(*db, t);
+  StoredTable mine(*db, CombinationTable::load(*db, "zuhe", 22));
+  db->exec("UPDATE zuhe SET fig5 = 25 WHERE idx = 2");
+  try {
+    mine.reload();
+    ADD_FAILURE() << "a number above 22 was taken";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.message().contains(QStringLiteral("fig5 是 25，不在 1 至 22 之间"))) << e.message().toStdString();
+  }
+  db->exec("UPDATE zuhe SET fig5 = 12 WHERE idx = 2");
+  mine.reload();
+  EXPECT_EQ(mine.table().numbers(1)[4], 12);
+  EXPECT_EQ(mine.table().poolSize, 22);
 }
 
 // Writes into the same file that leave the table alone (another table listed, a setting saved by

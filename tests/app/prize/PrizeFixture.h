@@ -34,7 +34,7 @@ inline std::vector<quint8> filteredFlags(const std::vector<ComboRow>& rows) {
 inline void writeComboTable(Database& db, const QString& table, const std::vector<ComboRow>& rows) {
   Transaction tx(db);
   recreateCombinationTable(db, table);
-  SQLite::Statement ins = db.prepare(QStringLiteral("INSERT INTO %1 (idx, fig1, fig2, fig3, fig4, fig5, unslt, Fliter) "
+  Statement ins = db.prepare(QStringLiteral("INSERT INTO %1 (idx, fig1, fig2, fig3, fig4, fig5, unslt, Fliter) "
                                                     "VALUES (?,?,?,?,?,?,?,?)")
                                          .arg(quoteIdentifier(table)));
   int idx = 0;

@@ -246,7 +246,7 @@ struct StoredPrize {
 
 std::vector<StoredPrize> storedPrizes(Database& db, const QString& table, bool withTebie) {
   std::vector<StoredPrize> out;
-  SQLite::Statement q = db.prepare(QStringLiteral("SELECT jiben, %1, jiang, jing FROM %2 ORDER BY idx")
+  Statement q = db.prepare(QStringLiteral("SELECT jiben, %1, jiang, jing FROM %2 ORDER BY idx")
                                        .arg(withTebie ? "tebie" : "NULL", quoteIdentifier(table)));
   while (q.executeStep()) {
     StoredPrize p{q.getColumn(0).getInt(), {}, {}, {}};

@@ -151,7 +151,7 @@ TEST(SavedSelections, RoundTripAndIdxNeverReused) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->bankers, (std::vector<int>{6, 8}));
   EXPECT_FALSE(saved::load(db, 2));
-  SQLite::Statement q = db.prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 2");
+  Statement q = db.prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 2");
   q.executeStep();
   EXPECT_EQ(q.getColumn(0).getInt(), 0);
   EXPECT_EQ(saved::defaultName(QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9))), "选号保存于04-3-5日14.7.9秒");
@@ -164,7 +164,7 @@ TEST(SavedSelections, SaveWritesBothRowsOrNeither) {
   Database& db = *plays.session.dbSave();
   db.exec("DROP TABLE SaveDan");
   EXPECT_ANY_THROW(saved::save(db, "X", {1, 2}, {3}));
-  SQLite::Statement q = db.prepare("SELECT COUNT(*) FROM SAVE");
+  Statement q = db.prepare("SELECT COUNT(*) FROM SAVE");
   q.executeStep();
   EXPECT_EQ(q.getColumn(0).getInt(), 0);
 }

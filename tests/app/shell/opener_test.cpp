@@ -571,15 +571,15 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
   ASSERT_TRUE(test::damagePageOf(filnum, "zuhe"));
   Database* db = s.dbFilnum();
 
-  auto failure = [&]() -> std::optional<SQLite::Exception> {
+  auto failure = [&]() -> std::optional<DbError> {
     try {
       filter::CombinationTable::load(*db, "zuhe");
-    } catch (const SQLite::Exception& e) {
+    } catch (const DbError& e) {
       return e;
     }
     return std::nullopt;
   };
-  std::optional<SQLite::Exception> e = failure();
+  std::optional<DbError> e = failure();
   ASSERT_TRUE(e);
   ASSERT_TRUE(isDamageError(*e));
   EXPECT_TRUE(dbError(*e, db->path()).message().startsWith(QStringLiteral("数据库文件已损坏")));

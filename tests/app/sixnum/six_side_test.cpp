@@ -119,7 +119,7 @@ class SixNumberPrizeCheck : public ::testing::Test {
   }
   std::vector<int> stored(const QString& column) {
     std::vector<int> out;
-    SQLite::Statement q = db->prepare("SELECT " + column + " FROM zuhef ORDER BY idx");
+    Statement q = db->prepare("SELECT " + column + " FROM zuhef ORDER BY idx");
     while (q.executeStep()) out.push_back(q.getColumn(0).getInt());
     return out;
   }

@@ -173,7 +173,7 @@ void rightButton(QWidget* w) {
 }
 
 int countRows(Database& db, const QString& table) {
-  SQLite::Statement q = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+  Statement q = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
   q.executeStep();
   return q.getColumn(0).getInt();
 }
@@ -599,7 +599,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(templateStepCount(p.db()), choose ? 1 : 0);
     QCOMPARE(recorded, choose ? 1 : 0);
     if (choose) {
-      SQLite::Statement q = p.db().prepare("SELECT intCmdnb, chk0 FROM moban");
+      Statement q = p.db().prepare("SELECT intCmdnb, chk0 FROM moban");
       QVERIFY(q.executeStep());
       QCOMPARE(q.getColumn(0).getInt(), kind);
       if (kind == 0) QCOMPARE(q.getColumn(1).getInt(), 1);

@@ -328,7 +328,7 @@ class PrizeWindowsTest : public QObject {
 
     // The table now holds the prize columns.
     w->waitForStoredColumns();
-    SQLite::Statement q = f.db->prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
+    Statement q = f.db->prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
     QVERIFY(q.executeStep());
     QCOMPARE(q.getColumn(0).getInt(), 4);
     QCOMPARE(QString::fromStdString(q.getColumn(1).getString()), QStringLiteral("2等"));
@@ -535,7 +535,7 @@ class PrizeWindowsTest : public QObject {
     // The profile goes on with the new file.
     QCOMPARE(db.tableExists("zuhe"), document);
     if (document) {
-      SQLite::Statement q = db.prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
+      Statement q = db.prepare("SELECT jiben, jiang, jing FROM zuhe WHERE idx=5");
       QVERIFY(q.executeStep());
       QCOMPARE(q.getColumn(0).getInt(), 4);
       QCOMPARE(QString::fromStdString(q.getColumn(1).getString()), QStringLiteral("2等"));

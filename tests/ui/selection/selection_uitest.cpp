@@ -276,7 +276,7 @@ class SelectionUiTest : public QObject {
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "");  // cancel saves nothing
       w.get<QAction>("mnuSave")->trigger();
     }
-    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SAVE");
+    Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SAVE");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 1);
 
@@ -339,7 +339,7 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Ok);
     picker.deleteCurrent();
     QCOMPARE(picker.grid()->rowCount(), 1);
-    SQLite::Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
+    Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 0);
     picker.pickRow(0);

@@ -279,7 +279,7 @@ class SixSideUiTest : public test::MainWindowTest {
     // The hit columns are stored in the table, and no level columns.
     filter::Workspace* ws = session().workspace();
     QVERIFY(ws);
-    SQLite::Statement q = filnum().prepare("SELECT jiben, tebie FROM zuhef ORDER BY idx");
+    Statement q = filnum().prepare("SELECT jiben, tebie FROM zuhef ORDER BY idx");
     QVERIFY(q.executeStep());
     QCOMPARE(q.getColumn(0).getInt(), 4);
     QCOMPARE(q.getColumn(1).getInt(), 1);

@@ -58,7 +58,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
   }
   int settingRows() {
     if (!filnum().tableExists("Canshu")) return 0;
-    SQLite::Statement q = filnum().prepare("SELECT COUNT(*) FROM Canshu");
+    Statement q = filnum().prepare("SELECT COUNT(*) FROM Canshu");
     q.executeStep();
     return q.getColumn(0).getInt();
   }

@@ -1,0 +1,90 @@
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/Prompter.h"
+#include "store/Database.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+#include "ui/widgets/Application.h"
+
+using namespace velmora;
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+// A command that fails with something it did not catch: a fault of the program reaches its
+// developer (logged) and the player reads an internal error, never a database message; a database
+// failure is told in its own words. The program goes on either way.
+class CommandFaultsUiTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void failureLeavingACommandIsTold_data() {
+    QTest::addColumn<std::function<void()>>("command");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("index out of range") << std::function<void()>([] { (void)std::vector<int>{1, 2, 3}.at(7); })
+                                        << QStringLiteral("程序内部错误：") << QStringLiteral("internal error.*vector");
+    QTest::newRow("logic error") << std::function<void()>([] { throw std::logic_error("rows of another width"); })
+                                 << QStringLiteral("程序内部错误：rows of another width")
+                                 << QStringLiteral("internal error.*rows of another width");
+    QTest::newRow("not a standard exception") << std::function<void()>([] { throw 42; })
+                                              << QStringLiteral("程序内部错误：") << QStringLiteral("internal error");
+    QTest::newRow("database failure")
+        << std::function<void()>([] { throw DbError(DbCause::ReadOnly, "/p/filnum.mdb", "attempt to write a readonly database"); })
+        << QStringLiteral("数据库文件或它所在的文件夹是只读的：/p/filnum.mdb") << QString();
+  }
+
+  void failureLeavingACommandIsTold() {
+    QFETCH(std::function<void()>, command);
+    QFETCH(QString, told);
+    QFETCH(QString, logged);
+    test::TestEnv env;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("执行(&R)"), &window);
+    button->setObjectName("Command1");
+    layout->addWidget(button);
+    int ran = 0;
+    connect(button, &QPushButton::clicked, &window, [&] {
+      ++ran;
+      command();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    test::ScriptedPrompter prompter;
+    prompter.expectMessage(told);
+    if (!logged.isEmpty()) QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(ran, 1);
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join('\n')));
+    QCOMPARE(prompter.shown().size(), 1);
+    QCOMPARE(prompter.messageIcons().front(), MsgIcon::Critical);
+    QVERIFY2(!prompter.shown().front().contains(QStringLiteral("数据库操作失败")), qPrintable(prompter.shown().front()));
+    if (!logged.isEmpty())
+      QVERIFY2(!prompter.shown().front().contains(QStringLiteral("数据库")) ||
+                   prompter.shown().front().contains(QStringLiteral("不是数据库的问题")),
+               qPrintable(prompter.shown().front()));
+
+    // The window goes on taking commands.
+    prompter.expectMessage(told);
+    if (!logged.isEmpty()) QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
+    button->animateClick();
+    QTRY_COMPARE(ran, 2);
+    QVERIFY(prompter.allAnswered());
+  }
+};
+
+int main(int argc, char** argv) {
+  Application app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  CommandFaultsUiTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "command_faults_uitest.moc"
