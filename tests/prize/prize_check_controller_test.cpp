@@ -247,6 +247,34 @@ TEST(PrizeCheckController, DamageFoundByTheReadIsOfferedTheRebuildAndTheCheckSta
   EXPECT_EQ(QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files).size(), 1);
 }
 
+// The rows are read as tickets of the profile's game: a number above its N makes the table
+// malformed, as the filter windows find it.
+TEST(PrizeCheckController, ARowBeyondTheGamesNumbersRefusesTheTable) {
+  struct Case {
+    int poolSize;
+    int highest;  // the highest number a row holds
+    bool checked;
+  };
+  const std::vector<Case> cases = {{26, 26, true}, {26, 27, false}, {26, 30, false}, {30, 30, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.poolSize << ", highest " << c.highest);
+    OpenProfile p(c.poolSize);
+    ScriptedPrompter prompter;
+    // A malformed table is offered the rebuild as a damaged file is; declined, the check says why
+    // it cannot run.
+    if (!c.checked)
+      prompter.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
+          .expectMessage(QStringLiteral("组合无法读取"));
+    auto check = p.checkOf({{{3, 7, 12, 21, 22}}, {{1, 2, 4, 5, c.highest}, true, "和值"}});
+    EXPECT_EQ(bool(check), c.checked);
+    EXPECT_TRUE(prompter.allAnswered()) << s(prompter.pending().join(';'));
+    if (!c.checked) {
+      ASSERT_EQ(prompter.shown().size(), 2);
+      EXPECT_TRUE(prompter.shown()[1].contains(QStringLiteral("不在 1 至 26 之间"))) << s(prompter.shown()[1]);
+    }
+  }
+}
+
 TEST(PrizeCheckController, TheReportIsWrittenOrItsFailureTold) {
   OpenProfile p;
   ScriptedPrompter prompter;

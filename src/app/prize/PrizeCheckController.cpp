@@ -23,11 +23,13 @@ const QString kMessageTitle = QStringLiteral("中奖查询");
 // groups take a while); a failure is thrown here, on the window's thread.
 PrizeRows readRows(const PrizeCheckSetup& setup) {
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(setup.db.path());
-  if (!worker) return loadPrizeRows(setup.db, setup.table, setup.width);
+  if (!worker) return loadPrizeRows(setup.db, setup.table, setup.width, setup.poolSize);
   auto rows = std::make_shared<PrizeRows>();
   std::optional<JobFailure> failure;
   const quint64 job = worker->post(
-      [rows, table = setup.table, width = setup.width](Database& db) { *rows = loadPrizeRows(db, table, width); },
+      [rows, table = setup.table, width = setup.width, pool = setup.poolSize](Database& db) {
+        *rows = loadPrizeRows(db, table, width, pool);
+      },
       nullptr, [&failure](const std::optional<JobFailure>& f) { failure = f; });
   waitForStoreJob(*worker, job, setup.prompter, QStringLiteral("正在读取组合，请稍候……"), kMessageTitle);
   if (failure) throw failure->exception();
@@ -108,7 +110,8 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(AppContext& ctx
                         six ? kSixNumberWidth : 5,
                         nullptr,
                         restoreTable,
-                        ctx.settings.prizeRules(s.strUser(), s.blnEspeSL())};
+                        ctx.settings.prizeRules(s.strUser(), s.blnEspeSL()),
+                        s.intBitnum()};
   // The six-number groups are many: the rows of their open document, just written, are checked
   // as they stand, unless another writer has changed the table since.
   if (filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {

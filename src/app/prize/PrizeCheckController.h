@@ -41,6 +41,8 @@ struct PrizeCheckSetup {
   std::function<bool()> restoreTable = {};
   // The profile's prize rules of its game kind, for the five-number check.
   prize::PrizeRules rules = {};
+  // The game's N: a row holding a number above it is no ticket of the game and refuses the table.
+  int poolSize = 30;
 };
 
 namespace prize {
