@@ -29,9 +29,9 @@ namespace {
 const QString kProfile = QStringLiteral("楚天");
 
 // Draw 03 07 12 21 30; bought rows win levels 1..4, a filtered one level 2.
-const std::vector<ComboRow> kRows = {{{3, 7, 12, 21, 30}},          {{1, 2, 4, 5, 6}, true, "和值"},
-                                     {{3, 7, 12, 21, 29}},          {{3, 7, 12, 1, 2}},
-                                     {{3, 7, 12, 21, 28}, true, "跨度"}, {{3, 7, 1, 2, 4}}};
+const std::vector<ComboRow> kRows = {{{3, 7, 12, 21, 30}, false, ""},  {{1, 2, 4, 5, 6}, true, "和值"},
+                                     {{3, 7, 12, 21, 29}, false, ""},  {{3, 7, 12, 1, 2}, false, ""},
+                                     {{3, 7, 12, 21, 28}, true, "跨度"}, {{3, 7, 1, 2, 4}, false, ""}};
 
 std::string s(const QString& text) { return text.toStdString(); }
 
@@ -204,7 +204,9 @@ TEST(PrizeCheckController, DamageFoundByTheColumnWriteIsOfferedTheRebuild) {
     Database& db = p.db();
     const QString path = db.path();
     writeComboTable(db, "zuhe", kRows);
-    if (c.document) ASSERT_TRUE(p.session.workspace()->open("zuhe"));
+    if (c.document) {
+      ASSERT_TRUE(p.session.workspace()->open("zuhe"));
+    }
     // A page the check does not read but its write does (a table every update of zuhe adds to).
     db.exec("CREATE TABLE changes (idx INTEGER)");
     db.exec("INSERT INTO changes VALUES (0)");
@@ -225,7 +227,9 @@ TEST(PrizeCheckController, DamageFoundByTheColumnWriteIsOfferedTheRebuild) {
     const bool rebuilt = c.answer == MsgAnswer::Ok;
     EXPECT_EQ(kept.size(), rebuilt ? 1 : 0);
     EXPECT_EQ(db.tableExists("zuhe"), !rebuilt || c.document);
-    if (rebuilt && c.document) EXPECT_EQ(storedPrizes(db, "zuhe").at(5), std::make_pair(4, std::string("2等")));
+    if (rebuilt && c.document) {
+      EXPECT_EQ(storedPrizes(db, "zuhe").at(5), std::make_pair(4, std::string("2等")));
+    }
   }
 }
 
@@ -235,7 +239,7 @@ TEST(PrizeCheckController, DamageFoundByTheReadIsOfferedTheRebuildAndTheCheckSta
   OpenProfile p;
   const QString path = p.db().path();
   std::vector<ComboRow> rows;
-  for (int i = 0; i < 2000; ++i) rows.push_back({{1 + i % 25, 26, 27, 28, 29}});
+  for (int i = 0; i < 2000; ++i) rows.push_back({{1 + i % 25, 26, 27, 28, 29}, false, ""});
   writeComboTable(p.db(), "zuhe", rows);
   ASSERT_TRUE(damagePageOf(path, "zuhe"));
   ScriptedPrompter prompter;
@@ -265,7 +269,7 @@ TEST(PrizeCheckController, ARowBeyondTheGamesNumbersRefusesTheTable) {
     if (!c.checked)
       prompter.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
           .expectMessage(QStringLiteral("组合无法读取"));
-    auto check = p.checkOf({{{3, 7, 12, 21, 22}}, {{1, 2, 4, 5, c.highest}, true, "和值"}});
+    auto check = p.checkOf({{{3, 7, 12, 21, 22}, false, ""}, {{1, 2, 4, 5, c.highest}, true, "和值"}});
     EXPECT_EQ(bool(check), c.checked);
     EXPECT_TRUE(prompter.allAnswered()) << s(prompter.pending().join(';'));
     if (!c.checked) {

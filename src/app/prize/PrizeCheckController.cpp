@@ -19,21 +19,33 @@ namespace {
 
 const QString kMessageTitle = QStringLiteral("中奖查询");
 
-// The rows to check, read by the profile's store worker while the windows paint (all six-number
-// groups take a while); a failure is thrown here, on the window's thread.
-PrizeRows readRows(const PrizeCheckSetup& setup) {
+// The rows of a check and their outcome.
+struct CheckedRows {
+  PrizeRows rows;
+  PrizeCheck check;
+};
+
+// Reads the rows and checks them on the profile's store worker, the windows painting but taking
+// no input meanwhile, with progress from about 300 ms (all six-number groups take a while). A
+// failure is thrown here, on the window's thread.
+CheckedRows readAndCheck(const PrizeCheckSetup& setup, const Draw& draw, const PrizeRules& rules) {
+  const auto work = [table = setup.table, width = setup.width, pool = setup.poolSize, draw, rules](Database& db) {
+    CheckedRows out{loadPrizeRows(db, table, width, pool), {}};
+    out.check = checkPrizes(out.rows, draw, rules);
+    return out;
+  };
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(setup.db.path());
-  if (!worker) return loadPrizeRows(setup.db, setup.table, setup.width, setup.poolSize);
-  auto rows = std::make_shared<PrizeRows>();
+  if (!worker) {
+    BusyToken busy = setup.prompter.busy();
+    return work(setup.db);
+  }
+  auto result = std::make_shared<CheckedRows>();
   std::optional<JobFailure> failure;
-  const quint64 job = worker->post(
-      [rows, table = setup.table, width = setup.width, pool = setup.poolSize](Database& db) {
-        *rows = loadPrizeRows(db, table, width, pool);
-      },
-      nullptr, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  const quint64 job = worker->post([result, work](Database& db) { *result = work(db); }, nullptr,
+                                   [&failure](const std::optional<JobFailure>& f) { failure = f; });
   waitForStoreJob(*worker, job, setup.prompter, QStringLiteral("正在读取组合，请稍候……"), kMessageTitle);
   if (failure) throw failure->exception();
-  return std::move(*rows);
+  return std::move(*result);
 }
 
 }  // namespace
@@ -51,13 +63,11 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(const PrizeChec
   }
   QString error;
   try {
-    BusyToken busy = setup.prompter.busy();
-    PrizeRows rows = setup.rowsInMemory ? prizeRowsFromTable(*setup.rowsInMemory) : readRows(setup);
     // Six-number groups win no level: their check counts hits alone.
     PrizeRules rules = setup.width == kSixNumberWidth ? hitsOnlyRules(setup.specialGame) : setup.rules;
-    PrizeCheck check = checkPrizes(rows, *draw, rules);
-    return std::unique_ptr<PrizeCheckController>(
-        new PrizeCheckController(setup, std::move(rows), std::move(check), *draw, std::move(rules)));
+    CheckedRows checked = readAndCheck(setup, *draw, rules);
+    return std::unique_ptr<PrizeCheckController>(new PrizeCheckController(
+        setup, std::move(checked.rows), std::move(checked.check), *draw, std::move(rules)));
   } catch (const std::exception& e) {
     error = dbErrorMessage(e, setup.db);
     // A damaged file is offered its rebuild; the check then starts again on the new file.
@@ -108,19 +118,9 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(AppContext& ctx
                         table,
                         [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
                         six ? kSixNumberWidth : 5,
-                        nullptr,
                         restoreTable,
                         ctx.settings.prizeRules(s.strUser(), s.blnEspeSL()),
                         s.intBitnum()};
-  // The six-number groups are many: the rows of their open document, just written, are checked
-  // as they stand, unless another writer has changed the table since.
-  if (filter::FilterDocument* doc = six && ws ? ws->document(table) : nullptr) {
-    try {
-      if (doc->storedUnchanged()) setup.rowsInMemory = &doc->table();
-    } catch (const std::exception&) {
-      // the table is read below, where a failure is told
-    }
-  }
   return open(setup);
 }
 

@@ -15,9 +15,6 @@ class StoreWorker;
 class Database;
 class Prompter;
 struct FigHistory;
-namespace filter {
-class CombinationTable;
-}
 
 // What a prize check needs: the profile's "filnum.mdb", the profile, its game kind, its history
 // and the combination table to check.
@@ -33,9 +30,6 @@ struct PrizeCheckSetup {
   std::function<bool(const std::exception&)> rebuildIfDamaged = {};
   // Numbers a row: 6 for the six-number groups, which are checked for their hits alone.
   int width = 5;
-  // The table's rows as a filter document holds them, when that is what the table holds now:
-  // checked without reading the table again.
-  const filter::CombinationTable* rowsInMemory = nullptr;
   // After a rebuild found by the columns' write: puts the checked table into the new file (the
   // rows its filter document holds); true when the table is there again.
   std::function<bool()> restoreTable = {};
@@ -47,8 +41,8 @@ struct PrizeCheckSetup {
 
 namespace prize {
 
-// One prize check of a combination table against the newest draw, without a window: reads the
-// rows (on the profile's store worker, while the windows paint), checks them, writes the prize
+// One prize check of a combination table against the newest draw, without a window: reads and
+// checks the rows (on the profile's store worker, while the windows paint), writes the prize
 // columns beside the window that shows them, offers the rebuild of a file found damaged, and
 // writes the report. Every failure is told to the player through the setup's prompter.
 class PrizeCheckController : public QObject {
