@@ -139,8 +139,9 @@ static void BM_StallOfASixNumberStepAndCloseOnAllOf30(benchmark::State& state) {
 BENCHMARK(BM_StallOfASixNumberStepAndCloseOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The six-number prize check opened on all 593,775 groups as stored (its rows read, checked, the
-// window built) and closed, which waits for the hit columns.
-static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
+// window built) and closed, which waits for the hit columns; `besideDocument`: with the groups' document
+// open, as after the six-number window.
+static void sixNumberPrizeCheckStall(benchmark::State& state, bool besideDocument) {
   test::TestEnv env;
   Session session;
   AppContext ctx{session, test::scriptedSeam()};
@@ -148,6 +149,7 @@ static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
   session.setFig(bench::history5000());
   CombinationTable table = allSixOf30();
   writeNewTable(*session.dbFilnum(), table);
+  if (besideDocument) session.workspace()->adopt(std::move(table));
   StallCounter stall;
   for (auto _ : state) {
     std::unique_ptr<GAganDj> window;
@@ -159,6 +161,10 @@ static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
     state.ResumeTiming();
   }
   stall.report(state);
+}
+
+static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
+  sixNumberPrizeCheckStall(state, false);
 }
 BENCHMARK(BM_StallOfTheSixNumberPrizeCheckOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -230,3 +236,8 @@ static void BM_StallOfTheSixNumberIntegratedFilterAndCloseOnAllOf30(benchmark::S
   });
 }
 BENCHMARK(BM_StallOfTheSixNumberIntegratedFilterAndCloseOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30(benchmark::State& state) {
+  sixNumberPrizeCheckStall(state, true);
+}
+BENCHMARK(BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,6 +23,12 @@ std::optional<qint64> storedWhole(const QString& text) {
   return v;
 }
 
+// The prize rules' sections: level k's count ("0") and amount ("Money"), and the rank names by level.
+QString prizeLevelSection(bool specialGame, int k) {
+  return (specialGame ? QStringLiteral("prizep") : QStringLiteral("prize")) + QString::number(k);
+}
+const QString kPrizeRankSection = QStringLiteral("Prizerank");
+
 }  // namespace
 
 // ---- one profile's game ----
@@ -81,13 +87,15 @@ void AppSettings::setDownloadGame(const QString& profile, const DownloadGame& ga
   SettingsStore::set(app, kInitial, "Selectint", QString::number(game.index));
 }
 
+QString AppSettings::prizeRulesApp(const QString& profile) { return profileSettingsApp(profile); }
+
 prize::PrizeRules AppSettings::prizeRules(const QString& profile, bool specialGame) const {
   prize::PrizeRules rules = prize::defaultRules(specialGame);
-  const QString app = prize::rulesApp(profile);
+  const QString app = prizeRulesApp(profile);
   for (int k = 1; k <= rules.levelCount(); ++k) {
     prize::PrizeLevel& level = rules.levels[static_cast<size_t>(k - 1)];
-    const QString section = prize::levelSection(specialGame, k);
-    level.rank = SettingsStore::get(app, prize::kRankSection, QString::number(k), level.rank);
+    const QString section = prizeLevelSection(specialGame, k);
+    level.rank = SettingsStore::get(app, kPrizeRankSection, QString::number(k), level.rank);
     if (auto count = storedWhole(SettingsStore::get(app, section, QStringLiteral("0"))))
       if (*count >= 0 && *count <= 5) level.matched = static_cast<int>(*count);
     if (auto amount = storedWhole(SettingsStore::get(app, section, QStringLiteral("Money"))))
@@ -97,12 +105,12 @@ prize::PrizeRules AppSettings::prizeRules(const QString& profile, bool specialGa
 }
 
 void AppSettings::setPrizeCount(const QString& profile, bool specialGame, int k, int count) {
-  SettingsStore::set(prize::rulesApp(profile), prize::levelSection(specialGame, k), QStringLiteral("0"),
+  SettingsStore::set(prizeRulesApp(profile), prizeLevelSection(specialGame, k), QStringLiteral("0"),
                      QString::number(count));
 }
 
 void AppSettings::setPrizeRank(const QString& profile, int k, const QString& choice) {
-  SettingsStore::set(prize::rulesApp(profile), prize::kRankSection, QString::number(k),
+  SettingsStore::set(prizeRulesApp(profile), kPrizeRankSection, QString::number(k),
                      choice == prize::kNoRank ? QString() : choice);
 }
 
@@ -115,10 +123,10 @@ QString AppSettings::setPrizeAmounts(const QString& profile, bool specialGame, c
       if (badLevel) *badLevel = k;
       return QStringLiteral("第%1级的单注中奖金额“%2”不是整数.\r%3").arg(k).arg(texts[k - 1], prize::kAmountErrorText);
     }
-    entries.append({prize::levelSection(specialGame, k), QStringLiteral("Money"), QString::number(*amount)});
+    entries.append({prizeLevelSection(specialGame, k), QStringLiteral("Money"), QString::number(*amount)});
   }
-  if (!SettingsStore::setMany(prize::rulesApp(profile), entries))
-    return QStringLiteral("中奖金额无法保存:设置文件 %1 不能写入.").arg(SettingsStore::fileFor(prize::rulesApp(profile)));
+  if (!SettingsStore::setMany(prizeRulesApp(profile), entries))
+    return QStringLiteral("中奖金额无法保存:设置文件 %1 不能写入.").arg(SettingsStore::fileFor(prizeRulesApp(profile)));
   return {};
 }
 

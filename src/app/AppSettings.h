@@ -59,6 +59,8 @@ class AppSettings {
   // empty text on success; otherwise the message for the player, and `badLevel` (when given) the
   // first level whose text is not an amount (0 when the texts were fine but could not be stored).
   QString setPrizeAmounts(const QString& profile, bool specialGame, const QStringList& texts, int* badLevel = nullptr);
+  // The settings application the profile's prize rules are stored under.
+  static QString prizeRulesApp(const QString& profile);
 
   // "Initial"/"Zuhef6": the six-number window mode ("GAganf", "Gdanaganf") whose listing the
   // profile's six-number groups hold, so that their recall is captioned as they were listed;

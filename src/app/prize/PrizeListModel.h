@@ -17,7 +17,6 @@ class PrizeListModel : public QAbstractTableModel {
 
   // The rows to show (positions into the table's rows), in order.
   void setRows(std::vector<int> rows);
-  const std::vector<int>& shownRows() const { return shown_; }
   // The filtered list starts with short headings and takes the long ones once sorted or paged.
   void setLongHeadings(bool longHeadings);
 

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "store/SettingsStore.h"
 
 namespace velmora::prize {
 
@@ -37,12 +36,6 @@ PrizeRules defaultRules(bool specialGame) {
     rules.levels.push_back(level);
   }
   return rules;
-}
-
-QString rulesApp(const QString& profile) { return profileSettingsApp(profile); }
-
-QString levelSection(bool specialGame, int k) {
-  return (specialGame ? QStringLiteral("prizep") : QStringLiteral("prize")) + QString::number(k);
 }
 
 std::optional<qint32> parseAmount(const QString& text) {

@@ -35,11 +35,6 @@ inline const QString kNoRank = QStringLiteral("无奖");
 // The one set of defaults, used by the rule windows and the check alike.
 PrizeRules defaultRules(bool specialGame);
 
-// Settings of the profile's rules: the application, and the section of level k.
-QString rulesApp(const QString& profile);
-QString levelSection(bool specialGame, int k);
-inline const QString kRankSection = QStringLiteral("Prizerank");
-
 // An amount as typed: a whole number from 0 to kMaxAmount, blanks around it allowed, leading
 // zeros allowed but not needed.
 std::optional<qint32> parseAmount(const QString& text);

@@ -30,9 +30,6 @@ class PrizeCommands : public QObject {
   void checkSixNumberGroups();
   bool sixNumberTableThere() const;
 
-  QPointer<FrmPrize> rulesWindow() const { return rules_; }
-  QPointer<FrmYk> reportsWindow() const { return reports_; }
-
  private:
   AppContext& ctx_;
   QWidget* parent_;

@@ -63,7 +63,7 @@ TEST(PrizeRules, AFreshProfileReadsTheOneSetOfDefaults) {
     }
   }
   // Reading wrote nothing back.
-  EXPECT_FALSE(QFileInfo::exists(SettingsStore::fileFor(rulesApp(kProfile))));
+  EXPECT_FALSE(QFileInfo::exists(SettingsStore::fileFor(AppSettings::prizeRulesApp(kProfile))));
 }
 
 TEST(PrizeRules, StoredChoicesReadBackAndKeepTheLevelsSpecialFlag) {
@@ -72,7 +72,7 @@ TEST(PrizeRules, StoredChoicesReadBackAndKeepTheLevelsSpecialFlag) {
   theSettings.setPrizeCount(kProfile, true, 4, 4);
   theSettings.setPrizeRank(kProfile, 2, kNoRank);
   theSettings.setPrizeRank(kProfile, 1, QStringLiteral("特等"));
-  const QString app = rulesApp(kProfile);
+  const QString app = AppSettings::prizeRulesApp(kProfile);
   EXPECT_EQ(s(SettingsStore::get(app, "prizep3", "0")), "4");
   EXPECT_EQ(s(SettingsStore::get(app, "Prizerank", "2", "missing")), "");
 
@@ -110,7 +110,7 @@ TEST(PrizeRules, AmountsAreWholeNumbersUpToSevenDigitsWithoutPadding) {
 
 TEST(PrizeRules, AmountsAreAllCheckedBeforeAnyIsStored) {
   test::TestEnv env;
-  const QString app = rulesApp(kProfile);
+  const QString app = AppSettings::prizeRulesApp(kProfile);
   int bad = -1;
   const QString error = theSettings.setPrizeAmounts(kProfile, true, {"100", "200", "", "400", "0", "0", "0", "0"}, &bad);
   EXPECT_FALSE(error.isEmpty());

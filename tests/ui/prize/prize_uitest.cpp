@@ -73,7 +73,7 @@ QString summaryCell(QTableWidget* grid, int row, int column) {
 }
 
 QString setting(const QString& section, const QString& key) {
-  return SettingsStore::get(prize::rulesApp(kProfile), section, key, QStringLiteral("<none>"));
+  return SettingsStore::get(AppSettings::prizeRulesApp(kProfile), section, key, QStringLiteral("<none>"));
 }
 
 // Rows of the prize window tests: draw 03 07 12 21 30.
@@ -216,7 +216,7 @@ class PrizeWindowsTest : public QObject {
     QCOMPARE(prompter.shown().value(0).section('|', 0, 0), QStringLiteral("Error"));
     QVERIFY(prompter.shown().value(0).endsWith(QStringLiteral("\r输入奖金额应为7位,不足应用'0'补齐7位!")));
     QCOMPARE(child<QTabWidget>(w, "tbsOptions")->currentIndex(), 2);
-    QVERIFY(SettingsStore::sections(prize::rulesApp(kProfile)).isEmpty());
+    QVERIFY(SettingsStore::sections(AppSettings::prizeRulesApp(kProfile)).isEmpty());
 
     QTest::keyClicks(child<QLineEdit>(w, "MaskEdBox1_2"), "0000050");
     QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
