@@ -411,9 +411,13 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     // Pause through the toolbar: runs once, offers "继续".
     get<QAction>("Toolbar1_sup")->trigger();
     QVERIFY(!get<QTimer>("Timer1")->isActive());
+    // A tick that was already on its way draws nothing.
     const QString draws = text("Label11");
-    QTest::qWait(50);
+    const QString firstBall = text("Label1_0");
+    form_->selection().tick();
+    QCoreApplication::processEvents();
     QCOMPARE(text("Label11"), draws);
+    QCOMPARE(text("Label1_0"), firstBall);
     QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));

@@ -193,9 +193,15 @@ class SelectionUiTest : public QObject {
     QVERIFY(w.get<QLabel>("Label1_4")->isVisible());
     QVERIFY(!w.get<QLabel>("Label1_5")->isVisible());
     w.get<QAction>("Toolbar1_sup")->trigger();
-    const int draws = w.get<QLabel>("Label11")->text().toInt();
-    QTest::qWait(60);
-    QCOMPARE(w.get<QLabel>("Label11")->text().toInt(), draws);
+    // Paused: the timer is off, and a tick that was already on its way draws nothing.
+    QVERIFY(!w.get<QTimer>("Timer1")->isActive());
+    QVERIFY(!ctl.timerOn());
+    const QString draws = w.get<QLabel>("Label11")->text();
+    const QString firstBall = w.get<QLabel>("Label1_0")->text();
+    ctl.tick();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.get<QLabel>("Label11")->text(), draws);
+    QCOMPARE(w.get<QLabel>("Label1_0")->text(), firstBall);
     QCOMPARE(w.get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(w.get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
