@@ -32,11 +32,11 @@ ListingCommands::ListingCommands(AppContext& ctx, SelectionController& selection
     : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), parent_(parent) {
   // Taking the requests is what makes the listing commands usable; the handler goes with this object.
   handlerHost_ = &selection_;
-  selection_.setListingHandler(this, [this](const ListingRequest& r) { list(r); });
+  selection_.listing().setHandler(this, [this](const ListingRequest& r) { list(r); });
 }
 
 ListingCommands::~ListingCommands() {
-  if (handlerHost_) handlerHost_->clearListingHandler(this);
+  if (handlerHost_) handlerHost_->listing().clearHandler(this);
 }
 
 void ListingCommands::list(const ListingRequest& r) {
@@ -181,7 +181,7 @@ ListingCommands::WheelMenu ListingCommands::wheelMenu(WheelKind kind, QWidget* o
 }
 
 void ListingCommands::probeWheels(WheelKind kind, const std::vector<QAction*>& items) {
-  selection_.sortSelection();
+  selection_.picking().sortSelection();
   const SelectionState& sel = selection_.sel();
   const std::vector<WheelMenuEntry> entries =
       probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
