@@ -1,6 +1,6 @@
 #include "ui/filter/CloseAfterWrite.h"
 
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 
 namespace velmora::filter {
 

@@ -25,7 +25,6 @@
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
@@ -36,11 +35,11 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "ui/filter/CloseAfterWrite.h"
 #include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "ui/shell/WindowKeys.h"
 
 namespace velmora::filter {

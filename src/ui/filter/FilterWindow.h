@@ -13,7 +13,7 @@
 #include "ui/filter/FrmPrint.h"
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateSteps.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 
 class QLineEdit;
 class QRadioButton;

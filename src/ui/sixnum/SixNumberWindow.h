@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/Conditions.h"
 #include "engine/filter/FilterModes.h"
