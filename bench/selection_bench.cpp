@@ -18,13 +18,13 @@ static void BM_SimulationTick(benchmark::State& state) {
   AppSettings settings;
   SelectionController c(session, test::scriptedSeam(), settings);
   c.initForWindow();
-  c.seedRandom(1);
-  c.selectAll();
-  c.chooseBallCount(15);
-  c.comSta();
+  c.simulation().seedRandom(1);
+  c.picking().selectAll();
+  c.simulation().chooseBallCount(15);
+  c.simulation().comSta();
   c.sim().lngStopCount = qint64(1) << 40;  // never ends: no question in a benchmark
   for (auto _ : state) {
-    c.tick();
+    c.simulation().tick();
     // The window takes what changed after each tick; do the same.
     c.ui().takeChanged();
     benchmark::DoNotOptimize(c.ui().takeChartOps().size());

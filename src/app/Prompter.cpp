@@ -33,15 +33,19 @@ Prompter* gDefault = &gNone;
 Prompter* gInstalled = nullptr;
 }  // namespace
 
-bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {
-  std::atomic<bool> cancelled{false};
+void Prompter::runOffThread(const CancellableWork& work, std::atomic<bool>& cancelled, bool playerInput) {
   std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));
   QEventLoop loop;
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
   thread->start();
   // The loop keeps the window's thread serving its events (a local server in a test, too).
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  loop.exec(playerInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   thread->wait();
+}
+
+bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {
+  std::atomic<bool> cancelled{false};
+  runOffThread(work, cancelled, false);
   return true;
 }
 

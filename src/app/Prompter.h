@@ -50,6 +50,15 @@ class Prompter {
   using CancellableWork = std::function<void(const std::atomic<bool>& cancelled)>;
   virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
 
+ protected:
+  // The one runner of cancellable work: `work` on a thread of its own, watching `cancelled`, while
+  // the window's thread keeps serving its events; returns when `work` has ended. With
+  // `playerInput` false the player's input waits (nothing can be clicked meanwhile); true lets a
+  // Cancel button through.
+  static void runOffThread(const CancellableWork& work, std::atomic<bool>& cancelled, bool playerInput);
+
+ public:
+
   // The prompter of the run, for main() to hand to the context and for test support; everything
   // else asks through the prompter it is given. There is always one: installing nullptr restores
   // the default, which main() sets at start-up.

@@ -90,11 +90,9 @@ QStringList ScriptedPrompter::pending() const {
 
 void ScriptedPrompter::fail(const QString& why) {
   failures_ << why;
-  std::fprintf(stderr, "ScriptedPrompter: %s\n", qPrintable(why));
-  std::fflush(stderr);
   // A question the test did not expect means the program did something else than the test
-  // believes: stop here rather than answer at random.
-  std::abort();
+  // believes: stop here rather than answer at random (a window test names its test function).
+  qFatal("ScriptedPrompter: %s", qPrintable(why));
 }
 
 ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, const QString& text) {

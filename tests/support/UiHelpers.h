@@ -19,6 +19,12 @@
 
 namespace velmora::test {
 
+// A window a test hook will answer. Any other modal window that waits in a loop of its own fails
+// the test at once (ModalGuard.cpp), rather than waiting for the watchdog.
+inline constexpr char kAnsweredByTest[] = "velmoraAnsweredByTest";
+inline void markAnswered(QWidget* window) { window->setProperty(kAnsweredByTest, true); }
+inline bool isAnswered(const QWidget* window) { return window->property(kAnsweredByTest).toBool(); }
+
 // Watches the application for the Show of a window that `matches` accepts and then queues `fn`
 // once: it runs inside that window's modal loop or popup, as soon as the loop runs.
 class ShowHook : public QObject {
@@ -31,6 +37,7 @@ class ShowHook : public QObject {
       auto* w = static_cast<QWidget*>(watched);
       if (w->isWindow() && matches_(w)) {
         fired_ = true;
+        markAnswered(w);
         QMetaObject::invokeMethod(this, [this] { fn_(); }, Qt::QueuedConnection);
       }
     }

@@ -4,16 +4,16 @@
 
 namespace velmora::analysis::picks {
 
-void left(SelectionController& selection, int n) { selection.numberLeftClick(n); }
+void left(SelectionController& selection, int n) { selection.picking().numberLeftClick(n); }
 
 void right(SelectionController& selection, int n, const std::function<void()>& popup) {
-  selection.numberRightClick(n);
+  selection.picking().numberRightClick(n);
   if (popup) popup();
-  selection.numberRightClickDone();
+  selection.picking().numberRightClickDone();
 }
 
-void bankerToggle(SelectionController& selection) { selection.bankerToggle(); }
+void bankerToggle(SelectionController& selection) { selection.picking().bankerToggle(); }
 
-void renumber(SelectionController& selection) { selection.sortPicks(); }
+void renumber(SelectionController& selection) { selection.picking().sortPicks(); }
 
 }  // namespace velmora::analysis::picks

@@ -28,11 +28,11 @@ ListingCommand::ListingCommand(AppContext& ctx, SelectionController& selection, 
     : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), dialogParent_(dialogParent) {
   // Taking the requests is what makes the listing commands usable; the handler goes with this object.
   handlerHost_ = &selection_;
-  selection_.setListingHandler(this, [this](const ListingRequest& r) { list(r); });
+  selection_.listing().setHandler(this, [this](const ListingRequest& r) { list(r); });
 }
 
 ListingCommand::~ListingCommand() {
-  if (handlerHost_) handlerHost_->clearListingHandler(this);
+  if (handlerHost_) handlerHost_->listing().clearHandler(this);
 }
 
 void ListingCommand::list(const ListingRequest& r) {
@@ -158,7 +158,7 @@ void ListingCommand::open(const filter::FilterMode& mode) {
 // ---------------------------------------------------------------- wheels
 
 std::vector<WheelMenuEntry> ListingCommand::wheelsOffered(WheelKind kind) {
-  selection_.sortSelection();
+  selection_.picking().sortSelection();
   const SelectionState& sel = selection_.sel();
   return probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
 }

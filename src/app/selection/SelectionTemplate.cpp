@@ -97,11 +97,11 @@ QStringList run(const std::vector<TemplateStep>& steps, SelectionController& c) 
     switch (s.cmd) {
       case 0:
       case 1:
-        c.pickFrequency(s.cmd == 0, s.nmb, DrawRange{});
+        c.picking().pickFrequency(s.cmd == 0, s.nmb, DrawRange{});
         break;
       case 2:
       case 3:
-        if (fig.intFigCount > 0) c.pickOmission(s.cmd == 2, s.nmb);
+        if (fig.intFigCount > 0) c.picking().pickOmission(s.cmd == 2, s.nmb);
         break;
       case 4: {
         Database* db = c.session().dbSave();
@@ -118,7 +118,7 @@ QStringList run(const std::vector<TemplateStep>& steps, SelectionController& c) 
         }
         if (!saved) break;
         for (int n : saved->numbers)
-          if (n >= 1 && n <= N && !c.sel().blnIsSel[n]) c.cmdClk(n);
+          if (n >= 1 && n <= N && !c.sel().blnIsSel[n]) c.picking().cmdClk(n);
         break;
       }
       default:

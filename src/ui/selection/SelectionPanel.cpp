@@ -41,7 +41,7 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     const ControlState& state = controller_->ui().view.number[size_t(i)];
     binder_.add(state, b);
     connect(b, &QAbstractButton::clicked, this, [this, i, &state] {
-      controller_->numberLeftClick(i);
+      controller_->picking().numberLeftClick(i);
       binder_.apply(state);
       showBankers();
     });
@@ -86,7 +86,7 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
 
   auto* commands = new QHBoxLayout;
   // `state`: what the controller decides for the button, nullptr when it decides nothing.
-  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)(),
+  auto button = [&](const char* name, const QString& caption, void (NumberPicking::*run)(),
                     const ControlState* state) {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
@@ -96,14 +96,14 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     // pointer inside another lambda (it reads its captures from a stale frame and reports a
     // stack-buffer-underflow); the code itself is sound and the plain build is right.
     connect(b, &QAbstractButton::clicked, this, [this, run, state]() __attribute__((no_sanitize("address", "undefined"))) {
-      (controller_->*run)();
+      (controller_->picking().*run)();
       if (state) binder_.apply(*state);
     });
     return b;
   };
-  button("Command41", QStringLiteral("全选(&A)"), &SelectionController::selectAll, nullptr);
-  button("Command42", QStringLiteral("反选(O)"), &SelectionController::invert, &view.invert)->setEnabled(false);
-  button("Command45", QStringLiteral("重选(&R)"), &SelectionController::clearSelection, &view.clear)
+  button("Command41", QStringLiteral("全选(&A)"), &NumberPicking::selectAll, nullptr);
+  button("Command42", QStringLiteral("反选(O)"), &NumberPicking::invert, &view.invert)->setEnabled(false);
+  button("Command45", QStringLiteral("重选(&R)"), &NumberPicking::clearSelection, &view.clear)
       ->setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   layout_->addLayout(commands);
 
@@ -112,11 +112,11 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   popup_->setObjectName("mnuDt");
   QAction* dan = popup_->addAction(QStringLiteral("胆-选择/取消"));
   dan->setObjectName("mnuDan");
-  connect(dan, &QAction::triggered, this, [this] { controller_->bankerToggle(); });
+  connect(dan, &QAction::triggered, this, [this] { controller_->picking().bankerToggle(); });
 
   // The selection menu.
   onTriggered(command("mnuCall", QStringLiteral("调用历史选号号码(&C)")), [this] { recallSaved(false); });
-  onTriggered(command("mnuSave", QStringLiteral("保存该次选号号码(&S)")), [this] { controller_->saveSelectionCommand(); });
+  onTriggered(command("mnuSave", QStringLiteral("保存该次选号号码(&S)")), [this] { controller_->picking().saveSelectionCommand(); });
   onTriggered(command("mnuCallAdd", QStringLiteral("添加历史选号号码(&A)")), [this] { recallSaved(true); });
   menuCommands_ << nullptr;
   onTriggered(command("mnuHihg", QStringLiteral("选择多个高频号码(&H)")), [this] { frequencyPick(true); });
@@ -143,20 +143,20 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
     const ListingRequest::Kind kind = kinds[i];
     connect(a, &QAction::triggered, this, [this, kind] {
       BusyToken wait = ctx_.prompter().busy();
-      controller_->listSelection(kind);
+      controller_->picking().listSelection(kind);
     });
     listing_[size_t(i)] = a;
   }
-  binder_.setListingAvailable([this] { return controller_->listingAvailable(); });
+  binder_.setListingAvailable([this] { return controller_->listing().available(); });
 
   connect(controller_, &SelectionController::uiChanged, this, [this] {
     binder_.applyChanged(controller_->ui());
     showBankers();
   });
-  connect(controller_, &SelectionController::listingAvailableChanged, this,
+  connect(&controller_->listing(), &ListingOutlet::availableChanged, this,
           [this] { binder_.applyAll(controller_->ui()); });
   // Numbers above a smaller N leave the selection.
-  connect(&ctx_.session, &Session::poolSizeChanged, controller_, &SelectionController::poolSizeChanged);
+  connect(&ctx_.session, &Session::poolSizeChanged, controller_, [this] { controller_->picking().poolSizeChanged(); });
 }
 
 SelectionPanel::~SelectionPanel() = default;
@@ -197,16 +197,16 @@ bool SelectionPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SelectionPanel::bankerChoice(int n, std::optional<QPoint> popupAt) {
-  controller_->numberRightClick(n);
+  controller_->picking().numberRightClick(n);
   if (popupAt)
     popup_->exec(*popupAt);
   else
-    controller_->bankerToggle();
-  controller_->numberRightClickDone();
+    controller_->picking().bankerToggle();
+  controller_->picking().numberRightClickDone();
 }
 
 void SelectionPanel::frequencyPick(bool high, QWidget* over) {
-  const std::optional<int> k = controller_->askPickCount(high);
+  const std::optional<int> k = controller_->picking().askPickCount(high);
   if (!k) return;
   // The window keeps its option and boxes between picks; closing it forgets them. It stands over
   // the window the pick was asked from, which comes back in front when it closes.
@@ -218,14 +218,14 @@ void SelectionPanel::frequencyPick(bool high, QWidget* over) {
     range_ = nullptr;
     return;
   }
-  controller_->pickFrequency(high, *k, range_->range());
+  controller_->picking().pickFrequency(high, *k, range_->range());
 }
 
-void SelectionPanel::omissionPick(bool high) { controller_->omissionPickCommand(high); }
+void SelectionPanel::omissionPick(bool high) { controller_->picking().omissionPickCommand(high); }
 
 void SelectionPanel::recallSaved(bool add) {
   const NamePicker::Result r = NamePicker::pick(NamePicker::Mode::SavedSelections, ctx_.session, ctx_.prompter(), window());
-  if (r.picked) controller_->recallSaved(int(r.key), add);
+  if (r.picked) controller_->picking().recallSaved(int(r.key), add);
 }
 
 void SelectionPanel::openTemplate() {

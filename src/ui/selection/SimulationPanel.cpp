@@ -139,7 +139,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   runButtons_ = new QWidget(this);
   auto* runLayout = new QHBoxLayout(runButtons_);
   runLayout->setContentsMargins(0, 0, 0, 0);
-  auto button = [&](const char* name, const QString& caption, void (SelectionController::*run)(),
+  auto button = [&](const char* name, const QString& caption, void (SimulationController::*run)(),
                     const ControlState* state) {
     auto* b = new QPushButton(caption, runButtons_);
     b->setObjectName(name);
@@ -150,14 +150,14 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     // pointer inside another lambda (it reads its captures from a stale frame and reports a
     // stack-buffer-underflow); the code itself is sound and the plain build is right.
     connect(b, &QAbstractButton::clicked, this, [this, run, state]() __attribute__((no_sanitize("address", "undefined"))) {
-      (selection_.controller().*run)();
+      (selection_.controller().simulation().*run)();
       selection_.binder().apply(*state);
     });
     return b;
   };
-  start_ = button("ComSta", QStringLiteral("开始(S)"), &SelectionController::comSta, &view.startButton);
-  pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SelectionController::comSpd, &view.pauseButton);
-  reset_ = button("ComRst", QStringLiteral("重置(T)"), &SelectionController::comRst, &view.resetButton);
+  start_ = button("ComSta", QStringLiteral("开始(S)"), &SimulationController::comSta, &view.startButton);
+  pause_ = button("ComSpd", QStringLiteral("暂停(&P)"), &SimulationController::comSpd, &view.pauseButton);
+  reset_ = button("ComRst", QStringLiteral("重置(T)"), &SimulationController::comRst, &view.resetButton);
 
   // The simulation's commands.
   // `state`: what the controller decides for the item, nullptr when it decides nothing.
@@ -172,15 +172,15 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
     });
     return a;
   };
-  runCommands_ << command("meuSta", QStringLiteral("开始(&S)"), [&c] { c.meuSta(); }, &view.startItem)
-               << command("meuSup", QStringLiteral("暂停(&P)"), [&c] { c.comSpd(); }, &view.pauseItem)
-               << command("meuRst", QStringLiteral("重置(&T)"), [&c] { c.meuRst(); }, &view.resetItem);
+  runCommands_ << command("meuSta", QStringLiteral("开始(&S)"), [&c] { c.simulation().meuSta(); }, &view.startItem)
+               << command("meuSup", QStringLiteral("暂停(&P)"), [&c] { c.simulation().comSpd(); }, &view.pauseItem)
+               << command("meuRst", QStringLiteral("重置(&T)"), [&c] { c.simulation().meuRst(); }, &view.resetItem);
   for (QAction* a : runCommands_) a->setEnabled(false);
   listing_ = new QAction(QStringLiteral("摇奖排列组合(&A)"), this);
   listing_->setObjectName("meuAgarr");
   listing_->setEnabled(false);
   binder.addListing(view.listResultItem, listing_);
-  connect(listing_, &QAction::triggered, this, [&c] { c.listSimulationResult(); });
+  connect(listing_, &QAction::triggered, this, [&c] { c.simulation().listSimulationResult(); });
 
   stabilityMenu_ = new QMenu(QStringLiteral("稳定系数(T)"), this);
   stabilityMenu_->setObjectName("meuSpd");
@@ -189,7 +189,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   for (int i : {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 8}) {
     if (i == 8) stabilityMenu_->addSeparator()->setObjectName("meublack2");
     QAction* a = command(QStringLiteral("meuSpd%1").arg(i), stability::caption(i),
-                         [&c, i] { c.setStability(i); }, &view.stability[size_t(i)]);
+                         [&c, i] { c.simulation().setStability(i); }, &view.stability[size_t(i)]);
     a->setCheckable(true);
     stabilityMenu_->addAction(a);
   }
@@ -199,18 +199,18 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   ballMenu_->menuAction()->setObjectName("meuAgn_menu");
   binder.add(view.ballMenu, ballMenu_);
   ballMenu_->addAction(
-      command("mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"), [&c] { c.multiTicketSetting(); }, nullptr));
+      command("mnuMilt", QStringLiteral("多注单选摇奖设置(&M)"), [&c] { c.simulation().multiTicketSetting(); }, nullptr));
   const char* const ballKeys = "VXSENTOWRFI";
   for (int i = 5; i <= 15; ++i) {
     const QString caption = i == 5 ? QStringLiteral("5数单选(&V)")
                                    : QStringLiteral("%1数复选(&%2)").arg(i).arg(QChar(ballKeys[i - 5]));
-    QAction* a = command(QStringLiteral("meuDanxuan_%1").arg(i), caption, [&c, i] { c.chooseBallCount(i); },
+    QAction* a = command(QStringLiteral("meuDanxuan_%1").arg(i), caption, [&c, i] { c.simulation().chooseBallCount(i); },
                          &view.ballCount[size_t(i)]);
     a->setCheckable(true);
     a->setEnabled(false);
     ballMenu_->addAction(a);
   }
-  connect(ballMenu_, &QMenu::aboutToShow, &c, &SelectionController::ballMenuOpened);
+  connect(ballMenu_, &QMenu::aboutToShow, &c, [&c] { c.simulation().ballMenuOpened(); });
 
   dragMenu_ = new QMenu(QStringLiteral("摇奖胆拖选择(&T)"), this);
   dragMenu_->setObjectName("mnuDantuo");
@@ -220,19 +220,19 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   const char* const dragKeys = "OWRFVXSINTELHU";
   for (int i = 1; i <= 14; ++i) {
     QAction* a = command(QStringLiteral("mnuDtuo_%1").arg(i),
-                         QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])), [&c, i] { c.chooseDragCount(i); },
+                         QStringLiteral("%1拖(&%2)").arg(i).arg(QChar(dragKeys[i - 1])), [&c, i] { c.simulation().chooseDragCount(i); },
                          &view.dragCount[size_t(i)]);
     a->setCheckable(true);
     a->setEnabled(false);
     dragMenu_->addAction(a);
   }
-  connect(dragMenu_, &QMenu::aboutToShow, &c, &SelectionController::dragMenuOpened);
+  connect(dragMenu_, &QMenu::aboutToShow, &c, [&c] { c.simulation().dragMenuOpened(); });
 
   // The simulation's timer.
   timer_ = new QTimer(this);
   timer_->setObjectName("Timer1");
   timer_->setInterval(10);
-  connect(timer_, &QTimer::timeout, &c, &SelectionController::tick);
+  connect(timer_, &QTimer::timeout, &c, [&c] { c.simulation().tick(); });
   connect(&c, &SelectionController::timerSwitched, this, [this](bool on) {
     if (on)
       timer_->start();
@@ -283,7 +283,7 @@ void SimulationPanel::load() {
   for (QAction* a : ballMenu_->actions())
     if (a->isCheckable()) a->setChecked(a->objectName() == QLatin1String("meuDanxuan_5"));
   listing_->setEnabled(false);
-  selection_.controller().loadStability();
+  selection_.controller().simulation().loadStability();
 }
 
 void SimulationPanel::showPictures() {

@@ -177,7 +177,7 @@ Form1::MenuActions Form1::buildMenus() {
   // The mode menu: the simulation's ball counts, the wheels, then the listings of the selection.
   QMenu* mode = top("mnuSl", QStringLiteral("组号方式(&M)"));
   mode->setToolTipsVisible(true);
-  connect(mode, &QMenu::aboutToShow, &selection_->controller(), &SelectionController::modeMenuOpened);
+  connect(mode, &QMenu::aboutToShow, &selection_->controller(), [c = &selection_->controller()] { c->simulation().modeMenuOpened(); });
   mode->addMenu(simulation_->ballCountMenu());
   mode->addMenu(simulation_->dragCountMenu());
   mode->addSeparator();
@@ -410,7 +410,7 @@ void Form1::enableAnalysis() {
 void Form1::mnuSy_Click() {
   SelectionController& play = selection_->controller();
   setCursor(Qt::WaitCursor);
-  play.historyWindowOpened();
+  play.simulation().historyWindowOpened();
   analysis::MainWindowPicks picks{[this](bool high, QWidget* over) { selection_->frequencyPick(high, over); },
                                   [this](bool high, QWidget*) { selection_->omissionPick(high); }};
   analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
@@ -493,7 +493,7 @@ void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::Com
 void Form1::endProgram() {
   if (ending_) return;
   ending_ = true;
-  selection_->controller().stopRun();
+  selection_->controller().simulation().stopRun();
   // Every other window closes with the main window.
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != this && w->isVisible()) w->close();
@@ -501,7 +501,7 @@ void Form1::endProgram() {
 }
 
 void Form1::meuExt_Click() {
-  selection_->controller().stopRun();
+  selection_->controller().simulation().stopRun();
   close();
 }
 

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QThread>
-#include <QEventLoop>
 
 #include "ui/widgets/BusyCursor.h"
 
@@ -75,19 +73,14 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
   dialog.setAutoClose(false);
   dialog.setMinimumDuration(0);
   for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));
-  QEventLoop loop;
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
   // The work stops at its next look at the flag; the dialog stays until it has.
-  QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+  QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
     cancelled = true;
     dialog.setLabelText(QStringLiteral("正在取消…"));
     dialog.show();
   });
-  thread->start();
   dialog.show();
-  loop.exec();
-  thread->wait();
+  runOffThread(work, cancelled, true);
   return !cancelled;
 }
 

@@ -86,11 +86,11 @@ TEST(Picks, FrequencyPickSkipsChosenAndCountsOnlyNewOnes) {
   test::Plays plays;
   loadFixtureHistory(plays.session);
   auto& c = fresh(plays);
-  c.numberLeftClick(2);
-  c.pickFrequency(true, 3, DrawRange{});
+  c.picking().numberLeftClick(2);
+  c.picking().pickFrequency(true, 3, DrawRange{});
   EXPECT_EQ(selected(c), (std::vector<int>{2, 1, 3, 6}));
   // More than are left: every unchosen number up to N.
-  c.pickFrequency(false, 30, DrawRange{});
+  c.picking().pickFrequency(false, 30, DrawRange{});
   EXPECT_EQ(c.sel().intSelCount, 12);
 }
 
@@ -99,12 +99,12 @@ TEST(Picks, OmissionPicksAndBankers) {
   test::Plays plays;
   loadFixtureHistory(plays.session);
   auto& c = fresh(plays);
-  c.numberRightClick(7);
-  c.bankerToggle();  // a banker that matches becomes a chosen number
-  c.pickOmission(false, 0);
+  c.picking().numberRightClick(7);
+  c.picking().bankerToggle();  // a banker that matches becomes a chosen number
+  c.picking().pickOmission(false, 0);
   EXPECT_EQ(selected(c), (std::vector<int>{7, 8, 9, 11, 12}));
   EXPECT_EQ(c.sel().intDanCount, 0);
-  c.pickOmission(true, 2);
+  c.picking().pickOmission(true, 2);
   EXPECT_EQ(selected(c), (std::vector<int>{7, 8, 9, 11, 12, 2, 4, 10}));
 }
 
@@ -119,12 +119,12 @@ TEST(Picks, PickCountPromptRefusesOutOfRangeAndEndsOnCancel) {
       .expectMessage(QStringLiteral("1到30"))
       .expectInput(QStringLiteral("高频"), "4")
       .expectInput(QStringLiteral("低频"), "");
-  EXPECT_EQ(c.askPickCount(true), 4);
-  EXPECT_EQ(c.askPickCount(false), std::nullopt);
+  EXPECT_EQ(c.picking().askPickCount(true), 4);
+  EXPECT_EQ(c.picking().askPickCount(false), std::nullopt);
   // Omission pick with no history says so and chooses nothing.
   plays.session.setFig(FigHistory{});
   p.expectInput(QStringLiteral("遗漏次数"), "3").expectMessage(QStringLiteral("还没有历史号码"));
-  c.omissionPickCommand(false);
+  c.picking().omissionPickCommand(false);
   EXPECT_EQ(c.sel().intSelCount, 0);
   EXPECT_TRUE(p.allAnswered());
 }
@@ -176,32 +176,32 @@ TEST(SavedSelections, RecallReplacesAndAddMerges) {
   auto& c = fresh(plays, 30);
   const int idx = saved::save(*plays.session.dbSave(), "S", {3, 7}, {12});
   // Recall while 5 is chosen and 9 a banker, with the simulation running.
-  for (int n : {5, 1, 2, 4, 6, 8}) c.numberLeftClick(n);
-  c.numberRightClick(9);
-  c.bankerToggle();
-  c.numberRightClickDone();
-  c.comSta();
-  c.recallSaved(idx, false);
+  for (int n : {5, 1, 2, 4, 6, 8}) c.picking().numberLeftClick(n);
+  c.picking().numberRightClick(9);
+  c.picking().bankerToggle();
+  c.picking().numberRightClickDone();
+  c.simulation().comSta();
+  c.picking().recallSaved(idx, false);
   EXPECT_EQ(selected(c), (std::vector<int>{3, 7}));
   EXPECT_EQ(c.sel().bankers(), (std::vector<int>{12}));
   EXPECT_FALSE(c.timerOn());
 
   // Add while 3 and 5 are chosen and 12 a banker.
   auto& d = fresh(plays, 30);
-  d.numberLeftClick(3);
-  d.numberLeftClick(5);
-  d.numberRightClick(12);
-  d.bankerToggle();
-  d.recallSaved(idx, true);
+  d.picking().numberLeftClick(3);
+  d.picking().numberLeftClick(5);
+  d.picking().numberRightClick(12);
+  d.picking().bankerToggle();
+  d.picking().recallSaved(idx, true);
   EXPECT_EQ(selected(d), (std::vector<int>{3, 5, 7}));
   EXPECT_EQ(d.sel().bankers(), (std::vector<int>{12}));
 
   // Add while 7 is a banker and 12 chosen: the roles of the saved selection win.
   auto& e = fresh(plays, 30);
-  e.numberLeftClick(12);
-  e.numberRightClick(7);
-  e.bankerToggle();
-  e.recallSaved(idx, true);
+  e.picking().numberLeftClick(12);
+  e.picking().numberRightClick(7);
+  e.picking().bankerToggle();
+  e.picking().recallSaved(idx, true);
   EXPECT_EQ(selected(e), (std::vector<int>{3, 7}));
   EXPECT_EQ(e.sel().bankers(), (std::vector<int>{12}));
 }
@@ -212,7 +212,7 @@ TEST(SavedSelections, RecallLeavesOutNumbersAboveN) {
   Dbs dbs(plays.session, env.root());
   const int idx = saved::save(*plays.session.dbSave(), "big", {3, 25, 29}, {28, 4});
   auto& c = fresh(plays, 22);
-  c.recallSaved(idx, false);
+  c.picking().recallSaved(idx, false);
   EXPECT_EQ(selected(c), (std::vector<int>{3}));
   EXPECT_EQ(c.sel().bankers(), (std::vector<int>{4}));
 }
@@ -361,8 +361,8 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[5].idx, 6);
   auto& c = fresh(plays, 12);
-  c.numberRightClick(8);
-  c.bankerToggle();  // a banker picked by a step becomes a chosen number
+  c.picking().numberRightClick(8);
+  c.picking().bankerToggle();  // a banker picked by a step becomes a chosen number
   seltemplate::run(steps, c);
   EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12}));
   EXPECT_EQ(c.sel().intDanCount, 0);

@@ -12,12 +12,12 @@ namespace {
 SelectionController& freshController(test::Plays& plays, int N) { return plays.open(N, QStringLiteral("state")); }
 
 void clickAll(SelectionController& c, std::initializer_list<int> nums) {
-  for (int n : nums) c.numberLeftClick(n);
+  for (int n : nums) c.picking().numberLeftClick(n);
 }
 void makeBanker(SelectionController& c, int n) {
-  c.numberRightClick(n);
-  c.bankerToggle();
-  c.numberRightClickDone();
+  c.picking().numberRightClick(n);
+  c.picking().bankerToggle();
+  c.picking().numberRightClickDone();
 }
 
 // Every list slot and position agree; no number is chosen and a banker at once.
@@ -78,18 +78,18 @@ TEST(SelectionState, ClicksKeepListOrderAndPositions) {
   EXPECT_EQ(c.ui().view.numberCount.text, "4");
   EXPECT_TRUE(c.ui().view.number[12].checked);
   EXPECT_TRUE(c.ui().view.invert.enabled);
-  c.numberLeftClick(3);
+  c.picking().numberLeftClick(3);
   EXPECT_EQ(c.ui().view.numbers.text, " 7 12 5");
   EXPECT_EQ(c.sel().intSelPos[12], 2);
   EXPECT_FALSE(c.ui().view.number[3].checked);
   expectInvariants(c);
 
   // Five numbers: start off and no ticket text; the sixth enables start and writes the text.
-  c.numberLeftClick(9);
-  c.numberLeftClick(1);
+  c.picking().numberLeftClick(9);
+  c.picking().numberLeftClick(1);
   EXPECT_FALSE(c.ui().view.startButton.enabled);
   EXPECT_EQ(c.ui().view.tickets.text, "");
-  c.numberLeftClick(2);
+  c.picking().numberLeftClick(2);
   EXPECT_TRUE(c.ui().view.startButton.enabled);
   EXPECT_TRUE(c.ui().view.startItem.enabled);
   EXPECT_TRUE(c.ui().view.startTool.enabled);
@@ -100,7 +100,7 @@ TEST(SelectionState, NumbersAboveNCannotBeClickedByHand) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = freshController(plays, 22);
-  c.numberLeftClick(23);
+  c.picking().numberLeftClick(23);
   EXPECT_EQ(c.sel().intSelCount, 0);
   EXPECT_FALSE(c.ui().view.number[23].enabled);
   EXPECT_TRUE(c.ui().view.number[22].enabled);
@@ -121,7 +121,7 @@ TEST(SelectionState, BankerToggleAndLeftClickOnBanker) {
   EXPECT_EQ(c.ui().view.bankerCount.text, "3");
   EXPECT_TRUE(c.sel().blnDanMode);
   // A left click on a banker makes it the last chosen number; the other bankers keep their order.
-  c.numberLeftClick(20);
+  c.picking().numberLeftClick(20);
   EXPECT_EQ(c.ui().view.bankers.text, " 8 21");
   EXPECT_EQ(c.ui().view.numbers.text, " 4 15 20");
   EXPECT_TRUE(c.ui().view.number[20].checked);
@@ -154,7 +154,7 @@ TEST(SelectionState, SelectAllInvertClear) {
   test::Plays plays;
   auto& c = freshController(plays, 22);
   makeBanker(c, 3);
-  c.selectAll();
+  c.picking().selectAll();
   EXPECT_EQ(c.sel().intSelCount, 22);
   EXPECT_EQ(c.sel().intDanCount, 0);
   EXPECT_EQ(c.ui().view.bankers.text, "");
@@ -165,16 +165,16 @@ TEST(SelectionState, SelectAllInvertClear) {
   auto& d = freshController(plays, 10);
   clickAll(d, {2, 5});
   makeBanker(d, 7);
-  d.invert();
+  d.picking().invert();
   EXPECT_EQ(d.ui().view.numbers.text, " 1 3 4 6 8 9 10");
   EXPECT_EQ(d.ui().view.bankers.text, " 7");
   for (int n : {2, 5, 7}) EXPECT_FALSE(d.ui().view.number[size_t(n)].checked) << n;
-  d.numberLeftClick(7);
+  d.picking().numberLeftClick(7);
   EXPECT_EQ(d.ui().view.numbers.text, " 1 3 4 6 8 9 10 7");
   expectInvariants(d);
 
-  d.comSta();
-  d.clearSelection();
+  d.simulation().comSta();
+  d.picking().clearSelection();
   EXPECT_FALSE(d.timerOn());
   EXPECT_EQ(d.sel().intSelCount, 0);
   EXPECT_EQ(d.ui().view.tickets.text, "");
@@ -193,10 +193,10 @@ TEST(SelectionState, InvertAfterNLoweredDropsNumbersAboveN) {
   clickAll(c, {2, 25, 28});
   makeBanker(c, 27);
   plays.session.setPoolSize(10);
-  c.poolSizeChanged();
+  c.picking().poolSizeChanged();
   EXPECT_EQ(c.ui().view.numbers.text, " 2");
   EXPECT_EQ(c.sel().intDanCount, 0);
-  c.invert();
+  c.picking().invert();
   EXPECT_EQ(c.ui().view.numbers.text, " 1 3 4 5 6 7 8 9 10");
   EXPECT_EQ(c.sel().intSelCount, 9);
   expectInvariants(c);
@@ -207,9 +207,9 @@ TEST(SelectionState, SortedSelectionThenClickRemovesExactlyThatNumber) {
   test::Plays plays;
   auto& c = freshController(plays, 30);
   clickAll(c, {7, 3, 12});
-  c.ballMenuOpened();
+  c.simulation().ballMenuOpened();
   EXPECT_EQ(c.ui().view.numbers.text, " 3 7 12");
-  c.numberLeftClick(7);
+  c.picking().numberLeftClick(7);
   EXPECT_EQ(c.ui().view.numbers.text, " 3 12");
   expectInvariants(c);
 }

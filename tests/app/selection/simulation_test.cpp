@@ -15,8 +15,8 @@ const QString kQuestion = QStringLiteral("预测结果已经得出");
 
 SelectionController& started(test::Plays& plays, std::initializer_list<int> nums, int N = 30) {
   SelectionController& c = plays.open(N, QStringLiteral("sim"));
-  c.seedRandom(20261216);
-  for (int n : nums) c.numberLeftClick(n);
+  c.simulation().seedRandom(20261216);
+  for (int n : nums) c.picking().numberLeftClick(n);
   return c;
 }
 
@@ -46,7 +46,7 @@ void expectMatrix(const SelectionController& c, Matrix m, const char* where) {
 int runUntilStopped(SelectionController& c, int limit = 1000000) {
   int ticks = 0;
   while (c.timerOn() && ticks < limit) {
-    c.tick();
+    c.simulation().tick();
     ++ticks;
   }
   return ticks;
@@ -59,33 +59,33 @@ TEST(Simulation, ControlsFollowTheStateTable) {
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
   expectMatrix(c, {true, false, false, false}, "after choosing eight");
-  c.comSta();
+  c.simulation().comSta();
   EXPECT_TRUE(c.timerOn());
   expectMatrix(c, {false, true, true, false}, "running after start");
-  for (int i = 0; i < 20; ++i) c.tick();
+  for (int i = 0; i < 20; ++i) c.simulation().tick();
   EXPECT_EQ(c.sim().lngDraws, 20);
-  c.comSpd();
+  c.simulation().comSpd();
   EXPECT_FALSE(c.timerOn());
   expectMatrix(c, {true, false, true, true}, "paused");
   EXPECT_EQ(c.ui().view.startButton.text, "继续(&G)");
   EXPECT_EQ(c.ui().view.startItem.text, "继续(&G)");
   EXPECT_EQ(c.ui().view.startTool.toolTip, "继续摇奖分析");
-  c.tick();  // the timer is off: nothing happens
+  c.simulation().tick();  // the timer is off: nothing happens
   EXPECT_EQ(c.sim().lngDraws, 20);
-  c.comSta();  // continue keeps the statistics
-  for (int i = 0; i < 5; ++i) c.tick();
+  c.simulation().comSta();  // continue keeps the statistics
+  for (int i = 0; i < 5; ++i) c.simulation().tick();
   EXPECT_EQ(c.sim().lngDraws, 25);
-  c.comSpd();
-  c.comRst();  // reset while paused: runs again from zero, start stays "continue" but off
+  c.simulation().comSpd();
+  c.simulation().comRst();  // reset while paused: runs again from zero, start stays "continue" but off
   EXPECT_TRUE(c.timerOn());
   EXPECT_EQ(c.sim().lngDraws, 0);
   EXPECT_EQ(c.ui().view.startButton.text, "继续(&G)");
   expectMatrix(c, {false, true, true, false}, "running after reset");
-  c.comSpd();
-  c.meuRst();
+  c.simulation().comSpd();
+  c.simulation().meuRst();
   expectMatrix(c, {false, true, true, true}, "running after menu reset keeps the listing");
-  c.comSpd();
-  c.meuSta();
+  c.simulation().comSpd();
+  c.simulation().meuSta();
   expectMatrix(c, {false, true, true, true}, "running after menu start");
   EXPECT_TRUE(c.ui().redLine);
 }
@@ -94,12 +94,12 @@ TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6});
-  c.ballMenuOpened();
-  c.chooseBallCount(6);  // exactly six chosen: listed at once, no simulation
+  c.simulation().ballMenuOpened();
+  c.simulation().chooseBallCount(6);  // exactly six chosen: listed at once, no simulation
   EXPECT_FALSE(c.timerOn());
-  EXPECT_TRUE(c.blnFromDraw);
+  EXPECT_TRUE(c.listing().lastFromSimulation());
   EXPECT_EQ(c.sim().intDrawn[5], 6);
-  c.comSta();
+  c.simulation().comSta();
   EXPECT_FALSE(c.timerOn());
   expectMatrix(c, {false, true, false, true}, "start refused");
 }
@@ -108,19 +108,19 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
-  c.setStability(1);  // "50(&N)"
+  c.simulation().setStability(1);  // "50(&N)"
   EXPECT_EQ(SettingsStore::get(plays.session.profileApp(), "Initial", "Wd"), "50");
   EXPECT_TRUE(c.ui().view.stability[1].checked);
   int listed = 0;
   ListingRequest request;
   QObject taker;
-  c.setListingHandler(&taker, [&](const ListingRequest& r) {
+  c.listing().setHandler(&taker, [&](const ListingRequest& r) {
     ++listed;
     request = r;
   });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);
-  c.comSta();
+  c.simulation().comSta();
   const int ticks = runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
   // The listing that follows combines the prediction.
@@ -129,7 +129,7 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   EXPECT_EQ(request.listingSize, 5);
   EXPECT_EQ(request.numbers, std::vector<int>(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 5));
   EXPECT_TRUE(request.multiTicketRows.empty());
-  EXPECT_TRUE(c.blnFromDraw);
+  EXPECT_TRUE(c.listing().lastFromSimulation());
   EXPECT_EQ(listed, 1);
   EXPECT_EQ(c.sim().intSteadyCount, 50);
   EXPECT_GT(ticks, 50);
@@ -144,8 +144,8 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   EXPECT_EQ(c.ui().view.draws.text, QString::number(c.sim().lngDraws));
   // Continuing an ended run stops again only after the prediction changed and settled anew.
   p.expectMessage(kQuestion, MsgAnswer::Cancel);
-  c.comSta();
-  c.tick();
+  c.simulation().comSta();
+  c.simulation().tick();
   EXPECT_TRUE(c.timerOn() || c.sim().intSteadyCount == 50);
   runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
@@ -158,8 +158,8 @@ TEST(Simulation, SameSeedSameRun) {
   std::vector<qint64> hits[2];
   for (int round = 0; round < 2; ++round) {
     auto& c = started(plays, {2, 4, 6, 8, 10, 12, 14});
-    c.comSta();
-    for (int i = 0; i < 300; ++i) c.tick();
+    c.simulation().comSta();
+    for (int i = 0; i < 300; ++i) c.simulation().tick();
     hits[round].assign(c.sim().lngHits.begin(), c.sim().lngHits.end());
   }
   EXPECT_EQ(hits[0], hits[1]);
@@ -170,8 +170,8 @@ TEST(Simulation, DrawsAreUniformAmongChosenNumbers) {
   test::Plays plays;
   // N = 30 and eight chosen numbers: every position equally likely (no bias toward early clicks).
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
-  c.comSta();
-  for (int i = 0; i < 20000; ++i) c.tick();
+  c.simulation().comSta();
+  for (int i = 0; i < 20000; ++i) c.simulation().tick();
   const double expected = 20000.0 * 5 / 8;
   for (int n = 1; n <= 8; ++n) EXPECT_NEAR(double(c.sim().lngHits[n]), expected, expected * 0.04) << n;
   for (int n = 9; n <= 30; ++n) EXPECT_EQ(c.sim().lngHits[n], 0);
@@ -181,8 +181,8 @@ TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {5, 9, 13, 21, 27, 28});
-  c.comSta();
-  c.tick();
+  c.simulation().comSta();
+  c.simulation().tick();
   for (int i = 0; i < 5; ++i) {
     const int v = c.sim().intDrawn[i];
     if (v != 0) {
@@ -191,10 +191,10 @@ TEST(Simulation, PredictionNeverHoldsUndrawnNumbers) {
     }
   }
   // Deselecting a number while running drops it from the prediction at the next tick.
-  for (int i = 0; i < 50; ++i) c.tick();
+  for (int i = 0; i < 50; ++i) c.simulation().tick();
   const int gone = c.sim().intDrawn[0];
-  c.numberLeftClick(gone);
-  c.tick();
+  c.picking().numberLeftClick(gone);
+  c.simulation().tick();
   for (int i = 0; i < 5; ++i) EXPECT_NE(c.sim().intDrawn[i], gone);
 }
 
@@ -202,12 +202,12 @@ TEST(Simulation, NothingChosenStopsWithAMessage) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6});
-  c.comSta();
-  c.tick();
-  for (int n : {1, 2, 3, 4, 5, 6}) c.numberLeftClick(n);
+  c.simulation().comSta();
+  c.simulation().tick();
+  for (int n : {1, 2, 3, 4, 5, 6}) c.picking().numberLeftClick(n);
   test::ScriptedPrompter p;
   p.expectMessage(QStringLiteral("没有选择任何号码"));
-  c.tick();
+  c.simulation().tick();
   EXPECT_FALSE(c.timerOn());
   EXPECT_FALSE(c.ui().view.pauseButton.enabled);
   EXPECT_TRUE(p.allAnswered());
@@ -217,7 +217,7 @@ TEST(Simulation, MultiTicketBatchOfThree) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {1, 3, 5, 7, 9, 11, 13, 15, 17});
-  c.setStability(1);
+  c.simulation().setStability(1);
   {
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("单词摇奖生成注数"), "abc")
@@ -225,25 +225,25 @@ TEST(Simulation, MultiTicketBatchOfThree) {
         .expectInput(QStringLiteral("单词摇奖生成注数"), "0")
         .expectMessage(QStringLiteral("请输入整数数字"))
         .expectInput(QStringLiteral("单词摇奖生成注数"), "3");
-    c.multiTicketSetting();
+    c.simulation().multiTicketSetting();
     EXPECT_TRUE(p.allAnswered());
   }
   EXPECT_EQ(c.sim().intMultiNum, 3);
   EXPECT_TRUE(c.sim().blnMulti);
   std::vector<std::vector<int>> listedRows;
   QObject taker;
-  c.setListingHandler(&taker, [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
+  c.listing().setHandler(&taker, [&](const ListingRequest& r) { listedRows = r.multiTicketRows; });
   test::ScriptedPrompter p;
   p.expectMessage(kQuestion, MsgAnswer::Ok);  // only after the third run
-  c.comSta();
+  c.simulation().comSta();
   int guard = 0;
-  while (c.sim().intMultiRun < 3 && guard++ < 1000000) c.tick();
+  while (c.sim().intMultiRun < 3 && guard++ < 1000000) c.simulation().tick();
   EXPECT_FALSE(c.timerOn());
   EXPECT_TRUE(p.allAnswered());
   ASSERT_EQ(listedRows.size(), 3u);
   for (const auto& row : listedRows) EXPECT_EQ(row.size(), 5u);
   // A later listing lists the selection again, not the batch.
-  EXPECT_TRUE(c.takeMultiTicketRows().empty());
+  EXPECT_TRUE(c.simulation().takeMultiTicketRows().empty());
 }
 
 TEST(Simulation, MultiTicketCancelChangesNothing) {
@@ -254,7 +254,7 @@ TEST(Simulation, MultiTicketCancelChangesNothing) {
   c.sim().blnMulti = false;
   test::ScriptedPrompter p;
   p.expectInput(QStringLiteral("单词摇奖生成注数"), "");
-  c.multiTicketSetting();
+  c.simulation().multiTicketSetting();
   EXPECT_EQ(c.sim().intMultiNum, 0);
   EXPECT_FALSE(c.sim().blnMulti);
 }
@@ -263,18 +263,18 @@ TEST(Simulation, ChartSweepsAndClearsEvery5000Draws) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
-  c.comSta();
+  c.simulation().comSta();
   c.ui().takeChartOps();
-  for (int i = 0; i < 4999; ++i) c.tick();
+  for (int i = 0; i < 4999; ++i) c.simulation().tick();
   auto ops = c.ui().takeChartOps();
   ASSERT_FALSE(ops.empty());
   EXPECT_FALSE(ops.back().clear);
   EXPECT_EQ(ops.back().x1, 4999);
-  c.tick();
+  c.simulation().tick();
   ops = c.ui().takeChartOps();
   ASSERT_FALSE(ops.empty());
   EXPECT_TRUE(ops.back().clear);
-  c.tick();
+  c.simulation().tick();
   ops = c.ui().takeChartOps();
   EXPECT_EQ(ops.front().x1, 1);
   EXPECT_EQ(ops.size(), 5u);
@@ -285,30 +285,30 @@ TEST(Simulation, BallCountAndBankerModes) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7, 8});
-  c.modeMenuOpened();
+  c.simulation().modeMenuOpened();
   for (int k = 5; k <= 15; ++k) EXPECT_EQ(c.ui().view.ballCount[size_t(k)].enabled, k <= 8) << k;
   EXPECT_TRUE(c.ui().view.ballMenu.enabled);
   EXPECT_TRUE(c.ui().view.list.enabled);
   EXPECT_TRUE(c.ui().view.list6.enabled);
   EXPECT_FALSE(c.ui().view.dragMenu.enabled);
   EXPECT_FALSE(c.ui().view.listDrag.enabled);
-  c.ballMenuOpened();
-  c.chooseBallCount(5);
+  c.simulation().ballMenuOpened();
+  c.simulation().chooseBallCount(5);
   EXPECT_EQ(c.ui().view.tickets.text, "5号，共计复选：1注,合计：2元");
   EXPECT_TRUE(c.ui().view.ballCount[5].checked);
   expectMatrix(c, {true, false, true, false}, "ball count chosen");
-  c.chooseBallCount(7);
+  c.simulation().chooseBallCount(7);
   EXPECT_EQ(c.capacity(), 7);
   EXPECT_TRUE(c.ui().view.ballDraws[6].visible);
   EXPECT_FALSE(c.ui().view.ballDraws[7].visible);
 
   // One banker and six chosen: four drag balls, items 4..6 only, simulation stopped.
   auto& d = started(plays, {1, 2, 3, 4, 5, 6});
-  d.comSta();
-  d.numberRightClick(9);
-  d.bankerToggle();
-  d.numberRightClickDone();
-  d.modeMenuOpened();
+  d.simulation().comSta();
+  d.picking().numberRightClick(9);
+  d.picking().bankerToggle();
+  d.picking().numberRightClickDone();
+  d.simulation().modeMenuOpened();
   EXPECT_EQ(d.capacity(), 4);
   EXPECT_TRUE(d.ui().view.dragCount[4].checked);
   for (int k = 1; k <= 14; ++k) EXPECT_EQ(d.ui().view.dragCount[size_t(k)].enabled, k >= 4 && k <= 6) << k;
@@ -325,9 +325,9 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   test::Plays plays;
   auto& c = started(plays, {1, 2, 3, 4, 5, 6, 7});
   auto toggle = [&](int n) {
-    c.numberRightClick(n);
-    c.bankerToggle();
-    c.numberRightClickDone();
+    c.picking().numberRightClick(n);
+    c.picking().bankerToggle();
+    c.picking().numberRightClickDone();
   };
   for (int b : {20, 21, 22, 23}) toggle(b);
   EXPECT_EQ(c.capacity(), 1);
@@ -342,12 +342,12 @@ TEST(Simulation, BankerCountSetsDragBalls) {
   for (int b : {24, 23, 22, 21, 20}) toggle(b);
   EXPECT_EQ(c.sel().intDanCount, 0);
   EXPECT_EQ(c.capacity(), 4);
-  c.modeMenuOpened();
+  c.simulation().modeMenuOpened();
   EXPECT_EQ(c.capacity(), 4);
   // Five bankers then select all: the mode menu puts the ball count back to 5.
   for (int b : {20, 21, 22, 23, 24}) toggle(b);
-  c.selectAll();
-  c.modeMenuOpened();
+  c.picking().selectAll();
+  c.simulation().modeMenuOpened();
   EXPECT_EQ(c.capacity(), 5);
   EXPECT_TRUE(c.ui().view.ball[4].visible);
 }
@@ -366,16 +366,18 @@ TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
                {ListingRequest::Kind::BankerDrag6, true}};
   for (const Case& k : cases) {
     auto& c = started(plays, {9, 4, 17, 1, 12, 6, 30});
-    c.numberRightClick(20);
-    c.bankerToggle();
-    c.numberRightClickDone();
+    c.picking().numberRightClick(20);
+    c.picking().bankerToggle();
+    c.picking().numberRightClickDone();
     std::vector<ListingRequest> got;
-    EXPECT_FALSE(c.listingAvailable());
+    EXPECT_FALSE(c.listing().available());
+    // A listing of the simulation result, with nobody to take it, still sets the source.
+    c.simulation().listSimulationResult();
+    ASSERT_TRUE(c.listing().lastFromSimulation());
     QObject taker;
-    c.setListingHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
-    EXPECT_TRUE(c.listingAvailable());
-    c.blnFromDraw = true;
-    c.listSelection(k.kind);
+    c.listing().setHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
+    EXPECT_TRUE(c.listing().available());
+    c.picking().listSelection(k.kind);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].kind, k.kind);
     EXPECT_FALSE(got[0].fromSimulation);
@@ -385,9 +387,9 @@ TEST(Listing, SelectionListingsHandOverTheSortedChoice) {
     EXPECT_TRUE(got[0].multiTicketRows.empty());
     EXPECT_EQ(c.capacity(), 7);
     EXPECT_EQ(c.ui().view.numbers.text, " 1 4 6 9 12 17 30");
-    EXPECT_EQ(c.blnFromDraw, k.fromDrawAfter);
-    c.clearListingHandler(&taker);
-    EXPECT_FALSE(c.listingAvailable());
+    EXPECT_EQ(c.listing().lastFromSimulation(), k.fromDrawAfter);
+    c.listing().clearHandler(&taker);
+    EXPECT_FALSE(c.listing().available());
   }
 }
 
@@ -396,16 +398,16 @@ TEST(Listing, SimulationResultInBankerMode) {
   test::TestEnv env;
   test::Plays plays;
   auto& c = started(plays, {2, 4, 6, 8, 10, 12});
-  c.numberRightClick(25);
-  c.bankerToggle();
-  c.numberRightClickDone();
-  c.comSta();
-  for (int i = 0; i < 200; ++i) c.tick();
-  c.comSpd();
+  c.picking().numberRightClick(25);
+  c.picking().bankerToggle();
+  c.picking().numberRightClickDone();
+  c.simulation().comSta();
+  for (int i = 0; i < 200; ++i) c.simulation().tick();
+  c.simulation().comSpd();
   std::vector<ListingRequest> got;
   QObject taker;
-  c.setListingHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
-  c.listSimulationResult();
+  c.listing().setHandler(&taker, [&](const ListingRequest& r) { got.push_back(r); });
+  c.simulation().listSimulationResult();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, ListingRequest::Kind::BankerDrag);
   EXPECT_TRUE(got[0].fromSimulation);
@@ -424,30 +426,30 @@ TEST(Listing, AvailabilityFollowsTheTaker) {
   test::Plays plays;
   auto& c = started(plays, {3, 7, 11, 19, 23, 28});
   std::vector<bool> told;
-  QObject::connect(&c, &SelectionController::listingAvailableChanged, [&](bool on) { told.push_back(on); });
+  QObject::connect(&c.listing(), &ListingOutlet::availableChanged, [&](bool on) { told.push_back(on); });
   int handled = 0;
   auto taker = std::make_unique<QObject>();
-  c.setListingHandler(taker.get(), [&](const ListingRequest&) { ++handled; });
-  EXPECT_TRUE(c.listingAvailable());
-  EXPECT_TRUE(c.property("listingAvailable").toBool());
-  c.listSelection(ListingRequest::Kind::Combinations);
+  c.listing().setHandler(taker.get(), [&](const ListingRequest&) { ++handled; });
+  EXPECT_TRUE(c.listing().available());
+  EXPECT_TRUE(c.listing().property("available").toBool());
+  c.picking().listSelection(ListingRequest::Kind::Combinations);
   EXPECT_EQ(handled, 1);
   taker.reset();
-  EXPECT_FALSE(c.listingAvailable());
+  EXPECT_FALSE(c.listing().available());
   EXPECT_EQ(told, (std::vector<bool>{true, false}));
-  c.listSelection(ListingRequest::Kind::Combinations);
+  c.picking().listSelection(ListingRequest::Kind::Combinations);
   EXPECT_EQ(handled, 1);
 
   // A replaced taker going later leaves the new one's handler alone.
   auto first = std::make_unique<QObject>();
   QObject second;
   int secondHandled = 0;
-  c.setListingHandler(first.get(), [&](const ListingRequest&) { ++handled; });
-  c.setListingHandler(&second, [&](const ListingRequest&) { ++secondHandled; });
+  c.listing().setHandler(first.get(), [&](const ListingRequest&) { ++handled; });
+  c.listing().setHandler(&second, [&](const ListingRequest&) { ++secondHandled; });
   first.reset();
-  c.clearListingHandler(first.get());
-  EXPECT_TRUE(c.listingAvailable());
-  c.listSelection(ListingRequest::Kind::BankerDrag);
+  c.listing().clearHandler(first.get());
+  EXPECT_TRUE(c.listing().available());
+  c.picking().listSelection(ListingRequest::Kind::BankerDrag);
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(secondHandled, 1);
 }
@@ -460,7 +462,7 @@ TEST(Listing, TakerOutlivingTheController) {
   {
     test::Plays plays;
     auto& c = started(plays, {3, 7, 11, 19, 23, 28});
-    c.setListingHandler(&taker, [](const ListingRequest&) {});
-    EXPECT_TRUE(c.listingAvailable());
+    c.listing().setHandler(&taker, [](const ListingRequest&) {});
+    EXPECT_TRUE(c.listing().available());
   }
 }

@@ -263,7 +263,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
     const QStringList onMain = run([&](int n, Qt::MouseButton button) {
       QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), button);
     });
-    form_->selection().clearSelection();
+    form_->selection().picking().clearSelection();
     const QStringList onAnalysis = run([&](int n, Qt::MouseButton button) { pick(n, button); });
     QCOMPARE(onAnalysis, onMain);
   }
@@ -474,8 +474,8 @@ class AnalysisWindowUiTest : public MainWindowTest {
     MainWindowPicks picks{[&](bool high, QWidget*) {
                             ran << (high ? "high" : "low");
                             // As the main window's pick selects them, out of order.
-                            form_->selection().cmdClk(9);
-                            form_->selection().cmdClk(2);
+                            form_->selection().picking().cmdClk(9);
+                            form_->selection().picking().cmdClk(2);
                           },
                           [&](bool high, QWidget*) { ran << (high ? "omission high" : "omission low"); }};
     frmpic w(*context_, form_->selection(), picks, {}, form_.get());

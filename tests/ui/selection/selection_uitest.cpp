@@ -84,7 +84,7 @@ class TestForm1 : public QMainWindow {
     selection->addCommands(menuBar()->addMenu(QStringLiteral("选号管理(&T)")));
     QMenu* mode = menuBar()->addMenu(QStringLiteral("组号方式(&M)"));
     mode->setObjectName("mnuSl");
-    connect(mode, &QMenu::aboutToShow, &selection->controller(), &SelectionController::modeMenuOpened);
+    connect(mode, &QMenu::aboutToShow, &selection->controller(), [c = &selection->controller()] { c->simulation().modeMenuOpened(); });
     mode->addMenu(simulation->ballCountMenu());
     mode->addMenu(simulation->dragCountMenu());
     for (QAction* a : selection->listingActions()) mode->addAction(a);
@@ -189,7 +189,7 @@ class SelectionUiTest : public QObject {
     Profile profile;
     TestForm1 w(profile.context);
     SelectionController& ctl = w.selection->controller();
-    ctl.seedRandom(7);
+    ctl.simulation().seedRandom(7);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n = 1; n <= 8; ++n) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -203,9 +203,15 @@ class SelectionUiTest : public QObject {
     QVERIFY(w.get<QLabel>("Label1_4")->isVisible());
     QVERIFY(!w.get<QLabel>("Label1_5")->isVisible());
     w.get<QAction>("Toolbar1_sup")->trigger();
-    const int draws = w.get<QLabel>("Label11")->text().toInt();
-    QTest::qWait(60);
-    QCOMPARE(w.get<QLabel>("Label11")->text().toInt(), draws);
+    // Paused: the timer is off, and a tick that was already on its way draws nothing.
+    QVERIFY(!w.get<QTimer>("Timer1")->isActive());
+    QVERIFY(!ctl.timerOn());
+    const QString draws = w.get<QLabel>("Label11")->text();
+    const QString firstBall = w.get<QLabel>("Label1_0")->text();
+    ctl.simulation().tick();
+    QCoreApplication::processEvents();
+    QCOMPARE(w.get<QLabel>("Label11")->text(), draws);
+    QCOMPARE(w.get<QLabel>("Label1_0")->text(), firstBall);
     QCOMPARE(w.get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(w.get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(w.get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
@@ -225,7 +231,7 @@ class SelectionUiTest : public QObject {
     Profile profile;
     TestForm1 w(profile.context);
     SelectionController& ctl = w.selection->controller();
-    ctl.seedRandom(11);
+    ctl.simulation().seedRandom(11);
     w.show();
     for (int n : {3, 8, 11, 17, 22, 26, 29, 30})
       QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
@@ -267,8 +273,8 @@ class SelectionUiTest : public QObject {
     SelectionController& ctl = w.selection->controller();
     w.show();
     for (int n : {3, 7}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
-    ctl.numberRightClick(12);
-    ctl.bankerToggle();
+    ctl.picking().numberRightClick(12);
+    ctl.picking().bankerToggle();
     {
       test::ScriptedPrompter p;
       p.expectInput(QStringLiteral("请输入本次选号结果的名字"), "mine");

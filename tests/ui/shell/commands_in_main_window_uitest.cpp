@@ -70,9 +70,9 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
   void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
   void makeBanker(int n) {
     SelectionController& c = form_->selection();
-    c.numberRightClick(n);
-    c.bankerToggle();
-    c.numberRightClickDone();
+    c.picking().numberRightClick(n);
+    c.picking().bankerToggle();
+    c.picking().numberRightClickDone();
   }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
   // Runs the simulation until every slot of the prediction holds a number.
@@ -94,7 +94,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
  private Q_SLOTS:
   void init() {
     QVERIFY(openMainWindow());
-    form_->selection().seedRandom(7);
+    form_->selection().simulation().seedRandom(7);
     opened_.clear();
     form_->setFilterLauncher([this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table,
                                     QWidget* parent) {
@@ -116,11 +116,11 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     openMenu("mnuSl");
     QVERIFY(get<QAction>("mnuLst")->isEnabled());
     delete &form_->listings();
-    QVERIFY(!form_->selection().listingAvailable());
+    QVERIFY(!form_->selection().listing().available());
     QVERIFY(!get<QAction>("mnuLst")->isEnabled());
     openMenu("mnuSl");
     QVERIFY(!get<QAction>("mnuLst")->isEnabled());
-    form_->selection().listSelection(ListingRequest::Kind::Combinations);
+    form_->selection().picking().listSelection(ListingRequest::Kind::Combinations);
     QVERIFY(opened_.empty());
     QVERIFY(prompts.allAnswered());
   }
@@ -192,7 +192,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     const auto& drawn = form_->selection().sim().intDrawn;
     QCOMPARE(opened_[0].rows.size(), size_t(1));
     QCOMPARE(setOf(opened_[0].rows[0]), std::set<int>(drawn.begin(), drawn.begin() + 5));
-    QVERIFY(form_->selection().blnFromDraw);
+    QVERIFY(form_->selection().listing().lastFromSimulation());
 
     // With a banker the simulation draws four drag balls and its listing holds the banker.
     get<QPushButton>("ComRst")->click();

@@ -125,7 +125,7 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
  private Q_SLOTS:
   void init() {
     QVERIFY(openMainWindow());
-    form_->selection().seedRandom(7);
+    form_->selection().simulation().seedRandom(7);
   }
   void cleanup() { closeMainWindow(); }
 
@@ -153,9 +153,9 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     if (action == "mnuLst" || action == "mnuCallfd" || action == "mnuCallZhmb") choose({1, 2, 3, 4, 5, 6});
     if (action == "mnuDtlst") {
       SelectionController& c = form_->selection();
-      c.numberRightClick(20);
-      c.bankerToggle();
-      c.numberRightClickDone();
+      c.picking().numberRightClick(20);
+      c.picking().bankerToggle();
+      c.picking().numberRightClickDone();
       choose({1, 2, 3, 4, 5});
     }
     if (action == "meuRt_9" || action == "mnuCallRote") {

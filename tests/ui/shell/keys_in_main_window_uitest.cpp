@@ -35,6 +35,7 @@ class FirstShown : public QObject {
     if (!w->isWindow() || qobject_cast<QMenu*>(w) || w->inherits("QTipLabel") || w->objectName() == QLatin1String("Form1"))
       return false;
     window_ = w;
+    test::markAnswered(w);
     QMetaObject::invokeMethod(this, [this] { onShown_(window_); }, Qt::QueuedConnection);
     return false;
   }

@@ -90,7 +90,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   // Sees the listing requests on their way to the main window's listing commands.
   void takeListings(std::function<void(const ListingRequest&)> take) {
     ListingCommand* listings = &form_->listings();
-    form_->selection().setListingHandler(listings, [take, listings](const ListingRequest& r) {
+    form_->selection().listing().setHandler(listings, [take, listings](const ListingRequest& r) {
       take(r);
       listings->list(r);
     });
@@ -99,7 +99,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
  private Q_SLOTS:
   void init() {
     QVERIFY(openMainWindow());
-    form_->selection().seedRandom(5);
+    form_->selection().simulation().seedRandom(5);
     // The listings are written as usual; no filter window opens over these tests.
     form_->setFilterLauncher([](const filter::FilterMode&, std::optional<filter::CombinationTable>, QWidget*) {});
   }
@@ -160,11 +160,11 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     test::ScriptedPrompter prompts;
     for (int n = 1; n <= 8; ++n) click(n);
     bankerByPopup(9);
-    form_->selection().modeMenuOpened();
+    form_->selection().simulation().modeMenuOpened();
     QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
-    for (int i = 0; i < 5; ++i) form_->selection().tick();
+    for (int i = 0; i < 5; ++i) form_->selection().simulation().tick();
     QTest::mouseClick(get<QPushButton>("ComSpd"), Qt::LeftButton);
-    form_->selection().setStability(3);
+    form_->selection().simulation().setStability(3);
     const ControlBinder& binder = form_->selectionPanel().binder();
     int decided = 0, unshown = 0;
     form_->selection().ui().view.forEach([&](const ControlState& s) {
@@ -411,9 +411,13 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     // Pause through the toolbar: runs once, offers "继续".
     get<QAction>("Toolbar1_sup")->trigger();
     QVERIFY(!get<QTimer>("Timer1")->isActive());
+    // A tick that was already on its way draws nothing.
     const QString draws = text("Label11");
-    QTest::qWait(50);
+    const QString firstBall = text("Label1_0");
+    form_->selection().simulation().tick();
+    QCoreApplication::processEvents();
     QCOMPARE(text("Label11"), draws);
+    QCOMPARE(text("Label1_0"), firstBall);
     QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
@@ -473,7 +477,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     prompts.expectMessage(QStringLiteral("摇奖还没有得出完整的预测号码"));
     get<QAction>("Toolbar1_fx")->trigger();
     QCOMPARE(listings, 1);
-    QVERIFY(form_->selection().blnFromDraw);
+    QVERIFY(form_->selection().listing().lastFromSimulation());
     QVERIFY(last.fromSimulation);
     // Reset through the toolbar: the listing goes off again, the run restarts.
     get<QAction>("Toolbar1_rst")->trigger();
@@ -489,7 +493,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(listings, 2);
     QCOMPARE(last.numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     QVERIFY(!last.fromSimulation);
-    QVERIFY(!form_->selection().blnFromDraw);
+    QVERIFY(!form_->selection().listing().lastFromSimulation());
     QVERIFY(prompts.allAnswered());
   }
 
@@ -545,7 +549,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(int(rows.size()), 3);
     for (const auto& row : rows) QCOMPARE(int(row.size()), 5);
     // Only the listing that follows the batch gets its rows.
-    QVERIFY(form_->selection().takeMultiTicketRows().empty());
+    QVERIFY(form_->selection().simulation().takeMultiTicketRows().empty());
     // Exactly one question for the whole batch.
     QCOMPARE(prompts.shown().filter(QStringLiteral("预测结果已经得出")).size(), 1);
   }

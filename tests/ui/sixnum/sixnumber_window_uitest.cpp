@@ -90,9 +90,9 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
                                              << std::function<void()>([self] {
                                                   for (int n : {2, 5, 9, 13, 17, 21}) self->click(n);
                                                   SelectionController& c = self->form_->selection();
-                                                  c.numberRightClick(8);
-                                                  c.bankerToggle();
-                                                  c.numberRightClickDone();
+                                                  c.picking().numberRightClick(8);
+                                                  c.picking().bankerToggle();
+                                                  c.picking().numberRightClickDone();
                                                   self->openMenu("mnuSl");
                                                   self->get<QAction>("mnuDt8lst")->trigger();
                                                 });
@@ -190,9 +190,9 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       for (int n : kThirteen)
         if (n != kBanker) self->click(n);
       SelectionController& c = self->form_->selection();
-      c.numberRightClick(kBanker);
-      c.bankerToggle();
-      c.numberRightClickDone();
+      c.picking().numberRightClick(kBanker);
+      c.picking().bankerToggle();
+      c.picking().numberRightClickDone();
       self->openMenu("mnuSl");
       self->get<QAction>("mnuDt8lst")->trigger();
     });
@@ -287,9 +287,9 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     });
     open([this] { get<QAction>("mnuCallfd6")->trigger(); });
     SelectionController& c = form_->selection();
-    c.numberRightClick(8);
-    c.bankerToggle();
-    c.numberRightClickDone();
+    c.picking().numberRightClick(8);
+    c.picking().bankerToggle();
+    c.picking().numberRightClickDone();
     open([this] {
       openMenu("mnuSl");
       get<QAction>("mnuDt8lst")->trigger();

@@ -1,0 +1,66 @@
+#pragma once
+#include <QtGlobal>
+#include <vector>
+
+namespace velmora {
+
+class ListingOutlet;
+struct PlayBoard;
+
+// The drawing simulation of the main window, without widgets: start, pause, reset and the timer's
+// tick, the stability and its stop count, multi-ticket runs, and the ball-count and banker-drag
+// modes that decide how many balls each draw takes. A result is listed through the outlet.
+class SimulationController {
+ public:
+  SimulationController(PlayBoard& board, ListingOutlet& listing) : b_(board), listing_(listing) {}
+
+  // A new main window: no run under way, stability read from the profile.
+  void reset();
+  void seedRandom(quint64 seed);
+
+  // --- run controls
+  void comSta();
+  void meuSta();
+  void comSpd();
+  void comRst();
+  void meuRst();
+  void tick();
+  void stopRun();               // the timer stops (the program ends)
+  void listSimulationResult();  // "摇奖排列组合(&A)": requests the listing of the prediction
+  void setStability(int item);  // meuSpd1..12
+  void multiTicketSetting();    // asks for the runs per batch
+  void loadStability();
+  // The rows of the multi-ticket batch that just ended, once: later listings list the selection.
+  std::vector<std::vector<int>> takeMultiTicketRows();
+
+  // --- ball count and banker modes
+  void modeMenuOpened();  // "组号方式(&M)" drops down
+  void ballMenuOpened();  // "摇奖复选选择(&M)" drops down
+  void dragMenuOpened();  // "摇奖胆拖选择(&T)" drops down
+  void chooseBallCount(int k);
+  void chooseDragCount(int k);
+  // The banker-drag mode follows the chosen numbers and bankers.
+  void dantuomnu();
+
+  void historyWindowOpened();  // the history analysis window stops the simulation
+
+ private:
+  void resetCore();
+  void endRun();
+  void chooseDragCountCore(int k);
+  bool settleBallCount(int k);
+  void stopForContinue();
+  void stopWithMessage(const QString& text);
+  void readStability();
+  void markStability();
+  // Checks stability item `item` (1..12) and unchecks the others; 0 unchecks them all.
+  void checkStabilityItem(int item);
+
+  PlayBoard& b_;
+  ListingOutlet& listing_;
+  bool inTick_ = false;
+  bool blnDantuoMenu_ = false;
+  int stability_ = 30000;
+};
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+// Run by unexpected_prompt_test, one function at a time: each of the first three raises a prompt
+// nobody answers, which must end the program at once; the last two must pass.
+#include <QDialog>
+#include <QMessageBox>
+#include <QtTest>
+
+#include "app/Prompter.h"
+#include "support/ScriptedPrompter.h"
+#include "support/UiHelpers.h"
+
+using namespace velmora;
+
+class UnexpectedPromptProbe : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void scriptedPrompterWithNoAnswerLeft() {
+    test::ScriptedPrompter prompter;
+    say(test::scriptedSeam(), QStringLiteral("没有人回答的问题"), QStringLiteral("意外的提问"));
+  }
+
+  void realMessageBox() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("意外的消息框"), QStringLiteral("没有人回答的消息"));
+    box.exec();
+  }
+
+  void realDialogOfAnotherKind() {
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("frmUnexpected"));
+    dialog.setWindowTitle(QStringLiteral("意外的窗口"));
+    dialog.exec();
+  }
+
+  void answeredDialogPasses() {
+    QDialog dialog;
+    const auto hook = test::whenShown<QDialog>([&] { dialog.reject(); });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+  }
+
+  void modalWindowTheTestShowsItselfPasses() {
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(20);
+    QVERIFY(dialog.isVisible());
+  }
+};
+
+QTEST_MAIN(UnexpectedPromptProbe)
+#include "unexpected_prompt_probe.moc"

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+// A prompt a window test did not expect ends that test program within seconds, naming the prompt,
+// instead of leaving it waiting for a player until the watchdog kills it minutes later.
+
+namespace {
+
+struct Outcome {
+  bool finished = false;
+  bool passed = false;
+  qint64 ms = 0;
+  QString output;
+};
+
+Outcome runProbe(const QString& function) {
+  QProcess probe;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  // A crash report through a debugger adds seconds and tells nothing here (honoured from Qt 6.5).
+  env.insert("QTEST_DISABLE_STACK_TRACE", "1");
+  // The probe's own nested loops are short: a window left waiting half a second is unanswered.
+  env.insert("VELMORA_MODAL_GRACE_MS", "500");
+  probe.setProcessEnvironment(env);
+  probe.setProcessChannelMode(QProcess::MergedChannels);
+  QElapsedTimer clock;
+  clock.start();
+  probe.start(QStringLiteral(VELMORA_PROBE), {function});
+  Outcome o;
+  o.finished = probe.waitForFinished(60000);
+  o.ms = clock.elapsed();
+  if (!o.finished) probe.kill(), probe.waitForFinished();
+  o.passed = probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+  o.output = QString::fromUtf8(probe.readAll());
+  return o;
+}
+
+struct UnexpectedCase {
+  const char* function;
+  std::vector<const char*> named;  // what the failure must name
+};
+
+class UnexpectedPrompt : public ::testing::TestWithParam<UnexpectedCase> {};
+
+TEST_P(UnexpectedPrompt, FailsAtOnceNamingIt) {
+  const UnexpectedCase& c = GetParam();
+  const Outcome o = runProbe(QString::fromLatin1(c.function));
+  ASSERT_TRUE(o.finished) << "still waiting after a minute";
+  EXPECT_FALSE(o.passed) << o.output.toStdString();
+  EXPECT_LT(o.ms, 30000);
+  for (const char* part : c.named)
+    EXPECT_TRUE(o.output.contains(QString::fromUtf8(part))) << part << "\n" << o.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompts, UnexpectedPrompt,
+    ::testing::Values(UnexpectedCase{"scriptedPrompterWithNoAnswerLeft", {"意外的提问", "没有人回答的问题"}},
+                      UnexpectedCase{"realMessageBox", {"意外的消息框", "没有人回答的消息", "realMessageBox"}},
+                      UnexpectedCase{"realDialogOfAnotherKind", {"意外的窗口", "frmUnexpected"}}),
+    [](const ::testing::TestParamInfo<UnexpectedCase>& info) { return std::string(info.param.function); });
+
+TEST(UnexpectedPrompt, AnsweredOrSelfShownModalWindowsPass) {
+  for (const char* function : {"answeredDialogPasses", "modalWindowTheTestShowsItselfPasses"}) {
+    const Outcome o = runProbe(QString::fromLatin1(function));
+    EXPECT_TRUE(o.finished && o.passed) << function << "\n" << o.output.toStdString();
+  }
+}
+
+}  // namespace
