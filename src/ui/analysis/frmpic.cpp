@@ -107,7 +107,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
 
   const BusyCursor busy;
   const Session& s = ctx_.session;
-  sheet_ = std::make_unique<DrawGridSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), selection_.sel());
+  sheet_ = std::make_shared<DrawGridSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), selection_.sel());
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -125,7 +125,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   grid_ = makeSheetView(central, "MSFlexGrid1", QStringLiteral("历史号码走势表"));
   grid_->setToolTip(kPickTip);
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  model_ = new GridSheetModel(*sheet_, grid_);
+  model_ = new GridSheetModel(sheet_, grid_);
   grid_->setModel(model_);
   // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
   // counts need wider columns, and the grid scrolls sideways.
@@ -156,10 +156,6 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   resizeWithinWorkArea(this, QSize(980, 700));
 }
 
-frmpic::~frmpic() {
-  // The grid reads the sheet until it goes: it goes first.
-  delete grid_;
-}
 
 void frmpic::buildPanel(QWidget* host) {
   auto* grid = new QGridLayout(host);

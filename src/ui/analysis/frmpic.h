@@ -55,7 +55,6 @@ class frmpic : public QMainWindow {
  public:
   frmpic(AppContext& ctx, SelectionController& selection, analysis::MainWindowPicks mainPicks,
          analysis::AnalysisOpenerSet openers = {}, QWidget* parent = nullptr);
-  ~frmpic() override;
 
   analysis::DrawGridSheet& sheet() { return *sheet_; }
   QTableView* grid() const { return grid_; }
@@ -88,7 +87,7 @@ class frmpic : public QMainWindow {
   SelectionController& selection_;
   analysis::MainWindowPicks mainPicks_;
   analysis::AnalysisOpenerSet openers_;
-  std::unique_ptr<analysis::DrawGridSheet> sheet_;
+  std::shared_ptr<analysis::DrawGridSheet> sheet_;
   analysis::GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QWidget* gridViewport_ = nullptr;
