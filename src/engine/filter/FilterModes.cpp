@@ -102,8 +102,9 @@ const FilterMode* prizeQueryMode(const QString& table) {
   return nullptr;
 }
 
-QString sixNumberTickCaption(const FilterMode& mode, int k) {
-  const ConditionDef& d = sixNumberConditions().at(static_cast<size_t>(k));
+QString conditionTickCaption(const FilterMode& mode, int k) {
+  const ConditionDef& d = conditionSetFor(mode.width).at(k);
+  if (d.tickCaption.isEmpty()) return d.caption;
   if (mode.opening == OpeningKind::GenerateBankerDrag && d.button == QLatin1String("Option6"))
     return d.tickCaption + QStringLiteral("：");
   return d.tickCaption;

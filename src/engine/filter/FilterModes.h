@@ -84,9 +84,10 @@ const FilterMode& sixNumberModeOpenedBy(OpeningKind opening);
 // The caption of a six-number window of `mode`: its own, or for the recall the caption of the
 // mode named `listedBy` that listed the groups it shows (the recall's own when that is unknown).
 QString sixNumberTitle(const FilterMode& mode, const QString& listedBy);
-// The caption of tick box k of the six-number window in `mode`: the banker-drag window's
-// 最大差值 box ends in a colon, as most boxes do, where the other two windows' does not.
-QString sixNumberTickCaption(const FilterMode& mode, int k);
+// The caption of the tick box of condition k in a window of `mode`: the condition's caption, or
+// the tick's own where its row has one. The six-number banker-drag window's 最大差值 box ends in a
+// colon, as most boxes do, where the other two windows' does not.
+QString conditionTickCaption(const FilterMode& mode, int k);
 
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.

@@ -117,7 +117,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
 FilterWindow::~FilterWindow() = default;
 
 void FilterWindow::buildWindow() {
-  register_ = new ConditionRegister(this);
+  register_ = new ConditionRegister(mode_, this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
   connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
   connect(register_, &ConditionRegister::integratedRecordRequested, this,

@@ -20,6 +20,7 @@
 #include "app/filter/FilterController.h"
 #include "store/Paths.h"
 #include "ui/filter/CloseAfterWrite.h"
+#include "ui/filter/ConditionRegister.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/ListCommands.h"
 #include "ui/widgets/BusyCursor.h"
@@ -66,6 +67,9 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
   // the conditions.
   QWidget* list = buildListArea();
   QWidget* middle = buildMiddleColumn();
+  register_ = new ConditionRegister(mode_, this);
+  connect(register_, &ConditionRegister::conditionRequested, this, &SixNumberWindow::runCondition);
+  applySettings(register_->initialSettings());
   // The conditions scroll up and down on a short screen, never sideways: the upper bounds stay in
   // sight, and the list takes the width that is left.
   auto* scroll = new QScrollArea(this);
@@ -75,7 +79,7 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
-  scroll->setWidget(buildConditions());
+  scroll->setWidget(register_);
   scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
   scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* layout = new QHBoxLayout(this);
@@ -186,75 +190,15 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
   return column;
 }
 
-QWidget* SixNumberWindow::buildConditions() {
-  // The frame's long caption wraps above the conditions instead of widening the frame.
-  const QString caption = QStringLiteral("参数过滤选择（选择某项参数过后该参数在列表右边范围值之外的组合将被过滤）");
-  auto* frame = new QGroupBox;
-  frame->setObjectName(QStringLiteral("Frame2"));
-  frame->setAccessibleName(caption);
-  auto* heading = new QLabel(caption, frame);
-  heading->setWordWrap(true);
-  auto* outer = new QVBoxLayout(frame);
-  outer->addWidget(heading);
-  auto* grid = new QGridLayout;
-  outer->addLayout(grid);
-  grid->setVerticalSpacing(2);
-  const auto& defs = sixNumberConditions();
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    const ConditionDef& d = defs[static_cast<size_t>(k)];
-    auto* step = new StepOption(d.caption, frame);
-    step->setObjectName(d.button);
-    step->setAccessibleName(d.caption + QStringLiteral(" 过滤"));
-    connect(step, &StepOption::run, this, [this, k] { runCondition(k); });
-    auto* tick = new QCheckBox(sixNumberTickCaption(mode_, k), frame);
-    tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
-    tick->setAccessibleName(d.caption + QStringLiteral(" 整合"));
-    std::array<QLineEdit*, 2> pair{};
-    for (int i = 0; i < 2; ++i) {
-      auto* b = new QLineEdit(frame);
-      b->setObjectName(QStringLiteral("%1_%2").arg(d.boxes).arg(i));
-      b->setAccessibleName(d.caption + (i == 0 ? QStringLiteral(" 下限") : QStringLiteral(" 上限")));
-      b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
-      if (d.keyFilter) filterKeys(b, conditionBoxAcceptsKey);
-      pair[static_cast<size_t>(i)] = b;
-    }
-    buttons_[static_cast<size_t>(k)] = step;
-    ticks_[static_cast<size_t>(k)] = tick;
-    boxes_[static_cast<size_t>(k)] = pair;
-    grid->addWidget(step, k, 0);
-    grid->addWidget(tick, k, 1);
-    grid->addWidget(pair[0], k, 2);
-    grid->addWidget(new QLabel(QStringLiteral("到"), frame), k, 3);
-    grid->addWidget(pair[1], k, 4);
-  }
-  // The boxes as the window opens.
-  FilterSettings initial;
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    initial.boxes[static_cast<size_t>(k)][0] = QStringLiteral("0");
-    initial.boxes[static_cast<size_t>(k)][1] = defs[static_cast<size_t>(k)].initialHigh;
-  }
-  applySettings(initial);
-  return frame;
-}
-
 FilterSettings SixNumberWindow::currentSettings() const {
   FilterSettings s;
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    s.boxes[static_cast<size_t>(k)][0] = boxes_[static_cast<size_t>(k)][0]->text();
-    s.boxes[static_cast<size_t>(k)][1] = boxes_[static_cast<size_t>(k)][1]->text();
-    s.ticked[static_cast<size_t>(k)] = ticks_[static_cast<size_t>(k)]->isChecked();
-  }
+  register_->read(s);
   s.keep = keep_ ? keep_->isChecked() : true;
   s.andLogic = andLogic_ ? andLogic_->isChecked() : true;
   return s;
 }
 
-void SixNumberWindow::applySettings(const FilterSettings& s) {
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    boxes_[static_cast<size_t>(k)][0]->setText(s.boxes[static_cast<size_t>(k)][0]);
-    boxes_[static_cast<size_t>(k)][1]->setText(s.boxes[static_cast<size_t>(k)][1]);
-  }
-}
+void SixNumberWindow::applySettings(const FilterSettings& s) { register_->write(s); }
 
 void SixNumberWindow::showAmount(const QString& unit) {
   // Every group left is six five-number bets: 12 yuan; a page shows part of them.
@@ -263,7 +207,7 @@ void SixNumberWindow::showAmount(const QString& unit) {
 }
 
 void SixNumberWindow::runCondition(int k) {
-  if (controller_->runCondition(k, currentSettings()).ran) buttons_[static_cast<size_t>(k)]->markRun();
+  if (controller_->runCondition(k, currentSettings()).ran) register_->conditionButton(k)->markRun();
 }
 
 void SixNumberWindow::runIntegrated() {
@@ -274,7 +218,7 @@ void SixNumberWindow::runIntegrated() {
   integrated_->markRun();
   // Every ticked condition ran as its own step: its caption turns blue as a press turns it.
   for (int k = 0; k < kSixConditionCount; ++k)
-    if (settings.ticked[static_cast<size_t>(k)]) buttons_[static_cast<size_t>(k)]->markRun();
+    if (settings.ticked[static_cast<size_t>(k)]) register_->conditionButton(k)->markRun();
 }
 
 void SixNumberWindow::runSuperFilter(SuperFilter which, StepOption* button) {

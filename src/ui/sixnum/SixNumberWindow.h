@@ -25,6 +25,7 @@ struct AppContext;
 namespace velmora::filter {
 
 class CombinationListModel;
+class ConditionRegister;
 class FilterController;
 class StepOption;
 
@@ -53,7 +54,6 @@ class SixNumberWindow : public QDialog {
  private:
   QWidget* buildListArea();
   QWidget* buildMiddleColumn();
-  QWidget* buildConditions();
   void showAmount(const QString& unit);
   void runCondition(int k);
   void runIntegrated();
@@ -76,9 +76,7 @@ class SixNumberWindow : public QDialog {
   QRadioButton* andLogic_ = nullptr;
   QRadioButton* orLogic_ = nullptr;
   StepOption* integrated_ = nullptr;  // Option29
-  std::array<StepOption*, kSixConditionCount> buttons_{};
-  std::array<QCheckBox*, kSixConditionCount> ticks_{};
-  std::array<std::array<QLineEdit*, 2>, kSixConditionCount> boxes_{};
+  ConditionRegister* register_ = nullptr;
   PrintOutput printOutput_;
 };
 
