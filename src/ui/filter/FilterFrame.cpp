@@ -98,20 +98,22 @@ QPushButton* FilterFrame::makePrintCommand(QWidget* parent) {
 }
 
 QGroupBox* FilterFrame::makeLogicChoice(const QString& caption, QWidget* parent) {
-  andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), parent);
-  orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), parent);
-  QGroupBox* frame = optionPair(caption, andLogic_, orLogic_, parent);
-  // Checked once the pair has its own frame: under one parent with the keep pair the four buttons
-  // would be one exclusive set.
-  andLogic_->setChecked(true);
-  return frame;
+  return makeChoice(caption, {"Option37_0", QStringLiteral("逻辑和"), &andLogic_}, {"Option37_1", QStringLiteral("逻辑或"), &orLogic_},
+                    parent);
 }
 
 QGroupBox* FilterFrame::makeKeepChoice(const QString& caption, QWidget* parent) {
-  keep_ = optionButton("Option1_0", QStringLiteral("保留"), parent);
-  exclude_ = optionButton("Option1_1", QStringLiteral("排除"), parent);
-  QGroupBox* frame = optionPair(caption, keep_, exclude_, parent);
-  keep_->setChecked(true);
+  return makeChoice(caption, {"Option1_0", QStringLiteral("保留"), &keep_}, {"Option1_1", QStringLiteral("排除"), &exclude_},
+                    parent);
+}
+
+QGroupBox* FilterFrame::makeChoice(const QString& caption, const Choice& first, const Choice& second, QWidget* parent) {
+  *first.button = optionButton(first.name, first.caption, parent);
+  *second.button = optionButton(second.name, second.caption, parent);
+  QGroupBox* frame = optionPair(caption, *first.button, *second.button, parent);
+  // Checked once the pair has its own frame: under one parent with the other pair the four buttons
+  // would be one exclusive set.
+  (*first.button)->setChecked(true);
   return frame;
 }
 

@@ -95,6 +95,14 @@ class FilterFrame : public QDialog {
   QRadioButton* orLogic_ = nullptr;   // Option37(1)
 
  private:
+  // One button of a pair: its name, caption and where the frame keeps it.
+  struct Choice {
+    const char* name;
+    QString caption;
+    QRadioButton** button;
+  };
+  // A pair of option buttons in a frame, the first chosen.
+  QGroupBox* makeChoice(const QString& caption, const Choice& first, const Choice& second, QWidget* parent);
   void showPage();
   void restoreSetting();
   void printList();
