@@ -17,6 +17,7 @@
 #include "app/Session.h"
 #include "app/filter/FilterDocument.h"
 #include "app/filter/Workspace.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -133,7 +134,7 @@ static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
   StallCounter stall;
   for (auto _ : state) {
     std::unique_ptr<GAganDj> window;
-    stall.add(longestStallMs([&] { window = GAganDj::open(ctx, prize::kSixNumberTable); }));
+    stall.add(longestStallMs([&] { window = GAganDj::open(ctx, filter::tableName(filter::TableId::Zuhef)); }));
     if (!window) state.SkipWithError("the check did not open");
     state.PauseTiming();
     window->waitForStoredColumns();

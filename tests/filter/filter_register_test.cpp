@@ -113,14 +113,14 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   EXPECT_EQ(filterModes().size(), 7u);
   const FilterMode* recall = filterMode("GAganRoteMb");
   ASSERT_TRUE(recall);
-  EXPECT_EQ(recall->table, "zuheRote");
+  EXPECT_EQ(recall->tableName(), "zuheRote");
   EXPECT_EQ(recall->opening, OpeningKind::ListRemaining);
   const FilterMode* tmpl = filterMode("GAganZhMb");
   ASSERT_TRUE(tmpl);
   EXPECT_FALSE(tmpl->templateFilter);
   EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
   EXPECT_EQ(&templateMode(), tmpl);
-  EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
+  EXPECT_EQ(filterMode("GAgan")->exportFile(), "Zuhe.xlsx");
   EXPECT_EQ(filterMode("nothing"), nullptr);
   EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");
   EXPECT_EQ(modeOpenedBy(OpeningKind::ReadTickets).opener.objectName, "mnuRdtxt");
@@ -272,9 +272,9 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
   std::map<OpeningKind, int> openings;
   for (const FilterMode& m : filterModes()) {
     SCOPED_TRACE(m.name.toStdString());
-    exportFiles[m.table].insert(m.exportFile);
-    recalls[m.table] += m.recall.exists();
-    queries[m.table] += m.prizeQuery.exists();
+    exportFiles[m.tableName()].insert(m.exportFile());
+    recalls[m.tableName()] += m.recall.exists();
+    queries[m.tableName()] += m.prizeQuery.exists();
     EXPECT_EQ(m.prizeQuery.exists(), !m.method.isEmpty());
     for (const MenuCommand* c : {&m.recall, &m.opener, &m.prizeQuery})
       if (c->exists()) EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString();
@@ -288,11 +288,46 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
     EXPECT_EQ(files.size(), 1u);
     EXPECT_EQ(recalls[table], 1);
     EXPECT_EQ(queries[table], 1);
-    ASSERT_TRUE(prizeQueryMode(table));
-    EXPECT_EQ(prizeQueryMode(table)->table, table);
+    ASSERT_TRUE(tableNamed(table));
+    ASSERT_TRUE(prizeQueryMode(*tableNamed(table)));
+    EXPECT_EQ(prizeQueryMode(*tableNamed(table))->tableName(), table);
   }
   EXPECT_EQ(exportFiles.size(), 4u);
   for (const auto& [opening, count] : openings) EXPECT_EQ(count, 1);
   EXPECT_EQ(openings.size(), 4u);
-  EXPECT_EQ(prizeQueryMode("zuhef"), nullptr);
+  EXPECT_EQ(prizeQueryMode(TableId::Zuhef), nullptr);
+}
+
+// A table is known by its identity; its row gives the stored name and the row width, and a stored
+// name in any case (as the database compares names) leads back to it. Every mode names its table
+// and is found by its identity.
+TEST(Modes, TablesAndModesAreKnownByTheirIdentities) {
+  std::set<QString> names;
+  for (const TableDef& t : tableDefs()) {
+    SCOPED_TRACE(t.name.toStdString());
+    EXPECT_EQ(&tableDef(t.id), &t);
+    EXPECT_TRUE(names.insert(t.name.toLower()).second);
+    EXPECT_EQ(tableNamed(t.name), t.id);
+    EXPECT_EQ(tableNamed(t.name.toUpper()), t.id);
+  }
+  EXPECT_EQ(tableName(TableId::Zuhef), "zuhef");
+  EXPECT_EQ(tableDef(TableId::Zuhef).width, 6);
+  EXPECT_EQ(tableDef(TableId::ZuheRead).width, 5);
+  for (const QString& other : {QString("zuheX"), QString("Canshu"), QString()}) EXPECT_FALSE(tableNamed(other));
+
+  std::set<ModeId> ids;
+  for (const FilterMode& m : filterModes()) {
+    EXPECT_TRUE(ids.insert(m.id).second) << m.name.toStdString();
+    EXPECT_EQ(&filterMode(m.id), &m);
+    EXPECT_EQ(m.width(), 5) << m.name.toStdString();
+  }
+  for (const FilterMode& m : sixNumberModes()) {
+    EXPECT_TRUE(ids.insert(m.id).second) << m.name.toStdString();
+    EXPECT_EQ(&filterMode(m.id), &m);
+    EXPECT_EQ(m.table, TableId::Zuhef) << m.name.toStdString();
+    EXPECT_EQ(m.width(), 6);
+  }
+  EXPECT_EQ(templateMode().table, TableId::ZuheMoban);
+  EXPECT_EQ(templateMode().templateButtonCaption(), "清空组号模板(&A)");
+  EXPECT_EQ(filterMode(ModeId::GAgan).templateButtonCaption(), "添加到组号模板(&A)");
 }

@@ -95,7 +95,7 @@ void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& capt
 }  // namespace
 
 ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
-    : QWidget(parent), set_(conditionSetFor(mode.width)) {
+    : QWidget(parent), set_(conditionSetFor(mode.width())) {
   setObjectName(QStringLiteral("conditionRegister"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

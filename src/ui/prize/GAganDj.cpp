@@ -157,7 +157,7 @@ std::unique_ptr<GAganDj> GAganDj::open(AppContext& ctx, const QString& table, QW
     return nullptr;
   }
   Database& db = *s.dbFilnum();
-  const bool six = table.compare(prize::kSixNumberTable, Qt::CaseInsensitive) == 0;
+  const bool six = filter::tableNamed(table) == filter::TableId::Zuhef;
   // A rebuilt file holds no combination table: the rows the table's document holds go into it.
   const auto restoreTable = [&ctx, table] {
     filter::Workspace* workspace = ctx.workspace();

@@ -459,7 +459,7 @@ void Form1::addModeCommands(QMenu* windows) {
   };
   // The prize checks of the tables, then the six-number one, offered while there are groups to check.
   for (const filter::FilterMode& m : modes)
-    if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
+    if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.tableName()); });
   QAction* sixCheck = item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"), prizes_->sixNumberTableThere());
   connect(sixCheck, &QAction::triggered, prizes_, &PrizeCommands::checkSixNumberGroups);
   connect(windows, &QMenu::aboutToShow, sixCheck, [this, sixCheck] { sixCheck->setEnabled(prizes_->sixNumberTableThere()); });
@@ -479,7 +479,7 @@ void Form1::addModeCommands(QMenu* windows) {
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
-  if (mode.width == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
+  if (mode.width() == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
   else filter::openFilterWindow(ctx_, mode, std::move(table), parent);
 }
 
