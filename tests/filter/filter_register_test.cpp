@@ -5,10 +5,15 @@
 #include <stdexcept>
 #include <set>
 
+#include "app/ProfileTemplates.h"
 #include "app/filter/CombinationListModel.h"
+#include "app/filter/FilterDocument.h"
 #include "filter/FilterFixture.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "support/TestEnv.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -129,6 +134,24 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
 }
 
 namespace {
+
+// Rows as a filter window lists them: written into a fresh "filnum.mdb", held by a document, and
+// listed by the window's model.
+struct Listed {
+  explicit Listed(CombinationTable t) : db(Database::create(env.root() + "/filnum.mdb")) {
+    templates::createFilnumSchema(*db);
+    writeNewTable(*db, t);
+    doc = std::make_unique<FilterDocument>(*db, std::move(t));
+    model = std::make_unique<CombinationListModel>(doc.get());
+  }
+  const CombinationTable& rows() const { return doc->table(); }
+
+  test::TestEnv env;
+  std::unique_ptr<Database> db;
+  std::unique_ptr<FilterDocument> doc;
+  std::unique_ptr<CombinationListModel> model;
+};
+
 QStringList headers(const CombinationListModel& m) {
   QStringList out;
   for (int c = 0; c < m.columnCount(); ++c) out << m.headerData(c, Qt::Horizontal).toString();
@@ -137,12 +160,13 @@ QStringList headers(const CombinationListModel& m) {
 }  // namespace
 
 TEST(ListModel, RemainingRowsPagesAndTheAllRowsView) {
-  CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
-  CombinationListModel m(t);
+  Listed listed(test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}}));
+  CombinationListModel& m = *listed.model;
+  const CombinationTable& t = listed.rows();
   FilterSettings s = FilterSettings::initial();
   s.boxes[0] = {"20", "60", "18", ""};
-  const StepResult r = runCondition(t, 0, s, {});
-  m.showRemaining(r.valueColumn);
+  // The step relists through the document, with its value column.
+  listed.doc->apply([&](CombinationTable& rows) { return runCondition(rows, 0, s, {}); });
   EXPECT_EQ(headers(m), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "各位数和"}));
   ASSERT_EQ(m.rowCount(), 1);
   EXPECT_EQ(m.data(m.index(0, 0)).toInt(), 3);
@@ -175,7 +199,8 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
   for (int i = 0; i < 25000; ++i) list.append(n);
   CombinationTable t = CombinationTable::fromTickets("zuhe", list);
   for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
-  CombinationListModel m(t);
+  Listed listed(std::move(t));
+  CombinationListModel& m = *listed.model;
   for (const auto& [text, rows, firstIdx] : std::vector<std::tuple<QString, int, int>>{
            {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {" 2 ", 9000, 11001}}) {
     const std::optional<int> block = pageBlock(text);
@@ -211,7 +236,8 @@ TEST(ListModel, PageTurnsAcceptThePagesTheIdxSpan) {
     CombinationTable t = CombinationTable::fromTickets("zuhe", list);
     if (c.lastIdx) t.idx.back() = c.lastIdx;
     if (c.lastOut) t.unslt.back() = 1;
-    const CombinationListModel m(t);
+    Listed listed(std::move(t));
+    const CombinationListModel& m = *listed.model;
     const std::string what = std::to_string(c.rows) + " rows, last idx " + std::to_string(c.lastIdx);
     EXPECT_EQ(m.pageCount(), c.pages) << what;
     EXPECT_EQ(m.pageOf("1"), 0) << what;
@@ -232,7 +258,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   };
   CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
   t.unslt[2] = 1;
-  CombinationListModel m(t);
+  Listed five(std::move(t));
+  CombinationListModel& m = *five.model;
   m.showRemaining();
   m.toggle(0);
   EXPECT_EQ(m.rowCount(), 2);
@@ -248,7 +275,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   six.append(b);
   CombinationTable t6 = CombinationTable::fromTickets("zuhe6", six);
   t6.unslt[0] = 1;
-  CombinationListModel m6(t6);
+  Listed listed6(std::move(t6));
+  CombinationListModel& m6 = *listed6.model;
   m6.showPage(0);
   const TicketList listed = m6.listedRows();
   EXPECT_EQ(listed.width, 6);
@@ -258,7 +286,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   CombinationTable t = test::smallTable({{3, 12, 18, 21, 30}, {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
   t.unslt[3] = 1;
-  CombinationListModel m(t);
+  Listed listed(std::move(t));
+  CombinationListModel& m = *listed.model;
   m.showRemainingByNumbers();
   QList<int> idx;
   for (int r = 0; r < m.rowCount(); ++r) idx << m.data(m.index(r, 0)).toInt();
@@ -303,7 +332,7 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
 // and is found by its identity.
 TEST(Modes, TablesAndModesAreKnownByTheirIdentities) {
   std::set<QString> names;
-  for (const TableDef& t : tableDefs()) {
+  for (const filter::TableDef& t : tableDefs()) {
     SCOPED_TRACE(t.name.toStdString());
     EXPECT_EQ(&tableDef(t.id), &t);
     EXPECT_TRUE(names.insert(t.name.toLower()).second);

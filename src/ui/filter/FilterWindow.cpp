@@ -251,8 +251,6 @@ void FilterWindow::showCaption() {
   if (document_) setWindowTitle(listCaption(document_->table().remainingCount()));
 }
 
-SuperFilterParams& FilterWindow::superFilterParams() { return controller_->superFilterParams(); }
-
 void FilterWindow::fitMiddleColumn() {
   // The middle column is as wide as what it holds now (the super-filter panel included); it
   // scrolls only up and down.

@@ -26,7 +26,7 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
 // The five-number filter window, one class for all seven modes: the list of the remaining rows
 // of the mode's combination table, the condition register, the whole-list steps, the integrated
 // filter, saved settings, export and printing. The frame "超级过滤" holds a host for the panel of
-// super filters and templates, which works on this window's table through the accessors below.
+// super filters and templates, which works on this window's table through its controller.
 //
 // The rows are the workspace's document, which outlives the window: the window holds a guarded
 // pointer and follows the document's signals. Its commands run through a FilterController, which
@@ -37,15 +37,10 @@ class FilterWindow : public FilterFrame {
   // `document` is the workspace's document of the mode's table.
   FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent = nullptr);
 
-  AppContext& context() { return ctx_; }
-  // The super filters' parameters of this mode, kept while the profile is open.
-  SuperFilterParams& superFilterParams();
-
   // Places the super-filter panel in the frame "超级过滤" (replacing one placed before). The
   // window's own recordable buttons record through a SuperFilterPanel's popup; without one they
   // record nothing.
   void setSuperFilterPanel(QWidget* panel);
-  QWidget* superFilterPanel() const { return panel_; }
 
  public Q_SLOTS:
   // Takes the table afresh from the database (after another command rewrote it, as emptying the
