@@ -3,7 +3,7 @@
 
 #include "app/ProfileTemplates.h"
 #include "app/filter/CombinationListModel.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/StoredTable.h"
 #include "store/Database.h"

@@ -7,7 +7,7 @@
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/filter/CombinationListModel.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/StoredTable.h"
 #include "support/TestEnv.h"

@@ -6,7 +6,7 @@
 #include "ListedDocument.h"
 #include "app/ProfileTemplates.h"
 #include "app/filter/CombinationListModel.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "domain/FigHistory.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/Conditions.h"

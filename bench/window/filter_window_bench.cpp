@@ -18,8 +18,8 @@
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/ConditionRegister.h"
-#include "app/filter/FilterDocument.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 

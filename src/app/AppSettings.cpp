@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/Links.h"
-#include "app/shell/ShellTexts.h"
+#include "app/Links.h"
 #include "domain/DateText.h"
 #include "domain/VbRules.h"
 #include "store/SettingsStore.h"

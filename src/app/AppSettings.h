@@ -10,6 +10,15 @@ namespace velmora {
 
 struct Links;
 
+namespace shell {
+// Settings applications of the profile list, the user-name record and the fortune tool.
+inline const QString kProfileApp = QStringLiteral("TRNZ");
+inline const QString kUserNameApp = QStringLiteral("VOSKAR");
+inline const QString kFortuneApp = QStringLiteral("KVOR");
+// The service site, download pages and contact address (empty until the maker sets them).
+inline const QString kLinksApp = QStringLiteral("Velmora");
+}  // namespace shell
+
 // The settings the program reads and writes, as typed values. Each one keeps the application,
 // section and key it has always been stored under, and its text format, so that existing settings
 // files read as before. The windows and commands reach it through their AppContext; the engines

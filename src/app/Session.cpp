@@ -1,7 +1,6 @@
 #include "app/Session.h"
 
-#include "app/AppContext.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 
@@ -66,8 +65,6 @@ QStringList Session::closeProfile() {
   Q_EMIT profileClosed();
   return lost;
 }
-
-filter::Workspace* AppContext::workspace() const { return session.workspace(); }
 
 void Session::setFig(FigHistory history) {
   fig_ = std::move(history);

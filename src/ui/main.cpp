@@ -17,7 +17,7 @@
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/filter/Export.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/Frmpre.h"
 #include "app/shell/ShellTexts.h"

@@ -1,6 +1,5 @@
 #include "support/TestEnv.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include "store/Paths.h"
@@ -21,10 +20,5 @@ TestEnv::TestEnv() : dir_(std::make_unique<QTemporaryDir>()) {
 TestEnv::~TestEnv() { setDataDirOverride(QString()); }
 
 QString TestEnv::dataDir() const { return velmora::dataDir(); }
-
-void setApplicationNames() {
-  QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
-  QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-}
 
 }  // namespace velmora::test

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,6 +20,9 @@ class TestEnv {
 };
 
 // Sets organisation and application names the way the program does.
-void setApplicationNames();
+inline void setApplicationNames() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));
+  QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+}
 
 }  // namespace velmora::test

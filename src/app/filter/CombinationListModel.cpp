@@ -6,7 +6,7 @@
 
 #include "domain/VbRules.h"
 #include "engine/filter/FilterSteps.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 
 namespace velmora::filter {
 

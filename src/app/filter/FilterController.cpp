@@ -8,7 +8,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/filter/FilterPrompts.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "app/shell/ProfileOpener.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/TemplateReplay.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/Prompter.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/TemplateSteps.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"

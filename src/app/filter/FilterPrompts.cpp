@@ -1,6 +1,6 @@
 #include "app/filter/FilterPrompts.h"
 
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 
 namespace velmora::filter {
 

@@ -1,7 +1,6 @@
 #include "app/history/FigLoader.h"
 
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/history/HistoryStore.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/history/HistoryText.h"

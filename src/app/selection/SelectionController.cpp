@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "store/ErrorText.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"

@@ -18,7 +18,7 @@
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 

@@ -3,13 +3,6 @@
 
 namespace velmora::shell {
 
-// Settings applications of the profile list, the user-name record and the fortune tool.
-inline const QString kProfileApp = QStringLiteral("TRNZ");
-inline const QString kUserNameApp = QStringLiteral("VOSKAR");
-inline const QString kFortuneApp = QStringLiteral("KVOR");
-// The service site, download pages and contact address (empty until the maker sets them).
-inline const QString kLinksApp = QStringLiteral("Velmora");
-
 inline const QString kNameTaken = QStringLiteral("此用户名已经被注册，请换用其他的名字");
 inline const QString kPasswordsDiffer = QStringLiteral("您两次设置的密码不同，请确认后再次输入");
 inline const QString kDbFatal = QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入.");

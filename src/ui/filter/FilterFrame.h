@@ -5,7 +5,7 @@
 
 #include "app/Prompter.h"
 #include "app/filter/FilterController.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"

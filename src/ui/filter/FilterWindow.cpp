@@ -25,7 +25,6 @@
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
-#include "store/ErrorText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
@@ -35,10 +34,10 @@
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
-#include "app/filter/FilterDocument.h"
+#include "app/workspace/FilterDocument.h"
 #include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "ui/shell/WindowKeys.h"
 
 namespace velmora::filter {

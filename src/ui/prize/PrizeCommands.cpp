@@ -2,7 +2,7 @@
 
 #include "app/AppContext.h"
 #include "app/Session.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 #include "engine/prize/PrizeCheck.h"
 #include "store/Database.h"
 #include "ui/prize/FrmPrize.h"

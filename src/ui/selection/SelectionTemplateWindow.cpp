@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "store/ErrorText.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/widgets/NamePicker.h"

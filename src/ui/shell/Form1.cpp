@@ -45,7 +45,7 @@
 #include "ui/analysis/frmpic.h"
 #include "ui/sixnum/SixNumberWindow.h"
 #include "app/shell/GameSettings.h"
-#include "app/shell/Links.h"
+#include "app/Links.h"
 #include "app/shell/ProfilePrompts.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"

@@ -19,7 +19,7 @@
 #include "app/Prompter.h"
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/WindowPlacement.h"
-#include "app/shell/Links.h"
+#include "app/Links.h"
 #include "app/shell/ShellTexts.h"
 
 namespace velmora {

@@ -22,7 +22,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
 #include "app/shell/ShellTexts.h"
-#include "app/filter/Workspace.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 

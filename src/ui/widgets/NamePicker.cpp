@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "store/ErrorText.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "domain/VbRules.h"

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "app/AppContext.h"
+#include "app/ProfileTemplates.h"
+#include "app/Session.h"
+#include "app/filter/FilterController.h"
+#include "app/workspace/Workspace.h"
+#include "engine/filter/TemplateReplay.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/filter/FilterFixture.h"
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+using test::smallTable;
+
+namespace {
+
+std::vector<quint8> out(const CombinationTable& t) { return t.unslt; }
+
+// A profile's filter database with four rows listed in zuhe, and a controller of the recall mode
+// over its document.
+struct Window {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  FilterDocument* doc = nullptr;
+  std::unique_ptr<FilterController> controller;
+
+  Window() {
+    auto db = Database::create(env.root() + "/filnum.mdb");
+    templates::createFilnumSchema(*db);
+    CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
+    writeNewTable(*db, t);
+    session.setPoolSize(30);
+    session.setDbFilnum(std::move(db));
+    doc = session.workspace()->open("zuhe");
+    controller = std::make_unique<FilterController>(ctx, *filterMode("GAganMb"), doc);
+  }
+  Database& db() { return *session.dbFilnum(); }
+  // 各位数和 30~60: rows 1 (15) and 2 (84) go out.
+  void sumStep() {
+    FilterSettings s = FilterSettings::initial();
+    s.boxes[0] = {"30", "60", "18", ""};
+    ASSERT_TRUE(controller->runCondition(0, s).ran);
+  }
+};
+
+}  // namespace
+
+TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAnswer) {
+  const std::vector<quint8> stepped{1, 1, 0, 0}, listed{0, 0, 0, 0};
+  struct Case {
+    const char* what;
+    bool refused;                    // the database refuses the write
+    std::vector<MsgAnswer> answers;  // to "过滤结果没有写入数据库"
+    bool closes;
+    std::vector<quint8> inMemory, inTable;
+  };
+  const std::vector<Case> cases = {
+      {"written", false, {}, true, stepped, stepped},
+      {"stay", true, {MsgAnswer::Cancel}, false, stepped, listed},
+      {"try again, then discard", true, {MsgAnswer::Yes, MsgAnswer::No}, true, listed, listed},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    test::ScriptedPrompter prompter;
+    if (c.refused) w.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    w.sumStep();
+    for (MsgAnswer a : c.answers) prompter.expectMessage("disk says no", a);
+    EXPECT_EQ(w.controller->mayClose(), c.closes) << c.what;
+    EXPECT_TRUE(prompter.allAnswered()) << c.what;
+    EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size())) << c.what;  // once per attempt
+    EXPECT_EQ(out(w.doc->table()), c.inMemory) << c.what;
+    EXPECT_EQ(out(CombinationTable::load(w.db(), "zuhe")), c.inTable) << c.what;
+    EXPECT_EQ(w.doc->pending(), !c.closes) << c.what;
+  }
+}
+
+TEST(FilterController, ARefusedStepSaysWhyAndChangesNothing) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  int k = 0;
+  while (condition(k).name != QStringLiteral("首尾差值")) ++k;
+  FilterSettings s = FilterSettings::initial();
+  s.positions.fill(false);  // no position ticked: the span cannot be computed
+  prompter.expectMessage(cannotRunMessage(condition(k), s));
+  EXPECT_FALSE(w.controller->runCondition(k, s).ran);
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_FALSE(w.doc->pending());
+  EXPECT_EQ(out(w.doc->table()), (std::vector<quint8>{0, 0, 0, 0}));
+}
+
+// Opening a mode's window without rows just written: what its table holds; a table the profile
+// does not have yet says what to do first, except the combination template, which opens empty.
+TEST(FilterController, AModeOpensOnItsTableOrSaysWhatToDoFirst) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  FilterDocument* recall = openModeDocument(w.ctx, *filterMode("GAganMb"), std::nullopt);
+  ASSERT_EQ(recall, w.doc);
+
+  const FilterMode& reading = modeOpenedBy(OpeningKind::ReadTickets);
+  ASSERT_FALSE(reading.missingTableText().isEmpty());
+  prompter.expectMessage(reading.missingTableText());
+  EXPECT_EQ(openModeDocument(w.ctx, reading, std::nullopt), nullptr);
+
+  FilterDocument* empty = openModeDocument(w.ctx, templateMode(), std::nullopt);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->table().rowCount(), 0);
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}
+
+// The super filters and the filter template run through the controller as the window's own steps
+// do: asked through the context's prompter, run on the document, recorded, replayed and told.
+TEST(FilterController, SuperFiltersAndTheTemplateRunThroughTheController) {
+  Window w;
+  test::ScriptedPrompter prompter;
+  std::vector<FilterSettings> restored;
+  QObject::connect(w.controller.get(), &FilterController::settingsRestored,
+                   [&](const FilterSettings& s) { restored.push_back(s); });
+  auto outRows = [&] {
+    std::vector<int> rows;
+    for (size_t r = 0; r < w.doc->table().unslt.size(); ++r)
+      if (w.doc->table().unslt[r]) rows.push_back(int(r) + 1);
+    return rows;
+  };
+
+  // 相克号过滤 with 3: rows 1 and 2 hold it. The answers stay for the next prompt.
+  prompter.expectInput("相生/相克个数", "1").expectInput("请输入第1个相克数", "3");
+  EXPECT_TRUE(w.controller->runSuperFilter(SuperFilter::Restraint).ran);
+  EXPECT_EQ(outRows(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(w.controller->superFilterParams().entered(), std::vector<int>{3});
+  EXPECT_TRUE(w.doc->pending());
+
+  // Cancel ends the questions: nothing runs and the answers stay as they were.
+  prompter.expectInput("相生/相克个数", "");
+  EXPECT_FALSE(w.controller->runSuperFilter(SuperFilter::Companion).ran);
+  EXPECT_EQ(outRows(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(w.controller->superFilterParams().entered(), std::vector<int>{3});
+
+  // Recorded instead of run: 相克号过滤 with 5, then the integrated filter with 各位数和 30~60 ticked.
+  prompter.expectInput("相生/相克个数", "1").expectInput("请输入第1个相克数", "5");
+  ASSERT_TRUE(w.controller->askSuperFilter(SuperFilter::Restraint));
+  EXPECT_EQ(w.controller->recordSuperFilter(SuperFilter::Restraint), 1);
+  FilterSettings integrated = FilterSettings::initial();
+  integrated.boxes[0] = {"30", "60", "18", ""};
+  integrated.ticked[0] = true;
+  EXPECT_EQ(w.controller->recordStep(TemplateStepKind::Integrated, integrated), 2);
+  EXPECT_EQ(w.controller->templateSteps().steps, 2);
+  EXPECT_EQ(outRows(), (std::vector<int>{1, 2}));  // recording runs nothing
+
+  // Replayed over the whole list from other settings: rows 1 and 4 hold 5, row 2 sums 84; the
+  // integrated step's settings are put back.
+  w.controller->runWholeList(&resetAll);
+  EXPECT_TRUE(w.controller->replayTemplate(FilterSettings::initial()).ran);
+  EXPECT_EQ(outRows(), (std::vector<int>{1, 2, 4}));
+  ASSERT_EQ(restored.size(), size_t(1));
+  EXPECT_EQ(restored[0].boxes[0][1], QStringLiteral("60"));
+  EXPECT_TRUE(restored[0].ticked[0]);
+
+  // Browsing the first step puts its numbers into the parameters; the second step's settings go
+  // back into the window.
+  w.controller->superFilterParams() = SuperFilterParams::of({9});
+  const std::optional<QString> first = w.controller->browseTemplateStep(1, FilterSettings::initial());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->contains(QStringLiteral("相克号过滤"))) << first->toStdString();
+  EXPECT_EQ(w.controller->superFilterParams().entered(), std::vector<int>{5});
+  EXPECT_FALSE(w.controller->browseTemplateStep(3, FilterSettings::initial()));
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+
+  // A template filter whose template cannot be read says so under the filter's caption.
+  w.db().exec("CREATE TABLE zuheMoban (broken INTEGER)");
+  prompter.expectMessage("组号模板未能读取");
+  EXPECT_FALSE(w.controller->runSuperFilter(SuperFilter::TemplateMatch).ran);
+  ASSERT_FALSE(prompter.shown().isEmpty());
+  EXPECT_TRUE(prompter.shown().last().startsWith(superFilter(SuperFilter::TemplateMatch).caption + '|'))
+      << prompter.shown().last().toStdString();
+  EXPECT_EQ(outRows(), (std::vector<int>{1, 2, 4}));
+
+  // A template that cannot be read is told, and counts as empty.
+  w.db().exec("DROP TABLE moban");
+  EXPECT_FALSE(w.controller->templateSteps().unreadable.isEmpty());
+  prompter.expectMessage("过滤模板未能读取");
+  w.controller->replayTemplate(FilterSettings::initial());
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}

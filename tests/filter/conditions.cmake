@@ -1,1 +1,0 @@
-velmora_gtest(condition_values_test condition_values_test.cpp)

@@ -1,2 +1,0 @@
-velmora_gtest(search_export_test search_export_test.cpp)
-velmora_qtest(frm_print_uitest frm_print_uitest.cpp)

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <stdexcept>
+#include <vector>
+
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "support/TestEnv.h"
+
+using namespace velmora;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(bytes);
+  return path;
+}
+
+TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
+  test::TestEnv env;
+  const QString root = env.root();
+  struct Case {
+    QString path;
+    DbOpenStatus status;
+    int number;
+  } cases[] = {
+      {root + "/nofolder/x.mdb", DbOpenStatus::FolderMissing, 3044},
+      {root + "/missing.mdb", DbOpenStatus::FileMissing, 3024},
+      {writeFile(root + "/text.mdb", "this is not a database at all"), DbOpenStatus::NotADatabase, 3011},
+  };
+  for (const Case& c : cases) {
+    DbOpenResult r;
+    EXPECT_EQ(Database::open(c.path, Database::Mode::ReadWrite, &r), nullptr) << c.path.toStdString();
+    EXPECT_EQ(r.status, c.status) << c.path.toStdString();
+    EXPECT_EQ(r.errorNumber(), c.number);
+    // Opening never creates what was missing.
+    EXPECT_EQ(QFile::exists(c.path), c.status == DbOpenStatus::NotADatabase);
+  }
+  EXPECT_FALSE(QDir(root + "/nofolder").exists());
+}
+
+TEST(Database, TransactionRollsBackUnlessCommitted) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/t.db");
+  db->exec("CREATE TABLE t (v INTEGER)");
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (1)");
+  }
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (2)");
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT group_concat(v) FROM t");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "2");
+}
+
+// A transaction opened inside another (a table loaded inside a command's write) is a savepoint:
+// its rollback undoes only its own changes, its commit leaves them to the outer transaction, and
+// the outer rollback undoes everything.
+TEST(Database, TransactionsNest) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/n.db");
+  db->exec("CREATE TABLE t (v INTEGER)");
+  auto values = [&db] {
+    auto q = db->prepare("SELECT coalesce(group_concat(v), '') FROM (SELECT v FROM t ORDER BY v)");
+    return q.executeStep() ? q.getColumn(0).getString() : std::string("?");
+  };
+  {
+    Transaction outer(*db);
+    db->exec("INSERT INTO t VALUES (1)");
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (2)");
+    }  // rolled back alone
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (3)");
+      {
+        Transaction innermost(*db);
+        db->exec("INSERT INTO t VALUES (4)");
+        innermost.commit();
+      }
+      inner.commit();
+    }
+    EXPECT_EQ(values(), "1,3,4");
+    outer.commit();
+  }
+  EXPECT_EQ(values(), "1,3,4");
+  {
+    Transaction outer(*db);
+    db->exec("INSERT INTO t VALUES (5)");
+    {
+      Transaction inner(*db);
+      db->exec("INSERT INTO t VALUES (6)");
+      inner.commit();
+    }
+  }  // the outer rollback takes the committed inner level with it
+  EXPECT_EQ(values(), "1,3,4");
+  // The connection is back in autocommit: a new transaction is an outermost one again.
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (7)");
+    tx.commit();
+  }
+  EXPECT_EQ(values(), "1,3,4,7");
+}
+
+// Every database failure reads the same way: the cause in Chinese, the file's path, SQLite's text.
+TEST(DbError, NamesTheCauseAndTheFile) {
+  test::TestEnv env;
+  const QString path = env.root() + "/e.db";
+  {
+    auto db = Database::create(path);
+    db->exec("CREATE TABLE t (v INTEGER)");
+  }
+  auto readOnly = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_NE(readOnly, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> fails;
+    DbCause cause;
+    QString causeText;
+  };
+  const std::vector<Case> cases = {
+      {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (1)"); }, DbCause::ReadOnly,
+       "只读"},
+      {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "数据库操作失败"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fails();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+      const DbError error = dbError(e, path);
+      EXPECT_EQ(error.cause, c.cause);
+      const QString message = error.message();
+      EXPECT_TRUE(message.contains(c.causeText)) << message.toStdString();
+      EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
+      EXPECT_TRUE(message.contains(QString::fromUtf8(e.what()))) << message.toStdString();
+      EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
+    }
+  }
+}
+
+// A fault of the program (an index out of range, a logic error) is no database failure: it is told
+// as an internal error, never as "数据库操作失败". What the store throws is a DbError, a
+// std::runtime_error, that keeps its cause.
+TEST(DbError, AFaultOfTheProgramIsNotCalledADatabaseFailure) {
+  const struct Case {
+    const char* what;
+    std::function<void()> fails;
+    DbCause cause;
+    const char* said;
+  } cases[] = {
+      {"an index out of range", [] { (void)std::vector<int>{1, 2}.at(5); }, DbCause::Internal, "程序内部错误"},
+      {"a logic error", [] { throw std::logic_error("rows of another width"); }, DbCause::Internal, "程序内部错误"},
+      {"a table changed underneath",
+       [] { throw DbError(DbCause::Changed, "/f/filnum.mdb", changedUnderneathMessage("zuhe")); }, DbCause::Changed,
+       "不能写入"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fails();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(c.cause, DbCause::Changed);
+      EXPECT_NE(dynamic_cast<const DbError*>(&e), nullptr);
+      const DbError error = dbError(e, "/f/filnum.mdb");
+      EXPECT_EQ(error.cause, c.cause);
+      EXPECT_TRUE(error.retryCannotHelp());
+    } catch (const std::exception& e) {
+      const DbError error = dbError(e, "/f/filnum.mdb");
+      EXPECT_EQ(error.cause, c.cause);
+      EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.said))) << error.message().toStdString();
+      EXPECT_FALSE(error.message().contains(QStringLiteral("数据库操作失败"))) << error.message().toStdString();
+      EXPECT_FALSE(isDamageError(e));
+    }
+  }
+}
+
+// A write stopped by the system's limit on a file's size names that limit, not a disk error.
+TEST(DbError, AFileSizeLimitIsNamed) {
+  test::TestEnv env;
+  const QString path = env.root() + "/big.db";
+  auto db = Database::create(path);
+  db->exec("CREATE TABLE t (v BLOB)");
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 256 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  QString message;
+  try {
+    db->exec("INSERT INTO t VALUES (zeroblob(1048576))");
+  } catch (const std::exception& e) {
+    message = dbError(e, path).message();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(message.contains(QStringLiteral("大小上限（262144 字节"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("读写磁盘出错"))) << message.toStdString();
+}
+
+TEST(Database, BulkInsertWritesEveryRowInOrderAcrossStatementBoundaries) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  recreateCombinationTable(*db, "zuhe");
+  {
+    Transaction tx(*db);
+    BulkInserter ins(*db, "zuhe", {"idx", "fig1", "fig2", "fig3", "fig4", "fig5"}, 7);
+    for (qint64 i = 1; i <= 1000; ++i) ins.add({i, i % 30 + 1, 2, 3, 4, 5});
+    ins.finish();
+    EXPECT_EQ(ins.rowsWritten(), 1000);
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT count(*), sum(idx), min(unslt), max(unslt) FROM zuhe");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 1000);
+  EXPECT_EQ(q.getColumn(1).getInt64(), 500500);
+  EXPECT_EQ(q.getColumn(2).getInt(), 0);  // the filter flags start cleared
+  EXPECT_EQ(q.getColumn(3).getInt(), 0);
+}
+
+// Rows not handed over by finish() belong to a write that stopped on a failure: the destructor
+// runs no SQL, also outside a transaction.
+TEST(BulkInserter, TheDestructorWritesNothing) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  db->exec("CREATE TABLE t (n INTEGER)");
+  {
+    BulkInserter ins(*db, "t", {"n"}, 4);
+    for (qint64 i = 1; i <= 6; ++i) ins.add({i});
+  }
+  auto q = db->prepare("SELECT count(*) FROM t");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 4);  // the one full statement, not the two rows left over
+}
+
+TEST(BulkInserter, BindsTextsAndNullsBesideIntegers) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  db->exec("CREATE TABLE t (n INTEGER, s TEXT, x TEXT)");
+  {
+    Transaction tx(*db);
+    BulkInserter ins(*db, "t", {"n", "s", "x"}, 2);
+    for (qint64 i = 1; i <= 5; ++i) {
+      const SqlValue row[] = {i, QStringLiteral("第%1位 \"引号\" '单'").arg(i), i % 2 ? SqlValue{} : SqlValue{QString()}};
+      ins.add(row);
+    }
+    ins.finish();
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT n, s, x IS NULL, x FROM t ORDER BY n");
+  QStringList got;
+  while (q.executeStep())
+    got << QStringLiteral("%1 %2 %3 [%4]")
+               .arg(q.getColumn(0).getInt())
+               .arg(QString::fromStdString(q.getColumn(1).getString()))
+               .arg(q.getColumn(2).getInt())
+               .arg(QString::fromStdString(q.getColumn(3).getString()));
+  EXPECT_EQ(got, (QStringList{"1 第1位 \"引号\" '单' 1 []", "2 第2位 \"引号\" '单' 0 []", "3 第3位 \"引号\" '单' 1 []",
+                              "4 第4位 \"引号\" '单' 0 []", "5 第5位 \"引号\" '单' 1 []"}));
+}
+
+}  // namespace

@@ -1,0 +1,952 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+#include <set>
+
+#include "app/AppContext.h"
+#include "store/Database.h"
+#include "store/GbkText.h"
+#include "store/Paths.h"
+#include "app/ProfileTemplates.h"
+#include "store/Schemas.h"
+#include "app/Session.h"
+#include "app/filter/CombinationListModel.h"
+#include "ui/filter/FilterButtons.h"
+#include "ui/filter/FilterWindow.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/filter/TemplateSteps.h"
+#include "app/history/HistoryStore.h"
+#include "ui/widgets/NamePicker.h"
+#include "app/workspace/Workspace.h"
+#include "support/DamagedFile.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+#include "support/UiHelpers.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+using namespace velmora::test;
+
+namespace {
+
+using Rows = std::vector<std::array<int, 5>>;
+using Idx = std::set<int>;
+
+// Sums 15, 48, 44, 40, 110, 50; spans (last − first) 4, 17, 16, 4, 4, 28.
+const Rows kRows = {{1, 2, 3, 4, 5},     {3, 4, 10, 11, 20},    {1, 5, 9, 12, 17},
+                    {6, 7, 8, 9, 10},    {20, 21, 22, 23, 24},  {2, 4, 6, 8, 30}};
+
+CombinationTable tableOf(const Rows& rows, const QString& name = QStringLiteral("zuhe")) {
+  TicketList list;
+  for (const auto& r : rows) {
+    quint8 n[5];
+    for (int p = 0; p < 5; ++p) n[p] = static_cast<quint8>(r[static_cast<size_t>(p)]);
+    list.append(n);
+  }
+  return CombinationTable::fromTickets(name, list);
+}
+
+Idx remainingOf(const CombinationTable& t) {
+  Idx out;
+  for (int r = 0; r < t.rowCount(); ++r)
+    if (!t.unslt[static_cast<size_t>(r)]) out.insert(t.idx[static_cast<size_t>(r)]);
+  return out;
+}
+
+// A profile with its "filnum.mdb" open in a session of its own, in a fresh data folder.
+struct Profile {
+  TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  Profile() {
+    session.setUser(QStringLiteral("测试"));
+    session.setPoolSize(30);
+    QDir().mkpath(profileDir(session.strUser()));
+    auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
+    templates::createFilnumSchema(*db);
+    session.setDbFilnum(std::move(db));
+  }
+  Database& db() { return *session.dbFilnum(); }
+
+  // The table written as a listing command writes it, then the window of `mode` over it.
+  std::unique_ptr<FilterWindow> open(CombinationTable table, const QString& mode = QStringLiteral("GAganMb")) {
+    writeNewTable(db(), table);
+    ctx.openFile = [this](const QString& path) {
+      opened << path;
+      return true;
+    };
+    FilterDocument* doc = session.workspace()->adopt(std::move(table));
+    auto w = std::make_unique<FilterWindow>(ctx, *filterMode(mode), doc);
+    w->show();
+    return w;
+  }
+  QStringList opened;
+};
+
+template <class T>
+T* child(QWidget& w, const QString& name) {
+  T* c = w.findChild<T*>(name);
+  if (!c) qWarning("no control %s", qPrintable(name));
+  return c;
+}
+
+void setText(QWidget& w, const QString& box, const QString& text) { child<QLineEdit>(w, box)->setText(text); }
+void setBounds(QWidget& w, const QString& boxes, const QString& low, const QString& high) {
+  setText(w, boxes + "_0", low);
+  setText(w, boxes + "_1", high);
+}
+void press(QWidget& w, const QString& button) { QTest::mouseClick(child<QWidget>(w, button), Qt::LeftButton); }
+void tick(QWidget& w, const QString& box, bool on = true) { child<QCheckBox>(w, box)->setChecked(on); }
+
+// The window over kRows after the step 各位数和 40~50, which leaves rows 2, 3, 4 and 6; with
+// `writesRefused` the database refuses every write of the table from before the step on.
+std::unique_ptr<FilterWindow> afterSumStep(Profile& p, bool writesRefused = false) {
+  auto w = p.open(tableOf(kRows));
+  if (writesRefused)
+    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+  setBounds(*w, "Text2", "40", "50");
+  press(*w, "Option23");
+  return w;
+}
+
+QAbstractItemModel* grid(QWidget& w) { return child<QTableView>(w, "MSFlexGrid1")->model(); }
+
+// The idx column of the list as shown.
+Idx listed(QWidget& w) {
+  Idx out;
+  QAbstractItemModel* m = grid(w);
+  for (int r = 0; r < m->rowCount(); ++r) out.insert(m->index(r, 0).data().toInt());
+  return out;
+}
+
+QStringList headings(QWidget& w) {
+  QStringList out;
+  QAbstractItemModel* m = grid(w);
+  for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal).toString();
+  return out;
+}
+
+// The reason the all-rows view shows for row `idx`.
+QString reasonShown(QWidget& w, int idx) {
+  child<QRadioButton>(w, "optZzuhe_1")->click();
+  QAbstractItemModel* m = grid(w);
+  for (int r = 0; r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toInt() == idx) return m->index(r, 7).data().toString();
+  return QStringLiteral("<no row>");
+}
+
+// Chooses the popup menu's item (or closes it) as soon as it shows, while the hook lives.
+[[nodiscard]] std::unique_ptr<ShowHook> answerPopup(bool choose) {
+  return whenShown<QMenu>([choose] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    if (choose) {
+      menu->setActiveAction(menu->findChild<QAction*>("mnuAdf"));
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      menu->close();
+    }
+  });
+}
+
+void rightButton(QWidget* w) {
+  QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(w, &e);
+}
+
+int countRows(Database& db, const QString& table) {
+  SQLite::Statement q = db.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+  q.executeStep();
+  return q.getColumn(0).getInt();
+}
+
+}  // namespace
+
+class FilterWindowTest : public QObject {
+  Q_OBJECT
+ private Q_SLOTS:
+  void initTestCase() { setApplicationNames(); }
+
+  // ---- opening ----
+
+  void opensOnTheRemainingRowsOfItsMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::addRow("recall") << "GAganMb" << "zuhe";
+    QTest::addRow("ticket text") << "GAganRead" << "zuheRead";
+    QTest::addRow("template") << "GAganZhMb" << "zuheMoban";
+  }
+  void opensOnTheRemainingRowsOfItsMode() {
+    QFETCH(QString, mode);
+    QFETCH(QString, table);
+    Profile p;
+    CombinationTable t = tableOf(kRows, table);
+    t.unslt[1] = t.unslt[4] = 1;  // left out by an earlier use
+    auto w = p.open(std::move(t), mode);
+    QCOMPARE(w->objectName(), mode);
+    QCOMPARE(w->windowTitle(), listCaption(4));
+    QCOMPARE(listed(*w), (Idx{1, 3, 4, 6}));
+    QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位"}));
+    QVERIFY(w->findChild<QWidget*>("superFilterHost"));
+    QCOMPARE(child<QComboBox>(*w, "Combo1_5")->count(), 21);
+    for (int i = 0; i < 27; ++i)
+      QCOMPARE(child<QComboBox>(*w, QStringLiteral("Combo1_%1").arg(i))->toolTip(),
+               QString("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
+    QCOMPARE(child<QPushButton>(*w, "CmdPrint")->toolTip(), QString("打印预览"));
+    QVERIFY(!child<QFrame>(*w, "Frame10")->isVisible());
+  }
+
+  // Every mode passes the shared walk: every control named, none alike, values heard, and the
+  // window as it opens, frame and title bar included, within a 1024×768 screen. The upper bounds
+  // stay in sight: the conditions never scroll sideways.
+  void everyControlHasAnAccessibleName_data() {
+    QTest::addColumn<QString>("mode");
+    for (const FilterMode& m : filterModes()) QTest::newRow(qPrintable(m.name)) << m.name;
+  }
+  void everyControlHasAnAccessibleName() {
+    QFETCH(QString, mode);
+    Profile p;
+    auto w = p.open(tableOf(kRows, filterMode(mode)->tableName()), mode);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QStringList unnamed = test::accessibilityFaults(w.get());
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    for (const char* area : {"conditionScroll", "middleScroll"}) {
+      auto* scroll = child<QScrollArea>(*w, area);
+      QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
+               qPrintable(QStringLiteral("%1: %2 in %3").arg(area).arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
+    }
+  }
+
+  void aMissingTableOpensNothing() {
+    Profile p;
+    ScriptedPrompter prompter;
+    prompter.expectMessage("还没有读取过组号文本");
+    openFilterWindow(p.ctx, *filterMode("GAganRead"), std::nullopt, nullptr);
+    QVERIFY(prompter.allAnswered());
+    QVERIFY(!topLevel<FilterWindow>("GAganRead"));
+  }
+
+  void recallLoadsWhatTheTableHolds() {
+    Profile p;
+    CombinationTable t = tableOf(kRows);
+    t.unslt[0] = 1;
+    writeNewTable(p.db(), t);
+    Idx seen;
+    QString caption;
+    const auto hook = whenShown<FilterWindow>([&] {
+      if (auto* w = topLevel<FilterWindow>("GAganMb")) {
+        seen = listed(*w);
+        caption = w->windowTitle();
+        w->reject();
+      }
+    });
+    openFilterWindow(p.ctx, *filterMode("GAganMb"), std::nullopt, nullptr);
+    QCOMPARE(seen, (Idx{2, 3, 4, 5, 6}));
+    QCOMPARE(caption, listCaption(5));
+  }
+
+  void boxesAreFilledFromTheHistoryOnOpening() {
+    Profile p;
+    FigHistory h;
+    for (const auto& d : Rows{{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}})
+      h.lngFig.push_back({2024001 + int(h.lngFig.size()), d[0], d[1], d[2], d[3], d[4]});
+    recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
+    h.blnFigLoaded = true;
+    p.session.setFig(h);
+    auto w = p.open(tableOf(kRows));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("15"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("50"));
+    QCOMPARE(child<QLineEdit>(*w, "Text12_0")->text(), QString("1"));  // 第1位 from fig1
+    QCOMPARE(child<QLineEdit>(*w, "Text12_1")->text(), QString("3"));
+    // A period of the last draw only, chosen in the sum's list.
+    auto* period = child<QComboBox>(*w, "Combo1_0");
+    period->setCurrentIndex(1);
+    emit period->activated(1);
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("15"));  // all three within the last 10
+    setText(*w, "Text2_2", "2");
+    child<QRadioButton>(*w, "Option36")->click();
+    QVERIFY(child<QFrame>(*w, "Frame10")->isVisible());
+    QCOMPARE(child<QRadioButton>(*w, "Option66")->text(), QString("指定号码"));
+    emit period->activated(0);
+    QCOMPARE(child<QLineEdit>(*w, "Text2_3")->text().split(' ', Qt::SkipEmptyParts).size(), 2);
+  }
+
+  // ---- the sum condition in every query mode ----
+
+  void sumConditionRunsInEachQueryMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<Idx>("left");
+    QTest::addColumn<QString>("reasonOfRow1");
+    QTest::addRow("range keep") << "Option22" << true << Idx{2, 3, 4, 6} << "各位数和大小:15 保留40~50";
+    QTest::addRow("range exclude") << "Option22" << false << Idx{1, 5} << "";
+    QTest::addRow("average keep") << "Option21" << true << Idx{2, 3, 4, 6} << "各位数和大小:15 保留40~50";
+    QTest::addRow("value list keep") << "Option36" << true << Idx{1, 5} << "";
+    QTest::addRow("value list exclude") << "Option36" << false << Idx{2, 3, 4, 6} << "各位数和大小:15 排除15 110";
+  }
+  void sumConditionRunsInEachQueryMode() {
+    QFETCH(QString, mode);
+    QFETCH(bool, keep);
+    QFETCH(Idx, left);
+    QFETCH(QString, reasonOfRow1);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    child<QRadioButton>(*w, mode)->click();
+    setBounds(*w, "Text2", "40", "50");
+    setText(*w, "Text2_3", "15 110");
+    child<QRadioButton>(*w, keep ? "Option1_0" : "Option1_1")->click();
+    press(*w, "Option23");
+    QCOMPARE(listed(*w), left);
+    QCOMPARE(w->windowTitle(), listCaption(int(left.size())));
+    QCOMPARE(headings(*w).value(6), QString("各位数和"));
+    QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
+    QCOMPARE(reasonShown(*w, 1), reasonOfRow1);
+    QCOMPARE(remainingOf(w->document()->table()), left);
+  }
+
+  void aConditionRunsFromTheKeyboardAndChecksItsPositions() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    // Only the first two positions count: sums 3, 7, 6, 13, 41, 6.
+    for (int pos = 3; pos <= 5; ++pos) tick(*w, QStringLiteral("ChkBt_%1").arg(pos), false);
+    setBounds(*w, "Text2", "5", "13");
+    child<StepOption>(*w, "Option23")->click();
+    QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    // A key the bounds boxes do not take is refused; the list boxes of the later conditions take any.
+    auto* even = child<QLineEdit>(*w, "Text5_0");
+    even->setText("1");
+    QTest::keyClicks(even, "a");
+    QCOMPARE(even->text(), QString("1"));
+    auto* units = child<QLineEdit>(*w, "Text25_3");
+    units->clear();
+    QTest::keyClicks(units, "a");
+    QCOMPARE(units->text(), QString("a"));
+  }
+
+  // A screen reader offers both actions of an option; each runs the condition, as a click does.
+  void aConditionRunsFromEitherAccessibleAction_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+  }
+  void aConditionRunsFromEitherAccessibleAction() {
+    QFETCH(QString, action);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "20", "50");  // sums 15, 48, 44, 40, 110, 50
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(child<StepOption>(*w, "Option23"));
+    QVERIFY(button && button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(action));
+    button->actionInterface()->doAction(action);
+    QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
+    QVERIFY(child<StepOption>(*w, "Option23")->isChecked());
+  }
+
+  // The window opens on the list; Tab leaves the list for the commands below it, ahead of the
+  // conditions; the conditions' scroll area is no tab stop; the spread box is named, not read out
+  // by its value.
+  void theKeyboardMovesInReadingOrder() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto* list = child<QTableView>(*w, "MSFlexGrid1");
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QWidget* next = QApplication::focusWidget();
+    QVERIFY(next && next != list);
+    auto* conditions = child<QWidget>(*w, "conditionScroll");
+    QVERIFY(!conditions->isAncestorOf(next));
+    QCOMPARE(conditions->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(child<QComboBox>(*w, "Combo2")->lineEdit()->accessibleName(), QStringLiteral("均值差幅百分比"));
+  }
+
+  // On a large screen the room beyond what the conditions need goes to the list, whose reasons are
+  // long. (The shared walk checks that the window fits a 1024×768 screen.)
+  void theListTakesTheRoomLeft() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->resize(1600, 1000);
+    QVERIFY(child<QTableView>(*w, "MSFlexGrid1")->width() >= child<QWidget>(*w, "conditionScroll")->width());
+  }
+
+  // ---- whole-list steps ----
+
+  void wholeListCommandsActOnTheLastStep_data() {
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<Idx>("left");
+    QTest::addColumn<QString>("reasonOfRow1");
+    // The sum step 40..50 keeps 2, 3, 4, 6 and removes 1 and 5 first.
+    QTest::addRow("undo") << QStringList{"cmdRetn"} << Idx{1, 2, 3, 4, 5, 6} << "";
+    QTest::addRow("undo twice") << QStringList{"cmdRetn", "cmdRetn"} << Idx{1, 2, 3, 4, 5, 6} << "";
+    QTest::addRow("reset") << QStringList{"Command1"} << Idx{1, 2, 3, 4, 5, 6} << "";
+    QTest::addRow("invert all") << QStringList{"Command2"} << Idx{1, 5} << "全部反选-各位数和大小:15 保留40~50";
+    QTest::addRow("invert all twice") << QStringList{"Command2", "Command2"} << Idx{2, 3, 4, 6}
+                                      << "全部反选-全部反选-各位数和大小:15 保留40~50";
+    QTest::addRow("invert last") << QStringList{"Command3"} << Idx{1, 5} << "上次反选-各位数和大小:15 保留40~50";
+    // Undo brings back what the inversion removed; the rows it brought in keep their reasons.
+    QTest::addRow("undo after invert all") << QStringList{"Command2", "cmdRetn"} << Idx{1, 2, 3, 4, 5, 6}
+                                           << "全部反选-各位数和大小:15 保留40~50";
+  }
+  void wholeListCommandsActOnTheLastStep() {
+    QFETCH(QStringList, commands);
+    QFETCH(Idx, left);
+    QFETCH(QString, reasonOfRow1);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    for (const QString& c : commands) press(*w, c);
+    QCOMPARE(listed(*w), left);
+    QCOMPARE(w->windowTitle(), listCaption(int(left.size())));
+    QCOMPARE(headings(*w).size(), 6);
+    QCOMPARE(reasonShown(*w, 1), reasonOfRow1);
+  }
+
+  void aClickTogglesARowAndGreysItsFirstCell() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    auto* view = child<QTableView>(*w, "MSFlexGrid1");
+    const QRect cell = view->visualRect(view->model()->index(2, 3));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(w->windowTitle(), listCaption(5));
+    QCOMPARE(listed(*w).size(), size_t(6));  // still shown, greyed
+    QCOMPARE(view->model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(178, 178, 178));
+    QCOMPARE(w->document()->table().reason(2), QString("手工删除"));
+    // The row stays visibly removed while it is the current, selected row.
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QVERIFY(view->selectionModel()->isRowSelected(2, {}));
+    const QRect first = view->visualRect(view->model()->index(2, 0));
+    const QImage shown = view->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(first.left() + 2, first.center().y()), QColor(178, 178, 178));
+    QVERIFY(shown.pixelColor(view->visualRect(view->model()->index(2, 3)).left() + 2, first.center().y()) !=
+            QColor(178, 178, 178));
+    // The keyboard brings it back.
+    view->setCurrentIndex(view->model()->index(2, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(w->windowTitle(), listCaption(6));
+    QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(w->document()->table().reason(2), QString());
+  }
+
+  // A step whose write meets a damaged file gets the rebuild offered at opening; the rows as the
+  // window holds them then go into the new file, so the step is not lost.
+  void aStepWrittenOntoADamagedFileIsKeptThroughTheRebuild() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    const QString path = p.db().path();
+    QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+    auto* view = child<QTableView>(*w, "MSFlexGrid1");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    prompter.expectMessage(QStringLiteral("数据库文件已损坏"))
+        .expectMessage(QStringLiteral("已重建 filnum.mdb"))
+        .expectMessage(QStringLiteral("过滤结果已写入新建的数据库"));
+    // The write after the step runs beside the window and comes back failed.
+    w->document()->writeInBackground();
+    QTRY_VERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QVERIFY(prompter.shown()[0].contains(path));
+    QCOMPARE(QDir(profileDir(p.session.strUser())).entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files).size(), 1);
+    QVERIFY(!w->document()->pending());
+    const CombinationTable stored = CombinationTable::load(p.db(), QStringLiteral("zuhe"));
+    QCOMPARE(stored.rowCount(), int(kRows.size()));
+    QCOMPARE(stored.reason(2), QString("手工删除"));
+    QCOMPARE(remainingOf(stored), remainingOf(w->document()->table()));
+    // Later steps are written as usual.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 3)).center());
+    QVERIFY(w->document()->flush());
+    QCOMPARE(CombinationTable::load(p.db(), QStringLiteral("zuhe")).reason(2), QString());
+    QCOMPARE(prompter.shown().size(), 3);
+  }
+
+  // The template filter relists with its own caption (no double-click hint) and a "选择" column.
+  void theTemplateFilterRelistsWithItsOwnCaption() {
+    Profile p;
+    ScriptedPrompter prompter;
+    CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
+    writeNewTable(p.db(), moban);
+    auto w = p.open(tableOf(kRows));
+    press(*w, "Option43");
+    QCOMPARE(listed(*w), (Idx{2, 3, 5, 6}));
+    QCOMPARE(w->windowTitle(), QString("复选组合情况排列总表（每页至多显示10000注）   合计：4注"));
+    QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "选择"}));
+    for (int r = 0; r < 4; ++r) QCOMPARE(grid(*w)->index(r, 6).data().toString(), QString("False"));
+    // The next step relists as usual.
+    press(*w, "cmdRetn");
+    QCOMPARE(w->windowTitle(), listCaption(6));
+    QCOMPARE(headings(*w).size(), 6);
+  }
+
+  // ---- the integrated filter ----
+
+  void integratedFilterCombinesTheTickedConditions_data() {
+    QTest::addColumn<bool>("andLogic");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("tolerance");
+    QTest::addColumn<Idx>("left");
+    // Sum 40..50 fails rows 1 and 5; span 10..20 fails rows 1, 4, 5 and 6.
+    QTest::addRow("and keep") << true << true << false << Idx{2, 3};
+    QTest::addRow("and keep, one allowed") << true << true << true << Idx{2, 3, 4, 6};
+    QTest::addRow("and exclude") << true << false << false << Idx{1, 4, 5, 6};
+    QTest::addRow("or keep") << false << true << false << Idx{2, 3, 4, 6};
+    QTest::addRow("or exclude") << false << false << false << Idx{1, 5};
+    QTest::addRow("or exclude, one allowed") << false << false << true << Idx{1, 4, 5, 6};
+  }
+  void integratedFilterCombinesTheTickedConditions() {
+    QFETCH(bool, andLogic);
+    QFETCH(bool, keep);
+    QFETCH(bool, tolerance);
+    QFETCH(Idx, left);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "40", "50");
+    setBounds(*w, "Text20", "10", "20");
+    tick(*w, "Check1_0");
+    tick(*w, "Check1_15");
+    tick(*w, "Check3", tolerance);
+    setText(*w, "TxtRc_0", "1");
+    child<QRadioButton>(*w, andLogic ? "Option37_0" : "Option37_1")->click();
+    child<QRadioButton>(*w, keep ? "Option1_0" : "Option1_1")->click();
+    press(*w, "Option29");
+    QCOMPARE(listed(*w), left);
+    QVERIFY(child<StepOption>(*w, "Option29")->hasRun());
+    // The keep choice stays what the screen shows.
+    QCOMPARE(w->currentSettings().keep, keep);
+    press(*w, "cmdRetn");
+    QCOMPARE(listed(*w), (Idx{1, 2, 3, 4, 5, 6}));
+  }
+
+  void integratedFilterRefusesABadToleranceCount() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    tick(*w, "Check1_0");
+    tick(*w, "Check3");
+    setText(*w, "TxtRc_0", "x");
+    prompter.expectMessage("容错个数请输入0~32767之间的数");
+    press(*w, "Option29");
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(listed(*w).size(), size_t(6));
+    QVERIFY(!child<StepOption>(*w, "Option29")->hasRun());
+  }
+
+  void tickingConditionsKeepsTheToleranceCountInStep() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (int k = 0; k < 15; ++k) tick(*w, QStringLiteral("Check1_%1").arg(k));
+    QCOMPARE(child<QLineEdit>(*w, "TxtRc_0")->text(), QString("2"));
+    auto* percent = child<QLineEdit>(*w, "TxtRc_1");
+    percent->setFocus();
+    percent->setText("20");
+    child<QLineEdit>(*w, "TxtRc_0")->setFocus();
+    QCOMPARE(child<QLineEdit>(*w, "TxtRc_0")->text(), QString("3"));
+    // A huge count gives the largest percent, not a wrapped negative one.
+    child<QLineEdit>(*w, "TxtRc_0")->setText("9999999999");
+    percent->setFocus();
+    QCOMPARE(percent->text(), QString("32767"));
+  }
+
+  // ---- template steps by the right button ----
+
+  void theRightButtonRecordsATemplateStep_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<int>("kind");
+    QTest::addRow("integrated") << "Option29" << true << 0;
+    QTest::addRow("invert last") << "Command3" << true << 1;
+    QTest::addRow("invert all") << "Command2" << true << 2;
+    QTest::addRow("menu closed") << "Command2" << false << -1;
+  }
+  void theRightButtonRecordsATemplateStep() {
+    QFETCH(QString, button);
+    QFETCH(bool, choose);
+    QFETCH(int, kind);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    tick(*w, "Check1_0");
+    int recorded = 0;
+    connect(w.get(), &FilterWindow::templateStepRecorded, this, [&recorded](int n) { recorded = n; });
+    const auto popup = answerPopup(choose);
+    rightButton(child<QWidget>(*w, button));
+    QCOMPARE(listed(*w).size(), size_t(6));  // nothing ran
+    QCOMPARE(templateStepCount(p.db()), choose ? 1 : 0);
+    QCOMPARE(recorded, choose ? 1 : 0);
+    if (choose) {
+      SQLite::Statement q = p.db().prepare("SELECT intCmdnb, chk0 FROM moban");
+      QVERIFY(q.executeStep());
+      QCOMPARE(q.getColumn(0).getInt(), kind);
+      if (kind == 0) QCOMPARE(q.getColumn(1).getInt(), 1);
+    }
+  }
+
+  // The window's own steps go through the panel's popup, so the window holds one "mnuAdm", and the
+  // panel's step browser sees them at once.
+  void recordedWindowStepsCanBeBrowsed() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    QCOMPARE(w->findChildren<QMenu*>("mnuAdm").size(), qsizetype(1));
+    QCOMPARE(w->findChildren<QAction*>("mnuAdf").size(), qsizetype(1));
+    auto popup = answerPopup(true);
+    rightButton(child<QWidget>(*w, "Command3"));
+    tick(*w, "Check1_0");
+    setBounds(*w, "Text2", "40", "50");
+    popup = answerPopup(true);
+    rightButton(child<QWidget>(*w, "Option29"));
+    QCOMPARE(templateStepCount(p.db()), 2);
+    auto* browser = child<QScrollBar>(*w, "HScroll1");
+    QCOMPARE(browser->maximum(), 2);
+
+    // Browsing the integrated step puts its settings back into the register.
+    setBounds(*w, "Text2", "1", "2");
+    tick(*w, "Check1_0", false);
+    browser->setValue(2);
+    QCOMPARE(child<QLabel>(*w, "Label3")->text(),
+             QString("模板过滤第2步，使用“多参数整合过滤”功能，参数设置详见参数设置列表"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("40"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("50"));
+    QVERIFY(child<QCheckBox>(*w, "Check1_0")->isChecked());
+    browser->setValue(1);
+    QCOMPARE(child<QLabel>(*w, "Label3")->text(), QString("模板过滤第1步，使用“上次过滤反选(R)”按钮功能"));
+    QCOMPARE(listed(*w).size(), size_t(6));  // browsing runs nothing
+  }
+
+  // ---- saved settings ----
+
+  void aSavedSettingComesBack() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "33", "77");
+    setText(*w, "TxtRc_0", "4");
+    {
+      ScriptedPrompter prompter;
+      prompter.expectInput("请输入本次的过滤设置名字：", "");  // cancelled: nothing saved
+      prompter.expectInput("请输入本次的过滤设置名字：", "我的设置");
+      press(*w, "Command7");
+      QCOMPARE(countRows(p.db(), "Canshu"), 0);
+      press(*w, "Command7");
+      QCOMPARE(countRows(p.db(), "Canshu"), 1);
+      QVERIFY(prompter.inputDefaults().value(0).startsWith("过滤设置保存于"));
+    }
+    setBounds(*w, "Text2", "1", "2");
+    setText(*w, "TxtRc_0", "0");
+    const auto hook = whenShown<NamePicker>([] {
+      if (auto* picker = topLevel<NamePicker>("frmFind")) picker->pickRow(0);
+    });
+    press(*w, "Command6");
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("33"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("77"));
+    QCOMPARE(child<QLineEdit>(*w, "TxtRc_0")->text(), QString("4"));
+  }
+
+  // ---- paging ----
+
+  // The settings picker works from the keyboard: Enter picks the current row; its table is named
+  // and headed in Chinese.
+  void theSettingsPickerTakesEnter() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "33", "77");
+    {
+      ScriptedPrompter prompter;
+      prompter.expectInput("请输入本次的过滤设置名字：", "键盘");
+      press(*w, "Command7");
+    }
+    setBounds(*w, "Text2", "1", "2");
+    QString heading, name;
+    const auto hook = whenShown<NamePicker>([&] {
+      auto* picker = topLevel<NamePicker>("frmFind");
+      if (!picker) return;
+      heading = picker->grid()->horizontalHeaderItem(0)->text();
+      name = QAccessible::queryAccessibleInterface(picker->grid())->text(QAccessible::Name);
+      QTest::keyClick(picker->grid(), Qt::Key_Return);
+    });
+    press(*w, "Command6");
+    QCOMPARE(heading, QStringLiteral("过滤设置名"));
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("33"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("77"));
+  }
+
+  void pagingShowsOneBlockOfIdx() {
+    Profile p;
+    ScriptedPrompter prompter;
+    Rows rows;
+    for (int a = 1; a <= 26 && rows.size() < 25000; ++a)
+      for (int b = a + 1; b <= 27 && rows.size() < 25000; ++b)
+        for (int c = b + 1; c <= 28 && rows.size() < 25000; ++c)
+          for (int d = c + 1; d <= 29 && rows.size() < 25000; ++d)
+            for (int e = d + 1; e <= 30 && rows.size() < 25000; ++e) rows.push_back({a, b, c, d, e});
+    CombinationTable t = tableOf(rows);
+    for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
+    auto w = p.open(std::move(t));
+    setText(*w, "Text1", "2");
+    press(*w, "Command111");
+    QCOMPARE(grid(*w)->rowCount(), 9000);
+    QCOMPARE(grid(*w)->index(0, 0).data().toInt(), 11001);
+    QCOMPARE(w->windowTitle(), listCaption(24000));  // the caption keeps the total
+    for (const QString& bad : {QString("4"), QString("0"), QString(), QString("1.5"), QString("1e1")}) {
+      prompter.expectMessage("请输入1~3之间的页码");
+      setText(*w, "Text1", bad);
+      press(*w, "Command111");
+      QCOMPARE(grid(*w)->rowCount(), 9000);
+    }
+    QVERIFY(prompter.allAnswered());
+    auto* box = child<QLineEdit>(*w, "Text1");
+    box->setText("3");
+    QTest::keyClicks(box, ". ");
+    QCOMPARE(box->text(), QString("3"));
+  }
+
+  // ---- export and print ----
+
+  void theExportWritesTheRemainingRows() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    tick(*w, "Check1_0");
+    tick(*w, "Check1_15");
+    press(*w, "Option42");
+    const QString path = dataDir() + "/Zuhe.xlsx";
+    QCOMPARE(p.opened, QStringList{path});
+    QVERIFY(QFileInfo(path).size() > 0);
+  }
+
+  // The export computes its columns aside: the list keeps the value column of the step that ran,
+  // under that step's heading, and the database keeps those values when the window closes.
+  void anExportLeavesTheListAndTheStoredTableAlone() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    setBounds(*w, "Text2", "10", "200");
+    press(*w, "Option23");  // 各位数和 keeps every row and lists the sums
+    auto valueColumn = [&w] {
+      QStringList out;
+      for (int r = 0; r < grid(*w)->rowCount(); ++r) out << grid(*w)->index(r, 6).data().toString();
+      return out;
+    };
+    const QStringList sums = {"15", "48", "44", "40", "110", "50"};
+    QCOMPARE(valueColumn(), sums);
+    const QStringList shownHeadings = headings(*w);
+    QCOMPARE(shownHeadings.value(6), QString("各位数和"));
+    tick(*w, "Check1_3");  // 偶数个数
+    tick(*w, "Check1_15");
+    press(*w, "Option42");
+    QCOMPARE(p.opened.size(), 1);
+    QCOMPARE(headings(*w), shownHeadings);
+    QCOMPARE(valueColumn(), sums);
+    w->accept();
+    const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
+    for (int r = 0; r < stored.rowCount(); ++r)
+      QCOMPARE(QString::number(stored.canshu[static_cast<size_t>(r)]), sums[r]);
+    QVERIFY(prompter.allAnswered());
+  }
+
+  // Without a printer 打印预览 shows the preview all the same, with nothing said first.
+  void printPreviewNeedsNoPrinter() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    w->setPrintOutput(PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    bool previewed = false;
+    const auto hook = whenShown<QPrintPreviewDialog>([&previewed] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->objectName() == "printPreview") {
+        previewed = d->findChild<QAction*>("savePdf") != nullptr;
+        d->reject();
+      }
+    });
+    press(*w, "CmdPrint");
+    QVERIFY(previewed);
+    QVERIFY(prompter.shown().isEmpty());
+    QVERIFY(!QFile::exists(profileDir(p.session.strUser()) + "/Print.txt"));
+  }
+
+  void printingWithoutAPreviewWritesPrintTxt() {
+    Profile p;
+    ScriptedPrompter prompter;
+    p.session.setDayin(4);
+    auto w = p.open(tableOf(kRows));
+    QString openedFile;
+    w->setPrintOutput(PrintOutput{[] { return false; },
+                                  [&openedFile](const QString& f) {
+                                    openedFile = f;
+                                    return true;
+                                  },
+                                  [] { return false; }});
+    setBounds(*w, "Text2", "40", "50");
+    press(*w, "Option23");
+    press(*w, "CmdPrint");
+    QVERIFY(prompter.shown().isEmpty());
+    const QString path = profileDir(p.session.strUser()) + "/Print.txt";
+    QCOMPARE(openedFile, path);
+    const QStringList lines = readGbkLines(path).value_or(QStringList{});
+    QCOMPARE(lines.value(0), QString("购买期数:1"));
+    QCOMPARE(lines.value(1), QString("<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "));
+    QCOMPARE(lines.size(), 3);
+  }
+
+  // Enter in a box presses no command: in the template mode the template button would empty the
+  // template. The page box pages on Enter.
+  void enterInABoxPressesNoButton_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("template") << QStringLiteral("GAganZhMb");
+    QTest::newRow("recall") << QStringLiteral("GAganMb");
+  }
+  void enterInABoxPressesNoButton() {
+    QFETCH(QString, mode);
+    Profile p;
+    ScriptedPrompter prompter;
+    const QString table = filterMode(mode)->tableName();
+    auto w = p.open(tableOf(kRows, table), mode);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+      QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->objectName()));
+    for (const char* box : {"Text2_0", "TxtRc_0", "Text25_3"}) {
+      auto* edit = child<QLineEdit>(*w, box);
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTest::keyClick(edit, Qt::Key_Enter);
+    }
+    QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.shown().join('\n')));
+    QCOMPARE(listed(*w).size(), size_t(6));
+    QCOMPARE(countRows(p.db(), table), 6);
+    // The page box pages: a page beyond the list is refused as from 翻页.
+    auto* page = child<QLineEdit>(*w, "Text1");
+    page->setText("9");
+    page->setFocus();
+    prompter.expectMessage("请输入1~1之间的页码");
+    QTest::keyClick(page, Qt::Key_Return);
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(countRows(p.db(), table), 6);
+  }
+
+  // ---- the store of record ----
+
+  void theStateReachesTheDatabaseWhenTheWindowCloses() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    w->accept();
+    const CombinationTable stored = CombinationTable::load(p.db(), "zuhe");
+    QCOMPARE(remainingOf(stored), (Idx{2, 3, 4, 6}));
+    QCOMPARE(stored.reason(4), QString("各位数和大小:110 保留40~50"));
+    QCOMPARE(stored.canshu[4], 110);
+  }
+
+  void aSecondCloseWhileTheWriteRunsIsNotRunInsideTheFirst() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    int finished = 0;
+    connect(w.get(), &QDialog::finished, this, [&] { ++finished; });
+    // A close that arrives while the first one waits for the write, as a second click would.
+    QMetaObject::invokeMethod(w.get(), [&] { w->reject(); }, Qt::QueuedConnection);
+    w->accept();
+    QCoreApplication::processEvents();
+    QCOMPARE(finished, 1);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(!w->document() || !w->document()->pending());
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{2, 3, 4, 6}));
+  }
+
+  void closingWhenTheWriteFailsAsksOnceAndLosesNothing() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p, true);
+    const Idx afterStep{2, 3, 4, 6};
+
+    // Asked once; "stay" keeps the window and the step.
+    prompter.expectMessage("disk says no", MsgAnswer::Cancel);
+    w->close();
+    QVERIFY(w->isVisible());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(w->document()->table()), afterStep);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+
+    // Once the cause is gone the window writes and closes without a word.
+    p.db().exec("DROP TRIGGER refuse");
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), afterStep);
+  }
+
+  void tryingAgainAndThenDiscardingTakesTheTableAsStored() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p, true);
+    prompter.expectMessage("过滤结果没有写入数据库", MsgAnswer::Yes).expectMessage("过滤结果没有写入数据库", MsgAnswer::No);
+    w->close();
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.allAnswered());
+    // Discarded: the document holds what the table holds.
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc && !doc->pending());
+    QCOMPARE(remainingOf(doc->table()), (Idx{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
+  }
+
+  void theRowsOutliveTheWindowAndReachTheDatabaseWhenTheProfileCloses() {
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    QAbstractItemModel* shown = grid(*w);
+    QCOMPARE(shown->headerData(6, Qt::Horizontal).toString(), QString("各位数和"));
+    // Destroyed without closing: nothing is written or shown from a destructor, and the grid's
+    // last look at its model during the teardown reads rows that are still there.
+    w.reset();
+    FilterDocument* doc = p.session.workspace()->document("zuhe");
+    QVERIFY(doc);
+    QCOMPARE(remainingOf(doc->table()), (Idx{2, 3, 4, 6}));
+    const QString path = p.db().path();
+    QVERIFY(p.session.closeProfile().isEmpty());
+    QVERIFY(!p.session.workspace());
+    auto reopened = Database::open(path);
+    QCOMPARE(remainingOf(CombinationTable::load(*reopened, "zuhe")), (Idx{2, 3, 4, 6}));
+    QVERIFY(prompter.allAnswered());
+  }
+
+  void theTableIsTakenAfreshAfterARewrite() {
+    Profile p;
+    auto w = p.open(tableOf(kRows, "zuheMoban"), "GAganZhMb");
+    CombinationTable rewritten = tableOf({{1, 2, 3, 4, 6}}, "zuheMoban");
+    writeNewTable(p.db(), rewritten);
+    w->reloadTable();
+    QCOMPARE(listed(*w), (Idx{1}));
+    QCOMPARE(w->windowTitle(), listCaption(1));
+  }
+};
+
+QTEST_MAIN(FilterWindowTest)
+#include "filter_window_uitest.moc"
