@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include "CombinationLists.h"
+#include "ListedDocument.h"
 
 #include "store/Database.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/filter/CombinationListModel.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/filter/TableCheck.h"
@@ -17,6 +19,7 @@ using namespace velmora::filter;
 namespace {
 
 using bench::allOf30;
+using bench::ListedDocument;
 
 std::unique_ptr<Database> benchFilnum(const test::TestEnv& env) {
   auto db = Database::create(env.root() + "/filnum.mdb");
@@ -42,7 +45,8 @@ static void BM_FilterGenerateStoreFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     CombinationTable t = CombinationTable::fromTickets("zuhe", list);
     writeNewTable(*db, t);
-    CombinationListModel model(t);
+    FilterDocument doc(*db, std::move(t));
+    CombinationListModel model(&doc);
     model.showPage(0);
     benchmark::DoNotOptimize(model.rowCount());
   }
@@ -51,31 +55,29 @@ BENCHMARK(BM_FilterGenerateStoreFirstPage)->Unit(benchmark::kMillisecond);
 
 // One sum step over 142,506 rows (about half of them removed) and the relist of what remains.
 static void BM_FilterSumStepAndRelist(benchmark::State& state) {
-  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
-  CombinationListModel model(t);
+  ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   const FilterSettings s = sumKeep(60, 95);
   for (auto _ : state) {
-    resetAll(t);
-    const StepResult r = runCondition(t, 0, s, {});
-    model.showRemaining(r.valueColumn);
-    benchmark::DoNotOptimize(model.rowCount());
+    listed.step([&](CombinationTable& t) {
+      resetAll(t);
+      return runCondition(t, 0, s, {});
+    });
+    benchmark::DoNotOptimize(listed.model().rowCount());
   }
 }
 BENCHMARK(BM_FilterSumStepAndRelist)->Unit(benchmark::kMillisecond);
 
 // The integrated filter with all 27 conditions ticked, under a tolerance, and the relist.
 static void BM_FilterIntegratedBuiltConditions(benchmark::State& state) {
-  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
-  CombinationListModel model(t);
+  ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   FilterSettings s = sumKeep(60, 95);
   s.ticked.fill(true);
   s.toleranceOn = true;
   s.toleranceCount = "1";
   for (auto _ : state) {
-    runIntegrated(t, s, {});
-    model.showRemaining();
-    undoLastStep(t);
-    benchmark::DoNotOptimize(model.rowCount());
+    listed.step([&](CombinationTable& t) { return runIntegrated(t, s, {}); });
+    listed.document().edit([](CombinationTable& t) { undoLastStep(t); });
+    benchmark::DoNotOptimize(listed.model().rowCount());
   }
 }
 BENCHMARK(BM_FilterIntegratedBuiltConditions)->Unit(benchmark::kMillisecond);
@@ -83,20 +85,20 @@ BENCHMARK(BM_FilterIntegratedBuiltConditions)->Unit(benchmark::kMillisecond);
 // All 27 conditions ticked under 逻辑或 with wide bounds, so that every row meets some test and
 // gathers the longest reasons.
 static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
-  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
-  CombinationListModel model(t);
+  ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   FilterSettings s = sumKeep(40, 120);
   for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
   s.ticked.fill(true);
   s.andLogic = false;  // every row meets some test: the longest reasons
   for (auto _ : state) {
-    runIntegrated(t, s, {});
-    model.showRemaining();
+    listed.step([&](CombinationTable& t) { return runIntegrated(t, s, {}); });
     state.PauseTiming();
-    resetAll(t);
-    t.compactTexts();
+    listed.document().edit([](CombinationTable& t) {
+      resetAll(t);
+      t.compactTexts();
+    });
     state.ResumeTiming();
-    benchmark::DoNotOptimize(model.rowCount());
+    benchmark::DoNotOptimize(listed.model().rowCount());
   }
 }
 BENCHMARK(BM_FilterIntegrated27LongestReasons)->Unit(benchmark::kMillisecond);

@@ -3,8 +3,10 @@
 #include <numeric>
 #include <random>
 
+#include "ListedDocument.h"
 #include "app/ProfileTemplates.h"
 #include "app/filter/CombinationListModel.h"
+#include "app/workspace/FilterDocument.h"
 #include "domain/FigHistory.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/Conditions.h"
@@ -50,7 +52,8 @@ static void BM_SixGenerateStoreAndListFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     CombinationTable t = allSixOf30();
     writeNewTable(*db, t);
-    CombinationListModel model(t);
+    FilterDocument doc(*db, std::move(t));
+    CombinationListModel model(&doc);
     model.showPage(0);
     benchmark::DoNotOptimize(model.rowCount());
   }
@@ -60,16 +63,14 @@ BENCHMARK(BM_SixGenerateStoreAndListFirstPage)->Unit(benchmark::kMillisecond);
 
 // One condition (数字复杂度, the costliest) over 593,775 groups, relisted; every group then back.
 static void BM_SixConditionStepWithRelist(benchmark::State& state) {
-  CombinationTable t = allSixOf30();
+  bench::ListedDocument listed(allSixOf30());
   FilterSettings s = openingBounds();
   s.boxes[17] = {"5", "9", "", ""};
-  CombinationListModel model(t);
   for (auto _ : state) {
-    runCondition(t, sixNumberSet().at(17), s, ConditionEnv{});
-    model.showRemaining(QStringLiteral("数字复杂度"));
-    benchmark::DoNotOptimize(model.rowCount());
+    listed.step([&](CombinationTable& t) { return runCondition(t, sixNumberSet().at(17), s, ConditionEnv{}); });
+    benchmark::DoNotOptimize(listed.model().rowCount());
     state.PauseTiming();
-    resetAll(t);
+    listed.resetAll();
     state.ResumeTiming();
   }
 }
@@ -81,13 +82,12 @@ static void BM_SixIntegratedAll19(benchmark::State& state) {
   FilterSettings s = openingBounds();
   s.boxes[0] = {"60", "130", "", ""};
   for (int k = 0; k < kSixConditionCount; ++k) s.ticked[static_cast<size_t>(k)] = true;
-  CombinationListModel model(t);
+  bench::ListedDocument listed(std::move(t));
   for (auto _ : state) {
-    runIntegrated(t, sixNumberSet(), s, ConditionEnv{});
-    model.showRemaining();
-    benchmark::DoNotOptimize(model.rowCount());
+    listed.step([&](CombinationTable& rows) { return runIntegrated(rows, sixNumberSet(), s, ConditionEnv{}); });
+    benchmark::DoNotOptimize(listed.model().rowCount());
     state.PauseTiming();
-    resetAll(t);
+    listed.resetAll();
     state.ResumeTiming();
   }
 }
@@ -108,13 +108,12 @@ static void BM_SixHistorySame3Against5000(benchmark::State& state) {
   CombinationTable t = allSixOf30();
   SuperFilterParams p;
   p.count = 5000;
-  CombinationListModel model(t);
+  bench::ListedDocument listed(std::move(t));
   for (auto _ : state) {
-    runHistoryFilter(t, SuperFilter::SameAsHistory3, p, h);
-    model.showRemaining();
-    benchmark::DoNotOptimize(model.rowCount());
+    listed.step([&](CombinationTable& rows) { return runHistoryFilter(rows, SuperFilter::SameAsHistory3, p, h); });
+    benchmark::DoNotOptimize(listed.model().rowCount());
     state.PauseTiming();
-    resetAll(t);
+    listed.resetAll();
     state.ResumeTiming();
   }
 }

@@ -4,6 +4,7 @@
 
 #include "app/ProfileTemplates.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -27,7 +28,7 @@ struct StoredGroups {
     std::vector<int> numbers;
     for (int n = 1; n <= 30; ++n) numbers.push_back(n);
     const Generated all = listCombinations(numbers, 30, 6);
-    table = filter::CombinationTable::fromTickets(prize::kSixNumberTable, all.tickets);
+    table = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), all.tickets);
     for (size_t i = 0; i < table.unslt.size(); i += 4) table.unslt[i] = 1;
     filter::writeNewTable(*db, table);
   }
@@ -56,7 +57,7 @@ static void BM_SixNumberPrizeCheckFromFile(benchmark::State& state) {
   StoredGroups stored;
   const prize::PrizeRules rules = prize::hitsOnlyRules(state.range(0) != 0);
   for (auto _ : state) {
-    const prize::PrizeRows rows = prize::loadPrizeRows(*stored.db, prize::kSixNumberTable, prize::kSixNumberWidth);
+    const prize::PrizeRows rows = prize::loadPrizeRows(*stored.db, filter::tableName(filter::TableId::Zuhef), prize::kSixNumberWidth);
     const prize::PrizeCheck check = prize::checkPrizes(rows, kDraw, rules);
     benchmark::DoNotOptimize(check.spent);
   }
@@ -68,7 +69,7 @@ BENCHMARK(BM_SixNumberPrizeCheckFromFile)->Arg(0)->Arg(1)->Unit(benchmark::kMill
 static void BM_SixNumberHitColumnsWritten(benchmark::State& state) {
   StoredGroups stored;
   const prize::PrizeRules rules = prize::hitsOnlyRules(false);
-  const prize::PrizeRows rows = prize::loadPrizeRows(*stored.db, prize::kSixNumberTable, prize::kSixNumberWidth);
+  const prize::PrizeRows rows = prize::loadPrizeRows(*stored.db, filter::tableName(filter::TableId::Zuhef), prize::kSixNumberWidth);
   const prize::PrizeCheck check = prize::checkPrizes(rows, kDraw, rules);
   for (auto _ : state) prize::writePrizeColumns(*stored.db, rows, check, rules);
   state.SetItemsProcessed(state.iterations() * 593775);

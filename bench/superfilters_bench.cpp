@@ -4,6 +4,7 @@
 #include <random>
 
 #include "CombinationLists.h"
+#include "ListedDocument.h"
 
 #include "store/Database.h"
 #include "app/ProfileTemplates.h"
@@ -23,6 +24,7 @@ using namespace velmora::filter;
 namespace {
 
 using bench::allOf30;
+using bench::ListedDocument;
 
 // 5,000 random draws of a 30-number game, issues 2000001 on.
 FigHistory history5000() {
@@ -51,15 +53,13 @@ std::unique_ptr<Database> benchFilnum(const test::TestEnv& env) {
 // outside the timing.
 template <typename Step>
 void stepAndRelist(benchmark::State& state, Step step) {
-  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
-  CombinationListModel model(t);
+  ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   for (auto _ : state) {
-    const StepResult r = step(t);
+    const StepResult r = listed.step(step);
     if (!r.ran) state.SkipWithError(r.message.toStdString().c_str());
-    model.showRemaining(r.valueColumn);
-    benchmark::DoNotOptimize(model.rowCount());
+    benchmark::DoNotOptimize(listed.model().rowCount());
     state.PauseTiming();
-    resetAll(t);
+    listed.resetAll();
     state.ResumeTiming();
   }
 }
@@ -166,20 +166,24 @@ static void BM_SuperReplayTenSteps(benchmark::State& state) {
   appendSuperFilterStep(*db, SuperFilter::SameAsHistory3, all);
   appendTemplateStep(*db, TemplateStepKind::InvertLast, integrated);
 
-  CombinationTable t = CombinationTable::fromTickets("zuhe", allOf30());
-  CombinationListModel model(t);
+  ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   ReplayInputs inputs;
   inputs.mode = filterMode("GAganMb");
   inputs.history = &h;
   for (auto _ : state) {
     FilterSettings settings = FilterSettings::initial();
     SuperFilterParams p;
-    const ReplayResult r = replayTemplate(*db, t, settings, p, inputs);
+    ReplayResult r;
+    listed.step([&](CombinationTable& t) {
+      r = replayTemplate(*db, t, settings, p, inputs);
+      StepResult replayed;
+      replayed.ran = r.run > 0;
+      return replayed;
+    });
     if (r.run != 10) state.SkipWithError(r.summary().toStdString().c_str());
-    model.showRemaining();
-    benchmark::DoNotOptimize(model.rowCount());
+    benchmark::DoNotOptimize(listed.model().rowCount());
     state.PauseTiming();
-    resetAll(t);
+    listed.resetAll();
     state.ResumeTiming();
   }
 }

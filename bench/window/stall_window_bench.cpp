@@ -25,6 +25,7 @@
 #include "engine/filter/Conditions.h"
 #include "store/GbkText.h"
 #include "store/Schemas.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -153,7 +154,7 @@ static void sixNumberPrizeCheckStall(benchmark::State& state, bool besideDocumen
   StallCounter stall;
   for (auto _ : state) {
     std::unique_ptr<GAganDj> window;
-    stall.add(longestStallMs([&] { window = GAganDj::open(ctx, prize::kSixNumberTable); }));
+    stall.add(longestStallMs([&] { window = GAganDj::open(ctx, filter::tableName(filter::TableId::Zuhef)); }));
     if (!window) state.SkipWithError("the check did not open");
     state.PauseTiming();
     window->waitForStoredColumns();

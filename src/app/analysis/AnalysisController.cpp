@@ -29,19 +29,19 @@ constexpr double kMostRecountDraws = std::numeric_limits<qint32>::max();
 }  // namespace
 
 AnalysisController::AnalysisController(HistoryCopy history, const SelectionState& selection, Prompter& prompter)
-    : sheet_(std::move(history), selection), prompter_(prompter) {}
+    : sheet_(std::make_shared<DrawGridSheet>(std::move(history), selection)), prompter_(prompter) {}
 
 std::optional<int> AnalysisController::lookUp(int row) {
-  if (row == sheet_.omissionRow()) {
-    if (omissionsAsOfIssue()) return sheet_.omissionRow();
+  if (row == sheet_->omissionRow()) {
+    if (omissionsAsOfIssue()) return sheet_->omissionRow();
   } else if (recount()) {
-    return sheet_.countRow();
+    return sheet_->countRow();
   }
   return std::nullopt;
 }
 
 bool AnalysisController::recount() {
-  const int d = sheet_.history().count;
+  const int d = sheet_->history().count;
   for (;;) {
     const QString answer = prompter_.input(
         QStringLiteral("检索指定历史阶段各位上的各个号码出现的次数。请输入过滤检索历史号码的期数，所填数字表示最近前若干期，缺省将检索所有期。检索后的统计值将作为本表格的“出现次数”统计项的相应项目。"),
@@ -60,13 +60,13 @@ bool AnalysisController::recount() {
       say(prompter_, QStringLiteral("请输入一个正数"), kInputError);
       continue;
     }
-    sheet_.recount(*s);
+    sheet_->recount(*s);
     return true;
   }
 }
 
 bool AnalysisController::omissionsAsOfIssue() {
-  const int d = sheet_.history().count;
+  const int d = sheet_->history().count;
   for (;;) {
     const QString answer =
         prompter_.input(QStringLiteral("检索指定历史期号的遗漏期数。请输入过滤检索历史期号。"), kLookUpTitle, QString::number(d));
@@ -82,7 +82,7 @@ bool AnalysisController::omissionsAsOfIssue() {
     }
     // An issue no draw has leaves the row as it was; issues are whole numbers of at most ten digits.
     const double whole = std::nearbyint(*issue);
-    return whole <= double(std::numeric_limits<qint32>::max()) && sheet_.showOmissionsAsOf(qint64(whole));
+    return whole <= double(std::numeric_limits<qint32>::max()) && sheet_->showOmissionsAsOf(qint64(whole));
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 
 #include "engine/analysis/DrawGrid.h"
@@ -18,8 +19,10 @@ class AnalysisController {
  public:
   AnalysisController(HistoryCopy history, const SelectionState& selection, Prompter& prompter);
 
-  DrawGridSheet& sheet() { return sheet_; }
-  const DrawGridSheet& sheet() const { return sheet_; }
+  DrawGridSheet& sheet() { return *sheet_; }
+  const DrawGridSheet& sheet() const { return *sheet_; }
+  // The sheet as the grid's model shares it.
+  const std::shared_ptr<DrawGridSheet>& sharedSheet() const { return sheet_; }
 
   // The look-up of a double click on sheet row `row`: on the omission row the omission counts as
   // of an issue, on any other row the recount. The sheet row it changed, if any.
@@ -30,7 +33,7 @@ class AnalysisController {
   bool omissionsAsOfIssue();
 
  private:
-  DrawGridSheet sheet_;
+  std::shared_ptr<DrawGridSheet> sheet_;
   Prompter& prompter_;
 };
 

@@ -10,9 +10,6 @@
 
 namespace velmora::filter {
 
-CombinationListModel::CombinationListModel(CombinationTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(&table), width_(table.width()) {}
-
 CombinationListModel::CombinationListModel(FilterDocument* document, QObject* parent)
     : QAbstractTableModel(parent), document_(document), width_(document->table().width()) {
   connect(document, &FilterDocument::stepApplied, this, [this](const StepResult& r) {
@@ -32,7 +29,7 @@ CombinationListModel::CombinationListModel(FilterDocument* document, QObject* pa
   });
 }
 
-const CombinationTable* CombinationListModel::rows() const { return document_ ? &document_->table() : table_; }
+const CombinationTable* CombinationListModel::rows() const { return document_ ? &document_->table() : nullptr; }
 
 void CombinationListModel::show(std::vector<int> rows, const QString& valueColumn, bool allRows) {
   beginResetModel();
@@ -102,7 +99,7 @@ void CombinationListModel::showAllRows() {
 
 bool CombinationListModel::toggle(int viewRow) {
   if (!rows() || viewRow < 0 || viewRow >= rowCount()) return false;
-  const bool out = document_ ? document_->toggle(tableRow(viewRow)) : toggleRow(*table_, tableRow(viewRow));
+  const bool out = document_->toggle(tableRow(viewRow));
   grey_[static_cast<size_t>(viewRow)] = out;
   const QModelIndex first = index(viewRow, 0), last = index(viewRow, columnCount() - 1);
   emit dataChanged(first, last);

@@ -22,8 +22,6 @@ class CombinationListModel : public QAbstractTableModel {
   // that cell RGB(178,178,178).
   static constexpr int RemovedByHandRole = Qt::UserRole + 1;
 
-  // Over rows the caller keeps alive for the model's lifetime.
-  explicit CombinationListModel(CombinationTable& table, QObject* parent = nullptr);
   // Over a document's rows: the list follows its steps (the remaining rows with the step's value
   // column) and its reloads, and lists nothing once the document closes.
   explicit CombinationListModel(FilterDocument* document, QObject* parent = nullptr);
@@ -47,7 +45,6 @@ class CombinationListModel : public QAbstractTableModel {
   // Every row, filtered or not, with "参数" (`canshu`) and "过滤缘故" (`Fliter`).
   void showAllRows();
 
-  bool allRowsView() const { return allRows_; }
   int tableRow(int viewRow) const { return rows_[static_cast<size_t>(viewRow)]; }
   // Toggles the row shown at `viewRow` in the table; true when it is out afterwards.
   bool toggle(int viewRow);
@@ -65,7 +62,6 @@ class CombinationListModel : public QAbstractTableModel {
   // The rows listed; nullptr once the document closed.
   const CombinationTable* rows() const;
 
-  CombinationTable* table_ = nullptr;
   QPointer<FilterDocument> document_;
   int width_ = 5;
   std::vector<int> rows_;

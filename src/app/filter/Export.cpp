@@ -81,8 +81,8 @@ ExportSheet exportSheet(const filter::CombinationTable& t, const filter::FilterS
 }
 
 std::optional<QString> exportFileName(const QString& table) {
-  for (const filter::FilterMode& mode : filter::filterModes())
-    if (mode.table == table && !mode.exportFile.isEmpty()) return mode.exportFile;
+  for (const filter::TableDef& t : filter::tableDefs())
+    if (t.name == table && !t.exportFile.isEmpty()) return t.exportFile;
   return std::nullopt;
 }
 

@@ -41,7 +41,7 @@ StepResult FilterController::runCondition(int k, const FilterSettings& settings)
   const ConditionEnv e = env();
   const StepResult r = document_->apply([&](CombinationTable& t) {
     BusyToken busy = ctx_.prompter().busy();
-    return filter::runCondition(t, conditionSetFor(mode_.width).at(k), settings, e);
+    return filter::runCondition(t, conditionSetFor(mode_.width()).at(k), settings, e);
   });
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
@@ -53,7 +53,7 @@ StepResult FilterController::runIntegrated(const FilterSettings& settings) {
   BusyToken busy = ctx_.prompter().busy();
   // Every ticked condition over every row: beside the window, which stays painted meanwhile.
   const StepResult r = document_->applyBeside(
-      [&](CombinationTable& t) { return filter::runIntegrated(t, conditionSetFor(mode_.width), settings, e); },
+      [&](CombinationTable& t) { return filter::runIntegrated(t, conditionSetFor(mode_.width()), settings, e); },
       ctx_.prompter());
   busy.reset();
   if (!r.ran && !r.message.isEmpty()) say(r.message);
@@ -87,8 +87,8 @@ void FilterController::saveSetting(const FilterSettings& settings) {
   if (name.isEmpty()) return;
   try {
     // The six-number window keeps the bounds of its conditions only.
-    if (mode_.width == 5) saveFilterSetting(document_->database(), name, settings);
-    else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width));
+    if (mode_.width() == 5) saveFilterSetting(document_->database(), name, settings);
+    else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width()));
   } catch (const DbError& e) {
     say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
@@ -98,8 +98,8 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
   if (!document_) return std::nullopt;
   FilterSettings s = current;
   try {
-    const bool found = mode_.width == 5 ? restoreFilterSetting(document_->database(), key, s)
-                                        : restoreBoundSetting(document_->database(), key, s, conditionSetFor(mode_.width));
+    const bool found = mode_.width() == 5 ? restoreFilterSetting(document_->database(), key, s)
+                                          : restoreBoundSetting(document_->database(), key, s, conditionSetFor(mode_.width()));
     if (!found) return std::nullopt;
   } catch (const DbError& e) {
     say(QStringLiteral("过滤设置无法读取:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
@@ -111,7 +111,7 @@ std::optional<FilterSettings> FilterController::restoreSetting(qint64 key, const
 // ---- the super filters and the filter template ----
 
 SuperFilterParams& FilterController::superFilterParams() {
-  return document_ ? document_->superFilterParams(mode_.name) : closedParams_;
+  return document_ ? document_->superFilterParams(mode_.id) : closedParams_;
 }
 
 bool FilterController::askSuperFilter(SuperFilter which) {
@@ -124,8 +124,8 @@ bool FilterController::askSuperFilter(SuperFilter which) {
   // A six-number window asks for at most six numbers and groups of at most six, without bankers.
   else if (isGrouped(which))
     asked = askGrouped(ctx_.prompter(), params, which, N,
-                       mode_.width == 5 ? GroupedRules{} : GroupedRules{mode_.width, false});
-  else asked = askNumberGroup(ctx_.prompter(), params, N, mode_.width);
+                       mode_.width() == 5 ? GroupedRules{} : GroupedRules{mode_.width(), false});
+  else asked = askNumberGroup(ctx_.prompter(), params, N, mode_.width());
   if (!asked) return false;
   // The answers stay for the next prompt, whatever is done with them.
   superFilterParams() = *asked;
@@ -235,14 +235,14 @@ bool FilterController::runTemplateButton() {
   if (!document_) return false;
   if (!filter::runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), ctx_.workspace()))
     return false;
-  if (mode_.templateButton != TemplateButton::EmptyTemplate || document_->name() != kTemplateTable) return false;
+  if (mode_.templateButton != TemplateButton::EmptyTemplate || tableNamed(document_->name()) != templateMode().table) return false;
   // This window lists the template itself: it now lists the empty table (what it had not written
   // belonged to the rows that are gone).
   try {
     document_->reload();
   } catch (const DbError& e) {
     velmora::say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()),
-        mode_.templateButtonCaption, MsgIcon::Warning);
+        mode_.templateButtonCaption(), MsgIcon::Warning);
   }
   return true;
 }
@@ -275,7 +275,7 @@ bool FilterController::mayClose() {
       if (answer == MsgAnswer::Yes) continue;
       if (answer != MsgAnswer::No) return false;
     }
-    if (Workspace* workspace = ctx_.workspace()) workspace->discard(document_->name());
+    if (Workspace* workspace = ctx_.workspace()) workspace->discard(mode_.table);
     return true;
   }
   return true;
@@ -312,10 +312,11 @@ namespace {
 // The document of `table`: the workspace's, or the rows read by the profile's store worker (all
 // groups of 30 take most of a second) and handed to the workspace. nullptr when there is no such
 // table. A failure of the read is thrown here, on the caller's thread.
-FilterDocument* readDocument(Workspace& workspace, const QString& table, int poolSize, Prompter& prompter) {
+FilterDocument* readDocument(Workspace& workspace, TableId id, int poolSize, Prompter& prompter) {
   Database& db = workspace.database();
+  const QString& table = tableName(id);
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db.path());
-  if (!worker || workspace.document(table) || !CombinationTable::present(db, table)) return workspace.open(table, poolSize);
+  if (!worker || workspace.document(id) || !CombinationTable::present(db, table)) return workspace.open(id, poolSize);
   auto rows = std::make_shared<std::optional<CombinationTable>>();
   std::optional<JobFailure> failure;
   const quint64 job = worker->post([rows, table, poolSize](Database& store) { *rows = CombinationTable::load(store, table, poolSize); },
@@ -368,15 +369,15 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     return nullptr;
   }
   if (document) return document;
-  if (!mode.missingTableText.isEmpty()) {
-    ctx.prompter().message(mode.missingTableText, kTitle, MsgIcon::Information);
+  if (!mode.missingTableText().isEmpty()) {
+    ctx.prompter().message(mode.missingTableText(), kTitle, MsgIcon::Information);
     return nullptr;
   }
   // A table that starts empty (the combination template, the six-number groups before the first
   // listing) opens on no rows.
   TicketList none;
-  none.width = mode.width;
-  CombinationTable empty = CombinationTable::fromTickets(mode.table, none);
+  none.width = mode.width();
+  CombinationTable empty = CombinationTable::fromTickets(mode.tableName(), none);
   empty.poolSize = ctx.session.intBitnum();
   return workspace->adopt(std::move(empty));
 }

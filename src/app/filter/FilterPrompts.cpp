@@ -167,7 +167,7 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
   if (!confirm(prompter, question, title, empties ? MsgIcon::None : MsgIcon::Question)) return false;
   // The template's window keeps nothing unwritten while the template is rebuilt: the rebuilt table's
   // new stamp would refuse those rows for good.
-  if (workspace && !workspace->flush(kTemplateTable)) {
+  if (workspace && !workspace->flush(templateMode().table)) {
     prompter.message(QStringLiteral("组号模板窗口的过滤结果没有写入数据库，模板保持原样。"), title, MsgIcon::Critical);
     return false;
   }

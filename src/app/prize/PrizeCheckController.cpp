@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/StoreWait.h"
+#include "engine/filter/FilterModes.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 #include "app/shell/ProfileOpener.h"
@@ -97,7 +98,7 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(AppContext& ctx
     return nullptr;
   }
   Database& db = *s.dbFilnum();
-  const bool six = table.compare(kSixNumberTable, Qt::CaseInsensitive) == 0;
+  const bool six = filter::tableNamed(table) == filter::TableId::Zuhef;
   // A rebuilt file holds no combination table: the rows the table's document holds go into it.
   const auto restoreTable = [&ctx, table] {
     filter::Workspace* workspace = ctx.workspace();

@@ -93,7 +93,7 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
     BusyToken wait = ctx_.prompter().busy();
     // The rows are made and written by the profile's store worker, so that a large listing (every
     // six of 30 numbers) does not hold the main thread, which waits taking no input.
-    const auto job = [outcome, &generate, table = mode.table](Database& store) {
+    const auto job = [outcome, &generate, table = mode.tableName()](Database& store) {
       Generated generated = generate();
       if (!generated.ok()) {
         outcome->problem = generated.error;
@@ -125,14 +125,14 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
         again(*db);
     }
     if (outcome->writeFailure)
-      outcome->problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.table, outcome->writeFailure->message);
+      outcome->problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.tableName(), outcome->writeFailure->message);
   }
   if (!outcome->problem.isEmpty() || !outcome->table) {
     ctx_.prompter().message(outcome->problem, kListingTitle, MsgIcon::Warning);
     return;
   }
   // The recall of six-number groups is captioned as they were listed.
-  if (mode.width == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
+  if (mode.width() == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
   launcher_(mode, std::move(outcome->table), dialogParent_);
 }
 

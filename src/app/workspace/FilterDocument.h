@@ -70,7 +70,7 @@ class FilterDocument : public QObject {
 
   // The super filters' parameters of a mode on this table, as its prompts last left them; they
   // stay while the profile is open.
-  SuperFilterParams& superFilterParams(const QString& modeName) { return params_[modeName]; }
+  SuperFilterParams& superFilterParams(ModeId mode) { return params_[mode]; }
 
  Q_SIGNALS:
   // A step changed the rows; `result` names the value column the list shows.
@@ -86,7 +86,7 @@ class FilterDocument : public QObject {
 
  private:
   StoredTable store_;
-  std::map<QString, SuperFilterParams> params_;
+  std::map<ModeId, SuperFilterParams> params_;
 };
 
 }  // namespace velmora::filter

@@ -5,10 +5,18 @@
 #include "store/StoreWorker.h"
 #include "app/workspace/FilterDocument.h"
 
+#include <stdexcept>
+
 namespace velmora::filter {
 
 namespace {
-QString keyOf(const QString& table) { return table.toLower(); }
+
+TableId idOf(const CombinationTable& table) {
+  const std::optional<TableId> id = tableNamed(table.name());
+  if (!id) throw std::invalid_argument("rows of a table the filter windows do not show");
+  return *id;
+}
+
 }  // namespace
 
 Workspace::Workspace(Database& filnum, QObject* parent)
@@ -20,19 +28,30 @@ Workspace::~Workspace() {
 
 FilterDocument* Workspace::take(std::unique_ptr<FilterDocument> doc) {
   FilterDocument* d = doc.get();
-  docs_[keyOf(d->name())] = std::move(doc);
+  docs_[idOf(d->table())] = std::move(doc);
   return d;
 }
 
-FilterDocument* Workspace::document(const QString& table) const {
-  auto it = docs_.find(keyOf(table));
+FilterDocument* Workspace::document(TableId table) const {
+  auto it = docs_.find(table);
   return it == docs_.end() ? nullptr : it->second.get();
 }
 
+FilterDocument* Workspace::document(const QString& table) const {
+  const std::optional<TableId> id = tableNamed(table);
+  return id ? document(*id) : nullptr;
+}
+
 FilterDocument* Workspace::open(const QString& table, int poolSize) {
-  if (FilterDocument* doc = document(table)) {
+  const std::optional<TableId> id = tableNamed(table);
+  return id ? open(*id, poolSize) : nullptr;
+}
+
+FilterDocument* Workspace::open(TableId id, int poolSize) {
+  const QString& table = tableName(id);
+  if (FilterDocument* doc = document(id)) {
     if (!CombinationTable::present(db_, table)) {
-      closeDocument(keyOf(table));
+      closeDocument(id);
       return nullptr;
     }
     // What is unwritten is written now. What cannot be written is kept: the failure goes to the
@@ -56,7 +75,7 @@ FilterDocument* Workspace::open(const QString& table, int poolSize) {
 }
 
 FilterDocument* Workspace::adopt(CombinationTable table) {
-  if (FilterDocument* doc = document(table.name())) {
+  if (FilterDocument* doc = document(idOf(table))) {
     doc->replaceRows(std::move(table));
     return doc;
   }
@@ -64,9 +83,15 @@ FilterDocument* Workspace::adopt(CombinationTable table) {
 }
 
 bool Workspace::flush(const QString& table, QString* error) {
+  if (table.isEmpty()) return flush(std::nullopt, error);
+  const std::optional<TableId> id = tableNamed(table);
+  return !id || flush(*id, error);
+}
+
+bool Workspace::flush(std::optional<TableId> table, QString* error) {
   bool ok = true;
   for (auto& [key, doc] : docs_) {
-    if (!table.isEmpty() && key != keyOf(table)) continue;
+    if (table && key != *table) continue;
     if (doc->flush()) continue;
     ok = false;
     if (error) *error = doc->lastError();
@@ -74,19 +99,19 @@ bool Workspace::flush(const QString& table, QString* error) {
   return ok;
 }
 
-void Workspace::discard(const QString& table) {
+void Workspace::discard(TableId table) {
   FilterDocument* doc = document(table);
   if (!doc) return;
   try {
     doc->reload();
   } catch (const DbError&) {
     // Rows that cannot be read afresh are read when the table is opened next.
-    closeDocument(keyOf(table));
+    closeDocument(table);
   }
 }
 
-void Workspace::closeDocument(const QString& key) {
-  auto it = docs_.find(key);
+void Workspace::closeDocument(TableId table) {
+  auto it = docs_.find(table);
   if (it == docs_.end()) return;
   std::unique_ptr<FilterDocument> doc = std::move(it->second);
   docs_.erase(it);

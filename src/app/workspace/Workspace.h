@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 
 namespace velmora {
 class Database;
@@ -37,29 +38,38 @@ class Workspace : public QObject {
   // has no such table. Throws on a database failure; also (a DbError) when the document's changes
   // cannot be written, which it then still holds (pending()) until the player discards them.
   // Rows that cannot be a ticket of a pool of `poolSize` numbers are refused (CombinationTable::load).
-  FilterDocument* open(const QString& table, int poolSize = 30);
+  FilterDocument* open(TableId table, int poolSize = 30);
   // Rows just written as their table (a listing, an import): the table's document takes them.
+  // Throws std::invalid_argument for rows of a table the filter windows do not show.
   FilterDocument* adopt(CombinationTable table);
   // nullptr when the table has no document now.
-  FilterDocument* document(const QString& table) const;
+  FilterDocument* document(TableId table) const;
 
-  // Writes what the document of `table` (every document when empty) has not written yet, before
-  // another reader reads it. False, with the cause in `error`, when one of them could not write.
-  bool flush(const QString& table = QString(), QString* error = nullptr);
+  // Writes what the document of `table` (every document when none is named) has not written yet,
+  // before another reader reads it. False, with the cause in `error`, when one of them could not
+  // write.
+  bool flush(std::optional<TableId> table = std::nullopt, QString* error = nullptr);
   // Drops the unwritten changes of `table`: its document takes the rows as the database holds
   // them, or closes when they cannot be read.
-  void discard(const QString& table);
+  void discard(TableId table);
+
+  // The same for a table known by its stored name (the prize check's, a test's): a name of no
+  // table the windows show has no document, and flushing it (or an empty name: every table)
+  // writes what the documents hold.
+  FilterDocument* open(const QString& table, int poolSize = 30);
+  FilterDocument* document(const QString& table) const;
+  bool flush(const QString& table, QString* error = nullptr);
   // The profile closes: every document writes what it holds and closes. Returns the failures
   // (one line per table whose changes could not be written and are lost).
   QStringList close();
 
  private:
   FilterDocument* take(std::unique_ptr<FilterDocument> doc);
-  void closeDocument(const QString& key);
+  void closeDocument(TableId table);
 
   Database& db_;
   std::shared_ptr<StoreWorker> worker_;
-  std::map<QString, std::unique_ptr<FilterDocument>> docs_;  // by the table's name in lower case
+  std::map<TableId, std::unique_ptr<FilterDocument>> docs_;
 };
 
 }  // namespace velmora::filter

@@ -14,35 +14,59 @@ MenuCommand command(const char* objectName, const char* caption, int group = 0) 
 
 }  // namespace
 
+const std::array<TableDef, kTableCount>& tableDefs() {
+  static const std::array<TableDef, kTableCount> tables = {{
+      {TableId::Zuhe, QStringLiteral("zuhe"), 5, QStringLiteral("Zuhe.xlsx"),
+       QStringLiteral("还没有可以过滤的组合，请先排列组合。")},
+      {TableId::ZuheRote, QStringLiteral("zuheRote"), 5, QStringLiteral("zuheRote.xlsx"),
+       QStringLiteral("还没有旋转矩阵组合，请先选好号码，在“组号方式”菜单中用一个旋转矩阵排列组合。")},
+      {TableId::ZuheRead, QStringLiteral("zuheRead"), 5, QStringLiteral("zuheRead.xlsx"),
+       QStringLiteral("还没有读取过组号文本，请先用“读取组号文本过滤”读取一个组号文本。")},
+      {TableId::ZuheMoban, QStringLiteral("zuheMoban"), 5, QStringLiteral("zuheMoban.xlsx"), QString()},
+      {TableId::Zuhef, QStringLiteral("zuhef"), 6, QString(), QString()},
+  }};
+  return tables;
+}
+
+const TableDef& tableDef(TableId table) {
+  for (const TableDef& t : tableDefs())
+    if (t.id == table) return t;
+  throw std::logic_error("a table without its row");
+}
+
+std::optional<TableId> tableNamed(const QString& name) {
+  for (const TableDef& t : tableDefs())
+    if (t.name.compare(name, Qt::CaseInsensitive) == 0) return t.id;
+  return std::nullopt;
+}
+
+QString FilterMode::templateButtonCaption() const {
+  return templateButton == TemplateButton::EmptyTemplate ? QStringLiteral("清空组号模板(&A)")
+                                                          : QStringLiteral("添加到组号模板(&A)");
+}
+
 // In the order of the menus: the prize queries (one group) and the recalls (by their groups) are
 // listed in the order of these rows.
 const std::array<FilterMode, kModeCount>& filterModes() {
-  static const QString add = QStringLiteral("添加到组号模板(&A)");
-  static const QString listFirst = QStringLiteral("还没有可以过滤的组合，请先排列组合。");
-  static const QString wheelFirst = QStringLiteral("还没有旋转矩阵组合，请先选好号码，在“组号方式”菜单中用一个旋转矩阵排列组合。");
-  static const QString readFirst = QStringLiteral("还没有读取过组号文本，请先用“读取组号文本过滤”读取一个组号文本。");
   static const std::array<FilterMode, kModeCount> modes = {{
-      {"GAganMb", "zuhe", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-       command("mnuCallfd", "调用上次复选/胆拖单式组合排列(&C)", 0), {}, "Zuhe.xlsx",
-       command("mnuzhInq", "组合中奖查询(&I)"), "组号方式:复选/胆拖组合缩水", true, TemplateButton::AddRemaining, add,
-       listFirst, 5, {}},
-      {"GAganRoteMb", "zuheRote", OpeningKind::ListRemaining, OpeningList::RemainingByNumbers,
-       command("mnuCallRote", "调用上次旋转矩阵组合排列(&O)", 0), {}, "zuheRote.xlsx",
-       command("mnuRtInq", "旋转组合查询(&X)"), "组号方式:旋转矩阵组合缩水", true, TemplateButton::AddRemaining, add,
-       wheelFirst, 5, {}},
-      {"GAganRead", "zuheRead", OpeningKind::ReadTickets, OpeningList::AllRemaining,
-       command("mnuCatxt", "调用已读文本过滤(&D)", 2), command("mnuRdtxt", "读取组号文本过滤(&E)", 2), "zuheRead.xlsx",
-       command("mnuTxInq", "文本组合查询(&W)"), "组号方式:调用文本组合缩水", true, TemplateButton::AddRemaining, add,
-       readFirst, 5, {}},
-      {"GAganZhMb", "zuheMoban", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-       command("mnuCallZhmb", "调用组号模板功能(&Z)", 1), {}, "zuheMoban.xlsx", command("mnuMbInq", "模板中奖查询(&M)"),
-       "组号方式:组号模版组合缩水", false, TemplateButton::EmptyTemplate, QStringLiteral("清空组号模板(&A)"), QString(), 5, {}},
-      {"GAgan", "zuhe", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, {}, "Zuhe.xlsx", {}, {}, true,
-       TemplateButton::AddRemaining, add, listFirst, 5, {}},
-      {"Gdanagan", "zuhe", OpeningKind::GenerateBankerDrag, OpeningList::FirstPage, {}, {}, "Zuhe.xlsx", {}, {}, true,
-       TemplateButton::AddRemaining, add, listFirst, 5, {}},
-      {"GAganRote", "zuheRote", OpeningKind::ExpandWheel, OpeningList::RemainingByNumbers, {}, {}, "zuheRote.xlsx", {},
-       {}, true, TemplateButton::AddRemaining, add, wheelFirst, 5, {}},
+      {.id = ModeId::GAganMb, .name = "GAganMb", .table = TableId::Zuhe,
+       .recall = command("mnuCallfd", "调用上次复选/胆拖单式组合排列(&C)", 0),
+       .prizeQuery = command("mnuzhInq", "组合中奖查询(&I)"), .method = "组号方式:复选/胆拖组合缩水"},
+      {.id = ModeId::GAganRoteMb, .name = "GAganRoteMb", .table = TableId::ZuheRote,
+       .openingList = OpeningList::RemainingByNumbers, .recall = command("mnuCallRote", "调用上次旋转矩阵组合排列(&O)", 0),
+       .prizeQuery = command("mnuRtInq", "旋转组合查询(&X)"), .method = "组号方式:旋转矩阵组合缩水"},
+      {.id = ModeId::GAganRead, .name = "GAganRead", .table = TableId::ZuheRead, .opening = OpeningKind::ReadTickets,
+       .recall = command("mnuCatxt", "调用已读文本过滤(&D)", 2), .opener = command("mnuRdtxt", "读取组号文本过滤(&E)", 2),
+       .prizeQuery = command("mnuTxInq", "文本组合查询(&W)"), .method = "组号方式:调用文本组合缩水"},
+      {.id = ModeId::GAganZhMb, .name = "GAganZhMb", .table = TableId::ZuheMoban,
+       .recall = command("mnuCallZhmb", "调用组号模板功能(&Z)", 1), .prizeQuery = command("mnuMbInq", "模板中奖查询(&M)"),
+       .method = "组号方式:组号模版组合缩水", .templateFilter = false, .templateButton = TemplateButton::EmptyTemplate},
+      {.id = ModeId::GAgan, .name = "GAgan", .table = TableId::Zuhe, .opening = OpeningKind::GenerateCombinations,
+       .openingList = OpeningList::FirstPage},
+      {.id = ModeId::Gdanagan, .name = "Gdanagan", .table = TableId::Zuhe, .opening = OpeningKind::GenerateBankerDrag,
+       .openingList = OpeningList::FirstPage},
+      {.id = ModeId::GAganRote, .name = "GAganRote", .table = TableId::ZuheRote, .opening = OpeningKind::ExpandWheel,
+       .openingList = OpeningList::RemainingByNumbers},
   }};
   return modes;
 }
@@ -50,16 +74,14 @@ const std::array<FilterMode, kModeCount>& filterModes() {
 const std::array<FilterMode, kSixModeCount>& sixNumberModes() {
   static const QString listed = QStringLiteral("复选组合情况排列总表（每页至多显示10000注）：");
   static const QString dragged = QStringLiteral("胆拖组合情况排列总表（每页至多显示10000注）：");
-  auto six = [](const char* name, OpeningKind opening, OpeningList list, MenuCommand recall, const QString& title) {
-    return FilterMode{QString::fromLatin1(name), QStringLiteral("zuhef"), opening, list, std::move(recall), {}, {}, {}, {},
-                      false, TemplateButton::AddRemaining, {}, {}, 6, title};
-  };
   // The recall of a profile without groups yet opens on an empty list.
   static const std::array<FilterMode, kSixModeCount> modes = {{
-      six("GAganf", OpeningKind::GenerateCombinations, OpeningList::FirstPage, {}, listed),
-      six("Gdanaganf", OpeningKind::GenerateBankerDrag, OpeningList::FirstPage, {}, dragged),
-      six("GAganfMb", OpeningKind::ListRemaining, OpeningList::AllRemaining,
-          command("mnuCallfd6", "调用上次复选/胆拖6复式组合排列(&F)", 0), listed),
+      {.id = ModeId::GAganf, .name = "GAganf", .table = TableId::Zuhef, .opening = OpeningKind::GenerateCombinations,
+       .openingList = OpeningList::FirstPage, .templateFilter = false, .title = listed},
+      {.id = ModeId::Gdanaganf, .name = "Gdanaganf", .table = TableId::Zuhef, .opening = OpeningKind::GenerateBankerDrag,
+       .openingList = OpeningList::FirstPage, .templateFilter = false, .title = dragged},
+      {.id = ModeId::GAganfMb, .name = "GAganfMb", .table = TableId::Zuhef,
+       .recall = command("mnuCallfd6", "调用上次复选/胆拖6复式组合排列(&F)", 0), .templateFilter = false, .title = listed},
   }};
   return modes;
 }
@@ -83,6 +105,14 @@ const FilterMode* filterMode(const QString& name) {
   return nullptr;
 }
 
+const FilterMode& filterMode(ModeId id) {
+  for (const FilterMode& m : filterModes())
+    if (m.id == id) return m;
+  for (const FilterMode& m : sixNumberModes())
+    if (m.id == id) return m;
+  throw std::logic_error("a mode without its row");
+}
+
 const FilterMode& modeOpenedBy(OpeningKind opening) {
   if (opening != OpeningKind::ListRemaining)
     for (const FilterMode& m : filterModes())
@@ -96,14 +126,15 @@ const FilterMode& templateMode() {
   throw std::logic_error("no filter mode holds the combination template");
 }
 
-const FilterMode* prizeQueryMode(const QString& table) {
+const FilterMode* prizeQueryMode(TableId table) {
   for (const FilterMode& m : filterModes())
     if (m.table == table && m.prizeQuery.exists()) return &m;
   return nullptr;
 }
 
-QString sixNumberTickCaption(const FilterMode& mode, int k) {
-  const ConditionDef& d = sixNumberConditions().at(static_cast<size_t>(k));
+QString conditionTickCaption(const FilterMode& mode, int k) {
+  const ConditionDef& d = conditionSetFor(mode.width()).at(k);
+  if (d.tickCaption.isEmpty()) return d.caption;
   if (mode.opening == OpeningKind::GenerateBankerDrag && d.button == QLatin1String("Option6"))
     return d.tickCaption + QStringLiteral("：");
   return d.tickCaption;

@@ -105,7 +105,7 @@ QString numberStringKey(const quint8* numbers, int width);
 QString likePattern(std::vector<int> numbers);
 
 // The combination template `zuheMoban`: the table of the mode whose template button empties it.
-inline const QString kTemplateTable = filter::templateMode().table;
+inline const QString kTemplateTable = filter::templateMode().tableName();
 
 // Adds the remaining rows of `table` to the template in one transaction: every number set once
 // (rows already there first, in their order, then the new ones in list order), `idx` 1..n, the

@@ -50,8 +50,7 @@ struct PrizeRows {
 // refuse them (a DbError naming the table and the row).
 PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5, int poolSize = 30);
 
-// The six-number table the six-number listings fill, and its row width.
-inline const QString kSixNumberTable = QStringLiteral("zuhef");
+// The row width of the six-number groups.
 inline constexpr int kSixNumberWidth = 6;
 
 // The same rows from a combination table held in memory that is what its stored table holds now

@@ -20,7 +20,8 @@ const QString kReportEnd = QStringLiteral("兑奖.txt");
 
 // How the checked table's combinations were made, as the mode that checks it says.
 QString methodLine(const QString& table) {
-  const filter::FilterMode* mode = filter::prizeQueryMode(table);
+  const std::optional<filter::TableId> id = filter::tableNamed(table);
+  const filter::FilterMode* mode = id ? filter::prizeQueryMode(*id) : nullptr;
   return mode ? mode->method : QString();
 }
 

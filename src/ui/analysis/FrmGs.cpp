@@ -30,7 +30,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   const HistoryCopy history = HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL());
   poolSize_ = history.poolSize;
   const int distance = mode == 1 ? 2 : 1;
-  sheet_ = std::make_unique<FollowSheet>(history, distance, selection_.sel());
+  sheet_ = std::make_shared<FollowSheet>(history, distance, selection_.sel());
 
   auto* layout = new QVBoxLayout(this);
   if (!sheet_->matrix().sourceDraw) {
@@ -42,7 +42,7 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   grid_ = makeSheetView(this, "MSFlexGrid1", QStringLiteral("号码跟随统计表"));
   grid_->setToolTip(QStringLiteral("可以用鼠标选号，鼠标反键选胆"));
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  model_ = new GridSheetModel(*sheet_, grid_);
+  model_ = new GridSheetModel(sheet_, grid_);
   model_->setPlainColours(QColor(192, 255, 192), QColor(0, 0, 255));
   model_->setFixedColours(palette().color(QPalette::Button), QColor(0, 0, 192));
   grid_->setModel(model_);
@@ -73,10 +73,6 @@ FrmGs::FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget*
   centreOnParentWhenShown(this);
 }
 
-FrmGs::~FrmGs() {
-  // The grid reads the sheet until it goes: it goes first.
-  delete grid_;
-}
 
 void FrmGs::markPicks() { model_->rowChanged(sheet_->pickRow()); }
 

@@ -25,7 +25,6 @@ class FrmGs : public QDialog {
   Q_OBJECT
  public:
   FrmGs(AppContext& ctx, SelectionController& selection, int mode, QWidget* parent = nullptr);
-  ~FrmGs() override;
 
   const analysis::FollowSheet& sheet() const { return *sheet_; }
   QTableView* grid() const { return grid_; }
@@ -41,7 +40,7 @@ class FrmGs : public QDialog {
   void markPicks();
 
   SelectionController& selection_;
-  std::unique_ptr<analysis::FollowSheet> sheet_;
+  std::shared_ptr<analysis::FollowSheet> sheet_;
   analysis::GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QWidget* gridViewport_ = nullptr;

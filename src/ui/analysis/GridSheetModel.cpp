@@ -41,16 +41,17 @@ class SheetCellDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-GridSheetModel::GridSheetModel(const GridSheet& sheet, QObject* parent) : QAbstractTableModel(parent), sheet_(sheet) {}
+GridSheetModel::GridSheetModel(std::shared_ptr<const GridSheet> sheet, QObject* parent)
+    : QAbstractTableModel(parent), sheet_(std::move(sheet)) {}
 
 int GridSheetModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : sheet_.rows() - sheet_.fixedRows();
+  return parent.isValid() ? 0 : sheet_->rows() - sheet_->fixedRows();
 }
 
-int GridSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sheet_.columns(); }
+int GridSheetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : sheet_->columns(); }
 
-int GridSheetModel::sheetRow(int modelRow) const { return modelRow + sheet_.fixedRows(); }
-int GridSheetModel::modelRow(int sheetRow) const { return sheetRow - sheet_.fixedRows(); }
+int GridSheetModel::sheetRow(int modelRow) const { return modelRow + sheet_->fixedRows(); }
+int GridSheetModel::modelRow(int sheetRow) const { return sheetRow - sheet_->fixedRows(); }
 
 QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
@@ -59,12 +60,12 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:  // whole, however narrow the column
-      return sheet_.text(r, c);
+      return sheet_->text(r, c);
     case Qt::TextAlignmentRole:
       return int(Qt::AlignCenter);
     case Qt::BackgroundRole:
       if (c == 0 && fixedBackground_.isValid()) return fixedBackground_;
-      switch (sheet_.mark(r, c)) {
+      switch (sheet_->mark(r, c)) {
         case CellMark::Hit: return QColor(0, 255, 0);
         case CellMark::Special: return QColor(255, 0, 0);
         case CellMark::Separator: return QColor(0, 0, 255);
@@ -72,7 +73,7 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
       }
     case Qt::ForegroundRole:
       if (c == 0 && fixedText_.isValid()) return fixedText_;
-      if (sheet_.mark(r, c) == CellMark::Omission) return QColor(196, 196, 196);
+      if (sheet_->mark(r, c) == CellMark::Omission) return QColor(196, 196, 196);
       return plainText_.isValid() ? QVariant(plainText_) : QVariant();
     default:
       return {};
@@ -81,14 +82,14 @@ QVariant GridSheetModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridSheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation == Qt::Vertical) {
-    if (role == Qt::DisplayRole) return sheet_.text(sheetRow(section), 0);
+    if (role == Qt::DisplayRole) return sheet_->text(sheetRow(section), 0);
     return {};
   }
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
   if (role == Qt::ForegroundRole) return fixedText_.isValid() ? QVariant(fixedText_) : QVariant();
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
   QStringList lines;
-  for (int r = 0; r < sheet_.fixedRows(); ++r) lines << sheet_.text(r, section);
+  for (int r = 0; r < sheet_->fixedRows(); ++r) lines << sheet_->text(r, section);
   return lines.join(QLatin1Char('\n'));
 }
 

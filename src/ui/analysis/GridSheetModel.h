@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
 #include <QColor>
+#include <memory>
 
 class QTableView;
 
@@ -10,10 +11,12 @@ class GridSheet;
 
 // A grid of the analysis windows as a table model: the sheet's header rows are the column
 // headers (one line each), its body the rows; each cell is computed when the view asks for it.
+// The model shares its sheet with the window, so the view may read it for as long as the model
+// lives, whichever of the two goes first.
 class GridSheetModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  GridSheetModel(const GridSheet& sheet, QObject* parent = nullptr);
+  GridSheetModel(std::shared_ptr<const GridSheet> sheet, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,7 +42,7 @@ class GridSheetModel : public QAbstractTableModel {
   }
 
  private:
-  const GridSheet& sheet_;
+  std::shared_ptr<const GridSheet> sheet_;
   QColor plainBackground_;
   QColor plainText_;
   QColor fixedBackground_;

@@ -22,7 +22,7 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   setWindowTitle(d.caption);
   const BusyCursor busy;
   const Session& s = ctx.session;
-  sheet_ = std::make_unique<TrendSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), d.statistic);
+  sheet_ = std::make_shared<TrendSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), d.statistic);
 
   auto* layout = new QVBoxLayout(this);
   if (sheet_->drawCount() < sheet_->layout().firstDraw) {
@@ -41,7 +41,7 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   grid_->horizontalHeader()->setFont(font);
   grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 3);
   if (d.gridTip) grid_->setToolTip(QStringLiteral("可以用鼠标选号，鼠标反键选胆"));
-  model_ = new GridSheetModel(*sheet_, grid_);
+  model_ = new GridSheetModel(sheet_, grid_);
   // The draws' and totals' texts in the highlight colour; the issue column as the header's.
   model_->setPlainColours(QColor(), palette().color(QPalette::Highlight));
   model_->setFixedColours(palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
@@ -70,10 +70,6 @@ TrendGridWindow::TrendGridWindow(AppContext& ctx, const TrendDescriptor& d, QWid
   centreOnParentWhenShown(this);
 }
 
-TrendGridWindow::~TrendGridWindow() {
-  // The grid reads the sheet until it goes: it goes first.
-  delete grid_;
-}
 
 void TrendGridWindow::mnuPrint_Click() {
   const BusyCursor busy;

@@ -20,7 +20,6 @@ class TrendGridWindow : public QDialog {
   Q_OBJECT
  public:
   TrendGridWindow(AppContext& ctx, const TrendDescriptor& descriptor, QWidget* parent = nullptr);
-  ~TrendGridWindow() override;
 
   const TrendSheet& sheet() const { return *sheet_; }
   QTableView* grid() const { return grid_; }
@@ -30,7 +29,7 @@ class TrendGridWindow : public QDialog {
 
  private:
   AppContext& ctx_;
-  std::unique_ptr<TrendSheet> sheet_;
+  std::shared_ptr<TrendSheet> sheet_;
   GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QMenu* mnuMlp_ = nullptr;

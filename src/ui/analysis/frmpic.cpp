@@ -107,7 +107,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   grid_ = makeSheetView(central, "MSFlexGrid1", QStringLiteral("历史号码走势表"));
   grid_->setToolTip(kPickTip);
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  model_ = new GridSheetModel(sheet, grid_);
+  model_ = new GridSheetModel(controller_->sharedSheet(), grid_);
   grid_->setModel(model_);
   // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
   // counts need wider columns, and the grid scrolls sideways.
@@ -138,10 +138,6 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   resizeWithinWorkArea(this, QSize(980, 700));
 }
 
-frmpic::~frmpic() {
-  // The grid reads the sheet until it goes: it goes first.
-  delete grid_;
-}
 
 void frmpic::buildPanel(QWidget* host) {
   auto* grid = new QGridLayout(host);

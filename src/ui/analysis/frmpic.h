@@ -55,7 +55,6 @@ class frmpic : public QMainWindow {
  public:
   frmpic(AppContext& ctx, SelectionController& selection, analysis::MainWindowPicks mainPicks,
          analysis::AnalysisOpenerSet openers = {}, QWidget* parent = nullptr);
-  ~frmpic() override;
 
   analysis::DrawGridSheet& sheet() { return controller_->sheet(); }
   QTableView* grid() const { return grid_; }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "engine/filter/FilterModes.h"
 #include "ui/filter/FilterButtons.h"
 
 namespace velmora::filter {
@@ -57,6 +58,13 @@ QHBoxLayout* boxPairRow(QWidget* row, int height, QLineEdit* first, const QStrin
   return l;
 }
 
+// A table whose conditions search the history gets the whole register; one without, the bounds.
+bool searchesHistory(const ConditionSet& set) {
+  for (int k = 0; k < set.count; ++k)
+    if (set.at(k).searchable()) return true;
+  return false;
+}
+
 QComboBox* periodList(int slot, const QString& accessible, QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(slot));
@@ -86,11 +94,16 @@ void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& capt
 
 }  // namespace
 
-ConditionRegister::ConditionRegister(QWidget* parent) : QWidget(parent) {
+ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
+    : QWidget(parent), set_(conditionSetFor(mode.width())) {
   setObjectName(QStringLiteral("conditionRegister"));
-  buildQueryModeFrame();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  if (!searchesHistory(set_)) {
+    layout->addWidget(buildBoundsFrame(mode));
+    return;
+  }
+  buildQueryModeFrame();
   layout->addWidget(buildRows());
   layout->addWidget(buildCustomRow());
   layout->addWidget(buildToleranceRow());
@@ -102,6 +115,68 @@ ConditionRegister::~ConditionRegister() {
   // The tolerance boxes' focus handlers read this register; a focused box loses the focus only as
   // it goes, after this register, so the handlers go first.
   for (QObject* hook : toleranceFocusHooks_) delete hook;
+}
+
+StepOption* ConditionRegister::rowButton(const ConditionDef& d, QWidget* parent) {
+  auto* button = new StepOption(d.caption, parent);
+  button->setObjectName(d.button);
+  const int k = d.index;
+  connect(button, &StepOption::run, this, [this, k] { emit conditionRequested(k); });
+  buttons_[static_cast<size_t>(k)] = button;
+  return button;
+}
+
+QCheckBox* ConditionRegister::rowTick(const ConditionDef& d, const QString& caption, QWidget* parent) {
+  auto* tick = new QCheckBox(caption, parent);
+  tick->setObjectName(QStringLiteral("Check1_%1").arg(d.index));
+  nameApart(buttons_[static_cast<size_t>(d.index)], tick, d.caption);
+  connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
+  ticks_[static_cast<size_t>(d.index)] = tick;
+  return tick;
+}
+
+QWidget* ConditionRegister::buildBoundsFrame(const FilterMode& mode) {
+  // The frame's long caption wraps above the conditions instead of widening the frame.
+  const QString caption = QStringLiteral("参数过滤选择（选择某项参数过后该参数在列表右边范围值之外的组合将被过滤）");
+  auto* frame = new QGroupBox(this);
+  frame->setObjectName(QStringLiteral("Frame2"));
+  frame->setAccessibleName(caption);
+  auto* heading = new QLabel(caption, frame);
+  heading->setWordWrap(true);
+  auto* outer = new QVBoxLayout(frame);
+  outer->addWidget(heading);
+  auto* grid = new QGridLayout;
+  outer->addLayout(grid);
+  grid->setVerticalSpacing(kRowSpacing);
+  for (int k = 0; k < set_.count; ++k) {
+    const ConditionDef& d = set_.at(k);
+    StepOption* step = rowButton(d, frame);
+    QCheckBox* tick = rowTick(d, conditionTickCaption(mode, k), frame);
+    auto& b = boxes_[static_cast<size_t>(k)];
+    for (int i = 0; i < 2; ++i) {
+      auto* e = new QLineEdit(frame);
+      e->setObjectName(QStringLiteral("%1_%2").arg(d.boxes).arg(i));
+      e->setAccessibleName(d.caption + (i == 0 ? QStringLiteral(" 下限") : QStringLiteral(" 上限")));
+      e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
+      if (d.keyFilter) filterKeys(e, conditionBoxAcceptsKey);
+      b[static_cast<size_t>(i)] = e;
+    }
+    grid->addWidget(step, k, 0);
+    grid->addWidget(tick, k, 1);
+    grid->addWidget(b[0], k, 2);
+    grid->addWidget(new QLabel(QStringLiteral("到"), frame), k, 3);
+    grid->addWidget(b[1], k, 4);
+  }
+  return frame;
+}
+
+FilterSettings ConditionRegister::initialSettings() const {
+  FilterSettings s = FilterSettings::initial();
+  for (int k = 0; k < set_.count; ++k) {
+    const ConditionDef& d = set_.at(k);
+    s.boxes[static_cast<size_t>(k)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
+  }
+  return s;
 }
 
 QWidget* ConditionRegister::buildRows() {
@@ -141,17 +216,10 @@ QWidget* ConditionRegister::buildRows() {
   int row = 1;
   for (int k : order) {
     const ConditionDef& d = condition(k);
-    auto* button = new StepOption(d.caption, area);
-    button->setObjectName(d.button);
+    StepOption* button = rowButton(d, area);
     button->setFixedHeight(rowHeight);
-    connect(button, &StepOption::run, this, [this, k] { emit conditionRequested(k); });
-    buttons_[static_cast<size_t>(k)] = button;
-    auto* tick = new QCheckBox(d.caption, area);
-    tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
-    nameApart(button, tick, d.caption);
+    QCheckBox* tick = rowTick(d, d.caption, area);
     tick->setFixedHeight(rowHeight);
-    connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
-    ticks_[static_cast<size_t>(k)] = tick;
     grid->addWidget(button, row, 0);
     grid->addWidget(tick, row, 1);
 
@@ -211,15 +279,8 @@ QWidget* ConditionRegister::buildCustomRow() {
   const int k = d.index;
   auto* row = new QWidget(this);
   auto* l = rowLayout(row);
-  auto* button = new StepOption(d.caption, row);
-  button->setObjectName(d.button);
-  connect(button, &StepOption::run, this, [this, k] { emit conditionRequested(k); });
-  buttons_[static_cast<size_t>(k)] = button;
-  auto* tick = new QCheckBox(d.caption, row);
-  tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
-  nameApart(button, tick, d.caption);
-  connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
-  ticks_[static_cast<size_t>(k)] = tick;
+  StepOption* button = rowButton(d, row);
+  QCheckBox* tick = rowTick(d, d.caption, row);
 
   const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
   auto& b = boxes_[static_cast<size_t>(k)];
@@ -340,16 +401,19 @@ void ConditionRegister::showValueLists(bool on) {
 
 void ConditionRegister::tickChanged() {
   tickedCount_ = 0;
-  for (QCheckBox* t : ticks_) tickedCount_ += t->isChecked() ? 1 : 0;
+  for (QCheckBox* t : ticks_) tickedCount_ += t && t->isChecked() ? 1 : 0;
+  if (!tolerancePercent_) return;
   if (auto n = toleranceCountOnTick(tickedCount_, tolerancePercent_->text())) toleranceCount_->setText(QString::number(*n));
 }
 
 void ConditionRegister::read(FilterSettings& s) const {
-  for (int k = 0; k < kConditionCount; ++k) {
+  for (int k = 0; k < set_.count; ++k) {
     const auto& b = boxes_[static_cast<size_t>(k)];
-    for (int i = 0; i < 4; ++i) s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)] = b[static_cast<size_t>(i)]->text();
+    for (int i = 0; i < 4; ++i)
+      if (b[static_cast<size_t>(i)]) s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)] = b[static_cast<size_t>(i)]->text();
     s.ticked[static_cast<size_t>(k)] = ticks_[static_cast<size_t>(k)]->isChecked();
   }
+  if (!searches()) return;
   s.givenNumbers = givenNumbers_->text();
   for (size_t p = 0; p < positions_.size(); ++p) s.positions[p] = positions_[p]->isChecked();
   for (size_t i = 0; i < parity_.size(); ++i) s.parity[i] = parity_[i]->isChecked();
@@ -361,11 +425,13 @@ void ConditionRegister::read(FilterSettings& s) const {
 }
 
 void ConditionRegister::write(const FilterSettings& s) {
-  for (int k = 0; k < kConditionCount; ++k) {
+  for (int k = 0; k < set_.count; ++k) {
     auto& b = boxes_[static_cast<size_t>(k)];
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)]->setText(s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)]);
+    for (int i = 0; i < 4; ++i)
+      if (b[static_cast<size_t>(i)]) b[static_cast<size_t>(i)]->setText(s.boxes[static_cast<size_t>(k)][static_cast<size_t>(i)]);
     ticks_[static_cast<size_t>(k)]->setChecked(s.ticked[static_cast<size_t>(k)]);
   }
+  if (!searches()) return;
   givenNumbers_->setText(s.givenNumbers);
   for (size_t p = 0; p < positions_.size(); ++p) positions_[p]->setChecked(s.positions[p]);
   for (size_t i = 0; i < parity_.size(); ++i) parity_[i]->setChecked(s.parity[i]);
@@ -400,12 +466,14 @@ void ConditionRegister::putSearchBoxes(const velmora::SearchBoxes& in) {
 }
 
 void ConditionRegister::fillFromHistory(const FigHistory& history) {
+  if (!searches()) return;
   velmora::SearchBoxes b = searchBoxes();
   fillBoxesOnOpen(history, b);
   putSearchBoxes(b);
 }
 
 void ConditionRegister::searchHistory(const FigHistory& history, int condition, int draws) {
+  if (!searches()) return;
   velmora::SearchBoxes b = searchBoxes();
   SearchSettings settings;
   settings.mode = topMode_->isChecked() ? SearchMode::ValueList : averageMode_->isChecked() ? SearchMode::Average : SearchMode::Range;
@@ -416,8 +484,9 @@ void ConditionRegister::searchHistory(const FigHistory& history, int condition, 
 }
 
 void ConditionRegister::markRun(StepOption* button) {
-  for (StepOption* b : buttons_) b->setChecked(b == button);
-  integrated_->setChecked(integrated_ == button);
+  for (StepOption* b : buttons_)
+    if (b) b->setChecked(b == button);
+  if (integrated_) integrated_->setChecked(integrated_ == button);
   button->markRun();
 }
 

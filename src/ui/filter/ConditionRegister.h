@@ -19,25 +19,29 @@ struct FigHistory;
 
 namespace velmora::filter {
 
+struct FilterMode;
 class StepOption;
 
-// The condition register of the filter window: one row per condition (its option button, its
-// tick for the integrated filter and the export, its bounds or its count and value list, its
-// period list), the position and parity ticks, the 自定区间 row, the query modes and the
-// tolerance row with the integrated filter's button. It holds the boxes' texts; the window runs
-// the steps.
+// The condition register of a filter window: one row per condition of the mode's condition table
+// (its option button, its tick for the integrated filter, its boxes). A table whose conditions
+// search the history (the five-number one) also has, per row, the count and value list and the
+// period list, and below the rows the position and parity ticks, the 自定区间 row, the query
+// modes and the tolerance row with the integrated filter's button; the six-number table has the
+// bounds alone, in the frame "Frame2". It holds the boxes' texts; the window runs the steps.
 class ConditionRegister : public QWidget {
   Q_OBJECT
  public:
-  explicit ConditionRegister(QWidget* parent = nullptr);
+  explicit ConditionRegister(const FilterMode& mode, QWidget* parent = nullptr);
   ~ConditionRegister() override;
 
   // Everything of FilterSettings this register shows (all but the keep and AND/OR choices).
   void read(FilterSettings& settings) const;
   void write(const FilterSettings& settings);
+  // The register as the window opens (before the history fills bounds and lists).
+  FilterSettings initialSettings() const;
 
   // The frame "参数检索设置方式" with the query modes, `Combo2` and `Combo1`(20); the window
-  // places it in its left column.
+  // places it in its left column. nullptr for a register without history search.
   QGroupBox* queryModeFrame() const { return queryFrame_; }
 
   // The boxes of every condition with a history column from the whole history (bounds from the
@@ -49,6 +53,7 @@ class ConditionRegister : public QWidget {
   void searchHistory(const FigHistory& history, int condition, int draws);
 
   StepOption* conditionButton(int k) const { return buttons_[static_cast<size_t>(k)]; }
+  // nullptr where the window keeps the integrated filter's button itself.
   StepOption* integratedButton() const { return integrated_; }
   // Selects the button of the condition that ran (the others clear) and turns it blue.
   void markRun(StepOption* button);
@@ -60,18 +65,25 @@ class ConditionRegister : public QWidget {
   void periodChosen(int condition, int draws);
 
  private:
+  // The parts every row has: its step button, its tick and its bounds.
+  StepOption* rowButton(const ConditionDef& d, QWidget* parent);
+  QCheckBox* rowTick(const ConditionDef& d, const QString& caption, QWidget* parent);
+  QWidget* buildBoundsFrame(const FilterMode& mode);
   QWidget* buildRows();
   QWidget* buildCustomRow();
   QWidget* buildToleranceRow();
   void buildQueryModeFrame();
+  // The history search and everything that goes with it (see the class comment).
+  bool searches() const { return givenNumbers_ != nullptr; }
   void tickChanged();
   void showValueLists(bool on);
   velmora::SearchBoxes searchBoxes() const;
   void putSearchBoxes(const velmora::SearchBoxes& boxes);
 
+  const ConditionSet& set_;
   std::array<StepOption*, kConditionCount> buttons_{};
   std::array<QCheckBox*, kConditionCount> ticks_{};
-  std::array<std::array<QLineEdit*, 4>, kConditionCount> boxes_{};
+  std::array<std::array<QLineEdit*, 4>, kConditionCount> boxes_{};  // nullptr: a box the row lacks
   std::array<QCheckBox*, 5> positions_{};
   std::array<QCheckBox*, 10> parity_{};
   std::array<QObject*, 2> toleranceFocusHooks_{};

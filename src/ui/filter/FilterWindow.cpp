@@ -31,16 +31,15 @@
 #include "ui/filter/ConditionRegister.h"
 #include "app/filter/Export.h"
 #include "ui/filter/FilterButtons.h"
-#include "ui/filter/ListCommands.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
 #include "app/workspace/FilterDocument.h"
-#include "ui/filter/CloseAfterWrite.h"
 #include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
 #include "app/workspace/Workspace.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/filter/ListExport.h"
 
 namespace velmora::filter {
 
@@ -84,40 +83,27 @@ void paintFace(QPushButton* b, const QColor& face) {
 }  // namespace
 
 void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
-  FilterDocument* document = openModeDocument(ctx, mode, std::move(table));
-  if (!document) return;
-  FilterWindow window(ctx, mode, document, parent);
-  window.exec();
+  openFilterFrame<FilterWindow>(ctx, mode, std::move(table), parent);
 }
 
 FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
+    : FilterFrame(ctx, mode, document, QStringLiteral("filter.html"), parent) {
   BusyCursor busy;
-  setObjectName(mode_.name);
-  setHelpPage(this, QStringLiteral("filter.html"));
-  setModal(true);
-  // The list follows the document first; the window then counts and tells.
-  controller_ = new FilterController(ctx_, mode_, document, this);
-  model_ = new CombinationListModel(document, this);
   connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
   connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
   connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
-  connect(document, &FilterDocument::writeFailed, this, &FilterWindow::tableWriteFailed);
   buildWindow();
   auto* panel = new SuperFilterPanel(*controller_, [this] { return currentSettings(); });
   connect(panel, &SuperFilterPanel::settingsBrowsed, this, &FilterWindow::applySettings);
   connect(this, &FilterWindow::templateStepRecorded, panel, &SuperFilterPanel::templateStepsChanged);
   setSuperFilterPanel(panel);
-  applySettings(FilterSettings::initial());
+  applySettings(register_->initialSettings());
   showOpeningList();
   register_->fillFromHistory(ctx_.session.fig());
 }
 
-FilterWindow::~FilterWindow() = default;
-
 void FilterWindow::buildWindow() {
-  register_ = new ConditionRegister(this);
-  connect(register_, &ConditionRegister::conditionRequested, this, &FilterWindow::runCondition);
+  makeRegister();
   connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
   connect(register_, &ConditionRegister::integratedRecordRequested, this,
           [this] { recordStep(TemplateStepKind::Integrated); });
@@ -138,18 +124,7 @@ void FilterWindow::buildWindow() {
   middle->setWidgetResizable(true);
   middle->setWidget(buildLeftColumn());
   middle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("conditionScroll"));
-  scroll->setAccessibleName(QStringLiteral("过滤条件"));
-  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
-  scroll->setWidget(register_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  // The conditions scroll up and down on a short screen, never sideways: the upper bounds and the
-  // period lists stay in sight, and the list takes the width that is left.
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setMinimumWidth(register_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  QScrollArea* scroll = conditionScroll();
 
   auto* layout = new QHBoxLayout(this);
   // The list takes the room the conditions do not need (the reasons of the all-rows view are long).
@@ -165,8 +140,7 @@ void FilterWindow::buildWindow() {
 
 QWidget* FilterWindow::buildListArea() {
   auto* area = new QWidget(this);
-  grid_ = new QTableView(area);
-  setUpCombinationGrid(grid_, QStringLiteral("组合列表"));
+  makeGrid(area, QStringLiteral("组合列表"));
   auto* shade = new RemovedCellShade(this);
   shade->setSourceModel(model_);
   grid_->setModel(shade);
@@ -183,33 +157,25 @@ QWidget* FilterWindow::buildListArea() {
     return true;
   });
 
-  page_ = pageBox(area);
-  auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), QString(), area);
-  connect(pageCmd, &QPushButton::clicked, this, &FilterWindow::showPage);
-  connect(page_, &QLineEdit::returnPressed, this, &FilterWindow::showPage);
-
-  auto* save = commandButton("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
-  auto* restore = commandButton("Command6", QStringLiteral("调用过滤设置(&C)"), QString(), area);
-  connect(save, &QPushButton::clicked, this, &FilterWindow::saveSetting);
-  connect(restore, &QPushButton::clicked, this, &FilterWindow::restoreSetting);
-
-  auto* invertLastCmd = commandButton("Command3", QStringLiteral("上次过滤反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
-  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部组号反选(U)"), QStringLiteral("反选所有被滤掉的组合"), area);
-  auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
-  auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
+  QPushButton* pageCmd = makePageControls(area);
+  QPushButton* save = makeSaveCommand(area);
+  QPushButton* restore = makeRestoreCommand(area);
+  auto* invertLastCmd = makeWholeListCommand("Command3", QStringLiteral("上次过滤反选(&R)"),
+                                             QStringLiteral("反选上次被滤掉的组合"), &invertLast, area);
+  auto* invertAllCmd = makeWholeListCommand("Command2", QStringLiteral("全部组号反选(U)"),
+                                            QStringLiteral("反选所有被滤掉的组合"), &invertAll, area);
+  auto* undoCmd = makeWholeListCommand("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"),
+                                       &undoLastStep, area);
+  auto* resetCmd = makeWholeListCommand("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"),
+                                        &resetAll, area);
+  QPushButton* printCmd = makePrintCommand(area);
   for (QPushButton* b : {invertLastCmd, invertAllCmd}) {
     paintFace(b, QColor(192, 255, 192));
     b->setContextMenuPolicy(Qt::CustomContextMenu);
   }
   for (QPushButton* b : {undoCmd, resetCmd}) paintFace(b, QColor(192, 192, 255));
-  connect(invertLastCmd, &QPushButton::clicked, this, [this] { runWholeList(&invertLast); });
-  connect(invertAllCmd, &QPushButton::clicked, this, [this] { runWholeList(&invertAll); });
   connect(invertLastCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertLast); });
   connect(invertAllCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertAll); });
-  connect(undoCmd, &QPushButton::clicked, this, [this] { runWholeList(&undoLastStep); });
-  connect(resetCmd, &QPushButton::clicked, this, [this] { runWholeList(&resetAll); });
-  connect(printCmd, &QPushButton::clicked, this, &FilterWindow::printList);
 
   // The commands stand in two columns under the list, so that the conditions keep their width on
   // a laptop's screen; the list takes what is left.
@@ -248,12 +214,8 @@ QWidget* FilterWindow::buildLeftColumn() {
   sl->addWidget(panelHost_);
   sl->addWidget(exportCmd);
 
-  andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), column);
-  orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), column);
-  andLogic_->setChecked(true);
-  keep_ = optionButton("Option1_0", QStringLiteral("保留"), column);
-  exclude_ = optionButton("Option1_1", QStringLiteral("排除"), column);
-  keep_->setChecked(true);
+  QGroupBox* logic = makeLogicChoice(QStringLiteral("多参数整合过滤"), column);
+  QGroupBox* keepChoice = makeKeepChoice(QStringLiteral("参数过滤设置方式"), column);
   allRowsView_ = optionButton("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"), column);
   remainingView_ = optionButton("optZzuhe_0", QStringLiteral("过滤剩余"), column);
   remainingView_->setChecked(true);
@@ -262,8 +224,8 @@ QWidget* FilterWindow::buildLeftColumn() {
   auto* l = new QVBoxLayout(column);
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(super);
-  l->addWidget(optionPair(QStringLiteral("多参数整合过滤"), andLogic_, orLogic_, column));
-  l->addWidget(optionPair(QStringLiteral("参数过滤设置方式"), keep_, exclude_, column));
+  l->addWidget(logic);
+  l->addWidget(keepChoice);
   l->addWidget(optionPair(QStringLiteral("过滤缘故显示"), allRowsView_, remainingView_, column));
   l->addWidget(register_->queryModeFrame());
   l->addStretch(1);
@@ -288,22 +250,6 @@ void FilterWindow::showOpeningList() {
 void FilterWindow::showCaption() {
   if (document_) setWindowTitle(listCaption(document_->table().remainingCount()));
 }
-
-FilterSettings FilterWindow::currentSettings() const {
-  FilterSettings s = FilterSettings::initial();
-  register_->read(s);
-  s.keep = keep_->isChecked();
-  s.andLogic = andLogic_->isChecked();
-  return s;
-}
-
-void FilterWindow::applySettings(const FilterSettings& s) {
-  register_->write(s);
-  (s.keep ? keep_ : exclude_)->setChecked(true);
-  (s.andLogic ? andLogic_ : orLogic_)->setChecked(true);
-}
-
-SuperFilterParams& FilterWindow::superFilterParams() { return controller_->superFilterParams(); }
 
 void FilterWindow::fitMiddleColumn() {
   // The middle column is as wide as what it holds now (the super-filter panel included); it
@@ -351,15 +297,9 @@ void FilterWindow::reloadTable() {
   if (!error.isEmpty()) message(QStringLiteral("组合表无法读取:%1").arg(error), MsgIcon::Critical);
 }
 
-void FilterWindow::runCondition(int k) {
-  if (controller_->runCondition(k, currentSettings()).ran) register_->markRun(register_->conditionButton(k));
-}
-
 void FilterWindow::runIntegrated() {
   if (controller_->runIntegrated(currentSettings()).ran) register_->markRun(register_->integratedButton());
 }
-
-void FilterWindow::runWholeList(void (*step)(CombinationTable&)) { controller_->runWholeList(step); }
 
 void FilterWindow::recordStep(TemplateStepKind kind) {
   // One recording popup for the whole window: the panel's, which also records the super filters.
@@ -371,25 +311,11 @@ void FilterWindow::recordStep(TemplateStepKind kind) {
 
 void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
-void FilterWindow::showPage() {
-  if (!document_) return;
-  const std::optional<int> block = askedPage(ctx_, *model_, page_, kTitle);
-  if (!block) return;
-  BusyCursor busy;
-  model_->showPage(*block);
-  remainingView_->setChecked(true);
-}
+void FilterWindow::pageShown() { remainingView_->setChecked(true); }
 
 void FilterWindow::showAllRows() {
   BusyCursor busy;
   model_->showAllRows();
-}
-
-void FilterWindow::saveSetting() { controller_->saveSetting(currentSettings()); }
-
-void FilterWindow::restoreSetting() {
-  if (const std::optional<FilterSettings> s = pickStoredSettings(ctx_, *controller_, currentSettings(), this))
-    applySettings(*s);
 }
 
 void FilterWindow::exportList() {
@@ -400,7 +326,7 @@ void FilterWindow::exportList() {
     sheet = exportSheet(document_->table(), currentSettings(), env());
   }
   if (!sheet.refused.isEmpty()) {
-    message(sheet.refused);
+    message(sheet.refused, MsgIcon::Warning);
     return;
   }
   const std::optional<QString> path = exportPath(document_->name());
@@ -410,19 +336,6 @@ void FilterWindow::exportList() {
   }
   exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile,
                            StoreWorker::of(document_->database().path()).get());
-}
-
-void FilterWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
-
-void FilterWindow::tableWriteFailed(const QString& error) { controller_->writeFailed(error); }
-
-void FilterWindow::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }
-
-void FilterWindow::done(int result) {
-  // What is unwritten is written beside the window first; a write that fails asks; the window
-  // stays when the player says so.
-  if (closeAfterWrite(closing_, document_, ctx_.prompter(), [this] { return controller_->mayClose(); }))
-    QDialog::done(result);
 }
 
 }  // namespace velmora::filter

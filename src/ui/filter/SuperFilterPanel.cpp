@@ -64,7 +64,7 @@ SuperFilterPanel::SuperFilterPanel(FilterController& controller, std::function<F
     grid->addWidget(b, at / kColumns, at % kColumns);
     ++at;
   }
-  templateButton_ = commandButton(QStringLiteral("cmdAdmb"), mode.templateButtonCaption, frame);
+  templateButton_ = commandButton(QStringLiteral("cmdAdmb"), mode.templateButtonCaption(), frame);
   if (mode.templateButton == TemplateButton::AddRemaining)
     templateButton_->setToolTip(QStringLiteral("添加到组号模板供调用"));
   grid->addWidget(templateButton_, (at + kColumns - 1) / kColumns, 0, 1, kColumns);

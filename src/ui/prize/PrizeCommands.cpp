@@ -48,13 +48,13 @@ void PrizeCommands::checkTable(const QString& table) {
   if (auto window = GAganDj::open(ctx_, table, parent_)) window->exec();
 }
 
-void PrizeCommands::checkSixNumberGroups() { checkTable(prize::kSixNumberTable); }
+void PrizeCommands::checkSixNumberGroups() { checkTable(filter::tableName(filter::TableId::Zuhef)); }
 
 bool PrizeCommands::sixNumberTableThere() const {
-  if (filter::Workspace* ws = ctx_.workspace(); ws && ws->document(prize::kSixNumberTable)) return true;
+  if (filter::Workspace* ws = ctx_.workspace(); ws && ws->document(filter::TableId::Zuhef)) return true;
   Database* db = ctx_.session.dbFilnum();
   try {
-    return db && db->tableExists(prize::kSixNumberTable);
+    return db && db->tableExists(filter::tableName(filter::TableId::Zuhef));
   } catch (const DbError&) {
     return false;  // an unreadable file offers nothing to check
   }

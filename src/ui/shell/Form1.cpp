@@ -463,7 +463,7 @@ QAction* Form1::addModeCommands(QMenu* windows) {
   QAction* listingPrize = nullptr;
   for (const filter::FilterMode& m : modes) {
     if (!m.prizeQuery.exists()) continue;
-    QAction* a = add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
+    QAction* a = add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.tableName()); });
     if (&m == listed) listingPrize = a;
   }
   QAction* sixCheck = item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"), prizes_->sixNumberTableThere());
@@ -486,7 +486,7 @@ QAction* Form1::addModeCommands(QMenu* windows) {
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
-  if (mode.width == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
+  if (mode.width() == 6) filter::openSixNumberWindow(ctx_, mode, std::move(table), parent);
   else filter::openFilterWindow(ctx_, mode, std::move(table), parent);
 }
 

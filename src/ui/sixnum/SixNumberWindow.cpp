@@ -1,16 +1,12 @@
 #include "ui/sixnum/SixNumberWindow.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,20 +14,15 @@
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
 #include "app/filter/FilterController.h"
-#include "store/Paths.h"
-#include "ui/filter/CloseAfterWrite.h"
+#include "ui/filter/ConditionRegister.h"
 #include "ui/filter/FilterButtons.h"
-#include "ui/filter/ListCommands.h"
 #include "ui/widgets/BusyCursor.h"
-#include "ui/shell/WindowKeys.h"
 #include "ui/widgets/ValueLabel.h"
 #include "ui/widgets/WindowPlacement.h"
 
 namespace velmora::filter {
 
 namespace {
-
-const QString kTitle = QStringLiteral("组合过滤");
 
 // The super filters of the six-number window, in the order of its frame (no template filter).
 constexpr std::array<SuperFilter, 8> kSuperFilters = {
@@ -43,45 +34,26 @@ constexpr std::array<SuperFilter, 8> kSuperFilters = {
 }  // namespace
 
 void openSixNumberWindow(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
-  FilterDocument* document = openModeDocument(ctx, mode, std::move(table));
-  if (!document) return;
-  SixNumberWindow window(ctx, mode, document, parent);
-  window.exec();
+  openFilterFrame<SixNumberWindow>(ctx, mode, std::move(table), parent);
 }
 
 SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), mode_(mode), document_(document) {
+    : FilterFrame(ctx, mode, document, QStringLiteral("sixnumber.html"), parent) {
   BusyCursor busy;
-  setObjectName(mode_.name);
-  setHelpPage(this, QStringLiteral("sixnumber.html"));
   setWindowTitle(sixNumberTitle(mode_, ctx_.settings.sixNumberListing(ctx_.session.strUser())));
-  setModal(true);
-  controller_ = new FilterController(ctx_, mode_, document, this);
-  model_ = new CombinationListModel(document, this);
   connect(document, &FilterDocument::stepApplied, this, [this] { showAmount(QStringLiteral("元")); });
   connect(document, &FilterDocument::rowsReplaced, this, [this] { showAmount(QStringLiteral("元")); });
-  connect(document, &FilterDocument::writeFailed, controller_, &FilterController::writeFailed);
 
   // Built in reading order, which Tab follows: the list and its commands, the middle column, then
   // the conditions.
   QWidget* list = buildListArea();
   QWidget* middle = buildMiddleColumn();
-  // The conditions scroll up and down on a short screen, never sideways: the upper bounds stay in
-  // sight, and the list takes the width that is left.
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("conditionScroll"));
-  scroll->setAccessibleName(QStringLiteral("过滤条件"));
-  scroll->setFocusPolicy(Qt::NoFocus);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(buildConditions());
-  scroll->setMinimumWidth(scroll->widget()->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  makeRegister();
+  applySettings(register_->initialSettings());
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list, 1);
   layout->addWidget(middle, 0);
-  layout->addWidget(scroll, 0);
+  layout->addWidget(conditionScroll(), 0);
   resizeWithinWorkArea(this, QSize(1280, 800));
 
   if (mode_.openingList == OpeningList::FirstPage) model_->showPage(0);
@@ -91,39 +63,29 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
   grid_->setFocus(Qt::OtherFocusReason);
 }
 
-SixNumberWindow::~SixNumberWindow() = default;
-
 QWidget* SixNumberWindow::buildListArea() {
   auto* area = new QWidget(this);
-  grid_ = new QTableView(area);
-  setUpCombinationGrid(grid_, QStringLiteral("六码组合列表"));
-  grid_->setModel(model_);
+  makeGrid(area, QStringLiteral("六码组合列表"))->setModel(model_);
 
   auto* amountCaption = new QLabel(QStringLiteral("所需金额:"), area);
   amountCaption->setObjectName(QStringLiteral("Label5"));
   amount_ = valueLabel("Label6", QStringLiteral("所需金额"), area);
-  page_ = pageBox(area);
+  QPushButton* pageCmd = makePageControls(area);
   auto* pageLabel = new QLabel(QStringLiteral("页"), area);
   pageLabel->setObjectName(QStringLiteral("Label2"));
-  auto* pageCmd = commandButton("Command111", QStringLiteral("翻页(&U)"), QString(), area);
-  connect(pageCmd, &QPushButton::clicked, this, &SixNumberWindow::showPage);
-  connect(page_, &QLineEdit::returnPressed, this, &SixNumberWindow::showPage);
 
-  auto* undoCmd = commandButton("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"), area);
-  auto* resetCmd = commandButton("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"), area);
-  auto* invertAllCmd = commandButton("Command2", QStringLiteral("全部反选(&l)"), QStringLiteral("反选所有被滤掉的组合"), area);
-  auto* invertLastCmd = commandButton("Command3", QStringLiteral("上次反选(&R)"), QStringLiteral("反选上次被滤掉的组合"), area);
-  auto* restore = commandButton("Command6", QStringLiteral("调用过滤设置(&C)"), QString(), area);
-  auto* save = commandButton("Command7", QStringLiteral("保存过滤设置(&V)"), QString(), area);
-  auto* printCmd = commandButton("CmdPrint", QStringLiteral("打印预览(&P)"), QStringLiteral("打印预览"), area);
+  auto* undoCmd = makeWholeListCommand("cmdRetn", QStringLiteral("过滤复位(&T)"), QStringLiteral("回收上次过滤被滤掉的组合"),
+                                       &restoreUndoCopy, area);
+  auto* resetCmd = makeWholeListCommand("Command1", QStringLiteral("全部复位(&S)"), QStringLiteral("回收所有被滤掉的组合"),
+                                        &resetAll, area);
+  auto* invertAllCmd = makeWholeListCommand("Command2", QStringLiteral("全部反选(&l)"), QStringLiteral("反选所有被滤掉的组合"),
+                                            &invertAll, area);
+  auto* invertLastCmd = makeWholeListCommand("Command3", QStringLiteral("上次反选(&R)"), QStringLiteral("反选上次被滤掉的组合"),
+                                             &invertLast, area);
+  QPushButton* restore = makeRestoreCommand(area);
+  QPushButton* save = makeSaveCommand(area);
+  QPushButton* printCmd = makePrintCommand(area);
   auto* closeCmd = commandButton("cmdQut", QStringLiteral("返回(&E)"), QStringLiteral("返回主页面"), area);
-  connect(undoCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&restoreUndoCopy); });
-  connect(resetCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&resetAll); });
-  connect(invertAllCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&invertAll); });
-  connect(invertLastCmd, &QPushButton::clicked, this, [this] { controller_->runWholeList(&invertLast); });
-  connect(save, &QPushButton::clicked, this, [this] { controller_->saveSetting(currentSettings()); });
-  connect(restore, &QPushButton::clicked, this, &SixNumberWindow::restoreSetting);
-  connect(printCmd, &QPushButton::clicked, this, &SixNumberWindow::printList);
   connect(closeCmd, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* pageRow = new QHBoxLayout;
@@ -165,17 +127,9 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
   connect(integrated_, &StepOption::run, this, &SixNumberWindow::runIntegrated);
   sl->addWidget(integrated_);
 
-  andLogic_ = optionButton("Option37_0", QStringLiteral("逻辑和"), column);
-  orLogic_ = optionButton("Option37_1", QStringLiteral("逻辑或"), column);
-  keep_ = optionButton("Option1_0", QStringLiteral("保留"), column);
-  exclude_ = optionButton("Option1_1", QStringLiteral("排除"), column);
-  auto* logic = optionPair(QStringLiteral("多参数整合过滤选择"), andLogic_, orLogic_, column);
+  QGroupBox* logic = makeLogicChoice(QStringLiteral("多参数整合过滤选择"), column);
   logic->setObjectName(QStringLiteral("Frame6"));
-  auto* choice = optionPair(QStringLiteral("参数过滤选项设置"), keep_, exclude_, column);
-  // Checked once each pair has its own frame: under one parent the four buttons would be one
-  // exclusive set, and checking 保留 would clear 逻辑和.
-  andLogic_->setChecked(true);
-  keep_->setChecked(true);
+  QGroupBox* choice = makeKeepChoice(QStringLiteral("参数过滤选项设置"), column);
 
   auto* l = new QVBoxLayout(column);
   l->setContentsMargins(0, 0, 0, 0);
@@ -186,84 +140,10 @@ QWidget* SixNumberWindow::buildMiddleColumn() {
   return column;
 }
 
-QWidget* SixNumberWindow::buildConditions() {
-  // The frame's long caption wraps above the conditions instead of widening the frame.
-  const QString caption = QStringLiteral("参数过滤选择（选择某项参数过后该参数在列表右边范围值之外的组合将被过滤）");
-  auto* frame = new QGroupBox;
-  frame->setObjectName(QStringLiteral("Frame2"));
-  frame->setAccessibleName(caption);
-  auto* heading = new QLabel(caption, frame);
-  heading->setWordWrap(true);
-  auto* outer = new QVBoxLayout(frame);
-  outer->addWidget(heading);
-  auto* grid = new QGridLayout;
-  outer->addLayout(grid);
-  grid->setVerticalSpacing(2);
-  const auto& defs = sixNumberConditions();
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    const ConditionDef& d = defs[static_cast<size_t>(k)];
-    auto* step = new StepOption(d.caption, frame);
-    step->setObjectName(d.button);
-    step->setAccessibleName(d.caption + QStringLiteral(" 过滤"));
-    connect(step, &StepOption::run, this, [this, k] { runCondition(k); });
-    auto* tick = new QCheckBox(sixNumberTickCaption(mode_, k), frame);
-    tick->setObjectName(QStringLiteral("Check1_%1").arg(k));
-    tick->setAccessibleName(d.caption + QStringLiteral(" 整合"));
-    std::array<QLineEdit*, 2> pair{};
-    for (int i = 0; i < 2; ++i) {
-      auto* b = new QLineEdit(frame);
-      b->setObjectName(QStringLiteral("%1_%2").arg(d.boxes).arg(i));
-      b->setAccessibleName(d.caption + (i == 0 ? QStringLiteral(" 下限") : QStringLiteral(" 上限")));
-      b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
-      if (d.keyFilter) filterKeys(b, conditionBoxAcceptsKey);
-      pair[static_cast<size_t>(i)] = b;
-    }
-    buttons_[static_cast<size_t>(k)] = step;
-    ticks_[static_cast<size_t>(k)] = tick;
-    boxes_[static_cast<size_t>(k)] = pair;
-    grid->addWidget(step, k, 0);
-    grid->addWidget(tick, k, 1);
-    grid->addWidget(pair[0], k, 2);
-    grid->addWidget(new QLabel(QStringLiteral("到"), frame), k, 3);
-    grid->addWidget(pair[1], k, 4);
-  }
-  // The boxes as the window opens.
-  FilterSettings initial;
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    initial.boxes[static_cast<size_t>(k)][0] = QStringLiteral("0");
-    initial.boxes[static_cast<size_t>(k)][1] = defs[static_cast<size_t>(k)].initialHigh;
-  }
-  applySettings(initial);
-  return frame;
-}
-
-FilterSettings SixNumberWindow::currentSettings() const {
-  FilterSettings s;
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    s.boxes[static_cast<size_t>(k)][0] = boxes_[static_cast<size_t>(k)][0]->text();
-    s.boxes[static_cast<size_t>(k)][1] = boxes_[static_cast<size_t>(k)][1]->text();
-    s.ticked[static_cast<size_t>(k)] = ticks_[static_cast<size_t>(k)]->isChecked();
-  }
-  s.keep = keep_ ? keep_->isChecked() : true;
-  s.andLogic = andLogic_ ? andLogic_->isChecked() : true;
-  return s;
-}
-
-void SixNumberWindow::applySettings(const FilterSettings& s) {
-  for (int k = 0; k < kSixConditionCount; ++k) {
-    boxes_[static_cast<size_t>(k)][0]->setText(s.boxes[static_cast<size_t>(k)][0]);
-    boxes_[static_cast<size_t>(k)][1]->setText(s.boxes[static_cast<size_t>(k)][1]);
-  }
-}
-
 void SixNumberWindow::showAmount(const QString& unit) {
   // Every group left is six five-number bets: 12 yuan; a page shows part of them.
   const qint64 left = document_ ? document_->table().remainingCount() : 0;
   showValue(amount_, QString::number(left * 12) + unit);
-}
-
-void SixNumberWindow::runCondition(int k) {
-  if (controller_->runCondition(k, currentSettings()).ran) buttons_[static_cast<size_t>(k)]->markRun();
 }
 
 void SixNumberWindow::runIntegrated() {
@@ -274,33 +154,11 @@ void SixNumberWindow::runIntegrated() {
   integrated_->markRun();
   // Every ticked condition ran as its own step: its caption turns blue as a press turns it.
   for (int k = 0; k < kSixConditionCount; ++k)
-    if (settings.ticked[static_cast<size_t>(k)]) buttons_[static_cast<size_t>(k)]->markRun();
+    if (settings.ticked[static_cast<size_t>(k)]) register_->conditionButton(k)->markRun();
 }
 
 void SixNumberWindow::runSuperFilter(SuperFilter which, StepOption* button) {
   if (controller_->runSuperFilter(which).ran) button->markRun();
-}
-
-void SixNumberWindow::showPage() {
-  if (!document_) return;
-  const std::optional<int> block = askedPage(ctx_, *model_, page_, kTitle);
-  if (!block) return;
-  // The amount keeps counting every group left.
-  model_->showPage(*block);
-}
-
-void SixNumberWindow::restoreSetting() {
-  if (const std::optional<FilterSettings> s = pickStoredSettings(ctx_, *controller_, currentSettings(), this))
-    applySettings(*s);
-}
-
-void SixNumberWindow::printList() { printListed(ctx_, this, *model_, printOutput_); }
-
-void SixNumberWindow::done(int result) {
-  // What is unwritten is written beside the window first; a write that fails asks; the window
-  // stays when the player says so.
-  if (closeAfterWrite(closing_, document_, ctx_.prompter(), [this] { return controller_->mayClose(); }))
-    QDialog::done(result);
 }
 
 }  // namespace velmora::filter

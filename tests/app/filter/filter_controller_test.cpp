@@ -184,8 +184,8 @@ TEST(FilterController, AModeOpensOnItsTableOrSaysWhatToDoFirst) {
   ASSERT_EQ(recall, w.doc);
 
   const FilterMode& reading = modeOpenedBy(OpeningKind::ReadTickets);
-  ASSERT_FALSE(reading.missingTableText.isEmpty());
-  prompter.expectMessage(reading.missingTableText);
+  ASSERT_FALSE(reading.missingTableText().isEmpty());
+  prompter.expectMessage(reading.missingTableText());
   EXPECT_EQ(openModeDocument(w.ctx, reading, std::nullopt), nullptr);
 
   FilterDocument* empty = openModeDocument(w.ctx, templateMode(), std::nullopt);

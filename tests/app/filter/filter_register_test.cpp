@@ -5,10 +5,15 @@
 #include <stdexcept>
 #include <set>
 
+#include "app/ProfileTemplates.h"
 #include "app/filter/CombinationListModel.h"
+#include "app/workspace/FilterDocument.h"
 #include "engine/filter/FilterFixture.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "support/TestEnv.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -113,14 +118,14 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   EXPECT_EQ(filterModes().size(), 7u);
   const FilterMode* recall = filterMode("GAganRoteMb");
   ASSERT_TRUE(recall);
-  EXPECT_EQ(recall->table, "zuheRote");
+  EXPECT_EQ(recall->tableName(), "zuheRote");
   EXPECT_EQ(recall->opening, OpeningKind::ListRemaining);
   const FilterMode* tmpl = filterMode("GAganZhMb");
   ASSERT_TRUE(tmpl);
   EXPECT_FALSE(tmpl->templateFilter);
   EXPECT_EQ(tmpl->templateButton, TemplateButton::EmptyTemplate);
   EXPECT_EQ(&templateMode(), tmpl);
-  EXPECT_EQ(filterMode("GAgan")->exportFile, "Zuhe.xlsx");
+  EXPECT_EQ(filterMode("GAgan")->exportFile(), "Zuhe.xlsx");
   EXPECT_EQ(filterMode("nothing"), nullptr);
   EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");
   EXPECT_EQ(modeOpenedBy(OpeningKind::ReadTickets).opener.objectName, "mnuRdtxt");
@@ -129,6 +134,24 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
 }
 
 namespace {
+
+// Rows as a filter window lists them: written into a fresh "filnum.mdb", held by a document, and
+// listed by the window's model.
+struct Listed {
+  explicit Listed(CombinationTable t) : db(Database::create(env.root() + "/filnum.mdb")) {
+    templates::createFilnumSchema(*db);
+    writeNewTable(*db, t);
+    doc = std::make_unique<FilterDocument>(*db, std::move(t));
+    model = std::make_unique<CombinationListModel>(doc.get());
+  }
+  const CombinationTable& rows() const { return doc->table(); }
+
+  test::TestEnv env;
+  std::unique_ptr<Database> db;
+  std::unique_ptr<FilterDocument> doc;
+  std::unique_ptr<CombinationListModel> model;
+};
+
 QStringList headers(const CombinationListModel& m) {
   QStringList out;
   for (int c = 0; c < m.columnCount(); ++c) out << m.headerData(c, Qt::Horizontal).toString();
@@ -137,12 +160,13 @@ QStringList headers(const CombinationListModel& m) {
 }  // namespace
 
 TEST(ListModel, RemainingRowsPagesAndTheAllRowsView) {
-  CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
-  CombinationListModel m(t);
+  Listed listed(test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}}));
+  CombinationListModel& m = *listed.model;
+  const CombinationTable& t = listed.rows();
   FilterSettings s = FilterSettings::initial();
   s.boxes[0] = {"20", "60", "18", ""};
-  const StepResult r = runCondition(t, 0, s, {});
-  m.showRemaining(r.valueColumn);
+  // The step relists through the document, with its value column.
+  listed.doc->apply([&](CombinationTable& rows) { return runCondition(rows, 0, s, {}); });
   EXPECT_EQ(headers(m), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "各位数和"}));
   ASSERT_EQ(m.rowCount(), 1);
   EXPECT_EQ(m.data(m.index(0, 0)).toInt(), 3);
@@ -175,7 +199,8 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
   for (int i = 0; i < 25000; ++i) list.append(n);
   CombinationTable t = CombinationTable::fromTickets("zuhe", list);
   for (int r = 10000; r < 11000; ++r) t.unslt[static_cast<size_t>(r)] = 1;
-  CombinationListModel m(t);
+  Listed listed(std::move(t));
+  CombinationListModel& m = *listed.model;
   for (const auto& [text, rows, firstIdx] : std::vector<std::tuple<QString, int, int>>{
            {"1", 10000, 1}, {"2", 9000, 11001}, {"3", 5000, 20001}, {"4", 0, 0}, {"0", 0, 0}, {" 2 ", 9000, 11001}}) {
     const std::optional<int> block = pageBlock(text);
@@ -211,7 +236,8 @@ TEST(ListModel, PageTurnsAcceptThePagesTheIdxSpan) {
     CombinationTable t = CombinationTable::fromTickets("zuhe", list);
     if (c.lastIdx) t.idx.back() = c.lastIdx;
     if (c.lastOut) t.unslt.back() = 1;
-    const CombinationListModel m(t);
+    Listed listed(std::move(t));
+    const CombinationListModel& m = *listed.model;
     const std::string what = std::to_string(c.rows) + " rows, last idx " + std::to_string(c.lastIdx);
     EXPECT_EQ(m.pageCount(), c.pages) << what;
     EXPECT_EQ(m.pageOf("1"), 0) << what;
@@ -232,7 +258,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   };
   CombinationTable t = test::smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}});
   t.unslt[2] = 1;
-  CombinationListModel m(t);
+  Listed five(std::move(t));
+  CombinationListModel& m = *five.model;
   m.showRemaining();
   m.toggle(0);
   EXPECT_EQ(m.rowCount(), 2);
@@ -248,7 +275,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   six.append(b);
   CombinationTable t6 = CombinationTable::fromTickets("zuhe6", six);
   t6.unslt[0] = 1;
-  CombinationListModel m6(t6);
+  Listed listed6(std::move(t6));
+  CombinationListModel& m6 = *listed6.model;
   m6.showPage(0);
   const TicketList listed = m6.listedRows();
   EXPECT_EQ(listed.width, 6);
@@ -258,7 +286,8 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
 TEST(ListModel, TheRotationListsOpenOrderedByTheirNumbers) {
   CombinationTable t = test::smallTable({{3, 12, 18, 21, 30}, {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}});
   t.unslt[3] = 1;
-  CombinationListModel m(t);
+  Listed listed(std::move(t));
+  CombinationListModel& m = *listed.model;
   m.showRemainingByNumbers();
   QList<int> idx;
   for (int r = 0; r < m.rowCount(); ++r) idx << m.data(m.index(r, 0)).toInt();
@@ -272,9 +301,9 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
   std::map<OpeningKind, int> openings;
   for (const FilterMode& m : filterModes()) {
     SCOPED_TRACE(m.name.toStdString());
-    exportFiles[m.table].insert(m.exportFile);
-    recalls[m.table] += m.recall.exists();
-    queries[m.table] += m.prizeQuery.exists();
+    exportFiles[m.tableName()].insert(m.exportFile());
+    recalls[m.tableName()] += m.recall.exists();
+    queries[m.tableName()] += m.prizeQuery.exists();
     EXPECT_EQ(m.prizeQuery.exists(), !m.method.isEmpty());
     for (const MenuCommand* c : {&m.recall, &m.opener, &m.prizeQuery})
       if (c->exists()) EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString();
@@ -288,11 +317,46 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
     EXPECT_EQ(files.size(), 1u);
     EXPECT_EQ(recalls[table], 1);
     EXPECT_EQ(queries[table], 1);
-    ASSERT_TRUE(prizeQueryMode(table));
-    EXPECT_EQ(prizeQueryMode(table)->table, table);
+    ASSERT_TRUE(tableNamed(table));
+    ASSERT_TRUE(prizeQueryMode(*tableNamed(table)));
+    EXPECT_EQ(prizeQueryMode(*tableNamed(table))->tableName(), table);
   }
   EXPECT_EQ(exportFiles.size(), 4u);
   for (const auto& [opening, count] : openings) EXPECT_EQ(count, 1);
   EXPECT_EQ(openings.size(), 4u);
-  EXPECT_EQ(prizeQueryMode("zuhef"), nullptr);
+  EXPECT_EQ(prizeQueryMode(TableId::Zuhef), nullptr);
+}
+
+// A table is known by its identity; its row gives the stored name and the row width, and a stored
+// name in any case (as the database compares names) leads back to it. Every mode names its table
+// and is found by its identity.
+TEST(Modes, TablesAndModesAreKnownByTheirIdentities) {
+  std::set<QString> names;
+  for (const filter::TableDef& t : tableDefs()) {
+    SCOPED_TRACE(t.name.toStdString());
+    EXPECT_EQ(&tableDef(t.id), &t);
+    EXPECT_TRUE(names.insert(t.name.toLower()).second);
+    EXPECT_EQ(tableNamed(t.name), t.id);
+    EXPECT_EQ(tableNamed(t.name.toUpper()), t.id);
+  }
+  EXPECT_EQ(tableName(TableId::Zuhef), "zuhef");
+  EXPECT_EQ(tableDef(TableId::Zuhef).width, 6);
+  EXPECT_EQ(tableDef(TableId::ZuheRead).width, 5);
+  for (const QString& other : {QString("zuheX"), QString("Canshu"), QString()}) EXPECT_FALSE(tableNamed(other));
+
+  std::set<ModeId> ids;
+  for (const FilterMode& m : filterModes()) {
+    EXPECT_TRUE(ids.insert(m.id).second) << m.name.toStdString();
+    EXPECT_EQ(&filterMode(m.id), &m);
+    EXPECT_EQ(m.width(), 5) << m.name.toStdString();
+  }
+  for (const FilterMode& m : sixNumberModes()) {
+    EXPECT_TRUE(ids.insert(m.id).second) << m.name.toStdString();
+    EXPECT_EQ(&filterMode(m.id), &m);
+    EXPECT_EQ(m.table, TableId::Zuhef) << m.name.toStdString();
+    EXPECT_EQ(m.width(), 6);
+  }
+  EXPECT_EQ(templateMode().table, TableId::ZuheMoban);
+  EXPECT_EQ(templateMode().templateButtonCaption(), "清空组号模板(&A)");
+  EXPECT_EQ(filterMode(ModeId::GAgan).templateButtonCaption(), "添加到组号模板(&A)");
 }

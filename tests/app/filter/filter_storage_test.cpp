@@ -703,6 +703,14 @@ TEST(Workspace, AListOverADocumentFollowsItsStepsAndListsNothingOnceItCloses) {
   EXPECT_EQ(list.headerData(6, Qt::Horizontal).toString(), "各位数和");
   // Opening the table again gives the same document, with its rows as they are.
   EXPECT_EQ(ws->open("ZUHE"), doc);
+  EXPECT_EQ(ws->open(TableId::Zuhe), doc);
+  EXPECT_EQ(ws->document(TableId::Zuhe), doc);
+  EXPECT_EQ(ws->document(TableId::ZuheRote), nullptr);
+  EXPECT_EQ(ws->open("zuheX"), nullptr);
+  // Each mode on the table keeps its own super-filter parameters.
+  doc->superFilterParams(ModeId::GAganMb) = SuperFilterParams::of({3});
+  EXPECT_EQ(doc->superFilterParams(ModeId::GAganMb).entered(), std::vector<int>{3});
+  EXPECT_TRUE(doc->superFilterParams(ModeId::GAgan).entered().empty());
   ws.reset();
   EXPECT_EQ(list.rowCount(), 0);
   EXPECT_EQ(list.headerData(0, Qt::Horizontal).toString(), "号码索引");
@@ -761,7 +769,7 @@ TEST(Workspace, OpeningATableAnotherProgramChangedTakesItAfreshButKeepsUnwritten
     EXPECT_EQ(doc->table().rowCount(), 4);
     EXPECT_EQ(doc->table().unslt[0], 1);
     EXPECT_EQ(storedRows(*db, "zuhe").size(), 2);
-    ws.discard("zuhe");
+    ws.discard(TableId::Zuhe);
     EXPECT_EQ(ws.open("zuhe"), doc);
     EXPECT_EQ(doc->table().rowCount(), 2);
     EXPECT_FALSE(doc->pending());

@@ -365,7 +365,7 @@ TEST(Export, TheWorkbookComesFromTheModeRowsAndAnUnknownTableHasNone) {
     EXPECT_EQ(exportPath(table), QDir(env.dataDir()).filePath(file)) << table.toStdString();
   }
   for (const filter::FilterMode& mode : filter::filterModes())
-    EXPECT_EQ(exportFileName(mode.table), mode.exportFile) << mode.name.toStdString();
+    EXPECT_EQ(exportFileName(mode.tableName()), mode.exportFile()) << mode.name.toStdString();
   for (const QString& unknown : {QString("zuheX"), QString("Zuhe"), QString()}) {
     EXPECT_FALSE(exportFileName(unknown)) << unknown.toStdString();
     EXPECT_FALSE(exportPath(unknown)) << unknown.toStdString();

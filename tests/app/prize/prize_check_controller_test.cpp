@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
+#include "engine/filter/FilterModes.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 #include "app/prize/PrizeCheckController.h"
@@ -62,7 +63,7 @@ struct OpenProfile {
 // The prize columns as stored, by idx: jiben, and the rank name ("-" when NULL).
 std::map<int, std::pair<int, std::string>> storedPrizes(Database& db, const QString& table) {
   std::map<int, std::pair<int, std::string>> out;
-  SQLite::Statement q = db.prepare(
+  Statement q = db.prepare(
       QStringLiteral("SELECT idx, jiben, %1 FROM %2").arg(db.hasColumn(table, "jiang") ? "jiang" : "NULL", table));
   while (q.executeStep())
     out[q.getColumn(0).getInt()] = {q.getColumn(1).getInt(),
@@ -112,9 +113,9 @@ TEST(PrizeCheckController, ASixNumberTableChangedOutsideIsCheckedAsItStands) {
   const std::vector<std::array<quint8, 6>> listed = {
       {3, 7, 12, 21, 30, 1}, {1, 2, 4, 5, 6, 8}, {3, 7, 12, 1, 2, 4}, {3, 9, 10, 11, 13, 14}};
   for (const auto& g : listed) groups.append(g.data());
-  filter::CombinationTable table = filter::CombinationTable::fromTickets(prize::kSixNumberTable, groups);
+  filter::CombinationTable table = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), groups);
   filter::writeNewTable(p.db(), table);
-  ASSERT_TRUE(p.session.workspace()->open(prize::kSixNumberTable));
+  ASSERT_TRUE(p.session.workspace()->open(filter::tableName(filter::TableId::Zuhef)));
   {
     // Another program turns the groups round: idx 1 now holds what idx 4 held, and so on.
     auto other = p.outsider();
@@ -123,14 +124,14 @@ TEST(PrizeCheckController, ASixNumberTableChangedOutsideIsCheckedAsItStands) {
     other->exec("UPDATE zuhef SET idx = 5 + idx");
   }
   ScriptedPrompter prompter;
-  auto check = PrizeCheckController::open(*p.ctx, prize::kSixNumberTable);
+  auto check = PrizeCheckController::open(*p.ctx, filter::tableName(filter::TableId::Zuhef));
   ASSERT_TRUE(check);
   EXPECT_TRUE(check->sixNumber());
   check->storeColumns();
   check->waitForStoredColumns();
   EXPECT_TRUE(prompter.shown().isEmpty()) << s(prompter.shown().join('\n'));
-  const auto stored = storedPrizes(p.db(), prize::kSixNumberTable);
-  SQLite::Statement q = p.db().prepare("SELECT idx, fig1, fig2, fig3, fig4, fig5, fig6 FROM zuhef");
+  const auto stored = storedPrizes(p.db(), filter::tableName(filter::TableId::Zuhef));
+  Statement q = p.db().prepare("SELECT idx, fig1, fig2, fig3, fig4, fig5, fig6 FROM zuhef");
   int rows = 0;
   while (q.executeStep()) {
     ++rows;

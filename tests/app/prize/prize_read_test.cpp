@@ -2,6 +2,7 @@
 
 #include "app/ProfileTemplates.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -39,7 +40,7 @@ TEST(LargeCombinationTable, ReadsEveryRowInIdxOrderWithItsFlagAndReason) {
     QString table;
     int width, of;  // all groups of `width` from 1..of
   };
-  for (const Case& c : {Case{"zuhe", 5, 30}, Case{prize::kSixNumberTable, 6, 24}}) {
+  for (const Case& c : {Case{"zuhe", 5, 30}, Case{filter::tableName(filter::TableId::Zuhef), 6, 24}}) {
     SCOPED_TRACE(c.width);
     test::TestEnv env;
     auto db = filnum(env);

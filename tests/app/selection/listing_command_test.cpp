@@ -115,9 +115,9 @@ TEST(ListingCommand, ARequestIsWrittenIntoItsModeAndOpenedOrSaysWhyNot) {
     EXPECT_EQ(l.opened[0].mode, c.mode);
     ASSERT_TRUE(l.opened[0].table);
     EXPECT_EQ(l.opened[0].table->rowCount(), c.rows);
-    EXPECT_EQ(l.storedRows(c.mode->table), c.rows);
+    EXPECT_EQ(l.storedRows(c.mode->tableName()), c.rows);
     // The recall of six-number groups is captioned as they were listed.
-    if (c.mode->width == 6) EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name);
+    if (c.mode->width() == 6) EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name);
   }
 }
 
@@ -126,9 +126,9 @@ TEST(ListingCommand, ARequestIsWrittenIntoItsModeAndOpenedOrSaysWhyNot) {
 TEST(ListingCommand, TakesTheSelectionsRequestsWhileItLivesAndOpensTheModesOfTheMenu) {
   Listing l;
   test::ScriptedPrompter prompter;
-  for (int n : {9, 2, 12, 7, 1, 5}) l.selection.cmdClk(n);
-  EXPECT_TRUE(l.selection.listingAvailable());
-  l.selection.listSelection(ListingRequest::Kind::Combinations);
+  for (int n : {9, 2, 12, 7, 1, 5}) l.selection.picking().cmdClk(n);
+  EXPECT_TRUE(l.selection.listing().available());
+  l.selection.picking().listSelection(ListingRequest::Kind::Combinations);
   ASSERT_EQ(l.opened.size(), 1u);
   EXPECT_EQ(l.opened[0].table->rowCount(), 6);
 
@@ -154,10 +154,10 @@ TEST(ListingCommand, TakesTheSelectionsRequestsWhileItLivesAndOpensTheModesOfThe
   ASSERT_EQ(l.opened.size(), 3u);
   EXPECT_EQ(l.opened[2].mode, &reading);
   EXPECT_EQ(l.opened[2].table->rowCount(), 2);
-  EXPECT_EQ(l.storedRows(reading.table), 2);
+  EXPECT_EQ(l.storedRows(reading.tableName()), 2);
 
   l.command.reset();
-  EXPECT_FALSE(l.selection.listingAvailable());
-  l.selection.listSelection(ListingRequest::Kind::Combinations);
+  EXPECT_FALSE(l.selection.listing().available());
+  l.selection.picking().listSelection(ListingRequest::Kind::Combinations);
   EXPECT_EQ(l.opened.size(), 3u);
 }

@@ -6,6 +6,7 @@
 #include "app/ProfileTemplates.h"
 #include "domain/FigHistory.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/generation/SixRotation.h"
@@ -111,7 +112,7 @@ class SixNumberPrizeCheck : public ::testing::Test {
   void SetUp() override {
     templates::ensureTemplates();
     db = Database::open(env.dataDir() + "/" + templates::kFilnum);
-    t = filter::CombinationTable::fromTickets(prize::kSixNumberTable, groupsOf(groups));
+    t = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), groupsOf(groups));
     t.unslt[2] = t.unslt[4] = 1;
     t.setReason(2, QStringLiteral("和值"));
     t.setReason(4, QStringLiteral("和值"));
@@ -126,7 +127,7 @@ class SixNumberPrizeCheck : public ::testing::Test {
 };
 
 TEST_F(SixNumberPrizeCheck, HitsOfEveryGroupNoLevelsTwelveAGroup) {
-  const prize::PrizeRows rows = prize::loadPrizeRows(*db, prize::kSixNumberTable, prize::kSixNumberWidth);
+  const prize::PrizeRows rows = prize::loadPrizeRows(*db, filter::tableName(filter::TableId::Zuhef), prize::kSixNumberWidth);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(std::vector<int>(rows.numbers(3), rows.numbers(3) + 6), groups[3]);  // stored order kept
 
@@ -143,12 +144,12 @@ TEST_F(SixNumberPrizeCheck, HitsOfEveryGroupNoLevelsTwelveAGroup) {
 
   prize::writePrizeColumns(*db, rows, check, prize::hitsOnlyRules(false));
   EXPECT_EQ(stored("jiben"), (std::vector<int>{5, 0, 2, 3, 0}));
-  const QStringList columns = db->columns(prize::kSixNumberTable);
+  const QStringList columns = db->columns(filter::tableName(filter::TableId::Zuhef));
   for (const char* absent : {"tebie", "jiang", "jing"}) EXPECT_FALSE(columns.contains(absent, Qt::CaseInsensitive)) << absent;
 }
 
 TEST_F(SixNumberPrizeCheck, SpecialNumberGameMatchesAsSets) {
-  const prize::PrizeRows rows = prize::loadPrizeRows(*db, prize::kSixNumberTable, prize::kSixNumberWidth);
+  const prize::PrizeRows rows = prize::loadPrizeRows(*db, filter::tableName(filter::TableId::Zuhef), prize::kSixNumberWidth);
   // Basic numbers 03 07 12 21, special number 01, smaller than all of them.
   const prize::Draw special{2024002, {3, 7, 12, 21, 1}};
   const prize::PrizeCheck check = prize::checkPrizes(rows, special, prize::hitsOnlyRules(true));
@@ -159,12 +160,12 @@ TEST_F(SixNumberPrizeCheck, SpecialNumberGameMatchesAsSets) {
   prize::writePrizeColumns(*db, rows, check, prize::hitsOnlyRules(true));
   EXPECT_EQ(stored("jiben"), (std::vector<int>{4, 0, 2, 2, 0}));
   EXPECT_EQ(stored("tebie"), (std::vector<int>{1, 1, 0, 1, 1}));
-  EXPECT_FALSE(db->columns(prize::kSixNumberTable).contains("jiang", Qt::CaseInsensitive));
+  EXPECT_FALSE(db->columns(filter::tableName(filter::TableId::Zuhef)).contains("jiang", Qt::CaseInsensitive));
 }
 
 // The rows of the open document, just written, are the rows the table gives.
 TEST_F(SixNumberPrizeCheck, RowsInMemoryAreTheStoredRows) {
-  const prize::PrizeRows stored = prize::loadPrizeRows(*db, prize::kSixNumberTable, prize::kSixNumberWidth);
+  const prize::PrizeRows stored = prize::loadPrizeRows(*db, filter::tableName(filter::TableId::Zuhef), prize::kSixNumberWidth);
   const prize::PrizeRows held = prize::prizeRowsFromTable(t);
   EXPECT_EQ(held.width, 6);
   EXPECT_EQ(held.stamp, stored.stamp);

@@ -39,6 +39,19 @@ QStringList shownRow(GridSheetModel* model, int sheetRow, int from, int to) {
   for (int c = from; c <= to; ++c) out << model->data(model->index(model->modelRow(sheetRow), c), Qt::DisplayRole).toString();
   return out;
 }
+
+// A two-row sheet that says when it goes.
+class CountingSheet : public GridSheet {
+ public:
+  explicit CountingSheet(bool& gone) : gone_(gone) {}
+  ~CountingSheet() override { gone_ = true; }
+  int rows() const override { return 2; }
+  int columns() const override { return 1; }
+  QString text(int row, int) const override { return row == 0 ? QStringLiteral("期号") : QStringLiteral("2024001"); }
+
+ private:
+  bool& gone_;
+};
 }  // namespace
 
 class AnalysisWindowUiTest : public MainWindowTest {
@@ -87,6 +100,20 @@ class AnalysisWindowUiTest : public MainWindowTest {
  private Q_SLOTS:
   void init() { QVERIFY(openMainWindow(QStringLiteral("楚天风采22选5"), 22)); }
   void cleanup() { closeMainWindow(); }
+
+  // The model shares its sheet: a window that lets its sheet go first leaves the grid readable,
+  // and the sheet goes with the last of them.
+  void gridModelKeepsItsSheet() {
+    bool gone = false;
+    auto sheet = std::make_shared<CountingSheet>(gone);
+    auto* model = new GridSheetModel(sheet);
+    sheet.reset();
+    QVERIFY(!gone);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("2024001"));
+    delete model;
+    QVERIFY(gone);
+  }
 
   void opensFromEachCommand_data() {
     QTest::addColumn<QString>("command");

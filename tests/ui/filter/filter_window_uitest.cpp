@@ -224,7 +224,7 @@ class FilterWindowTest : public QObject {
   void everyControlHasAnAccessibleName() {
     QFETCH(QString, mode);
     Profile p;
-    auto w = p.open(tableOf(kRows, filterMode(mode)->table), mode);
+    auto w = p.open(tableOf(kRows, filterMode(mode)->tableName()), mode);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QStringList unnamed = test::accessibilityFaults(w.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
@@ -825,7 +825,7 @@ class FilterWindowTest : public QObject {
     QFETCH(QString, mode);
     Profile p;
     ScriptedPrompter prompter;
-    const QString table = filterMode(mode)->table;
+    const QString table = filterMode(mode)->tableName();
     auto w = p.open(tableOf(kRows, table), mode);
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));

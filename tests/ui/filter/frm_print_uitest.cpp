@@ -18,7 +18,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/filter/Export.h"
-#include "ui/filter/ListCommands.h"
+#include "ui/filter/ListExport.h"
 #include "ui/widgets/FrmPrint.h"
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"

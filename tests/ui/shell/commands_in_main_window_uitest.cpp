@@ -99,7 +99,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     form_->setFilterLauncher([this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table,
                                     QWidget* parent) {
       QCOMPARE(parent, static_cast<QWidget*>(form_.get()));
-      Opened o{mode.name, table.has_value(), table ? rowsOf(*table) : Rows{}, stored(mode.table)};
+      Opened o{mode.name, table.has_value(), table ? rowsOf(*table) : Rows{}, stored(mode.tableName())};
       opened_.push_back(o);
     });
   }

@@ -177,7 +177,7 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(seen.shown);
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
     QCOMPARE(seen.name, mode);
-    const Rows stored = remaining(m->table);
+    const Rows stored = remaining(m->tableName());
     QVERIFY(!stored.empty());
     if (rows >= 0) QCOMPARE(int(stored.size()), rows);
     QCOMPARE(seen.title, filter::listCaption(int(stored.size())));

@@ -15,6 +15,7 @@
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/prize/PrizeCheck.h"
 #include "engine/prize/PrizeReport.h"
@@ -60,7 +61,7 @@ class SixSideUiTest : public test::MainWindowTest {
     t.width = 6;
     for (const auto& g : groups)
       for (int n : g) t.numbers.push_back(static_cast<quint8>(n));
-    filter::CombinationTable table = filter::CombinationTable::fromTickets(prize::kSixNumberTable, t);
+    filter::CombinationTable table = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), t);
     for (int r : filtered) table.unslt[static_cast<size_t>(r)] = 1;
     filter::writeNewTable(filnum(), table);
   }
@@ -194,7 +195,7 @@ class SixSideUiTest : public test::MainWindowTest {
     QCOMPARE(session().fig().intFigCount, 1);
 
     // A filter step not yet written reaches the table before the check reads it: group 2 goes too.
-    filter::FilterDocument* doc = session().workspace()->open(prize::kSixNumberTable);
+    filter::FilterDocument* doc = session().workspace()->open(filter::TableId::Zuhef);
     QVERIFY(doc);
     doc->edit([](filter::CombinationTable& t) { t.unslt[1] = 1; });
 
@@ -283,7 +284,7 @@ class SixSideUiTest : public test::MainWindowTest {
     QVERIFY(q.executeStep());
     QCOMPARE(q.getColumn(0).getInt(), 4);
     QCOMPARE(q.getColumn(1).getInt(), 1);
-    QVERIFY(!filnum().columns(prize::kSixNumberTable).contains(QStringLiteral("jiang"), Qt::CaseInsensitive));
+    QVERIFY(!filnum().columns(filter::tableName(filter::TableId::Zuhef)).contains(QStringLiteral("jiang"), Qt::CaseInsensitive));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
   }
 };
