@@ -56,7 +56,7 @@ void profileWith(const QString& name, int draws) {
   s.setUser(name);
   s.setPoolSize(22);
   EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
+  if (draws > 0) { EXPECT_TRUE(history::replaceHistory(s, someDraws(draws))); }
   s.closeProfile();
 }
 
