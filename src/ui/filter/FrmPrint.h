@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/export/Workbook.h"
 #include "app/filter/Export.h"
 #include "domain/TicketList.h"
 
