@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "app/ProfileTemplates.h"
 #include "app/history/HistoryStore.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/shell/ProfileStore.h"
+#include "support/ScriptedPrompter.h"
 
 namespace velmora::bench {
 
@@ -27,5 +31,25 @@ inline FigHistory historyOf(int count) {
 
 // 5,000 random draws of 5 of 30 with their statistics, in memory.
 inline FigHistory history5000() { return historyOf(5000); }
+
+// The draws of `history`, as a history writer takes them.
+inline std::vector<Draw> drawsOf(const FigHistory& history) {
+  std::vector<Draw> draws;
+  for (int r = 1; r <= history.intFigCount; ++r) {
+    const auto& row = history.lngFig[size_t(r)];
+    draws.push_back({row[0], {row[1], row[2], row[3], row[4], row[5]}});
+  }
+  return draws;
+}
+
+// Profile `user` of N = `poolSize` entered as the program enters one (its folder and its three
+// databases), then its history replaced by `draws`. False when either failed.
+inline bool enterProfileWithHistory(Session& s, const QString& user, int poolSize, const std::vector<Draw>& draws) {
+  templates::ensureTemplates();
+  s.setUser(user);
+  s.setPoolSize(poolSize);
+  prepareProfileFolder(s.strUser());
+  return openProfileDatabases(test::scriptedSeam(), s) && history::replaceHistory(s, draws);
+}
 
 }  // namespace velmora::bench

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 
+#include "BenchHistory.h"
 #include "store/Database.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -123,13 +124,9 @@ BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);
 // databases, the in-memory history and the comparison of its history text with the stored draws.
 static void BM_OpenProfileWith32767Draws(benchmark::State& state) {
   test::TestEnv env;
-  templates::ensureTemplates();
   Session s;
-  s.setUser(QStringLiteral("bench"));
-  s.setPoolSize(22);
-  prepareProfileFolder(s.strUser());
-  openProfileDatabases(test::scriptedSeam(), s);
-  history::replaceHistory(s, historyDraws(kMaxDraws, 1000001));
+  if (!bench::enterProfileWithHistory(s, QStringLiteral("bench"), 22, historyDraws(kMaxDraws, 1000001)))
+    state.SkipWithError("the profile was not made");
   for (auto _ : state) {
     s.closeProfile();
     if (!openProfileDatabases(test::scriptedSeam(), s)) state.SkipWithError("open failed");

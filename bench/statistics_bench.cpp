@@ -21,7 +21,7 @@ const FigHistory& historyOf(int draws) {
 // The statistics behind the analysis window's statistics windows, each over the whole history.
 static void BM_StatisticsDistributionOfTheOmissionSum(benchmark::State& state) {
   const FigHistory& h = historyOf(int(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(parameterDistribution(h, QStringLiteral("Zynum")));
+  for (auto _ : state) benchmark::DoNotOptimize(parameterDistribution(h, Statistic::Zynum));
 }
 BENCHMARK(BM_StatisticsDistributionOfTheOmissionSum)->Arg(5000)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
@@ -46,7 +46,7 @@ static void BM_StatisticsProbabilityParametersAndFits(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(probabilityParameters(h, mean));
     benchmark::DoNotOptimize(fittedLines(h));
-    benchmark::DoNotOptimize(parameterTrend(h, QStringLiteral("Zgnum")));
+    benchmark::DoNotOptimize(parameterTrend(h, Statistic::Zgnum));
   }
 }
 BENCHMARK(BM_StatisticsProbabilityParametersAndFits)->Arg(5000)->Arg(32767)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +16,15 @@
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
+#include "app/history/FigLoader.h"
+#include "app/history/HistoryCommands.h"
+#include "app/history/HistoryText.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
+#include "app/shell/ProfileOpener.h"
+#include "engine/filter/Conditions.h"
+#include "store/GbkText.h"
+#include "store/Schemas.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeCheck.h"
@@ -66,6 +74,38 @@ struct StallCounter {
   void report(benchmark::State& state) const { state.counters["stall_ms"] = longest; }
 };
 
+// Rounds of a step of the six-number window over all 593,775 groups, each from the groups as
+// listed, and the close after it, which waits for the write: `prepare` fills the window's boxes
+// and returns the step's command. The longest stalls go into "stall_ms" and "close_stall_ms".
+void stallsOfASixNumberStepAndClose(benchmark::State& state,
+                                    const std::function<StepOption*(SixNumberWindow&)>& prepare) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  const CombinationTable table = allSixOf30();
+  StallCounter step, close;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CombinationTable listed = table;
+    writeNewTable(*session.dbFilnum(), listed);
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+    auto window = std::make_unique<SixNumberWindow>(ctx, sixNumberModes()[2], doc);
+    window->show();
+    QCoreApplication::processEvents();
+    StepOption* command = prepare(*window);
+    state.ResumeTiming();
+    step.add(longestStallMs([&] { emit command->run(); }));
+    if (doc->table().remainingCount() == table.rowCount()) state.SkipWithError("nothing was filtered");
+    close.add(longestStallMs([&] { window->accept(); }));
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+  step.report(state);
+  state.counters["close_stall_ms"] = close.longest;
+}
+
 }  // namespace
 
 // The export of all 142,506 combinations of 30 from the filter window.
@@ -90,33 +130,11 @@ BENCHMARK(BM_StallOfTheExportOfAllOf30)->Unit(benchmark::kMillisecond)->Iteratio
 // A step of the six-number window over all 593,775 groups (首尾差值 5..25), and its close, which
 // waits for the write.
 static void BM_StallOfASixNumberStepAndCloseOnAllOf30(benchmark::State& state) {
-  test::TestEnv env;
-  Session session;
-  AppContext ctx{session, test::scriptedSeam()};
-  openStallProfile(session);
-  const CombinationTable table = allSixOf30();
-  StallCounter step, close;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // Each round starts from the groups as listed.
-    CombinationTable listed = table;
-    writeNewTable(*session.dbFilnum(), listed);
-    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
-    auto window = std::make_unique<SixNumberWindow>(ctx, sixNumberModes()[2], doc);
-    window->show();
-    QCoreApplication::processEvents();
-    window->findChild<QLineEdit*>(QStringLiteral("Text20_0"))->setText(QStringLiteral("5"));
-    window->findChild<QLineEdit*>(QStringLiteral("Text20_1"))->setText(QStringLiteral("25"));
-    auto* span = window->findChild<StepOption*>(QStringLiteral("Option7"));
-    state.ResumeTiming();
-    step.add(longestStallMs([&] { emit span->run(); }));
-    close.add(longestStallMs([&] { window->accept(); }));
-    state.PauseTiming();
-    window.reset();
-    state.ResumeTiming();
-  }
-  step.report(state);
-  state.counters["close_stall_ms"] = close.longest;
+  stallsOfASixNumberStepAndClose(state, [](SixNumberWindow& window) {
+    window.findChild<QLineEdit*>(QStringLiteral("Text20_0"))->setText(QStringLiteral("5"));
+    window.findChild<QLineEdit*>(QStringLiteral("Text20_1"))->setText(QStringLiteral("25"));
+    return window.findChild<StepOption*>(QStringLiteral("Option7"));
+  });
 }
 BENCHMARK(BM_StallOfASixNumberStepAndCloseOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -143,3 +161,72 @@ static void BM_StallOfTheSixNumberPrizeCheckOnAllOf30(benchmark::State& state) {
   stall.report(state);
 }
 BENCHMARK(BM_StallOfTheSixNumberPrizeCheckOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Entering a profile that holds the most draws a history can hold (32,767): its databases opened
+// and checked, the in-memory history read and the history text compared with the stored draws.
+static void BM_StallOfEnteringAProfileWith32767Draws(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  if (!bench::enterProfileWithHistory(session, QStringLiteral("stall"), 30, bench::drawsOf(bench::historyOf(kMaxDraws))))
+    state.SkipWithError("the profile was not made");
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    session.closeProfile();
+    state.ResumeTiming();
+    bool opened = false;
+    stall.add(longestStallMs([&] { opened = openProfileDatabases(test::scriptedSeam(), session); }));
+    if (!opened || session.fig().intFigCount != kMaxDraws) state.SkipWithError("the profile did not open whole");
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfEnteringAProfileWith32767Draws)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The whole read of a history text of the most draws a history holds (32,767), once the player
+// has answered the question and chosen the file: the text read, every statistic computed, fig,
+// Ylqs and Gailv rewritten, the profile's text written anew.
+static void BM_StallOfTheHistoryImportOf32767(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  openStallProfile(session);
+  session.setUserDb(QDir(profileDir(session.strUser())).filePath(QStringLiteral("stall.mdb")));
+  {
+    auto db = Database::create(session.strUserDb());
+    templates::createHistorySchema(*db);
+  }
+  session.setDbUser(Database::open(session.strUserDb()));
+  LoadFigArrays(session);
+  const FigHistory draws = bench::historyOf(kMaxDraws);
+  QStringList lines;
+  for (int r = 1; r <= draws.intFigCount; ++r) {
+    const auto& row = draws.lngFig[r];
+    lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
+  }
+  QDir().mkpath(historyTextFolder());
+  const QString path = QDir(historyTextFolder()).filePath(QStringLiteral("stall.txt"));
+  writeGbkLines(path, lines);
+  StallCounter stall;
+  for (auto _ : state) {
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage(QString()).expectOpenFile(path);
+    bool read = false;
+    stall.add(longestStallMs([&] { read = history::wholeRead(test::scriptedSeam(), session); }));
+    if (!read || session.fig().intFigCount != kMaxDraws) state.SkipWithError("the read failed");
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfTheHistoryImportOf32767)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The integrated filter of the six-number window with all 19 conditions ticked over all 593,775
+// groups, and the close after it, which waits for the write.
+static void BM_StallOfTheSixNumberIntegratedFilterAndCloseOnAllOf30(benchmark::State& state) {
+  stallsOfASixNumberStepAndClose(state, [](SixNumberWindow& window) {
+    for (int k = 0; k < kSixConditionCount; ++k)
+      window.findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(k))->setChecked(true);
+    // The sum of the six numbers within 60..130; every other condition as the window opens.
+    const QString sumBoxes = sixNumberConditions()[0].boxes;
+    window.findChild<QLineEdit*>(sumBoxes + QStringLiteral("_0"))->setText(QStringLiteral("60"));
+    window.findChild<QLineEdit*>(sumBoxes + QStringLiteral("_1"))->setText(QStringLiteral("130"));
+    return window.findChild<StepOption*>(QStringLiteral("Option29"));
+  });
+}
+BENCHMARK(BM_StallOfTheSixNumberIntegratedFilterAndCloseOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -56,24 +56,24 @@ static void BM_StatisticsWindowProbabilityParameters(benchmark::State& state) {
 }
 static void BM_StatisticsWindowOccurrencePie(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) {
-    return std::make_unique<FirCir>(occurrenceSlices(ctx.session.fig(), ctx.session.intBitnum(), true), true);
+    return std::make_unique<FirCir>(ctx.prompter(), occurrenceSlices(ctx.session.fig(), ctx.session.intBitnum(), true), true);
   });
 }
 static void BM_StatisticsWindowFittedLines(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) { return std::make_unique<FrmNh>(ctx.session.fig()); });
 }
 static void BM_StatisticsWindowPositionChart(benchmark::State& state) {
-  openWindow(state, [](AppContext& ctx) { return std::make_unique<Frm3D>(ctx.session.fig()); });
+  openWindow(state, [](AppContext& ctx) { return std::make_unique<Frm3D>(ctx.prompter(), ctx.session.fig()); });
 }
 static void BM_StatisticsWindowDistributionOfTheOmissionSum(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) {
-    return std::make_unique<Frm3Dtj>(*parameterDistribution(ctx.session.fig(), QStringLiteral("Zynum")),
+    return std::make_unique<Frm3Dtj>(ctx.prompter(), parameterDistribution(ctx.session.fig(), Statistic::Zynum),
                                      QStringLiteral("遗漏和值参数统计"));
   });
 }
 static void BM_StatisticsWindowTrend(benchmark::State& state) {
   openWindow(state, [](AppContext& ctx) {
-    return std::make_unique<Frm3Dtec>(*parameterTrend(ctx.session.fig(), QStringLiteral("Zgnum")),
+    return std::make_unique<Frm3Dtec>(ctx.prompter(), parameterTrend(ctx.session.fig(), Statistic::Zgnum),
                                       QStringLiteral("个位和值参数走势"));
   });
 }
@@ -91,7 +91,7 @@ static void BM_StatisticsWindowPositionChartAsBars(benchmark::State& state) {
   test::TestEnv env;
   Session session;
   session.setFig(bench::randomHistory(int(state.range(0))));
-  Frm3D window(session.fig());
+  Frm3D window(test::scriptedSeam(), session.fig());
   window.show();
   QCoreApplication::processEvents();
   int round = 0;

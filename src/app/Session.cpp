@@ -1,6 +1,7 @@
 #include "app/Session.h"
 
 #include "app/workspace/Workspace.h"
+#include "engine/history/StoredHistory.h"
 
 namespace velmora {
 
@@ -50,7 +51,6 @@ void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Datab
   const QStringList lost = setDbFilnum(std::move(filnum));
   Q_ASSERT(lost.isEmpty());
   if (dbUser_) strUserDb_ = dbUser_->path();
-  Q_EMIT profileOpened();
 }
 
 QStringList Session::closeProfile() {
@@ -62,7 +62,6 @@ QStringList Session::closeProfile() {
   dbSave_.reset();
   dbFilnum_.reset();
   fig_.clear();
-  Q_EMIT profileClosed();
   return lost;
 }
 
@@ -70,6 +69,13 @@ void Session::setFig(FigHistory history) {
   fig_ = std::move(history);
   blnPicCurrent_ = false;
   Q_EMIT historyChanged();
+}
+
+bool Session::ensureHistory(QString* error) {
+  if (fig_.blnFigLoaded || !dbUser_) return true;
+  std::optional<FigHistory> stored = readStoredHistory(*dbUser_, error);
+  setFig(stored ? std::move(*stored) : FigHistory{});
+  return stored.has_value();
 }
 
 }  // namespace velmora

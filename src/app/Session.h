@@ -48,7 +48,7 @@ class Session : public QObject {
   // Closes the workspace of the file before (its documents write what they hold) and returns the
   // changes that could not be written, one line per table, for the caller to tell.
   [[nodiscard]] QStringList setDbFilnum(std::unique_ptr<Database> db);
-  // All three at once, as the profile's opening does; announces the opened profile.
+  // All three at once, as the profile's opening does.
   void setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save, std::unique_ptr<Database> filnum);
   // Writes and closes the filter documents, then closes the profile's databases and forgets its
   // history. Returns what could not be written (one line per table), for the caller to tell.
@@ -73,13 +73,15 @@ class Session : public QObject {
   const FigHistory& fig() const { return fig_; }
   // Makes `history` the in-memory history and announces the change.
   void setFig(FigHistory history);
+  // Reads the stored history into memory when nothing has loaded it yet (a window about to show
+  // it calls this first). True when the history is in memory or there is no profile to read; on
+  // failure the history is empty and `error` says why.
+  bool ensureHistory(QString* error = nullptr);
   // False after every change of the history, so the history analysis window knows to rebuild.
   bool blnPicCurrent() const { return blnPicCurrent_; }
   void setPicCurrent(bool current) { blnPicCurrent_ = current; }
 
  Q_SIGNALS:
-  void profileOpened();
-  void profileClosed();
   void poolSizeChanged(int n);
   void specialNumberChanged(bool on);
   // The in-memory history changed (after a stored change was committed, or a load).

@@ -10,5 +10,7 @@ class StoreWorker;
 // paint and the worker's outcomes arrive, but no input is taken, so no command can start and no
 // close can run twice; from about 300 ms on the prompter shows that `text` is under way.
 void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter& prompter, const QString& text, const QString& title);
+// The same where no prompter was handed in (nothing shows the progress then): `prompter` may be null.
+void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter* prompter, const QString& text, const QString& title);
 
 }  // namespace velmora

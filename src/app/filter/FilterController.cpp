@@ -50,10 +50,12 @@ StepResult FilterController::runCondition(int k, const FilterSettings& settings)
 StepResult FilterController::runIntegrated(const FilterSettings& settings) {
   if (!document_) return {};
   const ConditionEnv e = env();
-  const StepResult r = document_->apply([&](CombinationTable& t) {
-    BusyToken busy = ctx_.prompter().busy();
-    return filter::runIntegrated(t, conditionSetFor(mode_.width), settings, e);
-  });
+  BusyToken busy = ctx_.prompter().busy();
+  // Every ticked condition over every row: beside the window, which stays painted meanwhile.
+  const StepResult r = document_->applyBeside(
+      [&](CombinationTable& t) { return filter::runIntegrated(t, conditionSetFor(mode_.width), settings, e); },
+      ctx_.prompter());
+  busy.reset();
   if (!r.ran && !r.message.isEmpty()) say(r.message);
   return r;
 }

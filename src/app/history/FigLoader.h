@@ -3,7 +3,14 @@
 
 namespace velmora {
 
+class Database;
 class Session;
+struct FigHistory;
+
+// Reads the history of the history database `db` (its `fig` table) into `out`, with the omission
+// counts and frequencies counted from the draws. Touches no session, so it may run on a store
+// worker's own connection. False with a message when the tables cannot be read.
+bool readFigHistory(Database& db, FigHistory& out, QString* error = nullptr);
 
 // Fills the in-memory history (session.fig()) from the profile's `fig`, `Ylqs` and `Gailv`
 // tables. Returns false with a message when the tables cannot be read; the history is then empty.

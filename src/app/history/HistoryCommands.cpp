@@ -100,7 +100,7 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
     return EntryOutcome::Failed;
   }
   QString error;
-  if (!appendDraws(s, {Draw{static_cast<qint32>(nextIssue(s)), numbers}}, &error)) {
+  if (!appendDraws(s, {Draw{static_cast<qint32>(nextIssue(s)), numbers}}, &error, &prompter)) {
     storeFailed(prompter, error);
     return EntryOutcome::Failed;
   }
@@ -120,7 +120,7 @@ bool wholeRead(Prompter& prompter, Session& s) {
     return false;
   }
   QString error;
-  const bool stored = replaceHistory(s, read.draws, &error);
+  const bool stored = replaceHistory(s, read.draws, &error, &prompter);
   wait.reset();
   if (!stored) {
     storeFailed(prompter, error);
@@ -149,7 +149,7 @@ bool appendRead(Prompter& prompter, Session& s) {
   QString error;
   {
     BusyToken storing = busy(prompter);
-    if (!appendDraws(s, read.draws, &error)) {
+    if (!appendDraws(s, read.draws, &error, &prompter)) {
       storing.reset();
       storeFailed(prompter, error);
       return false;
@@ -166,7 +166,7 @@ bool deleteLast(Prompter& prompter, Session& s) {
   bool stored = false;
   {
     BusyToken wait = busy(prompter);
-    stored = deleteLastDraw(s, &error);
+    stored = deleteLastDraw(s, &error, &prompter);
   }
   if (!stored) {
     storeFailed(prompter, error);
@@ -181,7 +181,7 @@ bool clearAll(Prompter& prompter, Session& s) {
   bool stored = false;
   {
     BusyToken wait = busy(prompter);
-    stored = clearHistory(s, &error);
+    stored = clearHistory(s, &error, &prompter);
   }
   if (!stored) {
     storeFailed(prompter, error);
@@ -196,8 +196,8 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
   EditResult result = EditResult::Refused;
   {
     BusyToken wait = busy(prompter);
-    if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error);
-    if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error);
+    if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error, &prompter);
+    if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error, &prompter);
   }
   if (result == EditResult::Refused && column == 1) say(prompter, texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Refused && column >= 2 && column <= 6)
@@ -395,7 +395,7 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
   bool stored = false;
   {
     BusyToken wait = busy(prompter);
-    stored = replaceHistoryOfGame(s, got->draws, poolSize, &error);
+    stored = replaceHistoryOfGame(s, got->draws, poolSize, &error, &prompter);
   }
   if (!stored) {
     downloadFailed(prompter, error);

@@ -1,10 +1,13 @@
 #include "app/history/HistoryStore.h"
 
+#include <sqlite3.h>
 #include <algorithm>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "app/Session.h"
+#include "app/StoreWait.h"
 #include "app/history/HistoryText.h"
 
 namespace velmora {
@@ -17,32 +20,6 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
       if (numbers[i] == numbers[j]) return DrawProblem::Repeat;
   std::sort(numbers.begin(), numbers.begin() + (special ? 4 : 5));
   return DrawProblem::None;
-}
-
-void NumberCounts::add(const DrawNumbers& numbers) {
-  for (int n = 1; n <= 30; ++n) ++omissions[n];
-  for (int n : numbers) {
-    omissions[n] = 0;
-    ++occurrences[n];
-  }
-}
-
-namespace {
-DrawNumbers numbersOf(const std::array<qint32, 6>& row) { return {row[1], row[2], row[3], row[4], row[5]}; }
-}  // namespace
-
-NumberCounts countDraws(const FigHistory& h, int last) {
-  NumberCounts counts;
-  for (int r = 1; r <= last; ++r) counts.add(numbersOf(h.lngFig[r]));
-  return counts;
-}
-
-void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
-  h.intYlqs = counts.omissions;
-  h.intGlnum = counts.occurrences;
-  h.lngBallCount = 5 * h.intFigCount;
-  for (int n = 0; n <= 30; ++n)
-    h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
 }
 
 void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
@@ -106,90 +83,127 @@ bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
   return true;
 }
 
-// Writes rows `from`..end of `work` in place of the stored rows `from`..end, and the 30
-// frequency rows, in one transaction, with the statistics of a game of `poolSize` numbers; then
-// makes that the session's N and `work` the in-memory history.
-bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error, int poolSize) {
+// One write of the history, done on the store worker of the history database: everything it
+// reads is its own.
+struct HistoryWrite {
+  FigHistory work;
+  int from = 1;
+  int poolSize = 30;
+  std::array<double, 6> posMean{};
+  QString textPath;  // the profile's history text, rewritten after the commit; empty: left alone
+};
+
+// Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
+// frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
+// rewrites the history text. Throws on a database failure, after which the tables are as they were.
+void writeHistory(Database& db, HistoryWrite& w) {
+  FigHistory& work = w.work;
+  int from = w.from;
+  Transaction tx(db);
+  // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
+  if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
+  {
+    auto del = db.prepare("DELETE FROM fig WHERE Idx >= ?");
+    del.bind(1, from);
+    del.exec();
+    // Ylqs has no position column: its rows stand in draw order.
+    auto delY = db.prepare(
+        "DELETE FROM Ylqs WHERE rowid IN (SELECT rowid FROM Ylqs ORDER BY rowid LIMIT -1 OFFSET ?)");
+    delY.bind(1, from - 1);
+    delY.exec();
+  }
+  QStringList figCols = {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
+  figCols += figStatColumns();
+  QStringList quoted, marks;
+  for (const QString& c : figCols) {
+    quoted << quoteIdentifier(c);
+    marks << "?";
+  }
+  auto insFig = db.prepare("INSERT INTO fig (" + quoted.join(',') + ") VALUES (" + marks.join(',') + ")");
+  QStringList ylqsCols = {"Qihao"}, ylqsMarks = {"?"};
+  for (int n = 1; n <= 30; ++n) {
+    ylqsCols << QStringLiteral("ylqs%1").arg(n);
+    ylqsMarks << "?";
+  }
+  auto insY = db.prepare("INSERT INTO Ylqs (" + ylqsCols.join(',') + ") VALUES (" + ylqsMarks.join(',') + ")");
+
+  recomputeHistory(work, from, w.poolSize, w.posMean, [&](int r, const std::array<qint16, 31>& om) {
+    const auto& row = work.lngFig[r];
+    insFig.bind(1, r);
+    for (int k = 0; k < 6; ++k) insFig.bind(2 + k, row[k]);
+    for (int c = 0; c < kStatCount; ++c) {
+      const double v = work.FigArrays[c][r];
+      if (isIntegerStat(c)) insFig.bind(8 + c, static_cast<int64_t>(v));
+      else insFig.bind(8 + c, v);
+    }
+    insFig.exec();
+    insFig.reset();
+    insY.bind(1, row[0]);
+    for (int n = 1; n <= 30; ++n) insY.bind(1 + n, om[n]);
+    insY.exec();
+    insY.reset();
+  });
+
+  // Frequency rows by position: row k is number k; all 30 are written, zeros for an empty history.
+  std::vector<int64_t> rowids;
+  {
+    auto q = db.prepare("SELECT rowid FROM Gailv ORDER BY rowid");
+    while (q.executeStep()) rowids.push_back(q.getColumn(0).getInt64());
+  }
+  auto upd = db.prepare("UPDATE Gailv SET Number = ?, gailv = ?, Glnum = ? WHERE rowid = ?");
+  auto insG = db.prepare("INSERT INTO Gailv (Number, gailv, Glnum) VALUES (?, ?, ?)");
+  for (int n = 1; n <= 30; ++n) {
+    auto& st = n <= int(rowids.size()) ? upd : insG;
+    st.bind(1, n);
+    st.bind(2, work.dblGailv[n]);
+    st.bind(3, work.intGlnum[n]);
+    if (n <= int(rowids.size())) st.bind(4, static_cast<int64_t>(rowids[n - 1]));
+    st.exec();
+    st.reset();
+  }
+  tx.commit();
+  work.blnFigLoaded = true;
+  // The text is a copy of the stored history; a failure to write it leaves the history intact.
+  if (!w.textPath.isEmpty()) SaveHistoryText(w.textPath, work);
+}
+
+// Stores `work` from row `from` on (writeHistory) on the store worker of the history database,
+// the windows painting meanwhile but taking no input; then makes `poolSize` the session's N and
+// `work` the in-memory history.
+bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error, int poolSize, Prompter* prompter) {
   if (!ready(s, error)) return false;
   const int count = static_cast<int>(work.lngFig.size()) - 1;
   if (count > kMaxDraws) {
     fail(error, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
     return false;
   }
-  try {
-    Database& db = *s.dbUser();
-    Transaction tx(db);
-    // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
-    if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
-    {
-      auto del = db.prepare("DELETE FROM fig WHERE Idx >= ?");
-      del.bind(1, from);
-      del.exec();
-      // Ylqs has no position column: its rows stand in draw order.
-      auto delY = db.prepare(
-          "DELETE FROM Ylqs WHERE rowid IN (SELECT rowid FROM Ylqs ORDER BY rowid LIMIT -1 OFFSET ?)");
-      delY.bind(1, from - 1);
-      delY.exec();
+  auto w = std::make_shared<HistoryWrite>();
+  w->work = std::move(work);
+  w->from = from;
+  w->poolSize = poolSize;
+  w->posMean = Session::positionMeans(poolSize, s.blnEspeSL());
+  if (rewriteText) w->textPath = historyTextPath(s.strUser());
+  std::optional<JobFailure> failure;
+  // A database opened read-only (a file the program may not change) is written through that
+  // connection, so that the write is refused as it should be.
+  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
+  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path())) {
+    const quint64 job = worker->post([w](Database& db) { writeHistory(db, *w); }, nullptr,
+                                     [&failure](const std::optional<JobFailure>& f) { failure = f; });
+    waitForStoreJob(*worker, job, prompter, QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
+  } else {
+    try {
+      writeHistory(*s.dbUser(), *w);
+    } catch (const std::exception& e) {
+      failure = JobFailure::of(e, s.dbUser()->path());
     }
-    QStringList figCols = {"Idx", "fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
-    figCols += figStatColumns();
-    QStringList quoted, marks;
-    for (const QString& c : figCols) {
-      quoted << quoteIdentifier(c);
-      marks << "?";
-    }
-    auto insFig = db.prepare("INSERT INTO fig (" + quoted.join(',') + ") VALUES (" + marks.join(',') + ")");
-    QStringList ylqsCols = {"Qihao"}, ylqsMarks = {"?"};
-    for (int n = 1; n <= 30; ++n) {
-      ylqsCols << QStringLiteral("ylqs%1").arg(n);
-      ylqsMarks << "?";
-    }
-    auto insY = db.prepare("INSERT INTO Ylqs (" + ylqsCols.join(',') + ") VALUES (" + ylqsMarks.join(',') + ")");
-
-    recomputeHistory(work, from, poolSize, Session::positionMeans(poolSize, s.blnEspeSL()), [&](int r, const std::array<qint16, 31>& om) {
-      const auto& row = work.lngFig[r];
-      insFig.bind(1, r);
-      for (int k = 0; k < 6; ++k) insFig.bind(2 + k, row[k]);
-      for (int c = 0; c < kStatCount; ++c) {
-        const double v = work.FigArrays[c][r];
-        if (isIntegerStat(c)) insFig.bind(8 + c, static_cast<int64_t>(v));
-        else insFig.bind(8 + c, v);
-      }
-      insFig.exec();
-      insFig.reset();
-      insY.bind(1, row[0]);
-      for (int n = 1; n <= 30; ++n) insY.bind(1 + n, om[n]);
-      insY.exec();
-      insY.reset();
-    });
-
-    // Frequency rows by position: row k is number k; all 30 are written, zeros for an empty history.
-    std::vector<int64_t> rowids;
-    {
-      auto q = db.prepare("SELECT rowid FROM Gailv ORDER BY rowid");
-      while (q.executeStep()) rowids.push_back(q.getColumn(0).getInt64());
-    }
-    auto upd = db.prepare("UPDATE Gailv SET Number = ?, gailv = ?, Glnum = ? WHERE rowid = ?");
-    auto insG = db.prepare("INSERT INTO Gailv (Number, gailv, Glnum) VALUES (?, ?, ?)");
-    for (int n = 1; n <= 30; ++n) {
-      auto& st = n <= int(rowids.size()) ? upd : insG;
-      st.bind(1, n);
-      st.bind(2, work.dblGailv[n]);
-      st.bind(3, work.intGlnum[n]);
-      if (n <= int(rowids.size())) st.bind(4, static_cast<int64_t>(rowids[n - 1]));
-      st.exec();
-      st.reset();
-    }
-    tx.commit();
-  } catch (const std::exception& e) {
-    fail(error, QStringLiteral("历史号码没有写入数据库，") + dbErrorMessage(e, *s.dbUser()));
+  }
+  if (failure) {
+    fail(error, QStringLiteral("历史号码没有写入数据库，") + failure->message);
     return false;
   }
-  work.blnFigLoaded = true;
   if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
-  s.setFig(std::move(work));
-  // The text is a copy of the stored history; a failure to write it leaves the history intact.
-  if (rewriteText) SaveHistoryText(s);
+  s.setFig(std::move(w->work));
   return true;
 }
 
@@ -200,7 +214,7 @@ qint64 nextIssue(const Session& s) {
   return (count > 0 ? qint64(s.fig().lngFig[count][0]) : 0) + 1;
 }
 
-bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
+bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error, Prompter* prompter) {
   // A stored history that could not be read is empty in memory; appending to that copy would
   // write over the stored draws. Only a whole read, a download or clearing replaces them.
   if (!s.fig().blnFigLoaded) {
@@ -211,29 +225,31 @@ bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error) {
   work.lngFig.resize(work.intFigCount + 1);
   const int from = work.intFigCount + 1;
   for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), from, true, error, s.intBitnum());
+  return store(s, std::move(work), from, true, error, s.intBitnum(), prompter);
 }
 
-bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error) {
-  return replaceHistoryOfGame(s, draws, s.intBitnum(), error);
+bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error, Prompter* prompter) {
+  return replaceHistoryOfGame(s, draws, s.intBitnum(), error, prompter);
 }
 
-bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error) {
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error, Prompter* prompter) {
   FigHistory work;
   for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), 1, true, error, poolSize);
+  return store(s, std::move(work), 1, true, error, poolSize, prompter);
 }
 
-bool deleteLastDraw(Session& s, QString* error) {
+bool deleteLastDraw(Session& s, QString* error, Prompter* prompter) {
   if (s.fig().intFigCount < 1) return true;
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount);
-  return store(s, std::move(work), s.fig().intFigCount, true, error, s.intBitnum());
+  return store(s, std::move(work), s.fig().intFigCount, true, error, s.intBitnum(), prompter);
 }
 
-bool clearHistory(Session& s, QString* error) { return store(s, FigHistory{}, 1, false, error, s.intBitnum()); }
+bool clearHistory(Session& s, QString* error, Prompter* prompter) {
+  return store(s, FigHistory{}, 1, false, error, s.intBitnum(), prompter);
+}
 
-EditResult editNumber(Session& s, int row, int position, int value, QString* error) {
+EditResult editNumber(Session& s, int row, int position, int value, QString* error, Prompter* prompter) {
   if (row < 1 || row > s.fig().intFigCount || position < 1 || position > 5) return EditResult::Refused;
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
@@ -247,10 +263,10 @@ EditResult editNumber(Session& s, int row, int position, int value, QString* err
       (position <= basics && !std::is_sorted(numbers.begin(), numbers.begin() + basics)))
     return EditResult::Refused;
   for (int k = 0; k < 5; ++k) r[k + 1] = numbers[k];
-  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, true, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
 }
 
-EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
+EditResult editIssue(Session& s, int row, qint64 issue, QString* error, Prompter* prompter) {
   if (row < 1 || row > s.fig().intFigCount) return EditResult::Refused;
   const qint64 last = issue + (s.fig().intFigCount - row);
   // Issues up to 1000000 are not written to the history text, so they would not survive it.
@@ -258,7 +274,7 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error) {
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));
-  return store(s, std::move(work), row, true, error, s.intBitnum()) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, true, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
 }
 
 }  // namespace history

@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "engine/history/DrawStats.h"
+#include "engine/history/StoredHistory.h"
 
 namespace velmora {
 
+class Prompter;
 class Session;
 struct FigHistory;
-
-// The history holds at most this many draws (the draw position is a 16-bit value).
-inline constexpr int kMaxDraws = 32767;
 
 struct Draw {
   qint32 issue = 0;
@@ -25,19 +24,6 @@ enum class DrawProblem { None, OutOfRange, Repeat };
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
 
-// The omission count of each number (draws since it last came) and how often it came, kept draw
-// by draw; index 1..30.
-struct NumberCounts {
-  std::array<qint16, 31> omissions{};
-  std::array<qint32, 31> occurrences{};
-  void add(const DrawNumbers& numbers);
-};
-// The counts after draws 1..last of `h`.
-NumberCounts countDraws(const FigHistory& h, int last);
-// Makes `counts`, taken after the newest draw, the history's omission and frequency state
-// (intYlqs, intGlnum, dblGailv, lngBallCount).
-void setNumberCounts(FigHistory& h, const NumberCounts& counts);
-
 // Recomputes the statistics of rows `from`..end of `h` and its omission and frequency state
 // (intYlqs, intGlnum, dblGailv, lngBallCount) from the draws in h.lngFig. `sink` sees every
 // recomputed row with the omission counts after it.
@@ -45,24 +31,28 @@ using RowSink = std::function<void(int row, const std::array<qint16, 31>& omissi
 void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
                       const RowSink& sink = {});
 
-// The writers of the stored history. Each is one transaction: the tables change first, and the
-// in-memory history (and the profile's history text, where the writer rewrites it) only after
-// the commit. On failure they return false with the reason and nothing has changed.
+// The writers of the stored history. Each is one transaction, written on the history database's
+// store worker while the windows paint but take no input (progress shows through `prompter` where
+// one is given): the tables change first, and the in-memory history (and the profile's history
+// text, where the writer rewrites it) only after the commit. On failure they return false with the
+// reason and nothing has changed.
 namespace history {
 
-bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
-bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr);
+bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
+bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 // The same for the history of another game: the statistics are those of `poolSize` numbers, and
 // the session takes that N only when the new history is stored.
-bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error = nullptr);
-bool deleteLastDraw(Session& s, QString* error = nullptr);
-bool clearHistory(Session& s, QString* error = nullptr);
+bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error = nullptr,
+                          Prompter* prompter = nullptr);
+bool deleteLastDraw(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
+bool clearHistory(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 
 enum class EditResult { Ok, Refused, Failed };
 // Changes number `position` (1..5) of draw `row`; the draw and every later one are recomputed.
-EditResult editNumber(Session& s, int row, int position, int value, QString* error = nullptr);
+EditResult editNumber(Session& s, int row, int position, int value, QString* error = nullptr,
+                      Prompter* prompter = nullptr);
 // Gives draw `row` the issue number `issue` (seven digits) and the later draws the following ones.
-EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr);
+EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr, Prompter* prompter = nullptr);
 
 // The issue number that follows the newest draw (1 for an empty history).
 qint64 nextIssue(const Session& s);

@@ -30,11 +30,11 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
 
 namespace {
 
-QStringList storedHistoryLines(const Session& s) {
+QStringList historyLines(const FigHistory& h) {
   QStringList lines;
-  lines.reserve(s.fig().intFigCount);
-  for (int r = 1; r <= s.fig().intFigCount; ++r) {
-    const auto& row = s.fig().lngFig[r];
+  lines.reserve(h.intFigCount);
+  for (int r = 1; r <= h.intFigCount; ++r) {
+    const auto& row = h.lngFig[r];
     lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
   }
   return lines;
@@ -46,9 +46,11 @@ bool isAscii(const QByteArray& bytes) {
 
 }  // namespace
 
-bool SaveHistoryText(const Session& s, QString* error) {
-  QDir().mkpath(historyTextFolder());
-  return writeGbkLines(historyTextPath(s.strUser()), storedHistoryLines(s), error);
+bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(historyTextPath(s.strUser()), s.fig(), error); }
+
+bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  return writeGbkLines(path, historyLines(h), error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
@@ -273,39 +275,47 @@ QString textProblemMessage(const TextReadResult& read) {
   return base + "\n\n" + read.detail;
 }
 
-TextSync bringHistoryTextInStep(const Session& s) {
+TextMatch compareHistoryText(const FigHistory& history, const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return TextMatch::Missing;
+  // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
+  if (!info.isFile()) return TextMatch::NotAFile;
+  const QStringList expected = historyLines(history);
+  int matched = 0;
+  bool same = true;
+  const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
+    const QString text = line.trimmed();
+    if (text.isEmpty()) return true;
+    same = matched < expected.size() && expected[matched].trimmed() == text;
+    ++matched;
+    return same;
+  });
+  return problem == TextProblem::None && same && matched == expected.size() ? TextMatch::Same : TextMatch::Differs;
+}
+
+TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared) {
   TextSync out;
   if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
   const QString path = historyTextPath(s.strUser());
-  const QStringList expected = storedHistoryLines(s);
-  if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
-    // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
-    out.outcome = TextSync::Outcome::Failed;
-    out.error = QStringLiteral("%1 不是普通文件。").arg(path);
-    return out;
-  }
-  if (QFileInfo::exists(path)) {
-    // Compared line by line as the writer writes them; blank lines and the blanks at the ends of a
-    // line are an editor's, not a difference.
-    int matched = 0;
-    bool same = true;
-    const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
-      const QString text = line.trimmed();
-      if (text.isEmpty()) return true;
-      same = matched < expected.size() && expected[matched].trimmed() == text;
-      ++matched;
-      return same;
-    });
-    if (problem == TextProblem::None && same && matched == expected.size()) return out;
-    out.keptAs = datedSiblingPath(path, QString());
-    if (!QFile::copy(path, out.keptAs)) {
-      out.outcome = TextSync::Outcome::Failed;
-      out.error = QStringLiteral("无法把 %1 复制为 %2").arg(path, out.keptAs);
+  switch (compared ? *compared : compareHistoryText(s.fig(), path)) {
+    case TextMatch::Same:
       return out;
-    }
-    out.outcome = TextSync::Outcome::Replaced;
-  } else {
-    out.outcome = TextSync::Outcome::Written;
+    case TextMatch::NotAFile:
+      out.outcome = TextSync::Outcome::Failed;
+      out.error = QStringLiteral("%1 不是普通文件。").arg(path);
+      return out;
+    case TextMatch::Differs:
+      out.keptAs = datedSiblingPath(path, QString());
+      if (!QFile::copy(path, out.keptAs)) {
+        out.outcome = TextSync::Outcome::Failed;
+        out.error = QStringLiteral("无法把 %1 复制为 %2").arg(path, out.keptAs);
+        return out;
+      }
+      out.outcome = TextSync::Outcome::Replaced;
+      break;
+    case TextMatch::Missing:
+      out.outcome = TextSync::Outcome::Written;
+      break;
   }
   if (!SaveHistoryText(s, &out.error)) out.outcome = TextSync::Outcome::Failed;
   return out;

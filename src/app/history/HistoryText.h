@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,6 +21,9 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers);
 
 // Rewrites the profile's history text from the stored history (GBK, CR LF).
 bool SaveHistoryText(const Session& s, QString* error = nullptr);
+// The same for the history `h` into the text at `path`; touches no session, so it may run beside
+// the window.
+bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
 
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.
@@ -81,7 +85,14 @@ struct TextSync {
   QString keptAs;  // where the differing text now is (Replaced)
   QString error;   // Failed
 };
-TextSync bringHistoryTextInStep(const Session& s);
+// How the history text at `path` compares with `history`: line by line as the writer writes them,
+// blank lines and the blanks at the ends of a line not counted. It only reads, so it may run
+// beside the window on the history's own copy.
+enum class TextMatch { Same, Differs, Missing, NotAFile };
+TextMatch compareHistoryText(const FigHistory& history, const QString& path);
+// `compared`: the profile's text compared with the session's history already (beside the window);
+// without it the text is compared here.
+TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared = std::nullopt);
 
 namespace texts {
 inline const QString kFiveNumbers = QStringLiteral("请检查您的历史号码文本都是由5个号码组成，中间由空格分开");

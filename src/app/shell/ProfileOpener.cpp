@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "store/Database.h"
@@ -12,12 +14,16 @@
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
+#include "app/AppSettings.h"
 #include "app/Session.h"
+#include "app/StoreWait.h"
 #include "app/history/FigLoader.h"
+#include "store/StoreWorker.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "engine/shell/PasswordHash.h"
 #include "app/workspace/Workspace.h"
 
 namespace velmora {
@@ -208,6 +214,54 @@ void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) 
         QStringLiteral("历史号码文本"), MsgIcon::Warning);
 }
 
+// Writes the filter results the open profile's documents hold; true when they were written or the
+// player gives them up (`question` asks that, with the cause after its first line).
+bool flushOrGiveUp(Prompter& prompter, Session& s, const QString& question, const QString& title, QString* unwritten) {
+  filter::Workspace* ws = s.workspace();
+  if (!ws || ws->flush(QString(), unwritten)) return true;
+  return confirm(prompter, question.arg(*unwritten), title, MsgIcon::Warning);
+}
+
+// The stored history and how the profile's history text compares with it, as read beside the window.
+struct HistoryRead {
+  bool ok = false;
+  FigHistory fig;
+  QString error;
+  std::optional<TextMatch> compared;
+};
+
+// Reads the history and compares the history text with it on the history database's store worker
+// (its own connection), so that a history of tens of thousands of draws does not hold the window:
+// meanwhile the windows paint but take no input, and a read that takes a while shows its progress.
+HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
+  auto read = std::make_shared<HistoryRead>();
+  Database* db = s.dbUser();
+  if (!db) {
+    read->error = QStringLiteral("历史号码数据库没有打开");
+    return std::move(*read);
+  }
+  const QString textPath = historyTextPath(s.strUser());
+  const auto job = [read, textPath](Database& store) {
+    read->ok = readFigHistory(store, read->fig, &read->error);
+    // An empty history leaves the text alone: nothing to compare.
+    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
+  };
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
+  if (!worker) {
+    job(*db);
+    return std::move(*read);
+  }
+  QObject context;
+  std::optional<JobFailure> failure;
+  const quint64 id = worker->post(job, &context, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, id, prompter, QStringLiteral("正在读入历史号码，请稍候……"), QStringLiteral("读入历史号码"));
+  if (failure) {
+    read->ok = false;
+    read->error = failure->message;
+  }
+  return std::move(*read);
+}
+
 // The profile's three databases: history, saved selections, filter data.
 std::array<Target, 3> profileTargets(const Session& s) {
   return {Target{s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
@@ -227,9 +281,8 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   // Filter results of the files open now are written first; what cannot be written is given up
   // only when the player says so.
   QString unwritten;
-  if (filter::Workspace* ws = s.workspace(); ws && !ws->flush(QString(), &unwritten) &&
-      !confirm(prompter, QStringLiteral("过滤结果没有写入数据库:%1\n仍然重新打开数据库并放弃这些过滤结果吗？").arg(unwritten),
-               kRepairTitle, MsgIcon::Warning)) {
+  if (!flushOrGiveUp(prompter, s, QStringLiteral("过滤结果没有写入数据库:%1\n仍然重新打开数据库并放弃这些过滤结果吗？"),
+                     kRepairTitle, &unwritten)) {
     if (error) *error = QStringLiteral("过滤结果没有写入数据库:%1").arg(unwritten);
     return false;
   }
@@ -271,17 +324,57 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(prompter, s, *restore);
-  // The loader also brings the newest omission counts and the frequencies (counted from the draws,
-  // so they always match them). A history that cannot be read leaves the profile usable with an
-  // empty grid; the player is told why, and the history commands offer to read or download it anew.
+  std::optional<TextMatch> compared;
   if (!s.fig().blnFigLoaded) {
-    QString loadError;
-    if (!LoadFigArrays(s, &loadError))
-      say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(loadError),
+    // The loader also brings the newest omission counts and the frequencies (counted from the
+    // draws, so they always match them). A history that cannot be read leaves the profile usable
+    // with an empty grid; the player is told why, and the history commands offer to read or
+    // download it anew.
+    HistoryRead read = readHistoryBesideTheWindow(prompter, s);
+    if (read.ok) {
+      s.setFig(std::move(read.fig));
+      compared = read.compared;
+    } else {
+      s.setFig(FigHistory{});
+      say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(read.error),
           QStringLiteral("数据库错误"), MsgIcon::Warning);
+    }
   }
   warnAboutNumbersAboveN(prompter, s);
-  reportTextSync(prompter, bringHistoryTextInStep(s), s);
+  reportTextSync(prompter, bringHistoryTextInStep(s, compared), s);
+  return true;
+}
+
+bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, ProfileList& list, int slot,
+                   const PasswordAsk& ask) {
+  // A name the settings file holds but that could not have been typed is never opened.
+  if (!list.usable(slot)) {
+    say(prompter,
+        QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
+                       "请删除这个用户，或新建一个用户。")
+            .arg(list.name(slot)),
+        QStringLiteral("用户名错误"), MsgIcon::Warning);
+    return false;
+  }
+  const QString stored = list.password(slot);
+  if (!stored.isEmpty()) {
+    const std::optional<QString> typed = ask(stored);
+    if (!typed) return false;
+    // A password kept in plain text by an earlier installation is stored hashed from now on.
+    if (!passwords::isHashed(stored)) list.setPassword(slot, passwords::makeStored(*typed));
+  }
+  // The open profile's filter results are written before it closes; what cannot be written is
+  // lost only when the player says so.
+  QString unwritten;
+  if (!flushOrGiveUp(prompter, s, QStringLiteral("当前用户的过滤结果没有写入数据库:%1\n仍然切换用户并放弃这些过滤结果吗？"),
+                     QStringLiteral("用户名"), &unwritten))
+    return false;
+  ProfileList::writeEntered(slot);
+  // Whatever the close could not write is what the player has just given up.
+  (void)s.closeProfile();
+  s.setProfileSlot(slot);
+  s.setUser(list.name(slot));
+  s.setPoolSize(settings.poolSize(s.strUser()));
   return true;
 }
 

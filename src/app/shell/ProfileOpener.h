@@ -2,10 +2,14 @@
 #include "app/Prompter.h"
 #include <QString>
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace velmora {
 
+class AppSettings;
 class Database;
+class ProfileList;
 class Session;
 
 // Opens the entered profile's three databases into the session, repairing a missing folder or
@@ -27,6 +31,20 @@ bool openProfileDatabases(Prompter& prompter, Session& session, QString* error =
 // goes on with the new file and the result is true; otherwise (not damage, declined, or the
 // rebuild failed, which is told) nothing changed and the result is false.
 bool offerRebuildIfDamaged(Prompter& prompter, Session& session, Database& db, const std::exception& failure);
+
+// Asks the password of a profile against its stored value: the password typed once it matched, or
+// nullopt when the player gave up.
+using PasswordAsk = std::function<std::optional<QString>(const QString& stored)>;
+
+// The start window's "进入系统" on the profile in `slot` of `list`: a profile that cannot be opened
+// (its name unusable) is refused with a message; a profile with a password asks it through `ask`
+// (a plain stored value is hashed from then on); the open profile's filter results are written
+// first, and what cannot be written is given up only when the player says so. Then the open
+// profile closes and the session names the entered one, its slot and its pool size; the caller
+// opens its databases (openProfileDatabases). False, with the session as it was, when nothing
+// was entered.
+bool switchProfile(Prompter& prompter, Session& session, const AppSettings& settings, ProfileList& list, int slot,
+                   const PasswordAsk& ask);
 
 // The fatal message of a profile that cannot be opened, with its cause.
 QString fatalOpeningMessage(const QString& cause);

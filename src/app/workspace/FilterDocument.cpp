@@ -1,5 +1,6 @@
 #include "app/workspace/FilterDocument.h"
 
+#include "app/Prompter.h"
 #include "app/StoreWait.h"
 #include "store/StoreWorker.h"
 
@@ -18,6 +19,34 @@ void FilterDocument::letWriteFinish(Prompter& prompter) {
     waitForStoreJob(*store_.worker(), job, prompter, QStringLiteral("正在把过滤结果写入数据库，请稍候……"),
                     QStringLiteral("组合过滤"));
   blockSignals(wasBlocked);
+}
+
+StepResult FilterDocument::applyBeside(const std::function<StepResult(CombinationTable&)>& step, Prompter& prompter) {
+  StoreWorker* worker = store_.worker();
+  if (!worker) return apply(step);
+  const QString text = QStringLiteral("正在过滤，请稍候……"), title = QStringLiteral("组合过滤");
+  // The outcome of a write under way may tidy the texts of the rows: it is taken before the worker
+  // reads them. From then on nothing here changes the rows until the step's result is taken (no
+  // input is taken meanwhile, and a write the delay starts only reads them).
+  if (const quint64 writing = store_.writeUnderWay()) waitForStoreJob(*worker, writing, prompter, text, title);
+  const CombinationTable* rows = &store_.table();
+  auto work = std::make_shared<CombinationTable>();
+  auto result = std::make_shared<StepResult>();
+  std::optional<JobFailure> failure;
+  const quint64 job = worker->post(
+      StoreWorker::Task([rows, work, result, step] {
+        *work = *rows;
+        *result = step(*work);
+      }),
+      this, [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, job, prompter, text, title);
+  if (failure) return StepResult{false, failure->message, {}};
+  if (result->ran) {
+    store_.table().takeStateOf(std::move(*work));
+    store_.changed();
+    emit stepApplied(*result);
+  }
+  return *result;
 }
 
 StepResult FilterDocument::apply(const std::function<StepResult(CombinationTable&)>& step) {

@@ -33,6 +33,12 @@ class FilterDocument : public QObject {
 
   // Runs a step on the rows. A step that ran is written soon and announced by stepApplied().
   StepResult apply(const std::function<StepResult(CombinationTable&)>& step);
+  // The same for a step too long for the window's thread: it runs on a copy of the rows on the
+  // store worker, the windows painting but taking no input (progress shows through `prompter`
+  // from about 300 ms), and the state columns it changed are taken here afterwards. The step
+  // changes nothing but the state columns and their texts, and touches no prompter or widget.
+  // Without a worker (a database held in memory) it runs here.
+  StepResult applyBeside(const std::function<StepResult(CombinationTable&)>& step, Prompter& prompter);
   // Takes a row out by hand or puts it back (toggleRow); true when it is out afterwards.
   bool toggle(int row);
   // Changes values in place that no list is rebuilt for (values left in `canshu`); written soon.

@@ -60,7 +60,6 @@ class DrawGridSheet : public GridSheet {
   void recount(double lastDraws);
   // The omission row as it stood after the draw of issue `issue`; false when no draw has it.
   bool showOmissionsAsOf(qint64 issue);
-  const std::array<qint32, 31>& omissionRowValues() const { return omissions_; }
 
  private:
   HistoryCopy h_;

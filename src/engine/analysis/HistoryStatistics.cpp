@@ -29,9 +29,9 @@ int drawCount(const FigHistory& h) { return std::min(h.intFigCount, int(h.lngFig
 
 // ---- Distribution
 
-std::optional<Distribution> parameterDistribution(const FigHistory& history, const QString& column) {
+Distribution parameterDistribution(const FigHistory& history, Statistic statistic) {
   Distribution out;
-  if (column.compare(QLatin1String("Qnum"), Qt::CaseInsensitive) == 0) {
+  if (statistic == Statistic::Qnum) {
     for (int i = 0; i <= 5; ++i) out.categories << QString::number(i);
     out.seriesNames = {QStringLiteral("1~10区间"), QStringLiteral("11~20区间"), QStringLiteral("21以上区间")};
     out.series.assign(3, std::vector<qint32>(6, 0));
@@ -43,11 +43,10 @@ std::optional<Distribution> parameterDistribution(const FigHistory& history, con
       }
     return out;
   }
-  const std::optional<HistColumn> c = histColumn(column);
-  if (!c) return std::nullopt;
-  out.seriesNames << column;
+  const StatisticRow& row = statisticRow(statistic);
+  out.seriesNames << QString::fromLatin1(row.column);
   out.series.emplace_back();
-  if (const std::optional<ValueHistogram> histogram = valueHistogram(history, *c, 0)) {
+  if (const std::optional<ValueHistogram> histogram = valueHistogram(history, row.source, 0)) {
     out.series[0] = histogram->counts;
     for (size_t i = 0; i < histogram->counts.size(); ++i)
       out.categories << QString::number(histogram->low + qint64(i));
@@ -84,16 +83,16 @@ std::vector<TrendGridLine> trendGrid(const TrendScale& scale) {
   return lines;
 }
 
-std::optional<ParameterTrend> parameterTrend(const FigHistory& history, const QString& column) {
-  const std::optional<HistColumn> c = histColumn(column);
-  if (!c) return std::nullopt;
+ParameterTrend parameterTrend(const FigHistory& history, Statistic statistic) {
+  Q_ASSERT(statistic != Statistic::Qnum);
+  const HistColumn& c = statisticRow(statistic).source;
   ParameterTrend out;
   const int n = drawCount(history);
   out.base = std::max(n - kTrendDraws, 0);
-  out.startValue = out.base >= 1 ? columnValue(history, *c, out.base) : 0;
+  out.startValue = out.base >= 1 ? columnValue(history, c, out.base) : 0;
   out.values.reserve(size_t(n - out.base));
   for (int d = out.base + 1; d <= n; ++d) {
-    const double v = columnValue(history, *c, d);
+    const double v = columnValue(history, c, d);
     out.largest = out.values.empty() ? std::llround(v) : std::max<qint64>(out.largest, std::llround(v));
     out.values.push_back(v);
   }

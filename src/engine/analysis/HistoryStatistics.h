@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/FigHistory.h"
+#include "engine/analysis/Statistic.h"
 #include "engine/history/DrawStats.h"
 
 namespace velmora::analysis {
@@ -25,12 +26,10 @@ struct Distribution {
   std::vector<std::vector<qint32>> series;
 };
 
-// How often each value of a `fig` column came over the whole history: one bar for every whole
-// value from the smallest to the largest that came ("fig1".."fig5" or a whole-number statistic,
-// names compared without regard to case), or for "Qnum" six groups "0".."5" of the three zone
-// counts. An empty history gives no bars ("Qnum": six groups of zeros). nullopt for a name that
-// is no such column.
-std::optional<Distribution> parameterDistribution(const FigHistory& history, const QString& column);
+// How often each value of a statistic came over the whole history: one bar for every whole value
+// from the smallest to the largest that came, or for the zones (Qnum) six groups "0".."5" of the
+// three zone counts. An empty history gives no bars (the zones: six groups of zeros).
+Distribution parameterDistribution(const FigHistory& history, Statistic statistic);
 
 // ---- Trend of one statistic over the last draws
 
@@ -67,9 +66,9 @@ struct ParameterTrend {
   std::array<QString, 13> issueLabels;  // label k stands under x = 20k: the issue of draw base + 20k
 };
 
-// The last 240 draws (all when there are fewer) of a whole-number `fig` column. An empty history
-// gives no values and the smallest scale. nullopt for a name that is no such column.
-std::optional<ParameterTrend> parameterTrend(const FigHistory& history, const QString& column);
+// The last 240 draws (all when there are fewer) of a statistic of one column (not the zones). An
+// empty history gives no values and the smallest scale.
+ParameterTrend parameterTrend(const FigHistory& history, Statistic statistic);
 
 // ---- The list of every statistic
 

@@ -215,6 +215,20 @@ CombinationTable CombinationTable::load(Database& db, const QString& name, int p
   return t;
 }
 
+void CombinationTable::takeStateOf(CombinationTable&& other) {
+  canshu = std::move(other.canshu);
+  numstring = std::move(other.numstring);
+  fliter = std::move(other.fliter);
+  sknum = std::move(other.sknum);
+  jsqihao = std::move(other.jsqihao);
+  unslt = std::move(other.unslt);
+  preunslt = std::move(other.preunslt);
+  tmpunslt = std::move(other.tmpunslt);
+  gpslt = std::move(other.gpslt);
+  errnum = std::move(other.errnum);
+  texts = std::move(other.texts);
+}
+
 DigestRows CombinationTable::digestRows() const {
   DigestRows d;
   d.count = idx.size();

@@ -111,6 +111,8 @@ class CombinationTable {
   DigestRows digestRows() const;
 
   void appendRow(qint64 rowId, qint32 rowIdx, const quint8* numbers);
+  // Takes the state columns and their texts from `other`, a copy of these rows a step changed.
+  void takeStateOf(CombinationTable&& other);
 
  private:
   QString name_;

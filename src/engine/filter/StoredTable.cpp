@@ -89,18 +89,20 @@ void writeNewTable(Database& db, CombinationTable& table) {
   table.fileCounter = committedCounter(outermost, counter);
 }
 
-// One write of the state columns: what the database holds, what is to be written, and the
-// outcome. Everything it reads is its own copy, so that it can run on another thread.
+// One write of the state columns: the rows that changed and their new values, handed to the
+// worker. Everything it reads is its own (or the stored rows, which this thread leaves alone while
+// the write is under way), so that it can run on another thread.
 struct StoredTable::Write {
   QString table;
   int width = 5;
   qint64 stamp = 0;
   qint64 counter = -1;  // the file's change counter the rows were read or last written under
-  std::vector<qint64> rowid;
-  std::vector<qint32> idx;
-  std::vector<quint8> fig;
-  Snapshot before, after;
-  TextPool texts;
+  std::shared_ptr<Stored> stored;  // what the database holds before the write
+  std::vector<quint32> rows;       // the positions of the rows that changed
+  // Of each column that changed in any row, the new values of `rows`, in their order; the
+  // columns that changed nowhere stay empty.
+  Snapshot values;
+  TextPool texts;  // only when a text column changed
   // the outcome
   QString error;
   std::exception_ptr failure;
@@ -110,15 +112,17 @@ struct StoredTable::Write {
 
 namespace {
 
-// The rows of a write as the database should hold them before it.
-DigestRows stateDigestRows(const StoredTable::Write& w) {
-  const StoredTable::Snapshot& b = w.before;
+using Snapshot = StoredTable::Snapshot;
+
+// The rows as the database should hold them before a write.
+DigestRows storedDigestRows(const StoredTable::Stored& s) {
+  const Snapshot& b = s.state;
   DigestRows d;
-  d.count = w.rowid.size();
-  d.width = w.width;
-  d.rowid = w.rowid.data();
-  d.idx = w.idx.data();
-  d.fig = w.fig.data();
+  d.count = s.rowid.size();
+  d.width = s.width;
+  d.rowid = s.rowid.data();
+  d.idx = s.idx.data();
+  d.fig = s.fig.data();
   d.unslt = b.unslt.data();
   d.preunslt = b.preunslt.data();
   d.tmpunslt = b.tmpunslt.data();
@@ -130,110 +134,92 @@ DigestRows stateDigestRows(const StoredTable::Write& w) {
   return d;
 }
 
-// One state column of a write: its name, how its values are bound, and whether it changed.
-struct StateColumn {
-  enum Kind { Int, Issue, Text, Flag };
-  const char* name;
-  Kind kind;
-  const void* now;
-  const void* before;
-};
+enum class Kind { Int, Issue, Text, Flag };
 
-template <typename T>
-bool markChanged(const void* now, const void* before, std::vector<quint8>& rowChanged) {
-  const auto& a = *static_cast<const std::vector<T>*>(now);
-  const auto& b = *static_cast<const std::vector<T>*>(before);
-  bool any = false;
-  for (size_t r = 0; r < a.size(); ++r)
-    if (a[r] != b[r]) {
-      rowChanged[r] = 1;
-      any = true;
-    }
-  return any;
+// Calls `f(name, kind, column of Snapshot, column of CombinationTable)` for each state column a
+// table of `width` numbers stores, in the order of the table's columns.
+template <typename F>
+void forEachStateColumn(int width, F&& f) {
+  const bool five = width == 5;
+  f("canshu", Kind::Int, &Snapshot::canshu, &CombinationTable::canshu);
+  f("Numstring", Kind::Text, &Snapshot::numstring, &CombinationTable::numstring);
+  f("Fliter", Kind::Text, &Snapshot::fliter, &CombinationTable::fliter);
+  if (five) {
+    f("SKnum", Kind::Int, &Snapshot::sknum, &CombinationTable::sknum);
+    f("JSqihao", Kind::Issue, &Snapshot::jsqihao, &CombinationTable::jsqihao);
+  }
+  f("unslt", Kind::Flag, &Snapshot::unslt, &CombinationTable::unslt);
+  f("preunslt", Kind::Flag, &Snapshot::preunslt, &CombinationTable::preunslt);
+  f("tmpunslt", Kind::Flag, &Snapshot::tmpunslt, &CombinationTable::tmpunslt);
+  f("Gpslt", Kind::Flag, &Snapshot::gpslt, &CombinationTable::gpslt);
+  if (five) f("Errnum", Kind::Int, &Snapshot::errnum, &CombinationTable::errnum);
 }
 
-void bindState(SQLite::Statement& st, int at, const StateColumn& c, size_t r, const TextPool& texts) {
-  switch (c.kind) {
-    case StateColumn::Int: {
-      const qint32 v = (*static_cast<const std::vector<qint32>*>(c.now))[r];
+void bindValue(SQLite::Statement& st, int at, Kind kind, qint64 v, const TextPool& texts) {
+  switch (kind) {
+    case Kind::Int:
       if (v == kNoValue) st.bind(at);
-      else st.bind(at, v);
+      else st.bind(at, static_cast<int64_t>(v));
       return;
-    }
-    case StateColumn::Issue: {
-      const qint64 v = (*static_cast<const std::vector<qint64>*>(c.now))[r];
+    case Kind::Issue:
       if (v == kNoIssue) st.bind(at);
       else st.bind(at, static_cast<int64_t>(v));
       return;
-    }
-    case StateColumn::Text:
-      st.bind(at, texts.text((*static_cast<const std::vector<quint32>*>(c.now))[r]).toStdString());
+    case Kind::Text:
+      st.bind(at, texts.text(static_cast<quint32>(v)).toStdString());
       return;
-    case StateColumn::Flag:
-      st.bind(at, int((*static_cast<const std::vector<quint8>*>(c.now))[r]));
+    case Kind::Flag:
+      st.bind(at, int(v));
       return;
   }
 }
 
 // Writes the rows and columns that changed, in one transaction, on `db`; throws on failure (the
 // transaction then rolls back). A table whose stamp is no longer the one the rows were read under
-// is left alone.
+// is left alone. After the commit the stored rows hold what was written.
 void writeState(Database& db, StoredTable::Write& w) {
-  const StoredTable::Snapshot& a = w.after;
-  const StoredTable::Snapshot& b = w.before;
-  const bool five = w.width == 5;
-  std::vector<StateColumn> all = {{"canshu", StateColumn::Int, &a.canshu, &b.canshu},
-                                  {"Numstring", StateColumn::Text, &a.numstring, &b.numstring},
-                                  {"Fliter", StateColumn::Text, &a.fliter, &b.fliter}};
-  if (five) {
-    all.push_back({"SKnum", StateColumn::Int, &a.sknum, &b.sknum});
-    all.push_back({"JSqihao", StateColumn::Issue, &a.jsqihao, &b.jsqihao});
-  }
-  all.push_back({"unslt", StateColumn::Flag, &a.unslt, &b.unslt});
-  all.push_back({"preunslt", StateColumn::Flag, &a.preunslt, &b.preunslt});
-  all.push_back({"tmpunslt", StateColumn::Flag, &a.tmpunslt, &b.tmpunslt});
-  all.push_back({"Gpslt", StateColumn::Flag, &a.gpslt, &b.gpslt});
-  if (five) all.push_back({"Errnum", StateColumn::Int, &a.errnum, &b.errnum});
-
-  // Only the rows that changed, and of them only the columns that changed anywhere.
-  std::vector<quint8> rowChanged(w.rowid.size(), 0);
-  std::vector<const StateColumn*> cols;
-  for (const StateColumn& c : all) {
-    bool any = false;
-    switch (c.kind) {
-      case StateColumn::Int: any = markChanged<qint32>(c.now, c.before, rowChanged); break;
-      case StateColumn::Issue: any = markChanged<qint64>(c.now, c.before, rowChanged); break;
-      case StateColumn::Text: any = markChanged<quint32>(c.now, c.before, rowChanged); break;
-      case StateColumn::Flag: any = markChanged<quint8>(c.now, c.before, rowChanged); break;
-    }
-    if (any) cols.push_back(&c);
-  }
   w.newStamp = w.stamp;
   w.newCounter = w.counter;
-  if (cols.empty()) return;
+  if (w.rows.empty()) return;
+
+  struct Column {
+    const char* name;
+    Kind kind;
+    std::function<qint64(size_t)> value;         // the new value of the k-th changed row
+    std::function<void(size_t, size_t)> record;  // puts it into the stored rows at position r
+  };
+  std::vector<Column> cols;
+  forEachStateColumn(w.width, [&](const char* name, Kind kind, auto member, auto) {
+    const auto& values = w.values.*member;
+    if (values.empty()) return;
+    auto& stored = w.stored->state.*member;
+    cols.push_back({name, kind, [&values](size_t k) { return qint64(values[k]); },
+                    [&values, &stored](size_t k, size_t r) { stored[r] = values[k]; }});
+  });
 
   QStringList sets;
-  for (const StateColumn* c : cols) sets << quoteIdentifier(QString::fromLatin1(c->name)) + "=?";
+  for (const Column& c : cols) sets << quoteIdentifier(QString::fromLatin1(c.name)) + "=?";
   const bool outermost = sqlite3_get_autocommit(db.raw().getHandle()) != 0;
   Transaction tx(db);
   // Only onto the rows these were read from: whoever else wrote the table (a listing, another
   // window or copy of the program, any other program) leaves it alone.
   const qint64 counter = fileChangeCounter(db);
   if (!tableUnchanged(db, w.table, w.stamp, w.counter, w.width, DigestScope::State,
-                      [&w] { return memoryDigest(stateDigestRows(w)); }))
+                      [&w] { return memoryDigest(storedDigestRows(*w.stored)); }))
     refuseChangedTable(db, w.table);
   SQLite::Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
-  for (size_t r = 0; r < rowChanged.size(); ++r) {
-    if (!rowChanged[r]) continue;
+  for (size_t k = 0; k < w.rows.size(); ++k) {
     int at = 1;
-    for (const StateColumn* c : cols) bindState(st, at++, *c, r, w.texts);
-    st.bind(at, static_cast<int64_t>(w.rowid[r]));
+    for (const Column& c : cols) bindValue(st, at++, c.kind, c.value(k), w.texts);
+    st.bind(at, static_cast<int64_t>(w.stored->rowid[w.rows[k]]));
     st.exec();
     st.reset();
   }
   w.newStamp = renewTableStamp(db, w.table);
   tx.commit();
   w.newCounter = committedCounter(outermost, counter);
+  for (const Column& c : cols)
+    for (size_t k = 0; k < w.rows.size(); ++k) c.record(k, w.rows[k]);
 }
 
 // Runs a write on `db`; the outcome goes into `w`.
@@ -250,7 +236,7 @@ void runWrite(StoredTable::Write& w, Database& db) {
 
 StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)
     : QObject(parent), db_(db), table_(std::move(table)), worker_(StoreWorker::of(db.path())) {
-  stored_ = snapshot();
+  takeAsStored();
   timer_.setSingleShot(true);
   timer_.setInterval(kFlushDelayMs);
   connect(&timer_, &QTimer::timeout, this, &StoredTable::writeInBackground);
@@ -269,18 +255,52 @@ StoredTable::Snapshot StoredTable::snapshot() const {
   return {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
 }
 
+void StoredTable::takeAsStored() {
+  auto s = std::make_shared<Stored>();
+  s->width = table_.width();
+  s->rowid = table_.rowid;
+  s->idx = table_.idx;
+  s->fig = table_.fig;
+  s->state = snapshot();
+  stored_ = std::move(s);
+}
+
 std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
   auto w = std::make_shared<Write>();
   w->table = table_.name();
   w->width = table_.width();
   w->stamp = table_.stamp;
   w->counter = table_.fileCounter;
-  w->rowid = table_.rowid;
-  w->idx = table_.idx;
-  w->fig = table_.fig;
-  w->before = stored_;
-  w->after = snapshot();
-  w->texts = table_.texts;
+  w->stored = stored_;
+  // Which rows changed in any column, then the new values of those rows in the columns that
+  // changed: a step that touched a few rows hands over a few rows.
+  const size_t count = table_.idx.size();
+  std::vector<quint8> rowChanged(count, 0);
+  std::vector<bool> columnChanged;
+  forEachStateColumn(w->width, [&](const char*, Kind, auto stored, auto now) {
+    const auto& a = table_.*now;
+    const auto& b = stored_->state.*stored;
+    bool any = false;
+    for (size_t r = 0; r < count; ++r)
+      if (a[r] != b[r]) {
+        rowChanged[r] = 1;
+        any = true;
+      }
+    columnChanged.push_back(any);
+  });
+  for (size_t r = 0; r < count; ++r)
+    if (rowChanged[r]) w->rows.push_back(static_cast<quint32>(r));
+  size_t c = 0;
+  bool textChanged = false;
+  forEachStateColumn(w->width, [&](const char*, Kind kind, auto stored, auto now) {
+    if (!columnChanged[c++]) return;
+    const auto& a = table_.*now;
+    auto& values = w->values.*stored;
+    values.reserve(w->rows.size());
+    for (quint32 r : w->rows) values.push_back(a[r]);
+    textChanged = textChanged || kind == Kind::Text;
+  });
+  if (textChanged) w->texts = table_.texts;
   return w;
 }
 
@@ -330,7 +350,7 @@ bool StoredTable::written(Write& w) {
     lastFailure_ = w.failure;
     return false;
   }
-  stored_ = std::move(w.after);
+  // The worker brought the stored rows up to date with the commit.
   table_.stamp = w.newStamp;
   table_.fileCounter = w.newCounter;
   lastError_.clear();
@@ -338,7 +358,7 @@ bool StoredTable::written(Write& w) {
   // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
   if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
     table_.compactTexts();
-    stored_ = snapshot();
+    stored_->state = snapshot();
   }
   return true;
 }
@@ -379,7 +399,7 @@ void StoredTable::replaceTable(CombinationTable table) {
   lastError_.clear();
   lastFailure_ = nullptr;
   table_ = std::move(table);
-  stored_ = snapshot();
+  takeAsStored();
 }
 
 void StoredTable::rewrite() {
@@ -393,7 +413,7 @@ void StoredTable::rewrite() {
   } else {
     writeNewTable(db_, table_);
   }
-  stored_ = snapshot();
+  takeAsStored();
   pending_ = false;
   lastError_.clear();
   lastFailure_ = nullptr;
@@ -405,7 +425,7 @@ bool StoredTable::storedUnchanged() {
   // another writer's.
   finishWrite();
   return tableUnchanged(db_, table_.name(), table_.stamp, table_.fileCounter, table_.width(), DigestScope::State,
-                        [this] { return memoryDigest(stateDigestRows(*prepareWrite())); });
+                        [this] { return memoryDigest(storedDigestRows(*stored_)); });
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name())); }

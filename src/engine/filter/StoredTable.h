@@ -84,6 +84,16 @@ class StoredTable : public QObject {
     std::vector<quint8> unslt, preunslt, tmpunslt, gpslt;
     bool operator==(const Snapshot&) const = default;
   };
+  // What the database table holds, as this copy last read or wrote it: the rows and their state
+  // columns. A write under way reads it on the worker and, once committed, brings it up to date
+  // there; this thread touches it only while no write is under way.
+  struct Stored {
+    int width = 5;
+    std::vector<qint64> rowid;
+    std::vector<qint32> idx;
+    std::vector<quint8> fig;
+    Snapshot state;
+  };
   struct Write;
 
  signals:
@@ -92,6 +102,10 @@ class StoredTable : public QObject {
 
  private:
   Snapshot snapshot() const;
+  // Takes the rows as they are now as what the database holds.
+  void takeAsStored();
+  // The rows and columns that changed since the last write, and nothing else: the window's thread
+  // compares, the worker writes.
   std::shared_ptr<Write> prepareWrite() const;
   // Posts `write` to the worker; its outcome comes back to written().
   void post(std::shared_ptr<Write> write);
@@ -104,7 +118,7 @@ class StoredTable : public QObject {
 
   Database& db_;
   CombinationTable table_;
-  Snapshot stored_;  // the state columns as the database holds them
+  std::shared_ptr<Stored> stored_;
   QTimer timer_;
   bool pending_ = false;
   QString lastError_;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include "engine/analysis/Statistic.h"
+#include "engine/charts/StripCharts.h"
+
 class QWidget;
 
 namespace velmora {
@@ -19,24 +22,17 @@ void openProbabilityParameters(AppContext& ctx, QWidget* parent);  // means, var
 void openOccurrencePie(AppContext& ctx, QWidget* parent, bool perNumber);
 void openFittedLines(AppContext& ctx, QWidget* parent);            // least-squares lines of the last draws
 void openPositionChart3D(AppContext& ctx, QWidget* parent);        // the five positions over every draw
-// The distribution of one statistic of the history: `column` is a `fig` column ("fig1".."fig5",
-// "Znum", "Cnum", ...) or "Qnum" for the three zone counts.
-void openParameterDistribution(AppContext& ctx, QWidget* parent, const QString& column);
-// The last draws of one statistic as a line ("Zgnum", "Zjnum", "Zonum", "XZnum", "DZnum", "Zynum", "intYljz").
-void openParameterTrend(AppContext& ctx, QWidget* parent, const QString& column);
+// The distribution of one statistic of the history over every draw.
+void openParameterDistribution(AppContext& ctx, QWidget* parent, Statistic statistic);
+// The last draws of one statistic (of one column) as a line.
+void openParameterTrend(AppContext& ctx, QWidget* parent, Statistic statistic);
 
 // Trend charts.
 void openPositionTrend(AppContext& ctx, QWidget* parent);  // the five positions of the last draws, animated
 void openDeviationChart(AppContext& ctx, QWidget* parent); // each position's deviation with its K line
 void openSumTrend(AppContext& ctx, QWidget* parent);       // the sum of the last draws with its K line
-enum class StripChart {
-  Standard,      // sum, repeats, consecutive pairs, longest run, same last digit
-  Advanced,      // complexity, R, A
-  Gaps,          // largest gap, span
-  Distribution,  // zones, small/big, odd/even, small/big last digit
-  Sums,          // omission sum, odd sum, even sum, last-digit sum
-};
-void openStripCharts(AppContext& ctx, QWidget* parent, StripChart which);
+// The strip charts of one window of statistics.
+void openStripCharts(AppContext& ctx, QWidget* parent, charts::StripWindow which);
 
 }  // namespace analysis
 }  // namespace velmora

@@ -25,7 +25,6 @@
 
 #include "engine/charts/AxisLabels.h"
 
-#include "ui/widgets/WindowPlacement.h"
 
 namespace velmora::analysis {
 
@@ -137,8 +136,8 @@ class SwatchLabel : public QLabel {
 
 // ---- Distribution
 
-Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& statistic, QWidget* parent)
-    : QDialog(parent), distribution_(distribution) {
+Frm3Dtj::Frm3Dtj(Prompter& prompter, const Distribution& distribution, const QString& statistic, QWidget* parent)
+    : ChartFrame(prompter, parent), distribution_(distribution) {
   setObjectName(QStringLiteral("frm3Dtj"));
   setWindowTitle(QStringLiteral("参数分布统计分析条形图"));
   view_ = chartView(this, statistic);
@@ -176,15 +175,14 @@ Frm3Dtj::Frm3Dtj(const Distribution& distribution, const QString& statistic, QWi
   sayWhenEmpty(chart, distribution_.categories.isEmpty());
   fillWith(this, view_);
   resize(792, 573);
-  centreOnParentWhenShown(this);
 }
 
 QChart* Frm3Dtj::chart() const { return view_->chart(); }
 
 // ---- Trend
 
-Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& statistic, QWidget* parent)
-    : QDialog(parent), trend_(trend) {
+Frm3Dtec::Frm3Dtec(Prompter& prompter, const ParameterTrend& trend, const QString& statistic, QWidget* parent)
+    : ChartFrame(prompter, parent), trend_(trend) {
   setObjectName(QStringLiteral("frm3Dtec"));
   setWindowTitle(QStringLiteral("参数走势"));
   view_ = chartView(this, statistic);
@@ -252,14 +250,14 @@ Frm3Dtec::Frm3Dtec(const ParameterTrend& trend, const QString& statistic, QWidge
   sayWhenEmpty(chart, trend_.values.empty());
   fillWith(this, view_);
   resize(792, 573);
-  centreOnParentWhenShown(this);
 }
 
 QChart* Frm3Dtec::chart() const { return view_->chart(); }
 
 // ---- Pie
 
-FirCir::FirCir(const std::vector<qint64>& slices, bool perNumber, QWidget* parent) : QDialog(parent) {
+FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNumber, QWidget* parent)
+    : ChartFrame(prompter, parent) {
   setObjectName(QStringLiteral("firCir"));
   setWindowTitle(QStringLiteral("历史号码概率饼形图"));
   view_ = chartView(this, perNumber ? QStringLiteral("概率饼图") : QStringLiteral("三个区间的号码概率饼形图"));
@@ -305,7 +303,6 @@ FirCir::FirCir(const std::vector<qint64>& slices, bool perNumber, QWidget* paren
   layout->addWidget(view_, 1);
   layout->addWidget(legend);
   resize(perNumber && slices.size() > kRows ? 792 : 692, 518);
-  centreOnParentWhenShown(this);
 }
 
 QChart* FirCir::chart() const { return view_->chart(); }
@@ -321,7 +318,7 @@ Frm3D::Kind Frm3D::optionKind(int option) {
   return kinds[std::clamp(option, 0, kOptions - 1)];
 }
 
-Frm3D::Frm3D(const FigHistory& history, QWidget* parent) : QDialog(parent) {
+Frm3D::Frm3D(Prompter& prompter, const FigHistory& history, QWidget* parent) : ChartFrame(prompter, parent) {
   setObjectName(QStringLiteral("frm3D"));
   setWindowTitle(QStringLiteral("历史号码走势3D跟踪显示"));
   const int n = std::max(0, std::min(history.intFigCount, int(history.lngFig.size()) - 1));
@@ -373,7 +370,6 @@ Frm3D::Frm3D(const FigHistory& history, QWidget* parent) : QDialog(parent) {
   layout->addWidget(note);
   draw(optionKind(kOpeningOption));
   resize(792, 567);
-  centreOnParentWhenShown(this);
 }
 
 QChart* Frm3D::chart() const { return view_->chart(); }

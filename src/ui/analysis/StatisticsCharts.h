@@ -1,8 +1,8 @@
 #pragma once
-#include <QDialog>
 #include <vector>
 
 #include "engine/analysis/HistoryStatistics.h"
+#include "ui/widgets/ChartFrame.h"
 
 class QCategoryAxis;
 class QChart;
@@ -13,7 +13,7 @@ class QScrollBar;
 
 namespace velmora {
 
-struct AppContext;
+class Prompter;
 
 namespace analysis {
 
@@ -21,10 +21,10 @@ namespace analysis {
 // "Qnum", six groups of the three zone counts). `statistic` names it, as the menu item that opens
 // it does: the chart's title and what a screen reader calls it. Its values along the bottom stand
 // apart at any size, the smallest and the largest always among them.
-class Frm3Dtj : public QDialog {
+class Frm3Dtj : public ChartFrame {
   Q_OBJECT
  public:
-  Frm3Dtj(const Distribution& distribution, const QString& statistic, QWidget* parent = nullptr);
+  Frm3Dtj(Prompter& prompter, const Distribution& distribution, const QString& statistic, QWidget* parent = nullptr);
   const Distribution& distribution() const { return distribution_; }
   QChart* chart() const;
 
@@ -36,10 +36,10 @@ class Frm3Dtj : public QDialog {
 // One statistic over the last 240 draws as a line with a dot per draw, on a scale chosen by the
 // largest value shown, with the issue of every twentieth draw along the bottom (every fortieth or
 // further apart when the chart is too narrow for them all). `statistic` names it, as Frm3Dtj's.
-class Frm3Dtec : public QDialog {
+class Frm3Dtec : public ChartFrame {
   Q_OBJECT
  public:
-  Frm3Dtec(const ParameterTrend& trend, const QString& statistic, QWidget* parent = nullptr);
+  Frm3Dtec(Prompter& prompter, const ParameterTrend& trend, const QString& statistic, QWidget* parent = nullptr);
   const ParameterTrend& trend() const { return trend_; }
   QChart* chart() const;
 
@@ -51,10 +51,10 @@ class Frm3Dtec : public QDialog {
 // The occurrences of the numbers as a pie: one slice per number, or the three zone totals. Each
 // slice has a colour of its own and its number beside it; the legend beside the pie gives every
 // number with its count.
-class FirCir : public QDialog {
+class FirCir : public ChartFrame {
   Q_OBJECT
  public:
-  FirCir(const std::vector<qint64>& slices, bool perNumber, QWidget* parent = nullptr);
+  FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNumber, QWidget* parent = nullptr);
   QChart* chart() const;
   // The legend's entries, one a slice in slice order.
   QList<QLabel*> legendEntries() const { return legend_; }
@@ -67,7 +67,7 @@ class FirCir : public QDialog {
 // The five positions over the draws of the history, in one of the chart types the options offer.
 // It opens on the 3D line option with the newest draws; a long history shows a stretch of
 // kShownDraws draws at a time, and the scroll bar under the chart moves it through the history.
-class Frm3D : public QDialog {
+class Frm3D : public ChartFrame {
   Q_OBJECT
  public:
   // What an option draws. The 3D kinds are drawn as their 2D counterparts.
@@ -77,7 +77,7 @@ class Frm3D : public QDialog {
   static constexpr int kShownDraws = 50;
   static Kind optionKind(int option);
 
-  Frm3D(const FigHistory& history, QWidget* parent = nullptr);
+  Frm3D(Prompter& prompter, const FigHistory& history, QWidget* parent = nullptr);
   QChart* chart() const;
   Kind kind() const { return kind_; }
   // Values of position k (1..5), draw by draw over the whole history.

@@ -16,7 +16,6 @@
 #include "app/AppContext.h"
 #include "app/Session.h"
 #include "app/export/Workbook.h"
-#include "app/history/FigLoader.h"
 #include "store/Paths.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"
@@ -256,13 +255,7 @@ void FrmXg::XG3() {
 FrmGl::FrmGl(AppContext& ctx, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmGl"));
   setWindowTitle(QStringLiteral("高级概率参数"));
-  Session& session = ctx.session;
-  if (!session.fig().blnFigLoaded && session.dbUser()) {
-    QString error;
-    if (!LoadFigArrays(session, &error))
-      say(ctx.prompter(), QStringLiteral("开奖历史无法读取:%1").arg(error), QStringLiteral("高级概率参数"),
-          MsgIcon::Warning);
-  }
+  const Session& session = ctx.session;
   const ProbabilityTable table = probabilityParameters(session.fig(), session.dblPosMean());
   static const char* const captions[kProbabilityRows] = {"理想均值",   "样本均值", "样本方差",
                                                          "样本标准差", "二阶中心矩", "三阶中心矩",

@@ -8,14 +8,6 @@
 
 namespace velmora::analysis {
 
-namespace {
-
-void unknownColumn(AppContext& ctx, const QString& column, const QString& title) {
-  say(ctx.prompter(), QStringLiteral("开奖历史中没有参数“%1”。").arg(column), title, MsgIcon::Warning);
-}
-
-}  // namespace
-
 void openParameterList(AppContext& ctx, QWidget* parent) {
   FrmJcsarr window(ctx, parent);
   window.exec();
@@ -27,12 +19,15 @@ void openPairMatrices(AppContext& ctx, QWidget* parent) {
 }
 
 void openProbabilityParameters(AppContext& ctx, QWidget* parent) {
+  // Opened without the analysis window, it reads the stored history first.
+  if (QString error; !ctx.session.ensureHistory(&error))
+    say(ctx.prompter(), QStringLiteral("开奖历史无法读取:%1").arg(error), QStringLiteral("高级概率参数"), MsgIcon::Warning);
   FrmGl window(ctx, parent);
   window.exec();
 }
 
 void openOccurrencePie(AppContext& ctx, QWidget* parent, bool perNumber) {
-  FirCir window(occurrenceSlices(ctx.session.fig(), ctx.session.intBitnum(), perNumber), perNumber, parent);
+  FirCir window(ctx.prompter(), occurrenceSlices(ctx.session.fig(), ctx.session.intBitnum(), perNumber), perNumber, parent);
   window.exec();
 }
 
@@ -42,21 +37,17 @@ void openFittedLines(AppContext& ctx, QWidget* parent) {
 }
 
 void openPositionChart3D(AppContext& ctx, QWidget* parent) {
-  Frm3D window(ctx.session.fig(), parent);
+  Frm3D window(ctx.prompter(), ctx.session.fig(), parent);
   window.exec();
 }
 
-void openParameterDistribution(AppContext& ctx, QWidget* parent, const QString& column) {
-  const std::optional<Distribution> distribution = parameterDistribution(ctx.session.fig(), column);
-  if (!distribution) return unknownColumn(ctx, column, QStringLiteral("参数分布统计分析条形图"));
-  Frm3Dtj window(*distribution, statisticName(distributionItems(), column, QStringLiteral("参数分布统计")), parent);
+void openParameterDistribution(AppContext& ctx, QWidget* parent, Statistic statistic) {
+  Frm3Dtj window(ctx.prompter(), parameterDistribution(ctx.session.fig(), statistic), distributionName(statistic), parent);
   window.exec();
 }
 
-void openParameterTrend(AppContext& ctx, QWidget* parent, const QString& column) {
-  const std::optional<ParameterTrend> trend = parameterTrend(ctx.session.fig(), column);
-  if (!trend) return unknownColumn(ctx, column, QStringLiteral("参数走势"));
-  Frm3Dtec window(*trend, statisticName(trendItems(), column, QStringLiteral("参数走势")), parent);
+void openParameterTrend(AppContext& ctx, QWidget* parent, Statistic statistic) {
+  Frm3Dtec window(ctx.prompter(), parameterTrend(ctx.session.fig(), statistic), trendName(statistic, QStringLiteral("参数走势")), parent);
   window.exec();
 }
 

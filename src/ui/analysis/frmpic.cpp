@@ -11,8 +11,6 @@
 #include <QPainter>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <cmath>
-#include <limits>
 
 #include "app/AppContext.h"
 #include "app/Session.h"
@@ -21,7 +19,6 @@
 #include "engine/analysis/TrendGrid.h"
 #include "ui/analysis/FrmGs.h"
 #include "ui/analysis/GridSheetModel.h"
-#include "ui/analysis/StatisticItems.h"
 #include "ui/analysis/TrendGridWindow.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/shell/WindowKeys.h"
@@ -72,23 +69,6 @@ using namespace analysis;
 
 namespace {
 const QString kPickTip = QStringLiteral("可以用鼠标选号，鼠标反键选胆");
-const QString kRecountTitle = QStringLiteral("历史次数检索");
-
-// A typed answer as a number: blanks around it allowed; "inf" and "nan" are no numbers.
-std::optional<double> numberOf(const QString& text) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
-// Whether a typed answer is a number too large for a double (toDouble gives an infinity for it).
-bool tooLargeANumber(const QString& text) {
-  bool ok = false;
-  return std::isinf(text.trimmed().toDouble(&ok)) && !ok;
-}
-
-// The most draws a recount can be asked for: a count of draws is a 32-bit number.
-constexpr double kMostRecountDraws = std::numeric_limits<qint32>::max();
 }  // namespace
 
 frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks mainPicks, AnalysisOpenerSet openers,
@@ -107,7 +87,9 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
 
   const BusyCursor busy;
   const Session& s = ctx_.session;
-  sheet_ = std::make_unique<DrawGridSheet>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()), selection_.sel());
+  controller_ = std::make_unique<AnalysisController>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()),
+                                                     selection_.sel(), ctx_.prompter());
+  const DrawGridSheet& sheet = controller_->sheet();
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -119,19 +101,19 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   tooLittle_ = new QLabel(QStringLiteral("还没有历史号码：走势、遗漏和出现次数要等有了开奖号码之后才能统计。"), central);
   tooLittle_->setObjectName("lblTooLittle");
   tooLittle_->setWordWrap(true);
-  tooLittle_->setVisible(sheet_->history().count < 1);
+  tooLittle_->setVisible(sheet.history().count < 1);
   layout->addWidget(tooLittle_);
 
   grid_ = makeSheetView(central, "MSFlexGrid1", QStringLiteral("历史号码走势表"));
   grid_->setToolTip(kPickTip);
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  model_ = new GridSheetModel(*sheet_, grid_);
+  model_ = new GridSheetModel(sheet, grid_);
   grid_->setModel(model_);
   // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
   // counts need wider columns, and the grid scrolls sideways.
-  for (int c = 1; c < sheet_->columns(); ++c) setColumnTwips(grid_, c, 400);
+  for (int c = 1; c < sheet.columns(); ++c) setColumnTwips(grid_, c, 400);
   setColumnTwips(grid_, 0, 1200);
-  widenForNumbers(grid_, *sheet_);
+  widenForNumbers(grid_, sheet);
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);
@@ -165,7 +147,7 @@ void frmpic::buildPanel(QWidget* host) {
   auto* grid = new QGridLayout(host);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setVerticalSpacing(2);
-  const HistoryCopy& h = sheet_->history();
+  const HistoryCopy& h = controller_->sheet().history();
   for (int n = 1; n <= 30; ++n) {
     const int group = n <= 24 ? (n - 1) / 8 : 3;
     const int row = n <= 24 ? (n - 1) % 8 : n - 25;
@@ -213,11 +195,11 @@ void frmpic::buildMenus() {
   auto open = [this, &ctx](const std::function<void(AppContext&, QWidget*)>& f) {
     return [this, &ctx, f] { f(ctx, this); };
   };
-  auto distribution = [this, &ctx, &o](const QString& column) {
-    return [this, &ctx, &o, column] { o.parameterDistribution(ctx, this, column); };
+  auto distribution = [this, &ctx, &o](Statistic statistic) {
+    return [this, &ctx, &o, statistic] { o.parameterDistribution(ctx, this, statistic); };
   };
-  auto trend = [this, &ctx, &o](const QString& column) {
-    return [this, &ctx, &o, column] { o.parameterTrend(ctx, this, column); };
+  auto trend = [this, &ctx, &o](Statistic statistic) {
+    return [this, &ctx, &o, statistic] { o.parameterTrend(ctx, this, statistic); };
   };
 
   QMenu* query = top("mnuCxbt", QStringLiteral("参数查询和概率(&R)"));
@@ -234,27 +216,27 @@ void frmpic::buildMenus() {
   item(history, "mnu3D", QStringLiteral(" 3D 走势分析(&D)"), open(o.positionChart3D));
   item(history, "mnuBzhun", QStringLiteral("位标准差走势(&B)"), open(o.deviationChart));
   item(history, "mnuLsheshu", QStringLiteral("和数历史走势(&M)"), open(o.sumTrend));
-  const std::pair<const char*, std::pair<QString, StripChart>> strips[] = {
-      {"mnuCsheshu", {QStringLiteral("和数参数走势(&I)"), StripChart::Sums}},
-      {"mnuFenbu", {QStringLiteral("历史分布走势(&F)"), StripChart::Distribution}},
-      {"mnuZou", {QStringLiteral("差值参数走势(&Z)"), StripChart::Gaps}},
-      {"mnuBcan", {QStringLiteral("标准参数走势(&S)"), StripChart::Standard}},
-      {"mnuGcan", {QStringLiteral("高级参数走势(&A)"), StripChart::Advanced}},
+  const std::pair<const char*, std::pair<QString, charts::StripWindow>> strips[] = {
+      {"mnuCsheshu", {QStringLiteral("和数参数走势(&I)"), charts::StripWindow::Sums}},
+      {"mnuFenbu", {QStringLiteral("历史分布走势(&F)"), charts::StripWindow::Distribution}},
+      {"mnuZou", {QStringLiteral("差值参数走势(&Z)"), charts::StripWindow::Gaps}},
+      {"mnuBcan", {QStringLiteral("标准参数走势(&S)"), charts::StripWindow::Standard}},
+      {"mnuGcan", {QStringLiteral("高级参数走势(&A)"), charts::StripWindow::Advanced}},
   };
   for (const auto& [name, what] : strips) {
-    const StripChart which = what.second;
+    const charts::StripWindow which = what.second;
     item(history, name, what.first, [this, &ctx, &o, which] { o.stripCharts(ctx, this, which); });
   }
-  for (const StatisticItem& t : trendItems())
-    item(history, t.menuItem, QString::fromUtf8(t.caption), trend(QString::fromLatin1(t.column)));
+  for (const StatisticRow& t : statistics())
+    if (t.trendItem) item(history, t.trendItem, QString::fromUtf8(t.trendCaption), trend(t.id));
 
   QMenu* stats = top("mnuTongji", QStringLiteral("参数分布统计分析(&T)"));
   QMenu* positions = stats->addMenu(QStringLiteral("各位号码统计(&T)"));
   positions->setObjectName("mnuTjhaoma");
-  for (const StatisticItem& c : distributionItems()) {
+  for (const StatisticRow& c : statistics()) {
     // The five positions have a submenu of their own.
-    QMenu* menu = QByteArray(c.column).startsWith("fig") ? positions : stats;
-    item(menu, c.menuItem, QString::fromUtf8(c.caption), distribution(QString::fromLatin1(c.column)));
+    item(isPosition(c.id) ? positions : stats, c.distributionItem, QString::fromUtf8(c.distributionCaption),
+         distribution(c.id));
   }
 
   QMenu* select = top("mnuSelect", QStringLiteral("选号管理(&M)"));
@@ -300,11 +282,11 @@ void frmpic::MarkPicks() {
     Label4_[n]->setPalette(p);
     Label4_[n]->setAccessibleDescription(s.blnIsSel[n] ? QStringLiteral("已选") : s.blnIsDan[n] ? QStringLiteral("胆码") : QString());
   }
-  model_->rowChanged(sheet_->pickRow());
+  model_->rowChanged(controller_->sheet().pickRow());
 }
 
 void frmpic::pickNumber(int n, Qt::MouseButton button) {
-  if (n < 1 || n > sheet_->history().poolSize) return;
+  if (n < 1 || n > controller_->sheet().history().poolSize) return;
   if (button == Qt::LeftButton) {
     picks::left(selection_, n);
   } else {
@@ -316,9 +298,9 @@ void frmpic::pickNumber(int n, Qt::MouseButton button) {
 }
 
 int frmpic::pickColumnAt(const QModelIndex& index) const {
-  if (!index.isValid() || model_->sheetRow(index.row()) != sheet_->pickRow()) return 0;
+  if (!index.isValid() || model_->sheetRow(index.row()) != controller_->sheet().pickRow()) return 0;
   const int c = index.column();
-  return c >= 1 && c <= sheet_->history().poolSize ? c : 0;
+  return c >= 1 && c <= controller_->sheet().history().poolSize ? c : 0;
 }
 
 bool frmpic::eventFilter(QObject* watched, QEvent* event) {
@@ -369,61 +351,7 @@ bool frmpic::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmpic::gridDoubleClicked(int row) {
-  if (row == sheet_->omissionRow())
-    omissionPrompt();
-  else
-    recountPrompt();
-}
-
-void frmpic::recountPrompt() {
-  Prompter& p = ctx_.prompter();
-  const int d = sheet_->history().count;
-  for (;;) {
-    const QString answer = p.input(
-        QStringLiteral("检索指定历史阶段各位上的各个号码出现的次数。请输入过滤检索历史号码的期数，所填数字表示最近前若干期，缺省将检索所有期。检索后的统计值将作为本表格的“出现次数”统计项的相应项目。"),
-        kRecountTitle, QString::number(d));
-    if (answer.trimmed().isEmpty()) return;
-    const std::optional<double> s = numberOf(answer);
-    if (tooLargeANumber(answer) || (s && *s > kMostRecountDraws)) {
-      say(p, QStringLiteral("期数超出范围，请输入0~%1之间的数字").arg(qint32(kMostRecountDraws)), QStringLiteral("输入错误"));
-      continue;
-    }
-    if (!s) {
-      say(p, QStringLiteral("请输入数字"), QStringLiteral("输入错误"));
-      continue;
-    }
-    if (*s < 0) {
-      say(p, QStringLiteral("请输入一个正数"), QStringLiteral("输入错误"));
-      continue;
-    }
-    sheet_->recount(*s);
-    model_->rowChanged(sheet_->countRow());
-    return;
-  }
-}
-
-void frmpic::omissionPrompt() {
-  Prompter& p = ctx_.prompter();
-  const int d = sheet_->history().count;
-  for (;;) {
-    const QString answer =
-        p.input(QStringLiteral("检索指定历史期号的遗漏期数。请输入过滤检索历史期号。"), kRecountTitle, QString::number(d));
-    if (answer.trimmed().isEmpty() || answer.trimmed() == QLatin1String("0")) return;
-    // No issue number is that large: the row stays as it was, as for any issue no draw has.
-    const bool huge = tooLargeANumber(answer), negative = answer.trimmed().startsWith(QLatin1Char('-'));
-    if (huge && !negative) return;
-    const std::optional<double> issue = numberOf(answer);
-    if (!issue || *issue < 0) {
-      const QString text = !issue && !huge ? QStringLiteral("请输入数字") : QStringLiteral("请输入一个正数");
-      if (p.message(text, QStringLiteral("输入错误"), MsgIcon::Information, MsgButtons::OkCancel) == MsgAnswer::Cancel) return;
-      continue;
-    }
-    // An issue no draw has leaves the row as it was; issues are whole numbers of at most ten digits.
-    const double whole = std::nearbyint(*issue);
-    if (whole <= double(std::numeric_limits<qint32>::max()) && sheet_->showOmissionsAsOf(qint64(whole)))
-      model_->rowChanged(sheet_->omissionRow());
-    return;
-  }
+  if (const std::optional<int> changed = controller_->lookUp(row)) model_->rowChanged(*changed);
 }
 
 namespace analysis {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/analysis/DrawGrid.h"
+#include "app/analysis/AnalysisController.h"
 #include "ui/analysis/AnalysisOpeners.h"
 
 class QLabel;
@@ -29,12 +29,12 @@ struct AnalysisOpenerSet {
   std::function<void(AppContext&, QWidget*, bool)> occurrencePie = openOccurrencePie;
   std::function<void(AppContext&, QWidget*)> fittedLines = openFittedLines;
   std::function<void(AppContext&, QWidget*)> positionChart3D = openPositionChart3D;
-  std::function<void(AppContext&, QWidget*, const QString&)> parameterDistribution = openParameterDistribution;
-  std::function<void(AppContext&, QWidget*, const QString&)> parameterTrend = openParameterTrend;
+  std::function<void(AppContext&, QWidget*, Statistic)> parameterDistribution = openParameterDistribution;
+  std::function<void(AppContext&, QWidget*, Statistic)> parameterTrend = openParameterTrend;
   std::function<void(AppContext&, QWidget*)> positionTrend = openPositionTrend;
   std::function<void(AppContext&, QWidget*)> deviationChart = openDeviationChart;
   std::function<void(AppContext&, QWidget*)> sumTrend = openSumTrend;
-  std::function<void(AppContext&, QWidget*, StripChart)> stripCharts = openStripCharts;
+  std::function<void(AppContext&, QWidget*, charts::StripWindow)> stripCharts = openStripCharts;
 };
 
 // The main window's automatic picks, which the analysis window's selection menu runs; `over` is
@@ -57,7 +57,7 @@ class frmpic : public QMainWindow {
          analysis::AnalysisOpenerSet openers = {}, QWidget* parent = nullptr);
   ~frmpic() override;
 
-  analysis::DrawGridSheet& sheet() { return *sheet_; }
+  analysis::DrawGridSheet& sheet() { return controller_->sheet(); }
   QTableView* grid() const { return grid_; }
   analysis::GridSheetModel* model() const { return model_; }
   // The banker popup of the bars and the pick row.
@@ -65,7 +65,7 @@ class frmpic : public QMainWindow {
 
   // Picks number n as a click with `button` on its share value would.
   void pickNumber(int n, Qt::MouseButton button);
-  // The double-click of the grid on grid row `row`: the recount, or on the omission row the
+  // The double-click of the grid on sheet row `row`: the recount, or on the omission row the
   // omission counts as of an issue.
   void gridDoubleClicked(int row);
   // The marks of the picks: the pick row and the colours of the number captions.
@@ -77,8 +77,6 @@ class frmpic : public QMainWindow {
  private:
   void buildPanel(QWidget* host);
   void buildMenus();
-  void recountPrompt();
-  void omissionPrompt();
   void openTrendGrid(int descriptor);
   void openFollowMatrix(int mode);
   // The number and sheet row under a grid position, when it is a cell of the pick row.
@@ -88,7 +86,7 @@ class frmpic : public QMainWindow {
   SelectionController& selection_;
   analysis::MainWindowPicks mainPicks_;
   analysis::AnalysisOpenerSet openers_;
-  std::unique_ptr<analysis::DrawGridSheet> sheet_;
+  std::unique_ptr<analysis::AnalysisController> controller_;
   analysis::GridSheetModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QWidget* gridViewport_ = nullptr;

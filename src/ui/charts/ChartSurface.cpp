@@ -102,11 +102,6 @@ std::vector<QRectF> ChartSurface::labelRects() const {
   return out;
 }
 
-void ChartSurface::setLabelsShown(bool shown) {
-  labelsShown_ = shown;
-  update();
-}
-
 void ChartSurface::showFrame(const AnimationFrame& frame, bool blinking) {
   frame_ = frame;
   blinking_ = blinking;
@@ -207,7 +202,7 @@ void ChartSurface::paintEvent(QPaintEvent*) {
     }
   }
 
-  if (labelsShown_ && (!frame_ || frame_->labelsVisible)) {
+  if (!frame_ || frame_->labelsVisible) {
     p.setFont(labelFont());
     const std::vector<QRectF> rects = labelRects();
     for (size_t i = 0; i < rects.size(); ++i) {

@@ -19,8 +19,6 @@ class ChartSurface : public QWidget {
 
   void setPlot(charts::ChartPlot plot);
   const charts::ChartPlot& plot() const { return plot_; }
-  void setLabelsShown(bool shown);
-  bool labelsShown() const { return labelsShown_; }
 
   // Draws frame `frame` of an animation instead of the still chart; `blinking` tells whether the
   // finished animation leaves the traced line alone (the blinking charts) or over the still chart.
@@ -64,7 +62,6 @@ class ChartSurface : public QWidget {
   charts::ChartPlot plot_;
   std::optional<charts::AnimationFrame> frame_;
   bool blinking_ = false;
-  bool labelsShown_ = true;
   bool clickable_ = false;
   bool contextMenuPassed_ = true;
   int scaleMargin_ = 0;

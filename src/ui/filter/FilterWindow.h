@@ -10,7 +10,7 @@
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"
 #include "engine/filter/FilterSteps.h"
-#include "ui/filter/FrmPrint.h"
+#include "ui/widgets/FrmPrint.h"
 #include "engine/filter/SuperFilters.h"
 #include "engine/filter/TemplateSteps.h"
 #include "app/workspace/FilterDocument.h"

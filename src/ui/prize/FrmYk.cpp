@@ -14,7 +14,7 @@
 #include "store/GbkText.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
-#include "ui/filter/FrmPrint.h"
+#include "ui/widgets/FrmPrint.h"
 #include "ui/shell/WindowKeys.h"
 
 namespace velmora {

@@ -29,7 +29,8 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/Session.h"
-#include "ui/shell/ListingCommands.h"
+#include "ui/shell/ListingMenus.h"
+#include "app/selection/ListingCommand.h"
 #include "ui/history/HistoryPanel.h"
 #include "ui/prize/PrizeCommands.h"
 #include "ui/selection/ControlBinder.h"
@@ -80,12 +81,12 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   launcher_ = [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
     openFilter(mode, std::move(table), parent);
   };
-  listings_ = new ListingCommands(
+  listings_ = new ListingCommand(
       ctx_, selection_->controller(),
       [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
         launcher_(mode, std::move(table), parent);
       },
-      this);
+      this, this);
   prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
   layout->addWidget(history_, 4);
@@ -95,40 +96,37 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   layout->addLayout(right, 6);
   setCentralWidget(central);
 
-  buildMenus();
-  buildToolbar();
+  menus_ = buildMenus();
+  tools_ = buildToolbar();
   setHelpPage(this, QStringLiteral("index.html"));
   installHelpKey();
   buildStatusBar();
   simulation_->setToolbar(Toolbar1_);
 
   // The frame commands of this window; the panels run their own.
-  for (int i = 0; i <= 20; ++i)
-    connect(action(QStringLiteral("meuS_%1").arg(i)), &QAction::triggered, this, [this, i] { meuS_Click(i); });
-  connect(action("meuFls"), &QAction::triggered, this, &Form1::meuFls_Click);
-  connect(action("mnuPtset"), &QAction::triggered, this, &Form1::mnuPtset_Click);
-  connect(action("meuExt"), &QAction::triggered, this, &Form1::meuExt_Click);
-  connect(action("meuHelp"), &QAction::triggered, this, &Form1::meuHelp_Click);
-  connect(action("meuDtl"), &QAction::triggered, this, &Form1::meuDtl_Click);
-  connect(action("meuAbt"), &QAction::triggered, this, &Form1::meuAbt_Click);
-  connect(action("mnuYsfx"), &QAction::triggered, this, &Form1::mnuYsfx_Click);
-  connect(action("mnuName"), &QAction::triggered, this, &Form1::mnuName_Click);
+  for (int i = 0; i <= 20; ++i) connect(menus_.meuS[size_t(i)], &QAction::triggered, this, [this, i] { meuS_Click(i); });
+  connect(menus_.meuFls, &QAction::triggered, this, &Form1::meuFls_Click);
+  connect(menus_.mnuPtset, &QAction::triggered, this, &Form1::mnuPtset_Click);
+  connect(menus_.meuExt, &QAction::triggered, this, &Form1::meuExt_Click);
+  connect(menus_.meuHelp, &QAction::triggered, this, &Form1::meuHelp_Click);
+  connect(menus_.meuDtl, &QAction::triggered, this, &Form1::meuDtl_Click);
+  connect(menus_.meuAbt, &QAction::triggered, this, &Form1::meuAbt_Click);
+  connect(menus_.mnuYsfx, &QAction::triggered, this, &Form1::mnuYsfx_Click);
+  connect(menus_.mnuName, &QAction::triggered, this, &Form1::mnuName_Click);
   const Links links = ctx_.settings.links();
   // A command whose address is unset, or is no web page (mail address), stays disabled.
-  auto link = [this](const char* name, const QUrl& address) {
-    QAction* a = action(name);
+  auto link = [this](QAction* a, const QUrl& address) {
     a->setEnabled(address.isValid());
     connect(a, &QAction::triggered, this, [address] { OpenUrl(address); });
   };
-  link("mnuPage", webLink(links.siteUrl));
-  link("mnuMsg", webLink(links.contactPage()));
-  link("mnuCont", mailLink(links.mailTo));
-  for (int i = 1; i <= 3; ++i)
-    link(QStringLiteral("mnuDown_%1").arg(i).toUtf8().constData(), webLink(links.downUrl[size_t(i)]));
+  link(menus_.mnuPage, webLink(links.siteUrl));
+  link(menus_.mnuMsg, webLink(links.contactPage()));
+  link(menus_.mnuCont, mailLink(links.mailTo));
+  for (int i = 1; i <= 3; ++i) link(menus_.mnuDown[size_t(i)], webLink(links.downUrl[size_t(i)]));
 
   // The history analysis window stops the simulation and opens anew.
   SelectionController& play = selection_->controller();
-  connect(action("mnuSy"), &QAction::triggered, this, &Form1::mnuSy_Click);
+  connect(menus_.mnuSy, &QAction::triggered, this, &Form1::mnuSy_Click);
   connect(history_->analysisButton(), &QPushButton::clicked, this, &Form1::mnuSy_Click);
   connect(&ctx_.session, &Session::historyChanged, this, &Form1::enableAnalysis);
   connect(&ctx_.session, &Session::poolSizeChanged, this, &Form1::showPoolSize);
@@ -141,13 +139,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
 
 Form1::~Form1() = default;
 
-// The toolbar's 中奖 button checks the table the selection's listings fill, as its mode row says.
-QString Form1::listingPrizeQuery() {
-  const filter::FilterMode* mode = filter::prizeQueryMode(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations).table);
-  return mode ? mode->prizeQuery.objectName : QString();
-}
-
-ListingCommands& Form1::listings() const { return *listings_; }
+ListingCommand& Form1::listings() const { return *listings_; }
 
 QAction* Form1::action(const QString& name) const { return findChild<QAction*>(name); }
 
@@ -168,7 +160,8 @@ QMenu* Form1::submenu(QMenu* menu, const QString& name, const QString& caption) 
   return m;
 }
 
-void Form1::buildMenus() {
+Form1::MenuActions Form1::buildMenus() {
+  MenuActions made;
   QMenuBar* bar = menuBar();
   auto top = [&](const QString& name, const QString& caption) {
     QMenu* m = bar->addMenu(caption);
@@ -191,7 +184,7 @@ void Form1::buildMenus() {
   ControlBinder& binder = selection_->binder();
   const SelectionView& view = selection_->controller().ui().view;
   for (WheelKind kind : {WheelKind::Basic, WheelKind::Super, WheelKind::BankerDrag, WheelKind::SixNumber}) {
-    const ListingCommands::WheelMenu wheels = listings_->wheelMenu(kind, this);
+    const WheelMenu wheels = wheelMenu(kind, *listings_, ctx_, this);
     mode->addMenu(wheels.menu);
     if (kind == WheelKind::Basic) {
       // The basic wheel for each count of chosen numbers (meuRt_9..22) follows the selection.
@@ -213,49 +206,54 @@ void Form1::buildMenus() {
 
   QMenu* windows = top("menuWindows", QStringLiteral("功能窗口(&D)"));
   windows->setToolTipsVisible(true);
-  item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
+  made.mnuSy = item(windows, "mnuSy", QStringLiteral("历史分析(&S)"));
   windows->addSeparator();
-  item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
+  made.meuRepot = item(windows, "meuRepot", QStringLiteral("盈亏报告(&R)"), true);
   windows->addAction(simulation_->listingAction());
   windows->addSeparator();
-  addModeCommands(windows);
+  made.listingPrizeQuery = addModeCommands(windows);
 
   QMenu* control = top("meuCol", QStringLiteral("摇奖控制(&O)"));
   control->setToolTipsVisible(true);
   simulation_->addCommands(control);
   control->addSeparator();
-  item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
+  made.meuExt = item(control, "meuExt", QStringLiteral("退出软件(&Q)"), true);
 
   QMenu* user = top("menuUserSettings", QStringLiteral("用户设置(&S)"));
   QMenu* rule = submenu(user, "menuGameRule", QStringLiteral("彩票规则(&G)"));
-  item(rule, "meuFls", QStringLiteral("有特别号(&C)"), true)->setCheckable(true);
+  made.meuFls = item(rule, "meuFls", QStringLiteral("有特别号(&C)"), true);
+  made.meuFls->setCheckable(true);
   rule->addSeparator();
   for (int i = 0; i <= 20; ++i) {
     // 29选5 shares its letter with 有特别号 above it, which keeps it.
     const QString key = i + 10 == 29 ? QStringLiteral("(C)") : QStringLiteral("(&%1)").arg(QChar(kPoolKeys[i]));
-    item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5").arg(i + 10) + key, true)->setCheckable(true);
+    QAction* size = item(rule, QStringLiteral("meuS_%1").arg(i), QStringLiteral("%1选5").arg(i + 10) + key, true);
+    size->setCheckable(true);
+    made.meuS[size_t(i)] = size;
   }
-  item(user, "mnuPtset", QStringLiteral("打印设置(&R)"), true);
-  item(user, "meuPlc", QStringLiteral("中奖规则(&P)"), true);
+  made.mnuPtset = item(user, "mnuPtset", QStringLiteral("打印设置(&R)"), true);
+  made.meuPlc = item(user, "meuPlc", QStringLiteral("中奖规则(&P)"), true);
   user->addSeparator();
-  item(user, "mnuName", QStringLiteral("用户名设置(&N)"), true);
+  made.mnuName = item(user, "mnuName", QStringLiteral("用户名设置(&N)"), true);
 
   QMenu* tools = top("menuTools", QStringLiteral("附赠工具(&B)"));
-  item(tools, "mnuYsfx", QStringLiteral("运势分析(&S)"), true);
+  made.mnuYsfx = item(tools, "mnuYsfx", QStringLiteral("运势分析(&S)"), true);
   QMenu* update = submenu(tools, "menuUpdate", QStringLiteral("软件更新(&N)"));
-  item(update, "mnuDown_1", QStringLiteral("下载站点一(&1)"));
-  item(update, "mnuDown_2", QStringLiteral("下载站点二(&2)"));
-  item(update, "mnuDown_3", QStringLiteral("下载站点三(&3)"));
+  const QString sites[] = {QString(), QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
+  for (int i = 1; i <= 3; ++i)
+    made.mnuDown[size_t(i)] =
+        item(update, QStringLiteral("mnuDown_%1").arg(i), QStringLiteral("下载站点%1(&%2)").arg(sites[i]).arg(i));
 
   QMenu* help = top("menuHelp", QStringLiteral("帮助(&H)"));
   // F1 itself is watched in every window (installHelpKey), so that each opens its own page.
-  item(help, "meuHelp", QStringLiteral("帮助文档(&H)\tF1"), true);
-  item(help, "meuDtl", QStringLiteral("使用说明(&T)"), true);
+  made.meuHelp = item(help, "meuHelp", QStringLiteral("帮助文档(&H)\tF1"), true);
+  made.meuDtl = item(help, "meuDtl", QStringLiteral("使用说明(&T)"), true);
   help->addSeparator();
-  item(help, "meuAbt", QStringLiteral("关于软件(&B)"), true);
-  item(help, "mnuCont", QStringLiteral("联系作者(&C)"));
-  item(help, "mnuMsg", QStringLiteral("给我留言(&L)"));
-  item(help, "mnuPage", QStringLiteral("软件服务网站(&P)"));
+  made.meuAbt = item(help, "meuAbt", QStringLiteral("关于软件(&B)"), true);
+  made.mnuCont = item(help, "mnuCont", QStringLiteral("联系作者(&C)"));
+  made.mnuMsg = item(help, "mnuMsg", QStringLiteral("给我留言(&L)"));
+  made.mnuPage = item(help, "mnuPage", QStringLiteral("软件服务网站(&P)"));
+  return made;
 }
 
 void Form1::followEnabled(QAction* toolbarAction, QObject* source) {
@@ -269,26 +267,28 @@ void Form1::followEnabled(QAction* toolbarAction, QObject* source) {
   }
 }
 
-void Form1::buildToolbar() {
+Form1::ToolbarActions Form1::buildToolbar() {
   Toolbar1_ = addToolBar(QStringLiteral("工具栏"));
   Toolbar1_->setObjectName("Toolbar1");
   Toolbar1_->setMovable(false);
   QStyle* st = style();
+  ToolbarActions made;
   struct Button {
     const char* key;
     QString tip;
     QIcon icon;
+    QAction* ToolbarActions::*kept = nullptr;
   };
   const Button buttons[] = {
-      {"sta", QStringLiteral("开始摇奖分析"), QIcon::fromTheme("media-playback-start", st->standardIcon(QStyle::SP_MediaPlay))},
-      {"sup", QStringLiteral("暂停摇奖分析"), QIcon::fromTheme("media-playback-pause", st->standardIcon(QStyle::SP_MediaPause))},
-      {"rst", QStringLiteral("重新摇奖分析"), QIcon::fromTheme("view-refresh", st->standardIcon(QStyle::SP_BrowserReload))},
+      {"sta", QStringLiteral("开始摇奖分析"), QIcon::fromTheme("media-playback-start", st->standardIcon(QStyle::SP_MediaPlay)), &ToolbarActions::sta},
+      {"sup", QStringLiteral("暂停摇奖分析"), QIcon::fromTheme("media-playback-pause", st->standardIcon(QStyle::SP_MediaPause)), &ToolbarActions::sup},
+      {"rst", QStringLiteral("重新摇奖分析"), QIcon::fromTheme("view-refresh", st->standardIcon(QStyle::SP_BrowserReload)), &ToolbarActions::rst},
       {nullptr, {}, {}},
-      {"ls", QStringLiteral("历史分析窗口"), QIcon::fromTheme("office-chart-line", st->standardIcon(QStyle::SP_FileDialogDetailedView))},
-      {"fx", QStringLiteral("排列组合窗口"), QIcon::fromTheme("view-list-details", st->standardIcon(QStyle::SP_FileDialogListView))},
-      {"zj", QStringLiteral("中奖查询窗口"), QIcon::fromTheme("edit-find", st->standardIcon(QStyle::SP_FileDialogContentsView))},
-      {"yk", QStringLiteral("盈亏报告窗口"), QIcon::fromTheme("x-office-document", st->standardIcon(QStyle::SP_FileIcon))},
-      {"gz", QStringLiteral("中奖规则设定"), QIcon::fromTheme("preferences-system", st->standardIcon(QStyle::SP_FileDialogInfoView))},
+      {"ls", QStringLiteral("历史分析窗口"), QIcon::fromTheme("office-chart-line", st->standardIcon(QStyle::SP_FileDialogDetailedView)), &ToolbarActions::ls},
+      {"fx", QStringLiteral("排列组合窗口"), QIcon::fromTheme("view-list-details", st->standardIcon(QStyle::SP_FileDialogListView)), &ToolbarActions::fx},
+      {"zj", QStringLiteral("中奖查询窗口"), QIcon::fromTheme("edit-find", st->standardIcon(QStyle::SP_FileDialogContentsView)), &ToolbarActions::zj},
+      {"yk", QStringLiteral("盈亏报告窗口"), QIcon::fromTheme("x-office-document", st->standardIcon(QStyle::SP_FileIcon)), &ToolbarActions::yk},
+      {"gz", QStringLiteral("中奖规则设定"), QIcon::fromTheme("preferences-system", st->standardIcon(QStyle::SP_FileDialogInfoView)), &ToolbarActions::gz},
       {nullptr, {}, {}},
       {"help", QStringLiteral("帮助和使用说明"), QIcon::fromTheme("help-contents", st->standardIcon(QStyle::SP_DialogHelpButton))},
       {nullptr, {}, {}},
@@ -306,22 +306,24 @@ void Form1::buildToolbar() {
     a->setToolTip(b.tip);
     if (key != "ext") a->setStatusTip(b.tip);
     connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    if (b.kept) made.*b.kept = a;
   }
-  followEnabled(action("Toolbar1_sta"), simulation_->startButton());
-  followEnabled(action("Toolbar1_sup"), simulation_->pauseButton());
-  followEnabled(action("Toolbar1_rst"), simulation_->resetButton());
-  followEnabled(action("Toolbar1_ls"), action("mnuSy"));
-  followEnabled(action("Toolbar1_fx"), simulation_->listingAction());
+  followEnabled(made.sta, simulation_->startButton());
+  followEnabled(made.sup, simulation_->pauseButton());
+  followEnabled(made.rst, simulation_->resetButton());
+  followEnabled(made.ls, menus_.mnuSy);
+  followEnabled(made.fx, simulation_->listingAction());
   // The start button's tip says "continue" when a run can go on.
   ControlBinder& binder = selection_->binder();
   const SelectionView& view = selection_->controller().ui().view;
-  binder.add(view.startTool, action("Toolbar1_sta"));
-  binder.add(view.pauseTool, action("Toolbar1_sup"));
-  binder.add(view.resetTool, action("Toolbar1_rst"));
-  binder.addListing(view.listResultTool, action("Toolbar1_fx"));
-  followEnabled(action("Toolbar1_zj"), action(listingPrizeQuery()));
-  followEnabled(action("Toolbar1_yk"), action("meuRepot"));
-  followEnabled(action("Toolbar1_gz"), action("meuPlc"));
+  binder.add(view.startTool, made.sta);
+  binder.add(view.pauseTool, made.sup);
+  binder.add(view.resetTool, made.rst);
+  binder.addListing(view.listResultTool, made.fx);
+  followEnabled(made.zj, menus_.listingPrizeQuery);
+  followEnabled(made.yk, menus_.meuRepot);
+  followEnabled(made.gz, menus_.meuPlc);
+  return made;
 }
 
 void Form1::buildStatusBar() {
@@ -388,7 +390,7 @@ void Form1::Form_Load() {
   showPoolSize(s.intBitnum());
   s.setCapacity(5);
   s.setSpecialNumber(ctx_.settings.specialNumber(s.strUser()));
-  action("meuFls")->setChecked(s.blnEspeSL());
+  menus_.meuFls->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();
   enableAnalysis();
@@ -397,12 +399,12 @@ void Form1::Form_Load() {
 void Form1::enableAnalysis() {
   const bool any = ctx_.session.fig().intFigCount >= 1;
   history_->analysisButton()->setEnabled(any);
-  action("mnuSy")->setEnabled(any);
+  menus_.mnuSy->setEnabled(any);
   // While they are off, the tips say what turns them on.
   const QString noHistory = QStringLiteral("还没有历史号码：输入或读取历史号码后可用");
   history_->analysisButton()->setToolTip(any ? QString() : noHistory);
-  action("mnuSy")->setToolTip(any ? QString() : noHistory);
-  action("Toolbar1_ls")->setToolTip(any ? QStringLiteral("历史分析窗口") : QStringLiteral("历史分析窗口：") + noHistory);
+  menus_.mnuSy->setToolTip(any ? QString() : noHistory);
+  tools_.ls->setToolTip(any ? QStringLiteral("历史分析窗口") : QStringLiteral("历史分析窗口：") + noHistory);
 }
 
 void Form1::mnuSy_Click() {
@@ -416,7 +418,7 @@ void Form1::mnuSy_Click() {
 }
 
 void Form1::showPoolSize(int n) {
-  for (int i = 0; i <= 20; ++i) action(QStringLiteral("meuS_%1").arg(i))->setChecked(i == n - 10);
+  for (int i = 0; i <= 20; ++i) menus_.meuS[size_t(i)]->setChecked(i == n - 10);
 }
 
 void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.settings, ctx_.session, index + 10); }
@@ -424,7 +426,7 @@ void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.settings, ctx_.sessio
 void Form1::meuFls_Click() {
   Session& s = ctx_.session;
   game::toggleSpecialNumber(ctx_.settings, s);
-  action("meuFls")->setChecked(s.blnEspeSL());
+  menus_.meuFls->setChecked(s.blnEspeSL());
 }
 
 void Form1::mnuPtset_Click() {
@@ -444,22 +446,26 @@ void Form1::mnuPtset_Click() {
 }
 
 void Form1::wireListingAndPrizeCommands() {
-  auto on = [this](const char* name, std::function<void()> run) {
-    connect(action(name), &QAction::triggered, this, [run = std::move(run)] { run(); });
-  };
-  on("meuPlc", [this] { prizes_->showRules(); });
-  on("meuRepot", [this] { prizes_->showReports(true); });
+  connect(menus_.meuPlc, &QAction::triggered, this, [this] { prizes_->showRules(); });
+  connect(menus_.meuRepot, &QAction::triggered, this, [this] { prizes_->showReports(true); });
 }
 
-void Form1::addModeCommands(QMenu* windows) {
+QAction* Form1::addModeCommands(QMenu* windows) {
   const auto& modes = filter::filterModes();
   auto add = [&](const filter::MenuCommand& c, std::function<void()> run) {
     QAction* a = item(windows, c.objectName, c.caption, true);
     connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    return a;
   };
   // The prize checks of the tables, then the six-number one, offered while there are groups to check.
-  for (const filter::FilterMode& m : modes)
-    if (m.prizeQuery.exists()) add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
+  // The toolbar's 中奖 button checks the table the selection's listings fill, as its mode row says.
+  const filter::FilterMode* listed = filter::prizeQueryMode(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations).table);
+  QAction* listingPrize = nullptr;
+  for (const filter::FilterMode& m : modes) {
+    if (!m.prizeQuery.exists()) continue;
+    QAction* a = add(m.prizeQuery, [this, &m] { prizes_->checkTable(m.table); });
+    if (&m == listed) listingPrize = a;
+  }
   QAction* sixCheck = item(windows, "mnufsInq", QStringLiteral("复式中奖查询(&Q)"), prizes_->sixNumberTableThere());
   connect(sixCheck, &QAction::triggered, prizes_, &PrizeCommands::checkSixNumberGroups);
   connect(windows, &QMenu::aboutToShow, sixCheck, [this, sixCheck] { sixCheck->setEnabled(prizes_->sixNumberTableThere()); });
@@ -476,6 +482,7 @@ void Form1::addModeCommands(QMenu* windows) {
       for (const filter::FilterMode& m : filter::sixNumberModes())
         if (m.recall.exists()) add(m.recall, [this, &m] { if (listings_) listings_->recall(m); });
   }
+  return listingPrize;
 }
 
 void Form1::openFilter(const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
@@ -535,14 +542,14 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
   auto clickButton = [](QPushButton* b) {
     if (b->isEnabled()) b->click();
   };
-  auto trigger = [this](const QString& name) {
-    if (QAction* a = action(name); a && a->isEnabled()) a->trigger();
+  auto trigger = [](QAction* a) {
+    if (a && a->isEnabled()) a->trigger();
   };
   if (key == "sta") clickButton(simulation_->startButton());
   else if (key == "sup") clickButton(simulation_->pauseButton());
   else if (key == "rst") clickButton(simulation_->resetButton());
   else if (key == "ext") meuExt_Click();
-  else if (key == "ls") trigger("mnuSy");
+  else if (key == "ls") trigger(menus_.mnuSy);
   else if (key == "fx") {
     // The busy pointer stays until this window is active again after the listing window.
     QAction* listing = simulation_->listingAction();
@@ -550,9 +557,9 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
     setCursor(Qt::WaitCursor);
     listing->trigger();
   }
-  else if (key == "zj") trigger(listingPrizeQuery());
+  else if (key == "zj") trigger(menus_.listingPrizeQuery);
   else if (key == "yk") prizes_->showReports(false);
-  else if (key == "gz") trigger("meuPlc");
+  else if (key == "gz") trigger(menus_.meuPlc);
   else if (key == "help") meuHelp_Click();
 }
 

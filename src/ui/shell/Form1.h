@@ -1,6 +1,7 @@
 #pragma once
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 
 #include "app/filter/FilterLauncher.h"
 
@@ -17,7 +18,7 @@ class FrmTips;
 class FrmYunshi;
 class HelpWindow;
 class HistoryPanel;
-class ListingCommands;
+class ListingCommand;
 class PrizeCommands;
 class SelectionController;
 class SelectionPanel;
@@ -55,6 +56,8 @@ class Form1 : public QMainWindow {
   // Fits the window, frame included, to the screen's work area.
   void fitToScreen();
 
+  // An action of the menus or the toolbar by its objectName, for tests and accessibility tools;
+  // the window itself keeps the pointers its menus returned.
   QAction* action(const QString& name) const;
   QPointer<FrmTips> tipsWindow() const { return tips_; }
   QPointer<FrmAbout> aboutWindow() const { return about_; }
@@ -66,8 +69,7 @@ class Form1 : public QMainWindow {
   SimulationPanel& simulationPanel() const { return *simulation_; }
   // The controller of the selection and the simulation.
   SelectionController& selection() const;
-  ListingCommands& listings() const;
-  static QString listingPrizeQuery();
+  ListingCommand& listings() const;
   PrizeCommands& prizes() const { return *prizes_; }
   // What opens the filter window for the listing commands and the recalls (tests put their own).
   void setFilterLauncher(filter::FilterLauncher launcher) { launcher_ = std::move(launcher); }
@@ -78,13 +80,45 @@ class Form1 : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void buildMenus();
-  void buildToolbar();
+  // The actions the menus made that this window runs or follows, as building them returned them.
+  struct MenuActions {
+    std::array<QAction*, 21> meuS{};  // 10选5 .. 30选5
+    QAction* meuFls = nullptr;
+    QAction* mnuPtset = nullptr;
+    QAction* meuPlc = nullptr;
+    QAction* mnuName = nullptr;
+    QAction* meuExt = nullptr;
+    QAction* mnuSy = nullptr;
+    QAction* meuRepot = nullptr;
+    QAction* listingPrizeQuery = nullptr;  // the prize check of the table the listings fill
+    QAction* mnuYsfx = nullptr;
+    std::array<QAction*, 4> mnuDown{};  // 1..3
+    QAction* meuHelp = nullptr;
+    QAction* meuDtl = nullptr;
+    QAction* meuAbt = nullptr;
+    QAction* mnuCont = nullptr;
+    QAction* mnuMsg = nullptr;
+    QAction* mnuPage = nullptr;
+  };
+  // The toolbar's buttons that follow a command's enabled state.
+  struct ToolbarActions {
+    QAction* sta = nullptr;
+    QAction* sup = nullptr;
+    QAction* rst = nullptr;
+    QAction* ls = nullptr;
+    QAction* fx = nullptr;
+    QAction* zj = nullptr;
+    QAction* yk = nullptr;
+    QAction* gz = nullptr;
+  };
+  MenuActions buildMenus();
+  ToolbarActions buildToolbar();
   void buildStatusBar();
   void showPoolSize(int n);
   QAction* item(QMenu* menu, const QString& name, const QString& caption, bool enabled = false);
-  // The prize queries and the commands that open the filter modes, as the mode table gives them.
-  void addModeCommands(QMenu* windows);
+  // The prize queries and the commands that open the filter modes, as the mode table gives them;
+  // returns the prize query of the table the listings fill.
+  QAction* addModeCommands(QMenu* windows);
   QMenu* submenu(QMenu* menu, const QString& name, const QString& caption);
   void followEnabled(QAction* toolbarAction, QObject* source);
   void endProgram();
@@ -99,9 +133,11 @@ class Form1 : public QMainWindow {
   SelectionPanel* selection_ = nullptr;
   SimulationPanel* simulation_ = nullptr;
   filter::FilterLauncher launcher_;
-  QPointer<ListingCommands> listings_;  // a child; guarded, as a test may take it away
+  QPointer<ListingCommand> listings_;  // a child; guarded, as a test may take it away
   PrizeCommands* prizes_ = nullptr;
   QToolBar* Toolbar1_ = nullptr;
+  MenuActions menus_;
+  ToolbarActions tools_;
   bool ending_ = false;
   QPointer<FrmTips> tips_;
   QPointer<FrmAbout> about_;

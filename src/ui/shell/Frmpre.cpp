@@ -22,7 +22,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
 #include "app/shell/ShellTexts.h"
-#include "app/workspace/Workspace.h"
+#include "app/shell/ProfileOpener.h"
 
 namespace velmora {
 
@@ -227,36 +227,12 @@ void Frmpre::Label3_Click() {
     say(prompter_, QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
-  const int slot = row + 1;
-  // A name the settings file holds but that could not have been typed is never opened.
-  if (!list_.usable(slot)) {
-    say(prompter_,
-        QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
-                       "请删除这个用户，或新建一个用户。")
-            .arg(list_.name(slot)),
-        QStringLiteral("用户名错误"), MsgIcon::Warning);
-    return;
-  }
-  session_.setProfileSlot(slot);
-  const QString stored = list_.password(slot);
-  if (!stored.isEmpty()) {
+  const PasswordAsk ask = [this](const QString& stored) -> std::optional<QString> {
     FrmLogin& login = FrmLogin::instance();
-    if (!login.check(prompter_, stored)) return;
-    // A password kept in plain text by an earlier installation is stored hashed from now on.
-    if (!passwords::isHashed(stored)) list_.setPassword(slot, passwords::makeStored(login.typed()));
-  }
-  Session& s = session_;
-  // The open profile's filter results are written before it closes; what cannot be written is
-  // lost only when the player says so.
-  QString unwritten;
-  if (filter::Workspace* ws = s.workspace(); ws && !ws->flush(QString(), &unwritten) &&
-      !confirm(prompter_, QStringLiteral("当前用户的过滤结果没有写入数据库:%1\n仍然切换用户并放弃这些过滤结果吗？").arg(unwritten),
-               QStringLiteral("用户名"), MsgIcon::Warning))
-    return;
-  ProfileList::writeEntered(slot);
-  s.closeProfile();
-  s.setUser(list_.name(slot));
-  s.setPoolSize(settings_.poolSize(s.strUser()));
+    if (!login.check(prompter_, stored)) return std::nullopt;
+    return login.typed();
+  };
+  if (!switchProfile(prompter_, session_, settings_, list_, row + 1, ask)) return;
   Q_EMIT entered();
   close();
 }

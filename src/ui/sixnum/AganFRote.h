@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "ui/filter/FrmPrint.h"
+#include "ui/widgets/FrmPrint.h"
 
 class QPrinter;
 class QTableView;

@@ -1,26 +1,30 @@
 #include "ui/widgets/NamePicker.h"
 
 #include <QAction>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <exception>
-
-#include "app/Prompter.h"
-#include "app/Session.h"
-#include "domain/VbRules.h"
 
 namespace velmora {
 
+namespace {
+QString captionOf(NamePicker::Mode mode) {
+  return mode == NamePicker::Mode::SavedSelections ? QStringLiteral("历史选号设置保存（双击指定调用该期）")
+                                                   : QStringLiteral("过滤设置保存（双击指定调用该期）");
+}
+}  // namespace
+
 NamePicker::NamePicker(Mode mode, Session& session, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), mode_(mode), session_(session), prompter_(prompter) {
+    : QDialog(parent),
+      mode_(mode),
+      names_(mode == Mode::SavedSelections ? SavedNames::Kind::SavedSelections : SavedNames::Kind::FilterSettings, session,
+             prompter, captionOf(mode)) {
   const bool saves = mode == Mode::SavedSelections;
   setObjectName(saves ? "frmnmFind" : "frmFind");
-  setWindowTitle(saves ? QStringLiteral("历史选号设置保存（双击指定调用该期）") : QStringLiteral("过滤设置保存（双击指定调用该期）"));
+  setWindowTitle(captionOf(mode));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -60,39 +64,23 @@ NamePicker::Result NamePicker::pick(Mode mode, Session& session, Prompter& promp
   return picker.result();
 }
 
-Database* NamePicker::database() const {
-  return mode_ == Mode::SavedSelections ? session_.dbSave() : session_.dbFilnum();
+void NamePicker::reload() {
+  names_.reload();
+  showRows();
 }
 
-void NamePicker::reload() {
-  rows_.clear();
-  Database* db = database();
-  NamedRowStore::Kind kind =
-      mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections : NamedRowStore::Kind::FilterSettings;
-  QStringList header;
-  try {
-    if (db) {
-      NamedRowStore store(*db, kind);
-      header = store.header();
-      rows_ = store.rows();
-    }
-  } catch (const std::exception& e) {
-    say(prompter_, QStringLiteral("无法读取保存的名单：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
-  }
-  if (header.isEmpty()) {
-    header = mode_ == Mode::SavedSelections ? QStringList{QStringLiteral("选号保存名")} : QStringList{"Name"};
-  }
-  // The settings table names its one column in English; the player reads a Chinese heading.
-  if (mode_ == Mode::FilterSettings) header = QStringList{QStringLiteral("过滤设置名")};
+void NamePicker::showRows() {
+  const QStringList& header = names_.header();
+  const std::vector<SavedNames::Row>& rows = names_.rows();
   grid_->clear();
   grid_->setColumnCount(header.size());
   grid_->setHorizontalHeaderLabels(header);
-  grid_->setRowCount(int(rows_.size()));
-  for (int r = 0; r < int(rows_.size()); ++r)
-    for (int c = 0; c < rows_[r].cells.size() && c < header.size(); ++c)
-      grid_->setItem(r, c, new QTableWidgetItem(rows_[r].cells[c]));
+  grid_->setRowCount(int(rows.size()));
+  for (int r = 0; r < int(rows.size()); ++r)
+    for (int c = 0; c < rows[size_t(r)].cells.size() && c < header.size(); ++c)
+      grid_->setItem(r, c, new QTableWidgetItem(rows[size_t(r)].cells[c]));
   // The saved-selection list starts with no row picked, so delete and rename wait for a click.
-  if (mode_ == Mode::FilterSettings && !rows_.empty())
+  if (mode_ == Mode::FilterSettings && !rows.empty())
     grid_->setCurrentCell(0, 0);
   else
     grid_->setCurrentCell(-1, -1);
@@ -135,55 +123,28 @@ void NamePicker::showEvent(QShowEvent* e) {
 
 int NamePicker::currentDataRow() const {
   const int r = grid_->currentRow();
-  return r >= 0 && r < int(rows_.size()) ? r : -1;
+  return r >= 0 && r < int(names_.rows().size()) ? r : -1;
 }
 
 void NamePicker::pickRow(int row) {
-  if (row >= 0 && row < int(rows_.size())) {
+  if (row >= 0 && row < int(names_.rows().size())) {
     grid_->setCurrentCell(row, 0);
     result_.picked = true;
-    result_.key = rows_[row].key;
-    result_.name = rows_[row].name;
+    result_.key = names_.rows()[size_t(row)].key;
+    result_.name = names_.rows()[size_t(row)].name;
   }
   accept();
 }
 
 void NamePicker::deleteCurrent() {
-  const int r = currentDataRow();
-  if (r < 0) return;
-  Database* db = database();
-  if (!db) return;
-  if (!confirm(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[r].name), QStringLiteral("删除确认"))) return;
-  try {
-    NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
-                                                       : NamedRowStore::Kind::FilterSettings)
-        .remove(rows_[r].key);
-  } catch (const std::exception& e) {
-    say(prompter_, QStringLiteral("删除失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
-  }
-  reload();
+  if (names_.remove(currentDataRow())) showRows();
 }
 
 void NamePicker::renameCurrent() {
-  const int r = currentDataRow();
-  if (r < 0) return;
-  Database* db = database();
-  if (!db) return;
-  const QDateTime now = QDateTime::currentDateTime();
-  const QString name =
-      prompter_.input(QStringLiteral("请输入本次修改的选号名字："), QStringLiteral("选号名字修改"),
-                                QStringLiteral("选号名字修改于") + dateStamp(now.date()) + timeStamp(now.time()));
-  if (name.trimmed().isEmpty()) return;
-  try {
-    NamedRowStore(*db, mode_ == Mode::SavedSelections ? NamedRowStore::Kind::SavedSelections
-                                                       : NamedRowStore::Kind::FilterSettings)
-        .rename(rows_[r].key, name);
-  } catch (const std::exception& e) {
-    say(prompter_, QStringLiteral("改名失败：") + dbErrorMessage(e, *db), windowTitle(), MsgIcon::Warning);
-  }
-  const int keep = r;
-  reload();
-  if (keep < int(rows_.size())) grid_->setCurrentCell(keep, 0);
+  const int keep = currentDataRow();
+  if (!names_.rename(keep)) return;
+  showRows();
+  if (keep < int(names_.rows().size())) grid_->setCurrentCell(keep, 0);
 }
 
 }  // namespace velmora

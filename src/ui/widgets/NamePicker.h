@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "engine/selection/SavedSelections.h"
+#include "app/selection/SavedNames.h"
 
 class QTableWidget;
 class QMenu;
@@ -14,7 +14,7 @@ class Session;
 
 // The name picker: lists the saved selections of SAVE (frmnmFind) or the saved filter settings of
 // Canshu (frmFind); a double-click picks a row, the right-click menu renames or deletes the row
-// last clicked. One window, two modes.
+// last clicked (the saved names themselves do the work and ask). One window, two modes.
 class NamePicker : public QDialog {
   Q_OBJECT
  public:
@@ -46,16 +46,15 @@ class NamePicker : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
-  Database* database() const;
+  // Shows the rows the saved names hold.
+  void showRows();
   void setWidths();
   int currentDataRow() const;
 
   Mode mode_;
-  Session& session_;
-  Prompter& prompter_;
   QTableWidget* grid_ = nullptr;
   QMenu* menu_ = nullptr;
-  std::vector<NamedRowStore::Row> rows_;
+  SavedNames names_;
   Result result_;
 };
 

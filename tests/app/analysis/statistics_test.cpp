@@ -230,7 +230,7 @@ TEST(ParameterTrend, GridLinesByTheScale) {
 
 TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
   const FigHistory h241 = runningHistory(241);
-  const ParameterTrend t = *parameterTrend(h241, "Zgnum");
+  const ParameterTrend t = parameterTrend(h241, Statistic::Zgnum);
   EXPECT_EQ(t.base, 1);
   ASSERT_EQ(t.values.size(), 240u);
   EXPECT_EQ(t.startValue, h241.FigArrays[statIndex("Zgnum")][1]);
@@ -238,55 +238,74 @@ TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
   EXPECT_EQ(t.issueLabels[0], "2004001");
   EXPECT_EQ(t.issueLabels[12], "2004241");
 
-  const ParameterTrend exact = *parameterTrend(runningHistory(240), "intyljz");
+  const ParameterTrend exact = parameterTrend(runningHistory(240), Statistic::intYljz);
   EXPECT_EQ(exact.base, 0);
   EXPECT_EQ(exact.startValue, 0);
   EXPECT_TRUE(exact.issueLabels[0].isEmpty());
 
-  const ParameterTrend t39 = *parameterTrend(runningHistory(39), "Zynum");
+  const ParameterTrend t39 = parameterTrend(runningHistory(39), Statistic::Zynum);
   EXPECT_EQ(t39.issueLabels[1], "2004020");
   EXPECT_TRUE(t39.issueLabels[2].isEmpty());
-  EXPECT_EQ(parameterTrend(runningHistory(40), "Zynum")->issueLabels[2], "2004040");
+  EXPECT_EQ(parameterTrend(runningHistory(40), Statistic::Zynum).issueLabels[2], "2004040");
 
   // The largest value of the shown draws chooses the scale.
-  const ParameterTrend sums = *parameterTrend(statsHistory({{1, 2, 3, 4, 5}, {20, 22, 24, 26, 28}}), "Znum");
+  const ParameterTrend sums = parameterTrend(statsHistory({{1, 2, 3, 4, 5}, {20, 22, 24, 26, 28}}), Statistic::Znum);
   EXPECT_EQ(sums.largest, 120);
   EXPECT_EQ(sums.scale.top, 120);
 
-  // No draw: the smallest scale and no line; an unknown column is refused.
-  const ParameterTrend empty = *parameterTrend(FigHistory{}, "Zgnum");
+  // No draw: the smallest scale and no line.
+  const ParameterTrend empty = parameterTrend(FigHistory{}, Statistic::Zgnum);
   EXPECT_TRUE(empty.values.empty());
   EXPECT_EQ(empty.scale.top, 5);
-  EXPECT_FALSE(parameterTrend(h241, "nosuch"));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Parameter distribution
 
+// Every statistic reads the column it is named after, where the filter's parameter search reads
+// that column, and has menu items of its own; the enum and the rows keep one order.
+TEST(Statistic, EachRowReadsItsOwnColumn) {
+  std::set<std::string> items;
+  for (std::size_t i = 0; i < statistics().size(); ++i) {
+    const StatisticRow& row = statistics()[i];
+    SCOPED_TRACE(row.column);
+    EXPECT_EQ(std::size_t(row.id), i);
+    const std::optional<HistColumn> read =
+        histColumn(row.id == Statistic::Qnum ? QStringLiteral("Qnum0") : QString::fromLatin1(row.column));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->stat, row.source.stat);
+    EXPECT_EQ(read->position, row.source.position);
+    EXPECT_EQ(isPosition(row.id), QByteArray(row.column).startsWith("fig"));
+    EXPECT_TRUE(items.insert(row.distributionItem).second);
+    EXPECT_EQ(row.trendItem == nullptr, row.trendCaption == nullptr);
+    if (row.trendItem) EXPECT_TRUE(items.insert(row.trendItem).second);
+  }
+  EXPECT_EQ(statistics().size(), std::size_t(Statistic::intYljz) + 1);
+}
+
 TEST(ParameterDistribution, OneBarPerValueFromTheSmallestToTheLargest) {
   const FigHistory h = statsHistory({{2, 10, 11, 12, 13}, {3, 10, 11, 12, 13}, {5, 10, 11, 12, 13}});
-  const Distribution d = *parameterDistribution(h, "FIG1");
+  const Distribution d = parameterDistribution(h, Statistic::fig1);
   EXPECT_EQ(d.categories, QStringList({"2", "3", "4", "5"}));
   ASSERT_EQ(d.series.size(), 1u);
   EXPECT_EQ(d.series[0], (std::vector<qint32>{1, 1, 0, 1}));
   // One value in every draw: one bar as high as the history.
-  const Distribution same = *parameterDistribution(h, "fig2");
+  const Distribution same = parameterDistribution(h, Statistic::fig2);
   EXPECT_EQ(same.categories, QStringList({"10"}));
   EXPECT_EQ(same.series[0], std::vector<qint32>{3});
-  // No draw: no bars; an unknown column is refused.
-  EXPECT_TRUE(parameterDistribution(FigHistory{}, "Znum")->categories.isEmpty());
-  EXPECT_FALSE(parameterDistribution(h, "Qnum9"));
+  // No draw: no bars.
+  EXPECT_TRUE(parameterDistribution(FigHistory{}, Statistic::Znum).categories.isEmpty());
 }
 
 TEST(ParameterDistribution, ZoneCountsAlwaysSixGroupsOfThree) {
   const FigHistory h = statsHistory({{1, 2, 3, 4, 25}, {1, 12, 13, 22, 23}});
-  const Distribution d = *parameterDistribution(h, "Qnum");
+  const Distribution d = parameterDistribution(h, Statistic::Qnum);
   EXPECT_EQ(d.categories, QStringList({"0", "1", "2", "3", "4", "5"}));
   ASSERT_EQ(d.series.size(), 3u);
   EXPECT_EQ(d.series[0], (std::vector<qint32>{0, 1, 0, 0, 1, 0}));
   EXPECT_EQ(d.series[1], (std::vector<qint32>{1, 0, 1, 0, 0, 0}));
   EXPECT_EQ(d.series[2], (std::vector<qint32>{0, 1, 1, 0, 0, 0}));
-  const Distribution empty = *parameterDistribution(FigHistory{}, "Qnum");
+  const Distribution empty = parameterDistribution(FigHistory{}, Statistic::Qnum);
   EXPECT_EQ(empty.series[2], std::vector<qint32>(6, 0));
 }
 

@@ -521,6 +521,52 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 0, 1}));
 }
 
+// Each write hands over the rows that differ from what the table holds after the writes before it:
+// a row taken out and put back again is written both times, a row that did not change is not
+// written at all, and a write that failed leaves its rows to the next.
+TEST(StoredTable, EachWriteTakesTheRowsThatDifferFromTheTableAfterTheWritesBeforeIt) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  db->exec("CREATE TABLE written (idx INTEGER)");
+  db->exec("CREATE TRIGGER note AFTER UPDATE ON zuhe BEGIN INSERT INTO written VALUES (NEW.idx); END");
+  auto writtenRows = [&db] {
+    QStringList rows;
+    auto q = db->prepare("SELECT idx FROM written ORDER BY rowid");
+    while (q.executeStep()) rows << QString::number(q.getColumn(0).getInt());
+    db->exec("DELETE FROM written");
+    return rows.join(' ');
+  };
+  StoredTable stored(*db, CombinationTable::load(*db, "zuhe"));
+  struct Round {
+    const char* what;
+    std::function<void(CombinationTable&)> change;
+    bool refused;  // the database refuses the write
+    QString rows;  // the rows updated (by idx), in row order
+    std::vector<quint8> unslt;  // as the table holds them afterwards
+  };
+  const Round rounds[] = {
+      {"row 2 out", [](CombinationTable& c) { toggleRow(c, 1); }, false, "2", {0, 1, 0, 0}},
+      {"row 2 back", [](CombinationTable& c) { toggleRow(c, 1); }, false, "2", {0, 0, 0, 0}},
+      {"row 4 out, refused", [](CombinationTable& c) { toggleRow(c, 3); }, true, "", {0, 0, 0, 0}},
+      // Row 2 is written too: the refused step changed its undo copy.
+      {"row 3 out", [](CombinationTable& c) { toggleRow(c, 2); }, false, "2 3 4", {0, 0, 1, 1}},
+      {"row 3 back", [](CombinationTable& c) { toggleRow(c, 2); }, false, "3", {0, 0, 0, 1}},
+  };
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    if (r.refused) db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'no'); END");
+    r.change(stored.table());
+    stored.changed();
+    EXPECT_EQ(stored.flush(), !r.refused);
+    if (r.refused) db->exec("DROP TRIGGER refuse");
+    EXPECT_EQ(writtenRows(), r.rows);
+    EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, r.unslt);
+  }
+  EXPECT_TRUE(stored.storedUnchanged());
+}
+
 TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThroughTheEventLoop) {
   test::TestEnv env;
   auto db = filnum(env);

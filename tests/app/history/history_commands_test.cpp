@@ -183,6 +183,52 @@ TEST(WholeRead, CancelAndForeignFileChangeNothing) {
   EXPECT_TRUE(prompts.allAnswered());
 }
 
+// The database refuses the new history after the old rows were deleted and part of the new ones
+// written (the write runs beside the window): every old row stays, in the tables, in memory and in
+// the text, and the player is told why.
+TEST(WholeRead, AWriteTheDatabaseRefusesKeepsEveryOldRowAndSaysWhy) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10),
+                                         draw(2002003, 2, 4, 6, 8, 10)}));
+  auto tables = [&p] {
+    QStringList out;
+    for (const char* sql : {"SELECT * FROM fig ORDER BY rowid", "SELECT * FROM Ylqs ORDER BY rowid",
+                            "SELECT * FROM Gailv ORDER BY rowid"}) {
+      auto q = p.s.dbUser()->prepare(sql);
+      while (q.executeStep()) {
+        QStringList cells;
+        for (int c = 0; c < q.getColumnCount(); ++c) cells << QString::fromStdString(q.getColumn(c).getString());
+        out << cells.join('|');
+      }
+    }
+    return out;
+  };
+  const QStringList storedBefore = tables();
+  const auto before = rows(p.s);
+  const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser()));
+  p.s.dbUser()->exec("CREATE TRIGGER refuse BEFORE INSERT ON fig WHEN NEW.Idx = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const QString chosen = writeRaw("new.txt",
+                                  "2003001 01 02 03 04 05\r\n2003002 03 04 05 06 07\r\n2003003 05 06 07 08 09\r\n"
+                                  "2003004 07 08 09 10 11\r\n");
+  ScriptedPrompter prompts;
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage("disk full");
+  EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("历史号码没有写入数据库")));
+  EXPECT_EQ(tables(), storedBefore);
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(p.s.fig().intFigCount, 3);
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
+
+  // Once the database takes it, the same read replaces the history.
+  p.s.dbUser()->exec("DROP TRIGGER refuse");
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen);
+  EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
+  EXPECT_EQ(p.s.fig().intFigCount, 4);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM Ylqs"), 4);
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())).count("\r\n"), 4);
+}
+
 TEST(AppendRead, TakesNewIssuesOnceInIssueOrder) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));

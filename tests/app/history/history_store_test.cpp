@@ -230,6 +230,45 @@ TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   EXPECT_EQ(p.s.fig().intFigCount, 0);
 }
 
+// A window about to show the history asks for it: it is read once, when nothing has loaded it.
+TEST(FigLoader, EnsureHistoryReadsOnlyWhatIsNotInMemory) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10)}));
+  int announced = 0;
+  QObject::connect(&p.s, &Session::historyChanged, [&] { ++announced; });
+
+  // Loaded already: the copy in memory stays as it is, even where the tables differ.
+  p.s.dbUser()->exec("DELETE FROM fig WHERE Idx = 2");
+  EXPECT_TRUE(p.s.ensureHistory());
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
+  EXPECT_EQ(announced, 0);
+
+  // Not loaded: read from the tables, with counts from the draws.
+  p.s.setFig(FigHistory{});
+  QString error;
+  EXPECT_TRUE(p.s.ensureHistory(&error));
+  EXPECT_TRUE(error.isEmpty());
+  EXPECT_TRUE(p.s.fig().blnFigLoaded);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
+  EXPECT_EQ(p.s.fig().intGlnum[3], 1);
+  EXPECT_EQ(p.s.fig().intYlqs[6], 1);
+  EXPECT_EQ(announced, 2);
+
+  // Unreadable: an empty history and the reason.
+  p.s.dbUser()->exec("UPDATE fig SET fig3 = 31");
+  p.s.setFig(FigHistory{});
+  EXPECT_FALSE(p.s.ensureHistory(&error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(p.s.fig().blnFigLoaded);
+  EXPECT_EQ(p.s.fig().intFigCount, 0);
+
+  // No profile open: nothing to read, and nothing is told.
+  p.s.setDbUser(nullptr);
+  error.clear();
+  EXPECT_TRUE(p.s.ensureHistory(&error));
+  EXPECT_TRUE(error.isEmpty());
+}
+
 TEST(FigLoader, NothingOfAnEarlierProfileSurvives) {
   HistoryProfile first(22, false, "甲");
   ASSERT_TRUE(history::appendDraws(first.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10), draw(3, 11, 12, 13, 14, 15)}));

@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "engine/selection/NumberPicks.h"
 #include "engine/selection/SavedSelections.h"
+#include "app/selection/SavedNames.h"
 #include "app/selection/SelectionController.h"
 #include "app/selection/SelectionTemplate.h"
 #include "support/ScriptedPrompter.h"
@@ -248,6 +249,99 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
   ASSERT_EQ(frows.size(), 2u);
   EXPECT_EQ(frows[0].name, "h");
   EXPECT_EQ(frows[1].name, "g");
+}
+
+// The picker's deletes and renames, without the picker: each asks first, acts on the one listed row
+// by its key (rows sharing its name stay), tells a refusal and keeps the row, and changes nothing on
+// No, Cancel or an empty name.
+TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
+  using Kind = SavedNames::Kind;
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool rename;
+    int row;                    // the listed row acted on
+    const char* answerPart;     // the question answered
+    MsgAnswer answer;           // to a delete's question
+    QString input;              // to a rename's question
+    bool refused;               // the database refuses the change
+    bool asked;                 // a question is shown at all
+    QStringList namesAfter;     // as listed afterwards
+  };
+  const QStringList before = {"same", "same", "other"};
+  const std::vector<Case> cases = {
+      {"selection deleted", Kind::SavedSelections, false, 1, "确实要删除“same”吗", MsgAnswer::Yes, {}, false, true,
+       {"same", "other"}},
+      {"selection kept on No", Kind::SavedSelections, false, 1, "确实要删除", MsgAnswer::No, {}, false, true, before},
+      {"selection renamed", Kind::SavedSelections, true, 0, "请输入本次修改的选号名字", MsgAnswer::Ok, "new", false, true,
+       {"new", "same", "other"}},
+      {"rename with an empty name", Kind::SavedSelections, true, 0, "请输入本次修改的选号名字", MsgAnswer::Ok, " ", false,
+       true, before},
+      {"delete refused", Kind::SavedSelections, false, 2, "确实要删除", MsgAnswer::Yes, {}, true, true, before},
+      {"rename refused", Kind::FilterSettings, true, 2, "请输入本次修改的选号名字", MsgAnswer::Ok, "new", true, true,
+       before},
+      {"setting deleted", Kind::FilterSettings, false, 0, "确实要删除“same”吗", MsgAnswer::Yes, {}, false, true,
+       {"same", "other"}},
+      {"setting renamed", Kind::FilterSettings, true, 1, "请输入本次修改的选号名字", MsgAnswer::Ok, "new", false, true,
+       {"same", "new", "other"}},
+      {"no row picked", Kind::FilterSettings, false, -1, "", MsgAnswer::Yes, {}, false, false, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    test::Plays plays;
+    Dbs dbs(plays.session, env.root());
+    const bool selections = c.kind == Kind::SavedSelections;
+    Database& db = selections ? *plays.session.dbSave() : *plays.session.dbFilnum();
+    const char* table = selections ? "SAVE" : "Canshu";
+    if (selections)
+      for (int i = 0; i < 3; ++i) saved::save(db, before[i], {i + 1}, {});
+    else
+      db.exec("INSERT INTO Canshu (Name) VALUES ('same'), ('same'), ('other')");
+    if (c.refused)
+      for (const char* when : {"DELETE", "UPDATE"})
+        db.exec(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+                    .arg(when, table));
+
+    test::ScriptedPrompter prompter;
+    SavedNames names(c.kind, plays.session, prompter, QStringLiteral("保存"));
+    names.reload();
+    ASSERT_EQ(names.rows().size(), 3u);
+    const qint64 otherKey = names.rows()[2].key;
+    if (c.asked) {
+      if (c.rename) prompter.expectInput(c.answerPart, c.input);
+      else prompter.expectMessage(c.answerPart, c.answer);
+      if (c.refused) prompter.expectMessage(c.rename ? "改名失败" : "删除失败");
+    }
+    if (c.rename) names.rename(c.row);
+    else names.remove(c.row);
+    EXPECT_TRUE(prompter.allAnswered());
+    if (!c.asked) EXPECT_TRUE(prompter.shown().isEmpty());
+    QStringList listed;
+    for (const auto& r : names.rows()) listed << r.name;
+    EXPECT_EQ(listed, c.namesAfter);
+    // What the list shows is what the table holds.
+    SavedNames reread(c.kind, plays.session, prompter, QStringLiteral("保存"));
+    reread.reload();
+    QStringList stored;
+    for (const auto& r : reread.rows()) stored << r.name;
+    EXPECT_EQ(stored, c.namesAfter);
+    EXPECT_EQ(reread.rows().back().key, otherKey);
+  }
+}
+
+// A list that cannot be read says so and lists nothing.
+TEST(SavedSelections, SavedNamesThatCannotBeReadSaySo) {
+  test::TestEnv env;
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  plays.session.dbSave()->exec("DROP TABLE SAVE");
+  test::ScriptedPrompter prompter;
+  prompter.expectMessage("无法读取保存的名单");
+  SavedNames names(SavedNames::Kind::SavedSelections, plays.session, prompter, QStringLiteral("保存"));
+  names.reload();
+  EXPECT_TRUE(prompter.allAnswered());
+  EXPECT_TRUE(names.rows().empty());
 }
 
 TEST(SelectionTemplate, StepsOfAllFiveKinds) {

@@ -23,6 +23,9 @@
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
+#include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -618,4 +621,96 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(quiet.shown().isEmpty());
   EXPECT_EQ(filter::CombinationTable::load(*s.dbFilnum(), "zuhe").rowCount(), 2);
+}
+
+// The start window's "进入系统": what refuses it, what it asks, and what the session names once it
+// went through. The open profile "甲" may hold a filter result its database refuses to take.
+TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
+  enum class Password { None, Hashed, Plain };
+  struct Case {
+    const char* what;
+    QString name;       // of the profile entered
+    Password password;  // how its password is stored ("pw")
+    std::optional<QString> typed;  // what the password window gives back (nullopt: given up)
+    bool unwritten;     // the open profile holds a filter result that cannot be written
+    std::vector<MsgAnswer> answers;  // to the messages, in order
+    QString message;    // a part of the message shown, if any
+    bool switched;
+  };
+  const QString giveUp = QStringLiteral("当前用户的过滤结果没有写入数据库");
+  const std::vector<Case> cases = {
+      {"plain", "乙", Password::None, std::nullopt, false, {}, {}, true},
+      {"a name that could not have been typed", "乙/丙", Password::None, std::nullopt, false, {MsgAnswer::Ok},
+       QStringLiteral("不能用作文件夹名称"), false},
+      {"the password window given up", "乙", Password::Hashed, std::nullopt, false, {}, {}, false},
+      {"the right password", "乙", Password::Hashed, QStringLiteral("pw"), false, {}, {}, true},
+      {"a plain stored password", "乙", Password::Plain, QStringLiteral("pw"), false, {}, {}, true},
+      {"unwritten results kept", "乙", Password::None, std::nullopt, true, {MsgAnswer::No}, giveUp, false},
+      {"unwritten results given up", "乙", Password::None, std::nullopt, true, {MsgAnswer::Yes}, giveUp, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    profileWith(QStringLiteral("甲"), 0);
+    AppSettings settings;
+    settings.setPoolSize(c.name, 25);
+    ProfileList list;
+    list.load();
+    const QString stored = c.password == Password::None   ? QString()
+                           : c.password == Password::Plain ? QStringLiteral("pw")
+                                                           : passwords::makeStored(QStringLiteral("pw"));
+    list.add(QStringLiteral("甲"), QString());
+    const int slot = list.add(c.name, stored);
+
+    Session s;
+    s.setUser(QStringLiteral("甲"));
+    s.setPoolSize(22);
+    s.setProfileSlot(1);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    filter::FilterDocument* doc = nullptr;
+    if (c.unwritten) {
+      filter::CombinationTable t = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
+      filter::writeNewTable(*s.dbFilnum(), t);
+      doc = s.workspace()->open("zuhe");
+      ASSERT_TRUE(doc);
+      s.dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+      doc->toggle(0);
+    }
+
+    ScriptedPrompter prompter;
+    for (MsgAnswer a : c.answers) prompter.expectMessage(c.message, a);
+    int asked = 0;
+    const PasswordAsk ask = [&](const QString& given) -> std::optional<QString> {
+      ++asked;
+      EXPECT_EQ(given, stored);
+      return c.typed;
+    };
+    EXPECT_EQ(switchProfile(prompter, s, settings, list, slot, ask), c.switched);
+    EXPECT_TRUE(prompter.allAnswered());
+    EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size()));
+    EXPECT_EQ(asked, c.password == Password::None || c.name.contains('/') ? 0 : 1);
+    if (c.switched) {
+      EXPECT_EQ(s.strUser(), c.name);
+      EXPECT_EQ(s.profileSlot(), slot);
+      EXPECT_EQ(s.intBitnum(), 25);
+      EXPECT_FALSE(s.dbUser() || s.dbSave() || s.dbFilnum() || s.workspace());
+      ProfileList reread;
+      reread.load();
+      EXPECT_EQ(reread.preselected(), slot);
+    } else {
+      // Nothing of the open profile changed: its databases, its name and its unwritten result.
+      EXPECT_EQ(s.strUser(), QStringLiteral("甲"));
+      EXPECT_EQ(s.profileSlot(), 1);
+      EXPECT_EQ(s.intBitnum(), 22);
+      EXPECT_TRUE(s.dbUser() && s.dbFilnum());
+      if (doc) EXPECT_TRUE(doc->pending());
+    }
+    // A plain stored password is kept hashed once it was typed right.
+    if (c.switched && c.password != Password::None) {
+      EXPECT_TRUE(passwords::isHashed(list.password(slot)));
+      EXPECT_TRUE(passwords::matches(list.password(slot), QStringLiteral("pw")));
+    }
+    if (doc && !c.switched) s.dbFilnum()->exec("DROP TRIGGER refuse");
+    s.closeProfile();
+  }
 }

@@ -450,13 +450,15 @@ class AnalysisWindowUiTest : public MainWindowTest {
     seed();
     QStringList calls;
     AnalysisOpenerSet o;
-    o.parameterDistribution = [&](AppContext&, QWidget* p, const QString& c) {
+    o.parameterDistribution = [&](AppContext&, QWidget* p, Statistic s) {
       QVERIFY(qobject_cast<frmpic*>(p));
-      calls << "distribution " + c;
+      calls << "distribution " + QString::fromLatin1(statisticRow(s).column);
     };
-    o.parameterTrend = [&](AppContext&, QWidget*, const QString& c) { calls << "trend " + c; };
+    o.parameterTrend = [&](AppContext&, QWidget*, Statistic s) {
+      calls << "trend " + QString::fromLatin1(statisticRow(s).column);
+    };
     o.occurrencePie = [&](AppContext&, QWidget*, bool perNumber) { calls << (perNumber ? "pie per number" : "pie zones"); };
-    o.stripCharts = [&](AppContext&, QWidget*, StripChart which) { calls << QStringLiteral("strips %1").arg(int(which)); };
+    o.stripCharts = [&](AppContext&, QWidget*, charts::StripWindow which) { calls << QStringLiteral("strips %1").arg(int(which)); };
     o.parameterList = [&](AppContext&, QWidget*) { calls << "list"; };
     o.positionTrend = [&](AppContext&, QWidget*) { calls << "position trend"; };
     frmpic w(*context_, form_->selection(), {}, o, form_.get());

@@ -1,4 +1,5 @@
 #include <QHeaderView>
+#include <algorithm>
 #include <QAbstractButton>
 #include <QAction>
 #include <QBarSeries>
@@ -7,7 +8,9 @@
 #include <QChart>
 #include <QDir>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -34,6 +37,7 @@
 #include "ui/analysis/FittedLinesWindow.h"
 #include "ui/analysis/StatisticsCharts.h"
 #include "ui/analysis/StatisticsTables.h"
+#include "ui/widgets/ChartFrame.h"
 
 using namespace velmora;
 using namespace velmora::analysis;
@@ -154,8 +158,8 @@ class StatisticsWindowsTest : public QObject {
         {"zone pie", [&] { openOccurrencePie(b.ctx, &b.main, false); }},
         {"fitted lines", [&] { openFittedLines(b.ctx, &b.main); }},
         {"positions", [&] { openPositionChart3D(b.ctx, &b.main); }},
-        {"distribution", [&] { openParameterDistribution(b.ctx, &b.main, "Znum"); }},
-        {"trend", [&] { openParameterTrend(b.ctx, &b.main, "Zgnum"); }},
+        {"distribution", [&] { openParameterDistribution(b.ctx, &b.main, Statistic::Znum); }},
+        {"trend", [&] { openParameterTrend(b.ctx, &b.main, Statistic::Zgnum); }},
     };
     QString shownName;
     QStringList faults;
@@ -348,9 +352,9 @@ class StatisticsWindowsTest : public QObject {
     QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join("; ")));
   }
 
-  void distributionChartBarsAndUnknownColumns() {
+  void distributionChartBars() {
     Bench b(statsHistory({{2, 10, 11, 12, 13}, {3, 10, 11, 12, 13}, {5, 10, 11, 12, 13}}));
-    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, "fig1"); }, [](Frm3Dtj& w) {
+    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, Statistic::fig1); }, [](Frm3Dtj& w) {
       auto* bars = qobject_cast<QBarSeries*>(w.chart()->series().value(0));
       QVERIFY(bars);
       QCOMPARE(bars->count(), 1);
@@ -359,21 +363,17 @@ class StatisticsWindowsTest : public QObject {
       QCOMPARE(bars->barSets()[0]->at(3), 1.0);
       QCOMPARE(w.distribution().categories, QStringList({"2", "3", "4", "5"}));
     }));
-    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, "Qnum"); }, [](Frm3Dtj& w) {
+    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, Statistic::Qnum); }, [](Frm3Dtj& w) {
       auto* bars = qobject_cast<QBarSeries*>(w.chart()->series().value(0));
       QCOMPARE(bars->count(), 3);
       QCOMPARE(bars->barSets()[1]->count(), 6);
       QCOMPARE(bars->barSets()[1]->at(3), 3.0);  // three numbers in 11..20 in every draw
     }));
-    ScriptedPrompter prompter;
-    prompter.expectMessage("Nosuch");
-    openParameterDistribution(b.ctx, &b.main, "Nosuch");
-    QVERIFY(prompter.allAnswered());
   }
 
   void trendChartScaleAndLine() {
     Bench b(statsHistory({{1, 2, 3, 4, 5}, {20, 22, 24, 26, 28}}));
-    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, "Znum"); }, [](Frm3Dtec& w) {
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, Statistic::Znum); }, [](Frm3Dtec& w) {
       QCOMPARE(w.trend().scale.top, 120);
       QValueAxis* values = nullptr;
       for (QAbstractAxis* a : w.chart()->axes(Qt::Vertical)) values = qobject_cast<QValueAxis*>(a);
@@ -397,7 +397,7 @@ class StatisticsWindowsTest : public QObject {
     }));
     // 241 draws: the issues of draws 1, 21, ... 241 under the places 0, 20, ... 240.
     Bench longer(runningHistory(241));
-    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(longer.ctx, &longer.main, "Zgnum"); }, [](Frm3Dtec& w) {
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(longer.ctx, &longer.main, Statistic::Zgnum); }, [](Frm3Dtec& w) {
       QCategoryAxis* issues = nullptr;
       for (QAbstractAxis* a : w.chart()->axes(Qt::Horizontal)) issues = qobject_cast<QCategoryAxis*>(a);
       QVERIFY(issues);
@@ -407,10 +407,54 @@ class StatisticsWindowsTest : public QObject {
     }));
     // No draw: the smallest scale, and the window says why the chart is empty.
     Bench empty{FigHistory{}};
-    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(empty.ctx, &empty.main, "Zgnum"); }, [](Frm3Dtec& w) {
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(empty.ctx, &empty.main, Statistic::Zgnum); }, [](Frm3Dtec& w) {
       QCOMPARE(w.trend().scale.top, 5);
       QVERIFY(!w.chart()->title().isEmpty());
     }));
+  }
+
+  // The chart windows share the trend charts' frame: a right click on the chart offers the print
+  // command, which without a printer writes the window's image into the PDF file the player names.
+  void chartWindowsPrintTheirImage_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("distribution") << "distribution";
+    QTest::newRow("trend") << "trend";
+    QTest::newRow("pie") << "pie";
+    QTest::newRow("positions") << "positions";
+  }
+  void chartWindowsPrintTheirImage() {
+    QFETCH(QString, kind);
+    Bench b(runningHistory(30));
+    const std::map<QString, std::function<void()>> openers = {
+        {"distribution", [&] { openParameterDistribution(b.ctx, &b.main, Statistic::Znum); }},
+        {"trend", [&] { openParameterTrend(b.ctx, &b.main, Statistic::Zgnum); }},
+        {"pie", [&] { openOccurrencePie(b.ctx, &b.main, true); }},
+        {"positions", [&] { openPositionChart3D(b.ctx, &b.main); }},
+    };
+    QString pdf;
+    QVERIFY(openAndCheck<ChartFrame>(openers.at(kind), [&](ChartFrame& w) {
+      auto* view = w.findChild<QChartView*>("MSChart1");
+      QVERIFY(view);
+      bool offered = false;
+      const auto menuHook = whenShown<QMenu>([&] {
+        if (auto* m = topLevel<QMenu>("mnuPt")) {
+          offered = m->actions().size() == 1 && m->actions()[0]->objectName() == "mnuPrint";
+          m->close();
+        }
+      });
+      QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30), view->mapToGlobal(QPoint(30, 30)));
+      QApplication::sendEvent(view->viewport(), &right);
+      QVERIFY(offered);
+
+      pdf = QDir(dataDir()).filePath(w.objectName() + ".pdf");
+      w.hasPrinter = [] { return false; };
+      ScriptedPrompter prompter;
+      prompter.expectSaveFile(pdf);
+      w.findChild<QAction*>("mnuPrint")->trigger();
+      QVERIFY(prompter.allAnswered());
+    }));
+    QFile printed(pdf);
+    QVERIFY2(printed.open(QIODevice::ReadOnly) && printed.read(5) == "%PDF-", qPrintable(pdf));
   }
 
   void occurrencePieSlices() {
@@ -475,8 +519,11 @@ class StatisticsWindowsTest : public QObject {
       }
       w->close();
     });
-    if (kind == "distribution") openParameterDistribution(b.ctx, &b.main, column);
-    else if (kind == "trend") openParameterTrend(b.ctx, &b.main, column);
+    const auto row = std::find_if(statistics().begin(), statistics().end(),
+                                  [&](const StatisticRow& r) { return column == QLatin1String(r.column); });
+    QVERIFY(column.isEmpty() || row != statistics().end());
+    if (kind == "distribution") openParameterDistribution(b.ctx, &b.main, row->id);
+    else if (kind == "trend") openParameterTrend(b.ctx, &b.main, row->id);
     else if (kind == "positions") openPositionChart3D(b.ctx, &b.main);
     else openOccurrencePie(b.ctx, &b.main, kind == "pie");
     QCOMPARE(shownCaption, caption);
@@ -497,7 +544,7 @@ class StatisticsWindowsTest : public QObject {
     QFETCH(QSize, size);
     // Sums from 45 (5+6+7+8+19) to 108 (19+20+21+22+26): 64 bars.
     Bench b(statsHistory({{5, 6, 7, 8, 19}, {19, 20, 21, 22, 26}, {1, 9, 14, 20, 30}}));
-    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, "Znum"); }, [&](Frm3Dtj& w) {
+    QVERIFY(openAndCheck<Frm3Dtj>([&] { openParameterDistribution(b.ctx, &b.main, Statistic::Znum); }, [&](Frm3Dtj& w) {
       showAt(w, size);
       auto* values = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
       QVERIFY(values);
@@ -526,7 +573,7 @@ class StatisticsWindowsTest : public QObject {
     QFETCH(QSize, size);
     QFETCH(int, labels);
     Bench b(runningHistory(241));
-    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, "Zgnum"); }, [&](Frm3Dtec& w) {
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, Statistic::Zgnum); }, [&](Frm3Dtec& w) {
       showAt(w, size);
       auto* issues = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
       QVERIFY(issues);

@@ -29,7 +29,7 @@ using namespace velmora;
 using namespace velmora::test;
 using charts::AnimationFrame;
 
-Q_DECLARE_METATYPE(velmora::analysis::StripChart)
+Q_DECLARE_METATYPE(velmora::charts::StripWindow)
 
 namespace {
 
@@ -262,7 +262,7 @@ class ChartWindowsTest : public QObject {
     session_->setFig(std::move(h));
     ScriptedPrompter prompter;
     const bool opened = whileOpen<StripChartWindow>("frmTec2",
-                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, analysis::StripChart::Advanced); },
+                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, charts::StripWindow::Advanced); },
                                                     [&](StripChartWindow& w) {
       const QString expected = QStringLiteral("最近百次开奖号码拟合直线纵轴截距走势曲线图(Y轴为%1区间):").arg(scale);
       QCOMPARE(w.findChild<QLabel*>("caption_Picture3")->text(), expected);
@@ -303,19 +303,19 @@ class ChartWindowsTest : public QObject {
   }
 
   void stripChartsOpenDrawAndPrint_data() {
-    QTest::addColumn<analysis::StripChart>("which");
+    QTest::addColumn<charts::StripWindow>("which");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("strips");
-    QTest::newRow("standard") << analysis::StripChart::Standard << "frmTec" << "参数参考分析" << 5;
-    QTest::newRow("advanced") << analysis::StripChart::Advanced << "frmTec2" << "高阶连号最大阶次及拟合直线参数走势" << 3;
-    QTest::newRow("gaps") << analysis::StripChart::Gaps << "frmTec3" << "轴距走势" << 2;
-    QTest::newRow("distribution") << analysis::StripChart::Distribution << "frmTec4" << "区间分布" << 6;
-    QTest::newRow("sums") << analysis::StripChart::Sums << "frmTec5" << "和数分类参数" << 4;
+    QTest::newRow("standard") << charts::StripWindow::Standard << "frmTec" << "参数参考分析" << 5;
+    QTest::newRow("advanced") << charts::StripWindow::Advanced << "frmTec2" << "高阶连号最大阶次及拟合直线参数走势" << 3;
+    QTest::newRow("gaps") << charts::StripWindow::Gaps << "frmTec3" << "轴距走势" << 2;
+    QTest::newRow("distribution") << charts::StripWindow::Distribution << "frmTec4" << "区间分布" << 6;
+    QTest::newRow("sums") << charts::StripWindow::Sums << "frmTec5" << "和数分类参数" << 4;
   }
 
   void stripChartsOpenDrawAndPrint() {
-    QFETCH(analysis::StripChart, which);
+    QFETCH(charts::StripWindow, which);
     QFETCH(QString, name);
     QFETCH(QString, title);
     QFETCH(int, strips);
@@ -347,7 +347,7 @@ class ChartWindowsTest : public QObject {
     ScriptedPrompter prompter;
     bool sumOpened = false;
     const bool opened = whileOpen<StripChartWindow>("frmTec",
-                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, analysis::StripChart::Standard); },
+                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, charts::StripWindow::Standard); },
                                                     [&](StripChartWindow& w) {
       // No strip promises a chart that does not exist.
       QVERIFY(w.strip("Picture4")->toolTip().isEmpty());
@@ -388,7 +388,7 @@ class ChartWindowsTest : public QObject {
   void theZoneStripsOpenTheZonePie() {
     ScriptedPrompter prompter;
     const bool opened = whileOpen<StripChartWindow>("frmTec4",
-                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, analysis::StripChart::Distribution); },
+                                                    [&] { analysis::openStripCharts(*ctx_, nullptr, charts::StripWindow::Distribution); },
                                                     [&](StripChartWindow& w) {
       int pies = 0;
       w.openZonePie = [&] { ++pies; };

@@ -26,6 +26,7 @@
 #include "ui/selection/RangeDialog.h"
 #include "engine/selection/SavedSelections.h"
 #include "app/selection/SelectionController.h"
+#include "app/selection/SelectionTemplate.h"
 #include "ui/selection/ControlBinder.h"
 #include "ui/selection/SelectionPanel.h"
 #include "ui/selection/SimulationPanel.h"
@@ -108,6 +109,15 @@ class TestForm1 : public QMainWindow {
   SelectionPanel* selection;
   SimulationPanel* simulation;
 };
+
+// One draw of a 12-number game, 1 2 3 4 5: those five were drawn last, the others missed once.
+FigHistory oneDrawOf12() {
+  FigHistory f;
+  f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
+  f.intFigCount = 1;
+  for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
+  return f;
+}
 
 using test::topLevel;
 using test::whenShown;
@@ -392,11 +402,7 @@ class SelectionUiTest : public QObject {
 
   void templateWindowAddsDeletesAndRuns() {
     Profile profile(12);
-    FigHistory f;
-    f.lngFig.push_back({2024001, 1, 2, 3, 4, 5});
-    f.intFigCount = 1;
-    for (int n = 1; n <= 12; ++n) f.intYlqs[n] = n <= 5 ? 0 : 1;
-    profile.session.setFig(std::move(f));
+    profile.session.setFig(oneDrawOf12());
     const int idx = saved::save(*profile.session.dbSave(), "S", {11, 12}, {6});
     TestForm1 w(profile.context);
     w.show();
@@ -432,6 +438,33 @@ class SelectionUiTest : public QObject {
     QTest::mouseClick(win->findChild<QPushButton*>("Command3"), Qt::LeftButton);
     QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 1 2 3 4 5 11 12"));
     QVERIFY(p.allAnswered());
+    win->close();
+  }
+
+  // A saved selection the template cannot read is told to the player when the template runs from
+  // its window; the steps around it still choose their numbers.
+  void templateRunTellsASavedSelectionThatCannotBeRead() {
+    Profile profile(12);
+    profile.session.setFig(oneDrawOf12());
+    Database& save = *profile.session.dbSave();
+    const int idx = saved::save(save, "S", {11, 12}, {6});
+    Database& filnum = *profile.session.dbFilnum();
+    seltemplate::addStep(filnum, 4, idx);
+    seltemplate::addStep(filnum, 3, 0);
+    // The bankers' table is gone: the saved selection cannot be read whole.
+    save.exec("DROP TABLE SaveDan");
+    TestForm1 w(profile.context);
+    w.show();
+    w.get<QAction>("mnusltmoban")->trigger();
+    auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
+    QVERIFY(win);
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("选号模板有步骤没有执行"));
+    QTest::mouseClick(win->findChild<QPushButton*>("Command3"), Qt::LeftButton);
+    QVERIFY(p.allAnswered());
+    const QString told = p.shown().join('\n');
+    QVERIFY2(told.contains(QStringLiteral("第 1 步：保存的选号（编号 %1）无法读入").arg(idx)), qPrintable(told));
+    QCOMPARE(w.get<QLabel>("Label100")->text(), QStringLiteral(" 1 2 3 4 5"));
     win->close();
   }
 };

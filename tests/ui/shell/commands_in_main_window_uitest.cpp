@@ -23,7 +23,7 @@
 #include "ui/prize/GAganDj.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
-#include "ui/shell/ListingCommands.h"
+#include "app/selection/ListingCommand.h"
 #include "app/prize/PrizeFixture.h"
 #include "app/selection/SelectionController.h"
 #include "support/DamagedFile.h"

@@ -26,7 +26,7 @@
 #include "ui/shell/Form1.h"
 #include "app/shell/ProfileStore.h"
 #include "ui/shell/StartUp.h"
-#include "ui/shell/ListingCommands.h"
+#include "app/selection/ListingCommand.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -89,7 +89,7 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
   // Sees the listing requests on their way to the main window's listing commands.
   void takeListings(std::function<void(const ListingRequest&)> take) {
-    ListingCommands* listings = &form_->listings();
+    ListingCommand* listings = &form_->listings();
     form_->selection().setListingHandler(listings, [take, listings](const ListingRequest& r) {
       take(r);
       listings->list(r);

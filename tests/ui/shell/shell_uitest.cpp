@@ -39,6 +39,11 @@
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
+#include "app/shell/ProfileOpener.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/ScriptedPrompter.h"
@@ -282,6 +287,61 @@ class ShellUiTest : public QObject {
     QCOMPARE(session().strUser(), QStringLiteral("广东36"));
     QCOMPARE(session().profileSlot(), 2);
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Ftopt"), "2");
+  }
+
+  // Entering a profile while the open one holds a filter result its database refuses: the start
+  // window asks before anything is given up. Kept, the window stays on the open profile with the
+  // result still unwritten; given up, the entered profile is named.
+  void enteringAskAboutUnwrittenFilterResultsBothWays() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const QString name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+      QVERIFY(prepareProfileFolder(name));
+      ProfileList list;
+      list.load();
+      list.add(name, QString());
+    }
+    session().setUser(QStringLiteral("甲"));
+    session().setProfileSlot(1);
+    QVERIFY(openProfileDatabases(test::scriptedSeam(), session()));
+    TicketList tickets;
+    const quint8 rows[2][5] = {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}};
+    for (const auto& r : rows) tickets.append(r);
+    filter::CombinationTable table = filter::CombinationTable::fromTickets("zuhe", tickets);
+    filter::writeNewTable(*session().dbFilnum(), table);
+    QPointer<filter::FilterDocument> doc = session().workspace()->open("zuhe");
+    QVERIFY(doc);
+    session().dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    doc->toggle(0);
+
+    QPointer<Frmpre> start = new Frmpre(*context_);
+    start->show();
+    bool entered = false;
+    connect(start, &Frmpre::entered, this, [&] { entered = true; });
+    const int row = int(listed(*start).indexOf(QStringLiteral("乙")));
+    QVERIFY(row >= 0);
+    selectRow(*start, row);
+    test::ScriptedPrompter p;
+    const QString question = QStringLiteral("当前用户的过滤结果没有写入数据库");
+    p.expectMessage(question, MsgAnswer::No);
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(p.shown().first().contains(QStringLiteral("disk says no")));
+    QVERIFY(!entered);
+    QVERIFY(start && start->isVisible());
+    QCOMPARE(session().strUser(), QStringLiteral("甲"));
+    QVERIFY(doc && doc->pending());
+    QVERIFY(session().dbFilnum());
+
+    p.expectMessage(question, MsgAnswer::Yes);
+    click(start->findChild<QLabel*>("Label3"));
+    expectClean(p);
+    QVERIFY(entered);
+    QTRY_VERIFY(!start);
+    QCOMPARE(session().strUser(), QStringLiteral("乙"));
+    QCOMPARE(session().profileSlot(), row + 1);
+    QVERIFY(!doc);
+    QVERIFY(!session().dbFilnum());
   }
 
   void legacyPlainPasswordIsRehashedOnEntry() {

@@ -5,8 +5,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/export/Workbook.h"
-#include "app/filter/Export.h"
 #include "domain/TicketList.h"
 
 class QMenu;
@@ -14,8 +12,6 @@ class QTextDocument;
 class QTextEdit;
 
 namespace velmora {
-
-class StoreWorker;
 
 // True when the system knows at least one printer.
 bool printerAvailable();
@@ -75,13 +71,5 @@ void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, in
 // The same for the first `lineCount` lines of a rotation list.
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output = {});
-
-// The export command as the filter window runs it: the busy cursor, a progress dialog from the
-// first 300 ms on that can stop a long export (the old workbook then stays), the workbook handed
-// to the desktop's handler (`open` replaces it, for tests). With the profile's store `worker` the
-// workbook is written there, beside the window. True when the workbook was written.
-bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
-                              const std::vector<ExportColumn>& columns,
-                              const std::function<bool(const QString&)>& open = {}, StoreWorker* worker = nullptr);
 
 }  // namespace velmora

@@ -1,24 +1,20 @@
-#include "ui/shell/ListingCommands.h"
+#include "app/selection/ListingCommand.h"
 
-#include <QAction>
-#include <QMenu>
-#include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
 #include "app/AppContext.h"
-#include "app/StoreWait.h"
-#include "store/Database.h"
-#include "store/Paths.h"
-#include "store/StoreWorker.h"
 #include "app/Session.h"
+#include "app/StoreWait.h"
+#include "app/selection/SelectionController.h"
 #include "app/shell/ProfileOpener.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
-#include "engine/generation/TicketImport.h"
-#include "app/selection/SelectionController.h"
 #include "engine/generation/SixRotation.h"
-#include "ui/sixnum/AganFRote.h"
+#include "engine/generation/TicketImport.h"
+#include "store/Database.h"
+#include "store/Paths.h"
+#include "store/StoreWorker.h"
 
 namespace velmora {
 
@@ -27,19 +23,19 @@ const QString kListingTitle = QStringLiteral("排列组合");
 const QString kImportTitle = QStringLiteral("读取组号文本过滤");
 }  // namespace
 
-ListingCommands::ListingCommands(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher,
-                                 QWidget* parent)
-    : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), parent_(parent) {
+ListingCommand::ListingCommand(AppContext& ctx, SelectionController& selection, filter::FilterLauncher launcher,
+                               QWidget* dialogParent, QObject* parent)
+    : QObject(parent), ctx_(ctx), selection_(selection), launcher_(std::move(launcher)), dialogParent_(dialogParent) {
   // Taking the requests is what makes the listing commands usable; the handler goes with this object.
   handlerHost_ = &selection_;
   selection_.setListingHandler(this, [this](const ListingRequest& r) { list(r); });
 }
 
-ListingCommands::~ListingCommands() {
+ListingCommand::~ListingCommand() {
   if (handlerHost_) handlerHost_->clearListingHandler(this);
 }
 
-void ListingCommands::list(const ListingRequest& r) {
+void ListingCommand::list(const ListingRequest& r) {
   const int N = ctx_.session.intBitnum();
   // A slot of the prediction stays empty until its number has come up in the simulation.
   if (r.fromSimulation && r.multiTicketRows.empty() && std::ranges::count(r.numbers, 0) > 0) {
@@ -82,7 +78,7 @@ const QString kListingProgress = QStringLiteral("正在排列组合并存入数�
 
 }  // namespace
 
-void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
+void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
   Database* db = ctx_.session.dbFilnum();
   if (!db) {
     // A generator's refusal says more than the missing file.
@@ -137,18 +133,18 @@ void ListingCommands::generateAndOpen(const filter::FilterMode& mode, const std:
   }
   // The recall of six-number groups is captioned as they were listed.
   if (mode.width == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
-  launcher_(mode, std::move(outcome->table), parent_);
+  launcher_(mode, std::move(outcome->table), dialogParent_);
 }
 
-void ListingCommands::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, parent_); }
+void ListingCommand::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, dialogParent_); }
 
-void ListingCommands::open(const filter::FilterMode& mode) {
+void ListingCommand::open(const filter::FilterMode& mode) {
   switch (mode.opening) {
     case filter::OpeningKind::ListRemaining:
       recall(mode);
       return;
     case filter::OpeningKind::ReadTickets:
-      mnuRdtxt_Click();
+      importTicketText();
       return;
     case filter::OpeningKind::GenerateCombinations:
     case filter::OpeningKind::GenerateBankerDrag:
@@ -161,70 +157,38 @@ void ListingCommands::open(const filter::FilterMode& mode) {
 
 // ---------------------------------------------------------------- wheels
 
-ListingCommands::WheelMenu ListingCommands::wheelMenu(WheelKind kind, QWidget* owner) {
-  const WheelSubmenu& sub = wheelSubmenu(kind);
-  WheelMenu built;
-  auto* menu = new QMenu(sub.caption, owner);
-  built.menu = menu;
-  menu->setObjectName(sub.objectName);
-  menu->menuAction()->setObjectName(sub.objectName + QStringLiteral("_menu"));
-  for (const WheelItem& item : wheelItems(kind)) {
-    auto* a = new QAction(item.designCaption, menu);
-    a->setObjectName(item.objectName);
-    a->setEnabled(false);
-    menu->addAction(a);
-    built.items.push_back(a);
-    connect(a, &QAction::triggered, this, [this, kind, code = item.code] { openWheel(kind, code); });
-  }
-  connect(menu, &QMenu::aboutToShow, this, [this, kind, items = built.items] { probeWheels(kind, items); });
-  return built;
-}
-
-void ListingCommands::probeWheels(WheelKind kind, const std::vector<QAction*>& items) {
+std::vector<WheelMenuEntry> ListingCommand::wheelsOffered(WheelKind kind) {
   selection_.sortSelection();
   const SelectionState& sel = selection_.sel();
-  const std::vector<WheelMenuEntry> entries =
-      probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
-  for (std::size_t i = 0; i < entries.size() && i < items.size(); ++i) {
-    const WheelMenuEntry& e = entries[i];
-    QAction* a = items[i];
-    a->setEnabled(e.enabled);
-    // A wheel that is not there keeps the caption it showed before.
-    if (e.enabled) a->setText(e.caption);
-  }
+  return probeWheelMenu(kind, sel.intSelCount, sel.intDanCount, shippedDataDir());
 }
 
-void ListingCommands::openWheel(WheelKind kind, const QString& code) {
+void ListingCommand::openWheel(WheelKind kind, const QString& code) {
   const SelectionState& sel = selection_.sel();
   const std::vector<int> chosen = sel.selected();
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
-  if (kind == WheelKind::SixNumber) {
-    showSixNumberRotation(code, chosen);
-    return;
-  }
   generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
                   [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
 }
 
-void ListingCommands::showSixNumberRotation(const QString& code, const std::vector<int>& chosen) {
+std::optional<QStringList> ListingCommand::sixNumberRotation(const QString& code) {
   Generated groups;
   {
     BusyToken wait = ctx_.prompter().busy();
-    groups = expandWheel(WheelKind::SixNumber, code, chosen, {}, ctx_.session.intBitnum(), shippedDataDir());
+    groups = expandWheel(WheelKind::SixNumber, code, selection_.sel().selected(), {}, ctx_.session.intBitnum(),
+                         shippedDataDir());
   }
   if (!groups.ok()) {
     ctx_.prompter().message(groups.error, kListingTitle, MsgIcon::Warning);
-    return;
+    return std::nullopt;
   }
-  // The groups are listed and printed, never stored.
-  AganFRote window(ctx_, rotationLines(groups.tickets), parent_);
-  window.exec();
+  return rotationLines(groups.tickets);
 }
 
 // ---------------------------------------------------------------- ticket text
 
-void ListingCommands::mnuRdtxt_Click() {
+void ListingCommand::importTicketText() {
   Prompter& ask = ctx_.prompter();
   const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty()) return;

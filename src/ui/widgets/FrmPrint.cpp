@@ -1,4 +1,4 @@
-#include "ui/filter/FrmPrint.h"
+#include "ui/widgets/FrmPrint.h"
 
 #include <algorithm>
 
@@ -15,7 +15,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -23,11 +22,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <atomic>
 
 #include "ui/widgets/BusyCursor.h"
-#include "ui/widgets/WorkProgress.h"
-#include "store/StoreWorker.h"
 #include "store/GbkText.h"
 #include "ui/widgets/OpenUrl.h"
 #include "app/Prompter.h"
@@ -241,52 +237,6 @@ void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& rote
                     const QString& profileFolder, const PrintOutput& output) {
   printOut(prompter, parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
            output);
-}
-
-bool exportListedCombinations(Prompter& prompter, QWidget* parent, const QString& path, const TicketList& rows,
-                              const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open,
-                              StoreWorker* worker) {
-  const ProgressLook look{QStringLiteral("正在导出多参数列表..."), QStringLiteral("多选参数导出"),
-                          QStringLiteral("exportProgress"), QStringLiteral("取消")};
-  ExportResult result;
-  QString error;
-  if (worker) {
-    // What the export reads and writes is its own while it runs on the worker.
-    struct Export {
-      ExportResult result = ExportResult::Failed;
-      QString error;
-      std::atomic<qsizetype> done{0};
-      std::atomic<bool> cancel{false};
-    };
-    auto state = std::make_shared<Export>();
-    BusyCursor busy;
-    const quint64 job = worker->post(
-        StoreWorker::Task([state, path, rows, columns] {
-          state->result = exportCombinations(path, rows, columns, &state->error, [&state](qsizetype done, qsizetype) {
-            state->done = done;
-            return !state->cancel;
-          });
-        }),
-        nullptr, [state](const std::optional<JobFailure>& failure) {
-          if (failure) state->error = failure->message;
-        });
-    waitWithProgress(*worker, job, parent, look, qsizetype(rows.size()), state->done, state->cancel);
-    result = state->result;
-    error = state->error;
-  } else {
-    BusyCursor busy;
-    QProgressDialog progress(look.text, look.cancelCaption, 0, int(rows.size()), parent);
-    progress.setObjectName(look.objectName);
-    progress.setWindowTitle(look.title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    result = exportCombinations(path, rows, columns, &error, [&progress](qsizetype done, qsizetype) {
-      progress.setValue(int(done));
-      return !progress.wasCanceled();
-    });
-  }
-  return finishListExport(prompter, result, path, error, open ? open : std::function<bool(const QString&)>(openLocalFile),
-                          QStringLiteral("多选参数导出"));
 }
 
 }  // namespace velmora

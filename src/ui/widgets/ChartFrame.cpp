@@ -1,0 +1,77 @@
+#include "ui/widgets/ChartFrame.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+
+#include "app/AppTitle.h"
+#include "app/Prompter.h"
+#include "store/Paths.h"
+#include "ui/widgets/FrmPrint.h"
+#include "ui/widgets/WindowPlacement.h"
+
+namespace velmora {
+
+ChartFrame::ChartFrame(Prompter& prompter, QWidget* parent)
+    : QDialog(parent), hasPrinter(printerAvailable), prompter_(prompter) {
+  setSizeGripEnabled(true);
+  centreOnParentWhenShown(this);
+
+  menu_ = new QMenu(QStringLiteral("打印图形窗体(&P)"), this);
+  menu_->setObjectName(QStringLiteral("mnuPt"));
+  print_ = menu_->addAction(QStringLiteral("打印图形窗体(&P)"));
+  print_->setObjectName(QStringLiteral("mnuPrint"));
+  print_->setShortcut(QKeySequence::Print);
+  print_->setShortcutContext(Qt::WindowShortcut);
+  addAction(print_);
+  connect(print_, &QAction::triggered, this, &ChartFrame::printWindow);
+}
+
+ChartFrame::~ChartFrame() = default;
+
+QString ChartFrame::printTo(QPrinter& printer) {
+  const QPixmap image = grab();
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+      return QStringLiteral("文件 %1 无法写入。").arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return QStringLiteral("打印机“%1”无法开始打印。").arg(printer.printerName());
+  }
+  const QRect page = painter.viewport();
+  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawPixmap(QRect(page.topLeft(), size), image);
+  if (!painter.end()) return QStringLiteral("打印作业未能完成。");
+  return {};
+}
+
+void ChartFrame::printWindow() {
+  QString error;
+  if (hasPrinter && hasPrinter()) {
+    QPrinter printer(QPrinter::HighResolution);
+    BusyToken busy = prompter_.busy();
+    error = printTo(printer);
+  } else {
+    const QString path = prompter_.saveFile(QStringLiteral("打印到PDF文件"),
+                                            QDir(dataDir()).filePath(objectName() + QStringLiteral(".pdf")),
+                                            QStringLiteral("PDF文件(*.pdf)"));
+    if (path.isEmpty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    BusyToken busy = prompter_.busy();
+    error = printTo(printer);
+    if (error.isEmpty() && !QFileInfo(path).isFile())
+      error = QStringLiteral("文件 %1 没有写成。").arg(QDir::toNativeSeparators(path));
+  }
+  if (!error.isEmpty())
+    say(prompter_, QStringLiteral("抱歉！发生错误，图形不能打印！\n%1").arg(error), appTitle(), MsgIcon::Warning);
+}
+
+void ChartFrame::contextMenuEvent(QContextMenuEvent* event) { menu_->exec(event->globalPos()); }
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPrinter;
+
+namespace velmora {
+
+class Prompter;
+
+// The frame of every chart window: shown centred over the window that opens it, it prints its
+// image from a popup menu (right click, the menu key or Ctrl+P) onto the default printer, or into
+// a PDF file the player names when there is no printer.
+class ChartFrame : public QDialog {
+  Q_OBJECT
+ public:
+  ChartFrame(Prompter& prompter, QWidget* parent);
+  ~ChartFrame() override;
+
+  // Prints the window's image to `printer`; the cause of a failure, or an empty text.
+  QString printTo(QPrinter& printer);
+  // The print command. A failure is told with its cause.
+  void printWindow();
+  // Whether a printer is installed; tests replace it.
+  std::function<bool()> hasPrinter;
+
+ protected:
+  Prompter& prompter() const { return prompter_; }
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  Prompter& prompter_;
+  QMenu* menu_ = nullptr;
+  QAction* print_ = nullptr;
+};
+
+}  // namespace velmora

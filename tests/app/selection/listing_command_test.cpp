@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <stdexcept>
+
+#include "app/AppContext.h"
+#include "app/ProfileTemplates.h"
+#include "app/Session.h"
+#include "app/selection/ListingCommand.h"
+#include "app/selection/SelectionController.h"
+#include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/generation/TicketImport.h"
+#include "store/Database.h"
+#include "store/Schemas.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+#include "Plays.h"
+
+using namespace velmora;
+using filter::FilterMode;
+using filter::OpeningKind;
+
+namespace {
+
+// The main window's listing command over a selection, with a profile's filter database (unless
+// `withDatabase` is false) and a launcher that records what it would open.
+struct Listing {
+  test::TestEnv env;
+  test::Plays plays;
+  AppContext ctx{plays.session, test::scriptedSeam()};
+  SelectionController& selection = plays.open(30, QStringLiteral("listing"));
+  struct Opened {
+    const FilterMode* mode;
+    std::optional<filter::CombinationTable> table;
+  };
+  std::vector<Opened> opened;
+  std::unique_ptr<ListingCommand> command;
+
+  explicit Listing(bool withDatabase = true) {
+    if (withDatabase) {
+      auto db = Database::create(env.root() + "/filnum.mdb");
+      templates::createFilnumSchema(*db);
+      (void)plays.session.setDbFilnum(std::move(db));
+    }
+    command = std::make_unique<ListingCommand>(
+        ctx, selection,
+        [this](const FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget*) {
+          opened.push_back({&mode, std::move(table)});
+        },
+        nullptr);
+  }
+  ~Listing() {
+    command.reset();
+    (void)plays.session.setDbFilnum(nullptr);
+  }
+  int storedRows(const QString& table) {
+    auto q = plays.session.dbFilnum()->prepare("SELECT count(*) FROM " + table);
+    return q.executeStep() ? q.getColumn(0).getInt() : -1;
+  }
+};
+
+ListingRequest request(ListingRequest::Kind kind, std::vector<int> numbers, std::vector<int> bankers = {},
+                       bool fromSimulation = false) {
+  ListingRequest r;
+  r.kind = kind;
+  r.numbers = std::move(numbers);
+  r.bankers = std::move(bankers);
+  r.listingSize = int(r.numbers.size());
+  r.fromSimulation = fromSimulation;
+  return r;
+}
+
+}  // namespace
+
+// Each kind of request is generated, written into its mode's table and opened on those rows; what
+// cannot be listed says why and opens nothing.
+TEST(ListingCommand, ARequestIsWrittenIntoItsModeAndOpenedOrSaysWhyNot) {
+  using K = ListingRequest::Kind;
+  struct Case {
+    const char* what;
+    ListingRequest request;
+    bool withDatabase;
+    const FilterMode* mode;  // what opens; nullptr: nothing
+    int rows;
+    const char* message;     // a part of the message shown instead
+  };
+  const std::vector<Case> cases = {
+      {"every five of six", request(K::Combinations, {1, 2, 3, 4, 5, 6}), true,
+       &filter::modeOpenedBy(OpeningKind::GenerateCombinations), 6, nullptr},
+      {"a banker with five drags", request(K::BankerDrag, {2, 3, 4, 5, 6}, {1}), true,
+       &filter::modeOpenedBy(OpeningKind::GenerateBankerDrag), 5, nullptr},
+      {"every six of seven", request(K::Groups6, {1, 2, 3, 4, 5, 6, 7}), true,
+       &filter::sixNumberModeOpenedBy(OpeningKind::GenerateCombinations), 7, nullptr},
+      {"two bankers with five drags in sixes", request(K::BankerDrag6, {3, 4, 5, 6, 7}, {1, 2}), true,
+       &filter::sixNumberModeOpenedBy(OpeningKind::GenerateBankerDrag), 5, nullptr},
+      {"a prediction not complete yet", request(K::Combinations, {1, 2, 0, 4, 5}, {}, true), true, nullptr, 0,
+       "摇奖还没有得出完整的预测号码"},
+      {"no filter database open", request(K::Combinations, {1, 2, 3, 4, 5, 6}), false, nullptr, 0,
+       "用户的组合数据库没有打开"},
+      {"a generator's refusal", request(K::Combinations, {1, 2, 3, 4, 5, 5}), true, nullptr, 0, "号码 5 重复出现"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Listing l(c.withDatabase);
+    test::ScriptedPrompter prompter;
+    if (c.message) prompter.expectMessage(c.message);
+    l.command->list(c.request);
+    EXPECT_TRUE(prompter.allAnswered());
+    if (!c.mode) {
+      EXPECT_TRUE(l.opened.empty());
+      continue;
+    }
+    ASSERT_EQ(l.opened.size(), 1u);
+    EXPECT_EQ(l.opened[0].mode, c.mode);
+    ASSERT_TRUE(l.opened[0].table);
+    EXPECT_EQ(l.opened[0].table->rowCount(), c.rows);
+    EXPECT_EQ(l.storedRows(c.mode->table), c.rows);
+    // The recall of six-number groups is captioned as they were listed.
+    if (c.mode->width == 6) EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name);
+  }
+}
+
+// The selection's listing commands reach the command while it lives; the menu commands of the
+// modes recall, read a ticket text, or refuse a generating mode.
+TEST(ListingCommand, TakesTheSelectionsRequestsWhileItLivesAndOpensTheModesOfTheMenu) {
+  Listing l;
+  test::ScriptedPrompter prompter;
+  for (int n : {9, 2, 12, 7, 1, 5}) l.selection.cmdClk(n);
+  EXPECT_TRUE(l.selection.listingAvailable());
+  l.selection.listSelection(ListingRequest::Kind::Combinations);
+  ASSERT_EQ(l.opened.size(), 1u);
+  EXPECT_EQ(l.opened[0].table->rowCount(), 6);
+
+  const FilterMode& recall = *filter::filterMode(QStringLiteral("GAganMb"));
+  ASSERT_EQ(recall.opening, OpeningKind::ListRemaining);
+  l.command->open(recall);
+  ASSERT_EQ(l.opened.size(), 2u);
+  EXPECT_EQ(l.opened[1].mode, &recall);
+  EXPECT_FALSE(l.opened[1].table);
+  EXPECT_THROW(l.command->open(filter::modeOpenedBy(OpeningKind::GenerateCombinations)), std::logic_error);
+
+  // A ticket text: its tickets go into the reading mode's table, which opens on them.
+  const QString path = l.env.root() + "/tickets.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("01 02 03 04 05\r\n06 07 08 09 10\r\nnothing\r\n");
+  }
+  const FilterMode& reading = filter::modeOpenedBy(OpeningKind::ReadTickets);
+  prompter.expectOpenFile(path).expectInput(texts::kStartColumnPrompt.left(4), "1").expectMessage("第一个是第 3 行：nothing");
+  l.command->open(reading);
+  EXPECT_TRUE(prompter.allAnswered());
+  ASSERT_EQ(l.opened.size(), 3u);
+  EXPECT_EQ(l.opened[2].mode, &reading);
+  EXPECT_EQ(l.opened[2].table->rowCount(), 2);
+  EXPECT_EQ(l.storedRows(reading.table), 2);
+
+  l.command.reset();
+  EXPECT_FALSE(l.selection.listingAvailable());
+  l.selection.listSelection(ListingRequest::Kind::Combinations);
+  EXPECT_EQ(l.opened.size(), 3u);
+}
