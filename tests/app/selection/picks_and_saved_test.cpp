@@ -316,7 +316,7 @@ TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
     if (c.rename) names.rename(c.row);
     else names.remove(c.row);
     EXPECT_TRUE(prompter.allAnswered());
-    if (!c.asked) EXPECT_TRUE(prompter.shown().isEmpty());
+    if (!c.asked) { EXPECT_TRUE(prompter.shown().isEmpty()); }
     QStringList listed;
     for (const auto& r : names.rows()) listed << r.name;
     EXPECT_EQ(listed, c.namesAfter);
