@@ -18,7 +18,7 @@ inline void openBenchProfile(Session& session, const QString& user) {
   QDir().mkpath(profileDir(session.strUser()));
   auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
   templates::createFilnumSchema(*db);
-  session.setDbFilnum(std::move(db));
+  (void)session.setDbFilnum(std::move(db));
 }
 
 // All C(30,6) = 593,775 groups of six as the six-number table.

@@ -17,7 +17,7 @@
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
-#include "app/filter/Export.h"
+#include "app/export/Workbook.h"
 #include "app/workspace/Workspace.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/Frmpre.h"

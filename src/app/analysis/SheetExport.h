@@ -2,7 +2,7 @@
 #include <QString>
 
 #include "app/AppContext.h"
-#include "app/filter/Export.h"
+#include "app/export/Workbook.h"
 
 namespace velmora::analysis {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/filter/Export.h"
+#include "app/export/Workbook.h"
 #include "domain/FigHistory.h"
 #include "engine/analysis/HistoryStatistics.h"
 

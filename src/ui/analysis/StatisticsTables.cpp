@@ -15,7 +15,7 @@
 
 #include "app/AppContext.h"
 #include "app/Session.h"
-#include "app/filter/Export.h"
+#include "app/export/Workbook.h"
 #include "store/Paths.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/WindowPlacement.h"

@@ -142,7 +142,6 @@ QAction* HistoryPanel::command(const char* name, const QString& caption, std::fu
 }
 
 void HistoryPanel::buildCommands() {
-  Session& s = ctx_.session;
   command("mnuLsApp", QStringLiteral("手工追加最新历史号码(&A)"), [this] { boxes_[0]->setFocus(); });
   deleteItem_ = command("mnuDelast", QStringLiteral("删除上次历史号码(&D)"), [this] { history::deleteLast(ctx_.prompter(), ctx_.session); });
   command("meuCln", QStringLiteral("清空历史号码列表(&C)"), [this] { history::clearAll(ctx_.prompter(), ctx_.session); });

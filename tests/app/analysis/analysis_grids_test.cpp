@@ -292,8 +292,9 @@ TEST(TrendGrids, LayoutOfEachGrid) {
       EXPECT_EQ(s.layout().widthTwips[std::size_t(c)], c == 0 ? l.firstWidth : separator ? l.separatorWidth : l.valueWidth)
           << name << " width " << c;
       // A separator is blue on every row, the header rows and the summaries included.
-      if (separator)
+      if (separator) {
         for (int r : {0, 1, s.rows() - 1}) EXPECT_EQ(s.mark(r, c), CellMark::Separator) << name << " " << r << "," << c;
+      }
     }
     for (int k = 0; k < l.summaries.size(); ++k) EXPECT_EQ(s.text(5 + k, 0), l.summaries[k]) << name;
   }

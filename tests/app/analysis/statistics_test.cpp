@@ -278,7 +278,7 @@ TEST(Statistic, EachRowReadsItsOwnColumn) {
     EXPECT_EQ(isPosition(row.id), QByteArray(row.column).startsWith("fig"));
     EXPECT_TRUE(items.insert(row.distributionItem).second);
     EXPECT_EQ(row.trendItem == nullptr, row.trendCaption == nullptr);
-    if (row.trendItem) EXPECT_TRUE(items.insert(row.trendItem).second);
+    if (row.trendItem) { EXPECT_TRUE(items.insert(row.trendItem).second); }
   }
   EXPECT_EQ(statistics().size(), std::size_t(Statistic::intYljz) + 1);
 }

@@ -42,7 +42,7 @@ struct Window {
     CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
     writeNewTable(*db, t);
     session.setPoolSize(30);
-    session.setDbFilnum(std::move(db));
+    (void)session.setDbFilnum(std::move(db));
     doc = session.workspace()->open("zuhe");
     controller = std::make_unique<FilterController>(ctx, *filterMode("GAganMb"), doc);
   }

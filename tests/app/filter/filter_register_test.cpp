@@ -33,9 +33,9 @@ TEST(ConditionRegistry, EveryRowNamesItsOwnControlsAndColumns) {
     EXPECT_TRUE(buttons.insert(d.button).second);
     EXPECT_TRUE(boxArrays.insert(d.boxes).second);
     for (const QString& c : {d.lowColumn, d.highColumn, d.listColumn, d.countLowColumn, d.countHighColumn})
-      if (!c.isEmpty()) EXPECT_TRUE(columns.insert(c.toLower()).second) << c.toStdString();
+      if (!c.isEmpty()) { EXPECT_TRUE(columns.insert(c.toLower()).second) << c.toStdString(); }
     EXPECT_EQ(d.searchable(), d.searchSlot >= 0);
-    if (d.searchable()) EXPECT_TRUE(periodLists.insert(d.searchSlot).second);
+    if (d.searchable()) { EXPECT_TRUE(periodLists.insert(d.searchSlot).second); }
     EXPECT_EQ(d.shape == ConditionShape::Position, d.position != 0);
     EXPECT_NE(d.value, nullptr);
   }
@@ -207,10 +207,10 @@ TEST(ListModel, PagesAreBlocksOfTenThousandIdx) {
     ASSERT_TRUE(block) << text.toStdString();
     m.showPage(*block);
     EXPECT_EQ(m.rowCount(), rows) << text.toStdString();
-    if (rows) EXPECT_EQ(m.data(m.index(0, 0)).toInt(), firstIdx);
+    if (rows) { EXPECT_EQ(m.data(m.index(0, 0)).toInt(), firstIdx); }
   }
   // Only digits make a page number: what the box cannot take says so, as a page beyond the list does.
-  for (const QString& text : {"", "x1", "1.5", "2.5", "1e1", "-1", "+2", "99999"})
+  for (const QString text : {"", "x1", "1.5", "2.5", "1e1", "-1", "+2", "99999"})
     EXPECT_FALSE(pageBlock(text)) << text.toStdString();
 }
 
@@ -306,7 +306,7 @@ TEST(Modes, EveryTableHasOneRecallOnePrizeQueryAndOneExportFile) {
     queries[m.tableName()] += m.prizeQuery.exists();
     EXPECT_EQ(m.prizeQuery.exists(), !m.method.isEmpty());
     for (const MenuCommand* c : {&m.recall, &m.opener, &m.prizeQuery})
-      if (c->exists()) EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString();
+      if (c->exists()) { EXPECT_TRUE(commands.insert(c->objectName).second) << c->objectName.toStdString(); }
     // A mode that lists what remains is opened by its recall; a generating one by its listing.
     if (m.opening == OpeningKind::ListRemaining) EXPECT_TRUE(m.recall.exists());
     else ++openings[m.opening];

@@ -660,7 +660,7 @@ TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
     test::TestEnv env;
     const QString path = filnum(env)->path();
     Session session;
-    session.setDbFilnum(Database::open(path));
+    (void)session.setDbFilnum(Database::open(path));
     {
       CombinationTable t = fourRows();
       writeNewTable(*session.dbFilnum(), t);

@@ -307,7 +307,7 @@ TEST(ParamSearch, AllParametersSkipOnlyTheConditionWhoseCountIsOutOfRange) {
   EXPECT_EQ(boxes[19].list, QStringLiteral(" %1 %2 %3 ").arg(xz + 11).arg(xz + 12).arg(xz + 13));
   for (const auto& [index, name] : kExpectedColumns) {
     EXPECT_EQ(boxes[index].low, "low?") << index;
-    if (index != 20 && index != 14) EXPECT_NE(boxes[index].list, "list?") << index;
+    if (index != 20 && index != 14) { EXPECT_NE(boxes[index].list, "list?") << index; }
   }
 }
 

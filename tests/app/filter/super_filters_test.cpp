@@ -96,7 +96,7 @@ TEST(NumberGroupFilters, RemoveByTheNumbersAsASetWithTheCaptionAndPatternAsReaso
     const StepResult r = runNumberGroupFilter(t, c.which, SuperFilterParams::of(c.typed));
     ASSERT_TRUE(r.ran) << r.message.toStdString();
     EXPECT_EQ(remaining(t), c.left);
-    if (c.removedRow) EXPECT_EQ(reasonOf(t, c.removedRow), c.reason);
+    if (c.removedRow) { EXPECT_EQ(reasonOf(t, c.removedRow), c.reason); }
     EXPECT_EQ(reasonOf(t, 6), "earlier");
     EXPECT_EQ(t.numberString(4), "28 12 03 05 20");
     EXPECT_EQ(t.numberString(5), "05 12 13 14 15");  // removed rows get their text too
@@ -466,7 +466,7 @@ TEST(SuperFilterPrompts, HistoryDrawCountFromOneToTheStoredDraws) {
     const auto got = askHistoryDraws(p, heldBefore(), SuperFilter::SameAsHistory4, 30);
     EXPECT_TRUE(p.allAnswered());
     ASSERT_EQ(got.has_value(), c.draws.has_value());
-    if (got) EXPECT_EQ(got->count, *c.draws);
+    if (got) { EXPECT_EQ(got->count, *c.draws); }
   }
   test::ScriptedPrompter p;
   p.expectMessage("还没有保存任何开奖号码");

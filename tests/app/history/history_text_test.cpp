@@ -45,7 +45,7 @@ TEST_P(LineScan, UsesEveryDigitOrSaysSo) {
   const ParsedLine p = parseHistoryLine(QString::fromUtf8(c.line));
   EXPECT_EQ(p.numbers, c.numbers);
   EXPECT_EQ(p.hasIssue, c.issue != 0);
-  if (c.issue) EXPECT_EQ(p.issue, c.issue);
+  if (c.issue) { EXPECT_EQ(p.issue, c.issue); }
   EXPECT_EQ(p.unusedDigits == 0, c.clean) << p.unusedDigits;
 }
 

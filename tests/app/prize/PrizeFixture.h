@@ -14,7 +14,7 @@ namespace velmora::test {
 struct ComboRow {
   std::vector<int> numbers;
   bool filtered = false;
-  QString reason;
+  QString reason{};
 };
 
 inline TicketList ticketsOf(const std::vector<ComboRow>& rows) {

@@ -452,7 +452,7 @@ TEST(PrizeReport, CombinationLinesMethodLinesAndWinners) {
   for (const Case& c : cases) {
     const QStringList lines = reportLines(reportOf(rows, check, rules, c.table), kWhen);
     const int shift = c.method.isEmpty() ? 0 : 1;
-    if (shift) EXPECT_EQ(lines[2], c.method);
+    if (shift) { EXPECT_EQ(lines[2], c.method); }
     EXPECT_EQ(s(lines[2 + shift]), "开奖期数:2004057");
     EXPECT_EQ(s(lines[4 + shift]), "中出1等2注");
     EXPECT_EQ(s(lines[5 + shift]), "中出2等0注");

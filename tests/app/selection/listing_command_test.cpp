@@ -117,7 +117,7 @@ TEST(ListingCommand, ARequestIsWrittenIntoItsModeAndOpenedOrSaysWhyNot) {
     EXPECT_EQ(l.opened[0].table->rowCount(), c.rows);
     EXPECT_EQ(l.storedRows(c.mode->tableName()), c.rows);
     // The recall of six-number groups is captioned as they were listed.
-    if (c.mode->width() == 6) EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name);
+    if (c.mode->width() == 6) { EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name); }
   }
 }
 

@@ -43,12 +43,12 @@ struct Dbs {
   Dbs(Session& s, const QString& root) : session(s) {
     session.setDbSave(Database::create(root + "/numsave.mdb"));
     templates::createNumsaveSchema(*session.dbSave());
-    session.setDbFilnum(Database::create(root + "/filnum.mdb"));
+    (void)session.setDbFilnum(Database::create(root + "/filnum.mdb"));
     templates::createFilnumSchema(*session.dbFilnum());
   }
   ~Dbs() {
     session.setDbSave(nullptr);
-    session.setDbFilnum(nullptr);
+    (void)session.setDbFilnum(nullptr);
   }
 };
 
@@ -316,7 +316,7 @@ TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
     if (c.rename) names.rename(c.row);
     else names.remove(c.row);
     EXPECT_TRUE(prompter.allAnswered());
-    if (!c.asked) EXPECT_TRUE(prompter.shown().isEmpty());
+    if (!c.asked) { EXPECT_TRUE(prompter.shown().isEmpty()); }
     QStringList listed;
     for (const auto& r : names.rows()) listed << r.name;
     EXPECT_EQ(listed, c.namesAfter);
@@ -363,11 +363,11 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   auto& c = fresh(plays, 12);
   c.picking().numberRightClick(8);
   c.picking().bankerToggle();  // a banker picked by a step becomes a chosen number
-  seltemplate::run(steps, c);
+  (void)seltemplate::run(steps, c);
   EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12}));
   EXPECT_EQ(c.sel().intDanCount, 0);
   // Running again: only the frequency steps find new numbers.
-  seltemplate::run(steps, c);
+  (void)seltemplate::run(steps, c);
   EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12, 3, 6, 4}));
 
   seltemplate::removeStep(fil, 2);

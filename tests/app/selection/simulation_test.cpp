@@ -138,7 +138,7 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   std::vector<int> pred(c.sim().intDrawn.begin(), c.sim().intDrawn.begin() + 5);
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(c.sel().blnIsSel[pred[i]]) << pred[i];
-    if (i) EXPECT_LT(pred[i - 1], pred[i]);
+    if (i) { EXPECT_LT(pred[i - 1], pred[i]); }
     EXPECT_EQ(c.ui().view.ballDraws[size_t(i)].text, QString::number(pred[i]));
   }
   EXPECT_EQ(c.ui().view.draws.text, QString::number(c.sim().lngDraws));

@@ -59,7 +59,7 @@ void profileWith(const QString& name, int draws) {
   s.setUser(name);
   s.setPoolSize(22);
   EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  if (draws > 0) EXPECT_TRUE(history::replaceHistory(s, someDraws(draws)));
+  if (draws > 0) { EXPECT_TRUE(history::replaceHistory(s, someDraws(draws))); }
   s.closeProfile();
 }
 
@@ -703,7 +703,7 @@ TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
       EXPECT_EQ(s.profileSlot(), 1);
       EXPECT_EQ(s.intBitnum(), 22);
       EXPECT_TRUE(s.dbUser() && s.dbFilnum());
-      if (doc) EXPECT_TRUE(doc->pending());
+      if (doc) { EXPECT_TRUE(doc->pending()); }
     }
     // A plain stored password is kept hashed once it was typed right.
     if (c.switched && c.password != Password::None) {

@@ -21,7 +21,7 @@ struct Env {
   std::array<int, 5> rowOmissions{};  // omission counts of the row's five numbers, in row order
   bool valueList = false;
   int low = 0, high = 9;              // 自定区间 ends
-  std::vector<int> given;             // 指定号码
+  std::vector<int> given{};           // 指定号码
   bool listed = true;
 };
 

@@ -160,7 +160,7 @@ TEST(IntegratedFilter, IsRefusedBeforeAnythingChangesForAnUnusableConditionOrCou
   }
   // The count is not read while the switch is off; a row can fail more tests than there are
   // conditions, so any count up to 32767 is fine.
-  for (const QString& count : {"abc", "0", "27", "28", "32767", "1.5"}) {
+  for (const QString count : {"abc", "0", "27", "28", "32767", "1.5"}) {
     CombinationTable t = eightRows();
     EXPECT_TRUE(runIntegrated(t, threeConditions(true, true, count != "abc", count), {}).ran);
   }

@@ -167,7 +167,7 @@ TEST(WheelMenus, ProbeOffersTheTablesThatExistWithTheirCounts) {
     EXPECT_EQ(entries.size(), wheelItems(c.kind).size()) << c.what;
     EXPECT_EQ(offered(entries), c.offered) << c.what;
     for (const auto& e : entries)
-      if (!e.enabled) EXPECT_TRUE(e.caption.isEmpty()) << c.what;  // keeps what it showed before
+      if (!e.enabled) { EXPECT_TRUE(e.caption.isEmpty()) << c.what; }  // keeps what it showed before
   }
   // A folder without the file offers nothing.
   QTemporaryDir empty;

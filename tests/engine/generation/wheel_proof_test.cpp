@@ -262,9 +262,10 @@ TEST(WheelProof, EveryShippedWheelKeepsItsGuarantee) {
     const auto tables = tablesOf(db);
     EXPECT_FALSE(tables.empty()) << f << " holds no wheel";
     for (const auto& t : tables) work.emplace_back(f, t);
-    if (std::string(f) == "Xuanzhuanjb")
+    if (std::string(f) == "Xuanzhuanjb") {
       for (int n = 9; n <= 22; ++n)
         EXPECT_NE(std::find(tables.begin(), tables.end(), std::to_string(n)), tables.end()) << "basic wheel " << n << " missing";
+    }
   }
 
   std::mutex mu;

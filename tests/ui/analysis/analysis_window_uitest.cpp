@@ -248,7 +248,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(text("Label100"), QStringLiteral(" 4"));
     bankerFromPopup([&] {
-      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2));
+      QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2), grid->mapToGlobal(QPoint(2, 2)));
       QApplication::sendEvent(grid, &menu);
     });
     QCOMPARE(text("Label100"), QString());

@@ -82,7 +82,7 @@ struct Profile {
     QDir().mkpath(profileDir(session.strUser()));
     auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
     templates::createFilnumSchema(*db);
-    session.setDbFilnum(std::move(db));
+    (void)session.setDbFilnum(std::move(db));
   }
   Database& db() { return *session.dbFilnum(); }
 

@@ -124,7 +124,7 @@ class FrmPrintTest : public QObject {
       menu->close();
     });
     // The right button asks for the box's context menu.
-    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(20, 20));
+    QContextMenuEvent rightButton(QContextMenuEvent::Mouse, QPoint(20, 20), box->viewport()->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(box->viewport(), &rightButton);
     QTRY_COMPARE(menuTitle, QStringLiteral("mnuContl|操作"));
     QCOMPARE(QGuiApplication::clipboard()->text(), kPrinted.join('\n'));

@@ -187,7 +187,7 @@ class SuperPanelTest : public QObject {
       std::vector<Exchange> steps;
       std::set<int> left;  // empty: nothing ran
       int removedRow = 0;
-      QString reason;
+      QString reason{};
     };
     const std::vector<Case> cases = {
         {"相克 1 and 2", "Option25_0", {in("相生/相克个数", "2"), in("请输入第1个相克数", "1"), in("请输入第2个相克数", "2")},

@@ -131,13 +131,13 @@ struct Profile {
     session.setUser("ui");
     session.setDbSave(Database::create(env.root() + "/numsave.mdb"));
     templates::createNumsaveSchema(*session.dbSave());
-    session.setDbFilnum(Database::create(env.root() + "/filnum.mdb"));
+    (void)session.setDbFilnum(Database::create(env.root() + "/filnum.mdb"));
     templates::createFilnumSchema(*session.dbFilnum());
     session.setFig(FigHistory{});
   }
   ~Profile() {
     session.setDbSave(nullptr);
-    session.setDbFilnum(nullptr);
+    (void)session.setDbFilnum(nullptr);
   }
 };
 
@@ -149,7 +149,6 @@ class SelectionUiTest : public QObject {
   void clicksShowListsAndTicketText() {
     Profile profile;
     TestForm1 w(profile.context);
-    SelectionController& ctl = w.selection->controller();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     for (int n : {7, 3, 12, 5, 9, 20, 1})
@@ -249,7 +248,6 @@ class SelectionUiTest : public QObject {
   void modeMenuChoosesBallCount() {
     Profile profile;
     TestForm1 w(profile.context);
-    SelectionController& ctl = w.selection->controller();
     w.show();
     for (int n : {9, 4, 1, 7, 2, 8, 5, 6}) QTest::mouseClick(w.get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton);
     QMenu* mode = w.get<QMenu>("mnuSl");
@@ -370,7 +368,6 @@ class SelectionUiTest : public QObject {
     f.intFigCount = 3;
     profile.session.setFig(std::move(f));
     TestForm1 w(profile.context);
-    SelectionController& ctl = w.selection->controller();
     w.show();
     test::ScriptedPrompter p;
     p.expectInput(QStringLiteral("高频"), "2");
@@ -414,7 +411,6 @@ class SelectionUiTest : public QObject {
     profile.session.setFig(oneDrawOf12());
     const int idx = saved::save(*profile.session.dbSave(), "S", {11, 12}, {6});
     TestForm1 w(profile.context);
-    SelectionController& ctl = w.selection->controller();
     w.show();
     w.get<QAction>("mnusltmoban")->trigger();
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");

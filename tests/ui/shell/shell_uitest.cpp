@@ -295,7 +295,7 @@ class ShellUiTest : public QObject {
   void enteringAskAboutUnwrittenFilterResultsBothWays() {
     test::TestEnv env;
     templates::ensureTemplates();
-    for (const QString name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+    for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
       QVERIFY(prepareProfileFolder(name));
       ProfileList list;
       list.load();
