@@ -99,7 +99,12 @@ class ModalGuard final : public QObject {
 }  // namespace velmora::test
 
 namespace {
-void installModalGuard() { qApp->installEventFilter(new velmora::test::ModalGuard); }
+// The application owns the guard, which goes with it at exit.
+void installModalGuard() {
+  auto* guard = new velmora::test::ModalGuard;
+  guard->setParent(qApp);
+  qApp->installEventFilter(guard);
+}
 }  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installModalGuard)

@@ -59,8 +59,10 @@ class CommandFaultsUiTest : public QObject {
     test::ScriptedPrompter prompter;
     prompter.expectMessage(told);
     if (!logged.isEmpty()) QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(logged));
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(ran, 1);
+    // Clicked through the event loop, as the player's click arrives; a failure unwinding through
+    // Qt's own handling of a mouse event would leave that event's internals behind.
+    button->animateClick();
+    QTRY_COMPARE(ran, 1);
     QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join('\n')));
     QCOMPARE(prompter.shown().size(), 1);
     QCOMPARE(prompter.messageIcons().front(), MsgIcon::Critical);
