@@ -304,6 +304,13 @@ TEST(CellEdit, RefusalsSayWhy) {
   EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "1000000"), history::EditResult::Refused);
   EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "2004100"), history::EditResult::Ok);
   EXPECT_EQ(p.s.fig().lngFig[1][0], 2004100);
+  // Issues stay in draw order: a later draw may not take an issue at or before the one above it
+  // (the text would read it back elsewhere, and an opening refuses the history).
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004101, 1, 2, 3, 4, 5)}));
+  prompts.expectMessage(QStringLiteral("期号必须在上一期的期号 2004100 之后"));
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 2, 1, "2004100"), history::EditResult::Refused);
+  EXPECT_EQ(p.s.fig().lngFig[2][0], 2004101);
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
 }
 
 // ---- downloads against a server on loopback ----

@@ -614,7 +614,11 @@ INSTANTIATE_TEST_SUITE_P(
         StoredRowCase{"repeated_number", "UPDATE fig SET fig1 = fig2 WHERE Idx = 1", "期号 2003001 的号码有重复"},
         StoredRowCase{"issue_out_of_order", "UPDATE fig SET fig0 = 2003001 WHERE Idx = 3",
                       "第 3 行不是有效的历史号码：期号 2003001 不在上一行的期号 2003002 之后"},
-        StoredRowCase{"not_a_number", "UPDATE fig SET fig3 = 'x' WHERE Idx = 2", "第 3 个号码 不是整数（x）"}),
+        StoredRowCase{"not_a_number", "UPDATE fig SET fig3 = 'x' WHERE Idx = 2", "第 3 个号码 不是整数（x）"},
+        // Quoted short: 100,000 characters, or a second line, never reach the question.
+        StoredRowCase{"long_text", "UPDATE fig SET fig3 = 'x' || printf('%.*c', 100000, 'y') WHERE Idx = 2",
+                      "第 3 个号码 不是整数（xyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy…）"},
+        StoredRowCase{"two_lines", "UPDATE fig SET fig3 = 'x' || char(10) || 'second' WHERE Idx = 2", "第 3 个号码 不是整数（x…）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A schema format this SQLite does not read used to end the program with the advice to delete the
