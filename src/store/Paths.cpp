@@ -49,11 +49,12 @@ QString shippedDataDir() {
 
 QString profileDir(const QString& profile) { return dataDir() + "/" + profile; }
 
-QString resolvedPath(const QString& path) {
-  // Each step resolves the last link met on the way; a chain longer than the system's own limit
-  // is a loop.
+namespace {
+// `steps` is shared by the whole resolution, folders included, so that no chain or circle of
+// links (also one through a folder of its own target) can run on.
+QString resolveWithin(const QString& path, int& steps) {
   QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  for (int step = 0; step < 40; ++step) {
+  while (steps-- > 0) {
     const QFileInfo info(current);
     if (info.exists()) return info.canonicalFilePath();  // links, also further up, resolved
     if (info.isSymLink()) {
@@ -64,11 +65,17 @@ QString resolvedPath(const QString& path) {
     // Not there yet: judged by its folder, resolved the same way, and its name.
     const int cut = current.lastIndexOf('/');
     if (cut < 0) return {};
-    const QString folder = resolvedPath(cut == 0 ? QStringLiteral("/") : current.left(cut));
+    const QString folder = resolveWithin(cut == 0 ? QStringLiteral("/") : current.left(cut), steps);
     if (folder.isEmpty()) return {};
     return QDir::cleanPath(folder + current.mid(cut));
   }
   return {};
+}
+}  // namespace
+
+QString resolvedPath(const QString& path) {
+  int steps = 64;  // more links than any real path holds: a loop
+  return resolveWithin(path, steps);
 }
 
 bool isInsideFolder(const QString& path, const QString& folder) {

@@ -83,6 +83,7 @@ TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
   ASSERT_TRUE(QFile::link(outside, data + "/linked-folder"));
   ASSERT_TRUE(QFile::link(data + "/P/loop-b.TXT", data + "/P/loop-a.TXT"));
   ASSERT_TRUE(QFile::link(data + "/P/loop-a.TXT", data + "/P/loop-b.TXT"));
+  ASSERT_TRUE(QFile::link(data + "/P/into-itself/x", data + "/P/into-itself"));
   struct Case {
     QString path;
     bool allowed;
@@ -95,6 +96,7 @@ TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
       {data + "/linked-folder/victim.TXT", false},
       {data + "/linked-folder/new.TXT", false},
       {data + "/P/loop-a.TXT", false},
+      {data + "/P/into-itself/x.TXT", false},
   };
   for (const Case& c : cases) {
     const QString refused = writeRefusal(c.path);
