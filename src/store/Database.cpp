@@ -14,13 +14,20 @@
 
 #include "store/ErrorText.h"
 #include "store/FileAccess.h"
+#include "store/Paths.h"
 
 namespace velmora {
 
 namespace {
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+std::atomic<bool> gTriggersAllowed{false};
+
 void applyPragmas(SQLite::Database& db, bool readOnly) {
+  // The program's databases have no triggers of their own: one found in a file is someone else's
+  // and must not run on the program's commands (one on a delete could fill the disk).
+  if (sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, gTriggersAllowed ? 1 : 0, nullptr) != SQLITE_OK)
+    throw SQLite::Exception("triggers could not be turned off", SQLITE_ERROR);
   db.exec("PRAGMA foreign_keys=OFF");
   db.exec("PRAGMA trusted_schema=OFF");
   if (!readOnly) {
@@ -62,6 +69,8 @@ bool writableNow(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
 }
 }  // namespace
+
+void allowTriggersForTests(bool allowed) { gTriggersAllowed = allowed; }
 
 DbError::DbError(DbCause why, QString file, QString detail)
     : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
@@ -111,7 +120,9 @@ QString internalErrorMessage(const QString& what) {
 
 QString DbError::message() const {
   if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
-  if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing) return sqliteText;
+  if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
+      cause == DbCause::OutsideFolder)
+    return sqliteText;
   QString why;
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
@@ -184,6 +195,12 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = probed;
     return nullptr;
   }
+  if (mode == Mode::ReadWrite) {
+    if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
+      if (result) *result = {DbOpenStatus::Unreadable, refused};
+      return nullptr;
+    }
+  }
   try {
     const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
     auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
@@ -201,6 +218,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) throw DbError(DbCause::OutsideFolder, path, refused);
   std::unique_ptr<SQLite::Database> db;
   try {
     db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -45,6 +46,55 @@ TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
     EXPECT_EQ(QFile::exists(c.path), c.status == DbOpenStatus::NotADatabase);
   }
   EXPECT_FALSE(QDir(root + "/nofolder").exists());
+}
+
+// A database named in a folder whose file a link leads out of it is neither opened for writing nor
+// made, and the message names it; reading it is still allowed.
+TEST(Database, AFileLinkedOutOfItsFolderIsNotOpenedForWriting) {
+  test::TestEnv env;
+  const QString outside = env.root() + "/outside.mdb";
+  Database::create(outside)->exec("CREATE TABLE t(a)");
+  const QByteArray before = [&] {
+    QFile f(outside);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const QString folder = env.root() + "/folder";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::link(outside, folder + "/linked.mdb"));
+  ASSERT_TRUE(QFile::link(env.root() + "/nothing.mdb", folder + "/dangling.mdb"));
+
+  DbOpenResult opened;
+  EXPECT_FALSE(Database::open(folder + "/linked.mdb", Database::Mode::ReadWrite, &opened));
+  EXPECT_TRUE(opened.message.contains(folder + "/linked.mdb")) << opened.message.toStdString();
+  EXPECT_TRUE(Database::open(folder + "/linked.mdb", Database::Mode::ReadOnly));
+  try {
+    Database::create(folder + "/dangling.mdb");
+    ADD_FAILURE() << "created through the link";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::OutsideFolder);
+    EXPECT_TRUE(e.message().contains(folder + "/dangling.mdb")) << e.message().toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(env.root() + "/nothing.mdb"));
+  QFile f(outside);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+// A trigger another program put in a file does not run on the program's writes, on a connection
+// that opened the file or one that made it.
+TEST(Database, TriggersInAFileDoNotRun) {
+  test::TestEnv env;
+  const QString path = env.root() + "/t.mdb";
+  auto made = Database::create(path);
+  made->exec("CREATE TABLE t(a); CREATE TABLE log(a); INSERT INTO t VALUES (1), (2);"
+             "CREATE TRIGGER grow AFTER DELETE ON t BEGIN INSERT INTO log VALUES (old.a); END");
+  made->exec("DELETE FROM t WHERE a = 1");
+  auto opened = Database::open(path);
+  ASSERT_TRUE(opened);
+  opened->exec("DELETE FROM t");
+  auto q = opened->prepare("SELECT count(*) FROM log");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 0);
 }
 
 TEST(Database, TransactionRollsBackUnlessCommitted) {

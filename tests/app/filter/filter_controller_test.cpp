@@ -58,6 +58,7 @@ struct Window {
 }  // namespace
 
 TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAnswer) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   const std::vector<quint8> stepped{1, 1, 0, 0}, listed{0, 0, 0, 0};
   struct Case {
     const char* what;

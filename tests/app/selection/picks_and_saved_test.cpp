@@ -255,6 +255,7 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
 // by its key (rows sharing its name stay), tells a refusal and keeps the row, and changes nothing on
 // No, Cancel or an empty name.
 TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   using Kind = SavedNames::Kind;
   struct Case {
     const char* what;
