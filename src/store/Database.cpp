@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,14 @@ qint64 fileSizeLimit() {
 }  // namespace
 
 namespace {
+bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  device = static_cast<quint64>(st.st_dev);
+  inode = static_cast<quint64>(st.st_ino);
+  return true;
+}
+
 bool writableNow(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
 }
@@ -202,13 +211,22 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     }
   }
   try {
+    // Taken before opening: a file replaced in between is then opened anew at the next use, never
+    // taken for the one it replaced.
+    quint64 device = 0, inode = 0;
+    const bool known = fileIdentity(path, device, inode);
     const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
     auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
     // Reading the schema proves the file is a database that SQLite understands.
     db->exec("SELECT count(*) FROM sqlite_master");
     applyPragmas(*db, mode == Mode::ReadOnly);
     if (result) *result = {};
-    return std::unique_ptr<Database>(new Database(std::move(db), path));
+    std::unique_ptr<Database> out(new Database(std::move(db), path));
+    out->mode_ = mode;
+    out->device_ = device;
+    out->inode_ = inode;
+    out->identityKnown_ = known;
+    return out;
   } catch (const std::exception& e) {
     if (result)
       *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
@@ -227,7 +245,9 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     throw dbError(e, path);
   }
   if (QFileInfo(path).isFile()) makePrivateFile(path);
-  return std::unique_ptr<Database>(new Database(std::move(db), path));
+  std::unique_ptr<Database> out(new Database(std::move(db), path));
+  out->identityKnown_ = fileIdentity(path, out->device_, out->inode_);
+  return out;
 }
 
 Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
@@ -236,6 +256,31 @@ Database::~Database() = default;
 void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   db_ = std::move(fresh->db_);
   path_ = fresh->path_;
+  mode_ = fresh->mode_;
+  device_ = fresh->device_;
+  inode_ = fresh->inode_;
+  identityKnown_ = fresh->identityKnown_;
+}
+
+bool Database::replaced() const {
+  if (!identityKnown_) return false;
+  quint64 device = 0, inode = 0;
+  return !fileIdentity(path_, device, inode) || device != device_ || inode != inode_;
+}
+
+bool Database::reopenIfReplaced() {
+  if (!replaced()) return false;
+  sqlite3* handle = db_->getHandle();
+  // A statement or a transaction under way belongs to the file it started on.
+  if (!sqlite3_get_autocommit(handle) || sqlite3_next_stmt(handle, nullptr)) return false;
+  DbOpenResult opened;
+  std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
+  if (!fresh) {
+    const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
+    throw DbError(damaged ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
+  }
+  adoptConnection(std::move(fresh));
+  return true;
 }
 
 void Database::exec(const QString& sql) {
@@ -246,7 +291,10 @@ void Database::exec(const QString& sql) {
   }
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(*db_, utf8(sql), path_); }
+Statement Database::prepare(const QString& sql) {
+  reopenIfReplaced();
+  return Statement(*db_, utf8(sql), path_);
+}
 
 bool Database::quickCheck(QString* problem, const QStringList& tables) {
   try {

@@ -60,6 +60,15 @@ class Database {
   // Goes on with `fresh`'s connection (a file made anew where a damaged one was), so that whoever
   // holds this object uses the new file. No statement of the old connection may be alive.
   void adoptConnection(std::unique_ptr<Database> fresh);
+  // Whether the file at path() is no longer the one this connection was opened on (another file
+  // was copied or moved over it, or it was moved away or deleted): its device and inode changed.
+  bool replaced() const;
+  // A long-lived connection never goes on reading or writing a file that is gone: when the file
+  // was replaced, the connection is opened anew (same mode) on the file now at path(). Only between
+  // statements and outside a transaction (false then, as when nothing changed). Throws a DbError
+  // when the file now at the path cannot be opened; the old connection is kept then, and the next
+  // use tries again. prepare() does this first; true when it reopened.
+  bool reopenIfReplaced();
   const QString& path() const { return path_; }
   // Whether the file can be written now (its permissions, a read-only or immutable file).
   bool fileWritable() const;
@@ -83,6 +92,10 @@ class Database {
   Database(std::unique_ptr<SQLite::Database> db, QString path);
   std::unique_ptr<SQLite::Database> db_;
   QString path_;
+  Mode mode_ = Mode::ReadWrite;
+  // The file the connection was opened on; none known for a database held in memory.
+  quint64 device_ = 0, inode_ = 0;
+  bool identityKnown_ = false;
 };
 
 // The program's connections run no triggers: its files have none, and one found in a file was put

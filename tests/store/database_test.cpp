@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <sys/resource.h>
 #include <stdexcept>
@@ -118,6 +119,59 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
 // A transaction opened inside another (a table loaded inside a command's write) is a savepoint:
 // its rollback undoes only its own changes, its commit leaves them to the outer transaction, and
 // the outer rollback undoes everything.
+// A long-lived connection reads the file now at its path once another was moved over it, in the
+// mode it was opened in; not while a statement or transaction of the old file is under way; and a
+// file gone from the path fails the next use instead of reading the one that was deleted.
+TEST(Database, AConnectionGoesOnWithTheFileMovedInItsPlace) {
+  test::TestEnv env;
+  const QString path = env.root() + "/f.mdb", beside = env.root() + "/g.mdb";
+  auto makeFile = [](const QString& at, int value) {
+    auto db = Database::create(at);
+    db->exec(QStringLiteral("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (%1)").arg(value));
+  };
+  auto value = [](Database& db) {
+    Statement q = db.prepare("SELECT v FROM t");
+    return q.executeStep() ? q.getColumn(0).getInt() : -1;
+  };
+  auto moveOver = [&](int v) {
+    makeFile(beside, v);
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+  };
+  makeFile(path, 1);
+  auto db = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(value(*db), 1);
+  EXPECT_FALSE(db->replaced());
+
+  moveOver(2);
+  EXPECT_TRUE(db->replaced());
+  {
+    Statement open = db->prepare("SELECT v FROM t");  // reopens: nothing was under way
+    ASSERT_TRUE(open.executeStep());
+    EXPECT_EQ(open.getColumn(0).getInt(), 2);
+    moveOver(3);
+    EXPECT_FALSE(db->reopenIfReplaced());  // a statement of the file it reads is alive
+  }
+  EXPECT_EQ(value(*db), 3);
+  EXPECT_FALSE(db->replaced());
+  try {
+    db->exec("INSERT INTO t VALUES (4)");
+    ADD_FAILURE() << "a connection opened read-only wrote after reopening";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::ReadOnly) << e.what();
+  }
+
+  ASSERT_TRUE(QFile::remove(path));
+  try {
+    (void)value(*db);
+    ADD_FAILURE() << "the deleted file was read";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::CannotOpen) << e.what();
+  }
+  makeFile(path, 5);
+  EXPECT_EQ(value(*db), 5);
+}
+
 TEST(Database, TransactionsNest) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/n.db");
