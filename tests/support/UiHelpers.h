@@ -137,6 +137,35 @@ inline QStringList unreadableValues(QWidget* root) {
   return faults;
 }
 
+// The names a screen reader finds missing below an accessible object: each visible child without a
+// name, as "parent > role".
+inline void unnamedParts(QAccessibleInterface* iface, const QString& path, QStringList& out) {
+  for (int i = 0; i < iface->childCount(); ++i) {
+    QAccessibleInterface* child = iface->child(i);
+    if (!child || child->state().invisible) continue;
+    const QString where = path + QStringLiteral(" > ") + QString::number(int(child->role()), 16);
+    if (child->text(QAccessible::Name).trimmed().isEmpty()) out << where + QStringLiteral(" has no name");
+    unnamedParts(child, where, out);
+  }
+}
+
+// What a screen reader misses of the charts of `window`: each chart (a chart view or drawing
+// surface) tells its plotted values in its description, and every part of it has a name.
+inline QStringList chartFaults(QWidget* window) {
+  QStringList faults;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || !w->isVisibleTo(window)) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface || !(w->inherits("QChartView") || iface->role() == QAccessible::Chart)) continue;
+    const QString name = iface->text(QAccessible::Name).trimmed();
+    if (name.isEmpty()) faults << controlText(w) + QStringLiteral(" chart has no name");
+    if (iface->text(QAccessible::Description).trimmed().isEmpty())
+      faults << controlText(w) + QStringLiteral(" chart \"") + name + QStringLiteral("\" tells no values");
+    unnamedParts(iface, controlText(w), faults);
+  }
+  return faults;
+}
+
 // The work area of a 1024×768 screen less a 48-pixel taskbar. The window tests run on an
 // offscreen screen of that size (laptop-screen.json), so a window sized from its screen is sized
 // as on a laptop; every window, title bar and frame included, must fit it.
@@ -181,12 +210,12 @@ inline QStringList sizeFaults(QWidget* window) {
 }
 
 // Everything the shared walk finds wrong with a window: controls without a name, names that
-// several controls share, values a screen reader cannot hear, and a window too large for a
-// 1024×768 screen.
+// several controls share, values a screen reader cannot hear, charts that do not tell their
+// values, and a window too large for a 1024×768 screen.
 inline QStringList accessibilityFaults(QWidget* window) {
   QStringList faults = unnamedControls(window);
   for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
-  faults << unreadableValues(window) << sizeFaults(window);
+  faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window);
   return faults;
 }
 

@@ -54,6 +54,20 @@ Distribution parameterDistribution(const FigHistory& history, Statistic statisti
   return out;
 }
 
+QStringList describeDistribution(const Distribution& d) {
+  QStringList lines;
+  const bool single = d.series.size() == 1;
+  for (qsizetype i = 0; i < d.categories.size(); ++i) {
+    QStringList counts;
+    for (size_t s = 0; s < d.series.size(); ++s) {
+      const qint32 v = size_t(i) < d.series[s].size() ? d.series[s][size_t(i)] : 0;
+      counts << (single ? QStringLiteral("%1次").arg(v) : QStringLiteral("%1 %2次").arg(d.seriesNames.value(int(s))).arg(v));
+    }
+    lines << QStringLiteral("%1: %2").arg(d.categories[i], counts.join(QStringLiteral("，")));
+  }
+  return lines;
+}
+
 // ---- Trend
 
 TrendScale trendScale(qint64 largest) {
@@ -68,6 +82,20 @@ TrendScale trendScale(qint64 largest) {
   for (const Row& row : rows)
     if (largest <= row.upTo) return row.scale;
   return {200, 20, 10, 10, 5};
+}
+
+std::vector<TrendValueLabel> trendValueLabels(const TrendScale& scale) {
+  std::vector<TrendValueLabel> labels;
+  labels.reserve(size_t(scale.labelCount) + 1);
+  for (int i = 0; i <= scale.labelCount; ++i) labels.push_back({i * scale.step, QString::number(i * scale.step)});
+  return labels;
+}
+
+QStringList ParameterTrend::describe() const {
+  QStringList lines;
+  for (size_t i = 0; i < values.size() && i < issues.size(); ++i)
+    lines << QStringLiteral("第%1期: %2").arg(issues[i]).arg(values[i], 0, 'g', 15);
+  return lines;
 }
 
 // The scale of 100 counts its labels in fives: its lines stand every 5 as well (green on the tens),
@@ -91,8 +119,10 @@ ParameterTrend parameterTrend(const FigHistory& history, Statistic statistic) {
   out.base = std::max(n - kTrendDraws, 0);
   out.startValue = out.base >= 1 ? columnValue(history, c, out.base) : 0;
   out.values.reserve(size_t(n - out.base));
+  out.issues.reserve(size_t(n - out.base));
   for (int d = out.base + 1; d <= n; ++d) {
     const double v = columnValue(history, c, d);
+    out.issues.push_back(history.lngFig[size_t(d)][0]);
     out.largest = out.values.empty() ? std::llround(v) : std::max<qint64>(out.largest, std::llround(v));
     out.values.push_back(v);
   }

@@ -31,6 +31,9 @@ struct Distribution {
 // three zone counts. An empty history gives no bars (the zones: six groups of zeros).
 Distribution parameterDistribution(const FigHistory& history, Statistic statistic);
 
+// The bars as text, one category a line ("5: 12次", or each series by name), for a screen reader.
+QStringList describeDistribution(const Distribution& distribution);
+
 // ---- Trend of one statistic over the last draws
 
 inline constexpr int kTrendDraws = 240;
@@ -48,6 +51,14 @@ struct TrendScale {
 };
 TrendScale trendScale(qint64 largest);
 
+// The value labels beside the trend chart, bottom to top: "0", then i x step for i = 1 to the label
+// count, so that the top label names the top of the scale.
+struct TrendValueLabel {
+  int value = 0;
+  QString text;
+};
+std::vector<TrendValueLabel> trendValueLabels(const TrendScale& scale);
+
 // A grid line of the trend chart, in the chart's values: draws across, the statistic up.
 struct TrendGridLine {
   QPointF from, to;
@@ -64,6 +75,10 @@ struct ParameterTrend {
   qint64 largest = 0;                // the largest value shown (0 for an empty history)
   TrendScale scale;
   std::array<QString, 13> issueLabels;  // label k stands under x = 20k: the issue of draw base + 20k
+  std::vector<qint64> issues;           // the issue of each shown draw, as `values`
+
+  // The plotted values, one draw a line, for a screen reader.
+  QStringList describe() const;
 };
 
 // The last 240 draws (all when there are fewer) of a statistic of one column (not the zones). An

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace velmora::charts {
@@ -42,6 +43,45 @@ int wholeTickStep(double top, double pixels, double minPixels) {
     const int step = niceStep(k);
     if (step >= top || step * pixels / top >= minPixels) return step;
   }
+}
+
+std::vector<QRectF> pieLabelRects(const std::vector<double>& values, double labelRadius, const QSizeF& labelSize) {
+  std::vector<QRectF> rects;
+  rects.reserve(values.size());
+  double total = 0;
+  for (double v : values) total += std::max(0.0, v);
+  double before = 0;
+  for (double v : values) {
+    const double share = total > 0 ? (before + std::max(0.0, v) / 2) / total : 0;
+    before += std::max(0.0, v);
+    // Degrees clockwise from twelve o'clock; an arm does not point straight down.
+    double angle = share * 360;
+    if (angle > 170 && angle < 180) angle = 170;
+    if (angle > 180 && angle < 190) angle = 190;
+    const double radians = angle * std::numbers::pi / 180;
+    const QPointF end(labelRadius * std::sin(radians), -labelRadius * std::cos(radians));
+    const double left = angle < 180 ? end.x() : end.x() - labelSize.width();
+    rects.emplace_back(QPointF(left, end.y() - labelSize.height()), labelSize);
+  }
+  return rects;
+}
+
+std::vector<bool> pieLabelsShown(const std::vector<double>& values, double labelRadius, const QSizeF& labelSize,
+                                 double gap) {
+  const std::vector<QRectF> rects = pieLabelRects(values, labelRadius, labelSize);
+  std::vector<size_t> bySize(values.size());
+  std::iota(bySize.begin(), bySize.end(), size_t(0));
+  std::stable_sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return values[a] > values[b]; });
+  std::vector<bool> shown(values.size(), false);
+  std::vector<QRectF> taken;
+  for (size_t i : bySize) {
+    if (values[i] <= 0) continue;
+    const QRectF room = rects[i].adjusted(-gap, -gap, gap, gap);
+    if (std::any_of(taken.begin(), taken.end(), [&](const QRectF& r) { return r.intersects(room); })) continue;
+    shown[i] = true;
+    taken.push_back(rects[i]);
+  }
+  return shown;
 }
 
 std::vector<Rgb> distinctColours(int count) {

@@ -144,6 +144,17 @@ void widenForNumbers(QTableView* view, const GridSheet& sheet) {
   }
 }
 
+void widenForRowNames(QTableView* view, const GridSheet& sheet, int column) {
+  const QFontMetrics body(view->font());
+  int need = 0;
+  for (int r = sheet.fixedRows(); r < sheet.rows(); ++r)
+    if (const QString t = sheet.text(r, column); !t.isEmpty() && !GridSheet::isNumber(t))
+      need = std::max(need, body.horizontalAdvance(t));
+  // The style lays the text out in fractions of a pixel: one more keeps it from being elided.
+  need += cellTextMargins(view) + (view->showGrid() ? 1 : 0) + 1;
+  if (need > view->columnWidth(column)) view->setColumnWidth(column, need);
+}
+
 int fittingWidth(const QTableView* view) {
   int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < view->model()->columnCount(); ++c) width += view->columnWidth(c);

@@ -58,6 +58,9 @@ void setColumnTwips(QTableView* view, int column, int twips);
 // (header rows in the header's): numbers are never cut, the grid scrolls sideways instead. Call
 // it after the fonts and designed widths are set.
 void widenForNumbers(QTableView* view, const GridSheet& sheet);
+// Widens `column` of `view` to the widest name it shows in a body row (a closing row's
+// "出现次数(双击指定检索期数)"), so that the names of the rows read whole.
+void widenForRowNames(QTableView* view, const GridSheet& sheet, int column);
 // The width that shows every column of `view` without scrolling sideways.
 int fittingWidth(const QTableView* view);
 

@@ -70,13 +70,16 @@ QValueAxis* wholeAxis(double top) {
   return axis;
 }
 
-// Keeps the labels of a category axis apart: of `texts`, standing evenly spaced at `at`, it shows
-// as many as the chart's present width leaves room for, and lays them out again whenever the plot
-// area changes. It lives as long as its axis.
+// Keeps the labels of a category axis apart: of `texts`, standing evenly spaced at `at` along an
+// axis running `orientation`, it shows as many as the chart's present size leaves room for, in
+// even steps and always both ends, and lays them out again whenever the plot area changes. It
+// lives as long as its axis.
 class LabelThinner : public QObject {
  public:
-  LabelThinner(QChart* chart, QCategoryAxis* axis, QList<double> at, QStringList texts)
-      : QObject(axis), chart_(chart), axis_(axis), at_(std::move(at)), texts_(std::move(texts)) {
+  LabelThinner(QChart* chart, QCategoryAxis* axis, QList<double> at, QStringList texts,
+               Qt::Orientation orientation = Qt::Horizontal)
+      : QObject(axis), chart_(chart), axis_(axis), at_(std::move(at)), texts_(std::move(texts)),
+        vertical_(orientation == Qt::Vertical) {
     axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis_->setTruncateLabels(false);
     axis_->setGridLineVisible(false);
@@ -84,18 +87,36 @@ class LabelThinner : public QObject {
     apply();
   }
 
+  // A label standing at the axis's lower end is drawn only when half of it fits before that end:
+  // the axis then starts that much lower, so that the first label shows under its place.
+  void keepFirstInside() {
+    from_ = axis_->min();
+    padFirst_ = true;
+    apply();
+  }
+
   void apply() {
+    if (padFirst_ && !at_.isEmpty() && !texts_.first().isEmpty()) {
+      const double plot = vertical_ ? chart_->plotArea().height() : chart_->plotArea().width();
+      const QFontMetricsF metrics(axis_->labelsFont());
+      const double half = (vertical_ ? metrics.height() : metrics.horizontalAdvance(texts_.first())) / 2 + 0.5;
+      // `pad` units of the (max − from + pad) across the plot make up `half` pixels.
+      const double span = axis_->max() - from_;
+      const double pad = plot > half ? half * span / (plot - half) : 0;
+      if (std::abs(axis_->min() - (from_ - pad)) > 1e-6) axis_->setMin(from_ - pad);
+    }
     const double units = axis_->max() - axis_->min();
-    // Before the first layout the plot area is unknown: a width of a small window stands in.
-    const double width = chart_->plotArea().width() > 0 ? chart_->plotArea().width() : 400;
+    // Before the first layout the plot area is unknown: the size of a small window stands in.
+    const QSizeF area = chart_->plotArea().size();
+    const double length = vertical_ ? (area.height() > 0 ? area.height() : 300) : (area.width() > 0 ? area.width() : 400);
     if (units <= 0 || at_.isEmpty()) return;
     const QFontMetricsF metrics(axis_->labelsFont());
     double widest = 0;
-    for (const QString& t : texts_) widest = std::max(widest, metrics.horizontalAdvance(t));
-    const double spacing = at_.size() > 1 ? (at_[1] - at_[0]) * width / units : width;
-    // Half a digit's width between two labels keeps them apart.
+    for (const QString& t : texts_) widest = std::max(widest, vertical_ ? metrics.height() : metrics.horizontalAdvance(t));
+    const double spacing = at_.size() > 1 ? (at_[1] - at_[0]) * length / units : length;
+    // A third of a digit's width between two labels keeps them apart.
     const std::vector<int> shown =
-        charts::thinnedLabels(int(at_.size()), spacing, widest, metrics.horizontalAdvance(QLatin1Char('0')) / 2);
+        charts::thinnedLabels(int(at_.size()), spacing, widest, metrics.horizontalAdvance(QLatin1Char('0')) / 3);
     QStringList labels;
     for (int i : shown)
       if (!texts_[i].isEmpty()) labels << texts_[i];
@@ -110,6 +131,9 @@ class LabelThinner : public QObject {
   QCategoryAxis* axis_;
   QList<double> at_;
   QStringList texts_;
+  bool vertical_;
+  bool padFirst_ = false;
+  double from_ = 0;
 };
 
 // A legend entry: its slice's colour as a square before its text.
@@ -173,6 +197,7 @@ Frm3Dtj::Frm3Dtj(Prompter& prompter, const Distribution& distribution, const QSt
   series->attachAxis(counts);
   if (!single) chart->legend()->show();
   sayWhenEmpty(chart, distribution_.categories.isEmpty());
+  tellValues(view_, describeDistribution(distribution_), chart->title());
   fillWith(this, view_);
   resize(792, 573);
 }
@@ -230,15 +255,19 @@ Frm3Dtec::Frm3Dtec(Prompter& prompter, const ParameterTrend& trend, const QStrin
     at << 20 * k;
     issues << trend_.issueLabels[size_t(k)];
   }
-  new LabelThinner(chart, draws, at, issues);
+  (new LabelThinner(chart, draws, at, issues))->keepFirstInside();
   chart->addAxis(draws, Qt::AlignBottom);
 
-  auto* values = new QValueAxis;
+  // The values of the scale's labels, from 0 at the bottom to the top of the scale.
+  auto* values = new QCategoryAxis;
   values->setRange(0, trend_.scale.top);
-  values->setTickCount(trend_.scale.labelCount + 1);
-  values->setLabelFormat(QStringLiteral("%d"));
-  values->setGridLineVisible(false);
-  values->setTruncateLabels(false);
+  QList<double> levels;
+  QStringList texts;
+  for (const TrendValueLabel& l : trendValueLabels(trend_.scale)) {
+    levels << l.value;
+    texts << l.text;
+  }
+  new LabelThinner(chart, values, levels, texts, Qt::Vertical);
   chart->addAxis(values, Qt::AlignRight);
   std::vector<QAbstractSeries*> all(grid.begin(), grid.end());
   all.push_back(line);
@@ -248,6 +277,7 @@ Frm3Dtec::Frm3Dtec(Prompter& prompter, const ParameterTrend& trend, const QStrin
     s->attachAxis(values);
   }
   sayWhenEmpty(chart, trend_.values.empty());
+  tellValues(view_, trend_.describe(), chart->title());
   fillWith(this, view_);
   resize(792, 573);
 }
@@ -283,8 +313,6 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
     QPieSlice* slice = series->append(name, double(slices[i]));
     slice->setColor(colour);
     slice->setBorderColor(Qt::white);
-    // The number beside its slice; a slice without a draw has no room for one.
-    slice->setLabelVisible(slices[i] > 0);
     slice->setLabelPosition(QPieSlice::LabelOutside);
     auto* entry = new SwatchLabel(colour, counted, legend);
     entry->setObjectName(QStringLiteral("pieLegend_%1").arg(i + 1));
@@ -295,7 +323,9 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
   }
   entries->setRowStretch(kRows, 1);
   view_->chart()->addSeries(series);
-  view_->setAccessibleDescription(spoken.join(QStringLiteral("，")));
+  tellValues(view_, spoken, view_->chart()->title());
+  connect(view_->chart(), &QChart::plotAreaChanged, this, &FirCir::placeLabels);
+  placeLabels();
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -306,6 +336,37 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
 }
 
 QChart* FirCir::chart() const { return view_->chart(); }
+
+double FirCir::labelRadius() const {
+  const auto* pie = static_cast<QPieSeries*>(view_->chart()->series().value(0));
+  // Before the first layout the plot area is unknown: that of the window as it opens stands in.
+  QSizeF area = view_->chart()->plotArea().size();
+  if (area.isEmpty()) area = QSizeF(460, 440);
+  const double radius = std::min(area.width(), area.height()) / 2 * pie->pieSize();
+  const double arm = pie->count() > 0 ? pie->slices()[0]->labelArmLengthFactor() : 0.15;
+  return radius * (1 + arm);
+}
+
+QSizeF FirCir::labelSize() const {
+  const auto* pie = static_cast<QPieSeries*>(view_->chart()->series().value(0));
+  double widest = 0;
+  QFont font;
+  for (const QPieSlice* slice : pie->slices()) {
+    font = slice->labelFont();
+    widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(slice->label()));
+  }
+  return QSizeF(widest, QFontMetricsF(font).height());
+}
+
+void FirCir::placeLabels() {
+  auto* pie = static_cast<QPieSeries*>(view_->chart()->series().value(0));
+  std::vector<double> values;
+  for (const QPieSlice* slice : pie->slices()) values.push_back(slice->value());
+  // A quarter of the text's height between two numbers keeps them apart.
+  const QSizeF size = labelSize();
+  const std::vector<bool> shown = charts::pieLabelsShown(values, labelRadius(), size, size.height() / 4);
+  for (qsizetype i = 0; i < pie->count(); ++i) pie->slices()[i]->setLabelVisible(shown[size_t(i)]);
+}
 
 // ---- Positions
 
@@ -451,7 +512,7 @@ void Frm3D::draw(Kind kind) {
   }
   if (count == 0) {
     chart->setTitle(QStringLiteral("3D 走势分析：历史中还没有开奖号码"));
-    view_->setAccessibleDescription(QString());
+    tellValues(view_, {}, chart->title());
     return;
   }
   chart->setTitle(QStringLiteral("3D 走势分析：第%1期至第%2期").arg(issues.first(), issues.last()));
@@ -462,7 +523,7 @@ void Frm3D::draw(Kind kind) {
     for (int k = 0; k < 5; ++k) numbersOfDraw << QString::number(values_[size_t(k)][from + size_t(i)]);
     figures << QStringLiteral("第%1期: %2").arg(issues[i], numbersOfDraw.join(QLatin1Char(' ')));
   }
-  view_->setAccessibleDescription(figures.join(QLatin1Char('\n')));
+  tellValues(view_, figures, chart->title());
 }
 
 }  // namespace velmora::analysis

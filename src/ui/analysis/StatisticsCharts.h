@@ -60,6 +60,11 @@ class FirCir : public ChartFrame {
   QList<QLabel*> legendEntries() const { return legend_; }
 
  private:
+  // Shows the slices' numbers that the pie's present size leaves room for.
+  void placeLabels();
+  double labelRadius() const;
+  QSizeF labelSize() const;
+
   QChartView* view_ = nullptr;
   QList<QLabel*> legend_;
 };

@@ -29,37 +29,40 @@ namespace velmora {
 
 namespace analysis {
 
-// The share of one number: its value, over a blue bar from the left that is empty up to 4 % and
-// full from 7 %. The text is black beside the bar and white on it, so it stays readable.
+// The share of one number: a blue bar from the left that is empty up to 4 % and full from 7 %,
+// and its value whole beside the bar's end; the box is never narrower than the value and a short
+// bar, so that no value is cut or drawn over its bar.
 class ShareBar : public QLabel {
  public:
-  explicit ShareBar(QWidget* parent) : QLabel(parent) { setMinimumSize(60, 14); }
+  explicit ShareBar(QWidget* parent) : QLabel(parent) { setMinimumHeight(14); }
   void setFill(double fill) {
     fill_ = fill;
     update();
   }
   double fill() const { return fill_; }
+  QSize minimumSizeHint() const override {
+    return QSize(textWidth() + 2 * kMargin + kShortestBar, std::max(14, fontMetrics().height()));
+  }
+  QSize sizeHint() const override { return minimumSizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
-    const QRectF bar(0, 0, width() * fill_, height());
+    const double room = std::max(0, width() - textWidth() - 2 * kMargin);
+    const QRectF bar(0, 0, room * fill_, height());
     if (fill_ > 0) p.fillRect(bar, QColor(0, 0, 255));
     p.setPen(palette().mid().color());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const QRect textArea = rect().adjusted(3, 0, -3, 0);
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textArea.width());
-    QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText);
     p.setPen(ink);
-    p.setClipRect(QRectF(bar.right(), 0, width(), height()));
-    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
-    p.setPen(Qt::white);
-    p.setClipRect(bar);
-    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    p.drawText(QRectF(bar.right() + kMargin, 0, textWidth() + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 
  private:
+  static constexpr int kMargin = 3;
+  static constexpr int kShortestBar = 24;
+  int textWidth() const { return fontMetrics().horizontalAdvance(text()); }
   double fill_ = 0;
 };
 
@@ -114,6 +117,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   for (int c = 1; c < sheet.columns(); ++c) setColumnTwips(grid_, c, 400);
   setColumnTwips(grid_, 0, 1200);
   widenForNumbers(grid_, sheet);
+  widenForRowNames(grid_, sheet, 0);
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);
@@ -135,7 +139,9 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   // The newest draws and the closing rows in view.
   grid_->scrollToBottom();
   if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
-  resizeWithinWorkArea(this, QSize(980, 700));
+  // Wide enough for the whole grid where the screen has room.
+  const QMargins m = layout->contentsMargins();
+  resizeWithinWorkArea(this, QSize(std::max(980, fittingWidth(grid_) + m.left() + m.right()), 700));
 }
 
 

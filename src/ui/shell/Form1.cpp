@@ -26,6 +26,7 @@
 #include "app/AppContext.h"
 #include "domain/DateText.h"
 #include "ui/widgets/OpenUrl.h"
+#include "ui/widgets/AccessKeys.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/Session.h"
@@ -42,6 +43,7 @@
 #include "ui/shell/FrmYunshi.h"
 #include "ui/shell/Frmpre.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/AccessKeys.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/analysis/frmpic.h"
 #include "ui/sixnum/SixNumberWindow.h"
@@ -100,6 +102,7 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   tools_ = buildToolbar();
   setHelpPage(this, QStringLiteral("index.html"));
   installHelpKey();
+  installAccessKeySettler();
   buildStatusBar();
   simulation_->setToolbar(Toolbar1_);
 

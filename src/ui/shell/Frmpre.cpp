@@ -1,5 +1,6 @@
 #include "ui/shell/Frmpre.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/AccessKeys.h"
 
 #include "app/AppContext.h"
 
@@ -93,6 +94,7 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   setObjectName("Frmpre");
   setHelpPage(this, QStringLiteral("start.html"));
   installHelpKey();
+  installAccessKeySettler();
   setWindowTitle(QStringLiteral("欢迎进入Velmora乐透彩票助理"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "ui/widgets/ChartFrame.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
 
 #include "app/AppTitle.h"
 #include "app/Prompter.h"
@@ -32,6 +34,18 @@ ChartFrame::ChartFrame(Prompter& prompter, QWidget* parent)
 }
 
 ChartFrame::~ChartFrame() = default;
+
+void ChartFrame::tellValues(QWidget* chart, const QStringList& values, const QString& none) {
+  chart->setAccessibleDescription(values.isEmpty() ? none : values.join(QLatin1Char('\n')));
+  // A chart view is a scrolled area: its drawing area and its (mostly hidden) scroll bars are
+  // what a reader meets inside it.
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(chart)) {
+    area->viewport()->setAccessibleName(chart->accessibleName());
+    area->viewport()->setAccessibleDescription(chart->accessibleDescription());
+    area->horizontalScrollBar()->setAccessibleName(QStringLiteral("%1横向滚动").arg(chart->accessibleName()));
+    area->verticalScrollBar()->setAccessibleName(QStringLiteral("%1纵向滚动").arg(chart->accessibleName()));
+  }
+}
 
 QString ChartFrame::printTo(QPrinter& printer) {
   const QPixmap image = grab();

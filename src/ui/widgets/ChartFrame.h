@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QAction;
@@ -28,6 +29,9 @@ class ChartFrame : public QDialog {
 
  protected:
   Prompter& prompter() const { return prompter_; }
+  // Tells a screen reader what `chart` plots: its values, one a line, as its description (what
+  // `none` says when it plots nothing), and names the parts of the chart a reader reaches after it.
+  static void tellValues(QWidget* chart, const QStringList& values, const QString& none);
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:

@@ -228,6 +228,29 @@ TEST(ParameterTrend, GridLinesByTheScale) {
   }
 }
 
+// The value labels beside the chart: "0" at the bottom, then every step up to the top of the scale.
+TEST(ParameterTrend, ValueLabelsByTheScale) {
+  struct Case {
+    qint64 largest;
+    int first, step, top;  // the labels after "0": first, first + step, ... top
+  };
+  const Case cases[] = {{5, 1, 1, 5},      {25, 1, 1, 30},   {40, 2, 2, 40},    {50, 2, 2, 60},   {60, 2, 2, 60},
+                        {70, 4, 4, 80},    {90, 5, 5, 100},  {110, 4, 4, 120},  {120, 4, 4, 120}, {150, 10, 10, 160},
+                        {300, 10, 10, 200}};
+  for (const Case& c : cases) {
+    QStringList expected = {"0"};
+    for (int v = c.first; v <= c.top; v += c.step) expected << QString::number(v);
+    QStringList texts;
+    std::vector<int> values;
+    for (const TrendValueLabel& l : trendValueLabels(trendScale(c.largest))) {
+      texts << l.text;
+      values.push_back(l.value);
+    }
+    EXPECT_EQ(texts, expected) << c.largest;
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(QString::number(values[i]), texts[qsizetype(i)]);
+  }
+}
+
 TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
   const FigHistory h241 = runningHistory(241);
   const ParameterTrend t = parameterTrend(h241, Statistic::Zgnum);
@@ -237,6 +260,11 @@ TEST(ParameterTrend, TheLast240DrawsAndTheirIssueLabels) {
   EXPECT_EQ(t.values.back(), h241.FigArrays[statIndex("Zgnum")][241]);
   EXPECT_EQ(t.issueLabels[0], "2004001");
   EXPECT_EQ(t.issueLabels[12], "2004241");
+  // Each shown value is told with its draw's issue.
+  const QStringList told = t.describe();
+  ASSERT_EQ(told.size(), 240);
+  EXPECT_EQ(told.front(), QStringLiteral("第2004002期: %1").arg(h241.FigArrays[statIndex("Zgnum")][2]));
+  EXPECT_EQ(told.back(), QStringLiteral("第2004241期: %1").arg(h241.FigArrays[statIndex("Zgnum")][241]));
 
   const ParameterTrend exact = parameterTrend(runningHistory(240), Statistic::intYljz);
   EXPECT_EQ(exact.base, 0);

@@ -436,6 +436,10 @@ INSTANTIATE_TEST_SUITE_P(
         ThinningCase{"ARegularLabelTooCloseToTheLastGivesWay", 8, 10, 15, 4, {0, 2, 4, 7}},
         ThinningCase{"TwoTooCloseForBothShowTheFirst", 2, 10, 25, 4, {0}},
         ThinningCase{"OneLabel", 1, 0, 25, 4, {0}},
+        // The 31 value labels of a trend scale (0, 2, ... 60) a line height apart at most: every
+        // second, both ends kept.
+        ThinningCase{"ValueLabelsOfATrendScale", 31, 10, 13, 4,
+                     {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}},
         ThinningCase{"NoLabels", 0, 10, 25, 4, {}},
         // 19..127, 109 values across 700 pixels: every tenth and 127.
         ThinningCase{"SumsNineteenToOneHundredTwentySeven", 109, 6.4, 30, 5,

@@ -573,12 +573,21 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY2(cutNumbers(grid).isEmpty(), qPrintable(cutNumbers(grid).join("; ")));
     QVERIFY(fitsLaptopScreen(window()));
 
+    // The names of the closing rows read whole: their column is as wide as the longest.
     const QModelIndex label = m->index(countRow, 0);
     const QString labelText = label.data().toString();
-    QVERIFY(QFontMetrics(grid->font()).horizontalAdvance(labelText) > grid->columnWidth(0));  // it is cut
-    QCOMPARE(tipOfCell(grid, label), labelText);
+    QCOMPARE(labelText, QStringLiteral("出现次数(双击指定检索期数)"));
+    // (the style's margins either side, the grid line and a pixel of its own)
+    QVERIFY2(QFontMetrics(grid->font()).horizontalAdvance(labelText) + 8 <= grid->columnWidth(0),
+             qPrintable(QStringLiteral("%1 px in a column of %2").arg(QFontMetrics(grid->font()).horizontalAdvance(labelText)).arg(grid->columnWidth(0))));
     QCOMPARE(label.data(Qt::AccessibleTextRole).toString(), labelText);
     QCOMPARE(tipOfCell(grid, m->index(countRow, 1)), grid->toolTip());
+    // Every share is written whole beside its bar: its box has room for the text and a bar.
+    for (int n = 1; n <= 30; ++n) {
+      auto* share = window()->findChild<QLabel*>(QStringLiteral("Label6_%1").arg(n));
+      const int text = share->fontMetrics().horizontalAdvance(share->text());
+      QVERIFY2(share->width() >= text + 6 + 20, qPrintable(QStringLiteral("%1: \"%2\" (%3 px) in %4 px").arg(n).arg(share->text()).arg(text).arg(share->width())));
+    }
 
     // The follow matrix and every table trend grid.
     QStringList cut;
@@ -605,7 +614,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
 
   // A walk over the analysis window and every window its menus open, on a history long enough
   // for four-digit counts: a label named for what it shows gives its value to a screen reader
-  // too, and no grid cuts a number it shows.
+  // too, every chart tells the values it plots, and no grid cuts a number it shows.
   void everyAnalysisWindowIsHeardAndReadWhole() {
     seedLong();
     openAnalysis();
@@ -619,6 +628,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
         if (QWidget* w = QApplication::activeModalWidget()) {
           seen = w->objectName();
           for (const QString& u : unreadableValues(w)) faults << seen + " unheard " + u;
+          for (const QString& c : chartFaults(w)) faults << seen + " " + c;
           for (QTableView* t : w->findChildren<QTableView*>())
             for (const QString& c : cutNumbers(t)) faults << seen + " cut " + t->objectName() + " " + c;
           w->close();

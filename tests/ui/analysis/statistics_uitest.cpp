@@ -8,6 +8,9 @@
 #include <QChart>
 #include <QDir>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -115,6 +118,37 @@ Axis* axisOf(QChart* chart, Qt::Orientation orientation) {
   for (QAbstractAxis* a : chart->axes(orientation))
     if (auto* axis = qobject_cast<Axis*>(a)) return axis;
   return nullptr;
+}
+
+// The texts a chart draws (its title, the labels of its axes and slices) where the player sees
+// them: each visible text item of its scene with the box of its text in the scene.
+std::vector<std::pair<QString, QRectF>> drawnTexts(QChart* chart) {
+  std::vector<std::pair<QString, QRectF>> out;
+  for (QGraphicsItem* item : chart->scene()->items()) {
+    auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+    if (!text || !text->isVisible() || text->toPlainText().isEmpty()) continue;
+    const double margin = text->document()->documentMargin();
+    out.emplace_back(text->toPlainText(), text->sceneBoundingRect().adjusted(margin, margin, -margin, -margin));
+  }
+  return out;
+}
+
+QStringList drawnLabels(QChart* chart) {
+  QStringList out;
+  for (const auto& [text, box] : drawnTexts(chart)) out << text;
+  return out;
+}
+
+// Drawn texts of `among` that run into each other.
+QStringList overlaps(QChart* chart, const QStringList& among) {
+  QStringList faults;
+  std::vector<std::pair<QString, QRectF>> texts;
+  for (const auto& t : drawnTexts(chart))
+    if (among.contains(t.first)) texts.push_back(t);
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = i + 1; j < texts.size(); ++j)
+      if (texts[i].second.intersects(texts[j].second)) faults << texts[i].first + " runs into " + texts[j].first;
+  return faults;
 }
 
 // Lays the window out at `size` as a player would see it.
@@ -375,11 +409,9 @@ class StatisticsWindowsTest : public QObject {
     Bench b(statsHistory({{1, 2, 3, 4, 5}, {20, 22, 24, 26, 28}}));
     QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, Statistic::Znum); }, [](Frm3Dtec& w) {
       QCOMPARE(w.trend().scale.top, 120);
-      QValueAxis* values = nullptr;
-      for (QAbstractAxis* a : w.chart()->axes(Qt::Vertical)) values = qobject_cast<QValueAxis*>(a);
+      auto* values = axisOf<QCategoryAxis>(w.chart(), Qt::Vertical);
       QVERIFY(values);
       QCOMPARE(values->max(), 120.0);
-      QCOMPARE(values->tickCount(), 31);
       QVERIFY(!values->truncateLabels());  // "120" is written, not cut to an ellipsis
       QLineSeries* line = nullptr;
       int green = 0, white = 0;
@@ -559,6 +591,116 @@ class StatisticsWindowsTest : public QObject {
       auto* counts = axisOf<QValueAxis>(w.chart(), Qt::Vertical);
       QCOMPARE(counts->tickType(), QValueAxis::TicksDynamic);
       QCOMPARE(counts->tickInterval(), std::round(counts->tickInterval()));
+    }));
+  }
+
+  // The value labels are the scale's: "0" and every step up to the top, in even steps where the
+  // window is too low for all of them, both ends always written and none running into another.
+  void trendValueLabelsAreTheScales_data() {
+    QTest::addColumn<int>("sum");   // of the one draw: the largest value, which chooses the scale
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("all");  // every label has room
+    for (const auto& [sum, top, step] : {std::tuple{45, 60, 2}, std::tuple{120, 120, 4}}) {
+      QTest::addRow("%d as it opens", top) << sum << top << step << QSize(792, 573) << false;
+      QTest::addRow("%d large", top) << sum << top << step << QSize(1000, 720) << true;
+      QTest::addRow("%d small", top) << sum << top << step << QSize(500, 400) << false;
+    }
+  }
+  void trendValueLabelsAreTheScales() {
+    QFETCH(int, sum);
+    QFETCH(int, top);
+    QFETCH(int, step);
+    QFETCH(QSize, size);
+    QFETCH(bool, all);
+    const std::array<int, 5> draw = sum == 45 ? std::array<int, 5>{5, 7, 9, 11, 13} : std::array<int, 5>{20, 22, 24, 26, 28};
+    Bench b(statsHistory({draw}));
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, Statistic::Znum); }, [&](Frm3Dtec& w) {
+      showAt(w, size);
+      QCOMPARE(w.trend().scale.top, top);
+      auto* values = axisOf<QCategoryAxis>(w.chart(), Qt::Vertical);
+      QVERIFY(values);
+      const QStringList labels = values->categoriesLabels();
+      QVERIFY(labels.size() >= 2);
+      QCOMPARE(labels.first(), QStringLiteral("0"));
+      QCOMPARE(labels.last(), QString::number(top));
+      if (all) QCOMPARE(labels.size(), top / step + 1);
+      const int every = labels[1].toInt();
+      for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(labels[i], QString::number(i * every));
+        QCOMPARE(values->endValue(labels[i]), double(i * every));
+      }
+      QCOMPARE(every % step, 0);
+      const QStringList drawn = drawnLabels(w.chart());
+      for (const QString& l : labels) QVERIFY2(drawn.contains(l), qPrintable(l + " is not drawn"));
+      const QStringList faults = overlaps(w.chart(), labels);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    }));
+  }
+
+  // Past 240 draws the issue of the draw before the first shown one stands under the left end.
+  void trendLeftEndIssue_data() {
+    QTest::addColumn<int>("draws");
+    QTest::addColumn<QString>("left");  // the issue under x = 0, or empty
+    QTest::addColumn<QString>("next");  // the issue under x = 20
+    QTest::newRow("240 draws") << 240 << QString() << "2004020";
+    QTest::newRow("241 draws") << 241 << "2004001" << "2004021";
+    QTest::newRow("500 draws") << 500 << "2004260" << "2004280";
+  }
+  void trendLeftEndIssue() {
+    QFETCH(int, draws);
+    QFETCH(QString, left);
+    QFETCH(QString, next);
+    Bench b(runningHistory(draws));
+    QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(b.ctx, &b.main, Statistic::Zgnum); }, [&](Frm3Dtec& w) {
+      showAt(w, QSize(792, 573));
+      auto* issues = axisOf<QCategoryAxis>(w.chart(), Qt::Horizontal);
+      QVERIFY(issues);
+      const QStringList drawn = drawnLabels(w.chart());
+      QVERIFY2(drawn.contains(next), qPrintable(drawn.join(' ')));
+      QCOMPARE(issues->endValue(next), 20.0);
+      if (left.isEmpty()) {
+        QCOMPARE(issues->categoriesLabels().first(), next);
+      } else {
+        QCOMPARE(issues->categoriesLabels().first(), left);
+        QVERIFY2(drawn.contains(left), qPrintable(drawn.join(' ')));
+        // Under the left end of the line.
+        const auto texts = drawnTexts(w.chart());
+        const QRectF box = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == left; })->second;
+        const double x0 = w.chart()->mapToPosition(QPointF(0, 0), w.chart()->series().value(0)).x();
+        QVERIFY2(box.left() <= x0 + 1 && box.right() >= x0 - 1, qPrintable(QStringLiteral("%1..%2 / %3").arg(box.left()).arg(box.right()).arg(x0)));
+      }
+    }));
+  }
+
+  // The numbers of thin slices stand apart on a short history: where two would run into each
+  // other the larger slice keeps its number (the legend gives every count).
+  void pieNumbersStandApart_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as it opens") << QSize(0, 0);
+    QTest::newRow("small") << QSize(500, 400);
+  }
+  void pieNumbersStandApart() {
+    QFETCH(QSize, size);
+    // Nineteen draws among 1..27 and one with 26..30: 29 and 30 came once in a hundred numbers.
+    std::vector<std::array<int, 5>> draws;
+    for (int i = 0; i < 19; ++i) {
+      const int a = 1 + i % 9;
+      draws.push_back({a, a + 3, a + 7, a + 12, a + 18});
+    }
+    draws.push_back({26, 27, 28, 29, 30});
+    Bench b(statsHistory(draws));
+    QVERIFY(openAndCheck<FirCir>([&] { openOccurrencePie(b.ctx, &b.main, true); }, [&](FirCir& w) {
+      if (!size.isEmpty()) showAt(w, size);
+      else showAt(w, w.size());
+      QStringList numbers;
+      for (int n = 1; n <= 30; ++n) numbers << QString::number(n);
+      const QStringList faults = overlaps(w.chart(), numbers);
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+      // The larger slices keep their numbers.
+      const QStringList drawn = drawnLabels(w.chart());
+      for (const char* n : {"1", "5", "9"}) QVERIFY2(drawn.contains(n), n);
     }));
   }
 

@@ -180,7 +180,8 @@ class ShellUiTest : public QObject {
     QVERIFY(form->action("meuS_18")->isChecked());
     QVERIFY(!form->action("meuS_17")->isChecked());
     QVERIFY(form->action("meuSpd8")->isChecked());
-    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(I)"));
+    // Its letter is 800's: it takes the first free one of its menu.
+    QCOMPARE(form->action("meuSpd8")->text(), QStringLiteral("无穷大(&A)"));
     QVERIFY(form->action("meuDanxuan_5")->isChecked());
     QVERIFY(!form->action("meuFls")->isChecked());
     QVERIFY(!form->findChild<QLabel*>("lblPlus")->isVisible());
