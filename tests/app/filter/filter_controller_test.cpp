@@ -309,6 +309,14 @@ struct Heartbeat {
 
 }  // namespace
 
+// The longest gap the window's thread may show; a sanitizer's build on a busy machine runs the
+// event loop several times slower, still far from the lock's 800 ms.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kLongestBeatGapMs = 300;
+#else
+constexpr qint64 kLongestBeatGapMs = 100;
+#endif
+
 // Every write of the filter window goes through the profile's store worker: the window's
 // connection only reads (a write on it would fail at once here), and the written rows are there.
 TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
@@ -376,14 +384,14 @@ TEST(FilterController, ATemplateStepRecordedWhileTheWorkerWritesNeitherFreezesNo
     Transaction tx(db);
     db.exec("CREATE TABLE scratch (x INTEGER)");
     holding->store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     tx.commit();
   });
   while (!holding->load()) std::this_thread::yield();
 
   Heartbeat heartbeat;
   EXPECT_EQ(w.controller->recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()), 1);
-  EXPECT_LT(heartbeat.longestGap(), 100);
+  EXPECT_LT(heartbeat.longestGap(), kLongestBeatGapMs);
   EXPECT_TRUE(w.db().tableExists("scratch"));  // the write before it went first
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
   EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join('\n').toStdString();
