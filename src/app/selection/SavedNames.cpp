@@ -39,7 +39,7 @@ void SavedNames::reload() {
 bool SavedNames::remove(int row) {
   Database* db = database();
   if (row < 0 || row >= int(rows_.size()) || !db) return false;
-  if (!confirm(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[size_t(row)].name), QStringLiteral("删除确认")))
+  if (!confirmLoss(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[size_t(row)].name), QStringLiteral("删除确认")))
     return false;
   try {
     NamedRowStore(*db, kind_).remove(rows_[size_t(row)].key);

@@ -119,7 +119,7 @@ void SelectionTemplateWindow::deleteStep() {
   Database* db = database();
   if (!db || row < 0 || row >= int(steps_.size())) return;
   const TemplateStep step = steps_[row];
-  if (!confirm(controller_.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
+  if (!confirmLoss(controller_.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
                QStringLiteral("删除确认")))
     return;
   try {
