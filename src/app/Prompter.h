@@ -22,6 +22,13 @@ class Prompter {
 
   virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
                             MsgButtons buttons = MsgButtons::Ok) = 0;
+  // The same question with the answer Enter gives: a question whose other answer destroys data
+  // defaults to the one that keeps it. A prompter that shows no buttons asks as message() does.
+  virtual MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                        MsgAnswer enterAnswer) {
+    (void)enterAnswer;
+    return message(text, title, icon, buttons);
+  }
 
   // Cancel gives an empty text, as an empty answer does.
   virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString(),
@@ -74,5 +81,14 @@ inline void say(Prompter& prompter, const QString& text, const QString& title, M
 inline bool confirm(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
   const MsgAnswer a = prompter.message(text, title, icon, MsgButtons::OkCancel);
   return a == MsgAnswer::Ok || a == MsgAnswer::Yes;
+}
+// A confirmation before data is destroyed: Enter answers 取消, which keeps it.
+inline bool confirmLoss(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon = MsgIcon::Question) {
+  const MsgAnswer a = prompter.ask(text, title, icon, MsgButtons::OkCancel, MsgAnswer::Cancel);
+  return a == MsgAnswer::Ok || a == MsgAnswer::Yes;
+}
+// A yes/no question whose 是 destroys data: Enter answers 否.
+inline MsgAnswer askYesNoLoss(Prompter& prompter, const QString& text, const QString& title, MsgIcon icon) {
+  return prompter.ask(text, title, icon, MsgButtons::YesNo, MsgAnswer::No);
 }
 }  // namespace velmora

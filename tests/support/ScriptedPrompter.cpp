@@ -18,6 +18,9 @@ class InstalledPrompter final : public Prompter {
   MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     return Prompter::current().message(text, title, icon, buttons);
   }
+  MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) override {
+    return Prompter::current().ask(text, title, icon, buttons, enterAnswer);
+  }
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
     return Prompter::current().input(prompt, title, defaultText, password);
   }
@@ -110,8 +113,13 @@ ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, c
   return step;
 }
 
-MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons) {
+MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+  const bool yesFirst = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
+  return ask(text, title, icon, buttons, yesFirst ? MsgAnswer::Yes : MsgAnswer::Ok);
+}
+MsgAnswer ScriptedPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons, MsgAnswer enterAnswer) {
   messageIcons_.push_back(icon);
+  enterAnswers_.push_back(enterAnswer);
   return next(Kind::Message, title, text).answer;
 }
 QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool) {
@@ -121,7 +129,8 @@ QString ScriptedPrompter::input(const QString& prompt, const QString& title, con
 QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&) {
   return next(Kind::OpenFile, title, QString()).text;
 }
-QString ScriptedPrompter::saveFile(const QString& title, const QString&, const QString&) {
+QString ScriptedPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString&) {
+  saveSuggestions_ << suggestedPath;
   return next(Kind::SaveFile, title, QString()).text;
 }
 

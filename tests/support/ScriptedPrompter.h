@@ -28,8 +28,13 @@ class ScriptedPrompter final : public Prompter {
   const QStringList& shown() const { return shown_; }
   // The icon of each message shown, in order.
   const std::vector<MsgIcon>& messageIcons() const { return messageIcons_; }
+  // The answer Enter would give in each message shown, in order: the one the question named, or
+  // the first button's when it named none.
+  const std::vector<MsgAnswer>& enterAnswers() const { return enterAnswers_; }
   // The default text each input box offered, in order.
   const QStringList& inputDefaults() const { return inputDefaults_; }
+  // The path each save dialog offered, in order.
+  const QStringList& saveSuggestions() const { return saveSuggestions_; }
   // The progress dialogs shown, as "title|text" lines.
   const QStringList& progressShown() const { return progressShown_; }
   bool allAnswered() const { return script_.empty(); }
@@ -37,6 +42,7 @@ class ScriptedPrompter final : public Prompter {
   QStringList failures() const { return failures_; }
 
   MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+  MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
@@ -56,8 +62,10 @@ class ScriptedPrompter final : public Prompter {
   std::deque<Step> script_;
   QStringList shown_;
   QStringList inputDefaults_;
+  QStringList saveSuggestions_;
   QStringList progressShown_;
   std::vector<MsgIcon> messageIcons_;
+  std::vector<MsgAnswer> enterAnswers_;
   QStringList failures_;
 };
 

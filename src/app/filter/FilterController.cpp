@@ -267,11 +267,11 @@ bool FilterController::mayClose() {
       }
     }
     if (retryCannotHelp) {
-      const MsgAnswer answer = ctx_.prompter().message(
+      const MsgAnswer answer = askYesNoLoss(ctx_.prompter(),
           QStringLiteral("过滤结果没有写入数据库:%1\n\n"
                          "选“是”放弃没有写入的过滤步骤并关闭窗口；选“否”留在窗口中。")
               .arg(document_->lastError()),
-          kTitle, MsgIcon::Critical, MsgButtons::YesNo);
+          kTitle, MsgIcon::Critical);
       if (answer != MsgAnswer::Yes) return false;
     } else {
       const MsgAnswer answer = ctx_.prompter().message(
@@ -357,11 +357,11 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
       // Steps the document could not write are dropped only when the player says so; the table
       // is then read as the database holds it.
       if (FilterDocument* held = workspace->document(mode.table); held && held->pending()) {
-        const MsgAnswer answer = ctx.prompter().message(
+        const MsgAnswer answer = askYesNoLoss(ctx.prompter(),
             QStringLiteral("过滤结果没有写入数据库:%1\n\n"
                            "选“是”放弃没有写入的过滤步骤，按数据库中的组合表调出；选“否”不调出。")
                 .arg(dbErrorMessage(e, workspace->database())),
-            kTitle, MsgIcon::Warning, MsgButtons::YesNo);
+            kTitle, MsgIcon::Warning);
         if (answer != MsgAnswer::Yes) return nullptr;
         workspace->discard(mode.table);
         continue;

@@ -166,7 +166,9 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
               : QStringLiteral(
                     "是否把目前组合缩水后的号码加入组号模板里面，以后可以多次加入模板，并通过调用组号模板在模板基础上进行缩水过滤"
                     "（加入到模板的组号如果有与模板相重复的会自动滤除）");
-  if (!confirm(prompter, question, title, empties ? MsgIcon::None : MsgIcon::Question)) return false;
+  // Emptying the template destroys it; adding to it does not.
+  const MsgIcon icon = empties ? MsgIcon::None : MsgIcon::Question;
+  if (!(empties ? confirmLoss(prompter, question, title, icon) : confirm(prompter, question, title, icon))) return false;
   // The template's window keeps nothing unwritten while the template is rebuilt: the rebuilt table's
   // new stamp would refuse those rows for good.
   if (workspace && !workspace->flush(templateMode().table)) {
@@ -201,7 +203,7 @@ std::optional<int> askAndChange(Prompter& prompter, Database& filnum, QString (*
                                 const QString& title, int (*change)(Database&)) {
   try {
     const int steps = templateStepCount(filnum);
-    if (steps == 0 || !confirm(prompter, question(steps), title)) return std::nullopt;
+    if (steps == 0 || !confirmLoss(prompter, question(steps), title)) return std::nullopt;
     return runOnStore(filnum, [change](Database& db) { return change(db); }, &prompter, title);
   } catch (const DbError& e) {
     prompter.message(QStringLiteral("过滤模板未能修改：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);

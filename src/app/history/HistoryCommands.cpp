@@ -108,7 +108,7 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
 }
 
 bool wholeRead(Prompter& prompter, Session& s) {
-  if (!confirm(prompter, texts::kWholeReadQuestion, texts::kReadTitle)) return false;
+  if (!confirmLoss(prompter, texts::kWholeReadQuestion, texts::kReadTitle)) return false;
   const QString path = chooseText(prompter);
   if (path.isEmpty()) return false;
   BusyToken wait = busy(prompter);
@@ -161,7 +161,7 @@ bool appendRead(Prompter& prompter, Session& s) {
 
 bool deleteLast(Prompter& prompter, Session& s) {
   if (s.fig().intFigCount < 1) return false;
-  if (!confirm(prompter, texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
+  if (!confirmLoss(prompter, texts::kDeleteQuestion, texts::kDeleteTitle)) return false;
   QString error;
   bool stored = false;
   {
@@ -176,7 +176,7 @@ bool deleteLast(Prompter& prompter, Session& s) {
 }
 
 bool clearAll(Prompter& prompter, Session& s) {
-  if (!confirm(prompter, texts::kClearQuestion, texts::kClearTitle)) return false;
+  if (!confirmLoss(prompter, texts::kClearQuestion, texts::kClearTitle)) return false;
   QString error;
   bool stored = false;
   {

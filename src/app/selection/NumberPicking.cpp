@@ -26,7 +26,6 @@ void NumberPicking::cmdClkCore(int x) {
   b_.sel.blnIsSel[x] = !b_.sel.blnIsSel[x];
   if (b_.sel.blnIsSel[x]) {
     b_.ui.view.number[x].setChecked(true);
-    b_.ui.view.invert.setEnabled(true);
     b_.sel.appendSel(x);
   } else {
     b_.ui.view.number[x].setChecked(false);
@@ -96,7 +95,6 @@ void NumberPicking::selectAll() {
     b_.sel.intDanNums[k] = 0;
     b_.ui.view.number[k].setChecked(in);
   }
-  b_.ui.view.invert.setEnabled(true);
   b_.sel.intDanCount = 0;
   b_.showLists();
   b_.startRule();

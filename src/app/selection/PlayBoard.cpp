@@ -72,6 +72,8 @@ void PlayBoard::showLists() {
   ui.view.numberCount.setText(QString::number(sel.intSelCount));
   ui.view.bankers.setText(sel.danText());
   ui.view.bankerCount.setText(QString::number(sel.intDanCount));
+  // Inverting needs something chosen: it follows the lists, whichever command changed them.
+  ui.view.invert.setEnabled(sel.intSelCount + sel.intDanCount > 0);
 }
 
 void PlayBoard::startRule() {

@@ -45,7 +45,7 @@ struct PlayBoard {
   void setPause(bool on);
   void setReset(bool on);
   void setListing(bool on);
-  // The chosen numbers and bankers as the labels show them.
+  // The chosen numbers and bankers as the labels show them, and 反选 offered while any is chosen.
   void showLists();
   // Start is possible with six or more numbers and at most four bankers; the ticket count follows.
   void startRule();

@@ -40,7 +40,7 @@ void SavedNames::reload() {
 bool SavedNames::remove(int row) {
   Database* db = database();
   if (row < 0 || row >= int(rows_.size()) || !db) return false;
-  if (!confirm(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[size_t(row)].name), QStringLiteral("删除确认")))
+  if (!confirmLoss(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[size_t(row)].name), QStringLiteral("删除确认")))
     return false;
   try {
     runOnStore(*db, [kind = kind_, key = rows_[size_t(row)].key](Database& store) { NamedRowStore(store, kind).remove(key); },

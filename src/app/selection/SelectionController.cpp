@@ -48,7 +48,6 @@ void SelectionController::initForWindow() {
   b.setPause(false);
   b.setReset(false);
   b.setListing(false);
-  b.ui.view.invert.setEnabled(false);
   b.ui.view.clear.setToolTip(QStringLiteral("必须选择8个以上的数才能返回摇奖窗口进行摇奖"));
   for (int k = 1; k <= 30; ++k) {
     b.ui.view.number[k].setEnabled(k <= N);

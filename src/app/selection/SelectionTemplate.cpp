@@ -118,7 +118,7 @@ void add(SelectionController& c, int cmd, int nmb) {
 void askRemove(SelectionController& c, const TemplateStep& step) {
   Database* db = c.session().dbFilnum();
   if (!db) return;
-  if (!confirm(c.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(kindText(step.cmd)),
+  if (!confirmLoss(c.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(kindText(step.cmd)),
                QStringLiteral("删除确认")))
     return;
   try {

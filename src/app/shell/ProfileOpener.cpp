@@ -219,7 +219,7 @@ void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) 
 bool flushOrGiveUp(Prompter& prompter, Session& s, const QString& question, const QString& title, QString* unwritten) {
   filter::Workspace* ws = s.workspace();
   if (!ws || ws->flush(QString(), unwritten)) return true;
-  return confirm(prompter, question.arg(*unwritten), title, MsgIcon::Warning);
+  return confirmLoss(prompter, question.arg(*unwritten), title, MsgIcon::Warning);
 }
 
 // The stored history and how the profile's history text compares with it, as read beside the window.

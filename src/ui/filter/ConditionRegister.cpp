@@ -92,6 +92,11 @@ void nameApart(QAbstractButton* step, QAbstractButton* tick, const QString& capt
   tick->setAccessibleName(caption + QStringLiteral(" 整合"));
 }
 
+// The name of a condition's lower (0) or upper (1) bound box, alike in both filter windows.
+QString boundName(const ConditionDef& d, int end) {
+  return d.caption + (end == 0 ? QStringLiteral("下限") : QStringLiteral("上限"));
+}
+
 }  // namespace
 
 ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
@@ -107,6 +112,7 @@ ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
   layout->addWidget(buildRows());
   layout->addWidget(buildCustomRow());
   layout->addWidget(buildToleranceRow());
+  layout->addWidget(queryFrame_);
   layout->addStretch(1);
   showValueLists(false);
 }
@@ -156,7 +162,7 @@ QWidget* ConditionRegister::buildBoundsFrame(const FilterMode& mode) {
     for (int i = 0; i < 2; ++i) {
       auto* e = new QLineEdit(frame);
       e->setObjectName(QStringLiteral("%1_%2").arg(d.boxes).arg(i));
-      e->setAccessibleName(d.caption + (i == 0 ? QStringLiteral(" 下限") : QStringLiteral(" 上限")));
+      e->setAccessibleName(boundName(d, i));
       e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
       if (d.keyFilter) filterKeys(e, conditionBoxAcceptsKey);
       b[static_cast<size_t>(i)] = e;
@@ -225,8 +231,8 @@ QWidget* ConditionRegister::buildRows() {
 
     auto& b = boxes_[static_cast<size_t>(k)];
     auto* boundRow = new QWidget(frame9_);
-    b[0] = box(QStringLiteral("%1_0").arg(d.boxes), d.caption + QStringLiteral("下限"), boundRow, narrow);
-    b[1] = box(QStringLiteral("%1_1").arg(d.boxes), d.caption + QStringLiteral("上限"), boundRow, narrow);
+    b[0] = box(QStringLiteral("%1_0").arg(d.boxes), boundName(d, 0), boundRow, narrow);
+    b[1] = box(QStringLiteral("%1_1").arg(d.boxes), boundName(d, 1), boundRow, narrow);
     QHBoxLayout* br = boxPairRow(boundRow, rowHeight, b[0], QStringLiteral("到"), b[1]);
     if (d.shape == ConditionShape::Position) {
       for (int i = 0; i < 2; ++i) {

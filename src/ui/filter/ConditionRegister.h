@@ -25,8 +25,8 @@ class StepOption;
 // The condition register of a filter window: one row per condition of the mode's condition table
 // (its option button, its tick for the integrated filter, its boxes). A table whose conditions
 // search the history (the five-number one) also has, per row, the count and value list and the
-// period list, and below the rows the position and parity ticks, the 自定区间 row, the query
-// modes and the tolerance row with the integrated filter's button; the six-number table has the
+// period list, and below the rows the position and parity ticks, the 自定区间 row, the tolerance
+// row with the integrated filter's button and the frame "参数检索设置方式" of the query modes; the six-number table has the
 // bounds alone, in the frame "Frame2". It holds the boxes' texts; the window runs the steps.
 class ConditionRegister : public QWidget {
   Q_OBJECT
@@ -39,10 +39,6 @@ class ConditionRegister : public QWidget {
   void write(const FilterSettings& settings);
   // The register as the window opens (before the history fills bounds and lists).
   FilterSettings initialSettings() const;
-
-  // The frame "参数检索设置方式" with the query modes, `Combo2` and `Combo1`(20); the window
-  // places it in its left column. nullptr for a register without history search.
-  QGroupBox* queryModeFrame() const { return queryFrame_; }
 
   // The boxes of every condition with a history column from the whole history (bounds from the
   // minimum and maximum, value lists from the most frequent values), as the window opens.

@@ -7,8 +7,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/filter/FilterSettings.h"
 
@@ -109,9 +112,23 @@ void setUpCombinationGrid(QTableView* grid, const QString& accessibleName) {
   grid->verticalHeader()->hide();
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 4);
-  // Columns as wide as their longest heading ("号码索引"), so that the numbers and the value column
-  // show without scrolling.
-  grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("号码索引")) + 12);
+  // The number columns ("1位" .. "6位") as narrow as their headings, the others as wide as the
+  // longest ("号码索引"), so that the whole row shows without scrolling sideways.
+  QHeaderView* header = grid->horizontalHeader();
+  const QFontMetrics metrics = header->fontMetrics();
+  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 6;
+  const int narrow = std::max(metrics.horizontalAdvance(QStringLiteral("6位")), grid->fontMetrics().horizontalAdvance(QStringLiteral("00"))) + margins;
+  const int wide = metrics.horizontalAdvance(QStringLiteral("号码索引")) + margins;
+  header->setDefaultSectionSize(wide);
+  QObject::connect(header, &QHeaderView::sectionCountChanged, header, [header, narrow, wide](int, int count) {
+    static const QRegularExpression position(QStringLiteral("^\\d位$"));
+    QAbstractItemModel* model = header->model();
+    if (!model) return;
+    for (int c = 0; c < count; ++c) {
+      const QString heading = model->headerData(c, Qt::Horizontal).toString();
+      header->resizeSection(c, position.match(heading).hasMatch() ? narrow : wide);
+    }
+  });
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Tab moves on to the next control; the arrows move between rows.
   grid->setTabKeyNavigation(false);

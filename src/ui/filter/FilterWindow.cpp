@@ -46,7 +46,7 @@ namespace velmora::filter {
 namespace {
 
 const QString kTitle = QStringLiteral("组合过滤");
-constexpr int kCommandColumns = 2;
+constexpr int kCommandColumns = 4;
 
 // Paints the first cell of a row removed by a click grey, as the list showed it.
 class RemovedCellShade : public QIdentityProxyModel {
@@ -111,25 +111,27 @@ void FilterWindow::buildWindow() {
     BusyCursor busy;
     register_->searchHistory(ctx_.session.fig(), index, draws);
   });
-  // Built in reading order, which Tab follows: the list and its commands, the middle column, then
-  // the conditions (placed into their scroll area last, so that they come last).
+  // Built in reading order, which Tab follows: the list and its commands, the filter commands
+  // under them, then the conditions (placed into their scroll area last, so that they come last).
   QWidget* listArea = buildListArea();
-  // The middle column scrolls on a short screen (a laptop's 768 lines), keeping its width.
+  // The filter commands stand under the list, sharing its width, so that on a laptop's screen the
+  // list is as wide as the conditions leave; on a short screen they scroll, framed, up and down.
   auto* middle = middle_ = new QScrollArea(this);
   middle->setObjectName(QStringLiteral("middleScroll"));
   middle->setAccessibleName(QStringLiteral("过滤命令"));
   middle->setFocusPolicy(Qt::NoFocus);
-  middle->setFrameShape(QFrame::NoFrame);
   middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   middle->setWidgetResizable(true);
   middle->setWidget(buildLeftColumn());
-  middle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   QScrollArea* scroll = conditionScroll();
 
+  auto* left = new QVBoxLayout;
+  left->addWidget(listArea, 3);
+  left->addWidget(middle, 2);
   auto* layout = new QHBoxLayout(this);
-  // The list takes the room the conditions do not need (the reasons of the all-rows view are long).
-  layout->addWidget(listArea, 1);
-  layout->addWidget(middle, 0);
+  // The list and the filter commands take the room the conditions do not need (the reasons of the
+  // all-rows view are long).
+  layout->addLayout(left, 1);
   layout->addWidget(scroll, 0);
   fitMiddleColumn();
   // The window opens on the list, so that a stray key changes no setting.
@@ -177,8 +179,7 @@ QWidget* FilterWindow::buildListArea() {
   connect(invertLastCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertLast); });
   connect(invertAllCmd, &QWidget::customContextMenuRequested, this, [this] { recordStep(TemplateStepKind::InvertAll); });
 
-  // The commands stand in two columns under the list, so that the conditions keep their width on
-  // a laptop's screen; the list takes what is left.
+  // The commands stand in rows under the list, as wide as it is.
   auto* pageRow = new QHBoxLayout;
   pageRow->addWidget(page_);
   pageRow->addWidget(pageCmd);
@@ -199,6 +200,7 @@ QWidget* FilterWindow::buildListArea() {
 
 QWidget* FilterWindow::buildLeftColumn() {
   auto* column = new QWidget(this);
+  column->setObjectName(QStringLiteral("filterCommands"));
   // The super-filter panel brings its own frame "超级过滤"; the export command sits under it.
   auto* super = new QWidget(column);
   super->setObjectName(QStringLiteral("superFilterArea"));
@@ -221,14 +223,15 @@ QWidget* FilterWindow::buildLeftColumn() {
   remainingView_->setChecked(true);
   connect(allRowsView_, &QRadioButton::clicked, this, &FilterWindow::showAllRows);
 
-  auto* l = new QVBoxLayout(column);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(super);
-  l->addWidget(logic);
-  l->addWidget(keepChoice);
-  l->addWidget(optionPair(QStringLiteral("过滤缘故显示"), allRowsView_, remainingView_, column));
-  l->addWidget(register_->queryModeFrame());
-  l->addStretch(1);
+  // The super filters beside the three choices.
+  auto* choices = new QVBoxLayout;
+  choices->addWidget(logic);
+  choices->addWidget(keepChoice);
+  choices->addWidget(optionPair(QStringLiteral("过滤缘故显示"), allRowsView_, remainingView_, column));
+  choices->addStretch(1);
+  auto* l = new QHBoxLayout(column);
+  l->addWidget(super, 1);
+  l->addLayout(choices);
   return column;
 }
 
@@ -252,10 +255,11 @@ void FilterWindow::showCaption() {
 }
 
 void FilterWindow::fitMiddleColumn() {
-  // The middle column is as wide as what it holds now (the super-filter panel included); it
-  // scrolls only up and down.
+  // The filter commands are as wide as what they hold now (the super-filter panel included); they
+  // scroll only up and down.
   middle_->widget()->adjustSize();
-  middle_->setMinimumWidth(middle_->widget()->sizeHint().width() + middle_->verticalScrollBar()->sizeHint().width());
+  middle_->setMinimumWidth(middle_->widget()->minimumSizeHint().width() + middle_->verticalScrollBar()->sizeHint().width() +
+                           2 * middle_->frameWidth());
 }
 
 void FilterWindow::setSuperFilterPanel(QWidget* panel) {

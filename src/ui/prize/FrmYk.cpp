@@ -142,9 +142,9 @@ void FrmYk::printReport() {
 }
 
 void FrmYk::deleteTicked() {
-  const MsgAnswer answer = prompter_.message(
+  const MsgAnswer answer = askYesNoLoss(prompter_,
       QStringLiteral("阁下是否确定删除指定的(前面打勾的)历史盈亏纪录？删除后将永久性不可回收的删除！"), kDeleteTitle,
-      MsgIcon::Question, MsgButtons::YesNo);
+      MsgIcon::Question);
   if (answer != MsgAnswer::Yes) return;
   QStringList ticked;
   for (int i = 0; i < list_->count(); ++i)
@@ -155,9 +155,9 @@ void FrmYk::deleteTicked() {
 }
 
 void FrmYk::deleteAll() {
-  const MsgAnswer answer = prompter_.message(
+  const MsgAnswer answer = askYesNoLoss(prompter_,
       QStringLiteral("阁下是否确定删除以前所有的历史盈亏纪录？删除后将永久性不可回收的删除！"), kDeleteTitle,
-      MsgIcon::Question, MsgButtons::YesNo);
+      MsgIcon::Question);
   if (answer != MsgAnswer::Yes) return;
   const QStringList failed = prize::deleteAllReports(folder_);
   listReports();

@@ -21,11 +21,24 @@ class NumberButtonAccessible final : public ClickingButtonAccessible {
 
   NumberButton* numberButton() const { return static_cast<NumberButton*>(widget()); }
 
+  // A banker is told in the name and as checked, so that a reader that skips descriptions says
+  // "3 胆码, checked" rather than "3, not checked"; its button itself is released.
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
-      return numberButton()->isBanker() ? QStringLiteral("胆码") : numberButton()->isChecked() ? QStringLiteral("拖码") : QString();
+    const NumberButton* b = numberButton();
+    if (t == QAccessible::Name && b->isBanker() && b->accessibleName().isEmpty())
+      return QStringLiteral("%1 %2").arg(b->number()).arg(bankerWord());
+    if (t == QAccessible::Description && b->accessibleDescription().isEmpty())
+      return b->isBanker() ? bankerWord() : b->isChecked() ? QStringLiteral("拖码") : QString();
     return ClickingButtonAccessible::text(t);
   }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = ClickingButtonAccessible::state();
+    if (numberButton()->isBanker()) s.checked = true;
+    return s;
+  }
+
+  static QString bankerWord() { return QStringLiteral("胆码"); }
 
   QStringList actionNames() const override {
     QStringList names = ClickingButtonAccessible::actionNames();
@@ -70,6 +83,13 @@ void NumberButton::setBanker(bool on) {
   if (banker_ == on) return;
   banker_ = on;
   update();
+  // A screen reader hears the new name and state.
+  QAccessibleEvent named(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent checked(this, changed);
+  QAccessible::updateAccessibility(&checked);
 }
 
 void NumberButton::keyPressEvent(QKeyEvent* event) {

@@ -113,6 +113,8 @@ SelectionPanel::SelectionPanel(AppContext& ctx, QWidget* parent)
   QAction* dan = popup_->addAction(QStringLiteral("胆-选择/取消"));
   dan->setObjectName("mnuDan");
   connect(dan, &QAction::triggered, this, [this] { controller_->picking().bankerToggle(); });
+  // Its one item is active as it opens, so that Return after the menu key runs it.
+  connect(popup_, &QMenu::aboutToShow, popup_, [this, dan] { popup_->setActiveAction(dan); });
 
   // The selection menu.
   onTriggered(command("mnuCall", QStringLiteral("调用历史选号号码(&C)")), [this] { recallSaved(false); });

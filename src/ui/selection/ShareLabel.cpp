@@ -57,14 +57,17 @@ QString ShareLabel::rounded(const QString& share, int decimals) {
 
 QString ShareLabel::shownText() const {
   const QString full = text();
+  if (full.isEmpty()) return full;
+  // With its unit: a bare figure under the bar's number would read as a second number.
+  const QString unit = QStringLiteral("%");
   const int room = this->room();
   const QFontMetrics fm = fontMetrics();
-  if (fm.horizontalAdvance(full) <= room) return full;
+  if (fm.horizontalAdvance(full + unit) <= room) return full + unit;
   for (int decimals = 2; decimals >= 1; --decimals) {
-    const QString s = rounded(full, decimals);
+    const QString s = rounded(full, decimals) + unit;
     if (fm.horizontalAdvance(s) <= room) return s;
   }
-  return rounded(full, 0);
+  return rounded(full, 0) + unit;
 }
 
 QSize ShareLabel::sizeHint() const {

@@ -23,7 +23,7 @@ class FitLabel : public QLabel {
 
 // The share of a number under its bar. Its text is the whole figure (up to fifteen significant
 // digits), as an accessibility tool reads it and the tooltip shows it; it paints the figure
-// rounded to as many decimals (two at most) as its column holds.
+// rounded to as many decimals (two at most) as its column holds, with its unit "%".
 class ShareLabel : public FitLabel {
   Q_OBJECT
  public:

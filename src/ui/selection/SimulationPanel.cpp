@@ -89,6 +89,7 @@ SimulationPanel::SimulationPanel(AppContext& ctx, SelectionPanel& selection, QWi
   trend_->setMinimumHeight(80);
   trend_->installEventFilter(this);
   layout->addWidget(trend_, 3);
+  makeRedLine();
 
   // The draw count: the strip, its caption and the count.
   auto* strip = new QFrame(this);
@@ -256,13 +257,14 @@ void SimulationPanel::addCommands(QMenu* menu) {
   menu->addMenu(stabilityMenu_);
 }
 
-void SimulationPanel::setRedLineHost(QWidget* host) {
-  redLine_ = new QFrame(host);
+void SimulationPanel::makeRedLine() {
+  // Drawn across the trace chart, whose box holds it: a line across the whole window would run
+  // between the other controls.
+  redLine_ = new QFrame(trend_);
   redLine_->setObjectName("redLine");
   redLine_->setStyleSheet("background: rgb(255,0,0)");
   redLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
   redLine_->hide();
-  host->installEventFilter(this);
   selection_.binder().add(selection_.controller().ui().view.redLine, redLine_);
 }
 
@@ -295,9 +297,7 @@ void SimulationPanel::showPictures() {
     for (int n = 1; n <= 30; ++n) bars_[size_t(n)]->update();
   }
   if (ui.redLine && redLine_) {
-    // Drawn on the window itself, so the controls stand in front of it.
     redLine_->show();
-    redLine_->lower();
     placeRedLine();
   }
 }
@@ -370,12 +370,10 @@ void SimulationPanel::paintChart(QWidget* w) {
 }
 
 void SimulationPanel::placeRedLine() {
-  QWidget* host = redLine_ ? redLine_->parentWidget() : nullptr;
-  if (!host) return;
-  // The line runs across the lower part of the window, at 7270/8805 of its height and over
-  // 11805/11910 of its width.
-  const int y = host->height() * 7270 / 8805;
-  redLine_->setGeometry(0, y, host->width() * 11805 / 11910, 2);
+  // At 7270/8805 of the chart's height and over 11805/11910 of its width, the place the line
+  // takes on the whole window.
+  const int y = std::min(trend_->height() * 7270 / 8805, trend_->height() - 2);
+  redLine_->setGeometry(0, y, trend_->width() * 11805 / 11910, 2);
 }
 
 bool SimulationPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -403,7 +401,7 @@ bool SimulationPanel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == strip_) toolbar_->hide();
   }
-  if (event->type() == QEvent::Resize && redLine_ && watched == redLine_->parentWidget()) placeRedLine();
+  if (event->type() == QEvent::Resize && redLine_ && watched == trend_) placeRedLine();
   return QGroupBox::eventFilter(watched, event);
 }
 

@@ -42,9 +42,7 @@ class SimulationPanel : public QGroupBox {
   QMenu* ballCountMenu() const { return ballMenu_; }
   QMenu* dragCountMenu() const { return dragMenu_; }
 
-  // The window the red line of the menu start is drawn on, and the toolbar that the draw count's
-  // caption shows and its strip hides.
-  void setRedLineHost(QWidget* host);
+  // The toolbar that the draw count's caption shows and its strip hides.
   void setToolbar(QWidget* toolbar) { toolbar_ = toolbar; }
 
   // The main window's load: pictures scaled to N, five balls, the listing of the result off, the
@@ -61,6 +59,7 @@ class SimulationPanel : public QGroupBox {
   void drawChart(const std::vector<ChartOp>& ops);
   void paintLines(const std::vector<ChartOp>& ops);
   void paintChart(QWidget* w);
+  void makeRedLine();
   void placeRedLine();
 
   AppContext& ctx_;

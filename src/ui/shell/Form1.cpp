@@ -79,7 +79,6 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
   selection_ = new SelectionPanel(ctx_, central);
   simulation_ = new SimulationPanel(ctx_, *selection_, central);
   selection_->addRow(simulation_->runButtons());
-  simulation_->setRedLineHost(central);
   launcher_ = [this](const filter::FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget* parent) {
     openFilter(mode, std::move(table), parent);
   };
@@ -91,6 +90,11 @@ Form1::Form1(AppContext& ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx) 
       this, this);
   prizes_ = new PrizeCommands(ctx_, this);
   auto* layout = new QHBoxLayout(central);
+  // The areas share the width by their stretch alone: a history read that widens the grid's
+  // columns must not widen the history area and move the number buttons. It never gets narrower
+  // than it needs empty.
+  history_->setMinimumWidth(history_->minimumSizeHint().width());
+  history_->setSizePolicy(QSizePolicy::Ignored, history_->sizePolicy().verticalPolicy());
   layout->addWidget(history_, 4);
   auto* right = new QVBoxLayout;
   right->addWidget(selection_, 3);

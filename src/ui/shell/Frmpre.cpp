@@ -126,6 +126,8 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   LstName_->setObjectName("LstName");
   LstName_->setAccessibleName(QStringLiteral("用户名列表"));
   inner->addWidget(LstName_, 1);
+  // Enter on a profile (or a double click) enters it, as 进入系统 does.
+  connect(LstName_, &QListWidget::itemActivated, this, &Frmpre::Label3_Click);
   auto* row = new QHBoxLayout;
   const struct {
     const char* name;
@@ -247,7 +249,7 @@ void Frmpre::Label4_Click() {
   }
   const int slot = row + 1;
   session_.setProfileSlot(slot);
-  if (!confirm(prompter_, QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
+  if (!confirmLoss(prompter_, QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
   const QString stored = list_.password(slot);
   if (!stored.isEmpty() && !FrmLogin::instance().check(prompter_, stored)) {
     say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);

@@ -70,9 +70,8 @@ void ChartFrame::printWindow() {
     BusyToken busy = prompter_.busy();
     error = printTo(printer);
   } else {
-    const QString path = prompter_.saveFile(QStringLiteral("打印到PDF文件"),
-                                            QDir(dataDir()).filePath(objectName() + QStringLiteral(".pdf")),
-                                            QStringLiteral("PDF文件(*.pdf)"));
+    const QString path = askPdfPath(prompter_, QStringLiteral("打印到PDF文件"),
+                                    QDir(dataDir()).filePath(objectName() + QStringLiteral(".pdf")));
     if (path.isEmpty()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "ui/widgets/BusyCursor.h"
 #include "store/GbkText.h"
 #include "ui/widgets/OpenUrl.h"
+#include "ui/widgets/WindowPlacement.h"
 #include "app/Prompter.h"
 #include "engine/filter/PrintList.h"
 
@@ -55,7 +57,7 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
 // Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and prints into it
 // through `print`; nothing when the player cancels.
 void printToPdf(Prompter& prompter, const QString& folder, const std::function<void(QPrinter*)>& print) {
-  const QString path = prompter.saveFile(kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")), kPdfFilter);
+  const QString path = askPdfPath(prompter, kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")));
   if (path.isEmpty()) return;
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -101,6 +103,13 @@ void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, con
 
 bool printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
+QString askPdfPath(Prompter& prompter, const QString& title, const QString& suggestedPath) {
+  QString path = prompter.saveFile(title, suggestedPath, kPdfFilter);
+  // A name typed without an extension is still a PDF file, and found as one.
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+  return path;
+}
+
 void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,
                      bool hasPrinter) {
   QPrinter printer(QPrinter::HighResolution);
@@ -128,13 +137,10 @@ void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& d
     QObject::connect(pdf, &QAction::triggered, &preview, [&prompter, &document, pdfFolder] {
       printToPdf(prompter, pdfFolder, [&document](QPrinter* p) { document.print(p); });
     });
-    // Wide enough for the whole toolbar where the screen allows.
-    tools->ensurePolished();
-    const int wanted = tools->sizeHint().width() + 2 * preview.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - 16 : wanted;
-    preview.resize(std::min(std::max(preview.sizeHint().width(), wanted), room), preview.sizeHint().height());
   }
+  // As large as the work area, the page as wide as the window: its small print can be read.
+  resizeWithinWorkArea(&preview, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
   preview.exec();
 }
 

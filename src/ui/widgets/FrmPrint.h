@@ -18,6 +18,10 @@ bool printerAvailable();
 // True when a print preview can be laid out (with a printer, or for a PDF file without one).
 bool previewAvailable();
 
+// Asks where to write a PDF file, offering `suggestedPath`; a name given without an extension gets
+// ".pdf". Empty when the player cancels.
+QString askPdfPath(Prompter& prompter, const QString& title, const QString& suggestedPath);
+
 // Shows `document` in the print preview, which prints it onto the printer or, without one, into
 // a PDF file, and offers "存为PDF文件" in any case (suggested in `pdfFolder`, confirmed with its path).
 void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,

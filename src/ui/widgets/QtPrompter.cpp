@@ -16,6 +16,15 @@ QWidget* parentWidget() { return QApplication::activeWindow(); }
 }
 
 MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+  return show(text, title, icon, buttons, std::nullopt);
+}
+
+MsgAnswer QtPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) {
+  return show(text, title, icon, buttons, enterAnswer);
+}
+
+MsgAnswer QtPrompter::show(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                           std::optional<MsgAnswer> enterAnswer) {
   QMessageBox box(parentWidget());
   box.setWindowTitle(title);
   // Messages carry file lines, names and paths: shown as they are, never read as markup or links.
@@ -35,6 +44,14 @@ MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon
     case MsgButtons::YesNoCancel:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
       break;
+  }
+  if (enterAnswer) {
+    switch (*enterAnswer) {
+      case MsgAnswer::Ok: box.setDefaultButton(QMessageBox::Ok); break;
+      case MsgAnswer::Cancel: box.setDefaultButton(QMessageBox::Cancel); break;
+      case MsgAnswer::Yes: box.setDefaultButton(QMessageBox::Yes); break;
+      case MsgAnswer::No: box.setDefaultButton(QMessageBox::No); break;
+    }
   }
   switch (box.exec()) {
     case QMessageBox::Ok: return MsgAnswer::Ok;

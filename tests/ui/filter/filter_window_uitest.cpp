@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
+#include "ui/filter/ConditionRegister.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
@@ -234,6 +236,58 @@ class FilterWindowTest : public QObject {
       QVERIFY2(scroll->widget()->width() <= scroll->viewport()->width(),
                qPrintable(QStringLiteral("%1: %2 in %3").arg(area).arg(scroll->widget()->width()).arg(scroll->viewport()->width())));
     }
+    // The list, the window's work, shows every column whole without scrolling sideways: the
+    // numbers, and the value and reason columns of the all-rows view.
+    auto* list = child<QTableView>(*w, "MSFlexGrid1");
+    auto columnsFit = [list] {
+      int sum = 0;
+      for (int c = 0; c < list->model()->columnCount(); ++c) sum += list->columnWidth(c);
+      return QStringLiteral("%1 columns take %2 of %3").arg(list->model()->columnCount()).arg(sum).arg(list->viewport()->width());
+    };
+    auto fits = [list] {
+      int sum = 0;
+      for (int c = 0; c < list->model()->columnCount(); ++c) {
+        if (c == list->model()->columnCount() - 1 && list->horizontalHeader()->stretchLastSection())
+          sum += list->horizontalHeader()->defaultSectionSize();  // the last column takes what is left
+        else
+          sum += list->columnWidth(c);
+      }
+      return sum <= list->viewport()->width();
+    };
+    QVERIFY2(fits(), qPrintable(columnsFit()));
+    if (auto* allRows = w->findChild<QRadioButton*>("optZzuhe_1")) {
+      ScriptedPrompter prompter;
+      setBounds(*w, "Text2", "40", "50");
+      press(*w, "Option23");
+      allRows->click();
+      QCOMPARE(headings(*w).size(), 8);
+      QVERIFY2(fits(), qPrintable(columnsFit()));
+    }
+  }
+
+  // A bound of a condition both filter windows have is named alike in both.
+  void boundBoxesAreNamedAlikeInBothWindows() {
+    ConditionRegister five(filterMode(ModeId::GAganMb));
+    ConditionRegister six(filterMode(ModeId::GAganf));
+    const ConditionSet& fiveSet = conditionSetFor(5);
+    const ConditionSet& sixSet = conditionSetFor(6);
+    int shared = 0;
+    for (int i = 0; i < sixSet.count; ++i) {
+      const ConditionDef& s = sixSet.at(i);
+      for (int k = 0; k < fiveSet.count; ++k) {
+        const ConditionDef& f = fiveSet.at(k);
+        if (f.caption != s.caption || f.shape == ConditionShape::CustomInterval) continue;
+        ++shared;
+        for (int end = 0; end < 2; ++end) {
+          auto* a = five.findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(f.boxes).arg(end));
+          auto* b = six.findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(s.boxes).arg(end));
+          QVERIFY2(a && b, qPrintable(s.caption));
+          QCOMPARE(b->accessibleName(), a->accessibleName());
+        }
+      }
+    }
+    QVERIFY(shared > 0);
+    QCOMPARE(five.findChild<QLineEdit*>("Text5_0")->accessibleName(), QStringLiteral("偶数个数下限"));
   }
 
   void aMissingTableOpensNothing() {

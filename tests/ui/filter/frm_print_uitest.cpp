@@ -276,18 +276,30 @@ class FrmPrintTest : public QObject {
     TicketList rows;
     const quint8 a[5] = {1, 5, 9, 12, 17};
     rows.append(a);
+    // The name is typed without its extension; the file gets it.
     const QString pdf = QDir(folder).filePath("预览.pdf");
     ScriptedPrompter prompts;
-    prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    prompts.expectSaveFile(QDir(folder).filePath("预览")).expectMessage(QDir::toNativeSeparators(pdf));
     int pages = 0;
-    CloseWhenShown<QPrintPreviewDialog> preview([&pages](QPrintPreviewDialog* d) {
-      if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+    QSize framed;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    CloseWhenShown<QPrintPreviewDialog> preview([&](QPrintPreviewDialog* d) {
+      framed = framedSize(d, d->size());
+      if (auto* view = d->findChild<QPrintPreviewWidget*>()) {
+        pages = view->pageCount();
+        zoom = view->zoomMode();
+      }
       if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
     });
     PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
     QVERIFY(preview.seen());
     QVERIFY(pages >= 1);
+    // It opens as large as the work area allows, the page as wide as the window.
+    QVERIFY2(fitsLaptop(framed) && framed.width() >= kLaptopWidth - 40 && framed.height() >= kLaptopHeight - 40,
+             qPrintable(sizeText(framed)));
+    QCOMPARE(zoom, QPrintPreviewWidget::FitToWidth);
     QVERIFY(prompts.allAnswered());
+    QCOMPARE(prompts.saveSuggestions(), QStringList{QDir(folder).filePath("Print.pdf")});
     QCOMPARE(prompts.shown().size(), 2);  // only the file question and where the file went
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -50,7 +50,6 @@ class TestForm1 : public QMainWindow {
     selection = new SelectionPanel(context, central);
     simulation = new SimulationPanel(context, *selection, central);
     selection->addRow(simulation->runButtons());
-    simulation->setRedLineHost(central);
     layout->addWidget(selection);
     layout->addWidget(simulation);
     ControlBinder& binder = selection->binder();

@@ -152,6 +152,16 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     qreal before = 0, after = 0;
     QStringList faults = captionsFaults(before);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    // The panels keep their places: the number buttons do not move.
+    auto numberPlaces = [&] {
+      QList<QRect> places;
+      for (int n : {1, 10, 21, 30}) {
+        auto* b = get<QWidget>(QStringLiteral("Command1_%1").arg(n));
+        places << QRect(b->mapTo(form_.get(), QPoint(0, 0)), b->size());
+      }
+      return places;
+    };
+    const QList<QRect> placesBefore = numberPlaces();
     std::vector<Draw> draws;
     for (int d = 0; d < 40; ++d) draws.push_back(Draw{2002001 + d, {1 + d % 9, 10, 12, 20, 22}});
     seed(draws);
@@ -159,6 +169,7 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     QCoreApplication::processEvents();
     faults = captionsFaults(after);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    QCOMPARE(numberPlaces(), placesBefore);
     QCOMPARE(after, before);
     QCOMPARE(before, get<FitLabel>("barCaption_1")->font().pointSizeF());
   }

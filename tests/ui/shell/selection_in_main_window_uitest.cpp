@@ -154,6 +154,26 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
   }
 
+  // 反选 is offered while something is chosen, whichever command chose or cleared it.
+  void invertFollowsTheSelection() {
+    test::ScriptedPrompter prompts;
+    auto* invert = get<QPushButton>("Command42");
+    QVERIFY(!invert->isEnabled());
+    QTest::mouseClick(get<QPushButton>("Command41"), Qt::LeftButton);
+    QVERIFY(invert->isEnabled());
+    QTest::mouseClick(get<QPushButton>("Command45"), Qt::LeftButton);
+    QVERIFY(!invert->isEnabled());
+    click(4);
+    QVERIFY(invert->isEnabled());
+    click(4);
+    QVERIFY(!invert->isEnabled());
+    bankerByPopup(5);
+    QVERIFY(invert->isEnabled());
+    bankerByPopup(5);
+    QVERIFY(!invert->isEnabled());
+    QVERIFY(prompts.allAnswered());
+  }
+
   // Every state the selection and the simulation decide is shown by a control of the main window:
   // a state no control shows would change nothing the player sees.
   void everyDecidedStateReachesAControl() {
@@ -278,6 +298,37 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(prompts.allAnswered());
   }
 
+  // The menu key opens the banker popup with its item active: the first Return runs it. A screen
+  // reader hears a banker in its name and as checked, also when it skips descriptions.
+  void theMenuKeyAndReturnToggleTheBanker() {
+    test::ScriptedPrompter prompts;
+    number(3)->setFocus();
+    bool active = false;
+    {
+      const auto hook = whenShown<QMenu>([&active] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        active = menu->activeAction() != nullptr;
+        QTest::keyClick(menu, Qt::Key_Return);
+        if (menu->isVisible()) menu->close();  // the Return ran nothing
+      });
+      QTest::keyClick(number(3), Qt::Key_Menu);
+    }
+    QVERIFY(active);
+    QVERIFY(number(3)->isBanker());
+    QCOMPARE(text("Label8"), QStringLiteral(" 3"));
+    QAccessibleInterface* three = accessible(number(3));
+    QCOMPARE(three->text(QAccessible::Name), QStringLiteral("3 胆码"));
+    QVERIFY(three->state().checked);
+    click(3);  // a chosen number again
+    QCOMPARE(three->text(QAccessible::Name), QStringLiteral("3"));
+    QVERIFY(three->state().checked);
+    QCOMPARE(three->text(QAccessible::Description), QStringLiteral("拖码"));
+    click(3);
+    QVERIFY(!three->state().checked);
+    QVERIFY(prompts.allAnswered());
+  }
+
   // Under every bar its number stays, centred and close; its share, however long, shows without a
   // cut digit, whole in the tooltip and to an accessibility tool.
   void barsKeepTheirNumbersAndShowTheirSharesWhole() {
@@ -307,10 +358,10 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
       QVERIFY2(!full.isEmpty(), what);
       const QString shown = share->shownText();
       QVERIFY2(QFontMetrics(share->shownFont()).horizontalAdvance(shown) <= share->contentsRect().width(), qPrintable(shown));
-      someLong = someLong || shown != full;
-      // What is shown is the figure itself or the figure rounded, never a cut figure.
-      bool rounding = shown == full;
-      for (int decimals = 0; decimals <= 2; ++decimals) rounding = rounding || shown == ShareLabel::rounded(full, decimals);
+      someLong = someLong || shown != full + "%";
+      // What is shown is the figure itself or the figure rounded, never a cut figure, with its unit.
+      bool rounding = shown == full + "%";
+      for (int decimals = 0; decimals <= 2; ++decimals) rounding = rounding || shown == ShareLabel::rounded(full, decimals) + "%";
       QVERIFY2(rounding, qPrintable(full + " / " + shown));
       QVERIFY2(share->toolTip().endsWith(full), what);
       QCOMPARE(share->accessibleDescription(), full);
@@ -355,6 +406,35 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     // The next menu start draws it again.
     get<QAction>("meuSta")->trigger();
     QVERIFY(get<QWidget>("redLine")->isVisible());
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // The red line of the menu start is drawn inside the trace chart's box, never between the
+  // window's other controls.
+  void theRedLineStaysInsideTheTraceBox() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    QCoreApplication::processEvents();
+    QWidget* trace = get<QWidget>("Picture3");
+    const QRect box(trace->mapTo(form_.get(), QPoint(0, 0)), trace->size());
+    // The red pixels outside the box (the chosen numbers' list is red) before and after the start.
+    auto redOutside = [&] {
+      const QImage shot = form_->grab().toImage();
+      QList<QPoint> red;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (!box.contains(x, y) && shot.pixelColor(x, y) == QColor(255, 0, 0)) red << QPoint(x, y);
+      return red;
+    };
+    const QList<QPoint> before = redOutside();
+    get<QAction>("meuSta")->trigger();
+    get<QAction>("meuSup")->trigger();
+    QVERIFY(get<QWidget>("redLine")->isVisible());
+    QVERIFY(hasColour(trace, QColor(255, 0, 0)));
+    const QList<QPoint> after = redOutside();
+    QVERIFY2(after == before, qPrintable(QStringLiteral("%1 red pixels outside the box, %2 before")
+                                             .arg(after.size())
+                                             .arg(before.size())));
     QVERIFY(prompts.allAnswered());
   }
 

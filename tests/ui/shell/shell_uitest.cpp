@@ -436,10 +436,12 @@ class ShellUiTest : public QObject {
     start.show();
     selectRow(start, 0);
     {
+      // The question destroys the profile's history: Enter keeps it.
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("确实要删除该用户吗？"), MsgAnswer::Cancel);
       click(start.findChild<QLabel*>("Label4"));
       expectClean(p);
+      QCOMPARE(p.enterAnswers(), std::vector<MsgAnswer>{MsgAnswer::Cancel});
     }
     {
       test::ScriptedPrompter p;
@@ -918,6 +920,31 @@ class ShellUiTest : public QObject {
     bool entered = false;
     connect(&start, &Frmpre::entered, this, [&] { entered = true; });
     QTest::keyClick(start.findChild<QLabel*>("Label3"), Qt::Key_Enter);
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
+  }
+
+  // Enter (or Return) on a profile in the list enters it, as 进入系统 does.
+  void enterOnAProfileEntersIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+  }
+  void enterOnAProfileEntersIt() {
+    QFETCH(int, key);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    start.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&start));
+    auto* list = start.findChild<QListWidget*>("LstName");
+    list->setFocus();
+    QCOMPARE(list->currentRow(), 0);
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    QTest::keyClick(list, Qt::Key(key));
     QVERIFY(entered);
     QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
   }

@@ -87,6 +87,29 @@ class PrompterUiTest : public QObject {
     QCOMPARE(seen, QStringList({"plain", "plain"}));
   }
 
+  // Enter in a message box gives the answer the question names: the keeping one where the other
+  // destroys data, the first button's otherwise.
+  void enterGivesTheNamedAnswer_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("named");  // -1: none named
+    QTest::addColumn<int>("answer");
+    QTest::newRow("ok/cancel, none named") << int(MsgButtons::OkCancel) << -1 << int(MsgAnswer::Ok);
+    QTest::newRow("ok/cancel, cancel named") << int(MsgButtons::OkCancel) << int(MsgAnswer::Cancel) << int(MsgAnswer::Cancel);
+    QTest::newRow("yes/no, none named") << int(MsgButtons::YesNo) << -1 << int(MsgAnswer::Yes);
+    QTest::newRow("yes/no, no named") << int(MsgButtons::YesNo) << int(MsgAnswer::No) << int(MsgAnswer::No);
+  }
+  void enterGivesTheNamedAnswer() {
+    QFETCH(int, buttons);
+    QFETCH(int, named);
+    QFETCH(int, answer);
+    QtPrompter prompter;
+    auto hook = test::whenShown<QMessageBox>([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+    const QString text = QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！");
+    const MsgAnswer got = named < 0 ? prompter.message(text, QStringLiteral("删除"), MsgIcon::Question, MsgButtons(buttons))
+                                    : prompter.ask(text, QStringLiteral("删除"), MsgIcon::Question, MsgButtons(buttons), MsgAnswer(named));
+    QCOMPARE(int(got), answer);
+  }
+
   // Long transfers run off the window's thread under a progress dialog: its Cancel button turns the
   // flag the work watches, and the call returns once the work has stopped.
   void progressDialogCancelStopsTheWork() {
