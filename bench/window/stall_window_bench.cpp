@@ -244,7 +244,36 @@ static void BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30(benchmark
 }
 BENCHMARK(BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-<<<<<<< HEAD
+// A template step recorded in the six-number window while the state of all 593,775 groups is
+// being written (a step that changed every group, handed to the store worker): the step waits its
+// turn behind that write.
+static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  const CombinationTable table = allSixOf30();
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CombinationTable listed = table;
+    writeNewTable(*session.dbFilnum(), listed);
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+    FilterController controller(ctx, sixNumberModes()[2], doc);
+    controller.runWholeList(&invertAll);
+    doc->writeInBackground();
+    state.ResumeTiming();
+    std::optional<int> steps;
+    stall.add(longestStallMs([&] { steps = controller.recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()); }));
+    if (!steps) state.SkipWithError("the step was not recorded");
+    state.PauseTiming();
+    if (!doc->flush()) state.SkipWithError("the state was not written");
+    state.ResumeTiming();
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfATemplateStepWhileASixNumberStateIsWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 namespace {
 
 // Takes every other row out (`batch` 0), then turns every row over (`batch` 1): each batch changes
@@ -258,27 +287,16 @@ StepResult turnRows(CombinationTable& t, int batch) {
 // batch is not handed over yet: the close writes the rest. `open` makes the window on the document.
 void stallOfACloseWithAnUnwrittenBatch(benchmark::State& state, const CombinationTable& table,
                                        const std::function<std::unique_ptr<QDialog>(AppContext&, FilterDocument*)>& open) {
-=======
-// A template step recorded in the six-number window while the state of all 593,775 groups is
-// being written (a step that changed every group, handed to the store worker): the step waits its
-// turn behind that write.
-static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::State& state) {
->>>>>>> main
   test::TestEnv env;
   Session session;
   AppContext ctx{session, test::scriptedSeam()};
   openStallProfile(session);
-<<<<<<< HEAD
-=======
-  const CombinationTable table = allSixOf30();
->>>>>>> main
   StallCounter stall;
   for (auto _ : state) {
     state.PauseTiming();
     CombinationTable listed = table;
     writeNewTable(*session.dbFilnum(), listed);
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
-<<<<<<< HEAD
     std::unique_ptr<QDialog> window = open(ctx, doc);
     window->show();
     QCoreApplication::processEvents();
@@ -290,22 +308,10 @@ static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::Stat
     if (doc->pending()) state.SkipWithError("the close left steps unwritten");
     state.PauseTiming();
     window.reset();
-=======
-    FilterController controller(ctx, sixNumberModes()[2], doc);
-    controller.runWholeList(&invertAll);
-    doc->writeInBackground();
-    state.ResumeTiming();
-    std::optional<int> steps;
-    stall.add(longestStallMs([&] { steps = controller.recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()); }));
-    if (!steps) state.SkipWithError("the step was not recorded");
-    state.PauseTiming();
-    if (!doc->flush()) state.SkipWithError("the state was not written");
->>>>>>> main
     state.ResumeTiming();
   }
   stall.report(state);
 }
-<<<<<<< HEAD
 
 // A prize check of `table` closed as soon as it is open: the close waits for the prize columns.
 void stallOfAPrizeCheckClosedAtOnce(benchmark::State& state, CombinationTable table) {
@@ -399,6 +405,3 @@ static void BM_StallOfAProfileCloseWithUnwrittenWork(benchmark::State& state) {
   stall.report(state);
 }
 BENCHMARK(BM_StallOfAProfileCloseWithUnwrittenWork)->Unit(benchmark::kMillisecond)->Iterations(3);
-=======
-BENCHMARK(BM_StallOfATemplateStepWhileASixNumberStateIsWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
->>>>>>> main
