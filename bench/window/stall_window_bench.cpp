@@ -273,3 +273,135 @@ static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::Stat
   stall.report(state);
 }
 BENCHMARK(BM_StallOfATemplateStepWhileASixNumberStateIsWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// Takes every other row out (`batch` 0), then turns every row over (`batch` 1): each batch changes
+// a column of the whole table, as a wide step does.
+StepResult turnRows(CombinationTable& t, int batch) {
+  for (size_t r = 0; r < t.unslt.size(); ++r) t.unslt[r] = batch == 0 ? quint8(r % 2) : quint8(1 - t.unslt[r]);
+  return {true, QString(), QString()};
+}
+
+// A filter window over `table` closed while its first batch of steps is being written and a second
+// batch is not handed over yet: the close writes the rest. `open` makes the window on the document.
+void stallOfACloseWithAnUnwrittenBatch(benchmark::State& state, const CombinationTable& table,
+                                       const std::function<std::unique_ptr<QDialog>(AppContext&, FilterDocument*)>& open) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CombinationTable listed = table;
+    writeNewTable(*session.dbFilnum(), listed);
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+    std::unique_ptr<QDialog> window = open(ctx, doc);
+    window->show();
+    QCoreApplication::processEvents();
+    doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+    doc->writeInBackground();
+    doc->apply([](CombinationTable& t) { return turnRows(t, 1); });
+    state.ResumeTiming();
+    stall.add(longestStallMs([&] { window->accept(); }));
+    if (doc->pending()) state.SkipWithError("the close left steps unwritten");
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+  stall.report(state);
+}
+
+// A prize check of `table` closed as soon as it is open: the close waits for the prize columns.
+void stallOfAPrizeCheckClosedAtOnce(benchmark::State& state, CombinationTable table) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  session.setFig(bench::history5000());
+  const QString name = table.name();
+  writeNewTable(*session.dbFilnum(), table);
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GAganDj> window = GAganDj::open(ctx, name);
+    if (!window) {
+      state.SkipWithError("the check did not open");
+      break;
+    }
+    window->show();
+    state.ResumeTiming();
+    stall.add(longestStallMs([&] { window->accept(); }));
+    state.PauseTiming();
+    window.reset();
+    state.ResumeTiming();
+  }
+  stall.report(state);
+}
+
+}  // namespace
+
+// The five-number filter window on all 142,506 combinations of 30, closed with a second batch of
+// steps unwritten.
+static void BM_StallOfACloseWithAnUnwrittenBatchOnAllOf30(benchmark::State& state) {
+  stallOfACloseWithAnUnwrittenBatch(state, CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30()),
+                                    [](AppContext& ctx, FilterDocument* doc) {
+                                      return std::make_unique<FilterWindow>(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
+                                    });
+}
+BENCHMARK(BM_StallOfACloseWithAnUnwrittenBatchOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same in the six-number window on all 593,775 groups.
+static void BM_StallOfASixNumberCloseWithAnUnwrittenBatchOnAllOf30(benchmark::State& state) {
+  stallOfACloseWithAnUnwrittenBatch(state, allSixOf30(), [](AppContext& ctx, FilterDocument* doc) {
+    return std::make_unique<SixNumberWindow>(ctx, sixNumberModes()[2], doc);
+  });
+}
+BENCHMARK(BM_StallOfASixNumberCloseWithAnUnwrittenBatchOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_StallOfAPrizeCheckClosedAtOnceOnAllOf30(benchmark::State& state) {
+  stallOfAPrizeCheckClosedAtOnce(state, CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30()));
+}
+BENCHMARK(BM_StallOfAPrizeCheckClosedAtOnceOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_StallOfASixNumberPrizeCheckClosedAtOnceOnAllOf30(benchmark::State& state) {
+  stallOfAPrizeCheckClosedAtOnce(state, allSixOf30());
+}
+BENCHMARK(BM_StallOfASixNumberPrizeCheckClosedAtOnceOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The profile closed while the document of all 593,775 groups holds a batch of steps unwritten
+// and a prize check of all 142,506 combinations of 30 writes its columns: the close writes both.
+static void BM_StallOfAProfileCloseWithUnwrittenWork(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  const FigHistory history = bench::history5000();
+  const CombinationTable six = allSixOf30();
+  const CombinationTable five = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    openStallProfile(session);
+    session.setFig(history);
+    CombinationTable groups = six, rows = five;
+    writeNewTable(*session.dbFilnum(), groups);
+    writeNewTable(*session.dbFilnum(), rows);
+    FilterDocument* doc = session.workspace()->adopt(std::move(groups));
+    doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+    std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
+    if (!check) {
+      state.SkipWithError("the check did not open");
+      break;
+    }
+    state.ResumeTiming();
+    QStringList lost;
+    stall.add(longestStallMs([&] { lost = session.closeProfile(); }));
+    if (!lost.isEmpty()) state.SkipWithError("the close lost steps");
+    state.PauseTiming();
+    check.reset();
+    state.ResumeTiming();
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfAProfileCloseWithUnwrittenWork)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -20,8 +20,11 @@ using FileOpener = std::function<bool(const QString& path)>;
 // where it asks the player, the settings it reads and writes, and how written files are opened. main() builds the one context of
 // the run; tests build theirs with the scripted prompter and a file opener that records.
 struct AppContext {
-  AppContext(Session& session, Prompter& prompter, FileOpener openFile = {})
-      : session(session), openFile(std::move(openFile)), prompter_(prompter) {}
+  // The session's waits show their progress through `prompter` from now on.
+  AppContext(Session& session, Prompter& prompter, FileOpener openFile = {});
+  ~AppContext();
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
 
   Session& session;
   Prompter& prompter() const { return prompter_; }

@@ -1,7 +1,5 @@
 #include "app/Prompter.h"
 
-#include <QEventLoop>
-#include <QThread>
 #include <QtGlobal>
 
 namespace velmora {
@@ -33,19 +31,9 @@ Prompter* gDefault = &gNone;
 Prompter* gInstalled = nullptr;
 }  // namespace
 
-void Prompter::runOffThread(const CancellableWork& work, std::atomic<bool>& cancelled, bool playerInput) {
-  std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));
-  QEventLoop loop;
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-  thread->start();
-  // The loop keeps the window's thread serving its events (a local server in a test, too).
-  loop.exec(playerInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-  thread->wait();
-}
-
 bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {
   std::atomic<bool> cancelled{false};
-  runOffThread(work, cancelled, false);
+  work(cancelled);
   return true;
 }
 

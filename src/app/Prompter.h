@@ -50,19 +50,13 @@ class Prompter {
     return busy();
   }
 
-  // Runs `work` on a thread of its own while the player sees `text` with a Cancel button, the
-  // window's thread staying responsive. Cancel turns the flag `work` watches true; the call
-  // returns when `work` has ended, false when the player cancelled. `work` touches no widget,
-  // session or prompter. Without a window system it just waits for `work`.
+  // Runs `work` while the player sees `text` with a Cancel button. `work` runs on the calling
+  // thread and waits through the event loop (as a download does: the network classes are
+  // asynchronous), so that the windows stay responsive; Cancel turns the flag `work` watches true.
+  // Returns when `work` has ended, false when the player cancelled; an exception of `work` comes
+  // out of here. Without a window system it just runs `work`.
   using CancellableWork = std::function<void(const std::atomic<bool>& cancelled)>;
   virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
-
- protected:
-  // The one runner of cancellable work: `work` on a thread of its own, watching `cancelled`, while
-  // the window's thread keeps serving its events; returns when `work` has ended. With
-  // `playerInput` false the player's input waits (nothing can be clicked meanwhile); true lets a
-  // Cancel button through.
-  static void runOffThread(const CancellableWork& work, std::atomic<bool>& cancelled, bool playerInput);
 
  public:
 

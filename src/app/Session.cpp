@@ -38,8 +38,16 @@ QStringList Session::setDbFilnum(std::unique_ptr<Database> db) {
   if (workspace_) lost = workspace_->close();
   workspace_.reset();
   dbFilnum_ = std::move(db);
-  if (dbFilnum_) workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
+  if (dbFilnum_) {
+    workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
+    workspace_->setPrompter(prompter_);
+  }
   return lost;
+}
+
+void Session::setPrompter(Prompter* prompter) {
+  prompter_ = prompter;
+  if (workspace_) workspace_->setPrompter(prompter);
 }
 
 void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,

@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class Prompter;
 namespace filter {
 class Workspace;
 }
@@ -42,6 +43,10 @@ class Session : public QObject {
   Database* dbFilnum() const { return dbFilnum_.get(); }  // filnum.mdb
   // The filter documents over filnum.mdb; there is one exactly while filnum.mdb is open.
   filter::Workspace* workspace() const { return workspace_.get(); }
+  // Where the workspace's waits for the store worker (its writes, its close) show their progress;
+  // the context of the run hands in its prompter.
+  void setPrompter(Prompter* prompter);
+  Prompter* prompter() const { return prompter_; }
   void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
   void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
   // Closes the workspace of the database it replaces (writing what it holds) and opens one on `db`.
@@ -102,6 +107,7 @@ class Session : public QObject {
   std::unique_ptr<Database> dbFilnum_;
   // After the databases, so that it goes first.
   std::unique_ptr<filter::Workspace> workspace_;
+  Prompter* prompter_ = nullptr;
 
   FigHistory fig_;
   bool blnPicCurrent_ = false;

@@ -13,13 +13,21 @@ void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter& prompter, const
 
 void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter* prompter, const QString& text, const QString& title) {
   if (worker.delivered(job)) return;
+  StoreWorker::Hold hold(worker, job);
   BusyToken shown = prompter ? prompter->progress(text, title) : BusyToken{};
   QEventLoop loop;
-  QObject::connect(&worker, &StoreWorker::jobDelivered, &loop, [&](quint64 id) {
-    if (id >= job) loop.quit();
+  QObject::connect(&worker, &StoreWorker::jobDelivered, &loop, [&] {
+    if (worker.delivered(job)) loop.quit();
   });
   // The outcome may have been handed over while the progress was set up.
   if (!worker.delivered(job)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void waitForStoreJobs(StoreWorker& worker, Prompter* prompter, const QString& text, const QString& title) {
+  if (!worker.busy()) return;
+  // The jobs run in the order posted: once a marker posted last has run, so has everything before.
+  QObject marker;
+  waitForStoreJob(worker, worker.post(StoreWorker::Task([] {}), &marker), prompter, text, title);
 }
 
 }  // namespace velmora

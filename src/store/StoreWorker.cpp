@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "store/Database.h"
 
 namespace velmora {
@@ -99,12 +102,14 @@ quint64 StoreWorker::post(Task task, QObject* context, Done done) {
 
 quint64 StoreWorker::enqueue(Entry e, QObject* context, Done done) {
   e.context = context;
+  e.poster = context;
   e.hasContext = context != nullptr;
   e.done = std::move(done);
   quint64 id;
   {
     std::lock_guard lock(mutex_);
     id = e.id = nextId_++;
+    undelivered_.insert(id);
     queue_.push_back(std::move(e));
   }
   wake_.notify_one();
@@ -172,7 +177,42 @@ void StoreWorker::runOne(Entry& e) {
   }
 }
 
+StoreWorker::Hold::Hold(StoreWorker& worker, quint64 id) : worker_(worker) {
+  const QObject* poster = nullptr;
+  {
+    std::lock_guard lock(worker.mutex_);
+    for (const std::deque<Entry>* list : {&worker.queue_, &worker.ran_})
+      for (const Entry& e : *list)
+        if (e.id == id) poster = e.poster;
+    worker.holds_.push_back({id, poster});
+  }
+  // An outcome that ran before the hold and was held back by an outer one has had its event.
+  worker.deliverLater();
+}
+
+StoreWorker::Hold::~Hold() {
+  {
+    std::lock_guard lock(worker_.mutex_);
+    worker_.holds_.pop_back();
+  }
+  // What was held back is handed over once the wait has returned to the event loop.
+  worker_.deliverLater();
+}
+
+void StoreWorker::deliverLater() {
+  QMetaObject::invokeMethod(this, [this] { deliverReady(); }, Qt::QueuedConnection);
+}
+
+bool StoreWorker::deliverable(const Entry& e) const {
+  if (holds_.empty()) return true;
+  const HeldFor& h = holds_.back();
+  return e.id == h.id || (h.poster && e.poster == h.poster && e.id < h.id);
+}
+
 void StoreWorker::waitFor(quint64 id) {
+  if (std::this_thread::get_id() == thread_.get_id())
+    throw std::logic_error("StoreWorker::waitFor called on the worker's own thread");
+  Hold hold(*this, id);
   {
     std::unique_lock lock(mutex_);
     ranOne_.wait(lock, [&] { return lastRan_ >= id; });
@@ -180,37 +220,53 @@ void StoreWorker::waitFor(quint64 id) {
   deliverReady();
 }
 
-void StoreWorker::waitForAll() {
-  quint64 last;
-  {
-    std::lock_guard lock(mutex_);
-    last = nextId_ - 1;
-  }
-  if (last) waitFor(last);
+quint64 StoreWorker::lastPosted() const {
+  std::lock_guard lock(mutex_);
+  return nextId_ - 1;
+}
+
+bool StoreWorker::ran(quint64 id) const {
+  std::lock_guard lock(mutex_);
+  return lastRan_ >= id;
 }
 
 bool StoreWorker::delivered(quint64 id) const {
   std::lock_guard lock(mutex_);
-  return lastDelivered_ >= id;
+  return id < nextId_ && !undelivered_.count(id);
 }
 
 bool StoreWorker::busy() const {
   std::lock_guard lock(mutex_);
-  return lastDelivered_ + 1 != nextId_;
+  return !undelivered_.empty();
 }
+
+namespace {
+// Announces an outcome as handed over however its handler ended, so that no wait for it waits on;
+// a handler that threw leaves the outcomes after it to the event loop.
+struct Handover {
+  StoreWorker& worker;
+  quint64 id;
+  std::function<void()> rest;
+  ~Handover() {
+    if (std::uncaught_exceptions()) rest();
+    emit worker.jobDelivered(id);
+  }
+};
+}  // namespace
 
 void StoreWorker::deliverReady() {
   for (;;) {
     Entry e;
     {
       std::lock_guard lock(mutex_);
-      if (ran_.empty()) break;
-      e = std::move(ran_.front());
-      ran_.pop_front();
-      lastDelivered_ = e.id;
+      auto it = std::find_if(ran_.begin(), ran_.end(), [this](const Entry& r) { return deliverable(r); });
+      if (it == ran_.end()) break;
+      e = std::move(*it);
+      ran_.erase(it);
+      undelivered_.erase(e.id);
     }
+    Handover handover{*this, e.id, [this] { deliverLater(); }};
     if (e.done && (!e.hasContext || e.context)) e.done(e.failure);
-    emit jobDelivered(e.id);
   }
   if (!busy()) emit idle();
 }

@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace velmora {
 
@@ -67,24 +69,46 @@ class StoreWorker : public QObject {
   const QString& path() const { return path_; }
 
   // Queues `job`. When it has run, `done` runs on `context`'s thread, unless `context` is gone by
-  // then. Returns the job's number, for waitFor().
+  // then. Returns the job's number, for the waits. Outcomes are handed over in the order posted,
+  // except while a wait holds the others back (Hold).
   quint64 post(Job job, QObject* context = nullptr, Done done = {});
   quint64 post(Task task, QObject* context = nullptr, Done done = {});
-  // Blocks until job `id` has run, then delivers the outcomes that are ready (that job's and those
-  // before it) at once, in order. For a caller that needs the outcome now; no event is handled
-  // meanwhile, so nothing else can start.
+
+  // While it lives, the outcomes handed over are those a wait for job `id` needs: that job's, and
+  // those of the jobs its poster (the same context) posted before it. Every other outcome stays
+  // queued, in order, and is handed over once the hold ends, back in the event loop, so that no
+  // unrelated handler (a question, a rebuild) runs inside the wait. Made and ended on the worker
+  // object's thread; holds nest, the innermost deciding.
+  class Hold {
+   public:
+    Hold(StoreWorker& worker, quint64 id);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    StoreWorker& worker_;
+  };
+
+  // Blocks until job `id` has run, then hands over its outcome (and its poster's before it); the
+  // others stay queued. No event is handled meanwhile: for tests and for the worker's owner, never
+  // for a wait of the window (that runs the event loop: waitForStoreJob). Throws std::logic_error
+  // on the worker's own thread, where it could never end. An exception of a handler comes out of
+  // here, the outcome counting as handed over.
   void waitFor(quint64 id);
-  // The same for every job posted so far.
-  void waitForAll();
+  // The number of the last job posted so far (0 when none).
+  quint64 lastPosted() const;
   // True while a job is queued, running, or its outcome is not delivered yet.
   bool busy() const;
+  // True once job `id` has run (its outcome may still wait to be handed over).
+  bool ran(quint64 id) const;
   // True once job `id`'s outcome was handed over.
   bool delivered(quint64 id) const;
 
  signals:
   // Emitted on the worker's thread after a job ran; queued to this object's thread.
   void jobRan();
-  // Job `id`'s outcome was handed over (its `done` has run).
+  // Job `id`'s outcome was handed over (its `done` has run, or ended by throwing).
   void jobDelivered(quint64 id);
   // Every posted job has run and its outcome was delivered.
   void idle();
@@ -95,6 +119,7 @@ class StoreWorker : public QObject {
     Job job;
     Task task;
     QPointer<QObject> context;
+    const QObject* poster = nullptr;  // the context as posted, to match a hold's
     bool hasContext = false;
     Done done;
     std::optional<JobFailure> failure;
@@ -103,6 +128,14 @@ class StoreWorker : public QObject {
   void run();
   void runOne(Entry& e);
   void deliverReady();
+  // Queues a deliverReady() on this object's thread.
+  void deliverLater();
+  // Whether outcome `e` may be handed over now (holds_ and the order decide). Under mutex_.
+  bool deliverable(const Entry& e) const;
+  struct HeldFor {
+    quint64 id;
+    const QObject* poster;
+  };
 
   const QString path_;
   std::unique_ptr<Database> db_;  // the worker's own; touched on its thread only
@@ -114,7 +147,8 @@ class StoreWorker : public QObject {
   std::deque<Entry> ran_;  // outcomes not yet delivered
   quint64 nextId_ = 1;
   quint64 lastRan_ = 0;
-  quint64 lastDelivered_ = 0;
+  std::set<quint64> undelivered_;  // jobs posted whose outcome was not handed over yet
+  std::vector<HeldFor> holds_;
   bool stopping_ = false;
   std::thread thread_;
 };

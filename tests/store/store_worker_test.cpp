@@ -162,3 +162,82 @@ TEST(StoreWorker, AnOutcomeWhoseReceiverIsGoneIsDropped) {
   worker->waitFor(id);
   EXPECT_FALSE(called);
 }
+
+namespace {
+
+// Runs the events of this thread until `done` holds (about 5 s at most).
+void spinUntil(const std::function<bool()>& done) {
+  for (int spins = 0; !done() && spins < 2500; ++spins) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+}
+
+}  // namespace
+
+// A handler that throws does not leave its job undelivered: whoever waits for it (the window's
+// wait quits on jobDelivered) is let go, and the outcomes after it still arrive.
+TEST(StoreWorker, AHandlerThatThrowsStillEndsTheWaitAndTheOutcomesAfterItArrive) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  QObject context;
+  std::vector<quint64> announced;
+  QObject::connect(worker.get(), &StoreWorker::jobDelivered, &context, [&](quint64 id) { announced.push_back(id); });
+  bool later = false;
+  const quint64 failing = worker->post([](Database&) {}, &context, [](const std::optional<JobFailure>&) {
+    throw std::logic_error("a fault in the handler");
+  });
+  const quint64 next = worker->post([](Database&) {}, &context, [&](const std::optional<JobFailure>&) { later = true; });
+  while (!worker->ran(next)) QThread::msleep(1);
+  EXPECT_THROW(worker->waitFor(next), std::logic_error);
+  EXPECT_TRUE(worker->delivered(failing));
+  EXPECT_EQ(announced, std::vector<quint64>{failing});
+  spinUntil([&] { return later; });
+  EXPECT_TRUE(later);
+  EXPECT_EQ(announced, (std::vector<quint64>{failing, next}));
+  EXPECT_FALSE(worker->busy());
+}
+
+// A wait for one job hands over that job's outcome and those of its poster before it, never
+// another poster's (whose handler may ask the player something): those follow in order once back
+// in the event loop.
+TEST(StoreWorker, AWaitForOneJobRunsNoOtherPostersHandler) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  QObject mine, other;
+  std::vector<std::string> handled;
+  auto note = [&handled](const char* what) {
+    return [&handled, what](const std::optional<JobFailure>&) { handled.emplace_back(what); };
+  };
+  worker->post([](Database&) {}, &other, note("other 1"));
+  worker->post([](Database&) {}, &mine, note("mine 1"));
+  worker->post([](Database&) {}, &other, note("other 2"));
+  const quint64 waited = worker->post([](Database&) {}, &mine, note("mine 2"));
+  worker->post([](Database&) {}, &mine, note("mine 3"));
+  worker->waitFor(waited);
+  EXPECT_EQ(handled, (std::vector<std::string>{"mine 1", "mine 2"}));
+  EXPECT_TRUE(worker->delivered(waited));
+  EXPECT_TRUE(worker->busy());
+  spinUntil([&] { return !worker->busy(); });
+  EXPECT_EQ(handled, (std::vector<std::string>{"mine 1", "mine 2", "other 1", "other 2", "mine 3"}));
+}
+
+// The blocking wait on the worker's own thread could never end: it refuses.
+TEST(StoreWorker, TheBlockingWaitRefusesToRunOnTheWorkersThread) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  StoreWorker* raw = worker.get();
+  const quint64 first = worker->post([](Database&) {});
+  std::optional<JobFailure> failure;
+  const quint64 id = worker->post([raw, first](Database&) { raw->waitFor(first + 2); }, nullptr,
+                                  [&](const std::optional<JobFailure>& f) { failure = f; });
+  worker->waitFor(id);
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->what.find("own thread"), std::string::npos) << failure->what;
+}

@@ -316,7 +316,7 @@ bool downloadText(Prompter& prompter, const AppSettings& settings, Session& s, c
   const QUrl url = historyTextUrl(host, game);
   bool written = false;
   QString why;
-  // The transfer runs off the window's thread, under a dialog that can cancel it.
+  // The transfer waits through the event loop, under a dialog that can cancel it.
   const bool finished = prompter.runCancellable(kDownloading.arg(game), texts::kUpdateTitle, [&](const std::atomic<bool>& cancel) {
     const FetchResult fetched = fetchFile(url, kMaxTextDownload, -1, &cancel);
     why = fetched.error;

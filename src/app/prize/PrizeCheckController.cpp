@@ -130,27 +130,26 @@ PrizeCheckController::PrizeCheckController(const PrizeCheckSetup& setup, PrizeRo
     : prompter_(setup.prompter),
       profile_(setup.profile),
       dbPath_(setup.db.path()),
-      rows_(std::move(rows)),
-      check_(std::move(check)),
+      checked_(std::make_shared<Checked>(Checked{std::move(rows), std::move(check), std::move(rules)})),
       draw_(draw),
-      rules_(std::move(rules)),
       rebuildIfDamaged_(setup.rebuildIfDamaged),
       restoreTable_(setup.restoreTable) {}
 
-PrizeCheckController::~PrizeCheckController() {
-  if (columnsJob_) worker_->waitFor(columnsJob_);
-}
+PrizeCheckController::~PrizeCheckController() = default;
 
 // Writing the prize columns of a large table takes longer than showing it; the profile's store
 // worker writes them beside the window, which reads nothing back from the table.
 void PrizeCheckController::storeColumns() {
   worker_ = StoreWorker::of(dbPath_);
   if (!worker_) {
-    writeError_ = storePrizeColumns(dbPath_, rows_, check_, rules_, &writeFailure_);
+    writeError_ = storePrizeColumns(dbPath_, rows(), check(), rules(), &writeFailure_);
     columnsStored();
     return;
   }
-  columnsJob_ = worker_->post([this](Database& db) { writePrizeColumns(db, rows_, check_, rules_); }, this,
+  columnsJob_ = worker_->post([checked = std::shared_ptr<const Checked>(checked_)](Database& db) {
+                                writePrizeColumns(db, checked->rows, checked->check, checked->rules);
+                              },
+                              this,
                               [this](const std::optional<JobFailure>& failure) {
                                 columnsJob_ = 0;
                                 if (failure) {
@@ -162,7 +161,8 @@ void PrizeCheckController::storeColumns() {
 }
 
 void PrizeCheckController::waitForStoredColumns() {
-  if (columnsJob_) worker_->waitFor(columnsJob_);
+  if (columnsJob_)
+    waitForStoreJob(*worker_, columnsJob_, prompter_, QStringLiteral("正在写入对奖结果，请稍候……"), kMessageTitle);
 }
 
 void PrizeCheckController::columnsStored() {
@@ -190,11 +190,13 @@ void PrizeCheckController::storeIntoRebuiltFile() {
     if (!restoreTable_ || !restoreTable_())
       error = QStringLiteral("新建的数据库中没有这张组合表（它留在改名保存的文件中），请重新排列组合后再对奖。");
     else if (!worker_)
-      error = storePrizeColumnsAfterRewrite(dbPath_, rows_, check_, rules_);
+      error = storePrizeColumnsAfterRewrite(dbPath_, checked_->rows, check(), rules());
     else
-      worker_->waitFor(worker_->post([this, &error](Database& db) {
-        error = storePrizeColumnsAfterRewrite(db, rows_, check_, rules_);
-      }));
+      waitForStoreJob(*worker_,
+                      worker_->post([checked = checked_, &error](Database& db) {
+                        error = storePrizeColumnsAfterRewrite(db, checked->rows, checked->check, checked->rules);
+                      }, this),
+                      prompter_, QStringLiteral("正在写入对奖结果，请稍候……"), kMessageTitle);
   }
   if (!error.isEmpty())
     prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(error), kMessageTitle, MsgIcon::Warning);
@@ -202,13 +204,13 @@ void PrizeCheckController::storeIntoRebuiltFile() {
 
 bool PrizeCheckController::writeReport(bool sorted) {
   ReportInput input;
-  input.table = rows_.table;
+  input.table = rows().table;
   input.draw = draw_;
-  input.rules = &rules_;
-  input.check = &check_;
-  input.rows = &rows_;
+  input.rules = &rules();
+  input.check = &check();
+  input.rows = &rows();
   // Every bought row goes into the report, whatever page the list shows.
-  input.boughtOrder = sorted ? sortedByHits(rows_, check_, false, rules_.specialGame) : rowsOfKind(rows_, false);
+  input.boughtOrder = sorted ? sortedByHits(rows(), check(), false, rules().specialGame) : rowsOfKind(rows(), false);
   QString error;
   const QString path = prize::writeReport(reportFolder(profile_), input, clock_(), &error);
   if (path.isEmpty()) {

@@ -53,20 +53,23 @@ class PrizeCheckController : public QObject {
   // The check of `table` in the session's profile: its pending filter steps are stored first, so
   // that the check reads what the filter window shows. The six-number table gets the six-number check.
   static std::unique_ptr<PrizeCheckController> open(AppContext& ctx, const QString& table);
-  // Waits for the columns' write, which reads the rows and the check held here.
+  // Waits for nothing and asks nothing: a columns' write under way holds its own share of the rows
+  // and the check, ends on the worker (the profile's close waits for it), and its outcome then
+  // goes nowhere.
   ~PrizeCheckController() override;
 
-  const PrizeRows& rows() const { return rows_; }
+  const PrizeRows& rows() const { return checked_->rows; }
   const Draw& draw() const { return draw_; }
-  const PrizeRules& rules() const { return rules_; }
-  const PrizeCheck& check() const { return check_; }
-  bool sixNumber() const { return rows_.width == kSixNumberWidth; }
+  const PrizeRules& rules() const { return checked_->rules; }
+  const PrizeCheck& check() const { return checked_->check; }
+  bool sixNumber() const { return rows().width == kSixNumberWidth; }
   Prompter& prompter() const { return prompter_; }
 
   // Writes the prize columns into the table beside whatever shows the check; a failure is told
   // when its outcome arrives (or at waitForStoredColumns).
   void storeColumns();
-  // Waits until the columns are written (or their failure told).
+  // Waits until the columns are written (or their failure told), the windows painting but taking
+  // no input, with progress from about 300 ms.
   void waitForStoredColumns();
 
   // The clock that dates the report; tests set their own.
@@ -87,10 +90,14 @@ class PrizeCheckController : public QObject {
   Prompter& prompter_;
   QString profile_;
   QString dbPath_;
-  PrizeRows rows_;
-  PrizeCheck check_;
+  // The rows, their check and the rules, shared with a columns' write under way.
+  struct Checked {
+    PrizeRows rows;
+    PrizeCheck check;
+    PrizeRules rules;
+  };
+  std::shared_ptr<Checked> checked_;
   Draw draw_;
-  PrizeRules rules_;
   std::function<bool(const std::exception&)> rebuildIfDamaged_;
   std::function<bool()> restoreTable_;
   std::shared_ptr<StoreWorker> worker_;

@@ -9,6 +9,9 @@ namespace velmora::filter {
 FilterDocument::FilterDocument(Database& db, CombinationTable table, QObject* parent)
     : QObject(parent), store_(db, std::move(table)) {
   connect(&store_, &StoredTable::writeFailed, this, &FilterDocument::writeFailed);
+  store_.setWait([this](StoreWorker& worker, quint64 job) {
+    waitForStoreJob(worker, job, prompter_, QStringLiteral("正在把过滤结果写入数据库，请稍候……"), QStringLiteral("组合过滤"));
+  });
 }
 
 void FilterDocument::letWriteFinish(Prompter& prompter) {

@@ -27,6 +27,10 @@ class FilterDocument : public QObject {
   // `table` must be what the database holds now (just loaded, or just written).
   FilterDocument(Database& db, CombinationTable table, QObject* parent = nullptr);
 
+  // Where the document's waits for its writes show their progress (nullptr: nowhere). Every wait
+  // of the document keeps the event loop running, taking no input (waitForStoreJob).
+  void setPrompter(Prompter* prompter) { prompter_ = prompter; }
+
   const QString& name() const { return store_.table().name(); }
   const CombinationTable& table() const { return store_.table(); }
   Database& database() { return store_.database(); }
@@ -49,7 +53,8 @@ class FilterDocument : public QObject {
   void replaceRows(CombinationTable table);
   void reload();
 
-  // Writes what is unwritten and waits for it; false (with lastError()) when the database refused.
+  // Writes what is unwritten and waits for it, the windows painting but taking no input; false
+  // (with lastError()) when the database refused.
   bool flush() { return store_.flush(); }
   bool pending() const { return store_.pending(); }
   // Whether the database table holds the rows as this document last read or wrote them (no
@@ -86,6 +91,7 @@ class FilterDocument : public QObject {
 
  private:
   StoredTable store_;
+  Prompter* prompter_ = nullptr;
   std::map<ModeId, SuperFilterParams> params_;
 };
 

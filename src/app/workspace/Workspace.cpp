@@ -3,9 +3,11 @@
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "app/StoreWait.h"
 #include "app/workspace/FilterDocument.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace velmora::filter {
 
@@ -26,8 +28,14 @@ Workspace::~Workspace() {
   for (auto& [key, doc] : docs_) emit doc->closing();
 }
 
+void Workspace::setPrompter(Prompter* prompter) {
+  prompter_ = prompter;
+  for (auto& [key, doc] : docs_) doc->setPrompter(prompter);
+}
+
 FilterDocument* Workspace::take(std::unique_ptr<FilterDocument> doc) {
   FilterDocument* d = doc.get();
+  d->setPrompter(prompter_);
   docs_[idOf(d->table())] = std::move(doc);
   return d;
 }
@@ -120,12 +128,17 @@ void Workspace::closeDocument(TableId table) {
 
 QStringList Workspace::close() {
   QStringList lost;
-  for (auto& [key, doc] : docs_)
-    if (!doc->flush()) lost << QStringLiteral("%1:%2").arg(doc->name(), doc->lastError());
+  // The event loop runs while each document writes: the tables are looked up afresh each time.
+  std::vector<TableId> tables;
+  for (auto& [key, doc] : docs_) tables.push_back(key);
+  for (TableId table : tables)
+    if (FilterDocument* doc = document(table); doc && !doc->flush())
+      lost << QStringLiteral("%1:%2").arg(doc->name(), doc->lastError());
   while (!docs_.empty()) closeDocument(docs_.begin()->first);
   // Whatever else was handed to the worker (a prize check's columns) is written before the
   // profile's files close.
-  if (worker_) worker_->waitForAll();
+  if (worker_)
+    waitForStoreJobs(*worker_, prompter_, QStringLiteral("正在写入数据库，请稍候……"), QStringLiteral("关闭用户"));
   return lost;
 }
 

@@ -10,6 +10,7 @@
 
 namespace velmora {
 class Database;
+class Prompter;
 class StoreWorker;
 }
 
@@ -32,6 +33,9 @@ class Workspace : public QObject {
   ~Workspace() override;
 
   Database& database() { return db_; }
+  // Where the waits of the documents and of the close show their progress (nullptr: nowhere).
+  // Every wait of the workspace keeps the event loop running, taking no input.
+  void setPrompter(Prompter* prompter);
 
   // The document of `table`: the one in memory, written first and taken afresh when another
   // writer changed the table meanwhile, or else read from the database. nullptr when the database
@@ -59,8 +63,10 @@ class Workspace : public QObject {
   FilterDocument* open(const QString& table, int poolSize = 30);
   FilterDocument* document(const QString& table) const;
   bool flush(const QString& table, QString* error = nullptr);
-  // The profile closes: every document writes what it holds and closes. Returns the failures
-  // (one line per table whose changes could not be written and are lost).
+  // The profile closes: every document writes what it holds and closes, and whatever else was
+  // handed to the worker runs before the files close (its outcomes are handed over afterwards,
+  // back in the event loop). Returns the failures (one line per table whose changes could not be
+  // written and are lost).
   QStringList close();
 
  private:
@@ -68,6 +74,7 @@ class Workspace : public QObject {
   void closeDocument(TableId table);
 
   Database& db_;
+  Prompter* prompter_ = nullptr;
   std::shared_ptr<StoreWorker> worker_;
   std::map<TableId, std::unique_ptr<FilterDocument>> docs_;
 };

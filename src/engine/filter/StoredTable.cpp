@@ -239,7 +239,11 @@ void runWrite(StoredTable::Write& w, Database& db) {
 }  // namespace
 
 StoredTable::StoredTable(Database& db, CombinationTable table, QObject* parent)
-    : QObject(parent), db_(db), table_(std::move(table)), worker_(StoreWorker::of(db.path())) {
+    : QObject(parent),
+      db_(db),
+      table_(std::move(table)),
+      worker_(StoreWorker::of(db.path())),
+      wait_([](StoreWorker& worker, quint64 job) { worker.waitFor(job); }) {
   takeAsStored();
   timer_.setSingleShot(true);
   timer_.setInterval(kFlushDelayMs);
@@ -341,10 +345,14 @@ void StoredTable::writeInBackground() {
 
 void StoredTable::finishWrite() {
   if (!writing_) return;
-  const bool was = flushing_;
-  flushing_ = true;
-  worker_->waitFor(writingJob_);
-  flushing_ = was;
+  // Whatever the wait ends with, later outcomes are told again.
+  struct Flushing {
+    bool& flag;
+    const bool was;
+    explicit Flushing(bool& f) : flag(f), was(f) { flag = true; }
+    ~Flushing() { flag = was; }
+  } flushing(flushing_);
+  wait_(*worker_, writingJob_);
 }
 
 bool StoredTable::written(Write& w) {
@@ -396,7 +404,7 @@ void StoredTable::dropWriteUnderWay() {
   if (!writing_) return;
   const quint64 job = writingJob_;
   writing_.reset();
-  worker_->waitFor(job);
+  wait_(*worker_, job);
 }
 
 void StoredTable::replaceTable(CombinationTable table) {
@@ -413,8 +421,8 @@ void StoredTable::rewrite() {
   if (worker_) {
     // Through the worker like every other write, which opens the new file where one was made.
     std::optional<JobFailure> failure;
-    worker_->waitFor(worker_->post([this](Database& db) { writeNewTable(db, table_); }, nullptr,
-                                   [&failure](const std::optional<JobFailure>& f) { failure = f; }));
+    wait_(*worker_, worker_->post([this](Database& db) { writeNewTable(db, table_); }, this,
+                                  [&failure](const std::optional<JobFailure>& f) { failure = f; }));
     if (failure) throw failure->exception();
   } else {
     writeNewTable(db_, table_);

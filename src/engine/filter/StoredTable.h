@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "engine/filter/CombinationTable.h"
@@ -44,6 +45,11 @@ class StoredTable : public QObject {
   const CombinationTable& table() const { return table_; }
   Database& database() { return db_; }
 
+  // How this thread waits for a job of the worker: by default the worker's blocking wait (for
+  // tests); an owner on the window's thread hands in one that keeps the event loop running.
+  using Wait = std::function<void(StoreWorker&, quint64)>;
+  void setWait(Wait wait) { wait_ = std::move(wait); }
+
   // The rows changed in memory: schedule a write.
   void changed();
   // Hands the write of what changed now to the store worker and returns at once (the delay after
@@ -52,6 +58,7 @@ class StoredTable : public QObject {
   // Waits for a write under way, then writes what is still unwritten, in one transaction. On a
   // failure everything of that write is rolled back, the changes stay pending, lastError() says
   // why and the result is false. writeFailed() is not emitted: the caller answers the result.
+  // An exception of the wait comes out of here; later failures are told as before.
   bool flush();
   // Changes not yet in the database (also while a write of them is under way).
   bool pending() const { return pending_ || writing_ != nullptr; }
@@ -124,6 +131,7 @@ class StoredTable : public QObject {
   bool pending_ = false;
   QString lastError_;
   std::shared_ptr<StoreWorker> worker_;
+  Wait wait_;
   std::shared_ptr<Write> writing_;  // handed to the worker, outcome not taken yet
   quint64 writingJob_ = 0;
   bool flushing_ = false;  // a flush takes the outcome itself and tells nobody

@@ -119,8 +119,9 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   timer.start(limitMs);
   if (cancel) cancelWatch.start(50);
-  // The player waits for the transfer; clicks meanwhile must not start another command.
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // The player waits for the transfer; clicks meanwhile must not start another command. A transfer
+  // that can be cancelled runs under a modal dialog, whose Cancel button takes the clicks.
+  if (!reply->isFinished()) loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (cancelled) {
     out.cancelled = true;

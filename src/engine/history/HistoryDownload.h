@@ -21,8 +21,8 @@ struct FetchResult {
   QString error;  // why it failed, for the player: too large, timed out, the server's status...
 };
 
-// Fetches one file over HTTP(S), waiting for it with a local event loop of the calling thread, so
-// it can run on a worker thread. Refuses anything but a complete 200 answer no larger than
+// Fetches one file over HTTP(S), waiting for it with a local event loop of the calling thread (the
+// window's, which keeps serving its events meanwhile): no thread of its own. Refuses anything but a complete 200 answer no larger than
 // `maxBytes`; follows a redirect only to the same scheme (or up to https), host and port; gives up
 // after the time-out, and soon after `cancel` turns true.
 FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs = -1, const std::atomic<bool>* cancel = nullptr);

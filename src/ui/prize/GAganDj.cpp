@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -105,7 +106,13 @@ GAganDj::GAganDj(std::unique_ptr<prize::PrizeCheckController> check, QWidget* pa
 GAganDj::~GAganDj() = default;
 
 void GAganDj::done(int result) {
-  waitForStoredColumns();
+  // The columns' write ends beside the window (no input is taken meanwhile); a close that still
+  // arrives meanwhile is refused instead of running inside the first one.
+  if (closing_) return;
+  {
+    const QScopedValueRollback<bool> closing(closing_, true);
+    waitForStoredColumns();
+  }
   QDialog::done(result);
 }
 

@@ -76,6 +76,7 @@ class GAganDj : public QDialog {
   QLabel* spent_ = nullptr;
   QLabel* income_ = nullptr;
   QLabel* profit_ = nullptr;
+  bool closing_ = false;
 };
 
 }  // namespace velmora

@@ -97,7 +97,9 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
     dialog.show();
   });
   dialog.show();
-  runOffThread(work, cancelled, true);
+  // The dialog is modal: while `work` waits through the event loop, its Cancel button is the one
+  // control the player can reach.
+  work(cancelled);
   return !cancelled;
 }
 

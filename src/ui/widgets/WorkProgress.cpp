@@ -12,10 +12,11 @@ namespace velmora {
 void waitWithProgress(StoreWorker& worker, quint64 job, QWidget* parent, const ProgressLook& look, qsizetype total,
                       const std::atomic<qsizetype>& done, std::atomic<bool>& cancel) {
   if (worker.delivered(job)) return;
+  StoreWorker::Hold hold(worker, job);
   constexpr int kQuietMs = 300;
   QEventLoop loop;
-  QObject::connect(&worker, &StoreWorker::jobDelivered, &loop, [&](quint64 id) {
-    if (id >= job) loop.quit();
+  QObject::connect(&worker, &StoreWorker::jobDelivered, &loop, [&] {
+    if (worker.delivered(job)) loop.quit();
   });
   // Short work ends before anything shows.
   QTimer quiet;

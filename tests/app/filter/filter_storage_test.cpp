@@ -10,6 +10,7 @@
 #include "store/Database.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "engine/filter/FilterFixture.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SavedSettings.h"
@@ -543,6 +544,35 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
   stored.changed();
   EXPECT_TRUE(stored.flush());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 1, 0, 1}));
+}
+
+// A wait that ends by an exception (a handler that threw inside it) leaves the table telling its
+// later write failures: the flush's own taking of the outcome does not outlive the wait.
+TEST(StoredTable, AFlushWhoseWaitThrowsStillLetsTheNextWriteFailureBeTold) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  CombinationTable t = fourRows();
+  writeNewTable(*db, t);
+  StoredTable stored(*db, std::move(t));
+  QStringList failed;
+  QObject::connect(&stored, &StoredTable::writeFailed, [&](const QString& why) { failed << why; });
+  stored.setWait([](StoreWorker& worker, quint64 job) {
+    worker.waitFor(job);
+    throw std::logic_error("a handler failed inside the wait");
+  });
+  toggleRow(stored.table(), 0);
+  stored.changed();
+  stored.writeInBackground();
+  toggleRow(stored.table(), 1);
+  stored.changed();
+  EXPECT_THROW(stored.flush(), std::logic_error);
+  stored.setWait([](StoreWorker& worker, quint64 job) { worker.waitFor(job); });
+  db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'no'); END");
+  stored.writeInBackground();
+  QElapsedTimer clock;
+  clock.start();
+  while (failed.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(failed.size(), 1);
 }
 
 // Each write hands over the rows that differ from what the table holds after the writes before it:

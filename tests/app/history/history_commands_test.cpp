@@ -660,21 +660,23 @@ TEST(Downloads, RedirectsStayWithTheService) {
   }
 }
 
-// A failed download says why, and runs under a progress dialog off the window's thread.
+// A failed download says why, and runs under a progress dialog, waiting through the event loop of
+// the window's thread (the loopback server answers on the same loop).
 TEST(Downloads, FailuresNameTheirCause) {
   struct Case {
     const char* name;
     std::function<void(test::LoopbackServer&, const QString& path)> serve;
     const char* cause;
+    int timeoutMs;  // what the transfer may take: short where the time-out is the case
   };
   const Case cases[] = {
-      {"not_found", [](test::LoopbackServer&, const QString&) {}, "服务器回答 404"},
+      {"not_found", [](test::LoopbackServer&, const QString&) {}, "服务器回答 404", 5000},
       {"too_large", [](test::LoopbackServer& s, const QString& path) { s.put(path, QByteArray(kMaxTextDownload + 1, '1')); },
-       "下载的文件太大（超过 8 MB）"},
-      {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时"}};
-  setDownloadTimeout(500);
+       "下载的文件太大（超过 8 MB）", 10000},
+      {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时", 500}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    setDownloadTimeout(c.timeoutMs);
     HistoryProfile p(22);
     test::LoopbackServer server;
     AppSettings().setDownloadHost(server.host());

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "app/Prompter.h"
@@ -110,12 +111,13 @@ class PrompterUiTest : public QObject {
     QCOMPARE(int(got), answer);
   }
 
-  // Long transfers run off the window's thread under a progress dialog: its Cancel button turns the
-  // flag the work watches, and the call returns once the work has stopped.
+  // Long transfers wait through the event loop under a progress dialog, on the window's thread (no
+  // thread of their own): its Cancel button turns the flag the work watches, and the call returns
+  // once the work has stopped. What the work throws comes back to the caller.
   void progressDialogCancelStopsTheWork() {
     QtPrompter prompter;
     QThread* windowThread = QThread::currentThread();
-    bool offThread = false, stopped = false;
+    bool onWindowThread = false, stopped = false;
     {
       auto hook = test::whenShown<QProgressDialog>([] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -124,15 +126,26 @@ class PrompterUiTest : public QObject {
       });
       const bool finished = prompter.runCancellable(QStringLiteral("正在下载 <b>x</b> …"), QStringLiteral("历史更新"),
                                                     [&](const std::atomic<bool>& cancelled) {
-                                                      offThread = QThread::currentThread() != windowThread;
-                                                      while (!cancelled) QThread::msleep(5);
-                                                      stopped = true;
+                                                      onWindowThread = QThread::currentThread() == windowThread;
+                                                      QElapsedTimer clock;
+                                                      clock.start();
+                                                      while (!cancelled && clock.elapsed() < 30000)
+                                                        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                                                      stopped = cancelled;
                                                     });
       QVERIFY(!finished);
     }
-    QVERIFY(offThread);
+    QVERIFY(onWindowThread);
     QVERIFY(stopped);
     QVERIFY(prompter.runCancellable(QStringLiteral("正在下载"), QStringLiteral("历史更新"), [](const std::atomic<bool>&) {}));
+    bool thrown = false;
+    try {
+      prompter.runCancellable(QStringLiteral("正在下载"), QStringLiteral("历史更新"),
+                              [](const std::atomic<bool>&) { throw std::runtime_error("the transfer failed"); });
+    } catch (const std::runtime_error&) {
+      thrown = true;
+    }
+    QVERIFY(thrown);
   }
 };
 

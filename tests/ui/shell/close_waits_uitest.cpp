@@ -1,0 +1,123 @@
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <numeric>
+
+#include "app/AppContext.h"
+#include "app/ProfileTemplates.h"
+#include "app/Session.h"
+#include "app/prize/PrizeFixture.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/StoredTable.h"
+#include "engine/generation/Combinations.h"
+#include "store/Database.h"
+#include "store/Paths.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestEnv.h"
+#include "ui/filter/FilterWindow.h"
+#include "ui/prize/GAganDj.h"
+
+using namespace velmora;
+using namespace velmora::filter;
+
+namespace {
+
+// All C(30,5) = 142,506 combinations: a table whose write takes long enough to be felt.
+CombinationTable allOf30() {
+  std::vector<int> n(30);
+  std::iota(n.begin(), n.end(), 1);
+  return CombinationTable::fromTickets(QStringLiteral("zuhe"), listCombinations(n, 30, 5).tickets);
+}
+
+// Takes every other row out (`batch` 0), then turns every row over: each batch changes a column of
+// the whole table.
+StepResult turnRows(CombinationTable& t, int batch) {
+  for (size_t r = 0; r < t.unslt.size(); ++r) t.unslt[r] = batch == 0 ? quint8(r % 2) : quint8(1 - t.unslt[r]);
+  return {true, QString(), QString()};
+}
+
+// The longest time the window's thread went without serving its events while `work` ran, as a
+// 10 ms heartbeat on the event loop feels it.
+qint64 longestGapMs(const std::function<void()>& work) {
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  QTimer beat;
+  beat.setInterval(10);
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  beat.start();
+  work();
+  return std::max(longest, clock.elapsed() - last);
+}
+
+}  // namespace
+
+// The closes that wait for the store worker keep the window's thread serving its events: they
+// wait through the event loop, never in a blocking call.
+class CloseWaitsUiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void closesKeepTheEventLoopRunning_data() {
+    QTest::addColumn<int>("close");
+    QTest::newRow("a filter window with a second batch of steps unwritten") << 0;
+    QTest::newRow("a prize check closed as soon as it opened") << 1;
+    QTest::newRow("the profile with a batch unwritten and prize columns under way") << 2;
+  }
+
+  void closesKeepTheEventLoopRunning() {
+    QFETCH(int, close);
+    test::TestEnv env;
+    test::ScriptedPrompter prompts;
+    Session session;
+    AppContext ctx{session, prompts};
+    session.setUser(QStringLiteral("wait"));
+    session.setPoolSize(30);
+    QDir().mkpath(profileDir(session.strUser()));
+    auto db = Database::create(profileDir(session.strUser()) + "/" + templates::kFilnum);
+    templates::createFilnumSchema(*db);
+    (void)session.setDbFilnum(std::move(db));
+    session.setFig(test::historyWithNewest(2024001, {3, 7, 12, 21, 30}));
+    CombinationTable listed = allOf30();
+    writeNewTable(*session.dbFilnum(), listed);
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+
+    qint64 gap = 0;
+    if (close == 0) {
+      FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
+      window.show();
+      QCoreApplication::processEvents();
+      doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+      doc->writeInBackground();
+      doc->apply([](CombinationTable& t) { return turnRows(t, 1); });
+      gap = longestGapMs([&] { window.accept(); });
+      QVERIFY(!window.isVisible());
+      QVERIFY(!doc->pending());
+    } else if (close == 1) {
+      std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
+      QVERIFY(check);
+      check->show();
+      gap = longestGapMs([&] { check->accept(); });
+      QVERIFY(!check->isVisible());
+    } else {
+      std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
+      QVERIFY(check);
+      doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+      QStringList lost;
+      gap = longestGapMs([&] { lost = session.closeProfile(); });
+      QVERIFY(lost.isEmpty());
+    }
+    QVERIFY2(gap <= 100, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
+    QVERIFY(prompts.pending().isEmpty());
+  }
+};
+
+QTEST_MAIN(CloseWaitsUiTest)
+#include "close_waits_uitest.moc"
