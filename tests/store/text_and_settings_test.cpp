@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "store/GbkText.h"
@@ -63,6 +64,11 @@ TEST(Paths, InsideFolderRefusesEscapes) {
   EXPECT_FALSE(isInsideFolder(data + "/../x", data));
   EXPECT_FALSE(isInsideFolder(data, data));
   EXPECT_FALSE(isInsideFolder("/etc", data));
+  // A sibling whose name begins with the folder's own is beside it, not in it.
+  ASSERT_TRUE(QDir().mkpath(data + "2"));
+  EXPECT_FALSE(isInsideFolder(data + "2/x", data));
+  EXPECT_FALSE(isInsideFolder(data + "2", data));
+  EXPECT_FALSE(isInsideFolder(data + "2/none/x", data));
 }
 
 }  // namespace
