@@ -29,6 +29,8 @@ struct DbOpenResult {
   DbOpenStatus status = DbOpenStatus::Ok;
   QString message;
   bool ok() const { return status == DbOpenStatus::Ok; }
+  // A file stands there but holds no database (an empty file included): it needs rebuilding.
+  bool damaged() const { return status == DbOpenStatus::NotADatabase || status == DbOpenStatus::EmptyFile; }
   int errorNumber() const { return static_cast<int>(status); }
 };
 

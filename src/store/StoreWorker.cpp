@@ -158,8 +158,7 @@ void StoreWorker::runOne(Entry& e) {
         JobFailure f;
         f.message = opened.message;
         f.what = opened.message.toStdString();
-        const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
-        f.code = damaged ? SQLITE_NOTADB : SQLITE_CANTOPEN;
+        f.code = opened.damaged() ? SQLITE_NOTADB : SQLITE_CANTOPEN;
         f.error = dbError(SQLite::Exception(f.what, f.code), path_);
         e.failure = std::move(f);
         return;

@@ -13,6 +13,7 @@
 #include "store/Database.h"
 #include <sqlite3.h>
 #include "store/Schemas.h"
+#include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -33,18 +34,24 @@ TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
     QString path;
     DbOpenStatus status;
     int number;
+    bool damaged;  // what a file in its place needs is rebuilding, not creating
   } cases[] = {
-      {root + "/nofolder/x.mdb", DbOpenStatus::FolderMissing, 3044},
-      {root + "/missing.mdb", DbOpenStatus::FileMissing, 3024},
-      {writeFile(root + "/text.mdb", "this is not a database at all"), DbOpenStatus::NotADatabase, 3011},
+      {root + "/nofolder/x.mdb", DbOpenStatus::FolderMissing, 3044, false},
+      {root + "/missing.mdb", DbOpenStatus::FileMissing, 3024, false},
+      {writeFile(root + "/text.mdb", "this is not a database at all"), DbOpenStatus::NotADatabase, 3011, true},
+      // A database cut to nothing (a crash while it was written) is damaged, as any file that
+      // holds no database is.
+      {writeFile(root + "/empty.mdb", ""), DbOpenStatus::EmptyFile, 3049, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
     DbOpenResult r;
-    EXPECT_EQ(Database::open(c.path, Database::Mode::ReadWrite, &r), nullptr) << c.path.toStdString();
-    EXPECT_EQ(r.status, c.status) << c.path.toStdString();
+    EXPECT_EQ(Database::open(c.path, Database::Mode::ReadWrite, &r), nullptr);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.errorNumber(), c.number);
+    EXPECT_EQ(r.damaged(), c.damaged);
     // Opening never creates what was missing.
-    EXPECT_EQ(QFile::exists(c.path), c.status == DbOpenStatus::NotADatabase);
+    EXPECT_EQ(QFile::exists(c.path), c.damaged);
   }
   EXPECT_FALSE(QDir(root + "/nofolder").exists());
 }
@@ -236,11 +243,33 @@ TEST(DbError, NamesTheCauseAndTheFile) {
     DbCause cause;
     QString causeText;
   };
-  const std::vector<Case> cases = {
+  sqlite3* handle = readOnly->raw().getHandle();
+  std::vector<Case> cases = {
       {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (1)"); }, DbCause::ReadOnly,
        "只读"},
       {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "数据库操作失败"},
+      // Without a limit on a file's size, a full disk is a full disk.
+      {"a full disk", [&] { throwSqliteFailure(handle, SQLITE_FULL); }, DbCause::DiskFull, "磁盘已满"},
+      {"a file that is not a database", [&] { throwSqliteFailure(handle, SQLITE_NOTADB); }, DbCause::Damaged,
+       "数据库文件已损坏"},
+      {"a damaged page", [&] { throwSqliteFailure(handle, SQLITE_CORRUPT); }, DbCause::Damaged, "数据库文件已损坏"},
+      {"a failed write to a file that can be written", [&] { throwSqliteFailure(handle, SQLITE_IOERR_WRITE); },
+       DbCause::DiskIo, "读写磁盘出错"},
   };
+  // A write that fails on a file nobody may write is told as read-only, not as a failing disk.
+  if (test::setImmutable(path, true) && test::setImmutable(path, false))
+    cases.push_back({"a failed write to a file that cannot be written",
+                     [&] {
+                       test::setImmutable(path, true);
+                       struct Restore {
+                         QString path;
+                         ~Restore() { test::setImmutable(path, false); }
+                       } restore{path};
+                       throwSqliteFailure(handle, SQLITE_IOERR_WRITE);
+                     },
+                     DbCause::ReadOnly, "只读"});
+  else
+    std::fprintf(stderr, "this file system cannot make a file read-only for the superuser: one case left out\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {
@@ -249,6 +278,7 @@ TEST(DbError, NamesTheCauseAndTheFile) {
     } catch (const std::exception& e) {
       const DbError error = dbError(e, path);
       EXPECT_EQ(error.cause, c.cause);
+      EXPECT_EQ(isDamageError(e), c.cause == DbCause::Damaged);
       const QString message = error.message();
       EXPECT_TRUE(message.contains(c.causeText)) << message.toStdString();
       EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();

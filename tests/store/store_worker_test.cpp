@@ -99,6 +99,12 @@ TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
          f.write(QByteArray(4096, 'x'));
        },
        [](Database& db) { db.exec("SELECT * FROM t"); }, true, true},
+      {"an empty file",
+       [](const QString& path) {
+         QFile f(path);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+       },
+       [](Database& db) { db.exec("SELECT * FROM t"); }, true, true},
   };
   for (const Case& c : cases) {
     test::TestEnv env;

@@ -65,6 +65,11 @@ TEST(Paths, InsideFolderRefusesEscapes) {
   EXPECT_FALSE(isInsideFolder(data + "/../x", data));
   EXPECT_FALSE(isInsideFolder(data, data));
   EXPECT_FALSE(isInsideFolder("/etc", data));
+  // A sibling whose name begins with the folder's own is beside it, not in it.
+  ASSERT_TRUE(QDir().mkpath(data + "2"));
+  EXPECT_FALSE(isInsideFolder(data + "2/x", data));
+  EXPECT_FALSE(isInsideFolder(data + "2", data));
+  EXPECT_FALSE(isInsideFolder(data + "2/none/x", data));
 }
 
 // A link in the data folder that leads out of its folder, whether its target exists yet or not,

@@ -1,7 +1,11 @@
 #include "support/ScriptedPrompter.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
+
+#include "support/Watchdog.h"
 
 namespace velmora::test {
 
@@ -31,6 +35,7 @@ class InstalledPrompter final : public Prompter {
     return Prompter::current().saveFile(title, suggestedPath, filter);
   }
   BusyToken busy() override { return Prompter::current().busy(); }
+  BusyToken progress(const QString& text, const QString& title) override { return Prompter::current().progress(text, title); }
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
     return Prompter::current().runCancellable(text, title, work);
   }
@@ -69,10 +74,19 @@ ScriptedPrompter& ScriptedPrompter::cancelProgress(const QString& textPart) {
   return *this;
 }
 
+BusyToken ScriptedPrompter::progress(const QString& text, const QString& title) {
+  // A store wait shows this: the watchdog names it if the wait never ends.
+  return std::make_shared<WaitLabel>(QStringLiteral("the store work under the progress \"%1|%2\"").arg(title, text));
+}
+
 bool ScriptedPrompter::runCancellable(const QString& text, const QString& title, const CancellableWork& work) {
   progressShown_ << title + "|" + text;
+  const WaitLabel waiting(QStringLiteral("the work under the progress dialog \"%1|%2\"").arg(title, text));
   if (script_.empty() || script_.front().kind != Kind::Progress) return Prompter::runCancellable(text, title, work);
-  next(Kind::Progress, title, text);
+  if (!next(Kind::Progress, title, text)) {
+    shown_.removeLast();
+    return Prompter::runCancellable(text, title, work);
+  }
   shown_.removeLast();  // a progress dialog is no question: shown() lists the questions
   // The player cancels at once: the work starts with the flag already set.
   std::atomic<bool> cancelled{true};
@@ -94,44 +108,66 @@ QStringList ScriptedPrompter::pending() const {
 void ScriptedPrompter::fail(const QString& why) {
   failures_ << why;
   // A question the test did not expect means the program did something else than the test
-  // believes: stop here rather than answer at random (a window test names its test function).
+  // believes. Under GoogleTest the test fails here and the question is cancelled, so the other
+  // tests of the program still run; a window test stops at once, naming its test function.
+  if (::testing::UnitTest::GetInstance()->current_test_info()) {
+    ADD_FAILURE() << "ScriptedPrompter: " << why.toStdString();
+    return;
+  }
   qFatal("ScriptedPrompter: %s", qPrintable(why));
 }
 
-ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, const QString& text) {
+std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const QString& title, const QString& text) {
   shown_ << title + "|" + text;
-  if (script_.empty())
+  noteLastQuestion(QStringLiteral("%1 \"%2|%3\"").arg(kindName(static_cast<int>(kind)), title, text));
+  if (script_.empty()) {
     fail(QStringLiteral("unexpected %1 \"%2\": %3").arg(kindName(static_cast<int>(kind)), title, text));
-  Step step = script_.front();
-  script_.pop_front();
-  if (step.kind != kind)
+    return std::nullopt;
+  }
+  // A question that does not match leaves the script as it is: what the test expected is still
+  // pending, and is reported as never asked.
+  const Step& step = script_.front();
+  if (step.kind != kind) {
     fail(QStringLiteral("expected a %1 but got a %2 \"%3\": %4")
              .arg(kindName(static_cast<int>(step.kind)), kindName(static_cast<int>(kind)), title, text));
-  if (!step.part.isEmpty() && !text.contains(step.part) && !title.contains(step.part))
+    return std::nullopt;
+  }
+  if (!step.part.isEmpty() && !text.contains(step.part) && !title.contains(step.part)) {
     fail(QStringLiteral("expected a %1 containing \"%2\" but got \"%3\": %4")
              .arg(kindName(static_cast<int>(kind)), step.part, title, text));
-  return step;
+    return std::nullopt;
+  }
+  Step taken = step;
+  script_.pop_front();
+  return taken;
 }
 
+// A question that was not expected is cancelled: Cancel, or No where there is no Cancel, and an
+// empty answer to the others.
 MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   const bool yesFirst = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
   return ask(text, title, icon, buttons, yesFirst ? MsgAnswer::Yes : MsgAnswer::Ok);
 }
-MsgAnswer ScriptedPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons, MsgAnswer enterAnswer) {
+MsgAnswer ScriptedPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                                MsgAnswer enterAnswer) {
   messageIcons_.push_back(icon);
   enterAnswers_.push_back(enterAnswer);
-  return next(Kind::Message, title, text).answer;
+  if (const auto step = next(Kind::Message, title, text)) return step->answer;
+  return buttons == MsgButtons::Ok ? MsgAnswer::Ok : buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 QString ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool) {
   inputDefaults_ << defaultText;
-  return next(Kind::Input, title, prompt).text;
+  const auto step = next(Kind::Input, title, prompt);
+  return step ? step->text : QString();
 }
 QString ScriptedPrompter::openFile(const QString& title, const QString&, const QString&) {
-  return next(Kind::OpenFile, title, QString()).text;
+  const auto step = next(Kind::OpenFile, title, QString());
+  return step ? step->text : QString();
 }
 QString ScriptedPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString&) {
   saveSuggestions_ << suggestedPath;
-  return next(Kind::SaveFile, title, QString()).text;
+  const auto step = next(Kind::SaveFile, title, QString());
+  return step ? step->text : QString();
 }
 
 }  // namespace velmora::test

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "app/Prompter.h"
@@ -10,7 +11,8 @@ namespace velmora::test {
 
 // Answers the program's questions in the order a test scripted them. Each expectation names a
 // piece of the text (or title) it must contain; a question that was not expected, or that does
-// not match, fails loudly. Installs itself for its lifetime.
+// not match, fails loudly: the GoogleTest test it comes in (which goes on with the question
+// cancelled), or the whole window test program. Installs itself for its lifetime.
 class ScriptedPrompter final : public Prompter {
  public:
   ScriptedPrompter();
@@ -46,6 +48,7 @@ class ScriptedPrompter final : public Prompter {
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+  BusyToken progress(const QString& text, const QString& title) override;
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 
  private:
@@ -56,7 +59,9 @@ class ScriptedPrompter final : public Prompter {
     MsgAnswer answer = MsgAnswer::Ok;
     QString text;
   };
-  Step next(Kind kind, const QString& title, const QString& text);
+  // The scripted step that answers this question; none (the test has failed) when it was not
+  // expected.
+  std::optional<Step> next(Kind kind, const QString& title, const QString& text);
   void fail(const QString& why);
 
   std::deque<Step> script_;

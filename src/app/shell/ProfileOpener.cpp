@@ -74,8 +74,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
     if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
       return failed(std::move(a), copyError, false);
   }
-  const bool damaged = probed.status == DbOpenStatus::NotADatabase || probed.status == DbOpenStatus::EmptyFile;
-  if (!probed.ok()) return failed(std::move(a), probed.message, damaged);
+  if (!probed.ok()) return failed(std::move(a), probed.message, probed.damaged());
   DbOpenResult opened;
   auto db = Database::open(a.path, Database::Mode::ReadWrite, &opened);
   if (!db) return failed(std::move(a), opened.message, opened.status == DbOpenStatus::NotADatabase);

@@ -63,17 +63,16 @@ namespace {
 
 int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80); }
 
-// A redirect stays with the service: same host and port, and never from https down to http.
-bool sameService(const QUrl& from, const QUrl& to) {
+QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 0); }
+
+}  // namespace
+
+bool redirectStaysWithService(const QUrl& from, const QUrl& to) {
   const QString scheme = to.scheme().toLower();
   if (scheme != "http" && scheme != "https") return false;
   if (from.scheme().compare("https", Qt::CaseInsensitive) == 0 && scheme != "https") return false;
   return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && effectivePort(from) == effectivePort(to);
 }
-
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 0); }
-
-}  // namespace
 
 FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std::atomic<bool>* cancel) {
   FetchResult out;
@@ -103,7 +102,7 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
     }
   });
   QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& target) {
-    if (sameService(url, target)) {
+    if (redirectStaysWithService(url, target)) {
       Q_EMIT reply->redirectAllowed();
     } else {
       refusedRedirect = target;

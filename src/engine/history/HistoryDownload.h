@@ -27,6 +27,10 @@ struct FetchResult {
 // after the time-out, and soon after `cancel` turns true.
 FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs = -1, const std::atomic<bool>* cancel = nullptr);
 
+// Whether a redirect from `from` to `to` stays with the service: the same host and port, and
+// never from https down to http.
+bool redirectStaysWithService(const QUrl& from, const QUrl& to);
+
 // Time-out of every transfer (30 s unless a test sets it).
 void setDownloadTimeout(int ms);
 

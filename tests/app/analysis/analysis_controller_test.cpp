@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LookUpCase{"the_first_issue", Row::Omission, {{"2024001"}}, true, kFirstIssueOmissions},
         LookUpCase{"a_fraction_is_the_nearest_issue", Row::Omission, {{"2024001.4"}}, true, kFirstIssueOmissions},
+        LookUpCase{"a_fraction_rounds_up_to_the_nearest_issue", Row::Omission,
+                   {{"2024001.6"}}, true, {"1", "0", "1", "0", "1", "0", "2", "0", "2", "0"}},
         LookUpCase{"the_second_issue", Row::Omission,
                    {{"2024002"}}, true, {"1", "0", "1", "0", "1", "0", "2", "0", "2", "0"}},
         LookUpCase{"empty_keeps_the_row", Row::Omission, {{""}}, false, kNewestOmissions},

@@ -7,10 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
@@ -23,6 +19,7 @@
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "support/ImmutableFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -97,24 +94,7 @@ TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAns
   }
 }
 
-namespace {
-
-// Makes a file read-only for everyone, its owner and the superuser alike, while it stays open
-// elsewhere for writing; false where the file system or the rights do not allow it.
-bool setImmutable(const QString& path, bool on) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
+using test::setImmutable;
 
 // The file turns read-only while the window holds its rows: the step and the close say 只读, the
 // close offers only what can work (no second try of a write that cannot succeed), no journal is

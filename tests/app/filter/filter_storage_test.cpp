@@ -39,6 +39,15 @@ CombinationTable fourRows() {
   return smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
 }
 
+// Four groups of the six-number window.
+CombinationTable fourGroups() {
+  TicketList groups;
+  groups.width = 6;
+  const std::array<quint8, 6> rows[] = {{1, 2, 3, 4, 5, 6}, {3, 12, 18, 21, 29, 30}, {2, 4, 6, 8, 10, 12}, {5, 7, 9, 11, 13, 15}};
+  for (const auto& r : rows) groups.append(r.data());
+  return CombinationTable::fromTickets("zuhef", groups);
+}
+
 // Every stored column of every row, as the database holds them.
 QStringList storedRows(Database& db, const QString& table) {
   QStringList out;
@@ -415,6 +424,8 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
   struct Case {
     const char* what;
     std::function<void(Database& other)> change;
+    const char* table = "zuhe";  // zuhef: the six-number groups
+    const char* before = nullptr;  // what another program wrote before this one read the table
   };
   std::vector<Case> cases = {
       {"relisted", [](Database& other) {
@@ -439,25 +450,43 @@ TEST(StoredTable, AWriteOntoATableAnotherWriterChangedIsRefusedAndWritesNothing)
   cases.push_back({"a number changed by another program", outside("UPDATE zuhe SET fig5 = 29 WHERE idx = 2")});
   cases.push_back({"a reason written by another program", outside("UPDATE zuhe SET Fliter = '手工' WHERE idx = 3")});
   cases.push_back({"a number string written by another program", outside("UPDATE zuhe SET Numstring = 'x' WHERE idx = 1")});
+  // An older program's true is -1: a mark it sets is a change.
+  cases.push_back({"a mark written as -1 by another program", outside("UPDATE zuhe SET unslt = -1 WHERE idx = 2")});
+  // 5.5 reads as 5 where a whole number is asked for, and is no ticket's number.
+  cases.push_back({"a number stored as 5.5 by another program", outside("UPDATE zuhe SET fig5 = 5.5 WHERE idx = 1")});
+  // A reason longer than a row keeps (300 characters, 900 bytes) is read cut to its first 255
+  // characters; a change within them is a change.
+  cases.push_back({"a long reason changed within what a row keeps",
+                   outside("UPDATE zuhe SET Fliter = substr(Fliter, 1, 199) || '乙' || substr(Fliter, 201) WHERE idx = 3"),
+                   "zuhe", "UPDATE zuhe SET Fliter = replace(hex(zeroblob(300)), '00', '手') WHERE idx = 3"});
+  cases.push_back({"a group's sixth number changed by another program", outside("UPDATE zuhef SET fig6 = 28 WHERE idx = 2"),
+                   "zuhef"});
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     test::TestEnv env;
     auto db = filnum(env);
-    CombinationTable t = fourRows();
+    const bool six = QLatin1String(c.table) == QLatin1String("zuhef");
+    CombinationTable t = six ? fourGroups() : fourRows();
     writeNewTable(*db, t);
+    if (c.before) db->exec(QString::fromUtf8(c.before));
     auto other = Database::open(db->path());
     ASSERT_TRUE(other);
-    StoredTable mine(*db, CombinationTable::load(*db, "zuhe"));
+    StoredTable mine(*db, CombinationTable::load(*db, c.table));
 
     c.change(*other);
-    const QStringList theirs = storedRows(*db, "zuhe");
-    FilterSettings s = FilterSettings::initial();
-    s.boxes[0] = {"30", "60", "18", ""};
-    ASSERT_TRUE(runCondition(mine.table(), 0, s, {}).ran) << c.what;
+    const QStringList theirs = storedRows(*db, c.table);
+    if (six) {
+      toggleRow(mine.table(), 0);
+    } else {
+      FilterSettings s = FilterSettings::initial();
+      s.boxes[0] = {"30", "60", "18", ""};
+      ASSERT_TRUE(runCondition(mine.table(), 0, s, {}).ran);
+    }
     mine.changed();
-    EXPECT_FALSE(mine.flush()) << c.what;
-    EXPECT_TRUE(mine.lastError().contains("不能写入")) << c.what << qPrintable(mine.lastError());
-    EXPECT_TRUE(mine.pending()) << c.what;
-    EXPECT_EQ(storedRows(*db, "zuhe"), theirs) << c.what;
+    EXPECT_FALSE(mine.flush());
+    EXPECT_TRUE(mine.lastError().contains("不能写入")) << qPrintable(mine.lastError());
+    EXPECT_TRUE(mine.pending());
+    EXPECT_EQ(storedRows(*db, c.table), theirs);
   }
 }
 
@@ -488,6 +517,8 @@ TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
   const struct Case {
     const char* what;
     std::function<void(Database& other)> change;
+    const char* table = "zuhe";  // zuhef: the six-number groups
+    const char* before = nullptr;  // what another program wrote before this one read the table
   } cases[] = {
       {"another table listed", [](Database& other) {
          CombinationTable read = smallTable({{1, 2, 3, 4, 5}}, "zuheRead");
@@ -495,14 +526,23 @@ TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
        }},
       {"another program's table", [](Database& other) { other.exec("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x')"); }},
       {"prize columns of this table", [](Database& other) { other.exec("ALTER TABLE zuhe ADD COLUMN jiben INTEGER; UPDATE zuhe SET jiben = 1"); }},
+      {"another table listed beside the six-number groups", [](Database& other) {
+         CombinationTable read = smallTable({{1, 2, 3, 4, 5}}, "zuheRead");
+         writeNewTable(other, read);
+       }, "zuhef"},
+      // The row keeps the reason's first 255 characters, the file all 300: still the same rows.
+      {"another table listed beside a reason longer than a row keeps", [](Database& other) {
+         other.exec("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x')");
+       }, "zuhe", "UPDATE zuhe SET Fliter = replace(hex(zeroblob(300)), '00', '手') WHERE idx = 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TestEnv env;
     auto db = filnum(env);
-    CombinationTable t = fourRows();
+    CombinationTable t = QLatin1String(c.table) == QLatin1String("zuhef") ? fourGroups() : fourRows();
     writeNewTable(*db, t);
-    StoredTable mine(*db, CombinationTable::load(*db, "zuhe"));
+    if (c.before) db->exec(QString::fromUtf8(c.before));
+    StoredTable mine(*db, CombinationTable::load(*db, c.table));
     {
       auto other = Database::open(db->path());
       c.change(*other);
@@ -510,12 +550,12 @@ TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
     toggleRow(mine.table(), 1);
     mine.changed();
     EXPECT_TRUE(mine.flush()) << qPrintable(mine.lastError());
-    EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 1, 0, 0}));
+    EXPECT_EQ(CombinationTable::load(*db, c.table).unslt, (std::vector<quint8>{0, 1, 0, 0}));
     // The next step needs no comparison of the rows, and still writes.
     toggleRow(mine.table(), 2);
     mine.changed();
     EXPECT_TRUE(mine.flush()) << qPrintable(mine.lastError());
-    EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 1, 1, 0}));
+    EXPECT_EQ(CombinationTable::load(*db, c.table).unslt, (std::vector<quint8>{0, 1, 1, 0}));
   }
 }
 

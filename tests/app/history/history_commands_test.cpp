@@ -421,13 +421,17 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   EXPECT_EQ(p.s.fig().intFigCount, 3);
 
   // Remembered game: asked, then fetched. A malformed database on both paths changes nothing, N included.
+  // The fallback address is the listed game's own, whatever place the settings file gives it.
   server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes(draws, true));
   server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), "", 404);
+  SettingsStore::set(p.s.profileApp(), "Initial", "Selectint", "3");
   p.s.setPoolSize(22);
   SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
   const auto before = rows(p.s);
   prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("您将更新的历史号码文件：" + kGame).expectMessage(t::kDownloadFailed);
   EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return -1; }));
+  EXPECT_EQ(server.requested().mid(2), (QStringList{"/download/lshm/" + kGame + ".mdb",
+                                                     QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex)}));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.s.intBitnum(), 22);
   EXPECT_EQ(SettingsStore::get(p.s.profileApp(), "Initial", "Bitnum"), "22");
@@ -484,13 +488,16 @@ QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 
 // The remembered game of the settings file names the downloaded file: one outside the list (here
 // a path climbing out of the profile folder) is not taken, so nothing outside is written or
-// deleted, whether the transfer fails or succeeds. A 404 used to delete the file it named.
+// deleted, whether the transfer fails or succeeds. A 404 used to delete the file it named. A game
+// of the list whose file in the profile folder is a link to a file outside is not written through.
 TEST(Downloads, RememberedGameOutsideTheListTouchesNothingOutside) {
   struct Case {
     const char* name;
     bool served;
+    bool linked;  // the remembered game is listed, its file in the profile folder a link outside
   };
-  for (const Case c : {Case{"failed_transfer", false}, Case{"valid_transfer", true}}) {
+  for (const Case c : {Case{"failed_transfer", false, false}, Case{"valid_transfer", true, false},
+                       Case{"link_in_the_profile_folder", true, true}}) {
     SCOPED_TRACE(c.name);
     HistoryProfile p(22);
     ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
@@ -505,13 +512,17 @@ TEST(Downloads, RememberedGameOutsideTheListTouchesNothingOutside) {
     }
     const QString climbing = QDir(profileDir(p.s.strUser())).relativeFilePath(victim);
     ASSERT_TRUE(climbing.startsWith(QStringLiteral("../")));
-    SettingsStore::set(p.s.profileApp(), "Initial", "SelectHst", climbing);
+    if (c.linked)
+      ASSERT_TRUE(QFile::link(victim + ".mdb", QDir(profileDir(p.s.strUser())).filePath(kGame + ".mdb")));
+    SettingsStore::set(p.s.profileApp(), "Initial", "SelectHst", c.linked ? kGame : climbing);
     // The same path as the service would see it, so a server serves it in the valid case.
     for (const QString& game : {climbing, kGame})
       if (c.served) server.put("/download/lshm/" + game + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
     ScriptedPrompter prompts;
     prompts.expectMessage(t::kDbDownloadQuestion);
-    if (c.served)
+    if (c.linked)
+      prompts.expectMessage(QStringLiteral("您将更新的历史号码文件：") + kGame).expectMessage(t::kDownloadFailed);
+    else if (c.served)
       prompts.expectMessage(kGame + " 2006001 至 2006001期", MsgAnswer::Cancel);
     else
       prompts.expectMessage(t::kDownloadFailed);
@@ -563,6 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 2^32 + 1 was cut to 1 and stored.
                       BadRowCase{"sixty_four_bits", {2005002, 4294967297LL, 3, 4, 5, 6}, "期号 2005002 的号码 4294967297 不在 1 到 26 之间"},
                       BadRowCase{"sixty_four_bit_issue", {4294967297LL + 2005002, 2, 3, 4, 5, 6}, "期号 4296972299 不是7位数"},
+                      BadRowCase{"eight_digit_issue", {20050002, 2, 3, 4, 5, 6}, "期号 20050002 不是7位数"},
                       BadRowCase{"repeated_number", {2005002, 5, 3, 4, 5, 6}, "期号 2005002 的号码有重复"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -658,6 +670,28 @@ TEST(Downloads, RedirectsStayWithTheService) {
     EXPECT_EQ(p.s.fig().intFigCount, c.stored ? 1 : 0);
     EXPECT_TRUE(other.requested().isEmpty());
   }
+}
+
+// The rule each redirect is judged by, for the addresses no loopback server can serve (https).
+TEST(Downloads, ARedirectTargetOutsideTheServiceIsRefused) {
+  const struct Case {
+    const char* from;
+    const char* to;
+    bool followed;
+  } cases[] = {
+      {"https://h.example/a.mdb", "https://h.example/b.mdb", true},
+      {"https://h.example/a.mdb", "https://H.EXAMPLE:443/b.mdb", true},
+      {"http://h.example/a.mdb", "http://h.example:80/b.mdb", true},
+      {"https://h.example/a.mdb", "http://h.example:443/b.mdb", false},  // down from https to http
+      {"https://h.example/a.mdb", "http://h.example/b.mdb", false},
+      {"https://h.example/a.mdb", "https://other.example/b.mdb", false},
+      {"https://h.example/a.mdb", "https://h.example:8443/b.mdb", false},
+      {"https://h.example/a.mdb", "ftp://h.example/b.mdb", false},
+      {"https://h.example/a.mdb", "file:///etc/passwd", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(redirectStaysWithService(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.followed)
+        << c.from << " -> " << c.to;
 }
 
 // A failed download says why, and runs under a progress dialog, waiting through the event loop of

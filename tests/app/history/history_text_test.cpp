@@ -119,6 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 50 MB of blank lines froze the window; anything over 8 MiB is refused before it is read.
         FileCase{"over_8_MiB", [] { return QByteArray(kMaxHistoryTextBytes + 1, '\n'); },
                  [](const QByteArray&) { return QStringLiteral("超过了 8 MB"); }},
+        // The size to a tenth of a megabyte: 8.5 MB is not told as 8 or 9.
+        FileCase{"size_to_a_tenth", [] { return QByteArray(kMaxHistoryTextBytes + 512 * 1024, '\n'); },
+                 [](const QByteArray&) { return QStringLiteral("有 8.5 MB"); }},
         // Just under the limit: read as a stream, and it holds no draw.
         FileCase{"blank_lines_under_the_limit", [] { return QByteArray(kMaxHistoryTextBytes, '\n'); },
                  [](const QByteArray&) { return QStringLiteral("没有一行有效的历史号码"); }},

@@ -16,6 +16,7 @@
 #include "app/shell/ProfileStore.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/prize/PrizeReport.h"
+#include "store/GbkText.h"
 #include "store/Paths.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
@@ -282,14 +283,27 @@ TEST(PrizeCheckController, ARowBeyondTheGamesNumbersRefusesTheTable) {
   }
 }
 
+// The report lists the bought combinations in the table's order, or by hits once the player sorted
+// the list.
 TEST(PrizeCheckController, TheReportIsWrittenOrItsFailureTold) {
   OpenProfile p;
   ScriptedPrompter prompter;
-  auto check = p.checkOf(kRows);
+  // Two, three and five hits, in the table's order.
+  auto check = p.checkOf({{{3, 7, 1, 2, 4}, false, ""}, {{3, 7, 12, 1, 2}, false, ""}, {{3, 7, 12, 21, 30}, false, ""}});
   ASSERT_TRUE(check);
   check->setClock([] { return QDateTime(QDate(2004, 5, 17), QTime(14, 3, 7)); });
   ASSERT_TRUE(check->writeReport(false));
   EXPECT_EQ(QFileInfo(check->reportPath()).fileName(), QStringLiteral("04-5-17日14.3.7秒兑奖.txt"));
+  const auto combinationLines = [](const QString& path) {
+    const auto lines = readGbkLines(path);
+    return lines ? lines->mid(lines->indexOf(QStringLiteral("个人购买情况如下:")) + 1) : QStringList();
+  };
+  EXPECT_EQ(combinationLines(check->reportPath()),
+            (QStringList{"    03 07 01 02 04         03 07 12 01 02     ", "    03 07 12 21 30     "}));
+  check->setClock([] { return QDateTime(QDate(2004, 5, 17), QTime(14, 3, 8)); });
+  ASSERT_TRUE(check->writeReport(true));
+  EXPECT_EQ(combinationLines(check->reportPath()),
+            (QStringList{"    03 07 12 21 30         03 07 12 01 02     ", "    03 07 01 02 04     "}));
 
   // A file where the report folder should be.
   const QString written = check->reportPath();

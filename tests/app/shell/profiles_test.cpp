@@ -105,7 +105,9 @@ TEST(ProfileNames, FolderNameRules) {
       {"a ", false},           {"a.", false},                 {"a\tb", false}, {"Tessan历史号码", false},
       {"tessan历史号码", false}, {"Gailv.mdb", false},            {"LISHIHAOMA.MDB", false},
       // A leading dot makes a hidden folder, which the lost-profile scan would never see.
-      {".hidden", false},      {"..a", false},                {"a..b", true}};
+      {".hidden", false},      {"..a", false},                {"a..b", true},
+      // Control characters, DEL among them, cannot be typed back or shown.
+      {"a\x7f" "b", false},     {"a\x1f" "b", false},           {"a\nb", false}};
   for (const auto& [name, ok] : cases) EXPECT_EQ(isUsableFolderName(QString::fromUtf8(name)), ok) << name;
 }
 

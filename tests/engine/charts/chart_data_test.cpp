@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Oldest first: 0.5 -> 0, 0 + 0.7 -> 1, 1 / 3 -> 0 (newest first would give 0.7 -> 1,
         // 1 + 0.5 -> 2, 2 / 3 -> 1).
         KCase{"growingWindowAddsOldestFirst", {0.5, 0.35}, {0, 0}},
+        // Draw 10 is the last of the growing windows: 0.6 -> 1, 1 + 26 = 27, then the newest's
+        // 0.5 -> 27.5 -> 28, 28 / 55 -> 1. Newest first would give 0.5 -> 0, 26, 26.6 -> 27 -> 0.
+        KCase{"tenthDrawAddsOldestFirst", {0.6, 13, 0, 0, 0, 0, 0, 0, 0, 0.05}, {1, 9, 4, 3, 2, 1, 1, 1, 1, 1}},
         // 0, 0, then 3.3 -> 3, 3 / 6 = 0.5 -> 0; the exact sum would give 3.3 / 6 -> 1.
         KCase{"sumRoundedAfterEachTerm", {0, 0, 1.1}, {0, 0, 0}},
         // Draw 11 adds the newest first: 25, then the oldest's 2.5 -> 27.5 -> 28, 28 / 55 -> 1.
@@ -430,6 +433,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ThinningCase{"RoomForAll", 5, 30, 20, 4, {0, 1, 2, 3, 4}},
         ThinningCase{"EverySecond", 7, 15, 20, 4, {0, 2, 4, 6}},
+        // 24 pixels apart and 20 + 4 needed: every label fits exactly.
+        ThinningCase{"AnExactFitKeepsEveryLabel", 5, 24, 20, 4, {0, 1, 2, 3, 4}},
+        ThinningCase{"AnExactFitOfEverySecondKeepsTheLast", 5, 12, 20, 4, {0, 2, 4}},
         // 45..108: 64 values; every fifth from 45 (50, … 105) and 108.
         ThinningCase{"SumsFortyFiveToOneHundredEight", 64, 10, 18, 4,
                      {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 63}},

@@ -125,9 +125,10 @@ TEST(TicketImport, TextsOverTheLimitAreRefusedUnread) {
   struct Case {
     qint64 size;
     bool refused;
+    const char* sizeTold = "";  // the file's size as the refusal gives it
   };
-  for (const Case c : {Case{kMaxTicketTextBytes + 1, true}, Case{qint64(512) * 1024 * 1024, true},
-                       Case{kMaxTicketTextBytes, false}}) {
+  for (const Case c : {Case{kMaxTicketTextBytes + 1, true}, Case{qint64(512) * 1024 * 1024, true, "有 512 MB"},
+                       Case{kMaxTicketTextBytes + 512 * 1024, true, "有 16.5 MB"}, Case{kMaxTicketTextBytes, false}}) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("01 02 03 04 05\r\n");
@@ -138,6 +139,7 @@ TEST(TicketImport, TextsOverTheLimitAreRefusedUnread) {
     if (c.refused) {
       EXPECT_TRUE(r.error.contains(QStringLiteral("超过了可以读取的 %1 MB").arg(kMaxTicketTextBytes / (1024 * 1024))))
           << r.error.toStdString();
+      EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.sizeTold))) << r.error.toStdString();
       EXPECT_TRUE(r.tickets.empty());
     }
   }

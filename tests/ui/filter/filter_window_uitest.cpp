@@ -290,6 +290,38 @@ class FilterWindowTest : public QObject {
     QCOMPARE(five.findChild<QLineEdit*>("Text5_0")->accessibleName(), QStringLiteral("偶数个数下限"));
   }
 
+  // Each position's 奇 and 偶 boxes stand in that position's row, 奇 first, and each ticks the
+  // parity its caption says: found by where they stand and what they show, not by the name that
+  // would move with them.
+  void theParityBoxesStandInTheirPositionsRow() {
+    Profile p;
+    auto w = p.open(tableOf(kRows), "GAganMb");
+    auto* conditions = w->findChild<ConditionRegister*>();
+    QVERIFY(conditions);
+    for (int position = 1; position <= 5; ++position) {
+      auto* low = child<QLineEdit>(*w, QStringLiteral("Text%1_0").arg(11 + position));
+      QCOMPARE(low->accessibleName(), QStringLiteral("第%1位下限").arg(position));
+      auto* row = low->parentWidget()->layout();
+      QList<QCheckBox*> boxes = low->parentWidget()->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+      QCOMPARE(boxes.size(), 2);
+      std::sort(boxes.begin(), boxes.end(), [row](QCheckBox* a, QCheckBox* b) { return row->indexOf(a) < row->indexOf(b); });
+      QVERIFY(row->indexOf(low) < row->indexOf(boxes[0]));
+      for (int i = 0; i < 2; ++i) {
+        const QString parity = i == 0 ? QStringLiteral("奇") : QStringLiteral("偶");
+        QCOMPARE(boxes[i]->text(), parity);
+        QCOMPARE(boxes[i]->accessibleName(), QStringLiteral("%1位%2").arg(position).arg(parity));
+        QCOMPARE(boxes[i]->objectName(), QStringLiteral("Check2_%1").arg(4 + 2 * (position - 1) + i));
+        FilterSettings settings = conditions->initialSettings();
+        settings.parity = {};
+        conditions->write(settings);
+        boxes[i]->setChecked(true);
+        conditions->read(settings);
+        QCOMPARE(i == 0 ? settings.oddTicked(position) : settings.evenTicked(position), true);
+        QCOMPARE(i == 0 ? settings.evenTicked(position) : settings.oddTicked(position), false);
+      }
+    }
+  }
+
   void aMissingTableOpensNothing() {
     Profile p;
     ScriptedPrompter prompter;

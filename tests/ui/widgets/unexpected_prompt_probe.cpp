@@ -1,5 +1,6 @@
 // Run by unexpected_prompt_test, one function at a time: each of the first three raises a prompt
-// nobody answers, which must end the program at once; the last two must pass.
+// nobody answers, which must end the program at once; the next two must pass; the last waits for
+// ever, which the watchdog must end, naming the wait.
 #include <QDialog>
 #include <QMessageBox>
 #include <QtTest>
@@ -7,6 +8,7 @@
 #include "app/Prompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/Watchdog.h"
 
 using namespace velmora;
 
@@ -43,6 +45,12 @@ class UnexpectedPromptProbe : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::qWait(20);
     QVERIFY(dialog.isVisible());
+  }
+
+  void waitsForAReplyThatNeverComes() {
+    const test::WaitLabel waiting(QStringLiteral("没有回音的等待"));
+    QEventLoop loop;
+    loop.exec();
   }
 };
 

@@ -16,7 +16,8 @@ struct Outcome {
   QString output;
 };
 
-Outcome runProbe(const QString& function) {
+// Runs `program` (the window test probe, or the GoogleTest probe) with `arguments`.
+Outcome runProgram(const QString& program, const QStringList& arguments) {
   QProcess probe;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -24,11 +25,13 @@ Outcome runProbe(const QString& function) {
   env.insert("QTEST_DISABLE_STACK_TRACE", "1");
   // The probe's own nested loops are short: a window left waiting half a second is unanswered.
   env.insert("VELMORA_MODAL_GRACE_MS", "500");
+  // A test that waits longer than a second waits for ever here.
+  env.insert("VELMORA_TEST_WATCHDOG_MS", "1000");
   probe.setProcessEnvironment(env);
   probe.setProcessChannelMode(QProcess::MergedChannels);
   QElapsedTimer clock;
   clock.start();
-  probe.start(QStringLiteral(VELMORA_PROBE), {function});
+  probe.start(program, arguments);
   Outcome o;
   o.finished = probe.waitForFinished(60000);
   o.ms = clock.elapsed();
@@ -37,6 +40,8 @@ Outcome runProbe(const QString& function) {
   o.output = QString::fromUtf8(probe.readAll());
   return o;
 }
+
+Outcome runProbe(const QString& function) { return runProgram(QStringLiteral(VELMORA_PROBE), {function}); }
 
 struct UnexpectedCase {
   const char* function;
@@ -59,8 +64,29 @@ INSTANTIATE_TEST_SUITE_P(
     Prompts, UnexpectedPrompt,
     ::testing::Values(UnexpectedCase{"scriptedPrompterWithNoAnswerLeft", {"意外的提问", "没有人回答的问题"}},
                       UnexpectedCase{"realMessageBox", {"意外的消息框", "没有人回答的消息", "realMessageBox"}},
-                      UnexpectedCase{"realDialogOfAnotherKind", {"意外的窗口", "frmUnexpected"}}),
+                      UnexpectedCase{"realDialogOfAnotherKind", {"意外的窗口", "frmUnexpected"}},
+                      // The watchdog (a second here, a minute in the suite) names the function and its wait.
+                      UnexpectedCase{"waitsForAReplyThatNeverComes", {"waitsForAReplyThatNeverComes", "没有回音的等待"}}),
     [](const ::testing::TestParamInfo<UnexpectedCase>& info) { return std::string(info.param.function); });
+
+// In a GoogleTest program a question the test did not script fails that test, naming the question,
+// and the tests after it still run; a wait that never ends is cut by the watchdog, which names the
+// test and the wait.
+TEST(UnexpectedPrompt, AGoogleTestFailsTheOneTestAndTheWatchdogNamesTheWait) {
+  const Outcome asked = runProgram(QStringLiteral(VELMORA_GPROBE), {"--gtest_filter=-*NeverComes"});
+  ASSERT_TRUE(asked.finished) << "still waiting after a minute";
+  EXPECT_FALSE(asked.passed) << asked.output.toStdString();
+  for (const char* part : {"[  FAILED  ] Probe.AQuestionNotScriptedFailsThisTest", "意外的提问", "没有人回答的问题",
+                           "[       OK ] Probe.TheNextTestStillRuns"})
+    EXPECT_TRUE(asked.output.contains(QString::fromUtf8(part))) << part << "\n" << asked.output.toStdString();
+
+  const Outcome hung = runProgram(QStringLiteral(VELMORA_GPROBE), {"--gtest_filter=*NeverComes"});
+  ASSERT_TRUE(hung.finished) << "still waiting after a minute";
+  EXPECT_FALSE(hung.passed) << hung.output.toStdString();
+  EXPECT_LT(hung.ms, 30000);
+  for (const char* part : {"Probe.WaitsForAReplyThatNeverComes", "没有回音的等待"})
+    EXPECT_TRUE(hung.output.contains(QString::fromUtf8(part))) << part << "\n" << hung.output.toStdString();
+}
 
 TEST(UnexpectedPrompt, AnsweredOrSelfShownModalWindowsPass) {
   for (const char* function : {"answeredDialogPasses", "modalWindowTheTestShowsItselfPasses"}) {
