@@ -43,6 +43,24 @@ class Prompter {
     return busy();
   }
 
+  // Counted work under way: `done` of `total` so far; a Cancel turns `cancel` true.
+  struct WorkCount {
+    qsizetype total = 0;
+    const std::atomic<qsizetype>* done = nullptr;
+    std::atomic<bool>* cancel = nullptr;
+  };
+  // Shows at once how far counted work of `title` got, with a Cancel button, as the one window that
+  // takes input, until the token is released; `objectName` names the dialog. A null token when
+  // nothing is shown (without a window system): whoever waits then takes no input.
+  virtual BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                                    const WorkCount& count) {
+    (void)text;
+    (void)title;
+    (void)objectName;
+    (void)count;
+    return {};
+  }
+
   // Runs `work` on a thread of its own while the player sees `text` with a Cancel button, the
   // window's thread staying responsive. Cancel turns the flag `work` watches true; the call
   // returns when `work` has ended, false when the player cancelled. `work` touches no widget,

@@ -1,6 +1,7 @@
 #include "app/StoreWait.h"
 
 #include <QEventLoop>
+#include <QTimer>
 
 #include "app/Prompter.h"
 #include "store/StoreWorker.h"
@@ -20,6 +21,25 @@ void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter* prompter, const
   });
   // The outcome may have been handed over while the progress was set up.
   if (!worker.delivered(job)) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void waitForCountedStoreJob(StoreWorker& worker, quint64 job, Prompter& prompter, const QString& text,
+                            const QString& title, const QString& objectName, const Prompter::WorkCount& count) {
+  if (worker.delivered(job)) return;
+  constexpr int kQuietMs = 300;
+  QEventLoop loop;
+  QObject::connect(&worker, &StoreWorker::jobDelivered, &loop, [&](quint64 id) {
+    if (id >= job) loop.quit();
+  });
+  // Short work ends before anything shows.
+  QTimer quiet;
+  quiet.setSingleShot(true);
+  QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
+  quiet.start(kQuietMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (worker.delivered(job)) return;
+  const BusyToken shown = prompter.countedProgress(text, title, objectName, count);
+  if (!worker.delivered(job)) loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace velmora
