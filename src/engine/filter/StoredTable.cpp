@@ -138,6 +138,17 @@ Snapshot listedState(size_t count, int width) {
   return b;
 }
 
+// Whether `t` holds no value, text or mark in any row, as a listing writes it; looked at in place.
+bool holdsListedState(const CombinationTable& t) {
+  const auto all = [](const auto& column, auto value) {
+    return std::all_of(column.begin(), column.end(), [value](auto v) { return v == value; });
+  };
+  if (!all(t.canshu, kNoValue) || !all(t.numstring, 0u) || !all(t.fliter, 0u) || !all(t.unslt, quint8(0)) ||
+      !all(t.preunslt, quint8(0)) || !all(t.tmpunslt, quint8(0)) || !all(t.gpslt, quint8(0)))
+    return false;
+  return t.width() != 5 || (all(t.sknum, kNoValue) && all(t.errnum, kNoValue) && all(t.jsqihao, kNoIssue));
+}
+
 // Whether the stored state was left out (a table as listed).
 bool stateLeftOut(const StoredTable::Stored& s) { return s.state.unslt.empty() && storedCount(s) > 0; }
 
@@ -309,8 +320,7 @@ void StoredTable::takeAsStored() {
     s->idx = table_.idx;
   }
   s->fig = table_.fig;
-  Snapshot state = snapshot();
-  if (!(state == listedState(count, table_.width()))) s->state = std::move(state);
+  if (!holdsListedState(table_)) s->state = snapshot();
   s->texts = std::make_shared<const TextPool>(table_.texts);
   stored_ = std::move(s);
 }
