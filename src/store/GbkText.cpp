@@ -1,6 +1,7 @@
 #include "store/GbkText.h"
 
 #include "store/FileAccess.h"
+#include "store/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +78,11 @@ std::optional<QStringList> readGbkLines(const QString& path, QString* error, qin
 }
 
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
+  // The save goes to the file a link points to: a link leading out of the folder is not followed.
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
+    if (error) *error = refused;
+    return false;
+  }
   QString text;
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   QString encodeError;

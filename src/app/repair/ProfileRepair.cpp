@@ -118,6 +118,36 @@ bool offerRebuildKeepingAside(Prompter& prompter, const QString& folder, const Q
   return true;
 }
 
+bool rebuildInUse(Prompter& prompter, const QString& profile, const Target& t, Database& db,
+                  const std::exception& failure, const RebuildOffer& offer) {
+  if (!isDamageError(failure)) return false;
+  try {
+    templates::ensureTemplates();  // the new file is copied from them
+  } catch (const DbError& e) {
+    say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  Attempt damaged;
+  damaged.path = db.path();
+  damaged.cause = dbError(failure, db.path()).message();
+  damaged.damaged = true;
+  QString error;
+  if (!offer(damaged, &error)) {
+    // Declined: nothing changed. A rebuild that could not be done says why.
+    if (error != damaged.cause) say(prompter, QStringLiteral("无法修复：%1").arg(error), kRepairTitle, MsgIcon::Warning);
+    return false;
+  }
+  // The damaged file now lies under its kept name; the holders of `db` go on with the new file.
+  Attempt fresh = openWithRepair(profileDir(profile), profile, t);
+  if (!fresh.db) {
+    say(prompter, QStringLiteral("损坏的文件已改名保存，但新的 %1 无法打开：%2").arg(t.fileName, fresh.cause), kRepairTitle,
+        MsgIcon::Warning);
+    return false;
+  }
+  db.adoptConnection(std::move(fresh.db));
+  return true;
+}
+
 }  // namespace repair
 
 bool offerRebuildIfDamaged(Prompter& prompter, const QString& profile, Database& db, const std::exception& failure) {
@@ -126,38 +156,13 @@ bool offerRebuildIfDamaged(Prompter& prompter, const QString& profile, Database&
   const QFileInfo file(db.path());
   if (QDir(file.absolutePath()) != QDir(folder)) return false;
   const std::array<repair::Target, 3> targets = repair::profileTargets(profile);
-  // The history database is not among them: its rebuild reads the history text back in, at opening.
   const repair::Target* t = nullptr;
   for (size_t i = 1; i < targets.size(); ++i)
     if (file.fileName().compare(targets[i].fileName, Qt::CaseInsensitive) == 0) t = &targets[i];
   if (!t) return false;
-  try {
-    templates::ensureTemplates();  // the new file is copied from them
-  } catch (const DbError& e) {
-    say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), repair::kRepairTitle,
-        MsgIcon::Warning);
-    return false;
-  }
-  repair::Attempt damaged;
-  damaged.path = db.path();
-  damaged.cause = dbError(failure, db.path()).message();
-  damaged.damaged = true;
-  QString error;
-  if (!repair::offerRebuildKeepingAside(prompter, folder, profile, *t, damaged, &error, true)) {
-    // Declined: nothing changed. A rebuild that could not be done says why.
-    if (error != damaged.cause)
-      say(prompter, QStringLiteral("无法修复：%1").arg(error), repair::kRepairTitle, MsgIcon::Warning);
-    return false;
-  }
-  // The damaged file now lies under its kept name; the holders of `db` go on with the new file.
-  repair::Attempt fresh = repair::openWithRepair(folder, profile, *t);
-  if (!fresh.db) {
-    say(prompter, QStringLiteral("损坏的文件已改名保存，但新的 %1 无法打开：%2").arg(t->fileName, fresh.cause),
-        repair::kRepairTitle, MsgIcon::Warning);
-    return false;
-  }
-  db.adoptConnection(std::move(fresh.db));
-  return true;
+  return repair::rebuildInUse(prompter, profile, *t, db, failure, [&](const repair::Attempt& damaged, QString* error) {
+    return repair::offerRebuildKeepingAside(prompter, folder, profile, *t, damaged, error, true);
+  });
 }
 
 }  // namespace velmora

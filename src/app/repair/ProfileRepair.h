@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <array>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -57,6 +58,14 @@ bool offerRebuild(Prompter& prompter, const QString& folder, const QString& prof
 bool offerRebuildKeepingAside(Prompter& prompter, const QString& folder, const QString& profile, const Target& t,
                               const Attempt& a, QString* error, bool inUse);
 
+// A damaged file found while the profile is in use: `offer` asks about the rebuild of `t` and makes
+// the new file (filling `error` when it did not); then `db` goes on with the new file. False, with
+// nothing changed, when the templates cannot be written, the player declined, or the rebuild failed
+// (told).
+using RebuildOffer = std::function<bool(const Attempt& damaged, QString* error)>;
+bool rebuildInUse(Prompter& prompter, const QString& profile, const Target& t, Database& db,
+                  const std::exception& failure, const RebuildOffer& offer);
+
 }  // namespace repair
 
 // Damage found while `profile` is in use (a recall, a listing, a prize check, a step's write):
@@ -64,7 +73,7 @@ bool offerRebuildKeepingAside(Prompter& prompter, const QString& folder, const Q
 // damaged, the same rebuild is offered as at opening, the damaged copy kept under a dated name.
 // On a rebuild `db` goes on with the new file and the result is true; otherwise (not damage, not
 // such a file, declined, or the rebuild failed, which is told) nothing changed and the result is
-// false. The history database is rebuilt only at opening, which reads the history text back in.
+// false. The history database, whose rebuild reads the history text back in, is the opening's.
 bool offerRebuildIfDamaged(Prompter& prompter, const QString& profile, Database& db, const std::exception& failure);
 
 }  // namespace velmora

@@ -44,7 +44,8 @@ struct HistoryRestore {
 // Asks whether to rebuild the damaged history database and does it; `restore` then holds the
 // history the new file gets back from the profile's history text.
 bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& folder, const repair::Target& t,
-                         const repair::Attempt& a, std::optional<HistoryRestore>* restore, QString* error) {
+                         const repair::Attempt& a, std::optional<HistoryRestore>* restore, QString* error,
+                         bool inUse = false) {
   HistoryRestore r;
   QString plan;
   r.textPath = historyTextPath(s.strUser());
@@ -59,7 +60,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
     plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
                           "以后可以用“整体读取历史号码文本”或下载重新读入。")
                .arg(r.textPath, textProblemMessage(r.read).section("\n\n", -1));
-  if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, false)) return false;
+  if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, inUse)) return false;
   *restore = std::move(r);
   return true;
 }
@@ -126,6 +127,7 @@ struct HistoryRead {
   bool ok = false;
   FigHistory fig;
   QString error;
+  bool rowRefused = false;  // a row of the file is no draw
   std::optional<TextMatch> compared;
 };
 
@@ -141,7 +143,7 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
   }
   const QString textPath = historyTextPath(s.strUser());
   const auto job = [read, textPath](Database& store) {
-    read->ok = readFigHistory(store, read->fig, &read->error);
+    read->ok = readFigHistory(store, read->fig, &read->error, &read->rowRefused);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
   };
@@ -255,6 +257,18 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     if (read.ok) {
       s.setFig(std::move(read.fig));
       compared = read.compared;
+    } else if (read.rowRefused) {
+      // Rows no draw can be were not written by this program: the file is rebuilt from the
+      // history text, the one copy of the history it keeps apart, which is never rewritten from it.
+      s.setFig(FigHistory{});
+      Database* db = s.dbUser();
+      const repair::Target t = repair::profileTargets(s.strUser())[0];
+      std::optional<HistoryRestore> restored;
+      if (repair::rebuildInUse(prompter, s.strUser(), t, *db, DbError(DbCause::Malformed, db->path(), read.error),
+                               [&](const repair::Attempt& damaged, QString* why) {
+                                 return offerHistoryRebuild(prompter, s, folder, t, damaged, &restored, why, true);
+                               }))
+        restoreHistory(prompter, s, *restored);
     } else {
       s.setFig(FigHistory{});
       say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(read.error),
