@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +35,10 @@
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "ui/analysis/FrmGs.h"
+#include "app/selection/SelectionController.h"
+#include "app/selection/ListingCommand.h"
+#include "support/UiHelpers.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/prize/GAganDj.h"
@@ -405,3 +410,54 @@ static void BM_StallOfAProfileCloseWithUnwrittenWork(benchmark::State& state) {
   stall.report(state);
 }
 BENCHMARK(BM_StallOfAProfileCloseWithUnwrittenWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The listing of every five of 30 numbers from the selection, as the main window runs it: the
+// rows made and written beside the window, then the filter window opened on them (closed at once).
+static void BM_StallOfTheListingOfAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  session.setFig(bench::history5000());
+  SelectionController selection{session, test::scriptedSeam(), ctx.settings};
+  ListingCommand listing(
+      ctx, selection,
+      [&ctx](const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
+        openFilterWindow(ctx, mode, std::move(table), parent);
+      },
+      nullptr);
+  ListingRequest every;
+  every.kind = ListingRequest::Kind::Combinations;
+  for (int n = 1; n <= 30; ++n) every.numbers.push_back(n);
+  every.listingSize = 30;
+  StallCounter stall;
+  for (auto _ : state) {
+    const auto closing = test::whenShown<FilterWindow>([] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<FilterWindow*>(w); window && window->isVisible()) window->reject();
+    });
+    stall.add(longestStallMs([&] { listing.list(every); }));
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfTheListingOfAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "跳变统计" of the history analysis window over the most draws a history holds (32,767).
+static void BM_StallOfTheJumpMatrixOn32767Draws(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  session.setPoolSize(30);
+  session.setFig(bench::historyOf(kMaxDraws));
+  SelectionController selection{session, test::scriptedSeam(), ctx.settings};
+  StallCounter stall;
+  for (auto _ : state) {
+    stall.add(longestStallMs([&] {
+      FrmGs window(ctx, selection, 1);
+      window.show();
+      QCoreApplication::processEvents();
+    }));
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfTheJumpMatrixOn32767Draws)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,3 +14,13 @@ void createFilnumSchema(Database& db);
 void ensureTemplates(const QString& folder = QString());
 
 }  // namespace velmora::templates
+
+namespace velmora {
+
+// Copies into the profile folder every template file it lacks: the history database (named after
+// the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
+// over, and a copy that fails does not stop the others. Returns false with the first failure.
+// Both a new profile and the repair at opening use it, so a repaired folder holds what a new one does.
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);
+
+}  // namespace velmora

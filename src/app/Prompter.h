@@ -50,6 +50,24 @@ class Prompter {
     return busy();
   }
 
+  // Counted work under way: `done` of `total` so far; a Cancel turns `cancel` true.
+  struct WorkCount {
+    qsizetype total = 0;
+    const std::atomic<qsizetype>* done = nullptr;
+    std::atomic<bool>* cancel = nullptr;
+  };
+  // Shows at once how far counted work of `title` got, with a Cancel button, as the one window that
+  // takes input, until the token is released; `objectName` names the dialog. A null token when
+  // nothing is shown (without a window system): whoever waits then takes no input.
+  virtual BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                                    const WorkCount& count) {
+    (void)text;
+    (void)title;
+    (void)objectName;
+    (void)count;
+    return {};
+  }
+
   // Runs `work` while the player sees `text` with a Cancel button. `work` runs on the calling
   // thread and waits through the event loop (as a download does: the network classes are
   // asynchronous), so that the windows stay responsive; Cancel turns the flag `work` watches true.

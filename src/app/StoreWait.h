@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 
+#include "app/Prompter.h"
+
 namespace velmora {
 
-class Prompter;
 class StoreWorker;
 
 // The one way the window's thread waits for the store worker: until job `job` of `worker` has run
@@ -14,6 +15,11 @@ class StoreWorker;
 // unrelated handler asks anything in the middle of it. The wait ends when the outcome's handler
 // ends, whether or not it threw. Never from a destructor.
 void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter& prompter, const QString& text, const QString& title);
+// The same for counted work that can stop early (`count`): for the first 300 ms the windows paint
+// but take no input; then the prompter's counted progress shows, named `objectName`, and is the one
+// window that takes input (its Cancel sets the count's flag) until the job's outcome is handed over.
+void waitForCountedStoreJob(StoreWorker& worker, quint64 job, Prompter& prompter, const QString& text,
+                            const QString& title, const QString& objectName, const Prompter::WorkCount& count);
 // The same where no prompter was handed in (nothing shows the progress then): `prompter` may be null.
 void waitForStoreJob(StoreWorker& worker, quint64 job, Prompter* prompter, const QString& text, const QString& title);
 // The same until every job posted so far has run, without handing over any outcome but a marker's

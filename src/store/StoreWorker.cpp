@@ -129,6 +129,14 @@ void StoreWorker::run() {
     runOne(e);
     e.job = nullptr;  // what the job held goes on this thread
     e.task = nullptr;
+    // Once the queue is empty the pages a large listing or state write cached are given back: the
+    // next job reads the file again from the system's cache.
+    bool more = false;
+    {
+      std::lock_guard lock(mutex_);
+      more = !queue_.empty();
+    }
+    if (!more && db_) sqlite3_db_release_memory(db_->raw().getHandle());
     {
       std::lock_guard lock(mutex_);
       lastRan_ = e.id;

@@ -1,9 +1,14 @@
 #include "app/filter/Export.h"
 
 #include <QDir>
+#include <atomic>
+#include <memory>
 #include <optional>
 
+#include "app/Prompter.h"
+#include "app/StoreWait.h"
 #include "store/Paths.h"
+#include "store/StoreWorker.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/Conditions.h"
 #include "engine/filter/FilterModes.h"
@@ -70,6 +75,41 @@ ExportResult exportCombinations(const QString& path, const TicketList& rows, con
     for (std::size_t j = 0; j < columns.size(); ++j) out[1 + width + j] = columns[j].values[std::size_t(r)];
   };
   return writeWorkbook(path, headers, n, cells, error, progress);
+}
+
+bool exportListedCombinations(Prompter& prompter, const QString& path, const TicketList& rows,
+                              const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open,
+                              StoreWorker* worker) {
+  const QString text = QStringLiteral("正在导出多参数列表...");
+  const QString title = QStringLiteral("多选参数导出");
+  // What the export reads and writes is its own while it runs beside the window.
+  struct Export {
+    ExportResult result = ExportResult::Failed;
+    QString error;
+    std::atomic<qsizetype> done{0};
+    std::atomic<bool> cancel{false};
+  };
+  auto state = std::make_shared<Export>();
+  const auto work = [state, path, rows, columns] {
+    state->result = exportCombinations(path, rows, columns, &state->error, [&state](qsizetype done, qsizetype) {
+      state->done = done;
+      return !state->cancel;
+    });
+  };
+  {
+    const BusyToken busy = prompter.busy();
+    if (worker) {
+      const quint64 job = worker->post(StoreWorker::Task(work), nullptr, [state](const std::optional<JobFailure>& failure) {
+        if (failure) state->error = failure->message;
+      });
+      waitForCountedStoreJob(*worker, job, prompter, text, title, QStringLiteral("exportProgress"),
+                             {qsizetype(rows.size()), &state->done, &state->cancel});
+    } else {
+      const BusyToken shown = prompter.progress(text, title);
+      work();
+    }
+  }
+  return finishListExport(prompter, state->result, path, state->error, open, title);
 }
 
 }  // namespace velmora

@@ -16,6 +16,9 @@ struct ConditionEnv;
 
 namespace velmora {
 
+class Prompter;
+class StoreWorker;
+
 // The multi-parameter export: the listed combinations with a serial number and one column per
 // ticked condition, written as a workbook the player's spreadsheet program opens.
 
@@ -48,5 +51,13 @@ QString noExportFileText(const QString& table);
 // wide), then the columns; serial numbers 1..n in the order of `rows`.
 ExportResult exportCombinations(const QString& path, const TicketList& rows, const std::vector<ExportColumn>& columns,
                                 QString* error, const ExportProgress& progress = {});
+
+// The export command of a filter window: the workbook written on the profile's store `worker`,
+// beside the window (at once without one), its progress shown from the first 300 ms on with a
+// Cancel that stops a long export (the old workbook then stays), then handed to `open`, the
+// desktop's handler. True when the workbook was written.
+bool exportListedCombinations(Prompter& prompter, const QString& path, const TicketList& rows,
+                              const std::vector<ExportColumn>& columns, const std::function<bool(const QString&)>& open,
+                              StoreWorker* worker = nullptr);
 
 }  // namespace velmora

@@ -8,9 +8,10 @@
 #include "store/StoreWorker.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/filter/Export.h"
 #include "app/filter/FilterPrompts.h"
 #include "app/workspace/Workspace.h"
-#include "app/shell/ProfileOpener.h"
+#include "app/repair/ProfileRepair.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/TemplateReplay.h"
 #include "engine/filter/TemplateSteps.h"
@@ -34,6 +35,26 @@ FilterController::FilterController(AppContext& ctx, const FilterMode& mode, Filt
     : QObject(parent), ctx_(ctx), mode_(mode), document_(document) {}
 
 ConditionEnv FilterController::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
+
+void FilterController::exportList(const FilterSettings& settings) {
+  if (!document_) return;
+  ExportSheet sheet;
+  {
+    const BusyToken busy = ctx_.prompter().busy();
+    sheet = exportSheet(document_->table(), settings, env());
+  }
+  if (!sheet.refused.isEmpty()) {
+    say(sheet.refused);
+    return;
+  }
+  const std::optional<QString> path = exportPath(document_->name());
+  if (!path) {
+    say(noExportFileText(document_->name()), MsgIcon::Critical);
+    return;
+  }
+  exportListedCombinations(ctx_.prompter(), *path, sheet.rows, sheet.columns, ctx_.openFile,
+                           StoreWorker::of(document_->database().path()).get());
+}
 
 void FilterController::say(const QString& text, MsgIcon icon) const { ctx_.prompter().message(text, kTitle, icon); }
 
@@ -296,7 +317,7 @@ void FilterController::writeFailed(const QString& error) {
     } catch (const DbError& e) {
       // A damaged file is offered its rebuild; the rows as this window holds them then go into the
       // new file, so that the step is not lost.
-      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, document_->database(), e)) {
+      if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session.strUser(), document_->database(), e)) {
         try {
           document_->rewrite();
           say(QStringLiteral("过滤结果已写入新建的数据库。"), MsgIcon::Information);
@@ -367,7 +388,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
         continue;
       }
       // A damaged file is offered its rebuild, and the recall then reads the new file once.
-      if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session, workspace->database(), e)) continue;
+      if (firstTry && offerRebuildIfDamaged(ctx.prompter(), ctx.session.strUser(), workspace->database(), e)) continue;
       error = dbErrorMessage(e, workspace->database());
     }
   }

@@ -36,6 +36,10 @@ class FilterController : public QObject {
   StepResult runCondition(int k, const FilterSettings& settings);
   StepResult runIntegrated(const FilterSettings& settings);
   void runWholeList(void (*step)(CombinationTable&));
+  // "多参数导出": the remaining rows with a column per ticked condition, written beside the window
+  // to the mode's workbook and handed to the context's file opener. A condition that cannot be
+  // computed as the ticks stand refuses the export (said).
+  void exportList(const FilterSettings& settings);
 
   // Records one of the window's own steps into the filter template; the number of steps it holds
   // then, or nullopt when the database refused (said).

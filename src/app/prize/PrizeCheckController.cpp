@@ -9,7 +9,7 @@
 #include "engine/filter/FilterModes.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
-#include "app/shell/ProfileOpener.h"
+#include "app/repair/ProfileRepair.h"
 #include "engine/prize/PrizeReport.h"
 #include "store/Database.h"
 #include "store/StoreWorker.h"
@@ -117,7 +117,7 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(AppContext& ctx
                         s.blnEspeSL(),
                         s.fig(),
                         table,
-                        [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s, db, e); },
+                        [&prompter, &s, &db](const std::exception& e) { return offerRebuildIfDamaged(prompter, s.strUser(), db, e); },
                         six ? kSixNumberWidth : 5,
                         restoreTable,
                         ctx.settings.prizeRules(s.strUser(), s.blnEspeSL()),

@@ -7,7 +7,7 @@
 #include "app/Session.h"
 #include "app/StoreWait.h"
 #include "app/selection/SelectionController.h"
-#include "app/shell/ProfileOpener.h"
+#include "app/repair/ProfileRepair.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
 #include "engine/generation/SixRotation.h"
@@ -115,7 +115,7 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
   }
   if (outcome->problem.isEmpty() && outcome->writeFailure && outcome->table) {
     // A damaged file is offered its rebuild; the listing then goes into the new file.
-    if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session, *db, outcome->writeFailure->exception())) {
+    if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session.strUser(), *db, outcome->writeFailure->exception())) {
       BusyToken wait = ctx_.prompter().busy();
       outcome->writeFailure.reset();
       const auto again = [outcome](Database& store) { filter::writeNewTable(store, *outcome->table); };

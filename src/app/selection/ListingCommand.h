@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/filter/FilterLauncher.h"
+#include "app/selection/FilterLauncher.h"
 #include "app/selection/ListingRequest.h"
 #include "engine/generation/Combinations.h"
 #include "engine/generation/Wheels.h"

@@ -13,6 +13,7 @@
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
+#include "app/repair/ProfileRepair.h"
 #include "store/Schemas.h"
 #include "app/AppSettings.h"
 #include "app/Session.h"
@@ -30,78 +31,7 @@ namespace velmora {
 
 namespace {
 
-const QString kRepairTitle = QStringLiteral("数据库修复");
-
-struct Target {
-  QString fileName;
-  QStringList requiredTables;
-  void (*schema)(Database&);
-  // The combination tables of filnum.mdb are scratch the generators drop and re-create, and can
-  // hold tens of megabytes: only the tables the profile keeps are checked, so opening stays quick.
-  bool checkWholeFile;
-  QString keptData;  // what stays behind in the kept copy when the file is made anew
-};
-
-// How opening one database went: the database, or why not and whether the file is damaged.
-struct Attempt {
-  std::unique_ptr<Database> db;
-  QString path;
-  QString cause;
-  bool damaged = false;
-};
-
-Attempt failed(Attempt a, const QString& cause, bool damaged) {
-  a.cause = cause;
-  a.damaged = damaged;
-  return a;
-}
-
-Attempt openWithRepair(const QString& folder, const QString& profile, const Target& t) {
-  Attempt a;
-  a.path = findCaseInsensitive(folder, t.fileName);
-  DbOpenResult probed = Database::probe(a.path);
-  // Each repair is tried once, in the order the failures can follow each other.
-  if (probed.status == DbOpenStatus::FolderMissing) {
-    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder) || !makePrivateFolder(folder))
-      return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
-    probed = Database::probe(a.path);
-  }
-  if (probed.status == DbOpenStatus::FileMissing) {
-    QString copyError;
-    copyMissingProfileTemplates(folder, profile, &copyError);
-    a.path = findCaseInsensitive(folder, t.fileName);
-    probed = Database::probe(a.path);
-    if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
-      return failed(std::move(a), copyError, false);
-  }
-  if (!probed.ok()) return failed(std::move(a), probed.message, probed.damaged());
-  DbOpenResult opened;
-  auto db = Database::open(a.path, Database::Mode::ReadWrite, &opened);
-  if (!db) return failed(std::move(a), opened.message, opened.status == DbOpenStatus::NotADatabase);
-  try {
-    // A file with tables of its own that lacks one the program relies on is damaged, not new.
-    bool anyTable = false;
-    {
-      auto q = db->prepare("SELECT count(*) FROM sqlite_master WHERE type='table'");
-      anyTable = q.executeStep() && q.getColumn(0).getInt() > 0;
-    }
-    if (anyTable) {
-      for (const QString& table : t.requiredTables) {
-        if (!db->tableExists(table))
-          return failed(std::move(a), QStringLiteral("%1 中缺少表 %2").arg(a.path, table), true);
-      }
-    }
-    // Damage in a page or an index is found now, before anything is written to the file.
-    QString problem;
-    if (!db->quickCheck(&problem, anyTable && !t.checkWholeFile ? t.requiredTables : QStringList()))
-      return failed(std::move(a), problem, true);
-    t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
-  } catch (const DbError& e) {
-    return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
-  }
-  a.db = std::move(db);
-  return a;
-}
+using repair::kRepairTitle;
 
 // The history a rebuilt history database gets back: the profile's own text, read as a whole read
 // reads it. Numbers up to 30 are taken, so no draw is lost to a pool size that was read wrong.
@@ -111,56 +41,27 @@ struct HistoryRestore {
   TextReadResult read;
 };
 
-// Asks whether to rebuild a damaged database and does it: the damaged file is kept aside under a
-// dated name and a new one is copied from the template.
-bool offerRebuild(Prompter& prompter, const Session& s, const QString& folder, const Target& t, const Attempt& a,
-                  std::optional<HistoryRestore>* restore, QString* error, bool inUse = false) {
-  const bool history = restore != nullptr;
-  QString plan;
+// Asks whether to rebuild the damaged history database and does it; `restore` then holds the
+// history the new file gets back from the profile's history text.
+bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& folder, const repair::Target& t,
+                         const repair::Attempt& a, std::optional<HistoryRestore>* restore, QString* error,
+                         bool inUse = false) {
   HistoryRestore r;
-  if (history) {
-    r.textPath = historyTextPath(s.strUser());
-    r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
-    if (r.read.problem == TextProblem::None)
-      plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
-                 .arg(r.textPath)
-                 .arg(r.read.draws.size())
-                 .arg(r.read.draws.front().issue)
-                 .arg(r.read.draws.back().issue);
-    else
-      plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
-                            "以后可以用“整体读取历史号码文本”或下载重新读入。")
-                 .arg(r.textPath, textProblemMessage(r.read).section("\n\n", -1));
-  } else {
-    plan = QStringLiteral("其中%1留在改名保存的文件中，不能带到新的文件里。").arg(t.keptData);
-  }
-  const QString question =
-      QStringLiteral("数据库文件已损坏，无法使用：\n%1\n\n可以这样修复：\n1. 把损坏的文件改名保存在原处（不会删除）；\n"
-                     "2. 按模板建立新的 %2；\n%3\n\n是否现在修复？%4")
-          .arg(a.cause, QFileInfo(a.path).fileName(), plan,
-               inUse ? QStringLiteral("点击“取消”则不修复，文件都不改动，用到这个文件的功能仍无法使用。")
-                     : QStringLiteral("点击“取消”则程序退出，文件都不改动。"));
-  if (!confirm(prompter, question, shell::kDbFatalTitle, MsgIcon::Warning)) {
-    if (error) *error = a.cause;
-    return false;
-  }
-  QString why;
-  const QString keptAs = moveAsideDated(a.path, QStringLiteral("损坏"), &why);
-  if (keptAs.isEmpty()) {
-    if (error) *error = a.cause + "\n" + why;
-    return false;
-  }
-  copyMissingProfileTemplates(folder, s.strUser(), &why);
-  if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
-    if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, keptAs, why);
-    return false;
-  }
-  if (history) {
-    r.keptAs = keptAs;
-    *restore = std::move(r);
-  } else {
-    say(prompter, QStringLiteral("已重建 %1。\n损坏的文件保存为：%2").arg(QFileInfo(a.path).fileName(), keptAs), kRepairTitle);
-  }
+  QString plan;
+  r.textPath = historyTextPath(s.strUser());
+  r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
+  if (r.read.problem == TextProblem::None)
+    plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
+               .arg(r.textPath)
+               .arg(r.read.draws.size())
+               .arg(r.read.draws.front().issue)
+               .arg(r.read.draws.back().issue);
+  else
+    plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
+                          "以后可以用“整体读取历史号码文本”或下载重新读入。")
+               .arg(r.textPath, textProblemMessage(r.read).section("\n\n", -1));
+  if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, inUse)) return false;
+  *restore = std::move(r);
   return true;
 }
 
@@ -262,13 +163,29 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
   return std::move(*read);
 }
 
-// The profile's three databases: history, saved selections, filter data.
-std::array<Target, 3> profileTargets(const Session& s) {
-  return {Target{s.strUser() + ".mdb", {"fig", "Ylqs", "Gailv"}, &templates::createHistorySchema, true, QString()},
-          Target{templates::kNumsave, {"SAVE", "SaveDan"}, &templates::createNumsaveSchema, true,
-                 QStringLiteral("保存的选号")},
-          Target{templates::kFilnum, {"Canshu", "moban", "Xhmb"}, &templates::createFilnumSchema, false,
-                 QStringLiteral("保存的过滤设置、过滤模板和选号模板")}};
+// Opens and checks the profile's three files beside the window, on the store worker of its history
+// database: the quick check of a long history takes a while. Meanwhile the windows paint but take
+// no input. Damage is only found here; the questions about it come afterwards on this thread.
+std::array<repair::Attempt, 3> openBesideTheWindow(Prompter& prompter, const QString& folder, const QString& profile,
+                                                   const std::array<repair::Target, 3>& targets,
+                                                   const std::shared_ptr<StoreWorker>& worker) {
+  auto attempts = std::make_shared<std::array<repair::Attempt, 3>>();
+  const auto work = [attempts, folder, profile, targets] {
+    for (size_t i = 0; i < targets.size(); ++i) (*attempts)[i] = repair::openWithRepair(folder, profile, targets[i]);
+  };
+  if (!worker) {
+    work();
+    return std::move(*attempts);
+  }
+  QObject context;
+  std::optional<JobFailure> failure;
+  const quint64 id = worker->post(StoreWorker::Task(work), &context,
+                                  [&failure](const std::optional<JobFailure>& f) { failure = f; });
+  waitForStoreJob(*worker, id, prompter, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
+  if (failure)
+    for (repair::Attempt& a : *attempts)
+      if (!a.db && a.cause.isEmpty()) a.cause = failure->message;
+  return std::move(*attempts);
 }
 
 }  // namespace
@@ -306,14 +223,20 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     if (error) *error = dbError(e, dataDir()).message();
     return false;
   }
-  const std::array<Target, 3> targets = profileTargets(s);
+  const std::array<repair::Target, 3> targets = repair::profileTargets(s.strUser());
+  // One worker opens the files and then reads the history.
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(QDir(folder).filePath(targets[0].fileName));
+  std::array<repair::Attempt, 3> attempts = openBesideTheWindow(prompter, folder, s.strUser(), targets, worker);
   std::unique_ptr<Database> opened[3];
   std::optional<HistoryRestore> restore;
   for (int i = 0; i < 3; ++i) {
-    Attempt a = openWithRepair(folder, s.strUser(), targets[i]);
+    repair::Attempt a = std::move(attempts[size_t(i)]);
     if (!a.db && a.damaged) {
-      if (!offerRebuild(prompter, s, folder, targets[i], a, i == 0 ? &restore : nullptr, error)) return false;
-      a = openWithRepair(folder, s.strUser(), targets[i]);
+      const bool rebuilt = i == 0 ? offerHistoryRebuild(prompter, s, folder, targets[i], a, &restore, error)
+                                  : repair::offerRebuildKeepingAside(prompter, folder, s.strUser(), targets[i], a,
+                                                                     error, false);
+      if (!rebuilt) return false;
+      a = repair::openWithRepair(folder, s.strUser(), targets[i]);
     }
     if (!a.db) {
       if (error) *error = a.cause;
@@ -339,7 +262,13 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
       // history text, the one copy of the history it keeps apart, which is never rewritten from it.
       s.setFig(FigHistory{});
       Database* db = s.dbUser();
-      offerRebuildIfDamaged(prompter, s, *db, DbError(DbCause::Malformed, db->path(), read.error));
+      const repair::Target t = repair::profileTargets(s.strUser())[0];
+      std::optional<HistoryRestore> restored;
+      if (repair::rebuildInUse(prompter, s.strUser(), t, *db, DbError(DbCause::Malformed, db->path(), read.error),
+                               [&](const repair::Attempt& damaged, QString* why) {
+                                 return offerHistoryRebuild(prompter, s, folder, t, damaged, &restored, why, true);
+                               }))
+        restoreHistory(prompter, s, *restored);
     } else {
       s.setFig(FigHistory{});
       say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(read.error),
@@ -381,44 +310,6 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
   s.setProfileSlot(slot);
   s.setUser(list.name(slot));
   s.setPoolSize(settings.poolSize(s.strUser()));
-  return true;
-}
-
-bool offerRebuildIfDamaged(Prompter& prompter, Session& s, Database& db, const std::exception& failure) {
-  if (!isDamageError(failure)) return false;
-  const std::array<Target, 3> targets = profileTargets(s);
-  int which = -1;
-  for (int i = 0; i < 3; ++i)
-    if ((i == 0 ? s.dbUser() : i == 1 ? s.dbSave() : s.dbFilnum()) == &db) which = i;
-  if (which < 0) return false;
-  const QString folder = profileDir(s.strUser());
-  const Target& t = targets[size_t(which)];
-  try {
-    templates::ensureTemplates();  // the new file is copied from them
-  } catch (const DbError& e) {
-    say(prompter, QStringLiteral("无法修复：%1").arg(dbError(e, dataDir()).message()), kRepairTitle, MsgIcon::Warning);
-    return false;
-  }
-  Attempt damaged;
-  damaged.path = db.path();
-  damaged.cause = dbError(failure, db.path()).message();
-  damaged.damaged = true;
-  std::optional<HistoryRestore> restore;
-  QString error;
-  if (!offerRebuild(prompter, s, folder, t, damaged, which == 0 ? &restore : nullptr, &error, true)) {
-    // Declined: nothing changed. A rebuild that could not be done says why.
-    if (error != damaged.cause) say(prompter, QStringLiteral("无法修复：%1").arg(error), kRepairTitle, MsgIcon::Warning);
-    return false;
-  }
-  // The damaged file now lies under its kept name; the holders of `db` go on with the new file.
-  Attempt fresh = openWithRepair(folder, s.strUser(), t);
-  if (!fresh.db) {
-    say(prompter, QStringLiteral("损坏的文件已改名保存，但新的 %1 无法打开：%2").arg(t.fileName, fresh.cause), kRepairTitle,
-        MsgIcon::Warning);
-    return false;
-  }
-  db.adoptConnection(std::move(fresh.db));
-  if (restore) restoreHistory(prompter, s, *restore);
   return true;
 }
 

@@ -25,13 +25,6 @@ class Session;
 // program with the fatal message.
 bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr);
 
-// Damage found while the profile is in use (a recall, a listing, a prize check, a step's write):
-// when `failure` says the file of `db` (one of the session's databases) is damaged, the same
-// rebuild is offered as at opening, the damaged copy kept under a dated name. On a rebuild `db`
-// goes on with the new file and the result is true; otherwise (not damage, declined, or the
-// rebuild failed, which is told) nothing changed and the result is false.
-bool offerRebuildIfDamaged(Prompter& prompter, Session& session, Database& db, const std::exception& failure);
-
 // Asks the password of a profile against its stored value: the password typed once it matched, or
 // nullopt when the player gave up.
 using PasswordAsk = std::function<std::optional<QString>(const QString& stored)>;

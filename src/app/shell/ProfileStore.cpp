@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/AppTitle.h"
+#include "app/ProfileTemplates.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
@@ -122,29 +123,6 @@ bool isUsableFolderName(const QString& name) {
 
 bool isUsableProfile(const QString& name) {
   return isUsableFolderName(name) && isInsideFolder(profileDir(name), dataDir());
-}
-
-bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
-  bool ok = true;
-  const QString data = dataDir();
-  const std::pair<QString, QString> copies[] = {{templates::kHistory, profile + ".mdb"},
-                                                {templates::kFilnum, templates::kFilnum},
-                                                {templates::kNumsave, templates::kNumsave},
-                                                {templates::kGailv, templates::kGailv}};
-  for (const auto& [source, target] : copies) {
-    const QString to = findCaseInsensitive(folder, target);
-    if (QFileInfo::exists(to)) continue;
-    const QString from = findCaseInsensitive(data, source);
-    const QString refused = writeRefusal(to);
-    if (!refused.isEmpty() || !QFile::copy(from, to)) {
-      if (ok && error) *error = refused.isEmpty() ? QStringLiteral("无法从模板 %1 复制 %2").arg(from, to) : refused;
-      ok = false;
-      continue;
-    }
-    // Templates may be read-only where they ship; the profile's copy must be writable, by its owner alone.
-    makePrivateFile(to);
-  }
-  return ok;
 }
 
 bool prepareProfileFolder(const QString& name, QString* error) {

@@ -54,12 +54,6 @@ bool isUsableFolderName(const QString& name);
 // opens, writes or deletes in a profile's folder asks this first.
 bool isUsableProfile(const QString& name);
 
-// Copies into the profile folder every template file it lacks: the history database (named after
-// the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
-// over, and a copy that fails does not stop the others. Returns false with the first failure.
-// Both a new profile and the repair at opening use it, so a repaired folder holds what a new one does.
-bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);
-
 // Creates the profile folder (kept when it exists) and copies the templates into it.
 // Returns false when something could not be created.
 bool prepareProfileFolder(const QString& name, QString* error = nullptr);

@@ -45,6 +45,15 @@ FilterDocument* Workspace::document(TableId table) const {
   return it == docs_.end() ? nullptr : it->second.get();
 }
 
+bool Workspace::holds(TableId table) const {
+  if (document(table)) return true;
+  try {
+    return db_.tableExists(tableName(table));
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
 FilterDocument* Workspace::document(const QString& table) const {
   const std::optional<TableId> id = tableNamed(table);
   return id ? document(*id) : nullptr;

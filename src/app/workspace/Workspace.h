@@ -48,6 +48,9 @@ class Workspace : public QObject {
   FilterDocument* adopt(CombinationTable table);
   // nullptr when the table has no document now.
   FilterDocument* document(TableId table) const;
+  // Whether the profile has `table`: a document holds it, or the file does. A file that cannot be
+  // read has none.
+  bool holds(TableId table) const;
 
   // Writes what the document of `table` (every document when none is named) has not written yet,
   // before another reader reads it. False, with the cause in `error`, when one of them could not

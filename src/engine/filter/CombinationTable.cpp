@@ -89,7 +89,13 @@ void CombinationTable::appendRow(qint64 rowId, qint32 rowIdx, const quint8* numb
 CombinationTable CombinationTable::fromTickets(const QString& name, const TicketList& tickets) {
   CombinationTable t(name, tickets.width);
   const size_t n = tickets.size();
-  t.idx.reserve(n);
+  // Every column takes its room at once: grown row by row, a large listing would hold up to
+  // twice its size.
+  for (auto* column : {&t.canshu, &t.sknum, &t.errnum, &t.idx}) column->reserve(n);
+  for (auto* column : {&t.numstring, &t.fliter, &t.mask}) column->reserve(n);
+  for (auto* column : {&t.unslt, &t.preunslt, &t.tmpunslt, &t.gpslt}) column->reserve(n);
+  t.rowid.reserve(n);
+  t.jsqihao.reserve(n);
   t.fig.reserve(tickets.numbers.size());
   for (size_t i = 0; i < n; ++i) t.appendRow(static_cast<qint64>(i + 1), static_cast<qint32>(i + 1), tickets.row(i));
   return t;

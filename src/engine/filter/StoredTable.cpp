@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <numeric>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
@@ -114,14 +115,61 @@ namespace {
 
 using Snapshot = StoredTable::Snapshot;
 
-// The rows as the database should hold them before a write.
-DigestRows storedDigestRows(const StoredTable::Stored& s) {
-  const Snapshot& b = s.state;
+// A table as a listing wrote it (rowid = idx = 1..n, no value, text or mark) keeps none of that in
+// its stored copy: a listing of C(30,6) would otherwise hold it twice. What is left out is filled
+// in where it is read: the state before the first write, the rows for a digest.
+size_t storedCount(const StoredTable::Stored& s) { return s.fig.size() / static_cast<size_t>(s.width); }
+qint64 storedRowid(const StoredTable::Stored& s, size_t r) { return s.rowid.empty() ? qint64(r + 1) : s.rowid[r]; }
+
+Snapshot listedState(size_t count, int width) {
+  Snapshot b;
+  b.canshu.assign(count, kNoValue);
+  if (width == 5) {
+    b.sknum.assign(count, kNoValue);
+    b.errnum.assign(count, kNoValue);
+    b.jsqihao.assign(count, kNoIssue);
+  }
+  b.numstring.assign(count, 0);
+  b.fliter.assign(count, 0);
+  b.unslt.assign(count, 0);
+  b.preunslt.assign(count, 0);
+  b.tmpunslt.assign(count, 0);
+  b.gpslt.assign(count, 0);
+  return b;
+}
+
+// Whether `t` holds no value, text or mark in any row, as a listing writes it; looked at in place.
+bool holdsListedState(const CombinationTable& t) {
+  const auto all = [](const auto& column, auto value) {
+    return std::all_of(column.begin(), column.end(), [value](auto v) { return v == value; });
+  };
+  if (!all(t.canshu, kNoValue) || !all(t.numstring, 0u) || !all(t.fliter, 0u) || !all(t.unslt, quint8(0)) ||
+      !all(t.preunslt, quint8(0)) || !all(t.tmpunslt, quint8(0)) || !all(t.gpslt, quint8(0)))
+    return false;
+  return t.width() != 5 || (all(t.sknum, kNoValue) && all(t.errnum, kNoValue) && all(t.jsqihao, kNoIssue));
+}
+
+// Whether the stored state was left out (a table as listed).
+bool stateLeftOut(const StoredTable::Stored& s) { return s.state.unslt.empty() && storedCount(s) > 0; }
+
+// The digest of the rows as the database should hold them before a write.
+quint64 storedRowsDigest(const StoredTable::Stored& s) {
+  const size_t count = storedCount(s);
+  std::vector<qint64> rowid;
+  std::vector<qint32> idx;
+  if (s.rowid.empty()) {
+    rowid.resize(count);
+    idx.resize(count);
+    std::iota(rowid.begin(), rowid.end(), qint64(1));
+    std::iota(idx.begin(), idx.end(), qint32(1));
+  }
+  const Snapshot listed = stateLeftOut(s) ? listedState(count, s.width) : Snapshot{};
+  const Snapshot& b = stateLeftOut(s) ? listed : s.state;
   DigestRows d;
-  d.count = s.rowid.size();
+  d.count = count;
   d.width = s.width;
-  d.rowid = s.rowid.data();
-  d.idx = s.idx.data();
+  d.rowid = s.rowid.empty() ? rowid.data() : s.rowid.data();
+  d.idx = s.rowid.empty() ? idx.data() : s.idx.data();
   d.fig = s.fig.data();
   d.unslt = b.unslt.data();
   d.preunslt = b.preunslt.data();
@@ -134,7 +182,7 @@ DigestRows storedDigestRows(const StoredTable::Stored& s) {
   d.numstring = b.numstring.data();
   d.fliter = b.fliter.data();
   d.texts = s.texts.get();
-  return d;
+  return memoryDigest(d);
 }
 
 enum class Kind { Int, Issue, Text, Flag };
@@ -208,13 +256,13 @@ void writeState(Database& db, StoredTable::Write& w) {
   // window or copy of the program, any other program) leaves it alone.
   const qint64 counter = fileChangeCounter(db);
   if (!tableUnchanged(db, w.table, w.stamp, w.counter, w.width, DigestScope::State,
-                      [&w] { return memoryDigest(storedDigestRows(*w.stored)); }))
+                      [&w] { return storedRowsDigest(*w.stored); }))
     refuseChangedTable(db, w.table);
   Statement st = db.prepare("UPDATE " + quoteIdentifier(w.table) + " SET " + sets.join(',') + " WHERE rowid=?");
   for (size_t k = 0; k < w.rows.size(); ++k) {
     int at = 1;
     for (const Column& c : cols) bindValue(st, at++, c.kind, c.value(k), w.texts.get());
-    st.bind(at, static_cast<int64_t>(w.stored->rowid[w.rows[k]]));
+    st.bind(at, static_cast<int64_t>(storedRowid(*w.stored, w.rows[k])));
     st.exec();
     st.reset();
   }
@@ -260,16 +308,23 @@ void StoredTable::changed() {
 
 StoredTable::Snapshot StoredTable::snapshot() const {
   const CombinationTable& t = table_;
+  // The six-number groups store no SKnum, JSqihao or Errnum: nothing of them is kept to compare.
+  if (t.width() != 5) return {t.canshu, {}, {}, t.numstring, t.fliter, {}, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
   return {t.canshu, t.sknum, t.errnum, t.numstring, t.fliter, t.jsqihao, t.unslt, t.preunslt, t.tmpunslt, t.gpslt};
 }
 
 void StoredTable::takeAsStored() {
   auto s = std::make_shared<Stored>();
   s->width = table_.width();
-  s->rowid = table_.rowid;
-  s->idx = table_.idx;
+  const size_t count = table_.idx.size();
+  bool listed = true;
+  for (size_t r = 0; r < count && listed; ++r) listed = table_.idx[r] == qint32(r + 1) && table_.rowid[r] == qint64(r + 1);
+  if (!listed) {
+    s->rowid = table_.rowid;
+    s->idx = table_.idx;
+  }
   s->fig = table_.fig;
-  s->state = snapshot();
+  if (!holdsListedState(table_)) s->state = snapshot();
   s->texts = std::make_shared<const TextPool>(table_.texts);
   stored_ = std::move(s);
 }
@@ -280,6 +335,8 @@ std::shared_ptr<StoredTable::Write> StoredTable::prepareWrite() const {
   w->width = table_.width();
   w->stamp = table_.stamp;
   w->counter = table_.fileCounter;
+  // The state a listing left out is needed now, before the write takes the stored copy along.
+  if (stateLeftOut(*stored_)) stored_->state = listedState(storedCount(*stored_), stored_->width);
   w->stored = stored_;
   // Which rows changed in any column, then the new values of those rows in the columns that
   // changed: a step that touched a few rows hands over a few rows.
@@ -439,7 +496,7 @@ bool StoredTable::storedUnchanged() {
   // another writer's.
   finishWrite();
   return tableUnchanged(db_, table_.name(), table_.stamp, table_.fileCounter, table_.width(), DigestScope::State,
-                        [this] { return memoryDigest(storedDigestRows(*stored_)); });
+                        [this] { return storedRowsDigest(*stored_); });
 }
 
 void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name(), table_.poolSize)); }

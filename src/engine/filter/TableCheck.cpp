@@ -1,17 +1,20 @@
 #include "engine/filter/TableCheck.h"
 
 #include "engine/filter/CombinationTable.h"
+#include "engine/filter/FilterModes.h"
 #include "store/Database.h"
 #include "store/Schemas.h"
 
 #include <QHashFunctions>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::filter {
 
 int combinationWidth(const QString& table) {
-  return table.compare(QLatin1String("zuhef"), Qt::CaseInsensitive) == 0 ? 6 : 5;
+  const std::optional<TableId> id = tableNamed(table);
+  return id ? tableDef(*id).width : 5;
 }
 
 void refuseTable(const QString& table, const QString& fault) {

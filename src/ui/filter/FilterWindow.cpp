@@ -29,17 +29,14 @@
 #include "app/Session.h"
 #include "app/filter/CombinationListModel.h"
 #include "ui/filter/ConditionRegister.h"
-#include "app/filter/Export.h"
 #include "ui/filter/FilterButtons.h"
 #include "engine/filter/SavedSettings.h"
 #include "engine/filter/StoredTable.h"
 #include "ui/filter/SuperFilterPanel.h"
 #include "app/workspace/FilterDocument.h"
-#include "store/StoreWorker.h"
 #include "app/filter/FilterController.h"
 #include "app/workspace/Workspace.h"
 #include "ui/shell/WindowKeys.h"
-#include "ui/filter/ListExport.h"
 
 namespace velmora::filter {
 
@@ -270,8 +267,6 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
   fitMiddleColumn();
 }
 
-ConditionEnv FilterWindow::env() const { return envFromHistory(ctx_.session.fig(), ctx_.session.intBitnum()); }
-
 void FilterWindow::stepApplied(const StepResult& result) {
   remainingView_->setChecked(true);
   // The template filter lists with its choice column and says so in the caption.
@@ -322,24 +317,6 @@ void FilterWindow::showAllRows() {
   model_->showAllRows();
 }
 
-void FilterWindow::exportList() {
-  ExportSheet sheet;
-  if (!document_) return;
-  {
-    BusyCursor busy;
-    sheet = exportSheet(document_->table(), currentSettings(), env());
-  }
-  if (!sheet.refused.isEmpty()) {
-    message(sheet.refused, MsgIcon::Warning);
-    return;
-  }
-  const std::optional<QString> path = exportPath(document_->name());
-  if (!path) {
-    message(noExportFileText(document_->name()), MsgIcon::Critical);
-    return;
-  }
-  exportListedCombinations(ctx_.prompter(), this, *path, sheet.rows, sheet.columns, ctx_.openFile,
-                           StoreWorker::of(document_->database().path()).get());
-}
+void FilterWindow::exportList() { controller_->exportList(currentSettings()); }
 
 }  // namespace velmora::filter

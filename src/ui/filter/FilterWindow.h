@@ -68,7 +68,6 @@ class FilterWindow : public FilterFrame {
   void showAllRows();
   void exportList();
   void fitMiddleColumn();
-  ConditionEnv env() const;
 
   QRadioButton* remainingView_ = nullptr;  // optZzuhe(0)
   QRadioButton* allRowsView_ = nullptr;    // optZzuhe(1)

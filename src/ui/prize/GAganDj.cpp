@@ -229,7 +229,8 @@ void GAganDj::buildWindow() {
 // The six-number check: one list of the bought groups, their cost, the sort and page commands.
 void GAganDj::buildGroupWindow() {
   boughtModel_ = new prize::PrizeListModel(rows(), result(), rules(), false, this);
-  boughtModel_->setRows(prize::rowsOfKind(rows(), false));
+  // The first page, as the title says: all C(30,6) groups in one list would hold the opening.
+  boughtModel_->setRows(prize::pageOfRows(rows(), false, 0));
   boughtView_ = listView("MSFlexGrid1", QStringLiteral("投注组合"), boughtModel_, this);
   std::vector<int> widths(size_t(boughtModel_->columnCount()), 800);
   widths[0] = 1000;

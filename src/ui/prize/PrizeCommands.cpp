@@ -4,7 +4,6 @@
 #include "app/Session.h"
 #include "app/workspace/Workspace.h"
 #include "engine/prize/PrizeCheck.h"
-#include "store/Database.h"
 #include "ui/prize/FrmPrize.h"
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
@@ -51,13 +50,8 @@ void PrizeCommands::checkTable(const QString& table) {
 void PrizeCommands::checkSixNumberGroups() { checkTable(filter::tableName(filter::TableId::Zuhef)); }
 
 bool PrizeCommands::sixNumberTableThere() const {
-  if (filter::Workspace* ws = ctx_.workspace(); ws && ws->document(filter::TableId::Zuhef)) return true;
-  Database* db = ctx_.session.dbFilnum();
-  try {
-    return db && db->tableExists(filter::tableName(filter::TableId::Zuhef));
-  } catch (const DbError&) {
-    return false;  // an unreadable file offers nothing to check
-  }
+  const filter::Workspace* ws = ctx_.workspace();
+  return ws && ws->holds(filter::TableId::Zuhef);
 }
 
 }  // namespace velmora

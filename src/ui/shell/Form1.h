@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <array>
 
-#include "app/filter/FilterLauncher.h"
+#include "app/selection/FilterLauncher.h"
 
 class QAction;
 class QMenu;

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
 
 #include "ui/widgets/BusyCursor.h"
 
@@ -119,6 +122,34 @@ BusyToken QtPrompter::progress(const QString& text, const QString& title) {
     }
   };
   return std::make_shared<Shown>(text, title);
+}
+
+BusyToken QtPrompter::countedProgress(const QString& text, const QString& title, const QString& objectName,
+                                     const WorkCount& count) {
+  struct Shown {
+    BusyCursor cursor;
+    QProgressDialog dialog;
+    QTimer show;
+    Shown(const QString& text, const QString& title, const QString& objectName, const WorkCount& count)
+        : dialog(text, QStringLiteral("取消"), 0, 0, QApplication::activeWindow()) {
+      // The dialog's scale is an int: a larger count is shown in proportion.
+      const qsizetype scale = std::max<qsizetype>(1, count.total / std::numeric_limits<int>::max() + 1);
+      dialog.setObjectName(objectName);
+      dialog.setWindowTitle(title);
+      dialog.setWindowModality(Qt::ApplicationModal);
+      dialog.setMinimumDuration(0);
+      dialog.setRange(0, int(count.total / scale));
+      const auto shownCount = [count, scale] { return int(std::min(count.done->load(), count.total) / scale); };
+      dialog.setValue(shownCount());
+      if (count.cancel) QObject::connect(&dialog, &QProgressDialog::canceled, [cancel = count.cancel] { *cancel = true; });
+      // The count is shown as it goes; the end comes with the work's outcome.
+      QObject::connect(&show, &QTimer::timeout, &dialog, [this, shownCount] {
+        if (!dialog.wasCanceled()) dialog.setValue(shownCount());
+      });
+      show.start(100);
+    }
+  };
+  return std::make_shared<Shown>(text, title, objectName, count);
 }
 
 }  // namespace velmora

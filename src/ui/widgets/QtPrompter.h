@@ -15,6 +15,8 @@ class QtPrompter final : public Prompter {
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
   BusyToken busy() override;
   BusyToken progress(const QString& text, const QString& title) override;
+  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                            const WorkCount& count) override;
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <malloc.h>
 #include <stdexcept>
 
 #include "app/AppContext.h"
@@ -8,6 +9,8 @@
 #include "app/Session.h"
 #include "app/selection/ListingCommand.h"
 #include "app/selection/SelectionController.h"
+#include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/generation/TicketImport.h"
@@ -160,4 +163,36 @@ TEST(ListingCommand, TakesTheSelectionsRequestsWhileItLivesAndOpensTheModesOfThe
   EXPECT_FALSE(l.selection.listing().available());
   l.selection.picking().listSelection(ListingRequest::Kind::Combinations);
   EXPECT_EQ(l.opened.size(), 3u);
+}
+
+// Every six of 30 numbers, once the six-number groups' document holds them as a listing leaves it:
+// the numbers are 6 bytes a group, and the table with what its store keeps to compare the next
+// write stays within 60 (neither connection keeps the pages the write went through).
+TEST(ListingCommand, EverySixOf30IsHeldInAtMost60BytesAGroup) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators count apart from malloc's";
+#endif
+  const auto heapInUse = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+  };
+  Listing l;
+  l.command = std::make_unique<ListingCommand>(
+      l.ctx, l.selection,
+      [&l](const FilterMode&, std::optional<filter::CombinationTable> table, QWidget*) {
+        l.plays.session.workspace()->adopt(std::move(*table));
+      },
+      nullptr);
+  std::vector<int> all(30);
+  for (int n = 1; n <= 30; ++n) all[size_t(n - 1)] = n;
+  const ListingRequest every = request(ListingRequest::Kind::Groups6, all);
+  const qint64 before = heapInUse();
+  l.command->list(every);
+  const filter::FilterDocument* doc = l.plays.session.workspace()->document(filter::TableId::Zuhef);
+  ASSERT_TRUE(doc);
+  constexpr qint64 kGroups = 593775;
+  ASSERT_EQ(doc->table().rowCount(), kGroups);
+  const qint64 perGroup = (heapInUse() - before) / kGroups;
+  RecordProperty("bytes_per_group", int(perGroup));
+  EXPECT_LE(perGroup, 60);
 }

@@ -20,6 +20,7 @@
 #include "store/SettingsStore.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
+#include "app/repair/ProfileRepair.h"
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
@@ -688,12 +689,12 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
   EXPECT_TRUE(dbError(*e, db->path()).message().startsWith(QStringLiteral("数据库文件已损坏")));
 
   // Not damage: nothing is offered.
-  EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, std::runtime_error("disk I/O")));
+  EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s.strUser(), *db, std::runtime_error("disk I/O")));
   {
     // Declined: nothing changes, the damage is still there.
     ScriptedPrompter prompts;
     prompts.expectMessage(QStringLiteral("点击“取消”则不修复"), MsgAnswer::Cancel);
-    EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+    EXPECT_FALSE(offerRebuildIfDamaged(test::scriptedSeam(), s.strUser(), *db, *e));
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(keptAside(folder, "filnum 损坏*.mdb").isEmpty());
     EXPECT_TRUE(failure());
@@ -701,7 +702,7 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
   const QByteArray damaged = contents(filnum);
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("损坏的文件保存为"));
-  ASSERT_TRUE(offerRebuildIfDamaged(test::scriptedSeam(), s, *db, *e));
+  ASSERT_TRUE(offerRebuildIfDamaged(test::scriptedSeam(), s.strUser(), *db, *e));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(filnum));
   const QStringList kept = keptAside(folder, "filnum 损坏*.mdb");

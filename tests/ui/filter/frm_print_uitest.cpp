@@ -18,7 +18,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/filter/Export.h"
-#include "ui/filter/ListExport.h"
+#include "app/filter/Export.h"
 #include "ui/widgets/FrmPrint.h"
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
@@ -316,7 +316,7 @@ class FrmPrintTest : public QObject {
     const auto desktop = [&opened](const QString& p) { return opened << p, true; };
     {
       ScriptedPrompter prompts;
-      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {{"各位数和", {15}}}, desktop));
+      QVERIFY(exportListedCombinations(scriptedSeam(), path, rows, {{"各位数和", {15}}}, desktop));
       QVERIFY(prompts.shown().isEmpty());
       QCOMPARE(opened, QStringList{path});
       QVERIFY(QFile::exists(path));
@@ -325,7 +325,7 @@ class FrmPrintTest : public QObject {
     {
       ScriptedPrompter prompts;
       prompts.expectMessage("没有找到能打开它的程序");
-      QVERIFY(exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, [](const QString&) { return false; }));
+      QVERIFY(exportListedCombinations(scriptedSeam(), path, rows, {}, [](const QString&) { return false; }));
       QVERIFY(prompts.allAnswered());
       // Reported as done, with the path, not as an error.
       QCOMPARE(prompts.shown().value(0).section('|', 0, 0), QString("多选参数导出"));
@@ -338,7 +338,7 @@ class FrmPrintTest : public QObject {
       QVERIFY(QDir().mkpath(path));
       ScriptedPrompter prompts;
       prompts.expectMessage("无法替换");
-      QVERIFY(!exportListedCombinations(scriptedSeam(), nullptr, path, rows, {}, desktop));
+      QVERIFY(!exportListedCombinations(scriptedSeam(), path, rows, {}, desktop));
       QVERIFY(prompts.allAnswered());
       QVERIFY(prompts.shown().join('\n').contains("列表显示错误"));
       QCOMPARE(opened.size(), 1);
