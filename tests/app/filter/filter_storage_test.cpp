@@ -590,6 +590,7 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
 // later write failures: the flush's own taking of the outcome does not outlive the wait.
 TEST(StoredTable, AFlushWhoseWaitThrowsStillLetsTheNextWriteFailureBeTold) {
   test::TestEnv env;
+  test::TriggersAllowed triggers;  // the write is refused through one
   auto db = filnum(env);
   CombinationTable t = fourRows();
   writeNewTable(*db, t);

@@ -512,8 +512,9 @@ TEST(Downloads, RememberedGameOutsideTheListTouchesNothingOutside) {
     }
     const QString climbing = QDir(profileDir(p.s.strUser())).relativeFilePath(victim);
     ASSERT_TRUE(climbing.startsWith(QStringLiteral("../")));
-    if (c.linked)
+    if (c.linked) {
       ASSERT_TRUE(QFile::link(victim + ".mdb", QDir(profileDir(p.s.strUser())).filePath(kGame + ".mdb")));
+    }
     SettingsStore::set(p.s.profileApp(), "Initial", "SelectHst", c.linked ? kGame : climbing);
     // The same path as the service would see it, so a server serves it in the valid case.
     for (const QString& game : {climbing, kGame})
