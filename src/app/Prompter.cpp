@@ -10,7 +10,7 @@ namespace {
 // Without a window system (logic tests, tools) every question is a programming error.
 class NoPrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
     qFatal("unexpected message box \"%s\": %s", qPrintable(title), qPrintable(text));
     return MsgAnswer::Cancel;
   }
@@ -32,6 +32,14 @@ NoPrompter gNone;
 Prompter* gDefault = &gNone;
 Prompter* gInstalled = nullptr;
 }  // namespace
+
+MsgAnswer Prompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+  if (!text.trimmed().isEmpty()) return showMessage(text, title, icon, buttons);
+  qCritical("internal error: a message without text (title \"%s\")", qPrintable(title));
+  return showMessage(QStringLiteral("刚才的操作没有完成，程序没有给出原因。这是程序的缺陷，请把这段文字和窗口标题“%1”告诉程序的开发者。")
+                         .arg(title),
+                     title, icon, buttons);
+}
 
 void Prompter::runOffThread(const CancellableWork& work, std::atomic<bool>& cancelled, bool playerInput) {
   std::unique_ptr<QThread> thread(QThread::create([&] { work(cancelled); }));

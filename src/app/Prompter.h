@@ -20,8 +20,10 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
 
-  virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
-                            MsgButtons buttons = MsgButtons::Ok) = 0;
+  // A message box. One without text would leave the player guessing what failed: its text is
+  // then a plain notice of that (and the fault is logged), never nothing.
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
+                    MsgButtons buttons = MsgButtons::Ok);
 
   // Cancel gives an empty text, as an empty answer does.
   virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString(),
@@ -51,6 +53,9 @@ class Prompter {
   virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
 
  protected:
+  // What message() shows, its text never empty.
+  virtual MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) = 0;
+
   // The one runner of cancellable work: `work` on a thread of its own, watching `cancelled`, while
   // the window's thread keeps serving its events; returns when `work` has ended. With
   // `playerInput` false the player's input waits (nothing can be clicked meanwhile); true lets a

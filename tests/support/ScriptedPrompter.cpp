@@ -15,7 +15,7 @@ const char* kindName(int k) {
 namespace {
 class InstalledPrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     return Prompter::current().message(text, title, icon, buttons);
   }
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
@@ -110,7 +110,7 @@ ScriptedPrompter::Step ScriptedPrompter::next(Kind kind, const QString& title, c
   return step;
 }
 
-MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons) {
+MsgAnswer ScriptedPrompter::showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons) {
   messageIcons_.push_back(icon);
   return next(Kind::Message, title, text).answer;
 }

@@ -14,6 +14,7 @@
 #include "store/SettingsStore.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
@@ -53,7 +54,7 @@ void reportSkipped(Prompter& prompter, const TextReadResult& read) {
           .arg(read.draws.size())
           .arg(read.skipped)
           .arg(read.firstSkipped.number)
-          .arg(read.firstSkipped.text),
+          .arg(quotedOutside(read.firstSkipped.text)),
       texts::kReadTitle);
 }
 
@@ -277,7 +278,7 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
       for (int k = 0; k < 6; ++k) {
         if (!q.getColumn(k).isInteger())
           return bad(QStringLiteral("%1 不是整数（%2）").arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k),
-                                                          QString::fromUtf8(q.getColumn(k).getText())));
+                                                          quotedOutsideUtf8({q.getColumn(k).getText(), q.getColumn(k).getBytes()})));
         v[size_t(k)] = q.getColumn(k).getInt64();
       }
       if (v[0] < 1000000 || v[0] > 9999999) return bad(QStringLiteral("期号 %1 不是7位数").arg(v[0]));

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/AppTitle.h"
+#include "domain/OutsideText.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
@@ -149,7 +150,7 @@ bool copyMissingProfileTemplates(const QString& folder, const QString& profile, 
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableProfile(name)) {
-    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(name);
+    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedOutside(name));
     return false;
   }
   if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {

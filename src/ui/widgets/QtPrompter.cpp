@@ -15,7 +15,7 @@ namespace {
 QWidget* parentWidget() { return QApplication::activeWindow(); }
 }
 
-MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+MsgAnswer QtPrompter::showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   QMessageBox box(parentWidget());
   box.setWindowTitle(title);
   // Messages carry file lines, names and paths: shown as they are, never read as markup or links.

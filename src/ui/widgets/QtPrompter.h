@@ -6,7 +6,7 @@ namespace velmora {
 // Message boxes, input boxes and file dialogs of the desktop, parented to the active window.
 class QtPrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "domain/OutsideText.h"
 #include "store/Database.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
@@ -455,7 +456,9 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
   EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
-  EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
+  // The name is quoted by its start, as every text from outside is.
+  EXPECT_TRUE(error.contains(quotedOutside(s.strUser()))) << error.toStdString();
+  EXPECT_LT(error.size(), 400) << error.toStdString();
 }
 
 // A profile name from a hand-edited settings file never opens or writes anything outside the data
