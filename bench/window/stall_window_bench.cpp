@@ -16,6 +16,7 @@
 #include "app/AppContext.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
+#include "app/filter/FilterController.h"
 #include "app/history/FigLoader.h"
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryText.h"
@@ -242,3 +243,33 @@ static void BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30(benchmark
   sixNumberPrizeCheckStall(state, true);
 }
 BENCHMARK(BM_StallOfTheSixNumberPrizeCheckBesideItsDocumentOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A template step recorded in the six-number window while the state of all 593,775 groups is
+// being written (a step that changed every group, handed to the store worker): the step waits its
+// turn behind that write.
+static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  const CombinationTable table = allSixOf30();
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CombinationTable listed = table;
+    writeNewTable(*session.dbFilnum(), listed);
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+    FilterController controller(ctx, sixNumberModes()[2], doc);
+    controller.runWholeList(&invertAll);
+    doc->writeInBackground();
+    state.ResumeTiming();
+    std::optional<int> steps;
+    stall.add(longestStallMs([&] { steps = controller.recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()); }));
+    if (!steps) state.SkipWithError("the step was not recorded");
+    state.PauseTiming();
+    if (!doc->flush()) state.SkipWithError("the state was not written");
+    state.ResumeTiming();
+  }
+  stall.report(state);
+}
+BENCHMARK(BM_StallOfATemplateStepWhileASixNumberStateIsWritten)->Unit(benchmark::kMillisecond)->Iterations(3);

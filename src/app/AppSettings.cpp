@@ -2,13 +2,26 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 #include "app/Links.h"
+#include "app/Prompter.h"
 #include "domain/DateText.h"
 #include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "store/SettingsStore.h"
 
 namespace velmora {
+
+void tellFailedSettingsWrites() {
+  SettingsStore::onWriteFailure([](const QString& message) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;  // logged by the store
+    QMetaObject::invokeMethod(
+        app, [message] { say(Prompter::current(), message, QStringLiteral("设置无法保存"), MsgIcon::Warning); },
+        Qt::QueuedConnection);
+  });
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,13 +16,20 @@
 
 #include "store/ErrorText.h"
 #include "store/FileAccess.h"
+#include "store/Paths.h"
 
 namespace velmora {
 
 namespace {
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+std::atomic<bool> gTriggersAllowed{false};
+
 void applyPragmas(SQLite::Database& db, bool readOnly) {
+  // The program's databases have no triggers of their own: one found in a file is someone else's
+  // and must not run on the program's commands (one on a delete could fill the disk).
+  if (sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, gTriggersAllowed ? 1 : 0, nullptr) != SQLITE_OK)
+    throw SQLite::Exception("triggers could not be turned off", SQLITE_ERROR);
   db.exec("PRAGMA foreign_keys=OFF");
   db.exec("PRAGMA trusted_schema=OFF");
   if (!readOnly) {
@@ -59,10 +67,20 @@ qint64 fileSizeLimit() {
 }  // namespace
 
 namespace {
+bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  device = static_cast<quint64>(st.st_dev);
+  inode = static_cast<quint64>(st.st_ino);
+  return true;
+}
+
 bool writableNow(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
 }
 }  // namespace
+
+void allowTriggersForTests(bool allowed) { gTriggersAllowed = allowed; }
 
 DbError::DbError(DbCause why, QString file, QString detail)
     : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
@@ -120,7 +138,9 @@ QString internalErrorMessage(const QString& what) {
 QString DbError::message() const {
   if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
   if (cause == DbCause::OutOfMemory) return outOfMemoryMessage();
-  if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing) return sqliteText;
+  if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
+      cause == DbCause::OutsideFolder)
+    return sqliteText;
   QString why;
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
@@ -193,14 +213,29 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = probed;
     return nullptr;
   }
+  if (mode == Mode::ReadWrite) {
+    if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
+      if (result) *result = {DbOpenStatus::Unreadable, refused};
+      return nullptr;
+    }
+  }
   try {
+    // Taken before opening: a file replaced in between is then opened anew at the next use, never
+    // taken for the one it replaced.
+    quint64 device = 0, inode = 0;
+    const bool known = fileIdentity(path, device, inode);
     const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
     auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
     // Reading the schema proves the file is a database that SQLite understands.
     db->exec("SELECT count(*) FROM sqlite_master");
     applyPragmas(*db, mode == Mode::ReadOnly);
     if (result) *result = {};
-    return std::unique_ptr<Database>(new Database(std::move(db), path));
+    std::unique_ptr<Database> out(new Database(std::move(db), path));
+    out->mode_ = mode;
+    out->device_ = device;
+    out->inode_ = inode;
+    out->identityKnown_ = known;
+    return out;
   } catch (const std::exception& e) {
     if (result)
       *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
@@ -210,6 +245,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) throw DbError(DbCause::OutsideFolder, path, refused);
   std::unique_ptr<SQLite::Database> db;
   try {
     db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
@@ -218,7 +254,9 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     throw dbError(e, path);
   }
   if (QFileInfo(path).isFile()) makePrivateFile(path);
-  return std::unique_ptr<Database>(new Database(std::move(db), path));
+  std::unique_ptr<Database> out(new Database(std::move(db), path));
+  out->identityKnown_ = fileIdentity(path, out->device_, out->inode_);
+  return out;
 }
 
 Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std::move(db)), path_(std::move(path)) {}
@@ -227,6 +265,31 @@ Database::~Database() = default;
 void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   db_ = std::move(fresh->db_);
   path_ = fresh->path_;
+  mode_ = fresh->mode_;
+  device_ = fresh->device_;
+  inode_ = fresh->inode_;
+  identityKnown_ = fresh->identityKnown_;
+}
+
+bool Database::replaced() const {
+  if (!identityKnown_) return false;
+  quint64 device = 0, inode = 0;
+  return !fileIdentity(path_, device, inode) || device != device_ || inode != inode_;
+}
+
+bool Database::reopenIfReplaced() {
+  if (!replaced()) return false;
+  sqlite3* handle = db_->getHandle();
+  // A statement or a transaction under way belongs to the file it started on.
+  if (!sqlite3_get_autocommit(handle) || sqlite3_next_stmt(handle, nullptr)) return false;
+  DbOpenResult opened;
+  std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
+  if (!fresh) {
+    const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
+    throw DbError(damaged ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
+  }
+  adoptConnection(std::move(fresh));
+  return true;
 }
 
 void Database::exec(const QString& sql) {
@@ -237,7 +300,10 @@ void Database::exec(const QString& sql) {
   }
 }
 
-Statement Database::prepare(const QString& sql) { return Statement(*db_, utf8(sql), path_); }
+Statement Database::prepare(const QString& sql) {
+  reopenIfReplaced();
+  return Statement(*db_, utf8(sql), path_);
+}
 
 bool Database::quickCheck(QString* problem, const QStringList& tables) {
   try {

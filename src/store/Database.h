@@ -42,11 +42,13 @@ class Database {
   // without creating or changing anything.
   static DbOpenResult probe(const QString& path);
 
-  // Opens an existing database; nullptr (with `result` filled) when it cannot be opened.
+  // Opens an existing database; nullptr (with `result` filled) when it cannot be opened. A file
+  // opened for writing must not lead out of its folder through a link (writeRefusal).
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr);
 
-  // Creates a new, empty database file (the folder must exist). Throws on failure.
+  // Creates a new, empty database file (the folder must exist), where writeRefusal allows it.
+  // Throws on failure.
   static std::unique_ptr<Database> create(const QString& path);
 
   ~Database();
@@ -58,6 +60,15 @@ class Database {
   // Goes on with `fresh`'s connection (a file made anew where a damaged one was), so that whoever
   // holds this object uses the new file. No statement of the old connection may be alive.
   void adoptConnection(std::unique_ptr<Database> fresh);
+  // Whether the file at path() is no longer the one this connection was opened on (another file
+  // was copied or moved over it, or it was moved away or deleted): its device and inode changed.
+  bool replaced() const;
+  // A long-lived connection never goes on reading or writing a file that is gone: when the file
+  // was replaced, the connection is opened anew (same mode) on the file now at path(). Only between
+  // statements and outside a transaction (false then, as when nothing changed). Throws a DbError
+  // when the file now at the path cannot be opened; the old connection is kept then, and the next
+  // use tries again. prepare() does this first; true when it reopened.
+  bool reopenIfReplaced();
   const QString& path() const { return path_; }
   // Whether the file can be written now (its permissions, a read-only or immutable file).
   bool fileWritable() const;
@@ -81,7 +92,16 @@ class Database {
   Database(std::unique_ptr<SQLite::Database> db, QString path);
   std::unique_ptr<SQLite::Database> db_;
   QString path_;
+  Mode mode_ = Mode::ReadWrite;
+  // The file the connection was opened on; none known for a database held in memory.
+  quint64 device_ = 0, inode_ = 0;
+  bool identityKnown_ = false;
 };
+
+// The program's connections run no triggers: its files have none, and one found in a file was put
+// there by another program. Tests that make a write fail on purpose through a trigger allow them
+// for the connections opened meanwhile.
+void allowTriggersForTests(bool allowed);
 
 // Scope guard: rolls back unless commit() was called. Nests: inside another transaction on the
 // same connection it is a savepoint, whose rollback undoes only its own changes and whose commit
@@ -138,12 +158,13 @@ class BulkInserter {
 // the rows in memory were read from (another window, another copy of the program or any other
 // program wrote it). Malformed: the table cannot hold tickets (a view, a missing number column,
 // rows that are no tickets); it is damage, offered the same rebuild. SizeLimit: the system's
-// limit on the size of a file stopped the write. OutOfMemory: the work needed more memory than
+// limit on the size of a file stopped the write. OutsideFolder: the file leads out of its folder
+// through a link and is not written (writeRefusal). OutOfMemory: the work needed more memory than
 // the system gave; nothing was stored. Internal: not a database failure at all but a fault of the
 // program.
 enum class DbCause {
   ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Changed, Malformed,
-  SizeLimit, Missing, OutOfMemory, Internal, Other
+  SizeLimit, Missing, OutsideFolder, OutOfMemory, Internal, Other
 };
 
 // One failed database operation: its cause, the file it concerned and SQLite's own text (or what
@@ -166,7 +187,7 @@ class DbError : public std::runtime_error {
   // lets this program make it.
   bool retryCannotHelp() const {
     return cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
-           cause == DbCause::ReadOnly || cause == DbCause::SizeLimit;
+           cause == DbCause::ReadOnly || cause == DbCause::SizeLimit || cause == DbCause::OutsideFolder;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "store/FileAccess.h"
 #include "domain/OutsideText.h"
+#include "store/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -78,6 +79,11 @@ std::optional<QStringList> readGbkLines(const QString& path, QString* error, qin
 }
 
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
+  // The save goes to the file a link points to: a link leading out of the folder is not followed.
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
+    if (error) *error = refused;
+    return false;
+  }
   QString text;
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   QString encodeError;

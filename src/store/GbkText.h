@@ -21,7 +21,8 @@ inline constexpr qint64 kMaxGbkTextBytes = 64 * 1024 * 1024;
 // regular file (a pipe, a device, a folder), and a file over `maxBytes`, is refused with an error.
 std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxGbkTextBytes);
 
-// Writes the lines, each ended by CR LF, through a temporary file renamed into place.
+// Writes the lines, each ended by CR LF, through a temporary file renamed into place; a path that
+// leads out of its folder through a link is refused (writeRefusal).
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 }  // namespace velmora

@@ -25,10 +25,16 @@ QString& shippedOverride() {
 void setDataDirOverride(const QString& dir) { dataOverride() = dir; }
 void setShippedDataDirOverride(const QString& dir) { shippedOverride() = dir; }
 
-QString dataDir() {
+namespace {
+QString dataDirName() {
   QString dir = dataOverride();
   if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  dir = QDir::cleanPath(dir);
+  return QDir::cleanPath(dir);
+}
+}  // namespace
+
+QString dataDir() {
+  const QString dir = dataDirName();
   if (!QFileInfo::exists(dir) && QDir().mkpath(dir)) makePrivateFolder(dir);
   return dir;
 }
@@ -43,21 +49,53 @@ QString shippedDataDir() {
 
 QString profileDir(const QString& profile) { return dataDir() + "/" + profile; }
 
+namespace {
+// `steps` is shared by the whole resolution, folders included, so that no chain or circle of
+// links (also one through a folder of its own target) can run on.
+QString resolveWithin(const QString& path, int& steps) {
+  QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  while (steps-- > 0) {
+    const QFileInfo info(current);
+    if (info.exists()) return info.canonicalFilePath();  // links, also further up, resolved
+    if (info.isSymLink()) {
+      // A link to nothing yet: a write would create its target, wherever that is.
+      current = QDir::cleanPath(info.symLinkTarget());
+      continue;
+    }
+    // Not there yet: judged by its folder, resolved the same way, and its name.
+    const int cut = current.lastIndexOf('/');
+    if (cut < 0) return {};
+    const QString folder = resolveWithin(cut == 0 ? QStringLiteral("/") : current.left(cut), steps);
+    if (folder.isEmpty()) return {};
+    return QDir::cleanPath(folder + current.mid(cut));
+  }
+  return {};
+}
+}  // namespace
+
+QString resolvedPath(const QString& path) {
+  int steps = 64;  // more links than any real path holds: a loop
+  return resolveWithin(path, steps);
+}
+
 bool isInsideFolder(const QString& path, const QString& folder) {
   const QString base = QFileInfo(folder).canonicalFilePath();
   if (base.isEmpty()) return false;
-  // A path that does not exist yet is judged by its nearest existing folder, links resolved, and
-  // the rest of the path after it: a link further up cannot lead it out unseen.
-  QString rest;
-  QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  while (!QFileInfo::exists(existing)) {
-    const int cut = existing.lastIndexOf('/');
-    if (cut <= 0) return false;
-    rest = existing.mid(cut) + rest;
-    existing = existing.left(cut);
-  }
-  const QString resolved = QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+  const QString resolved = resolvedPath(path);
   return resolved.startsWith(base + "/") && resolved.size() > base.size() + 1;
+}
+
+QString writeRefusal(const QString& path) {
+  const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QString data = dataDirName();
+  const bool inData = named.startsWith(data + "/");
+  // A folder made on the way (the history text folder) may not be there yet: then its nearest
+  // existing folder is the one the file has to stay in.
+  QString folder = QFileInfo(named).absolutePath();
+  while (!QFileInfo::exists(folder) && folder.lastIndexOf('/') > 0) folder = folder.left(folder.lastIndexOf('/'));
+  if (isInsideFolder(named, folder) && (!inData || isInsideFolder(named, data))) return {};
+  return QStringLiteral("没有写入文件 %1：它经由链接指向文件夹 %2 之外；程序只写入它自己文件夹中的文件。")
+      .arg(QDir::toNativeSeparators(named), QDir::toNativeSeparators(inData ? data : folder));
 }
 
 QString findCaseInsensitive(const QString& folder, const QString& name) {

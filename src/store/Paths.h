@@ -18,8 +18,17 @@ void setShippedDataDirOverride(const QString& dir);
 // <data>/<profile>
 QString profileDir(const QString& profile);
 
+// Where `path` leads: links followed (also a link whose target is not there yet), and a part that
+// does not exist yet judged by its existing folder. Empty for a loop of links.
+QString resolvedPath(const QString& path);
+
 // True when `path` resolves to a location strictly inside `folder` (no "..", links followed).
 bool isInsideFolder(const QString& path, const QString& folder);
+
+// Why the program may not write `path`, naming the file; empty when it may. A file is written only
+// where its name puts it: followed through its links, it stays in the folder it is named in, and a
+// file named in the data folder stays in the data folder. Every writer of a file asks first.
+QString writeRefusal(const QString& path);
 
 // Finds `name` in `folder` without regard to case; returns the full path of the existing entry,
 // or folder/name when there is none.

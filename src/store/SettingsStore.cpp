@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSet>
 #include <QStandardPaths>
+#include <mutex>
 
 namespace velmora {
 
@@ -29,12 +31,50 @@ QString keyPath(const QString& section, const QString& key) {
   return s + "/" + k;
 }
 
+struct WriteFailures {
+  std::mutex mutex;
+  QSet<QString> told;
+  SettingsStore::FailureHandler handler;
+};
+WriteFailures& writeFailures() {
+  static WriteFailures failures;
+  return failures;
+}
+
+// A write that did not reach its file is told once per file and run: the player goes on, and
+// learns that what he sets now will be gone at the next start.
+void noteOutcome(const QSettings& s) {
+  if (s.status() != QSettings::AccessError) return;  // a format error of a hand-edited file is no failed write
+  const QString file = QDir::toNativeSeparators(s.fileName());
+  SettingsStore::FailureHandler handler;
+  {
+    WriteFailures& f = writeFailures();
+    std::lock_guard lock(f.mutex);
+    if (f.told.contains(file)) return;
+    f.told.insert(file);
+    handler = f.handler;
+  }
+  const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（文件或它所在的文件夹 %2 可能是只读的，或磁盘已满）。"
+                                         "本次运行中的设置更改在程序退出后不会保留。")
+                              .arg(file, QDir::toNativeSeparators(QFileInfo(s.fileName()).absolutePath()));
+  qWarning("%s", qUtf8Printable(message));
+  if (handler) handler(message);
+}
+
 // Writes what was set; the file holds password hashes, so it is kept for its owner alone.
 void syncPrivately(QSettings& s) {
   s.sync();
   if (QFileInfo(s.fileName()).isFile()) makePrivateFile(s.fileName());
+  noteOutcome(s);
 }
 }  // namespace
+
+void SettingsStore::onWriteFailure(FailureHandler handler) {
+  WriteFailures& f = writeFailures();
+  std::lock_guard lock(f.mutex);
+  f.handler = std::move(handler);
+  f.told.clear();
+}
 
 QString SettingsStore::fileFor(const QString& app) {
   QString name = app;
@@ -66,6 +106,7 @@ void SettingsStore::removeKey(const QString& app, const QString& section, const 
   QSettings s(fileFor(app), QSettings::IniFormat);
   s.remove(keyPath(section, key));
   s.sync();
+  noteOutcome(s);
 }
 
 void SettingsStore::removeSection(const QString& app, const QString& section) {
@@ -73,6 +114,7 @@ void SettingsStore::removeSection(const QString& app, const QString& section) {
   QString sec = section;
   s.remove(sec.replace('/', QStringLiteral("%2F")));
   s.sync();
+  noteOutcome(s);
 }
 
 QStringList SettingsStore::sections(const QString& app) {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace velmora {
 
@@ -28,6 +29,12 @@ class SettingsStore {
 
   // The file that holds one application's settings.
   static QString fileFor(const QString& app);
+
+  // Called, from the thread of the write, the first time in a run that a write to a settings file
+  // fails, with a message naming the file and its folder (also logged). Setting a handler starts
+  // the count anew.
+  using FailureHandler = std::function<void(const QString& message)>;
+  static void onWriteFailure(FailureHandler handler);
 };
 
 // The settings application of a profile ("Vantro" & profile).

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "store/Database.h"
 
@@ -19,14 +18,6 @@ std::map<QString, std::weak_ptr<StoreWorker>>& registry() {
 QString keyOf(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 bool hasFile(const QString& path) { return !path.isEmpty() && path != QLatin1String(":memory:"); }
-
-bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  device = static_cast<quint64>(st.st_dev);
-  inode = static_cast<quint64>(st.st_ino);
-  return true;
-}
 
 }  // namespace
 
@@ -157,11 +148,9 @@ void StoreWorker::runOne(Entry& e) {
       e.task();
       return;
     }
-    // A file put in the place of the one the connection reads (a damaged file rebuilt) is
-    // opened anew.
-    quint64 device = 0, inode = 0;
-    const bool present = fileIdentity(path_, device, inode);
-    if (db_ && (!present || device != device_ || inode != inode_)) db_.reset();
+    // A file put in the place of the one the connection reads (a damaged file rebuilt, a copy
+    // put over it) is opened anew; one that cannot be fails the job.
+    if (db_) db_->reopenIfReplaced();
     if (!db_) {
       DbOpenResult opened;
       db_ = Database::open(path_, Database::Mode::ReadWrite, &opened);
@@ -175,8 +164,6 @@ void StoreWorker::runOne(Entry& e) {
         e.failure = std::move(f);
         return;
       }
-      device_ = device;
-      inode_ = inode;
     }
     e.job(*db_);
   } catch (const std::exception& ex) {

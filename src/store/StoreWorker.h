@@ -114,7 +114,6 @@ class StoreWorker : public QObject {
 
   const QString path_;
   std::unique_ptr<Database> db_;  // the worker's own; touched on its thread only
-  quint64 device_ = 0, inode_ = 0;  // the file the connection was opened on
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;    // a job was queued, or the worker is to stop

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
   ConsolePrompter console;
   Prompter& chosen = unattended ? static_cast<Prompter&>(console) : prompter;
   Prompter::setDefault(&chosen);
+  tellFailedSettingsWrites();
   if (unattended) {
     // Ends the run by itself after the given time, so scripts can start it and wait.
     const int ms = qEnvironmentVariableIntValue("VELMORA_EXIT_AFTER_MS");

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <sys/resource.h>
@@ -48,6 +50,55 @@ TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
   EXPECT_FALSE(QDir(root + "/nofolder").exists());
 }
 
+// A database named in a folder whose file a link leads out of it is neither opened for writing nor
+// made, and the message names it; reading it is still allowed.
+TEST(Database, AFileLinkedOutOfItsFolderIsNotOpenedForWriting) {
+  test::TestEnv env;
+  const QString outside = env.root() + "/outside.mdb";
+  Database::create(outside)->exec("CREATE TABLE t(a)");
+  const QByteArray before = [&] {
+    QFile f(outside);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const QString folder = env.root() + "/folder";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QFile::link(outside, folder + "/linked.mdb"));
+  ASSERT_TRUE(QFile::link(env.root() + "/nothing.mdb", folder + "/dangling.mdb"));
+
+  DbOpenResult opened;
+  EXPECT_FALSE(Database::open(folder + "/linked.mdb", Database::Mode::ReadWrite, &opened));
+  EXPECT_TRUE(opened.message.contains(folder + "/linked.mdb")) << opened.message.toStdString();
+  EXPECT_TRUE(Database::open(folder + "/linked.mdb", Database::Mode::ReadOnly));
+  try {
+    Database::create(folder + "/dangling.mdb");
+    ADD_FAILURE() << "created through the link";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::OutsideFolder);
+    EXPECT_TRUE(e.message().contains(folder + "/dangling.mdb")) << e.message().toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(env.root() + "/nothing.mdb"));
+  QFile f(outside);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+}
+
+// A trigger another program put in a file does not run on the program's writes, on a connection
+// that opened the file or one that made it.
+TEST(Database, TriggersInAFileDoNotRun) {
+  test::TestEnv env;
+  const QString path = env.root() + "/t.mdb";
+  auto made = Database::create(path);
+  made->exec("CREATE TABLE t(a); CREATE TABLE log(a); INSERT INTO t VALUES (1), (2);"
+             "CREATE TRIGGER grow AFTER DELETE ON t BEGIN INSERT INTO log VALUES (old.a); END");
+  made->exec("DELETE FROM t WHERE a = 1");
+  auto opened = Database::open(path);
+  ASSERT_TRUE(opened);
+  opened->exec("DELETE FROM t");
+  auto q = opened->prepare("SELECT count(*) FROM log");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getInt(), 0);
+}
+
 TEST(Database, TransactionRollsBackUnlessCommitted) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/t.db");
@@ -69,6 +120,59 @@ TEST(Database, TransactionRollsBackUnlessCommitted) {
 // A transaction opened inside another (a table loaded inside a command's write) is a savepoint:
 // its rollback undoes only its own changes, its commit leaves them to the outer transaction, and
 // the outer rollback undoes everything.
+// A long-lived connection reads the file now at its path once another was moved over it, in the
+// mode it was opened in; not while a statement or transaction of the old file is under way; and a
+// file gone from the path fails the next use instead of reading the one that was deleted.
+TEST(Database, AConnectionGoesOnWithTheFileMovedInItsPlace) {
+  test::TestEnv env;
+  const QString path = env.root() + "/f.mdb", beside = env.root() + "/g.mdb";
+  auto makeFile = [](const QString& at, int value) {
+    auto db = Database::create(at);
+    db->exec(QStringLiteral("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (%1)").arg(value));
+  };
+  auto value = [](Database& db) {
+    Statement q = db.prepare("SELECT v FROM t");
+    return q.executeStep() ? q.getColumn(0).getInt() : -1;
+  };
+  auto moveOver = [&](int v) {
+    makeFile(beside, v);
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+  };
+  makeFile(path, 1);
+  auto db = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(value(*db), 1);
+  EXPECT_FALSE(db->replaced());
+
+  moveOver(2);
+  EXPECT_TRUE(db->replaced());
+  {
+    Statement open = db->prepare("SELECT v FROM t");  // reopens: nothing was under way
+    ASSERT_TRUE(open.executeStep());
+    EXPECT_EQ(open.getColumn(0).getInt(), 2);
+    moveOver(3);
+    EXPECT_FALSE(db->reopenIfReplaced());  // a statement of the file it reads is alive
+  }
+  EXPECT_EQ(value(*db), 3);
+  EXPECT_FALSE(db->replaced());
+  try {
+    db->exec("INSERT INTO t VALUES (4)");
+    ADD_FAILURE() << "a connection opened read-only wrote after reopening";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::ReadOnly) << e.what();
+  }
+
+  ASSERT_TRUE(QFile::remove(path));
+  try {
+    (void)value(*db);
+    ADD_FAILURE() << "the deleted file was read";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::CannotOpen) << e.what();
+  }
+  makeFile(path, 5);
+  EXPECT_EQ(value(*db), 5);
+}
+
 TEST(Database, TransactionsNest) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/n.db");

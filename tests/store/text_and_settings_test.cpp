@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -63,6 +65,53 @@ TEST(Paths, InsideFolderRefusesEscapes) {
   EXPECT_FALSE(isInsideFolder(data + "/../x", data));
   EXPECT_FALSE(isInsideFolder(data, data));
   EXPECT_FALSE(isInsideFolder("/etc", data));
+}
+
+// A link in the data folder that leads out of its folder, whether its target exists yet or not,
+// is never written through; a link to a neighbour in the same folder is.
+TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
+  test::TestEnv env;
+  const QString data = dataDir();
+  const QString outside = env.root() + "/outside";
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(writeGbkLines(outside + "/victim.TXT", {"victim"}));
+  ASSERT_TRUE(QDir().mkpath(data + "/P"));
+  ASSERT_TRUE(writeGbkLines(data + "/P/neighbour.TXT", {"neighbour"}));
+  ASSERT_TRUE(QFile::link(outside + "/victim.TXT", data + "/P/to-victim.TXT"));
+  ASSERT_TRUE(QFile::link(outside + "/not-yet.TXT", data + "/P/to-nothing.TXT"));
+  ASSERT_TRUE(QFile::link(data + "/P/neighbour.TXT", data + "/P/to-neighbour.TXT"));
+  ASSERT_TRUE(QFile::link(outside, data + "/linked-folder"));
+  ASSERT_TRUE(QFile::link(data + "/P/loop-b.TXT", data + "/P/loop-a.TXT"));
+  ASSERT_TRUE(QFile::link(data + "/P/loop-a.TXT", data + "/P/loop-b.TXT"));
+  ASSERT_TRUE(QFile::link(data + "/P/into-itself/x", data + "/P/into-itself"));
+  struct Case {
+    QString path;
+    bool allowed;
+  } cases[] = {
+      {data + "/P/plain.TXT", true},
+      {data + "/P/new-folder/plain.TXT", true},
+      {data + "/P/to-neighbour.TXT", true},
+      {data + "/P/to-victim.TXT", false},
+      {data + "/P/to-nothing.TXT", false},
+      {data + "/linked-folder/victim.TXT", false},
+      {data + "/linked-folder/new.TXT", false},
+      {data + "/P/loop-a.TXT", false},
+      {data + "/P/into-itself/x.TXT", false},
+  };
+  for (const Case& c : cases) {
+    const QString refused = writeRefusal(c.path);
+    EXPECT_EQ(refused.isEmpty(), c.allowed) << c.path.toStdString() << " " << refused.toStdString();
+    if (c.allowed) {
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).path()));  // the writer's caller makes it
+    }
+    QString error;
+    EXPECT_EQ(writeGbkLines(c.path, {"written"}, &error), c.allowed) << c.path.toStdString();
+    if (!c.allowed) { EXPECT_TRUE(error.contains(c.path)) << error.toStdString(); }
+  }
+  EXPECT_EQ(*readGbkLines(outside + "/victim.TXT"), QStringList{"victim"});
+  EXPECT_FALSE(QFileInfo::exists(outside + "/not-yet.TXT"));
+  EXPECT_FALSE(QFileInfo::exists(outside + "/new.TXT"));
+  EXPECT_EQ(*readGbkLines(data + "/P/neighbour.TXT"), QStringList{"written"});
 }
 
 }  // namespace

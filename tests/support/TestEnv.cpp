@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "store/Database.h"
 #include "store/Paths.h"
 
 namespace velmora::test {
@@ -18,6 +19,9 @@ TestEnv::TestEnv() : dir_(std::make_unique<QTemporaryDir>()) {
 }
 
 TestEnv::~TestEnv() { setDataDirOverride(QString()); }
+
+TriggersAllowed::TriggersAllowed() { allowTriggersForTests(true); }
+TriggersAllowed::~TriggersAllowed() { allowTriggersForTests(false); }
 
 QString TestEnv::dataDir() const { return velmora::dataDir(); }
 

@@ -19,6 +19,16 @@ class TestEnv {
   std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// For a test that makes a write fail, or watches it, through a trigger: the connections opened
+// while it lives run triggers, which the program's own connections never do.
+class TriggersAllowed {
+ public:
+  TriggersAllowed();
+  ~TriggersAllowed();
+  TriggersAllowed(const TriggersAllowed&) = delete;
+  TriggersAllowed& operator=(const TriggersAllowed&) = delete;
+};
+
 // Sets organisation and application names the way the program does.
 inline void setApplicationNames() {
   QCoreApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "app/Prompter.h"
+#include "store/Paths.h"
 
 namespace velmora {
 
@@ -64,6 +65,7 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
   };
   if (rows > kMaxSheetRows)
     return fail(QStringLiteral("共%1行,超过表格最多能容纳的%2行").arg(rows - 1).arg(kMaxSheetRows - 1));
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return fail(refused);
   const QFileInfo target(path);
   if (!QDir().mkpath(target.absolutePath()))
     return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));

@@ -4,6 +4,7 @@
 
 #include "app/AppContext.h"
 #include "app/StoreWait.h"
+#include "app/StoreWrite.h"
 #include "store/StoreWorker.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
@@ -73,7 +74,9 @@ std::optional<int> FilterController::recordStep(TemplateStepKind kind, const Fil
   if (!document_) return std::nullopt;
   try {
     BusyToken busy = ctx_.prompter().busy();
-    return appendTemplateStep(document_->database(), kind, settings);
+    return runOnStore(
+        document_->database(), [kind, settings](Database& db) { return appendTemplateStep(db, kind, settings); },
+        &ctx_.prompter(), kTemplateTitle);
   } catch (const DbError& e) {
     say(QStringLiteral("过滤模板没有添加:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
     return std::nullopt;
@@ -87,8 +90,14 @@ void FilterController::saveSetting(const FilterSettings& settings) {
   if (name.isEmpty()) return;
   try {
     // The six-number window keeps the bounds of its conditions only.
-    if (mode_.width() == 5) saveFilterSetting(document_->database(), name, settings);
-    else saveBoundSetting(document_->database(), name, settings, conditionSetFor(mode_.width()));
+    const int width = mode_.width();
+    runOnStore(
+        document_->database(),
+        [width, name, settings](Database& db) {
+          if (width == 5) saveFilterSetting(db, name, settings);
+          else saveBoundSetting(db, name, settings, conditionSetFor(width));
+        },
+        &ctx_.prompter(), QStringLiteral("过滤设置保存"));
   } catch (const DbError& e) {
     say(QStringLiteral("过滤设置没有保存:%1").arg(dbErrorMessage(e, document_->database())), MsgIcon::Critical);
   }
@@ -156,7 +165,10 @@ StepResult FilterController::runSuperFilter(SuperFilter which) {
 std::optional<int> FilterController::recordSuperFilter(SuperFilter which) {
   if (!document_) return std::nullopt;
   try {
-    return appendSuperFilterStep(document_->database(), which, superFilterParams());
+    return runOnStore(
+        document_->database(),
+        [which, params = superFilterParams()](Database& db) { return appendSuperFilterStep(db, which, params); },
+        &ctx_.prompter(), kTemplateTitle);
   } catch (const DbError& e) {
     velmora::say(ctx_.prompter(), QStringLiteral("过滤模板未能添加这一步：") + dbErrorMessage(e, document_->database()),
         kTemplateTitle, MsgIcon::Critical);
@@ -233,18 +245,13 @@ std::optional<QString> FilterController::browseTemplateStep(int position, const 
 
 bool FilterController::runTemplateButton() {
   if (!document_) return false;
-  if (!filter::runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), ctx_.workspace()))
+  // The template's rows, in this window or another, are taken afresh once it was rewritten.
+  const bool listsTemplate = tableNamed(document_->name()) == templateMode().table;
+  Workspace* workspace = ctx_.workspace();
+  FilterDocument* shown = listsTemplate ? document_.data() : workspace ? workspace->document(templateMode().table) : nullptr;
+  if (!filter::runTemplateButton(ctx_.prompter(), document_->database(), mode_, document_->table(), workspace, shown))
     return false;
-  if (mode_.templateButton != TemplateButton::EmptyTemplate || tableNamed(document_->name()) != templateMode().table) return false;
-  // This window lists the template itself: it now lists the empty table (what it had not written
-  // belonged to the rows that are gone).
-  try {
-    document_->reload();
-  } catch (const DbError& e) {
-    velmora::say(ctx_.prompter(), QStringLiteral("组号模板已清空，但未能重新读取：") + dbErrorMessage(e, document_->database()),
-        mode_.templateButtonCaption(), MsgIcon::Warning);
-  }
-  return true;
+  return mode_.templateButton == TemplateButton::EmptyTemplate && listsTemplate;
 }
 
 bool FilterController::mayClose() {

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "app/StoreWrite.h"
+#include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 
 #include <algorithm>
@@ -156,7 +158,7 @@ std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilte
 }
 
 bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& mode, const CombinationTable& table,
-                       Workspace* workspace) {
+                       Workspace* workspace, FilterDocument* shown) {
   const bool empties = mode.templateButton == TemplateButton::EmptyTemplate;
   const QString title = empties ? QStringLiteral("清空组号模板") : QStringLiteral("添加组号模板");
   const QString question =
@@ -172,13 +174,24 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
     return false;
   }
   try {
-    if (empties) emptyTemplate(filnum);
-    else collectIntoTemplate(filnum, table);
-    return true;
+    // Written by the file's store worker, which reads the rows from a copy of its own.
+    if (empties) runOnStore(filnum, [](Database& db) { emptyTemplate(db); }, &prompter, title);
+    else runOnStore(filnum, [rows = table](Database& db) { collectIntoTemplate(db, rows); }, &prompter, title);
   } catch (const DbError& e) {
     prompter.message(QStringLiteral("组号模板未能写入，模板保持原样：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return false;
   }
+  // A window open on the template shows what the table holds now: its rows were written above, so
+  // nothing of them is lost, and the rewritten table would refuse every later write of the old ones.
+  if (shown) {
+    try {
+      shown->reload();
+    } catch (const DbError& e) {
+      prompter.message(QStringLiteral("组号模板已写入，但模板窗口未能重新读取：") + dbErrorMessage(e, filnum), title,
+                       MsgIcon::Warning);
+    }
+  }
+  return true;
 }
 
 namespace {
@@ -189,7 +202,7 @@ std::optional<int> askAndChange(Prompter& prompter, Database& filnum, QString (*
   try {
     const int steps = templateStepCount(filnum);
     if (steps == 0 || !confirm(prompter, question(steps), title)) return std::nullopt;
-    return change(filnum);
+    return runOnStore(filnum, [change](Database& db) { return change(db); }, &prompter, title);
   } catch (const DbError& e) {
     prompter.message(QStringLiteral("过滤模板未能修改：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return std::nullopt;

@@ -11,6 +11,7 @@ class Database;
 namespace velmora::filter {
 
 struct FilterMode;
+class FilterDocument;
 class Workspace;
 
 // The questions of the filter window's super filters and templates, asked through `prompter`.
@@ -37,9 +38,11 @@ std::optional<SuperFilterParams> askGrouped(Prompter& prompter, const SuperFilte
 // The mode's template button (`cmdAdmb`): asks first, writes what a window open on the template
 // still holds, then collects or empties; says so when that failed. True when the template changed.
 // With the profile's `workspace`, a document of the template that holds unwritten rows is written
-// first; when it cannot be, the button says so and the template stays as it was.
+// first; when it cannot be, the button says so and the template stays as it was. The template is
+// written by the file's store worker; `shown`, the template's document a window shows, then takes
+// the rewritten table afresh.
 bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& mode, const CombinationTable& table,
-                       Workspace* workspace = nullptr);
+                       Workspace* workspace = nullptr, FilterDocument* shown = nullptr);
 
 // "过滤模板末次删除(&D)" and "过滤模板清空(&L)" after asking: the number of steps left; nullopt when
 // the player declined or there was nothing to delete. A failure is told and gives nullopt.

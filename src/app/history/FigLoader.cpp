@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-bool readFigHistory(Database& db, FigHistory& out, QString* error) {
-  std::optional<FigHistory> h = readStoredHistory(db, error);
+bool readFigHistory(Database& db, FigHistory& out, QString* error, bool* rowRefused) {
+  std::optional<FigHistory> h = readStoredHistory(db, error, rowRefused);
   if (!h) return false;
   out = std::move(*h);
   return true;

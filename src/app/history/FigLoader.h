@@ -9,8 +9,9 @@ struct FigHistory;
 
 // Reads the history of the history database `db` (its `fig` table) into `out`, with the omission
 // counts and frequencies counted from the draws. Touches no session, so it may run on a store
-// worker's own connection. False with a message when the tables cannot be read.
-bool readFigHistory(Database& db, FigHistory& out, QString* error = nullptr);
+// worker's own connection. False with a message when the tables cannot be read or hold a row
+// that is no draw (then `rowRefused` is set).
+bool readFigHistory(Database& db, FigHistory& out, QString* error = nullptr, bool* rowRefused = nullptr);
 
 // Fills the in-memory history (session.fig()) from the profile's `fig`, `Ylqs` and `Gailv`
 // tables. Returns false with a message when the tables cannot be read; the history is then empty.

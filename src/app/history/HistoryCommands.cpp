@@ -200,7 +200,13 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
     if (column == 1 && value && text.trimmed().size() == 7) result = editIssue(s, row, *value, &error, &prompter);
     if (column >= 2 && column <= 6 && value) result = editNumber(s, row, column - 1, *value, &error, &prompter);
   }
-  if (result == EditResult::Refused && column == 1) say(prompter, texts::kEditIssue, texts::kEntryTitle, MsgIcon::Critical);
+  const bool beforePrevious = column == 1 && value && row > 1 && row <= s.fig().intFigCount &&
+                              *value <= s.fig().lngFig[row - 1][0];
+  if (result == EditResult::Refused && column == 1)
+    say(prompter,
+        beforePrevious ? texts::kEditIssue + QStringLiteral("\n期号必须在上一期的期号 %1 之后。").arg(s.fig().lngFig[row - 1][0])
+                       : texts::kEditIssue,
+        texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Refused && column >= 2 && column <= 6)
     say(prompter, texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Failed) storeFailed(prompter, error);
@@ -232,6 +238,11 @@ void downloadFailed(Prompter& prompter, const QString& why) {
 }
 
 bool writeWhole(const QString& path, const QByteArray& data, QString* why) {
+  // The save replaces the file a link points to: a link leading out of the folder is not followed.
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
+    *why = refused;
+    return false;
+  }
   // Written beside the target and renamed over it only when complete.
   QSaveFile file(path);
   if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return true;
@@ -270,28 +281,16 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
       if (!db->hasColumn("fig", c)) return refuse(QStringLiteral("下载的数据库的 fig 表中没有 %1 列").arg(c));
     auto q = db->prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
     DownloadedHistory out;
-    qint64 previous = 0;
+    qint64 previous = -1;
     for (int row = 1; q.executeStep(); ++row) {
       if (row > kMaxDraws) return refuse(QStringLiteral("下载的历史号码超过了 %1 期").arg(kMaxDraws));
-      auto bad = [&](const QString& what) { return refuse(QStringLiteral("下载的历史号码第 %1 行：%2").arg(row).arg(what)); };
       std::array<qint64, 6> v{};
-      for (int k = 0; k < 6; ++k) {
-        if (!q.getColumn(k).isInteger())
-          return bad(QStringLiteral("%1 不是整数（%2）").arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k),
-                                                          quotedOutsideUtf8({q.getColumn(k).getText(), q.getColumn(k).getBytes()})));
-        v[size_t(k)] = q.getColumn(k).getInt64();
-      }
-      if (v[0] < 1000000 || v[0] > 9999999) return bad(QStringLiteral("期号 %1 不是7位数").arg(v[0]));
-      if (v[0] <= previous) return bad(QStringLiteral("期号 %1 不在上一行的期号 %2 之后").arg(v[0]).arg(previous));
+      const QString problem = readDrawRow(q, previous, poolSize, IssueRule::SevenDigits, v);
+      if (!problem.isEmpty()) return refuse(QStringLiteral("下载的历史号码第 %1 行：%2").arg(row).arg(problem));
       Draw d;
       d.issue = qint32(v[0]);
-      for (int k = 0; k < 5; ++k) {
-        const qint64 n = v[size_t(k + 1)];
-        if (n < 1 || n > poolSize) return bad(QStringLiteral("期号 %1 的号码 %2 不在 1 到 %3 之间").arg(v[0]).arg(n).arg(poolSize));
-        d.numbers[size_t(k)] = int(n);
-      }
-      if (normalizeDraw(d.numbers, poolSize, special) != DrawProblem::None)
-        return bad(QStringLiteral("期号 %1 的号码有重复").arg(v[0]));
+      for (int k = 0; k < 5; ++k) d.numbers[size_t(k)] = int(v[size_t(k + 1)]);
+      normalizeDraw(d.numbers, poolSize, special);  // checked above: only puts them in stored order
       previous = v[0];
       out.draws.push_back(d);
     }

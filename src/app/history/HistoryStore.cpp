@@ -13,11 +13,7 @@
 namespace velmora {
 
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
-  for (int n : numbers)
-    if (n < 1 || n > poolSize) return DrawProblem::OutOfRange;
-  for (int i = 1; i < 5; ++i)
-    for (int j = 0; j < i; ++j)
-      if (numbers[i] == numbers[j]) return DrawProblem::Repeat;
+  if (const DrawProblem problem = checkDrawNumbers(numbers, poolSize); problem != DrawProblem::None) return problem;
   std::sort(numbers.begin(), numbers.begin() + (special ? 4 : 5));
   return DrawProblem::None;
 }
@@ -271,6 +267,9 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error, Prompter
   const qint64 last = issue + (s.fig().intFigCount - row);
   // Issues up to 1000000 are not written to the history text, so they would not survive it.
   if (issue <= 1000000 || last > 9999999) return EditResult::Refused;
+  // Issues stay in draw order: the history text is read back in issue order, and an opening
+  // refuses a history whose issues are not.
+  if (row > 1 && issue <= s.fig().lngFig[row - 1][0]) return EditResult::Refused;
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));

@@ -18,8 +18,6 @@ struct Draw {
   DrawNumbers numbers{};
 };
 
-enum class DrawProblem { None, OutOfRange, Repeat };
-
 // Puts a draw into its stored form: ascending, or with a special number the four basic numbers
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);

@@ -299,7 +299,15 @@ TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compa
   TextSync out;
   if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
   const QString path = historyTextPath(s.strUser());
-  switch (compared ? *compared : compareHistoryText(s.fig(), path)) {
+  const TextMatch match = compared ? *compared : compareHistoryText(s.fig(), path);
+  if (match == TextMatch::Same) return out;
+  // Nothing is copied or written for a text that leads out of its folder.
+  out.error = writeRefusal(path);
+  if (!out.error.isEmpty()) {
+    out.outcome = TextSync::Outcome::Failed;
+    return out;
+  }
+  switch (match) {
     case TextMatch::Same:
       return out;
     case TextMatch::NotAFile:

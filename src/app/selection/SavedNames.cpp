@@ -5,6 +5,7 @@
 
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/StoreWrite.h"
 #include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "store/Database.h"
@@ -43,7 +44,8 @@ bool SavedNames::remove(int row) {
   if (!confirm(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(quotedOutside(rows_[size_t(row)].name)), QStringLiteral("删除确认")))
     return false;
   try {
-    NamedRowStore(*db, kind_).remove(rows_[size_t(row)].key);
+    runOnStore(*db, [kind = kind_, key = rows_[size_t(row)].key](Database& store) { NamedRowStore(store, kind).remove(key); },
+               &prompter_, title_);
   } catch (const DbError& e) {
     say(prompter_, QStringLiteral("删除失败：") + dbErrorMessage(e, *db), title_, MsgIcon::Warning);
   }
@@ -60,7 +62,9 @@ bool SavedNames::rename(int row) {
                       QStringLiteral("选号名字修改于") + dateStamp(now.date()) + timeStamp(now.time()));
   if (name.trimmed().isEmpty()) return false;
   try {
-    NamedRowStore(*db, kind_).rename(rows_[size_t(row)].key, name);
+    runOnStore(
+        *db, [kind = kind_, key = rows_[size_t(row)].key, name](Database& store) { NamedRowStore(store, kind).rename(key, name); },
+        &prompter_, title_);
   } catch (const DbError& e) {
     say(prompter_, QStringLiteral("改名失败：") + dbErrorMessage(e, *db), title_, MsgIcon::Warning);
   }

@@ -5,6 +5,7 @@
 
 #include "store/Database.h"
 #include "app/Session.h"
+#include "app/StoreWrite.h"
 #include "engine/selection/NumberPicks.h"
 #include "engine/selection/SavedSelections.h"
 #include "app/selection/SelectionController.h"
@@ -87,6 +88,44 @@ void removeStep(Database& filnum, int idx) {
     upd.reset();
   }
   tx.commit();
+}
+
+namespace {
+const QString kTitle = QStringLiteral("选号模板");
+}  // namespace
+
+std::vector<TemplateStep> load(SelectionController& c) {
+  Database* db = c.session().dbFilnum();
+  if (!db) return {};
+  try {
+    return steps(*db);
+  } catch (const DbError& e) {
+    say(c.prompter(), QStringLiteral("无法读取选号模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
+  }
+  return {};
+}
+
+void add(SelectionController& c, int cmd, int nmb) {
+  Database* db = c.session().dbFilnum();
+  if (!db) return;
+  try {
+    runOnStore(*db, [cmd, nmb](Database& store) { addStep(store, cmd, nmb); }, &c.prompter(), kTitle);
+  } catch (const DbError& e) {
+    say(c.prompter(), QStringLiteral("无法添加到模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
+  }
+}
+
+void askRemove(SelectionController& c, const TemplateStep& step) {
+  Database* db = c.session().dbFilnum();
+  if (!db) return;
+  if (!confirm(c.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(kindText(step.cmd)),
+               QStringLiteral("删除确认")))
+    return;
+  try {
+    runOnStore(*db, [idx = step.idx](Database& store) { removeStep(store, idx); }, &c.prompter(), kTitle);
+  } catch (const DbError& e) {
+    say(c.prompter(), QStringLiteral("无法从模板删除：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
+  }
 }
 
 QStringList run(const std::vector<TemplateStep>& steps, SelectionController& c) {

@@ -43,6 +43,16 @@ void addStep(Database& filnum, int cmd, int nmb);
 // Deletes the step with that Idx and numbers the rest 1..n again, in one transaction.
 void removeStep(Database& filnum, int idx);
 
+// What the selection template window shows and changes, on the profile's "filnum.mdb" (none while
+// no profile is open). A failure is told through the controller's prompter; the changes are
+// written by the file's store worker.
+// The stored steps; a template that cannot be read is told and shows no step.
+std::vector<TemplateStep> load(SelectionController& controller);
+// Appends a step of kind `cmd` with value `nmb`.
+void add(SelectionController& controller, int cmd, int nmb);
+// Asks, then deletes `step` and numbers the rest anew.
+void askRemove(SelectionController& controller, const TemplateStep& step);
+
 // Runs every step in order on the controller's selection. Steps of a kind that cannot run (no
 // history, a saved selection that is gone) choose nothing. Returns the steps that failed (a saved
 // selection that could not be read), one line each, for the player to be told.

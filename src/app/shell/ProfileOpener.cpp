@@ -228,6 +228,7 @@ struct HistoryRead {
   bool ok = false;
   FigHistory fig;
   QString error;
+  bool rowRefused = false;  // a row of the file is no draw
   std::optional<TextMatch> compared;
 };
 
@@ -243,7 +244,7 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
   }
   const QString textPath = historyTextPath(s.strUser());
   const auto job = [read, textPath](Database& store) {
-    read->ok = readFigHistory(store, read->fig, &read->error);
+    read->ok = readFigHistory(store, read->fig, &read->error, &read->rowRefused);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
   };
@@ -335,6 +336,12 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     if (read.ok) {
       s.setFig(std::move(read.fig));
       compared = read.compared;
+    } else if (read.rowRefused) {
+      // Rows no draw can be were not written by this program: the file is rebuilt from the
+      // history text, the one copy of the history it keeps apart, which is never rewritten from it.
+      s.setFig(FigHistory{});
+      Database* db = s.dbUser();
+      offerRebuildIfDamaged(prompter, s, *db, DbError(DbCause::Malformed, db->path(), read.error));
     } else {
       s.setFig(FigHistory{});
       say(prompter, QStringLiteral("历史号码无法读入：%1\n请整体读取历史号码文本、下载历史号码或清空历史号码。").arg(read.error),

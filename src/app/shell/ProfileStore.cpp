@@ -136,8 +136,9 @@ bool copyMissingProfileTemplates(const QString& folder, const QString& profile, 
     const QString to = findCaseInsensitive(folder, target);
     if (QFileInfo::exists(to)) continue;
     const QString from = findCaseInsensitive(data, source);
-    if (!QFile::copy(from, to)) {
-      if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2").arg(from, to);
+    const QString refused = writeRefusal(to);
+    if (!refused.isEmpty() || !QFile::copy(from, to)) {
+      if (ok && error) *error = refused.isEmpty() ? QStringLiteral("无法从模板 %1 复制 %2").arg(from, to) : refused;
       ok = false;
       continue;
     }

@@ -1,8 +1,13 @@
 #include "engine/history/StoredHistory.h"
 
+#include "domain/OutsideText.h"
+#include "domain/TicketList.h"
 #include "store/Database.h"
 #include "store/ErrorText.h"
 #include "store/Schemas.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -28,28 +33,72 @@ void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
     h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
 }
 
-std::optional<FigHistory> readStoredHistory(Database& db, QString* error) {
+DrawProblem checkDrawNumbers(const DrawNumbers& numbers, int poolSize) {
+  for (int n : numbers)
+    if (n < 1 || n > poolSize) return DrawProblem::OutOfRange;
+  for (int i = 1; i < 5; ++i)
+    for (int j = 0; j < i; ++j)
+      if (numbers[i] == numbers[j]) return DrawProblem::Repeat;
+  return DrawProblem::None;
+}
+
+QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule, std::array<qint64, 6>& row) {
+  for (int k = 0; k < 6; ++k) {
+    const SQLite::Column cell = q.getColumn(k);
+    if (!cell.isInteger())
+      return QStringLiteral("%1 不是整数（%2）")
+          .arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k),
+               quotedOutsideUtf8({cell.getText(), cell.getBytes()}));
+    row[size_t(k)] = cell.getInt64();
+  }
+  const qint64 issue = row[0];
+  if (rule == IssueRule::SevenDigits && (issue < 1000000 || issue > 9999999))
+    return QStringLiteral("期号 %1 不是7位数").arg(issue);
+  if (rule == IssueRule::Stored && (issue < 0 || issue > std::numeric_limits<qint32>::max()))
+    return QStringLiteral("期号 %1 不在 0 到 %2 之间").arg(issue).arg(std::numeric_limits<qint32>::max());
+  if (issue <= previous) return QStringLiteral("期号 %1 不在上一行的期号 %2 之后").arg(issue).arg(previous);
+  DrawNumbers numbers{};
+  for (int k = 0; k < 5; ++k) {
+    const qint64 n = row[size_t(k + 1)];
+    if (n < 1 || n > poolSize) return QStringLiteral("期号 %1 的号码 %2 不在 1 到 %3 之间").arg(issue).arg(n).arg(poolSize);
+    numbers[size_t(k)] = int(n);
+  }
+  if (checkDrawNumbers(numbers, poolSize) != DrawProblem::None) return QStringLiteral("期号 %1 的号码有重复").arg(issue);
+  return {};
+}
+
+std::optional<FigHistory> readStoredHistory(Database& db, QString* error, bool* rowRefused) {
   auto failWith = [&](const QString& text) {
     if (error) *error = text;
     return std::nullopt;
   };
+  if (rowRefused) *rowRefused = false;
   FigHistory h;
   try {
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
-    // A column an older file lacks reads as 0 rather than as a value of an earlier history.
     QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
-    select += figStatColumns();
-    for (QString& c : select) c = db.hasColumn("fig", c) ? quoteIdentifier(c) : QStringLiteral("0");
+    for (const QString& c : select)
+      if (!db.hasColumn("fig", c)) return failWith(QStringLiteral("历史号码数据库的 fig 表中没有 %1 列").arg(c));
+    // A statistics column an older file lacks reads as 0 rather than as a value of an earlier history.
+    for (const QString& c : figStatColumns()) select << (db.hasColumn("fig", c) ? quoteIdentifier(c) : QStringLiteral("0"));
     auto q = db.prepare("SELECT " + select.join(',') + " FROM fig ORDER BY Idx");
     std::vector<std::array<double, kStatCount>> stats;
+    qint64 previous = -1;
     while (q.executeStep()) {
       if (int(h.lngFig.size()) > kMaxDraws)
         return failWith(QStringLiteral("历史号码超过%1期,无法读入").arg(kMaxDraws));
+      std::array<qint64, 6> values{};
+      const QString problem = readDrawRow(q, previous, kHighestNumber, IssueRule::Stored, values);
+      if (!problem.isEmpty()) {
+        if (rowRefused) *rowRefused = true;
+        return failWith(QStringLiteral("历史号码数据库 %1 的第 %2 行不是有效的历史号码：%3")
+                            .arg(db.path())
+                            .arg(h.lngFig.size())
+                            .arg(problem));
+      }
+      previous = values[0];
       std::array<qint32, 6> row{};
-      for (int k = 0; k < 6; ++k) row[k] = q.getColumn(k).getInt();
-      for (int k = 1; k <= 5; ++k)
-        if (row[k] < 1 || row[k] > 30)
-          return failWith(QStringLiteral("历史号码第%1期的号码无效").arg(h.lngFig.size()));
+      for (int k = 0; k < 6; ++k) row[size_t(k)] = qint32(values[size_t(k)]);
       h.lngFig.push_back(row);
       std::array<double, kStatCount> v{};
       for (int c = 0; c < kStatCount; ++c) v[c] = q.getColumn(6 + c).getDouble();  // NULL reads as 0

@@ -9,6 +9,7 @@
 namespace velmora {
 
 class Database;
+class Statement;
 
 // The history holds at most this many draws (the draw position is a 16-bit value).
 inline constexpr int kMaxDraws = 32767;
@@ -29,9 +30,27 @@ NumberCounts countDraws(const FigHistory& h, int last);
 // (intYlqs, intGlnum, dblGailv, lngBallCount).
 void setNumberCounts(FigHistory& h, const NumberCounts& counts);
 
+enum class DrawProblem { None, OutOfRange, Repeat };
+
+// Whether five numbers can be a draw of a game of `poolSize` numbers: each in 1..poolSize, none twice.
+DrawProblem checkDrawNumbers(const DrawNumbers& numbers, int poolSize);
+
+// How the issue of a row read from a database is judged. A downloaded history gives each issue in
+// its seven-digit form; a stored one may also hold the counts 1, 2, 3, ... that a history text
+// without issues gave its draws. Either way each issue comes after the one before.
+enum class IssueRule { SevenDigits, Stored };
+
+// Reads the first six columns of the current row of `q` (issue, five numbers) as 64-bit whole
+// numbers into `row` and checks them as one draw of the history, after the row whose issue was
+// `previous` (-1 before the first row): whole numbers, the issue by `rule`, numbers 1..poolSize
+// and none twice. Returns why the row is no draw, short and naming the value; empty when it is.
+QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule, std::array<qint64, 6>& row);
+
 // The history stored in a profile's `fig` table, draws in Idx order, with the omission and
-// frequency state counted from the draws. Nothing when the table cannot be read or holds a draw
-// it cannot hold; `error` then says why.
-std::optional<FigHistory> readStoredHistory(Database& db, QString* error = nullptr);
+// frequency state counted from the draws. Every row is checked as a downloaded one is (numbers up
+// to the largest pool size, since the profile's own may have been read wrong). Nothing when the
+// table cannot be read or holds a row that is no draw; `error` then says why, and `rowRefused`
+// tells the second case (a file whose rows another program wrote, to be rebuilt, not believed).
+std::optional<FigHistory> readStoredHistory(Database& db, QString* error = nullptr, bool* rowRefused = nullptr);
 
 }  // namespace velmora

@@ -65,17 +65,8 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   redraw();
 }
 
-Database* SelectionTemplateWindow::database() const { return controller_.session().dbFilnum(); }
-
 void SelectionTemplateWindow::redraw() {
-  steps_.clear();
-  if (Database* db = database()) {
-    try {
-      steps_ = seltemplate::steps(*db);
-    } catch (const DbError& e) {
-      say(controller_.prompter(), QStringLiteral("无法读取选号模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
-    }
-  }
+  steps_ = seltemplate::load(controller_);
   // One row per step and an empty row after the last, as the template has always been shown.
   grid_->setRowCount(int(steps_.size()) + 1);
   for (int r = 0; r < int(steps_.size()); ++r) {
@@ -91,8 +82,7 @@ void SelectionTemplateWindow::addStep() {
   // Only a kind the player picked: the list's focus frame alone is no choice.
   const QList<QListWidgetItem*> picked = list_->selectedItems();
   const int kind = picked.isEmpty() ? -1 : list_->row(picked.first());
-  Database* db = database();
-  if (kind < 0 || kind >= seltemplate::kKinds || !db) {
+  if (kind < 0 || kind >= seltemplate::kKinds || !controller_.session().dbFilnum()) {
     redraw();
     return;
   }
@@ -106,27 +96,14 @@ void SelectionTemplateWindow::addStep() {
     if (!v) return;  // cancelled: no step
     value = *v;
   }
-  try {
-    seltemplate::addStep(*db, kind, value);
-  } catch (const DbError& e) {
-    say(controller_.prompter(), QStringLiteral("无法添加到模板：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
-  }
+  seltemplate::add(controller_, kind, value);
   redraw();
 }
 
 void SelectionTemplateWindow::deleteStep() {
   const int row = grid_->currentRow();
-  Database* db = database();
-  if (!db || row < 0 || row >= int(steps_.size())) return;
-  const TemplateStep step = steps_[row];
-  if (!confirm(controller_.prompter(), QStringLiteral("确实要从模板删除第%1步“%2”吗？").arg(step.idx).arg(seltemplate::kindText(step.cmd)),
-               QStringLiteral("删除确认")))
-    return;
-  try {
-    seltemplate::removeStep(*db, step.idx);
-  } catch (const DbError& e) {
-    say(controller_.prompter(), QStringLiteral("无法从模板删除：") + dbErrorMessage(e, *db), kTitle, MsgIcon::Warning);
-  }
+  if (row < 0 || row >= int(steps_.size())) return;
+  seltemplate::askRemove(controller_, steps_[size_t(row)]);
   redraw();
 }
 

@@ -27,7 +27,6 @@ class SelectionTemplateWindow : public QWidget {
   QTableWidget* grid() const { return grid_; }
 
  private:
-  Database* database() const;
   SelectionController& controller_;
   QListWidget* list_ = nullptr;
   QTableWidget* grid_ = nullptr;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -16,6 +22,7 @@
 #include "engine/filter/FilterFixture.h"
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -28,7 +35,8 @@ namespace {
 std::vector<quint8> out(const CombinationTable& t) { return t.unslt; }
 
 // A profile's filter database with four rows listed in zuhe, and a controller of the recall mode
-// over its document.
+// over its document. `windowReadsOnly`: the session's connection only reads, as an opened profile
+// holds it, so that a write on it fails at once.
 struct Window {
   test::TestEnv env;
   Session session;
@@ -36,11 +44,13 @@ struct Window {
   FilterDocument* doc = nullptr;
   std::unique_ptr<FilterController> controller;
 
-  Window() {
-    auto db = Database::create(env.root() + "/filnum.mdb");
+  explicit Window(bool windowReadsOnly = false) {
+    const QString path = env.root() + "/filnum.mdb";
+    auto db = Database::create(path);
     templates::createFilnumSchema(*db);
     CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
     writeNewTable(*db, t);
+    if (windowReadsOnly) db = Database::open(path, Database::Mode::ReadOnly);
     session.setPoolSize(30);
     (void)session.setDbFilnum(std::move(db));
     doc = session.workspace()->open("zuhe");
@@ -58,6 +68,7 @@ struct Window {
 }  // namespace
 
 TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAnswer) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   const std::vector<quint8> stepped{1, 1, 0, 0}, listed{0, 0, 0, 0};
   struct Case {
     const char* what;
@@ -270,4 +281,156 @@ TEST(FilterController, SuperFiltersAndTheTemplateRunThroughTheController) {
   w.controller->replayTemplate(FilterSettings::initial());
   EXPECT_TRUE(prompter.allAnswered());
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}
+
+namespace {
+
+// Ticks every 10 ms on the window's thread and keeps the longest time between two ticks: how long
+// the window could not have painted.
+struct Heartbeat {
+  QTimer timer;
+  QElapsedTimer clock;
+  qint64 last = 0, longest = 0;
+  Heartbeat() {
+    clock.start();
+    QObject::connect(&timer, &QTimer::timeout, [this] { beat(); });
+    timer.start(10);
+  }
+  void beat() {
+    const qint64 now = clock.elapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  }
+  qint64 longestGap() {
+    beat();
+    return longest;
+  }
+};
+
+}  // namespace
+
+// Every write of the filter window goes through the profile's store worker: the window's
+// connection only reads (a write on it would fail at once here), and the written rows are there.
+TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
+  Window w(true);
+  test::ScriptedPrompter prompter;
+  Database& db = w.db();
+
+  // Template steps of the window's own buttons and of a super filter.
+  prompter.expectInput("相生/相克个数", "1").expectInput("请输入第1个相克数", "5");
+  ASSERT_TRUE(w.controller->askSuperFilter(SuperFilter::Restraint));
+  EXPECT_EQ(w.controller->recordSuperFilter(SuperFilter::Restraint), 1);
+  EXPECT_EQ(w.controller->recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()), 2);
+  EXPECT_EQ(w.controller->recordStep(TemplateStepKind::InvertLast, FilterSettings::initial()), 3);
+  prompter.expectMessage("确定删除过滤模板的最后一步", MsgAnswer::Yes);
+  EXPECT_EQ(w.controller->deleteLastTemplateStep(), 2);
+  EXPECT_EQ(templateStepCount(db), 2);
+
+  // Saved settings of both windows: the five-number window's settings, the six-number window's bounds.
+  FilterSettings settings = FilterSettings::initial();
+  settings.boxes[0] = {"30", "60", "18", ""};
+  prompter.expectInput("请输入本次的过滤设置名字", "five");
+  w.controller->saveSetting(settings);
+  FilterController six(w.ctx, sixNumberModes()[2], w.doc);
+  prompter.expectInput("请输入本次的过滤设置名字", "six");
+  six.saveSetting(settings);
+  {
+    Statement q = db.prepare("SELECT Name FROM Canshu ORDER BY rowid");
+    QStringList names;
+    while (q.executeStep()) names << QString::fromStdString(q.getColumn(0).getString());
+    EXPECT_EQ(names, (QStringList{"five", "six"}));
+  }
+
+  // The combination template collected from the list while a window shows it: that window takes
+  // the rewritten table; emptied from the template's own window, which then lists nothing.
+  FilterDocument* shown = openModeDocument(w.ctx, templateMode(), std::nullopt);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->table().rowCount(), 0);
+  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes);
+  EXPECT_FALSE(w.controller->runTemplateButton());
+  EXPECT_EQ(shown->table().rowCount(), 4);
+  EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 4);
+  FilterController templateWindow(w.ctx, templateMode(), shown);
+  prompter.expectMessage("是否把目前组号模板清空", MsgAnswer::Yes);
+  EXPECT_TRUE(templateWindow.runTemplateButton());
+  EXPECT_EQ(shown->table().rowCount(), 0);
+  EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 0);
+
+  prompter.expectMessage("确定清空过滤模板的全部2步吗", MsgAnswer::Yes);
+  EXPECT_EQ(w.controller->clearTemplateSteps(), 0);
+  EXPECT_EQ(templateStepCount(db), 0);
+  EXPECT_TRUE(prompter.allAnswered()) << prompter.pending().join('\n').toStdString();
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+}
+
+// A template step recorded while the store worker holds the file for a write (a large state
+// written after a step) waits its turn in the worker's queue: the window goes on painting
+// meanwhile, and the step neither waits on the file's lock nor fails as busy.
+TEST(FilterController, ATemplateStepRecordedWhileTheWorkerWritesNeitherFreezesNorFails) {
+  Window w(true);
+  test::ScriptedPrompter prompter;
+  const std::shared_ptr<StoreWorker> worker = StoreWorker::existing(w.db().path());
+  ASSERT_TRUE(worker);
+  auto holding = std::make_shared<std::atomic<bool>>(false);
+  worker->post([holding](Database& db) {
+    Transaction tx(db);
+    db.exec("CREATE TABLE scratch (x INTEGER)");
+    holding->store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    tx.commit();
+  });
+  while (!holding->load()) std::this_thread::yield();
+
+  Heartbeat heartbeat;
+  EXPECT_EQ(w.controller->recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()), 1);
+  EXPECT_LT(heartbeat.longestGap(), 100);
+  EXPECT_TRUE(w.db().tableExists("scratch"));  // the write before it went first
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+  EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join('\n').toStdString();
+}
+
+// filnum.mdb replaced from outside while the profile is open (another file or an identical copy
+// moved over it): the recall reads the file now in its place, and a step lands in that file and
+// stays when recalled again.
+TEST(FilterController, ARecallReadsAReplacedFileAndAStepLandsInIt) {
+  const struct Case {
+    const char* what;
+    bool identical;
+    int rows;
+  } cases[] = {{"another file", false, 3}, {"an identical copy", true, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w(true);
+    test::ScriptedPrompter prompter;
+    const QString path = w.db().path(), beside = path + ".new";
+    // The worker's connection is open on the file before too.
+    const std::shared_ptr<StoreWorker> worker = StoreWorker::existing(path);
+    ASSERT_TRUE(worker);
+    worker->waitFor(worker->post([](Database& db) { (void)db.tableExists("zuhe"); }));
+    if (c.identical) {
+      ASSERT_TRUE(QFile::copy(path, beside));
+    } else {
+      auto other = Database::create(beside);
+      templates::createFilnumSchema(*other);
+      CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {2, 4, 6, 8, 10}, {7, 8, 9, 10, 11}});
+      writeNewTable(*other, t);
+    }
+    ASSERT_EQ(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+
+    const FilterMode& recall = *filterMode("GAganMb");
+    FilterDocument* doc = openModeDocument(w.ctx, recall, std::nullopt);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->table().rowCount(), c.rows);
+    w.sumStep();  // the rows summing below 30 or above 60 go out
+    const std::vector<quint8> stepped = out(doc->table());
+    EXPECT_EQ(stepped[0], 1);
+    ASSERT_TRUE(doc->flush()) << doc->lastError().toStdString();
+    auto fresh = Database::open(path, Database::Mode::ReadOnly);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(out(CombinationTable::load(*fresh, "zuhe")), stepped);
+    FilterDocument* again = openModeDocument(w.ctx, recall, std::nullopt);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(out(again->table()), stepped);
+    EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join('\n').toStdString();
+  }
 }

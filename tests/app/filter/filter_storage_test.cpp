@@ -105,6 +105,7 @@ TEST(StoredTable, StepsReachTheDatabaseAndATableWithStateIsRewrittenWhole) {
 }
 
 TEST(StoredTable, AFailedWriteRollsBackKeepsTheChangesPendingAndSaysWhy) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   test::TestEnv env;
   auto db = filnum(env);
   CombinationTable t = fourRows();
@@ -548,6 +549,7 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
 // a row taken out and put back again is written both times, a row that did not change is not
 // written at all, and a write that failed leaves its rows to the next.
 TEST(StoredTable, EachWriteTakesTheRowsThatDifferFromTheTableAfterTheWritesBeforeIt) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   test::TestEnv env;
   auto db = filnum(env);
   CombinationTable t = fourRows();
@@ -656,6 +658,7 @@ TEST(StoredTable, WritesOnTheWorkerAreTheWindowsOwnAndAnOutsideChangeAfterThemIs
 }
 
 TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   for (const bool refused : {false, true}) {
     test::TestEnv env;
     const QString path = filnum(env)->path();

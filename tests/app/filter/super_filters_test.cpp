@@ -358,6 +358,7 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
 // A window open on the template holds results the database refuses: the button says so and the
 // template stays as it was, since those rows would later be written by row id onto the new one.
 TEST(CombinationTemplate, ResultsOfATemplateWindowThatCannotBeWrittenKeepTheTemplate) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   test::TestEnv env;
   auto db = filnum(env);
   CombinationTable kept = smallTable({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}}, kTemplateTable);

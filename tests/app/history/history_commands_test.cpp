@@ -187,6 +187,7 @@ TEST(WholeRead, CancelAndForeignFileChangeNothing) {
 // written (the write runs beside the window): every old row stays, in the tables, in memory and in
 // the text, and the player is told why.
 TEST(WholeRead, AWriteTheDatabaseRefusesKeepsEveryOldRowAndSaysWhy) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10),
                                          draw(2002003, 2, 4, 6, 8, 10)}));
@@ -303,6 +304,13 @@ TEST(CellEdit, RefusalsSayWhy) {
   EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "1000000"), history::EditResult::Refused);
   EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 1, 1, "2004100"), history::EditResult::Ok);
   EXPECT_EQ(p.s.fig().lngFig[1][0], 2004100);
+  // Issues stay in draw order: a later draw may not take an issue at or before the one above it
+  // (the text would read it back elsewhere, and an opening refuses the history).
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004101, 1, 2, 3, 4, 5)}));
+  prompts.expectMessage(QStringLiteral("期号必须在上一期的期号 2004100 之后"));
+  EXPECT_EQ(history::commitCellEdit(test::scriptedSeam(), p.s, 2, 1, "2004100"), history::EditResult::Refused);
+  EXPECT_EQ(p.s.fig().lngFig[2][0], 2004101);
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
 }
 
 // ---- downloads against a server on loopback ----
@@ -598,6 +606,49 @@ TEST(Downloads, ATextCellIsQuotedByItsStart) {
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_LT(prompts.shown().back().size(), 600);
     EXPECT_EQ(p.s.fig().intFigCount, 0);
+  }
+}
+
+// A downloaded text or database whose place in the data folder is a link leading out of its
+// folder is not written through it: the file outside stays as it was (or is not made) and the
+// refusal names the file.
+TEST(Downloads, LinksLeadingOutOfTheirFolderAreNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool database;
+    bool targetExists;
+  };
+  for (const Case c : {Case{"text", false, true}, Case{"database", true, true}, Case{"database_not_yet_there", true, false}}) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+    test::LoopbackServer server;
+    AppSettings().setDownloadHost(server.host());
+    const QString textGame = QStringLiteral("楚天风采22选5");
+    server.put("/download/lshm/TXT/" + textGame + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n");
+    server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
+    const QString victim = p.env.root() + "/victim.bin";
+    if (c.targetExists) {
+      QFile f(victim);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("precious");
+    }
+    ASSERT_TRUE(QDir().mkpath(historyTextFolder()));
+    const QString link = c.database ? QDir(profileDir(p.s.strUser())).filePath(kGame + ".mdb")
+                                    : QDir(historyTextFolder()).filePath(textGame + ".Txt");
+    ASSERT_TRUE(QFile::link(victim, link));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(c.database ? t::kDbDownloadQuestion : t::kTextDownloadQuestion).expectMessage(link);
+    const bool done = c.database ? history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; })
+                                 : history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    if (c.targetExists)
+      EXPECT_EQ(readRaw(victim), "precious");
+    else
+      EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_EQ(p.s.fig().intFigCount, 1);
   }
 }
 

@@ -187,6 +187,7 @@ TEST(HistoryStore, IssueEditRenumbersLaterDrawsEverywhere) {
 }
 
 TEST(HistoryStore, FailedWriteChangesNothing) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
   const FigHistory before = p.s.fig();

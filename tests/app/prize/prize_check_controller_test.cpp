@@ -166,6 +166,7 @@ TEST(PrizeCheckController, AChangeAfterTheReadRefusesTheColumnsAndSaysSo) {
 }
 
 TEST(PrizeCheckController, AFailedColumnWriteIsToldOnceAndChangesNothing) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   OpenProfile p;
   writeComboTable(p.db(), "zuhe", kRows);
   p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -185,6 +186,7 @@ TEST(PrizeCheckController, AFailedColumnWriteIsToldOnceAndChangesNothing) {
 // rows into the new file and the columns follow; without a document the player learns that the
 // table stayed in the kept copy. Declined, nothing changes and the failed write is told.
 TEST(PrizeCheckController, DamageFoundByTheColumnWriteIsOfferedTheRebuild) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   struct Case {
     const char* name;
     bool document;

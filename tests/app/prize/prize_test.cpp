@@ -293,6 +293,7 @@ TEST(PrizeCheck, PrizeColumnsAreWrittenIntoTheTable) {
 }
 
 TEST(PrizeCheck, AFailedWriteLeavesTheTableAsItWas) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   test::TestEnv env;
   auto db = filnum(env);
   test::writeComboTable(*db, "zuhe", {{{3, 7, 12, 21, 30}}});

@@ -255,6 +255,7 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
 // by its key (rows sharing its name stay), tells a refusal and keeps the row, and changes nothing on
 // No, Cancel or an empty name.
 TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   using Kind = SavedNames::Kind;
   struct Case {
     const char* what;
@@ -375,4 +376,41 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   ASSERT_EQ(after.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(after[i].idx, i + 1);
   EXPECT_EQ(after[1].cmd, 3);
+}
+
+// The selection template's window and the saved settings' names change filnum.mdb through the
+// profile's store worker: the window's connection only reads, as an opened profile holds it.
+TEST(SelectionTemplate, ItsChangesAndTheSavedSettingsNamesAreWrittenByTheStoreWorker) {
+  test::TestEnv env;
+  test::Plays plays;
+  Dbs dbs(plays.session, env.root());
+  const QString path = plays.session.dbFilnum()->path();
+  plays.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('kept'), ('old')");
+  (void)plays.session.setDbFilnum(Database::open(path, Database::Mode::ReadOnly));
+  auto& c = fresh(plays, 12);
+  test::ScriptedPrompter prompter;
+
+  seltemplate::add(c, 0, 2);
+  seltemplate::add(c, 3, 0);
+  seltemplate::add(c, 1, 4);
+  prompter.expectMessage("确实要从模板删除第2步", MsgAnswer::Yes);
+  seltemplate::askRemove(c, seltemplate::load(c)[1]);
+  const auto steps = seltemplate::load(c);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].idx, 2);
+  EXPECT_EQ(steps[1].cmd, 1);
+  EXPECT_EQ(steps[1].nmb, 4);
+
+  SavedNames names(SavedNames::Kind::FilterSettings, plays.session, prompter, QStringLiteral("过滤设置"));
+  names.reload();
+  ASSERT_EQ(names.rows().size(), 2u);
+  prompter.expectInput("请输入本次修改的选号名字", "new");
+  EXPECT_TRUE(names.rename(1));
+  prompter.expectMessage("确实要删除“kept”吗", MsgAnswer::Yes);
+  EXPECT_TRUE(names.remove(0));
+  ASSERT_EQ(names.rows().size(), 1u);
+  EXPECT_EQ(names.rows()[0].name, QStringLiteral("new"));
+  EXPECT_TRUE(prompter.allAnswered()) << prompter.pending().join('\n').toStdString();
+  EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
+  EXPECT_EQ(prompter.shown().size(), 3);  // the three questions, no failure
 }

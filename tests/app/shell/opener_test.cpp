@@ -211,7 +211,8 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
   s.setUser("Bad");
   s.setPoolSize(22);
   test::ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("历史号码无法读入"));
+  // The row is named with the offer to rebuild, which the player declines here.
+  prompts.expectMessage(QStringLiteral("期号 2002001 的号码 99 不在 1 到 30 之间"), MsgAnswer::Cancel);
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_EQ(s.fig().intFigCount, 0);
@@ -521,6 +522,108 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   EXPECT_EQ(s.fig().intFigCount, 30);
 }
 
+// A file of the profile, or its history text, that is a link leading out of its folder is never
+// written through: entering used to write the schema into a linked filnum.mdb and the history
+// into a linked text. A linked database is not opened, the text is left; either is named.
+TEST(ProfileOpening, LinksLeadingOutOfTheProfileAreNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case c : {Case{"filnum.mdb", false}, Case{"L.mdb", false}, Case{"numsave.mdb", false}, Case{"text", true}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("L", 3);
+    const bool text = QString::fromUtf8(c.name) == "text";
+    const QString path = text ? historyTextPath("L") : profileDir("L") + "/" + c.name;
+    const QString outside = env.root() + "/outside-copy";
+    ASSERT_TRUE(QFile::copy(path, outside));
+    // A text that differs from the stored history is the one an opening rewrites.
+    if (text) writeFile(outside, "2003001 01 03 04 05 06\r\n");
+    const QByteArray before = contents(outside);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(outside, path));
+    Session s;
+    s.setUser("L");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (text) prompts.expectMessage(path);
+    QString error;
+    EXPECT_EQ(openProfileDatabases(test::scriptedSeam(), s, &error), c.opens);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    if (!c.opens) { EXPECT_TRUE(error.contains(path)) << error.toStdString(); }
+    if (text) {
+      EXPECT_EQ(s.fig().intFigCount, 3);
+      EXPECT_FALSE(SaveHistoryText(s));
+      s.closeProfile();
+    }
+    EXPECT_EQ(contents(outside), before);
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+  }
+}
+
+// Rows of the stored history that no draw can be (a hand-edited or foreign file) were read cut to
+// 32 bits and the history text, the history's one copy apart, was rewritten from them. Each row is
+// checked as a downloaded one; the first that fails is named and the rebuild from the text offered.
+struct StoredRowCase {
+  const char* name;
+  const char* sql;    // run on the stored history of 4 draws, 2003001..2003004
+  const char* named;  // what the question says of it
+};
+
+class StoredHistoryRows : public ::testing::TestWithParam<StoredRowCase> {};
+
+TEST_P(StoredHistoryRows, ARowThatIsNoDrawIsOfferedTheRebuildFromTheText) {
+  test::TestEnv env;
+  profileWith("S", 4);
+  const QString text = historyTextPath("S");
+  const QByteArray textBefore = contents(text);
+  {
+    auto db = Database::open(historyDb("S"));
+    db->exec(QString::fromUtf8(GetParam().sql));
+  }
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuilt" : "declined");
+    Session s;
+    s.setUser("S");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QString::fromUtf8(GetParam().named), rebuild ? MsgAnswer::Ok : MsgAnswer::Cancel);
+    if (rebuild) prompts.expectMessage(QStringLiteral("共 4 期"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(contents(text), textBefore);
+    if (rebuild) {
+      ASSERT_EQ(s.fig().intFigCount, 4);
+      EXPECT_EQ(s.fig().lngFig[4][0], 2003004);
+      EXPECT_EQ(keptAside(profileDir("S"), "S 损坏*.mdb").size(), 1);
+    } else {
+      EXPECT_EQ(s.fig().intFigCount, 0);
+      EXPECT_TRUE(keptAside(profileDir("S"), "S 损坏*").isEmpty());
+    }
+    s.closeProfile();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoredHistoryRows,
+    ::testing::Values(
+        StoredRowCase{"sixty_four_bit_issue", "UPDATE fig SET fig0 = 9223372036854775807 WHERE Idx = 4",
+                      "期号 9223372036854775807 不在 0 到 2147483647 之间"},
+        StoredRowCase{"sixty_four_bit_number", "UPDATE fig SET fig2 = -4294967295 WHERE Idx = 2",
+                      "期号 2003002 的号码 -4294967295 不在 1 到 30 之间"},
+        StoredRowCase{"above_every_pool", "UPDATE fig SET fig5 = 31 WHERE Idx = 3", "期号 2003003 的号码 31 不在 1 到 30 之间"},
+        StoredRowCase{"repeated_number", "UPDATE fig SET fig1 = fig2 WHERE Idx = 1", "期号 2003001 的号码有重复"},
+        StoredRowCase{"issue_out_of_order", "UPDATE fig SET fig0 = 2003001 WHERE Idx = 3",
+                      "第 3 行不是有效的历史号码：期号 2003001 不在上一行的期号 2003002 之后"},
+        StoredRowCase{"not_a_number", "UPDATE fig SET fig3 = 'x' WHERE Idx = 2", "第 3 个号码 不是整数（x）"},
+        // Quoted short: 100,000 characters, or a second line, never reach the question.
+        StoredRowCase{"long_text", "UPDATE fig SET fig3 = 'x' || printf('%.*c', 100000, 'y') WHERE Idx = 2",
+                      "第 3 个号码 不是整数（xyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy…）"},
+        StoredRowCase{"two_lines", "UPDATE fig SET fig3 = 'x' || char(10) || 'second' WHERE Idx = 2", "第 3 个号码 不是整数（x\\nsecond）"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A schema format this SQLite does not read used to end the program with the advice to delete the
 // profile: it is damage like any other, offered the rebuild with the damaged copy kept.
 TEST(DamagedFilnum, UnsupportedSchemaFormatIsOfferedTheRebuild) {
@@ -629,6 +732,7 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
 // The start window's "进入系统": what refuses it, what it asks, and what the session names once it
 // went through. The open profile "甲" may hold a filter result its database refuses to take.
 TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
+  test::TriggersAllowed triggers;  // the write is refused through one
   enum class Password { None, Hashed, Plain };
   struct Case {
     const char* what;

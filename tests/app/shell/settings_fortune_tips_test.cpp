@@ -12,6 +12,7 @@
 #include "engine/shell/Fortune.h"
 #include "app/shell/GameSettings.h"
 #include "engine/shell/Tips.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -158,6 +159,33 @@ TEST(Tips, MissingFileCountsZero) {
 
 // Every typed setting is stored under the application, section and key, and in the text, that
 // settings files written before hold; texts such files hold read back as the typed values.
+// A settings file that cannot be written (here a folder stands in its place, which stops the
+// superuser too) is told once per file, naming it, when the window's thread is free again.
+TEST(AppSettings, AFailedWriteIsToldOncePerFileNamingIt) {
+  test::TestEnv env;
+  tellFailedSettingsWrites();
+  const QString profiles = SettingsStore::fileFor(shell::kProfileApp);
+  const QString fortune = SettingsStore::fileFor(shell::kFortuneApp);
+  ASSERT_TRUE(QDir().mkpath(profiles));
+  ASSERT_TRUE(QDir().mkpath(fortune));
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(profiles).expectMessage(fortune);
+  SettingsStore::set(shell::kProfileApp, "Option", "Usernum", "2");
+  EXPECT_FALSE(SettingsStore::setMany(shell::kProfileApp, {{"Option", "Usernum", "3"}}));
+  SettingsStore::removeSection(shell::kProfileApp, "Option");
+  SettingsStore::set(shell::kFortuneApp, "Birth", "Day", "1990-01-01");
+  SettingsStore::set(QStringLiteral("Vantro甲"), "Initial", "Bitnum", "22");  // this one is written
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(prompts.shown().size(), 2);
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("设置无法保存"))) << prompts.shown()[0].toStdString();
+  SettingsStore::set(shell::kProfileApp, "Option", "Usernum", "4");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompts.shown().size(), 2);
+  EXPECT_EQ(SettingsStore::get(QStringLiteral("Vantro甲"), "Initial", "Bitnum"), "22");
+  SettingsStore::onWriteFailure({});
+}
+
 TEST(AppSettings, TypedValuesKeepTheirStoredKeysAndTexts) {
   test::TestEnv env;
   AppSettings settings;

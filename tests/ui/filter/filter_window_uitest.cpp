@@ -73,6 +73,7 @@ Idx remainingOf(const CombinationTable& t) {
 
 // A profile with its "filnum.mdb" open in a session of its own, in a fresh data folder.
 struct Profile {
+  test::TriggersAllowed triggers;  // afterSumStep() refuses writes through one
   TestEnv env;
   Session session;
   AppContext ctx{session, test::scriptedSeam()};

@@ -475,6 +475,7 @@ class PrizeWindowsTest : public QObject {
   }
 
   void aFailedColumnWriteIsToldAndChangesNothing() {
+    test::TriggersAllowed triggers;  // the write is refused through one
     CheckFixture f;
     writeComboTable(*f.db, "zuhe", kRows);
     f.db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -498,6 +499,7 @@ class PrizeWindowsTest : public QObject {
     QTest::addRow("no document") << false;
   }
   void damageFoundByTheColumnWriteIsOfferedTheRebuild() {
+    test::TriggersAllowed triggers;  // the write is refused through one
     QFETCH(bool, document);
     TestEnv env;
     templates::ensureTemplates();

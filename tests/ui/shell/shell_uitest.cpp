@@ -293,6 +293,7 @@ class ShellUiTest : public QObject {
   // window asks before anything is given up. Kept, the window stays on the open profile with the
   // result still unwritten; given up, the entered profile is named.
   void enteringAskAboutUnwrittenFilterResultsBothWays() {
+    test::TriggersAllowed triggers;  // the write is refused through one
     test::TestEnv env;
     templates::ensureTemplates();
     for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
