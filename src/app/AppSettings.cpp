@@ -7,6 +7,7 @@
 #include "app/Links.h"
 #include "app/Prompter.h"
 #include "domain/DateText.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "store/SettingsStore.h"
 
@@ -134,7 +135,7 @@ QString AppSettings::setPrizeAmounts(const QString& profile, bool specialGame, c
     const auto amount = prize::parseAmount(texts[k - 1]);
     if (!amount) {
       if (badLevel) *badLevel = k;
-      return QStringLiteral("第%1级的单注中奖金额“%2”不是整数.\r%3").arg(k).arg(texts[k - 1], prize::kAmountErrorText);
+      return QStringLiteral("第%1级的单注中奖金额“%2”不是整数.\r%3").arg(k).arg(quotedOutside(texts[k - 1]), prize::kAmountErrorText);
     }
     entries.append({prizeLevelSection(specialGame, k), QStringLiteral("Money"), QString::number(*amount)});
   }

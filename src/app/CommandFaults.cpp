@@ -1,6 +1,7 @@
 #include "app/CommandFaults.h"
 
 #include <QtGlobal>
+#include <new>
 #include <typeinfo>
 
 #include "app/AppTitle.h"
@@ -15,6 +16,10 @@ QString uncaughtFailureMessage(std::exception_ptr failure) {
   } catch (const DbError& e) {
     if (e.cause == DbCause::Internal) qCritical("internal error: %s", e.what());
     return e.message();
+  } catch (const std::bad_alloc&) {
+    // No fault of the program: what it was asked to do did not fit in memory.
+    qWarning("out of memory");
+    return outOfMemoryMessage();
   } catch (const std::exception& e) {
     qCritical("internal error (%s): %s", typeid(e).name(), e.what());
     return internalErrorMessage(QString::fromUtf8(e.what()));

@@ -8,7 +8,7 @@ namespace {
 // Without a window system (logic tests, tools) every question is a programming error.
 class NoPrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
     qFatal("unexpected message box \"%s\": %s", qPrintable(title), qPrintable(text));
     return MsgAnswer::Cancel;
   }
@@ -30,6 +30,25 @@ NoPrompter gNone;
 Prompter* gDefault = &gNone;
 Prompter* gInstalled = nullptr;
 }  // namespace
+
+namespace {
+// A message without text would leave the player guessing what failed.
+QString textOrNotice(const QString& text, const QString& title) {
+  if (!text.trimmed().isEmpty()) return text;
+  qCritical("internal error: a message without text (title \"%s\")", qPrintable(title));
+  return QStringLiteral("刚才的操作没有完成，程序没有给出原因。这是程序的缺陷，请把这段文字和窗口标题“%1”告诉程序的开发者。")
+      .arg(title);
+}
+}  // namespace
+
+MsgAnswer Prompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+  return showMessage(textOrNotice(text, title), title, icon, buttons);
+}
+
+MsgAnswer Prompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                        MsgAnswer enterAnswer) {
+  return showQuestion(textOrNotice(text, title), title, icon, buttons, enterAnswer);
+}
 
 bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {
   std::atomic<bool> cancelled{false};

@@ -20,15 +20,13 @@ class Prompter {
  public:
   virtual ~Prompter() = default;
 
-  virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
-                            MsgButtons buttons = MsgButtons::Ok) = 0;
+  // A message box. One without text would leave the player guessing what failed: its text is
+  // then a plain notice of that (and the fault is logged), never nothing.
+  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon = MsgIcon::Information,
+                    MsgButtons buttons = MsgButtons::Ok);
   // The same question with the answer Enter gives: a question whose other answer destroys data
-  // defaults to the one that keeps it. A prompter that shows no buttons asks as message() does.
-  virtual MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
-                        MsgAnswer enterAnswer) {
-    (void)enterAnswer;
-    return message(text, title, icon, buttons);
-  }
+  // defaults to the one that keeps it.
+  MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer);
 
   // Cancel gives an empty text, as an empty answer does.
   virtual QString input(const QString& prompt, const QString& title, const QString& defaultText = QString(),
@@ -75,6 +73,16 @@ class Prompter {
   // out of here. Without a window system it just runs `work`.
   using CancellableWork = std::function<void(const std::atomic<bool>& cancelled)>;
   virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
+
+ protected:
+  // What message() shows, its text never empty.
+  virtual MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) = 0;
+  // What ask() shows, its text never empty. A prompter that shows no buttons asks as showMessage() does.
+  virtual MsgAnswer showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                                 MsgAnswer enterAnswer) {
+    (void)enterAnswer;
+    return showMessage(text, title, icon, buttons);
+  }
 
  public:
 

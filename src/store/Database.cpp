@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include <atomic>
+#include <new>
 #include <string_view>
 
 #include "store/ErrorText.h"
@@ -90,6 +91,7 @@ DbError dbError(const std::exception& e, const QString& path) {
     if (out.path.isEmpty()) out.path = path;
     return out;
   }
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return DbError(DbCause::OutOfMemory, path, QString());
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
   if (!sql) {
     // Not a failure of the file: a fault of the program, which its developer has to hear of.
@@ -105,6 +107,7 @@ DbError dbError(const std::exception& e, const QString& path) {
       if (isUnsupportedFormat(e)) cause = DbCause::UnsupportedFormat;
       break;
     case SQLITE_FULL: cause = DbCause::DiskFull; break;
+    case SQLITE_NOMEM: cause = DbCause::OutOfMemory; break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: cause = DbCause::Busy; break;
     case SQLITE_CANTOPEN: cause = DbCause::CannotOpen; break;
@@ -122,6 +125,11 @@ DbError dbError(const std::exception& e, const QString& path) {
   return DbError(cause, path, errorText(e));
 }
 
+QString outOfMemoryMessage() {
+  return QStringLiteral("内存不足，刚才的操作没有完成。已存入的数据保持原样，程序可以继续使用；"
+                        "请关闭一些窗口或其他程序，或者用较少的号码再试。");
+}
+
 QString internalErrorMessage(const QString& what) {
   return QStringLiteral("程序内部错误：%1\n\n这是程序的缺陷，不是数据库的问题；刚才的操作没有完成。请把这段文字告诉程序的开发者。")
       .arg(what);
@@ -129,6 +137,7 @@ QString internalErrorMessage(const QString& what) {
 
 QString DbError::message() const {
   if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
+  if (cause == DbCause::OutOfMemory) return outOfMemoryMessage();
   if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
       cause == DbCause::OutsideFolder)
     return sqliteText;

@@ -161,11 +161,12 @@ class BulkInserter {
 // program wrote it). Malformed: the table cannot hold tickets (a view, a missing number column,
 // rows that are no tickets); it is damage, offered the same rebuild. SizeLimit: the system's
 // limit on the size of a file stopped the write. OutsideFolder: the file leads out of its folder
-// through a link and is not written (writeRefusal). Internal: not a database failure at all but a
-// fault of the program.
+// through a link and is not written (writeRefusal). OutOfMemory: the work needed more memory than
+// the system gave; nothing was stored. Internal: not a database failure at all but a fault of the
+// program.
 enum class DbCause {
   ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Changed, Malformed,
-  SizeLimit, Missing, OutsideFolder, Internal, Other
+  SizeLimit, Missing, OutsideFolder, OutOfMemory, Internal, Other
 };
 
 // One failed database operation: its cause, the file it concerned and SQLite's own text (or what
@@ -195,6 +196,9 @@ class DbError : public std::runtime_error {
 // The message of a fault of the program itself (not of a file): what the player is told instead
 // of a database message.
 QString internalErrorMessage(const QString& what);
+// The message of work that ran out of memory: no fault of the program or the file; what was
+// stored stays as it was, and the player can go on.
+QString outOfMemoryMessage();
 
 // Throws the failure `code` of a statement run on `handle` directly through SQLite's own calls.
 [[noreturn]] void throwSqliteFailure(sqlite3* handle, int code);

@@ -1,11 +1,11 @@
 #include "store/GbkText.h"
 
 #include "store/FileAccess.h"
+#include "domain/OutsideText.h"
 #include "store/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <iconv.h>
@@ -70,10 +70,11 @@ std::optional<QStringList> readGbkLines(const QString& path, QString* error, qin
     if (error) *error = QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, decodeError);
     return std::nullopt;
   }
-  // CR LF, LF and a lone CR all end a line.
-  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-  QStringList lines = text->split(lineEnd);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  QStringList lines;
+  forEachLine(reinterpret_cast<const char16_t*>(text->utf16()), text->size(), true, [&](qsizetype start, qsizetype length) {
+    lines << text->mid(start, length);
+    return true;
+  });
   return lines;
 }
 

@@ -150,8 +150,13 @@ void StoreWorker::run() {
   db_.reset();
 }
 
+std::atomic<void (*)()> StoreWorker::jobFault_{nullptr};
+
+void StoreWorker::setJobFault(void (*fault)()) { jobFault_ = fault; }
+
 void StoreWorker::runOne(Entry& e) {
   try {
+    if (auto fault = jobFault_.load()) fault();
     if (e.task) {
       e.task();
       return;

@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <SQLiteCpp/Exception.h>
 
 #include "store/Database.h"
@@ -105,6 +106,11 @@ class StoreWorker : public QObject {
   // True once job `id`'s outcome was handed over.
   bool delivered(quint64 id) const;
 
+  // For tests of what a failure on the worker becomes (memory running out in a listing, say):
+  // `fault` runs on the worker's thread before every job and task, and what it throws is that
+  // job's failure. nullptr removes it.
+  static void setJobFault(void (*fault)());
+
  signals:
   // Emitted on the worker's thread after a job ran; queued to this object's thread.
   void jobRan();
@@ -136,6 +142,8 @@ class StoreWorker : public QObject {
     quint64 id;
     const QObject* poster;
   };
+
+  static std::atomic<void (*)()> jobFault_;
 
   const QString path_;
   std::unique_ptr<Database> db_;  // the worker's own; touched on its thread only

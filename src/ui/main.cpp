@@ -32,7 +32,7 @@ namespace {
 // answered with OK; inputs and file choices are answered empty.
 class ConsolePrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon, MsgButtons) override {
     std::fprintf(stderr, "%s|%s\n", title.toUtf8().constData(), text.toUtf8().constData());
     std::fflush(stderr);
     return MsgAnswer::Ok;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <new>
 #include <sys/resource.h>
 #include <stdexcept>
 #include <vector>
@@ -363,6 +364,7 @@ TEST(DbError, AFaultOfTheProgramIsNotCalledADatabaseFailure) {
   } cases[] = {
       {"an index out of range", [] { (void)std::vector<int>{1, 2}.at(5); }, DbCause::Internal, "程序内部错误"},
       {"a logic error", [] { throw std::logic_error("rows of another width"); }, DbCause::Internal, "程序内部错误"},
+      {"memory running out", [] { throw std::bad_alloc(); }, DbCause::OutOfMemory, "内存不足"},
       {"a table changed underneath",
        [] { throw DbError(DbCause::Changed, "/f/filnum.mdb", changedUnderneathMessage("zuhe")); }, DbCause::Changed,
        "不能写入"},

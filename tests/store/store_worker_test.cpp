@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QThread>
 #include <sqlite3.h>
+#include <new>
 #include <stdexcept>
 
 #include "store/Database.h"
@@ -86,12 +87,14 @@ TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
     StoreWorker::Job job;
     bool database;  // a failure of the database (an SQLite result code)
     bool damaged;
+    const char* said = "";  // the start of the message
   };
   const std::vector<Case> cases = {
       {"a statement the database refuses", [](const QString&) {},
        [](Database& db) { db.exec("INSERT INTO missing VALUES(1)"); }, true, false},
       {"a fault of the program", [](const QString&) {},
-       [](Database&) { throw std::logic_error("vector::at"); }, false, false},
+       [](Database&) { throw std::logic_error("vector::at"); }, false, false, "程序内部错误"},
+      {"memory running out", [](const QString&) {}, [](Database&) { throw std::bad_alloc(); }, false, false, "内存不足"},
       {"a file that is not a database",
        [](const QString& path) {
          QFile f(path);
@@ -122,6 +125,7 @@ TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
     ASSERT_TRUE(reported) << c.what;
     ASSERT_TRUE(got) << c.what;
     EXPECT_FALSE(got->message.isEmpty()) << c.what;
+    EXPECT_TRUE(got->message.startsWith(QString::fromUtf8(c.said))) << got->message.toStdString();
     EXPECT_EQ(got->code >= 0, c.database) << c.what;
     EXPECT_EQ(isDamageError(got->exception()), c.damaged) << c.what;
     // The worker goes on after a failure.

@@ -19,10 +19,11 @@ const char* kindName(int k) {
 namespace {
 class InstalledPrompter final : public Prompter {
  public:
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     return Prompter::current().message(text, title, icon, buttons);
   }
-  MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) override {
+  MsgAnswer showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                         MsgAnswer enterAnswer) override {
     return Prompter::current().ask(text, title, icon, buttons, enterAnswer);
   }
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
@@ -144,12 +145,12 @@ std::optional<ScriptedPrompter::Step> ScriptedPrompter::next(Kind kind, const QS
 
 // A question that was not expected is cancelled: Cancel, or No where there is no Cancel, and an
 // empty answer to the others.
-MsgAnswer ScriptedPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+MsgAnswer ScriptedPrompter::showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   const bool yesFirst = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
-  return ask(text, title, icon, buttons, yesFirst ? MsgAnswer::Yes : MsgAnswer::Ok);
+  return showQuestion(text, title, icon, buttons, yesFirst ? MsgAnswer::Yes : MsgAnswer::Ok);
 }
-MsgAnswer ScriptedPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
-                                MsgAnswer enterAnswer) {
+MsgAnswer ScriptedPrompter::showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                                         MsgAnswer enterAnswer) {
   messageIcons_.push_back(icon);
   enterAnswers_.push_back(enterAnswer);
   if (const auto step = next(Kind::Message, title, text)) return step->answer;

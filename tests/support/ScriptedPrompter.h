@@ -43,8 +43,9 @@ class ScriptedPrompter final : public Prompter {
   QStringList pending() const;
   QStringList failures() const { return failures_; }
 
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
-  MsgAnswer ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) override;
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override;
+  MsgAnswer showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                         MsgAnswer enterAnswer) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;

@@ -14,6 +14,7 @@
 #include "store/SettingsStore.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
@@ -53,7 +54,7 @@ void reportSkipped(Prompter& prompter, const TextReadResult& read) {
           .arg(read.draws.size())
           .arg(read.skipped)
           .arg(read.firstSkipped.number)
-          .arg(read.firstSkipped.text),
+          .arg(quotedOutside(read.firstSkipped.text)),
       texts::kReadTitle);
 }
 

@@ -11,6 +11,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/Session.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 
 namespace velmora {
@@ -72,26 +73,34 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
   if (!openRegularFile(file, path, -1, &why)) return refuse(TextProblem::Unreadable, why);
   if (file.size() > kMaxHistoryTextBytes) return tooLarge(file.size());
 
-  // Lines are cut at LF in the raw bytes: no byte of a GBK character is LF, so a cut never falls
+  // Lines are cut in the raw bytes: no byte of a GBK character is CR or LF, so a cut never falls
   // inside one. Lines of digits and spaces need no decoding.
   QByteArray carry;
   qint64 carryStart = 0;  // position of carry's first byte in the file
   qint64 total = 0;
   int lineNumber = 0;
   bool first = true;
-  auto handle = [&](QByteArray bytes, qint64 start) -> std::optional<TextProblem> {
-    if (bytes.endsWith('\r')) bytes.chop(1);
+  std::optional<TextProblem> stop;
+  const auto handle = [&](qsizetype start, qsizetype length) {
+    if (length == 0) {
+      ++lineNumber;  // an empty line: counted, not handed on
+      return true;
+    }
+    const QByteArray bytes = carry.mid(start, length);
     QString text;
     if (isAscii(bytes)) {
       text = QString::fromLatin1(bytes);
     } else {
       QString why;
-      auto decoded = decodeGbk(bytes, &why, start);
-      if (!decoded) return refuse(TextProblem::NotGbk, QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, why));
+      auto decoded = decodeGbk(bytes, &why, carryStart + start);
+      if (!decoded) {
+        stop = refuse(TextProblem::NotGbk, QStringLiteral("文件 %1 不是 GBK 文本：%2").arg(path, why));
+        return false;
+      }
       text = *decoded;
     }
-    if (!sink(++lineNumber, text)) return TextProblem::None;
-    return std::nullopt;
+    if (!sink(++lineNumber, text)) stop = TextProblem::None;
+    return !stop;
   };
   while (true) {
     QByteArray block = file.read(1 << 16);
@@ -106,25 +115,18 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
         carryStart = 3;
       }
     }
-    const qsizetype searched = carry.size();  // the bytes carried over hold no line end
+    // What was carried over holds no line end, but its last byte may be the CR of a CR LF.
+    const qsizetype searched = std::max<qsizetype>(carry.size() - 1, 0);
     carry += block;
-    qsizetype from = 0;
-    for (qsizetype nl; (nl = carry.indexOf('\n', std::max(from, searched))) >= 0; from = nl + 1) {
-      if (nl == from || (nl == from + 1 && carry[from] == '\r')) {
-        ++lineNumber;  // an empty line: counted, not handed on
-        continue;
-      }
-      if (auto stop = handle(carry.mid(from, nl - from), carryStart + from)) return *stop;
-    }
-    carry.remove(0, from);
-    carryStart += from;
+    const qsizetype used = forEachLine(carry.constData(), carry.size(), false, handle, searched);
+    if (stop) return *stop;
+    carry.remove(0, used);
+    carryStart += used;
   }
   if (file.error() != QFileDevice::NoError)
     return refuse(TextProblem::Unreadable, QStringLiteral("读取文件 %1 出错：%2").arg(path, file.errorString()));
-  if (!carry.isEmpty()) {
-    if (auto stop = handle(carry, carryStart)) return *stop;
-  }
-  return TextProblem::None;
+  forEachLine(carry.constData(), carry.size(), true, handle);
+  return stop.value_or(TextProblem::None);
 }
 
 ParsedLine parseHistoryLine(const QString& line) {
@@ -271,7 +273,7 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 QString textProblemMessage(const TextReadResult& read) {
   const QString base = read.problem == TextProblem::FiveNumbers ? texts::kFiveNumbers : texts::kFormat;
   if (read.problem == TextProblem::FiveNumbers || read.problem == TextProblem::Format)
-    return base + QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(read.badLine.text);
+    return base + QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(quotedOutside(read.badLine.text));
   return base + "\n\n" + read.detail;
 }
 

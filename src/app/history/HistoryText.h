@@ -33,7 +33,7 @@ inline constexpr qint64 kMaxHistoryTextBytes = 8 * 1024 * 1024;
 enum class TextProblem { None, FiveNumbers, Format, Unreadable, TooLarge, NotGbk, TooManyDraws, NoDraw };
 
 // Feeds the lines of a history text to `sink` one at a time (1-based number, text without its
-// line end), reading the file in blocks: GBK, lines ending in CR LF or LF; a UTF-8 byte-order mark
+// line end), reading the file in blocks: GBK, lines ending in CR LF, LF or a lone CR; a UTF-8 byte-order mark
 // an editor may have put in front is skipped (the content is digits and spaces). Stops when `sink`
 // returns false. Empty lines are counted but not handed on. Returns the file's own problem
 // (Unreadable, TooLarge, NotGbk) with `detail`.

@@ -108,7 +108,7 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
     } else {
       try {
         job(*db);
-      } catch (const DbError& e) {
+      } catch (const std::exception& e) {
         outcome->writeFailure = JobFailure::of(e, db->path());
       }
     }
@@ -124,7 +124,12 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
       else
         again(*db);
     }
-    if (outcome->writeFailure)
+  }
+  // A failure before the rows were made (memory ran out making them) is told as one after.
+  if (outcome->problem.isEmpty() && outcome->writeFailure) {
+    if (outcome->writeFailure->error.cause == DbCause::OutOfMemory)
+      outcome->problem = outOfMemoryMessage() + QStringLiteral("\n\n组合表 %1 保持原样。").arg(mode.tableName());
+    else
       outcome->problem = QStringLiteral("组合没有存入数据库（%1 保持原样）：%2").arg(mode.tableName(), outcome->writeFailure->message);
   }
   if (!outcome->problem.isEmpty() || !outcome->table) {

@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/StoreWrite.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "store/Database.h"
 
@@ -40,7 +41,7 @@ void SavedNames::reload() {
 bool SavedNames::remove(int row) {
   Database* db = database();
   if (row < 0 || row >= int(rows_.size()) || !db) return false;
-  if (!confirmLoss(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(rows_[size_t(row)].name), QStringLiteral("删除确认")))
+  if (!confirmLoss(prompter_, QStringLiteral("确实要删除“%1”吗？").arg(quotedOutside(rows_[size_t(row)].name)), QStringLiteral("删除确认")))
     return false;
   try {
     runOnStore(*db, [kind = kind_, key = rows_[size_t(row)].key](Database& store) { NamedRowStore(store, kind).remove(key); },

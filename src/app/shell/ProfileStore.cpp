@@ -11,6 +11,7 @@
 
 #include "app/AppTitle.h"
 #include "app/ProfileTemplates.h"
+#include "domain/OutsideText.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
@@ -128,7 +129,7 @@ bool isUsableProfile(const QString& name) {
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableProfile(name)) {
-    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(name);
+    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedOutside(name));
     return false;
   }
   if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/OutsideText.h"
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "engine/filter/TableCheck.h"
@@ -163,9 +164,9 @@ struct StatementRow {
   Statement& q;
   int type(int c) const { return q.getColumn(c).getType(); }
   qint64 int64(int c) const { return q.getColumn(c).getInt64(); }
-  QString text(int c) const {
+  QString quoted(int c) const {
     const SQLite::Column col = q.getColumn(c);
-    return QString::fromUtf8(col.getText(), col.getBytes());
+    return quotedOutsideUtf8({col.getText(), col.getBytes()});
   }
 };
 

@@ -35,14 +35,14 @@ QString repeatedNumberFault(qint64 idx, int number);
 QString markFault(qint64 idx, const QString& column, const QString& text);
 
 // The one check of a row that every reader of a combination table makes. `Row` gives a cell's
-// SQLite type (type(c)), whole-number value (int64(c)) and text (text(c)). The numbers are whole
+// SQLite type (type(c)), whole-number value (int64(c)) and text as a message quotes it (quoted(c)). The numbers are whole
 // numbers stored as such, in 1..poolSize, none twice; they go into `out`. Returns the fault,
 // empty for a row that holds a ticket.
 template <typename Row>
 QString readTicketNumbers(const Row& row, int firstColumn, int width, int poolSize, qint64 idx, quint8* out) {
   for (int p = 0; p < width; ++p) {
     const int c = firstColumn + p;
-    if (row.type(c) != SQLITE_INTEGER) return notWholeNumberFault(idx, QStringLiteral("fig%1").arg(p + 1), row.text(c));
+    if (row.type(c) != SQLITE_INTEGER) return notWholeNumberFault(idx, QStringLiteral("fig%1").arg(p + 1), row.quoted(c));
     const qint64 v = row.int64(c);
     if (v < 1 || v > poolSize) return outsidePoolFault(idx, QStringLiteral("fig%1").arg(p + 1), v, poolSize);
     out[p] = quint8(v);
@@ -68,7 +68,7 @@ QString readMark(const Row& row, int c, qint64 idx, const QString& column, quint
     *out = 0;
     return {};
   }
-  return markFault(idx, column, row.text(c));
+  return markFault(idx, column, row.quoted(c));
 }
 
 // A digest of what a combination table holds that no order of its rows changes. Marks: each row's

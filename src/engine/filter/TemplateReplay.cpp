@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domain/OutsideText.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSteps.h"
 #include "engine/filter/SavedSettings.h"
@@ -84,6 +85,8 @@ std::optional<QString> TemplateStep::text(const QString& column) const {
 }
 
 std::optional<int> TemplateStep::number(const QString& column) const { return numberIn(text(column)); }
+
+QString TemplateStep::quoted(const QString& column) const { return quotedOutside(text(column).value_or(QString())); }
 
 std::vector<TemplateStep> readTemplateSteps(Database& filnum) {
   std::vector<TemplateStep> out;
@@ -169,7 +172,7 @@ std::optional<SuperFilterParams> superFilterStepParams(const TemplateStep& step,
   const std::optional<int> count = step.number("sknum");
   const int maxCount = isHistoryKind(kind) ? 1 << 30 : isNumberGroupKind(kind) ? 5 : 9;
   if (!count || *count < 1 || *count > maxCount)
-    return refuse(QStringLiteral("记录的个数“%1”无效").arg(step.text("sknum").value_or(QString())));
+    return refuse(QStringLiteral("记录的个数“%1”无效").arg(step.quoted("sknum")));
   p.count = *count;
   if (isHistoryKind(kind)) return p;
 
@@ -178,7 +181,7 @@ std::optional<SuperFilterParams> superFilterStepParams(const TemplateStep& step,
     for (int i = 0; i < n; ++i) {
       const std::optional<int> v = step.number(columnOf(i));
       if (!v || *v < 1 || *v > N) {
-        if (why) *why = QStringLiteral("第%1个%2“%3”不在1~%4之间").arg(i + 1).arg(what).arg(step.text(columnOf(i)).value_or(QString())).arg(N);
+        if (why) *why = QStringLiteral("第%1个%2“%3”不在1~%4之间").arg(i + 1).arg(what).arg(step.quoted(columnOf(i))).arg(N);
         return false;
       }
       out[static_cast<size_t>(i)] = *v;
@@ -190,7 +193,7 @@ std::optional<SuperFilterParams> superFilterStepParams(const TemplateStep& step,
 
   const std::optional<int> group = step.number("skzu");
   if (!group || *group < 1 || *group > p.count)
-    return refuse(QStringLiteral("每组个数“%1”不在1~%2之间").arg(step.text("skzu").value_or(QString())).arg(p.count));
+    return refuse(QStringLiteral("每组个数“%1”不在1~%2之间").arg(step.quoted("skzu")).arg(p.count));
   p.groupSize = *group;
   // A step recorded without its bankers ran without them.
   const int bankers = step.number(kBankerCount).value_or(0);
@@ -206,7 +209,7 @@ QString describeTemplateStep(const TemplateStep& step) {
     return QStringLiteral("模板过滤第%1步，使用“多参数整合过滤”功能，参数设置详见参数设置列表").arg(step.idx);
   const QString caption = shownCaption(kindCaption(step.kind));
   if (step.kind == kInvertLastKind || step.kind == kInvertAllKind) return head + caption + QStringLiteral("”按钮功能");
-  const QString count = step.text("sknum").value_or(QString());
+  const QString count = step.quoted("sknum");
   if (isHistoryKind(step.kind)) return head + caption + QStringLiteral("”单选按钮功能，检索期数为：") + count;
   if (step.kind == 15) return head + caption + QStringLiteral("”单选按钮功能");
   if (!isNumberGroupKind(step.kind) && !isGroupedKind(step.kind))
@@ -215,14 +218,14 @@ QString describeTemplateStep(const TemplateStep& step) {
   const int n = std::clamp(numberIn(count).value_or(0), 0, isGroupedKind(step.kind) ? 10 : 5);
   QString list;
   for (int i = 0; i < n; ++i)
-    list += step.text(numberColumn(i)).value_or(QString()) + (i + 1 < n ? QStringLiteral("，") : QStringLiteral("。"));
+    list += step.quoted(numberColumn(i)) + (i + 1 < n ? QStringLiteral("，") : QStringLiteral("。"));
   QString out = head + caption + QStringLiteral("”单选按钮功能，总个数为：") + count + QStringLiteral("，分别为：") + list;
   if (isGroupedKind(step.kind)) {
-    out += QStringLiteral("分为：") + step.text("skzu").value_or(QString()) + QStringLiteral("个一组");
+    out += QStringLiteral("分为：") + step.quoted("skzu") + QStringLiteral("个一组");
     // The bankers the step recorded, which its replay uses too.
     const int bankers = std::clamp(step.number(kBankerCount).value_or(0), 0, 10);
     QStringList named;
-    for (int i = 0; i < bankers; ++i) named << step.text(bankerColumn(i)).value_or(QString());
+    for (int i = 0; i < bankers; ++i) named << step.quoted(bankerColumn(i));
     if (!named.isEmpty()) out += QStringLiteral("，胆码为：") + named.join(QStringLiteral("，"));
   }
   return out;

@@ -31,6 +31,8 @@ struct TemplateStep {
   std::optional<QString> text(const QString& column) const;
   // A whole number; nullopt when the column is empty or holds anything else.
   std::optional<int> number(const QString& column) const;
+  // The column's text as a message quotes it (empty when there is none).
+  QString quoted(const QString& column) const;
 };
 
 // Every step in recorded order. Throws on a database failure.

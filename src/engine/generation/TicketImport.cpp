@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/GbkText.h"
+#include "domain/OutsideText.h"
 #include "domain/VbRules.h"
 #include "engine/generation/Combinations.h"
 
@@ -59,14 +60,11 @@ std::optional<int> parseStartColumn(const QString& answer) {
 QString skippedLinesText(const TicketImport& import) {
   if (import.skippedLines == 0) return {};
   // A long line is shown by its start; that is enough to find it in the file.
-  constexpr qsizetype kShown = 60;
-  QString text = import.firstSkippedText;
-  if (text.size() > kShown) text = text.left(kShown) + QStringLiteral("…");
   return QStringLiteral("有 %1 行没有读出一注有效号码（每注须为5个不重复、不超出号码范围的两位数号码），已跳过。"
                         "第一个是第 %2 行：%3")
       .arg(import.skippedLines)
       .arg(import.firstSkippedLine)
-      .arg(text);
+      .arg(quotedOutside(import.firstSkippedText));
 }
 
 }  // namespace velmora

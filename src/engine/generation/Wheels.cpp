@@ -5,6 +5,7 @@
 #include <array>
 #include <numeric>
 
+#include "domain/OutsideText.h"
 #include "store/Database.h"
 
 namespace velmora {
@@ -167,7 +168,7 @@ Generated readWheelTable(Database& wheelFile, const QString& table, int width, i
         const qint64 p = col.isInteger() ? col.getInt64() : 0;
         QString fault;
         if (p < 1 || p > listLength)
-          fault = QStringLiteral("位置 %1 不在1到%2之间").arg(QString::fromUtf8(col.getText())).arg(listLength);
+          fault = QStringLiteral("位置 %1 不在1到%2之间").arg(quotedOutsideUtf8({col.getText(), col.getBytes()})).arg(listLength);
         else if (seen & (1u << p))
           fault = QStringLiteral("位置 %1 重复").arg(p);
         else if (ascending && p < previous)

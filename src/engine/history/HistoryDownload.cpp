@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include "domain/OutsideText.h"
 
 namespace velmora {
 
@@ -126,7 +127,7 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
     out.cancelled = true;
     out.error = QStringLiteral("下载已取消");
   } else if (refusedRedirect.isValid()) {
-    out.error = QStringLiteral("服务器把下载转到了服务站点以外的地址 %1，没有跟随").arg(refusedRedirect.toString());
+    out.error = QStringLiteral("服务器把下载转到了服务站点以外的地址 %1，没有跟随").arg(quotedOutside(refusedRedirect.toString()));
   } else if (tooLarge) {
     out.error = QStringLiteral("下载的文件太大（超过 %1 MB）").arg(megabytes(maxBytes));
   } else if (timedOut) {
@@ -134,9 +135,9 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
   } else if (status != 0 && status != 200) {
     out.error = QStringLiteral("服务器回答 %1（%2）")
                     .arg(status)
-                    .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+                    .arg(quotedOutsideUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
   } else if (reply->error() != QNetworkReply::NoError) {
-    out.error = reply->errorString();
+    out.error = quotedOutside(reply->errorString());
   } else {
     out.data = reply->readAll();
     if (out.data.size() > maxBytes) {

@@ -1,11 +1,11 @@
 #include "engine/history/StoredHistory.h"
 
+#include "domain/OutsideText.h"
 #include "domain/TicketList.h"
 #include "store/Database.h"
 #include "store/ErrorText.h"
 #include "store/Schemas.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -42,27 +42,13 @@ DrawProblem checkDrawNumbers(const DrawNumbers& numbers, int poolSize) {
   return DrawProblem::None;
 }
 
-namespace {
-// A cell's text as a message quotes it: up to its first line end or other control character, at
-// most 60 characters. Only its first bytes are decoded, whatever the cell's size.
-QString cellQuote(const SQLite::Column& cell) {
-  constexpr int kChars = 60;
-  const char* text = cell.getText();
-  const int bytes = std::min(cell.getBytes(), kChars * 4);
-  QString out = QString::fromUtf8(text, bytes);
-  const qsizetype lineEnd = out.indexOf(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
-  const bool cut = lineEnd >= 0 || out.size() > kChars || cell.getBytes() > bytes;
-  out = out.left(lineEnd >= 0 ? std::min<qsizetype>(lineEnd, kChars) : kChars);
-  return cut ? out + QStringLiteral("…") : out;
-}
-}  // namespace
-
 QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule, std::array<qint64, 6>& row) {
   for (int k = 0; k < 6; ++k) {
     const SQLite::Column cell = q.getColumn(k);
     if (!cell.isInteger())
       return QStringLiteral("%1 不是整数（%2）")
-          .arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k), cellQuote(cell));
+          .arg(k == 0 ? QStringLiteral("期号") : QStringLiteral("第 %1 个号码").arg(k),
+               quotedOutsideUtf8({cell.getText(), cell.getBytes()}));
     row[size_t(k)] = cell.getInt64();
   }
   const qint64 issue = row[0];

@@ -14,6 +14,7 @@
 #include "store/Database.h"
 #include "store/Schemas.h"
 #include "domain/FigHistory.h"
+#include "domain/OutsideText.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/TableCheck.h"
 
@@ -107,8 +108,8 @@ struct ResultRow {
   qint64 int64(int c) const { return sqlite3_column_int64(st, c); }
   int int32(int c) const { return sqlite3_column_int(st, c); }
   int type(int c) const { return sqlite3_column_type(st, c); }
-  QString text(int c) const {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+  QString quoted(int c) const {
+    return quotedOutsideUtf8({reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c)});
   }
   const unsigned char* rawText(int c) const { return sqlite3_column_text(st, c); }
   int bytes(int c) const { return sqlite3_column_bytes(st, c); }
@@ -120,8 +121,8 @@ struct ArgumentRow {
   qint64 int64(int c) const { return sqlite3_value_int64(argv[c]); }
   int int32(int c) const { return sqlite3_value_int(argv[c]); }
   int type(int c) const { return sqlite3_value_type(argv[c]); }
-  QString text(int c) const {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[c])), sqlite3_value_bytes(argv[c]));
+  QString quoted(int c) const {
+    return quotedOutsideUtf8({reinterpret_cast<const char*>(sqlite3_value_text(argv[c])), sqlite3_value_bytes(argv[c])});
   }
   const unsigned char* rawText(int c) const { return sqlite3_value_text(argv[c]); }
   int bytes(int c) const { return sqlite3_value_bytes(argv[c]); }

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QStringList>
+#include <optional>
 
 namespace velmora::passwords {
 
@@ -13,10 +13,10 @@ QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 
 QString makeStored(const QString& typed) {
   if (typed.isEmpty()) return QString();
-  QByteArray salt(16, '\0');
+  QByteArray salt(kSaltBytes, '\0');
   QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
                                        reinterpret_cast<quint32*>(salt.data() + salt.size()));
-  const QByteArray digest = pbkdf2Sha256(typed.toUtf8(), salt, kIterations, 32);
+  const QByteArray digest = pbkdf2Sha256(typed.toUtf8(), salt, kIterations, kDigestBytes);
   return kMarker + QString::number(kIterations) + "$" + QString::fromLatin1(salt.toBase64()) + "$" +
          QString::fromLatin1(digest.toBase64());
 }
@@ -31,19 +31,32 @@ bool sameBytes(const QByteArray& a, const QByteArray& b) {
   for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
+
+// The bytes of a base64 field, when it holds exactly `bytes` of them.
+std::optional<QByteArray> decodedField(QStringView field, qsizetype bytes) {
+  if (field.size() != (bytes + 2) / 3 * 4) return std::nullopt;
+  const QByteArray::FromBase64Result decoded =
+      QByteArray::fromBase64Encoding(field.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded || decoded.decoded.size() != bytes) return std::nullopt;
+  return decoded.decoded;
+}
 }  // namespace
 
 bool matches(const QString& stored, const QString& typed) {
   if (!isHashed(stored)) return stored == typed;
-  const QStringList parts = stored.mid(kMarker.size()).split('$');
-  if (parts.size() != 3) return false;
+  // Only the form this program writes is worked out: a hash of other sizes or far more iterations
+  // (the settings file may have been edited) would hold the login for minutes, and opens nothing.
+  const QStringView rest = QStringView(stored).mid(kMarker.size());
+  const qsizetype firstSep = rest.indexOf(u'$');
+  const qsizetype secondSep = firstSep < 0 ? -1 : rest.indexOf(u'$', firstSep + 1);
+  if (firstSep < 1 || firstSep > 7 || secondSep < 0) return false;
   bool ok = false;
-  const int iterations = parts[0].toInt(&ok);
-  if (!ok || iterations < 1 || iterations > 10'000'000) return false;
-  const QByteArray salt = QByteArray::fromBase64(parts[1].toLatin1());
-  const QByteArray digest = QByteArray::fromBase64(parts[2].toLatin1());
-  if (salt.isEmpty() || digest.isEmpty()) return false;
-  return sameBytes(pbkdf2Sha256(typed.toUtf8(), salt, iterations, int(digest.size())), digest);
+  const int iterations = rest.first(firstSep).toInt(&ok);
+  if (!ok || iterations < 1 || iterations > kMaxIterations) return false;
+  const auto salt = decodedField(rest.sliced(firstSep + 1, secondSep - firstSep - 1), kSaltBytes);
+  const auto digest = decodedField(rest.sliced(secondSep + 1), kDigestBytes);
+  if (!salt || !digest) return false;
+  return sameBytes(pbkdf2Sha256(typed.toUtf8(), *salt, iterations, kDigestBytes), *digest);
 }
 
 }  // namespace velmora::passwords

@@ -11,6 +11,11 @@ namespace passwords {
 
 inline const QString kMarker = QStringLiteral("pbkdf2-sha256$");
 inline constexpr int kIterations = 60000;
+inline constexpr int kSaltBytes = 16;
+inline constexpr int kDigestBytes = 32;
+// A stored hash with more iterations than this is not one of this program's: it is refused
+// without being worked out (the program's own takes a fraction of a second).
+inline constexpr int kMaxIterations = 1'000'000;
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);

@@ -18,11 +18,11 @@ namespace {
 QWidget* parentWidget() { return QApplication::activeWindow(); }
 }
 
-MsgAnswer QtPrompter::message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
+MsgAnswer QtPrompter::showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) {
   return show(text, title, icon, buttons, std::nullopt);
 }
 
-MsgAnswer QtPrompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) {
+MsgAnswer QtPrompter::showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons, MsgAnswer enterAnswer) {
   return show(text, title, icon, buttons, enterAnswer);
 }
 

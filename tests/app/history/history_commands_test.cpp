@@ -579,6 +579,49 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRowCase{"repeated_number", {2005002, 5, 3, 4, 5, 6}, "期号 2005002 的号码有重复"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A text in a number's cell is quoted by its start: quoted whole, a cell of 7 MB or of 200,000
+// line ends took minutes to show (the quote of a 60 MB cell is timed where it is made).
+TEST(Downloads, ATextCellIsQuotedByItsStart) {
+  struct Case {
+    const char* name;
+    QByteArray cell;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"7 MB", "2005002" + QByteArray(7 * 1024 * 1024, 'x'), QStringLiteral("（2005002") + QString(53, QChar('x')) + QStringLiteral("…）")},
+      {"200,000 line ends", QByteArray(200000, '\n'), QStringLiteral("（") + QString("\\n").repeated(30) + QStringLiteral("…）")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    test::LoopbackServer server;
+    AppSettings().setDownloadHost(server.host());
+    QByteArray file;
+    {
+      QTemporaryDir dir;
+      const QString path = dir.filePath("g.mdb");
+      {
+        auto db = Database::create(path);
+        templates::createHistorySchema(*db);
+        db->exec("INSERT INTO fig (Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES (1, 2005001, 1, 2, 3, 4, 5)");
+        auto ins = db->prepare("INSERT INTO fig (Idx, fig0, fig1, fig2, fig3, fig4, fig5) VALUES (2, ?, 2, 3, 4, 5, 6)");
+        ins.bind(1, c.cell.toStdString());
+        ins.exec();
+      }
+      file = readRaw(path);
+    }
+    server.put("/download/lshm/" + kGame + ".mdb", file);
+    server.put(QStringLiteral("/download/lshm/Zintra%1.mdb").arg(kGameIndex), "", 404);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(QStringLiteral("下载的历史号码第 2 行：期号 不是整数") + c.shown);
+    EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_LT(prompts.shown().back().size(), 600);
+    EXPECT_EQ(p.s.fig().intFigCount, 0);
+  }
+}
+
 // A downloaded text or database whose place in the data folder is a link leading out of its
 // folder is not written through it: the file outside stays as it was (or is not made) and the
 // refusal names the file.
@@ -773,7 +816,7 @@ class BusyWatch final : public Prompter {
     --alive;
     return finished;
   }
-  MsgAnswer message(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
     note(title + "|" + text);
     return inner_.message(text, title, icon, buttons);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <ctime>
 #include <sys/stat.h>
 
 #include "HistoryFixture.h"
@@ -157,17 +158,54 @@ TEST(HistoryTextFile, ThatIsNoRegularFileIsRefusedWithoutWaiting) {
   EXPECT_FALSE(QFileInfo(own).isFile());
 }
 
+// Lines end in CR LF, LF or a lone CR alike: a text saved with lone CRs was one line of 5,000
+// draws, refused and quoted whole.
 TEST(WholeRead, LongTextReadsAcrossTheReadingBlocks) {
-  HistoryProfile p(22);
-  // About 120 KB with a mark in front and no line end after the last line.
-  const QByteArray content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2);
-  const QString path = writeRaw("long.txt", content);
-  EXPECT_TRUE(wholeRead(p.s, path, {}));
-  ASSERT_EQ(p.s.fig().intFigCount, 5000);
-  for (int r : {1, 2731, 5000}) {
-    const int i = r - 1;
-    EXPECT_EQ(p.s.fig().lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
-                                                         5 + i % 18}));
+  for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+    SCOPED_TRACE(lineEnd.toHex().toStdString());
+    HistoryProfile p(22);
+    // About 120 KB with a mark in front and no line end after the last line.
+    const QByteArray content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2).replace("\r\n", lineEnd);
+    const QString path = writeRaw("long.txt", content);
+    EXPECT_TRUE(wholeRead(p.s, path, {}));
+    ASSERT_EQ(p.s.fig().intFigCount, 5000);
+    for (int r : {1, 2731, 5000}) {
+      const int i = r - 1;
+      EXPECT_EQ(p.s.fig().lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
+                                                           5 + i % 18}));
+    }
+  }
+}
+
+// A line of megabytes is quoted by its start, and the message is there at once: quoted whole,
+// building the box took a minute.
+TEST(WholeRead, ALongLineIsQuotedByItsStartAtOnce) {
+  struct Case {
+    const char* name;
+    QByteArray second;  // the line after a good first one
+    QString shown;      // the quote in the message
+    bool read;
+  };
+  const qsizetype tail = kMaxHistoryTextBytes - 1024;
+  const Case cases[] = {
+      {"bad line", "2002002 " + QByteArray(tail, '7'), QStringLiteral("“2002002 ") + QString(52, QChar('7')) + QStringLiteral("…”"), false},
+      {"repeated issue with a long tail", "2002001 06 07 08 09 10" + QByteArray(tail, ' '),
+       QStringLiteral("“2002001 06 07 08 09 10") + QString(38, QChar(' ')) + QStringLiteral("…”"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    const QString path = writeRaw("long_line.txt", "2002001 01 02 03 04 05\r\n" + c.second + "\r\n");
+    ScriptedPrompter prompts;
+    prompts.expectMessage(t::kWholeReadQuestion).expectOpenFile(path).expectMessage(QStringLiteral("第 2 行：") + c.shown);
+    // The processor time the command takes, which a busy machine does not stretch.
+    const std::clock_t start = std::clock();
+    EXPECT_EQ(history::wholeRead(test::scriptedSeam(), p.s), c.read);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_LT(prompts.shown().back().size(), 400);
+    EXPECT_EQ(p.s.fig().intFigCount, c.read ? 1 : 0);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <malloc.h>
+#include <new>
 #include <stdexcept>
 
 #include "app/AppContext.h"
@@ -16,6 +17,7 @@
 #include "engine/generation/TicketImport.h"
 #include "store/Database.h"
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "Plays.h"
@@ -122,6 +124,28 @@ TEST(ListingCommand, ARequestIsWrittenIntoItsModeAndOpenedOrSaysWhyNot) {
     // The recall of six-number groups is captioned as they were listed.
     if (c.mode->width() == 6) { EXPECT_EQ(l.ctx.settings.sixNumberListing(QStringLiteral("listing")), c.mode->name); }
   }
+}
+
+// Memory running out while the rows are made is named, what is stored stays, and the next listing
+// goes on: it used to show a warning box without any text.
+TEST(ListingCommand, MemoryRunningOutIsNamedAndTheStoredRowsStay) {
+  using K = ListingRequest::Kind;
+  Listing l;
+  test::ScriptedPrompter prompter;
+  l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7}));
+  ASSERT_EQ(l.storedRows("zuhef"), 7);
+  prompter.expectMessage(QStringLiteral("zuhef 保持原样"));
+  StoreWorker::setJobFault([] { throw std::bad_alloc(); });
+  l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7, 8}));
+  StoreWorker::setJobFault(nullptr);
+  EXPECT_TRUE(prompter.allAnswered()) << prompter.pending().join(';').toStdString();
+  ASSERT_EQ(prompter.shown().size(), 1);
+  EXPECT_TRUE(prompter.shown().front().startsWith(QStringLiteral("排列组合|内存不足"))) << prompter.shown().front().toStdString();
+  EXPECT_EQ(l.opened.size(), 1u);
+  EXPECT_EQ(l.storedRows("zuhef"), 7);
+  l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7, 8}));
+  ASSERT_EQ(l.opened.size(), 2u);
+  EXPECT_EQ(l.storedRows("zuhef"), 28);
 }
 
 // The selection's listing commands reach the command while it lives; the menu commands of the

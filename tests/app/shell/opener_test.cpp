@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "domain/OutsideText.h"
 #include "store/Database.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
@@ -457,7 +458,9 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
   EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
-  EXPECT_TRUE(error.contains(profileDir(s.strUser()))) << error.toStdString();
+  // The name is quoted by its start, as every text from outside is.
+  EXPECT_TRUE(error.contains(quotedOutside(s.strUser()))) << error.toStdString();
+  EXPECT_LT(error.size(), 400) << error.toStdString();
 }
 
 // A profile name from a hand-edited settings file never opens or writes anything outside the data
@@ -619,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Quoted short: 100,000 characters, or a second line, never reach the question.
         StoredRowCase{"long_text", "UPDATE fig SET fig3 = 'x' || printf('%.*c', 100000, 'y') WHERE Idx = 2",
                       "第 3 个号码 不是整数（xyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy…）"},
-        StoredRowCase{"two_lines", "UPDATE fig SET fig3 = 'x' || char(10) || 'second' WHERE Idx = 2", "第 3 个号码 不是整数（x…）"}),
+        StoredRowCase{"two_lines", "UPDATE fig SET fig3 = 'x' || char(10) || 'second' WHERE Idx = 2", "第 3 个号码 不是整数（x\\nsecond）"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A schema format this SQLite does not read used to end the program with the advice to delete the

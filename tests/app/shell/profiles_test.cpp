@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -40,6 +42,49 @@ TEST(Passwords, StoredFormsAndMatching) {
   EXPECT_FALSE(passwords::matches("Plain1", "plain1"));
   // A damaged hashed value opens nothing.
   EXPECT_FALSE(passwords::matches(passwords::kMarker + "x$y", "x"));
+}
+
+namespace {
+// A stored hash of `typed` in the program's notation, of any sizes and iterations.
+QString storedHash(const QString& typed, int iterations, int saltBytes, int digestBytes, bool computed = true) {
+  const QByteArray salt(saltBytes, 's');
+  const QByteArray digest = computed ? passwords::pbkdf2Sha256(typed.toUtf8(), salt, iterations, digestBytes)
+                                     : QByteArray(digestBytes, 'd');
+  return passwords::kMarker + QString::number(iterations) + "$" + QString::fromLatin1(salt.toBase64()) + "$" +
+         QString::fromLatin1(digest.toBase64());
+}
+}  // namespace
+
+// Only the program's own form is worked out (16-byte salt, 32-byte digest, at most a million
+// iterations); anything else opens nothing, at once. A 3,200-byte digest or ten million iterations
+// held the login on the window's thread for minutes.
+TEST(Passwords, OnlyTheProgramsOwnFormIsWorkedOut) {
+  struct Case {
+    const char* name;
+    QString stored;
+    bool opens;
+  };
+  const QString typed = QStringLiteral("pw");
+  const Case cases[] = {
+      {"own form", storedHash(typed, 1000, 16, 32), true},
+      {"own form, one iteration", storedHash(typed, 1, 16, 32), true},
+      {"digest of 64 bytes", storedHash(typed, 1000, 16, 64), false},
+      {"digest of 3,200 bytes", storedHash(typed, 1000, 16, 3200), false},
+      {"digest of 16 bytes", storedHash(typed, 1000, 16, 16), false},
+      {"salt of 8 bytes", storedHash(typed, 1000, 8, 32), false},
+      {"more than a million iterations", storedHash(typed, passwords::kMaxIterations + 1, 16, 32, false), false},
+      {"ten million iterations", storedHash(typed, 10'000'000, 16, 32, false), false},
+      {"digest not base64", storedHash(typed, 1000, 16, 32).replace(QRegularExpression("\\$[^$]*$"), "$" + QString(44, '*')), false},
+      {"a fourth field", storedHash(typed, 1000, 16, 32) + "$x", false},
+  };
+  for (const Case& c : cases) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(passwords::matches(c.stored, typed), c.opens) << c.name;
+    if (!c.opens) {
+      EXPECT_LT(clock.elapsed(), 50) << c.name;
+    }
+  }
 }
 
 TEST(ProfileList, FreshStoreListsTheDefaultProfile) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QtTest>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -33,9 +34,23 @@ class CommandFaultsUiTest : public QObject {
                                  << QStringLiteral("internal error.*rows of another width");
     QTest::newRow("not a standard exception") << std::function<void()>([] { throw 42; })
                                               << QStringLiteral("程序内部错误：") << QStringLiteral("internal error");
+    // Running out of memory is no fault of the program: named, not told as a defect.
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
+                                   << QStringLiteral("内存不足，刚才的操作没有完成。已存入的数据保持原样") << QString();
     QTest::newRow("database failure")
         << std::function<void()>([] { throw DbError(DbCause::ReadOnly, "/p/filnum.mdb", "attempt to write a readonly database"); })
         << QStringLiteral("数据库文件或它所在的文件夹是只读的：/p/filnum.mdb") << QString();
+  }
+
+  // A message box without text cannot be shown: its text then says that a cause is missing.
+  void messageWithoutTextSaysSo() {
+    test::TestEnv env;
+    test::ScriptedPrompter prompter;
+    prompter.expectMessage(QStringLiteral("程序没有给出原因"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("a message without text"));
+    Prompter::current().message(QString(), QStringLiteral("排列组合"), MsgIcon::Warning);
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join('\n')));
+    QVERIFY(prompter.shown().front().contains(QStringLiteral("排列组合")));
   }
 
   void failureLeavingACommandIsTold() {
