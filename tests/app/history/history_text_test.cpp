@@ -186,6 +186,12 @@ TEST(WholeRead, ALongLineIsQuotedByItsStartAtOnce) {
     QString shown;      // the quote in the message
     bool read;
   };
+  // The sanitizers slow every byte's handling several times over.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr double kLongLineSeconds = 5.0;
+#else
+  constexpr double kLongLineSeconds = 1.0;
+#endif
   const qsizetype tail = kMaxHistoryTextBytes - 1024;
   const Case cases[] = {
       {"bad line", "2002002 " + QByteArray(tail, '7'), QStringLiteral("“2002002 ") + QString(52, QChar('7')) + QStringLiteral("…”"), false},
@@ -201,7 +207,7 @@ TEST(WholeRead, ALongLineIsQuotedByItsStartAtOnce) {
     // The processor time the command takes, which a busy machine does not stretch.
     const std::clock_t start = std::clock();
     EXPECT_EQ(history::wholeRead(test::scriptedSeam(), p.s), c.read);
-    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, kLongLineSeconds);
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_LT(prompts.shown().back().size(), 400);
