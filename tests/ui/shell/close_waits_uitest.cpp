@@ -89,6 +89,13 @@ class CloseWaitsUiTest : public QObject {
     writeNewTable(*session.dbFilnum(), listed);
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
 
+    // The sanitizers slow the window thread's own share of a close (comparing the columns) several
+    // times over; a close that blocked would still stand still for seconds there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 kLongestGapMs = 1000;
+#else
+    constexpr qint64 kLongestGapMs = 100;
+#endif
     qint64 gap = 0;
     if (close == 0) {
       FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
@@ -114,7 +121,7 @@ class CloseWaitsUiTest : public QObject {
       gap = longestGapMs([&] { lost = session.closeProfile(); });
       QVERIFY(lost.isEmpty());
     }
-    QVERIFY2(gap <= 100, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
+    QVERIFY2(gap <= kLongestGapMs, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
     QVERIFY(prompts.pending().isEmpty());
   }
 };
