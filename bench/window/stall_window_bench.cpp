@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -38,6 +36,7 @@
 #include "ui/analysis/FrmGs.h"
 #include "app/selection/SelectionController.h"
 #include "app/selection/ListingCommand.h"
+#include "support/Timing.h"
 #include "support/UiHelpers.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
@@ -57,22 +56,7 @@ void openStallProfile(Session& session) { bench::openBenchProfile(session, QStri
 using bench::allSixOf30;
 
 // The longest gap of the heartbeat while `work` runs, in milliseconds.
-double longestStallMs(const std::function<void()>& work) {
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer beat;
-  beat.setInterval(10);
-  QObject::connect(&beat, &QTimer::timeout, [&] {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
-  clock.start();
-  beat.start();
-  work();
-  longest = std::max(longest, clock.elapsed() - last);
-  return double(longest);
-}
+double longestStallMs(const std::function<void()>& work) { return double(test::longestGapMs(work)); }
 
 // Records the longest stall of the rounds as the counter "stall_ms".
 struct StallCounter {

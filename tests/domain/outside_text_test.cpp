@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "domain/OutsideText.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 
@@ -52,11 +53,13 @@ TEST(QuotedOutside, OneShortLineOfTheStart) {
 // Only the start is looked at: a cell of 60 MB is quoted at once, cut at a character's start.
 TEST(QuotedOutside, HugeTextQuotedAtOnce) {
   const QByteArray cell = QByteArray("2002001") + QString(20 * 1024 * 1024, QChar(0x53F7)).toUtf8();
+  const QString text(8 * 1024 * 1024, QChar('9'));
   QElapsedTimer clock;
   clock.start();
   const QString shown = quotedOutsideUtf8(cell);
-  const QString shownText = quotedOutside(QString(8 * 1024 * 1024, QChar('9')));
-  EXPECT_LT(clock.elapsed(), 200);
+  const QString shownText = quotedOutside(text);
+  // Reading the whole of either took seconds; their start takes microseconds.
+  EXPECT_LT(clock.elapsed(), test::boundMs(100));
   EXPECT_EQ(shown, QStringLiteral("2002001") + repeated(QStringLiteral("号"), 53) + QStringLiteral("…"));
   EXPECT_EQ(shownText.size(), kQuotedLength + 1);
   EXPECT_FALSE(shown.contains(QChar(QChar::ReplacementCharacter)));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "support/ImmutableFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -263,39 +262,8 @@ TEST(FilterController, SuperFiltersAndTheTemplateRunThroughTheController) {
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
 }
 
-namespace {
-
-// Ticks every 10 ms on the window's thread and keeps the longest time between two ticks: how long
-// the window could not have painted.
-struct Heartbeat {
-  QTimer timer;
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  Heartbeat() {
-    clock.start();
-    QObject::connect(&timer, &QTimer::timeout, [this] { beat(); });
-    timer.start(10);
-  }
-  void beat() {
-    const qint64 now = clock.elapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-  }
-  qint64 longestGap() {
-    beat();
-    return longest;
-  }
-};
-
-}  // namespace
-
-// The longest gap the window's thread may show; a sanitizer's build on a busy machine runs the
-// event loop several times slower, still far from the lock's 800 ms.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kLongestBeatGapMs = 300;
-#else
-constexpr qint64 kLongestBeatGapMs = 100;
-#endif
+// The longest gap the window's thread may show, far from the time the worker holds the file.
+constexpr qint64 kLongestBeatGapMs = test::boundMs(100);
 
 // Every write of the filter window goes through the profile's store worker: the window's
 // connection only reads (a write on it would fail at once here), and the written rows are there.
@@ -364,14 +332,14 @@ TEST(FilterController, ATemplateStepRecordedWhileTheWorkerWritesNeitherFreezesNo
     Transaction tx(db);
     db.exec("CREATE TABLE scratch (x INTEGER)");
     holding->store(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     tx.commit();
   });
   while (!holding->load()) std::this_thread::yield();
 
-  Heartbeat heartbeat;
+  test::Heartbeat heartbeat;
   EXPECT_EQ(w.controller->recordStep(TemplateStepKind::InvertAll, FilterSettings::initial()), 1);
-  EXPECT_LT(heartbeat.longestGap(), kLongestBeatGapMs);
+  EXPECT_LT(heartbeat.longestGapMs(), kLongestBeatGapMs);
   EXPECT_TRUE(w.db().tableExists("scratch"));  // the write before it went first
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
   EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join('\n').toStdString();

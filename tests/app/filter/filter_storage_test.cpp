@@ -22,6 +22,7 @@
 #include "app/workspace/Workspace.h"
 #include "engine/prize/PrizeCheck.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -95,9 +96,9 @@ TEST(StoredTable, StepsReachTheDatabaseAndATableWithStateIsRewrittenWhole) {
     // Written within the delay without anyone asking.
     QElapsedTimer clock;
     clock.start();
-    while (stored.pending() && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (stored.pending() && clock.elapsed() < test::boundMs(2000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(stored.pending());
-    EXPECT_LE(clock.elapsed(), 1000);
+    EXPECT_LE(clock.elapsed(), StoredTable::kFlushDelayMs + test::boundMs(750));
   }
   EXPECT_EQ(storedRows(*db, "zuhe"),
             (QStringList{"1|1|2|3|4|5|15|NULL|各位数和大小:15 保留30~60|NULL|NULL|1|1|0|0|NULL",

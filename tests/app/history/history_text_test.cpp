@@ -9,6 +9,7 @@
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -186,12 +187,7 @@ TEST(WholeRead, ALongLineIsQuotedByItsStartAtOnce) {
     QString shown;      // the quote in the message
     bool read;
   };
-  // The sanitizers slow every byte's handling several times over.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr double kLongLineSeconds = 5.0;
-#else
-  constexpr double kLongLineSeconds = 1.0;
-#endif
+  constexpr double kLongLineSeconds = test::boundMs(1000) / 1000.0;
   const qsizetype tail = kMaxHistoryTextBytes - 1024;
   const Case cases[] = {
       {"bad line", "2002002 " + QByteArray(tail, '7'), QStringLiteral("“2002002 ") + QString(52, QChar('7')) + QStringLiteral("…”"), false},

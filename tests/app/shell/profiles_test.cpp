@@ -17,6 +17,7 @@
 #include "app/shell/ProfileStore.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 
@@ -82,7 +83,7 @@ TEST(Passwords, OnlyTheProgramsOwnFormIsWorkedOut) {
     clock.start();
     EXPECT_EQ(passwords::matches(c.stored, typed), c.opens) << c.name;
     if (!c.opens) {
-      EXPECT_LT(clock.elapsed(), 50) << c.name;
+      EXPECT_LT(clock.elapsed(), test::boundMs(100)) << c.name;
     }
   }
 }

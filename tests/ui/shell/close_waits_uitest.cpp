@@ -1,7 +1,4 @@
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -18,6 +15,7 @@
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/prize/GAganDj.h"
 
@@ -40,22 +38,6 @@ StepResult turnRows(CombinationTable& t, int batch) {
   return {true, QString(), QString()};
 }
 
-// The longest time the window's thread went without serving its events while `work` ran, as a
-// 10 ms heartbeat on the event loop feels it.
-qint64 longestGapMs(const std::function<void()>& work) {
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer beat;
-  beat.setInterval(10);
-  QObject::connect(&beat, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  beat.start();
-  work();
-  return std::max(longest, clock.elapsed() - last);
-}
 
 }  // namespace
 
@@ -89,13 +71,8 @@ class CloseWaitsUiTest : public QObject {
     writeNewTable(*session.dbFilnum(), listed);
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
 
-    // The sanitizers slow the window thread's own share of a close (comparing the columns) several
-    // times over; a close that blocked would still stand still for seconds there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr qint64 kLongestGapMs = 1000;
-#else
-    constexpr qint64 kLongestGapMs = 100;
-#endif
+    // A close that blocked stood still for 400 ms and more on a quiet machine.
+    constexpr qint64 kLongestGapMs = test::boundMs(200);
     qint64 gap = 0;
     if (close == 0) {
       FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
@@ -104,21 +81,21 @@ class CloseWaitsUiTest : public QObject {
       doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
       doc->writeInBackground();
       doc->apply([](CombinationTable& t) { return turnRows(t, 1); });
-      gap = longestGapMs([&] { window.accept(); });
+      gap = test::longestGapMs([&] { window.accept(); });
       QVERIFY(!window.isVisible());
       QVERIFY(!doc->pending());
     } else if (close == 1) {
       std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
       QVERIFY(check);
       check->show();
-      gap = longestGapMs([&] { check->accept(); });
+      gap = test::longestGapMs([&] { check->accept(); });
       QVERIFY(!check->isVisible());
     } else {
       std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
       QVERIFY(check);
       doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
       QStringList lost;
-      gap = longestGapMs([&] { lost = session.closeProfile(); });
+      gap = test::longestGapMs([&] { lost = session.closeProfile(); });
       QVERIFY(lost.isEmpty());
     }
     QVERIFY2(gap <= kLongestGapMs, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
