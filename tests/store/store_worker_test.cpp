@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <sqlite3.h>
 #include <new>
 #include <stdexcept>
@@ -234,6 +236,32 @@ TEST(StoreWorker, AWaitForOneJobRunsNoOtherPostersHandler) {
   EXPECT_TRUE(worker->busy());
   spinUntil([&] { return !worker->busy(); });
   EXPECT_EQ(handled, (std::vector<std::string>{"mine 1", "mine 2", "other 1", "other 2", "mine 3"}));
+}
+
+// The window's wait runs the event loop under a hold: the outcomes of other posters whose events
+// came during it are handed over once it has ended, with no later job needed to fetch them.
+TEST(StoreWorker, OutcomesHeldBackByAnEventLoopWaitArriveAfterIt) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  QObject mine, other;
+  std::vector<std::string> handled;
+  worker->post([](Database&) {}, &other, [&handled](const std::optional<JobFailure>&) { handled.emplace_back("other"); });
+  const quint64 waited = worker->post([](Database&) { QThread::msleep(20); }, &mine,
+                                      [&handled](const std::optional<JobFailure>&) { handled.emplace_back("mine"); });
+  {
+    StoreWorker::Hold hold(*worker, waited);
+    QEventLoop loop;
+    QObject::connect(worker.get(), &StoreWorker::jobDelivered, &loop, [&] {
+      if (worker->delivered(waited)) loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a bound: the watchdog names a wait that never ends
+    loop.exec();
+  }
+  EXPECT_EQ(handled, std::vector<std::string>{"mine"});
+  spinUntil([&] { return handled.size() == 2; });
+  EXPECT_EQ(handled, (std::vector<std::string>{"mine", "other"}));
 }
 
 // The blocking wait on the worker's own thread could never end: it refuses.
