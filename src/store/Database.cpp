@@ -14,6 +14,7 @@
 #include <new>
 #include <string_view>
 
+#include "domain/OutsideText.h"
 #include "store/ErrorText.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
@@ -312,7 +313,8 @@ bool Database::quickCheck(QString* problem, const QStringList& tables) {
                                                 : utf8("PRAGMA quick_check(" + quoteIdentifier(table) + ")"));
       const std::string first = q.executeStep() ? q.getColumn(0).getString() : std::string("no answer");
       if (first == "ok") continue;
-      if (problem) *problem = QStringLiteral("文件 %1 已损坏：%2").arg(path_, QString::fromStdString(first));
+      // The check names tables and columns of the file: outside text, quoted short.
+      if (problem) *problem = QStringLiteral("文件 %1 已损坏：%2").arg(path_, quotedOutsideUtf8(first));
       return false;
     }
     return true;

@@ -106,6 +106,32 @@ TEST(Database, TriggersInAFileDoNotRun) {
   EXPECT_EQ(q.getColumn(0).getInt(), 0);
 }
 
+// The check's own words name tables and columns of the file, which come from outside: they reach
+// the message quoted short, on one line.
+TEST(Database, TheCheckQuotesWhatTheFileNamesShort) {
+  test::TestEnv env;
+  const QString path = env.root() + "/named.mdb";
+  const std::string column = "c" + std::string(5000, 'x') + "\nline";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+  const std::string made = "CREATE TABLE zuhe(a INTEGER, \"" + column + "\" INTEGER);"
+                           "INSERT INTO zuhe VALUES (1, NULL);"
+                           "PRAGMA writable_schema = ON;"
+                           "UPDATE sqlite_master SET sql = 'CREATE TABLE zuhe(a INTEGER, \"" + column +
+                           "\" INTEGER NOT NULL)' WHERE name = 'zuhe';";
+  ASSERT_EQ(sqlite3_exec(raw, made.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+
+  auto db = Database::open(path);
+  ASSERT_TRUE(db);
+  QString problem;
+  EXPECT_FALSE(db->quickCheck(&problem));
+  EXPECT_TRUE(problem.contains(QStringLiteral("NULL value in zuhe.cxxx"))) << problem.left(200).toStdString();
+  EXPECT_TRUE(problem.endsWith(QStringLiteral("…"))) << problem.right(80).toStdString();
+  EXPECT_FALSE(problem.contains(QChar('\n')));
+  EXPECT_LT(problem.size(), 200 + path.size());
+}
+
 TEST(Database, TransactionRollsBackUnlessCommitted) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/t.db");

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
 
 namespace velmora::test {
 
@@ -20,8 +21,8 @@ inline bool isNumberText(const QString& text) {
 
 // The numbers that the columns of `view` are too narrow to show whole, as "row,column: text"
 // (header lines as "header,column"): the style keeps a margin either side of a cell's text and
-// cuts what does not fit in the cell's rectangle.
-inline QStringList cutNumbers(QTableView* view) {
+// cuts what does not fit in the cell's rectangle. `rows` limits the rows looked at (all by default).
+inline QStringList cutNumbers(QTableView* view, int rows = -1) {
   QStringList cut;
   QAbstractItemModel* m = view->model();
   const int cellMargins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
@@ -35,7 +36,7 @@ inline QStringList cutNumbers(QTableView* view) {
     for (const QString& line : m->headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
       if (isNumberText(line) && head.horizontalAdvance(line) + headerMargins > width)
         cut << QStringLiteral("header,%1: %2").arg(c).arg(line);
-    for (int r = 0; r < m->rowCount(); ++r) {
+    for (int r = 0; r < (rows < 0 ? m->rowCount() : std::min(rows, m->rowCount())); ++r) {
       const QModelIndex i = m->index(r, c);
       const QString text = i.data(Qt::DisplayRole).toString();
       if (!isNumberText(text)) continue;

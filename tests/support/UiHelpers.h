@@ -1,5 +1,6 @@
 #pragma once
 #include <QMap>
+#include <QTableView>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
+#include <QToolButton>
 #include <QTextDocumentFragment>
 #include <QString>
 #include <QEvent>
@@ -16,6 +18,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+#include "support/GridReadability.h"
 
 namespace velmora::test {
 
@@ -209,13 +213,45 @@ inline QStringList sizeFaults(QWidget* window) {
   return faults;
 }
 
+// The labels and buttons of a shown window whose caption is cut: narrower than their text.
+inline QStringList cutTexts(QWidget* window) {
+  QStringList cut;
+  if (!window->isVisible()) return cut;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    int needs = 0;
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) continue;
+      text = label->text();
+      needs = label->sizeHint().width();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      // A tool bar's buttons show their icon; the caption is their tip.
+      auto* tool = qobject_cast<QToolButton*>(w);
+      if (button->text().isEmpty() || (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)) continue;
+      text = QString(button->text()).remove('&');
+      needs = button->fontMetrics().horizontalAdvance(text);
+    } else {
+      continue;
+    }
+    if (w->width() < needs)
+      cut << QStringLiteral("%1 “%2” is %3 px of %4").arg(w->objectName(), text).arg(w->width()).arg(needs);
+  }
+  return cut;
+}
+
 // Everything the shared walk finds wrong with a window: controls without a name, names that
 // several controls share, values a screen reader cannot hear, charts that do not tell their
-// values, and a window too large for a 1024×768 screen.
+// values, a window too large for a 1024×768 screen, and captions cut.
 inline QStringList accessibilityFaults(QWidget* window) {
   QStringList faults = unnamedControls(window);
   for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
-  faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window);
+  faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window) << cutTexts(window);
+  // The numbers of the lists' first pages.
+  if (window->isVisible())
+    for (QTableView* view : window->findChildren<QTableView*>())
+      if (view->isVisible())
+        for (const QString& cell : cutNumbers(view, 100)) faults << view->objectName() + QStringLiteral(" cuts ") + cell;
   return faults;
 }
 

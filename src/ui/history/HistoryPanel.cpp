@@ -44,10 +44,11 @@ HistoryPanel::HistoryPanel(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 }
 
 void HistoryPanel::buildEntry() {
-  auto* entry = new QHBoxLayout;
+  // The caption stands over the boxes: beside them it is cut on a laptop screen.
   label_ = new QLabel(QStringLiteral("在右输入1 期历史号码:"), this);
   label_->setObjectName("Label12_1");
-  entry->addWidget(label_);
+  static_cast<QVBoxLayout*>(layout())->addWidget(label_);
+  auto* entry = new QHBoxLayout;
   QFont entryFont(QStringLiteral("宋体"));
   entryFont.setPointSizeF(15.75);
   for (int i = 0; i < 5; ++i) {
@@ -120,9 +121,11 @@ void HistoryPanel::buildGrid() {
   grid_->setColumnWidth(0, fm.horizontalAdvance("32767") + 16);
   grid_->setColumnWidth(1, fm.horizontalAdvance("2002001") + 16);
   for (int c = 2; c < 7; ++c) grid_->setColumnWidth(c, fm.horizontalAdvance(QStringLiteral("5位")) + 16);
-  // On a wide screen the columns share the panel instead of leaving it empty on the right.
+  // On a wide screen the numbers' columns share the panel instead of leaving it empty on the
+  // right; the position and the issue keep the width their texts need.
   grid_->horizontalHeader()->setMinimumSectionSize(fm.horizontalAdvance(QStringLiteral("5位")) + 16);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  for (int c : {0, 1}) grid_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
   grid_->installEventFilter(this);
   grid_->viewport()->installEventFilter(this);
   editor_ = new QLineEdit(grid_->viewport());

@@ -17,6 +17,7 @@
 #include "ui/shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "app/prize/PrizeFixture.h"
 #include "support/UiHelpers.h"
 #include "MainWindowTest.h"
 
@@ -94,6 +95,10 @@ class MainWindowUiTest : public test::MainWindowTest {
   // Every control of the main window has a name for an accessibility tool: its caption, or a
   // short Chinese name that says what it is (and then its content as the description).
   void everyControlHasAnAccessibleName() {
+    // A history of seven-digit issues: the entry's caption names the next one.
+    session().setFig(test::historyWithNewest(2024001, {3, 7, 12, 21, 30}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(get<QLabel>("Label12_1")->text(), QStringLiteral("在右输入2024002 期历史号码:"));
     const QStringList unnamed = test::accessibilityFaults(form_.get());
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 
