@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <sqlite3.h>
 #include <new>
 #include <stdexcept>
@@ -212,7 +214,7 @@ TEST(StoreWorker, AHandlerThatThrowsStillEndsTheWaitAndTheOutcomesAfterItArrive)
 
 // A wait for one job hands over that job's outcome and those of its poster before it, never
 // another poster's (whose handler may ask the player something): those follow in order once back
-// in the event loop.
+// in the event loop, also those whose events came while the wait ran the event loop.
 TEST(StoreWorker, AWaitForOneJobRunsNoOtherPostersHandler) {
   test::TestEnv env;
   const QString path = env.root() + "/w.mdb";
@@ -234,6 +236,24 @@ TEST(StoreWorker, AWaitForOneJobRunsNoOtherPostersHandler) {
   EXPECT_TRUE(worker->busy());
   spinUntil([&] { return !worker->busy(); });
   EXPECT_EQ(handled, (std::vector<std::string>{"mine 1", "mine 2", "other 1", "other 2", "mine 3"}));
+
+  // The window's wait runs the event loop under a hold: another poster's outcome whose event came
+  // during it is handed over once it has ended, with no later job to fetch it.
+  handled.clear();
+  worker->post([](Database&) {}, &other, note("other"));
+  const quint64 slow = worker->post([](Database&) { QThread::msleep(20); }, &mine, note("mine"));
+  {
+    StoreWorker::Hold hold(*worker, slow);
+    QEventLoop loop;
+    QObject::connect(worker.get(), &StoreWorker::jobDelivered, &loop, [&] {
+      if (worker->delivered(slow)) loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // a bound: the watchdog names a wait that never ends
+    loop.exec();
+  }
+  EXPECT_EQ(handled, std::vector<std::string>{"mine"});
+  spinUntil([&] { return handled.size() == 2; });
+  EXPECT_EQ(handled, (std::vector<std::string>{"mine", "other"}));
 }
 
 // The blocking wait on the worker's own thread could never end: it refuses.

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest>
 #include <QtGlobal>
 #include <vector>
 
@@ -75,12 +76,23 @@ class ModalGuard final : public QObject {
   void look() {
     for (auto it = watches_.begin(); it != watches_.end();) {
       QWidget* w = it->window.data();
-      if (!w || !w->isVisible() || !w->isModal() || isAnswered(w)) {
+      if (!w || !w->isVisible() || !w->isModal()) {
         it = watches_.erase(it);
         continue;
       }
       const bool waiting = QThread::currentThread()->loopLevel() > it->levelAtShow &&
                            QApplication::activeModalWidget() == w && !QApplication::activePopupWidget();
+      if (isAnswered(w)) {
+        // A hook that failed a check inside the window returned without closing it, and nothing
+        // else will: closed, the test goes on to tell its failure instead of waiting for the watchdog.
+        if (waiting && QTest::currentTestFailed()) {
+          it = watches_.erase(it);
+          w->close();
+          continue;
+        }
+        ++it;
+        continue;
+      }
       it->waitedMs = waiting ? it->waitedMs + kTick : 0;
       if (it->waitedMs >= grace_)
         qFatal("unexpected modal window %s: no test hook answers it", qPrintable(describe(w)));

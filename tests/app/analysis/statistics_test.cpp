@@ -317,6 +317,8 @@ TEST(ParameterDistribution, OneBarPerValueFromTheSmallestToTheLargest) {
   EXPECT_EQ(d.categories, QStringList({"2", "3", "4", "5"}));
   ASSERT_EQ(d.series.size(), 1u);
   EXPECT_EQ(d.series[0], (std::vector<qint32>{1, 1, 0, 1}));
+  // As a screen reader hears the bars: each value with its own count.
+  EXPECT_EQ(describeDistribution(d), QStringList({"2: 1次", "3: 1次", "4: 0次", "5: 1次"}));
   // One value in every draw: one bar as high as the history.
   const Distribution same = parameterDistribution(h, Statistic::fig2);
   EXPECT_EQ(same.categories, QStringList({"10"}));
@@ -333,6 +335,10 @@ TEST(ParameterDistribution, ZoneCountsAlwaysSixGroupsOfThree) {
   EXPECT_EQ(d.series[0], (std::vector<qint32>{0, 1, 0, 0, 1, 0}));
   EXPECT_EQ(d.series[1], (std::vector<qint32>{1, 0, 1, 0, 0, 0}));
   EXPECT_EQ(d.series[2], (std::vector<qint32>{0, 1, 1, 0, 0, 0}));
+  const QStringList heard = describeDistribution(d);
+  ASSERT_EQ(heard.size(), 6);
+  EXPECT_EQ(heard[1], QStringLiteral("1: %1 1次，%2 0次，%3 1次").arg(d.seriesNames[0], d.seriesNames[1], d.seriesNames[2]));
+  EXPECT_EQ(heard[5], QStringLiteral("5: %1 0次，%2 0次，%3 0次").arg(d.seriesNames[0], d.seriesNames[1], d.seriesNames[2]));
   const Distribution empty = parameterDistribution(FigHistory{}, Statistic::Qnum);
   EXPECT_EQ(empty.series[2], std::vector<qint32>(6, 0));
 }

@@ -17,6 +17,7 @@
 #include "engine/filter/StoredTable.h"
 #include "engine/filter/TemplateSteps.h"
 #include "app/Session.h"
+#include "app/StoreWait.h"
 #include "app/filter/CombinationListModel.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
@@ -536,6 +537,11 @@ TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
       {"another table listed beside a reason longer than a row keeps", [](Database& other) {
          other.exec("CREATE TABLE notes (t TEXT); INSERT INTO notes VALUES ('x')");
        }, "zuhe", "UPDATE zuhe SET Fliter = replace(hex(zeroblob(300)), '00', '手') WHERE idx = 3"},
+      // Marks of one kind alone (the group marks, looked at last) are no table as a listing left it.
+      {"another table listed beside a table whose only marks are group marks", [](Database& other) {
+         CombinationTable read = smallTable({{1, 2, 3, 4, 5}}, "zuheRead");
+         writeNewTable(other, read);
+       }, "zuhe", "UPDATE zuhe SET Gpslt = 1 WHERE idx = 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -663,6 +669,22 @@ TEST(StoredTable, EachWriteTakesTheRowsThatDifferFromTheTableAfterTheWritesBefor
     EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, r.unslt);
   }
   EXPECT_TRUE(stored.storedUnchanged());
+}
+
+// The window's wait for a write ends with that write handed over, not with an earlier one of the
+// same window handed over inside it.
+TEST(StoredTable, TheWindowsWaitEndsWithItsOwnWriteNotAnEarlierOneOfTheSameWindow) {
+  test::TestEnv env;
+  auto db = filnum(env);
+  auto worker = StoreWorker::of(db->path());
+  QObject window;
+  std::vector<int> handled;
+  worker->post([](Database&) {}, &window, [&handled](const std::optional<JobFailure>&) { handled.push_back(1); });
+  const quint64 second = worker->post([](Database&) { QThread::msleep(50); }, &window,
+                                      [&handled](const std::optional<JobFailure>&) { handled.push_back(2); });
+  waitForStoreJob(*worker, second, nullptr, QStringLiteral("正在写入"), QStringLiteral("测试"));
+  EXPECT_TRUE(worker->delivered(second));
+  EXPECT_EQ(handled, (std::vector<int>{1, 2}));
 }
 
 TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThroughTheEventLoop) {

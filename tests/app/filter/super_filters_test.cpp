@@ -5,6 +5,7 @@
 #include <random>
 
 #include "store/Database.h"
+#include "store/StoreWorker.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
@@ -19,6 +20,7 @@
 #include "app/filter/FilterPrompts.h"
 #include "app/workspace/Workspace.h"
 #include "support/ScriptedPrompter.h"
+#include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -343,6 +345,23 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     const QString told = p.shown().last();
     EXPECT_TRUE(told.contains("只读")) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(readOnly->path()))) << told.toStdString();
+  }
+  {
+    // In the running program the write goes through the profile's store worker: a failure there is
+    // told the same way, never taken for success.
+    const QString path = env.root() + "/filnum.mdb";
+    auto db = Database::open(path);
+    auto worker = StoreWorker::of(path);
+    if (test::setImmutable(path, true)) {
+      struct Restore {
+        QString path;
+        ~Restore() { test::setImmutable(path, false); }
+      } restore{path};
+      test::ScriptedPrompter p;
+      p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板未能写入");
+      EXPECT_FALSE(runTemplateButton(p, *db, addMode, smallTable({{11, 12, 13, 14, 15}})));
+      EXPECT_TRUE(p.allAnswered());
+    }
   }
   auto db = Database::open(env.root() + "/filnum.mdb");
   EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);

@@ -17,6 +17,7 @@ class LoopbackServer : public QObject {
     QByteArray body;
     QByteArray location;  // a redirect's target
     bool silent = false;  // takes the request and never answers
+    QByteArray reason = "X";  // the status line's reason phrase
   };
 
   LoopbackServer() {
@@ -30,7 +31,9 @@ class LoopbackServer : public QObject {
   }
 
   QString host() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-  void put(const QString& path, const QByteArray& body, int status = 200) { answers_[path] = {status, body, {}, false}; }
+  void put(const QString& path, const QByteArray& body, int status = 200, const QByteArray& reason = "X") {
+    answers_[path] = {status, body, {}, false, reason};
+  }
   void redirect(const QString& path, const QString& target) { answers_[path] = {302, {}, QUrl(target).toEncoded(), false}; }
   void silence(const QString& path) { answers_[path] = {200, {}, {}, true}; }
   const QStringList& requested() const { return requested_; }
@@ -50,7 +53,7 @@ class LoopbackServer : public QObject {
     requested_ << path;
     const Answer answer = answers_.value(path, Answer{404, "not found", {}, false});
     if (answer.silent) return;
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: " +
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + answer.reason + "\r\nContent-Length: " +
                        QByteArray::number(answer.body.size()) + "\r\n" +
                        (answer.location.isEmpty() ? QByteArray() : "Location: " + answer.location + "\r\n") +
                        "Connection: close\r\n\r\n" + answer.body;

@@ -749,6 +749,9 @@ TEST(Downloads, FailuresNameTheirCause) {
   };
   const Case cases[] = {
       {"not_found", [](test::LoopbackServer&, const QString&) {}, "服务器回答 404", 5000},
+      // The server's own words are quoted by their start.
+      {"long_reason", [](test::LoopbackServer& s, const QString& path) { s.put(path, "", 503, QByteArray(300, 'r')); },
+       "服务器回答 503（rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr…）", 5000},
       {"too_large", [](test::LoopbackServer& s, const QString& path) { s.put(path, QByteArray(kMaxTextDownload + 1, '1')); },
        "下载的文件太大（超过 8 MB）", 10000},
       {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时", 500}};

@@ -73,6 +73,8 @@ TEST(Passwords, OnlyTheProgramsOwnFormIsWorkedOut) {
       {"digest of 3,200 bytes", storedHash(typed, 1000, 16, 3200), false},
       {"digest of 16 bytes", storedHash(typed, 1000, 16, 16), false},
       {"salt of 8 bytes", storedHash(typed, 1000, 8, 32), false},
+      // 18 bytes fill the 24 characters of a 16-byte salt exactly, without padding.
+      {"salt of 18 bytes in the width of 16", storedHash(typed, 1000, 18, 32), false},
       {"more than a million iterations", storedHash(typed, passwords::kMaxIterations + 1, 16, 32, false), false},
       {"ten million iterations", storedHash(typed, 10'000'000, 16, 32, false), false},
       {"digest not base64", storedHash(typed, 1000, 16, 32).replace(QRegularExpression("\\$[^$]*$"), "$" + QString(44, '*')), false},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -485,6 +486,51 @@ TEST(PieColours, EverySliceTellsApartFromTheOthers) {
       EXPECT_GT(distance(colours[size_t(i)], colours[size_t((i + 1) % count)]), 150) << count << " " << i;
       for (int j = 0; j < i; ++j)
         EXPECT_GT(distance(colours[size_t(i)], colours[size_t(j)]), 60) << count << " " << i << " " << j;
+    }
+  }
+}
+
+// The numbers beside a pie's slices: none for a number never drawn, no two closer than the gap
+// ("29" and "30" must not read "290"), and where two would run into each other the larger
+// slice's stands. Short histories leave many thin slices side by side.
+TEST(PieLabels, ThinSlicesGiveWayToLargerOnesAndNoTwoNumbersTouch) {
+  struct Case {
+    const char* what;
+    std::vector<double> values;
+  };
+  std::vector<Case> cases = {{"thirty numbers drawn alike", std::vector<double>(30, 1)}};
+  // Three draws: fifteen numbers once, two of them twice, the rest never.
+  std::vector<double> shortHistory(30, 0);
+  for (int n : {1, 3, 4, 8, 9, 12, 15, 16, 20, 22, 23, 27, 28, 29, 30}) shortHistory[size_t(n - 1)] = 1;
+  shortHistory[28] = shortHistory[3] = 2;
+  cases.push_back({"a short history", shortHistory});
+  cases.push_back({"one large slice and thin ones beside it", {20, 1, 1, 2, 1, 0, 1, 1, 3, 1, 1, 1, 2, 1, 1}});
+  const QSizeF size(16, 12);
+  const double gap = 3;
+  for (const Case& c : cases) {
+    for (double radius : {70.0, 90.0, 110.0}) {
+      SCOPED_TRACE(std::string(c.what) + " at radius " + std::to_string(int(radius)));
+      const std::vector<bool> shown = pieLabelsShown(c.values, radius, size, gap);
+      const std::vector<QRectF> rects = pieLabelRects(c.values, radius, size);
+      ASSERT_EQ(shown.size(), c.values.size());
+      const auto near = [&](size_t i, size_t j) { return rects[i].adjusted(-gap, -gap, gap, gap).intersects(rects[j]); };
+      const size_t largest = size_t(std::max_element(c.values.begin(), c.values.end()) - c.values.begin());
+      EXPECT_TRUE(shown[largest]);
+      for (size_t i = 0; i < c.values.size(); ++i) {
+        if (c.values[i] <= 0) {
+          EXPECT_FALSE(shown[i]) << "slice " << i + 1 << " has no value";
+          continue;
+        }
+        bool givenWay = false;
+        for (size_t j = 0; j < c.values.size(); ++j) {
+          if (j == i || !shown[j] || !near(i, j)) continue;
+          EXPECT_FALSE(shown[i]) << "slices " << i + 1 << " and " << j + 1 << " both labelled within the gap";
+          if (c.values[j] >= c.values[i]) givenWay = true;
+        }
+        if (!shown[i]) {
+          EXPECT_TRUE(givenWay) << "slice " << i + 1 << " gave way to no larger label";
+        }
+      }
     }
   }
 }

@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <QLineEdit>
+#include <qpa/qwindowsysteminterface.h>
 #include <memory>
 #include <numeric>
 
@@ -95,9 +97,21 @@ class CloseWaitsUiTest : public QObject {
       std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));
       QVERIFY(check);
       doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+      // A key typed while the profile closes is held back until it is done: no command runs
+      // inside the wait.
+      QLineEdit typed;
+      typed.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&typed));
+      QTimer::singleShot(0, &typed, [&typed] {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+          QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+              typed.windowHandle(), type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      });
       QStringList lost;
       gap = test::longestGapMs([&] { lost = session.closeProfile(); });
       QVERIFY(lost.isEmpty());
+      QCOMPARE(typed.text(), QString());
+      QTRY_COMPARE(typed.text(), QStringLiteral("a"));
     }
     QVERIFY2(gap <= kLongestGapMs, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
     QVERIFY(prompts.pending().isEmpty());

@@ -158,6 +158,9 @@ class ShellUiTest : public QObject {
     templates::ensureTemplates();
     QPointer<Frmpre> start = new Frmpre(*context_);
     start->show();
+    // In the middle of the work area, not of the whole screen with its taskbar.
+    const QPoint off = start->frameGeometry().center() - start->screen()->availableGeometry().center();
+    QVERIFY2(std::max(std::abs(off.x()), std::abs(off.y())) <= 4, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
     QCOMPARE(listed(*start), QStringList{QStringLiteral("新用户1")});
     QCOMPARE(start->findChild<QListWidget*>("LstName")->currentRow(), 0);
     bool entered = false;
@@ -840,10 +843,12 @@ class ShellUiTest : public QObject {
       QVERIFY2(placementFault(w, form.get()).isEmpty(), qPrintable(placementFault(w, form.get())));
     }
 
-    // Over a smaller main window away from the middle of the screen, each opens over its middle.
+    // Over a smaller main window away from the middle of the screen, each opens over its middle;
+    // over a low one at the foot of the work area, it stays above the taskbar.
     QWidget main;
     main.setGeometry(area.x() + 10, area.y() + 10, area.width() * 3 / 4, area.height() * 3 / 4);
     main.show();
+    const QRect low(area.x() + 10, area.bottom() - 99, area.width() / 2, 100);
     const std::pair<const char*, std::function<QWidget*(QWidget*)>> windows[] = {
         {"about", [](QWidget* p) { return new FrmAbout(test::scriptedSeam(), theSettings, p); }},
         {"tips", [](QWidget* p) { return new FrmTips(p); }},
@@ -856,6 +861,14 @@ class ShellUiTest : public QObject {
       w->resize(200, 150);
       w->show();
       QVERIFY2(placementFault(w, &main).isEmpty(), qPrintable(placementFault(w, &main)));
+      QWidget lowMain;
+      lowMain.setGeometry(low);
+      lowMain.show();
+      QPointer<QWidget> overLow = make(&lowMain);
+      overLow->resize(200, 150);
+      overLow->show();
+      QVERIFY2(placementFault(overLow, &lowMain).isEmpty(), qPrintable(name + (" " + placementFault(overLow, &lowMain))));
+      delete overLow;
       // Shown again after the player moved it, it stays where it was put.
       w->hide();
       w->move(area.topLeft() + QPoint(3, 4));
