@@ -22,6 +22,7 @@
 #include "app/workspace/Workspace.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -41,7 +42,7 @@ static void BM_FilterWindowOpensOnAllOf30With5000Draws(benchmark::State& state) 
   openBenchProfile(session);
   session.setFig(bench::history5000());
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   for (auto _ : state) {
     state.PauseTiming();
     FilterDocument* doc = session.workspace()->adopt(table);
@@ -66,7 +67,7 @@ static void BM_FilterWindowAnswersAStepOnAllOf30(benchmark::State& state) {
   AppContext ctx{session, test::scriptedSeam()};
   openBenchProfile(session);
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   FilterDocument* doc = session.workspace()->adopt(std::move(table));
   FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
   window.show();

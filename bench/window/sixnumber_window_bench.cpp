@@ -18,6 +18,7 @@
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/sixnum/SixNumberWindow.h"
 
@@ -39,7 +40,7 @@ static void BM_SixNumberWindowOpensOnAllOf30(benchmark::State& state) {
   AppContext ctx{session, test::scriptedSeam()};
   openSixBenchProfile(session);
   CombinationTable table = allSixOf30();
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   for (auto _ : state) {
     state.PauseTiming();
     FilterDocument* doc = session.workspace()->adopt(table);
@@ -64,7 +65,7 @@ static void BM_SixNumberWindowAnswersAStepOnAllOf30(benchmark::State& state) {
   AppContext ctx{session, test::scriptedSeam()};
   openSixBenchProfile(session);
   CombinationTable table = allSixOf30();
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   FilterDocument* doc = session.workspace()->adopt(std::move(table));
   SixNumberWindow window(ctx, sixNumberModes()[2], doc);
   window.show();

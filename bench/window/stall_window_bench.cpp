@@ -38,6 +38,7 @@
 #include "app/selection/ListingCommand.h"
 #include "support/Timing.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/prize/GAganDj.h"
@@ -79,7 +80,7 @@ void stallsOfASixNumberStepAndClose(benchmark::State& state,
   for (auto _ : state) {
     state.PauseTiming();
     CombinationTable listed = table;
-    writeNewTable(*session.dbFilnum(), listed);
+    test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, listed); });
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
     auto window = std::make_unique<SixNumberWindow>(ctx, sixNumberModes()[2], doc);
     window->show();
@@ -106,7 +107,7 @@ static void BM_StallOfTheExportOfAllOf30(benchmark::State& state) {
   AppContext ctx{session, test::scriptedSeam(), [](const QString&) { return true; }};
   openStallProfile(session);
   CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   FilterDocument* doc = session.workspace()->adopt(std::move(table));
   FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
   window.show();
@@ -139,7 +140,7 @@ static void sixNumberPrizeCheckStall(benchmark::State& state, bool besideDocumen
   openStallProfile(session);
   session.setFig(bench::history5000());
   CombinationTable table = allSixOf30();
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   if (besideDocument) session.workspace()->adopt(std::move(table));
   StallCounter stall;
   for (auto _ : state) {
@@ -246,7 +247,7 @@ static void BM_StallOfATemplateStepWhileASixNumberStateIsWritten(benchmark::Stat
   for (auto _ : state) {
     state.PauseTiming();
     CombinationTable listed = table;
-    writeNewTable(*session.dbFilnum(), listed);
+    test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, listed); });
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
     FilterController controller(ctx, sixNumberModes()[2], doc);
     controller.runWholeList(&invertAll);
@@ -284,7 +285,7 @@ void stallOfACloseWithAnUnwrittenBatch(benchmark::State& state, const Combinatio
   for (auto _ : state) {
     state.PauseTiming();
     CombinationTable listed = table;
-    writeNewTable(*session.dbFilnum(), listed);
+    test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, listed); });
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
     std::unique_ptr<QDialog> window = open(ctx, doc);
     window->show();
@@ -310,7 +311,7 @@ void stallOfAPrizeCheckClosedAtOnce(benchmark::State& state, CombinationTable ta
   openStallProfile(session);
   session.setFig(bench::history5000());
   const QString name = table.name();
-  writeNewTable(*session.dbFilnum(), table);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
   StallCounter stall;
   for (auto _ : state) {
     state.PauseTiming();
@@ -374,8 +375,8 @@ static void BM_StallOfAProfileCloseWithUnwrittenWork(benchmark::State& state) {
     openStallProfile(session);
     session.setFig(history);
     CombinationTable groups = six, rows = five;
-    writeNewTable(*session.dbFilnum(), groups);
-    writeNewTable(*session.dbFilnum(), rows);
+    test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, groups); });
+    test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, rows); });
     FilterDocument* doc = session.workspace()->adopt(std::move(groups));
     doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
     std::unique_ptr<GAganDj> check = GAganDj::open(ctx, QStringLiteral("zuhe"));

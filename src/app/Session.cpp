@@ -2,8 +2,18 @@
 
 #include "app/workspace/Workspace.h"
 #include "engine/history/StoredHistory.h"
+#include "store/StoreWorker.h"
 
 namespace velmora {
+
+namespace {
+// The window's connection to a file its store worker writes only reads; a database held in memory
+// has no worker, and its one connection stays its writer.
+std::unique_ptr<Database> readingOnly(std::unique_ptr<Database> db) {
+  if (db && StoreWorker::serves(db->path())) db->refuseWrites();
+  return db;
+}
+}  // namespace
 
 Session::Session(QObject* parent) : QObject(parent) { dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_); }
 
@@ -37,13 +47,15 @@ QStringList Session::setDbFilnum(std::unique_ptr<Database> db) {
   QStringList lost;
   if (workspace_) lost = workspace_->close();
   workspace_.reset();
-  dbFilnum_ = std::move(db);
+  dbFilnum_ = readingOnly(std::move(db));
   if (dbFilnum_) {
     workspace_ = std::make_unique<filter::Workspace>(*dbFilnum_);
     workspace_->setPrompter(prompter_);
   }
   return lost;
 }
+
+void Session::setDbUser(std::unique_ptr<Database> db) { dbUser_ = readingOnly(std::move(db)); }
 
 void Session::setPrompter(Prompter* prompter) {
   prompter_ = prompter;
@@ -52,7 +64,7 @@ void Session::setPrompter(Prompter* prompter) {
 
 void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
                            std::unique_ptr<Database> filnum) {
-  dbUser_ = std::move(user);
+  setDbUser(std::move(user));
   dbSave_ = std::move(save);
   // The documents of the file before were written or given up when it closed (closeProfile,
   // openProfileDatabases): none is left to lose here.

@@ -38,6 +38,9 @@ class Session : public QObject {
   // The per-profile settings application ("Vantro" & profile).
   QString profileApp() const { return profileSettingsApp(strUser_); }
 
+  // The windows read the history database and filnum.mdb through these connections and change them
+  // only through the file's store worker: handed to the session, each refuses every write
+  // (Database::refuseWrites). The saved selections have no worker; the windows write them here.
   Database* dbUser() const { return dbUser_.get(); }      // history database
   Database* dbSave() const { return dbSave_.get(); }      // numsave.mdb
   Database* dbFilnum() const { return dbFilnum_.get(); }  // filnum.mdb
@@ -47,7 +50,7 @@ class Session : public QObject {
   // the context of the run hands in its prompter.
   void setPrompter(Prompter* prompter);
   Prompter* prompter() const { return prompter_; }
-  void setDbUser(std::unique_ptr<Database> db) { dbUser_ = std::move(db); }
+  void setDbUser(std::unique_ptr<Database> db);
   void setDbSave(std::unique_ptr<Database> db) { dbSave_ = std::move(db); }
   // Closes the workspace of the database it replaces (writing what it holds) and opens one on `db`.
   // Closes the workspace of the file before (its documents write what they hold) and returns the

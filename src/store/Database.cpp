@@ -264,12 +264,22 @@ Database::Database(std::unique_ptr<SQLite::Database> db, QString path) : db_(std
 Database::~Database() = default;
 
 void Database::adoptConnection(std::unique_ptr<Database> fresh) {
+  const bool refusing = refusesWrites_ && !fresh->refusesWrites_;
   db_ = std::move(fresh->db_);
   path_ = fresh->path_;
   mode_ = fresh->mode_;
   device_ = fresh->device_;
   inode_ = fresh->inode_;
   identityKnown_ = fresh->identityKnown_;
+  refusesWrites_ = fresh->refusesWrites_;
+  if (refusing) refuseWrites();
+}
+
+void Database::refuseWrites() {
+  // The connection keeps its file's journal as a writer's does (a hot journal left by a write that
+  // stopped is rolled back on the next read), but takes no change of its own.
+  exec("PRAGMA query_only=ON");
+  refusesWrites_ = true;
 }
 
 bool Database::replaced() const {

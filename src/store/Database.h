@@ -72,6 +72,12 @@ class Database {
   // use tries again. prepare() does this first; true when it reopened.
   bool reopenIfReplaced();
   const QString& path() const { return path_; }
+  // Makes this the connection a window reads through while the file's store worker is its one
+  // writer: every change asked of it from now on fails as a read-only file's does (SQLITE_READONLY),
+  // so that a write that should have been the worker's is refused at once instead of waiting on the
+  // worker's lock. The connection stays so when it is opened anew or adopts another.
+  void refuseWrites();
+  bool refusesWrites() const { return refusesWrites_; }
   // Whether the file can be written now (its permissions, a read-only or immutable file).
   bool fileWritable() const;
 
@@ -98,6 +104,7 @@ class Database {
   // The file the connection was opened on; none known for a database held in memory.
   quint64 device_ = 0, inode_ = 0;
   bool identityKnown_ = false;
+  bool refusesWrites_ = false;
 };
 
 // The program's connections run no triggers: its files have none, and one found in a file was put

@@ -53,6 +53,8 @@ JobFailure JobFailure::of(const std::exception& e, const QString& path) {
   return f;
 }
 
+bool StoreWorker::serves(const QString& path) { return hasFile(path); }
+
 std::shared_ptr<StoreWorker> StoreWorker::existing(const QString& path) {
   if (!hasFile(path)) return nullptr;
   std::lock_guard lock(registryMutex);

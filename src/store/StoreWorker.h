@@ -60,6 +60,8 @@ class StoreWorker : public QObject {
   static std::shared_ptr<StoreWorker> of(const QString& path);
   // The worker of `path` when one is alive, without making one.
   static std::shared_ptr<StoreWorker> existing(const QString& path);
+  // Whether the database at `path` can have a worker: one held in memory cannot.
+  static bool serves(const QString& path);
 
   explicit StoreWorker(const QString& path);
   // Runs what is still queued, then ends the thread. Outcomes not delivered by then are dropped.

@@ -21,6 +21,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -40,13 +41,12 @@ struct Window {
   FilterDocument* doc = nullptr;
   std::unique_ptr<FilterController> controller;
 
-  explicit Window(bool windowReadsOnly = false) {
-    const QString path = env.root() + "/filnum.mdb";
-    auto db = Database::create(path);
+  // The session's connection only reads, as an opened profile's does.
+  Window() {
+    auto db = Database::create(env.root() + "/filnum.mdb");
     templates::createFilnumSchema(*db);
     CombinationTable t = smallTable({{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}, {5, 7, 9, 11, 13}});
     writeNewTable(*db, t);
-    if (windowReadsOnly) db = Database::open(path, Database::Mode::ReadOnly);
     session.setPoolSize(30);
     (void)session.setDbFilnum(std::move(db));
     doc = session.workspace()->open("zuhe");
@@ -81,7 +81,8 @@ TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAns
   for (const Case& c : cases) {
     Window w;
     test::ScriptedPrompter prompter;
-    if (c.refused) w.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    if (c.refused)
+      test::writeBeside(w.db(), "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     w.sumStep();
     for (MsgAnswer a : c.answers) prompter.expectMessage("disk says no", a);
     EXPECT_EQ(w.controller->mayClose(), c.closes) << c.what;
@@ -245,7 +246,7 @@ TEST(FilterController, SuperFiltersAndTheTemplateRunThroughTheController) {
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
 
   // A template filter whose template cannot be read says so under the filter's caption.
-  w.db().exec("CREATE TABLE zuheMoban (broken INTEGER)");
+  test::writeBeside(w.db(), "CREATE TABLE zuheMoban (broken INTEGER)");
   prompter.expectMessage("组号模板未能读取");
   EXPECT_FALSE(w.controller->runSuperFilter(SuperFilter::TemplateMatch).ran);
   ASSERT_FALSE(prompter.shown().isEmpty());
@@ -254,7 +255,7 @@ TEST(FilterController, SuperFiltersAndTheTemplateRunThroughTheController) {
   EXPECT_EQ(outRows(), (std::vector<int>{1, 2, 4}));
 
   // A template that cannot be read is told, and counts as empty.
-  w.db().exec("DROP TABLE moban");
+  test::writeBeside(w.db(), "DROP TABLE moban");
   EXPECT_FALSE(w.controller->templateSteps().unreadable.isEmpty());
   prompter.expectMessage("过滤模板未能读取");
   w.controller->replayTemplate(FilterSettings::initial());
@@ -268,7 +269,7 @@ constexpr qint64 kLongestBeatGapMs = test::boundMs(100);
 // Every write of the filter window goes through the profile's store worker: the window's
 // connection only reads (a write on it would fail at once here), and the written rows are there.
 TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
-  Window w(true);
+  Window w;
   test::ScriptedPrompter prompter;
   Database& db = w.db();
 
@@ -323,7 +324,7 @@ TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
 // written after a step) waits its turn in the worker's queue: the window goes on painting
 // meanwhile, and the step neither waits on the file's lock nor fails as busy.
 TEST(FilterController, ATemplateStepRecordedWhileTheWorkerWritesNeitherFreezesNorFails) {
-  Window w(true);
+  Window w;
   test::ScriptedPrompter prompter;
   const std::shared_ptr<StoreWorker> worker = StoreWorker::existing(w.db().path());
   ASSERT_TRUE(worker);
@@ -356,7 +357,7 @@ TEST(FilterController, ARecallReadsAReplacedFileAndAStepLandsInIt) {
   } cases[] = {{"another file", false, 3}, {"an identical copy", true, 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Window w(true);
+    Window w;
     test::ScriptedPrompter prompter;
     const QString path = w.db().path(), beside = path + ".new";
     // The worker's connection is open on the file before too.
@@ -387,6 +388,10 @@ TEST(FilterController, ARecallReadsAReplacedFileAndAStepLandsInIt) {
     FilterDocument* again = openModeDocument(w.ctx, recall, std::nullopt);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(out(again->table()), stepped);
+    // The window's connection, opened anew on the file now in place, still only reads.
+    EXPECT_TRUE(w.db().tableExists("zuhe"));
+    EXPECT_FALSE(w.db().replaced());
+    EXPECT_THROW(w.db().exec("CREATE TABLE stray (x INTEGER)"), DbError);
     EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join('\n').toStdString();
   }
 }

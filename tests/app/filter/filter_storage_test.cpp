@@ -24,6 +24,7 @@
 #include "engine/prize/PrizeCheck.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -758,12 +759,11 @@ TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
     const QString path = filnum(env)->path();
     Session session;
     (void)session.setDbFilnum(Database::open(path));
-    {
+    test::writeBeside(*session.dbFilnum(), [&](Database& db) {
       CombinationTable t = fourRows();
-      writeNewTable(*session.dbFilnum(), t);
-    }
-    if (refused)
-      session.dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+      writeNewTable(db, t);
+      if (refused) db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    });
     FilterDocument* doc = session.workspace()->open("zuhe");
     ASSERT_TRUE(doc);
     doc->toggle(2);  // not yet written: the delay has not passed

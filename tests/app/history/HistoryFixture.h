@@ -17,6 +17,7 @@
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 
 namespace velmora::test {
 

@@ -207,7 +207,7 @@ TEST(WholeRead, AWriteTheDatabaseRefusesKeepsEveryOldRowAndSaysWhy) {
   const QStringList storedBefore = tables();
   const auto before = rows(p.s);
   const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser()));
-  p.s.dbUser()->exec("CREATE TRIGGER refuse BEFORE INSERT ON fig WHEN NEW.Idx = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  test::writeBeside(*p.s.dbUser(), "CREATE TRIGGER refuse BEFORE INSERT ON fig WHEN NEW.Idx = 3 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   const QString chosen = writeRaw("new.txt",
                                   "2003001 01 02 03 04 05\r\n2003002 03 04 05 06 07\r\n2003003 05 06 07 08 09\r\n"
                                   "2003004 07 08 09 10 11\r\n");
@@ -222,7 +222,7 @@ TEST(WholeRead, AWriteTheDatabaseRefusesKeepsEveryOldRowAndSaysWhy) {
   EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
 
   // Once the database takes it, the same read replaces the history.
-  p.s.dbUser()->exec("DROP TRIGGER refuse");
+  test::writeBeside(*p.s.dbUser(), "DROP TRIGGER refuse");
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen);
   EXPECT_TRUE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 4);

@@ -192,7 +192,7 @@ TEST(HistoryStore, FailedWriteChangesNothing) {
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
   const FigHistory before = p.s.fig();
   const QStringList textBefore = historyText(p.s);
-  p.s.dbUser()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Ylqs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  test::writeBeside(*p.s.dbUser(), "CREATE TRIGGER refuse BEFORE INSERT ON Ylqs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   QString error;
   EXPECT_FALSE(history::appendDraws(p.s, {draw(2004002, 1, 2, 3, 4, 5)}, &error));
   EXPECT_TRUE(error.contains("disk full"));
@@ -202,7 +202,7 @@ TEST(HistoryStore, FailedWriteChangesNothing) {
   EXPECT_EQ(historyText(p.s), textBefore);
   EXPECT_EQ(history::editNumber(p.s, 1, 1, 1), history::EditResult::Failed);
   EXPECT_EQ(p.s.fig().lngFig[1][1], 3);
-  p.s.dbUser()->exec("CREATE TRIGGER keep BEFORE DELETE ON Ylqs BEGIN SELECT RAISE(ABORT, 'locked'); END");
+  test::writeBeside(*p.s.dbUser(), "CREATE TRIGGER keep BEFORE DELETE ON Ylqs BEGIN SELECT RAISE(ABORT, 'locked'); END");
   EXPECT_FALSE(history::deleteLastDraw(p.s));
   EXPECT_FALSE(history::clearHistory(p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 1);
@@ -212,7 +212,7 @@ TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10)}));
   // Rows stored out of Idx order still load by Idx; a NULL statistic reads as 0.
-  p.s.dbUser()->exec("CREATE TABLE t AS SELECT * FROM fig ORDER BY Idx DESC; DELETE FROM fig; INSERT INTO fig SELECT * FROM t;"
+  test::writeBeside(*p.s.dbUser(), "CREATE TABLE t AS SELECT * FROM fig ORDER BY Idx DESC; DELETE FROM fig; INSERT INTO fig SELECT * FROM t;"
                    "UPDATE fig SET Znum = NULL WHERE Idx = 2");
   ASSERT_TRUE(LoadFigArrays(p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 2);
@@ -220,7 +220,7 @@ TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   EXPECT_EQ(p.s.fig().FigArrays[kZnum][2], 0);
   EXPECT_EQ(p.s.fig().intGlnum[6], 1);
 
-  p.s.dbUser()->exec("UPDATE fig SET fig3 = 31 WHERE Idx = 2");
+  test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig3 = 31 WHERE Idx = 2");
   QString error;
   EXPECT_FALSE(LoadFigArrays(p.s, &error));
   EXPECT_FALSE(error.isEmpty());
@@ -239,7 +239,7 @@ TEST(FigLoader, EnsureHistoryReadsOnlyWhatIsNotInMemory) {
   QObject::connect(&p.s, &Session::historyChanged, [&] { ++announced; });
 
   // Loaded already: the copy in memory stays as it is, even where the tables differ.
-  p.s.dbUser()->exec("DELETE FROM fig WHERE Idx = 2");
+  test::writeBeside(*p.s.dbUser(), "DELETE FROM fig WHERE Idx = 2");
   EXPECT_TRUE(p.s.ensureHistory());
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_EQ(announced, 0);
@@ -256,7 +256,7 @@ TEST(FigLoader, EnsureHistoryReadsOnlyWhatIsNotInMemory) {
   EXPECT_EQ(announced, 2);
 
   // Unreadable: an empty history and the reason.
-  p.s.dbUser()->exec("UPDATE fig SET fig3 = 31");
+  test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig3 = 31");
   p.s.setFig(FigHistory{});
   EXPECT_FALSE(p.s.ensureHistory(&error));
   EXPECT_FALSE(error.isEmpty());
@@ -304,7 +304,7 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
     ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
                                            draw(2004003, 4, 8, 16, 20, 22)}));
     const FigHistory good = p.s.fig();
-    p.s.dbUser()->exec(d.sql);
+    test::writeBeside(*p.s.dbUser(), d.sql);
     ASSERT_TRUE(LoadFigArrays(p.s));
     EXPECT_EQ(p.s.fig().intYlqs, good.intYlqs);
     EXPECT_EQ(p.s.fig().intGlnum, good.intGlnum);
@@ -319,7 +319,7 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
 TEST(HistoryStore, UnreadableHistoryIsNeverWrittenOver) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 6, 7, 8, 9, 10)}));
-  p.s.dbUser()->exec("UPDATE fig SET fig5 = NULL WHERE Idx = 2");
+  test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig5 = NULL WHERE Idx = 2");
   EXPECT_FALSE(LoadFigArrays(p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 0);
   QString error;

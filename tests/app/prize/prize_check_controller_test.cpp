@@ -21,6 +21,7 @@
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -51,12 +52,15 @@ struct OpenProfile {
     session.setFig(historyWithNewest(2004057, {3, 7, 12, 21, 30}));
     ctx = std::make_unique<AppContext>(session, scriptedSeam());
   }
+  // The window's connection, which only reads.
   Database& db() { return *session.dbFilnum(); }
-  // A connection of another program to the same file.
-  std::unique_ptr<Database> outsider() { return Database::open(db().path()); }
+  // Writes a combination table as another program would.
+  void writeCombos(const std::vector<ComboRow>& rows) {
+    writeBeside(db(), [&rows](Database& writer) { writeComboTable(writer, "zuhe", rows); });
+  }
   // The check of a table of these rows (asked with the test's prompter installed).
   std::unique_ptr<PrizeCheckController> checkOf(const std::vector<ComboRow>& rows) {
-    writeComboTable(db(), "zuhe", rows);
+    writeCombos(rows);
     return PrizeCheckController::open(*ctx, "zuhe");
   }
 };
@@ -84,7 +88,7 @@ int hitsOf(std::initializer_list<int> numbers) {
 // check, its columns and the window agree.
 TEST(PrizeCheckController, ChecksWhatTheFilterWindowShowsAndStoresItsColumns) {
   OpenProfile p;
-  writeComboTable(p.db(), "zuhe", kRows);
+  p.writeCombos(kRows);
   filter::FilterDocument* doc = p.session.workspace()->open("zuhe");
   ASSERT_TRUE(doc);
   ASSERT_TRUE(doc->toggle(0));  // 03 07 12 21 30 taken out by hand, not written yet
@@ -115,15 +119,10 @@ TEST(PrizeCheckController, ASixNumberTableChangedOutsideIsCheckedAsItStands) {
       {3, 7, 12, 21, 30, 1}, {1, 2, 4, 5, 6, 8}, {3, 7, 12, 1, 2, 4}, {3, 9, 10, 11, 13, 14}};
   for (const auto& g : listed) groups.append(g.data());
   filter::CombinationTable table = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), groups);
-  filter::writeNewTable(p.db(), table);
+  writeBeside(p.db(), [&table](Database& writer) { filter::writeNewTable(writer, table); });
   ASSERT_TRUE(p.session.workspace()->open(filter::tableName(filter::TableId::Zuhef)));
-  {
-    // Another program turns the groups round: idx 1 now holds what idx 4 held, and so on.
-    auto other = p.outsider();
-    ASSERT_TRUE(other);
-    other->exec("UPDATE zuhef SET idx = -idx");
-    other->exec("UPDATE zuhef SET idx = 5 + idx");
-  }
+  // Another program turns the groups round: idx 1 now holds what idx 4 held, and so on.
+  writeBeside(p.db(), "UPDATE zuhef SET idx = -idx; UPDATE zuhef SET idx = 5 + idx");
   ScriptedPrompter prompter;
   auto check = PrizeCheckController::open(*p.ctx, filter::tableName(filter::TableId::Zuhef));
   ASSERT_TRUE(check);
@@ -155,7 +154,7 @@ TEST(PrizeCheckController, AChangeAfterTheReadRefusesTheColumnsAndSaysSo) {
   ScriptedPrompter prompter;
   auto check = p.checkOf(kRows);
   ASSERT_TRUE(check);
-  p.outsider()->exec("UPDATE zuhe SET unslt = 1 - unslt WHERE idx = 3");
+  writeBeside(p.db(), "UPDATE zuhe SET unslt = 1 - unslt WHERE idx = 3");
   prompter.expectMessage(QStringLiteral("对奖结果无法写入组合表"));
   check->storeColumns();
   check->waitForStoredColumns();
@@ -169,8 +168,8 @@ TEST(PrizeCheckController, AChangeAfterTheReadRefusesTheColumnsAndSaysSo) {
 TEST(PrizeCheckController, AFailedColumnWriteIsToldOnceAndChangesNothing) {
   test::TriggersAllowed triggers;  // the write is refused through one
   OpenProfile p;
-  writeComboTable(p.db(), "zuhe", kRows);
-  p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  p.writeCombos(kRows);
+  writeBeside(p.db(), "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'refused'); END");
   ScriptedPrompter prompter;
   auto check = PrizeCheckController::open(*p.ctx, "zuhe");
   ASSERT_TRUE(check);
@@ -207,14 +206,13 @@ TEST(PrizeCheckController, DamageFoundByTheColumnWriteIsOfferedTheRebuild) {
     OpenProfile p;
     Database& db = p.db();
     const QString path = db.path();
-    writeComboTable(db, "zuhe", kRows);
+    p.writeCombos(kRows);
     if (c.document) {
       ASSERT_TRUE(p.session.workspace()->open("zuhe"));
     }
     // A page the check does not read but its write does (a table every update of zuhe adds to).
-    db.exec("CREATE TABLE changes (idx INTEGER)");
-    db.exec("INSERT INTO changes VALUES (0)");
-    db.exec("CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
+    writeBeside(db, "CREATE TABLE changes (idx INTEGER); INSERT INTO changes VALUES (0); "
+                    "CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
     ASSERT_TRUE(damagePageOf(path, "changes"));
 
     ScriptedPrompter prompter;
@@ -244,7 +242,7 @@ TEST(PrizeCheckController, DamageFoundByTheReadIsOfferedTheRebuildAndTheCheckSta
   const QString path = p.db().path();
   std::vector<ComboRow> rows;
   for (int i = 0; i < 2000; ++i) rows.push_back({{1 + i % 25, 26, 27, 28, 29}, false, ""});
-  writeComboTable(p.db(), "zuhe", rows);
+  p.writeCombos(rows);
   ASSERT_TRUE(damagePageOf(path, "zuhe"));
   ScriptedPrompter prompter;
   prompter.expectMessage(QStringLiteral("数据库文件已损坏"))

@@ -11,6 +11,7 @@
 #include "app/selection/SelectionTemplate.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 #include "Plays.h"
 
 using namespace velmora;
@@ -43,8 +44,9 @@ struct Dbs {
   Dbs(Session& s, const QString& root) : session(s) {
     session.setDbSave(Database::create(root + "/numsave.mdb"));
     templates::createNumsaveSchema(*session.dbSave());
-    (void)session.setDbFilnum(Database::create(root + "/filnum.mdb"));
-    templates::createFilnumSchema(*session.dbFilnum());
+    auto filnum = Database::create(root + "/filnum.mdb");
+    templates::createFilnumSchema(*filnum);
+    (void)session.setDbFilnum(std::move(filnum));  // which then only reads, as an opened profile's
   }
   ~Dbs() {
     session.setDbSave(nullptr);
@@ -238,17 +240,18 @@ TEST(SavedSelections, PickerStoreActsOnThePickedRowOnly) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].key, 2);
 
-  Database& fil = *plays.session.dbFilnum();
-  fil.exec("INSERT INTO Canshu (Name) VALUES ('f'), ('f'), ('g')");
-  NamedRowStore f(fil, NamedRowStore::Kind::FilterSettings);
-  auto frows = f.rows();
-  ASSERT_EQ(frows.size(), 3u);
-  f.remove(frows[0].key);
-  f.rename(frows[1].key, "h");
-  frows = f.rows();
-  ASSERT_EQ(frows.size(), 2u);
-  EXPECT_EQ(frows[0].name, "h");
-  EXPECT_EQ(frows[1].name, "g");
+  test::writeBeside(*plays.session.dbFilnum(), [](Database& fil) {
+    fil.exec("INSERT INTO Canshu (Name) VALUES ('f'), ('f'), ('g')");
+    NamedRowStore f(fil, NamedRowStore::Kind::FilterSettings);
+    auto frows = f.rows();
+    ASSERT_EQ(frows.size(), 3u);
+    f.remove(frows[0].key);
+    f.rename(frows[1].key, "h");
+    frows = f.rows();
+    ASSERT_EQ(frows.size(), 2u);
+    EXPECT_EQ(frows[0].name, "h");
+    EXPECT_EQ(frows[1].name, "g");
+  });
 }
 
 // The picker's deletes and renames, without the picker: each asks first, acts on the one listed row
@@ -295,14 +298,17 @@ TEST(SavedSelections, SavedNamesDeleteAndRenameTheListedRowAfterAsking) {
     const bool selections = c.kind == Kind::SavedSelections;
     Database& db = selections ? *plays.session.dbSave() : *plays.session.dbFilnum();
     const char* table = selections ? "SAVE" : "Canshu";
-    if (selections)
-      for (int i = 0; i < 3; ++i) saved::save(db, before[i], {i + 1}, {});
-    else
-      db.exec("INSERT INTO Canshu (Name) VALUES ('same'), ('same'), ('other')");
-    if (c.refused)
-      for (const char* when : {"DELETE", "UPDATE"})
-        db.exec(QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
-                    .arg(when, table));
+    test::writeBeside(db, [&](Database& writer) {
+      if (selections)
+        for (int i = 0; i < 3; ++i) saved::save(writer, before[i], {i + 1}, {});
+      else
+        writer.exec("INSERT INTO Canshu (Name) VALUES ('same'), ('same'), ('other')");
+      if (c.refused)
+        for (const char* when : {"DELETE", "UPDATE"})
+          writer.exec(
+              QStringLiteral("CREATE TRIGGER refuse%1 BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+                  .arg(when, table));
+    });
 
     test::ScriptedPrompter prompter;
     SavedNames names(c.kind, plays.session, prompter, QStringLiteral("保存"));
@@ -352,12 +358,14 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   loadFixtureHistory(plays.session);
   Database& fil = *plays.session.dbFilnum();
   const int idx = saved::save(*plays.session.dbSave(), "S", {10, 12, 1}, {5});
-  seltemplate::addStep(fil, 0, 2);    // 1, 2
-  seltemplate::addStep(fil, 1, 1);    // least frequent unchosen: 10
-  seltemplate::addStep(fil, 3, 0);    // omission 0: 7 8 9 11 12
-  seltemplate::addStep(fil, 2, 3);    // omission >= 3: 10 (already chosen)
-  seltemplate::addStep(fil, 4, idx);  // 10 12 1 chosen already; banker 5 not used
-  seltemplate::addStep(fil, 4, 99);   // gone: nothing
+  test::writeBeside(fil, [idx](Database& writer) {
+    seltemplate::addStep(writer, 0, 2);    // 1, 2
+    seltemplate::addStep(writer, 1, 1);    // least frequent unchosen: 10
+    seltemplate::addStep(writer, 3, 0);    // omission 0: 7 8 9 11 12
+    seltemplate::addStep(writer, 2, 3);    // omission >= 3: 10 (already chosen)
+    seltemplate::addStep(writer, 4, idx);  // 10 12 1 chosen already; banker 5 not used
+    seltemplate::addStep(writer, 4, 99);   // gone: nothing
+  });
   const auto steps = seltemplate::steps(fil);
   ASSERT_EQ(steps.size(), 6u);
   EXPECT_EQ(steps[5].idx, 6);
@@ -371,7 +379,7 @@ TEST(SelectionTemplate, StepsOfAllFiveKinds) {
   (void)seltemplate::run(steps, c);
   EXPECT_EQ(selected(c), (std::vector<int>{1, 2, 10, 7, 8, 9, 11, 12, 3, 6, 4}));
 
-  seltemplate::removeStep(fil, 2);
+  test::writeBeside(fil, [](Database& writer) { seltemplate::removeStep(writer, 2); });
   const auto after = seltemplate::steps(fil);
   ASSERT_EQ(after.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(after[i].idx, i + 1);
@@ -384,9 +392,7 @@ TEST(SelectionTemplate, ItsChangesAndTheSavedSettingsNamesAreWrittenByTheStoreWo
   test::TestEnv env;
   test::Plays plays;
   Dbs dbs(plays.session, env.root());
-  const QString path = plays.session.dbFilnum()->path();
-  plays.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('kept'), ('old')");
-  (void)plays.session.setDbFilnum(Database::open(path, Database::Mode::ReadOnly));
+  test::writeBeside(*plays.session.dbFilnum(), "INSERT INTO Canshu (Name) VALUES ('kept'), ('old')");
   auto& c = fresh(plays, 12);
   test::ScriptedPrompter prompter;
 

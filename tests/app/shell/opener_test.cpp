@@ -31,6 +31,7 @@
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using test::ScriptedPrompter;
@@ -175,28 +176,78 @@ TEST(ProfileOpener, DamagedOrIncompleteHistoryIsFatalAndLeftAlone) {
   EXPECT_TRUE(prompts.allAnswered());
 }
 
-TEST(ProfileOpener, OlderFileGainsMissingColumns) {
-  test::TestEnv env;
-  templates::ensureTemplates();
-  ASSERT_TRUE(prepareProfileFolder("Old"));
-  const QString folder = profileDir("Old");
-  ASSERT_TRUE(QFile::remove(folder + "/numsave.mdb"));
-  {
-    auto db = Database::create(folder + "/numsave.mdb");
-    db->exec("CREATE TABLE SAVE(Idx INTEGER, Name TEXT, Bit INTEGER)");
-    db->exec("CREATE TABLE SaveDan(Idx INTEGER, Name TEXT, Bit INTEGER)");
-    db->exec("INSERT INTO SAVE(Idx, Name, Bit) VALUES(1, 'x', 0)");
+// Opening brings a file of an older form up to date before the windows read it (its rows kept), a
+// new profile gets its files; then the windows' connections to the files their store worker writes
+// (the history and filnum.mdb) refuse every write, and the saved selections, which no worker writes,
+// stay the window's to write.
+TEST(ProfileOpener, OlderFilesAreBroughtUpToDateAndTheWindowsConnectionsOnlyRead) {
+  struct Case {
+    const char* what;
+    QString file;            // made anew in its older form ("" for a new profile)
+    QStringList olderForm;  // the statements that make it, a row "x" included
+    QString table, column;   // what opening adds
+  };
+  const std::vector<Case> cases = {
+      {"new profile", "", {}, "Xhmb", "cmd"},
+      {"older numsave.mdb",
+       "numsave.mdb",
+       {"CREATE TABLE SAVE(Idx INTEGER, Name TEXT, Bit INTEGER)", "CREATE TABLE SaveDan(Idx INTEGER, Name TEXT, Bit INTEGER)",
+        "INSERT INTO SAVE(Idx, Name, Bit) VALUES(1, 'x', 0)"},
+       "SAVE",
+       "f30"},
+      {"older filnum.mdb",
+       "filnum.mdb",
+       {"CREATE TABLE Canshu(Name TEXT)", "CREATE TABLE moban(Idx INTEGER)", "CREATE TABLE Xhmb(Idx INTEGER)",
+        "INSERT INTO Canshu(Name) VALUES('x')"},
+       "Xhmb",
+       "cmd"},
+      {"older history", "Old.mdb", {"DROP TABLE Gailvtmp"}, "Gailvtmp", "Glnum"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    ASSERT_TRUE(prepareProfileFolder("Old"));
+    const QString folder = profileDir("Old");
+    if (!c.file.isEmpty()) {
+      const QString path = folder + "/" + c.file;
+      // The history keeps its other tables; the others are made from nothing.
+      std::unique_ptr<Database> db;
+      if (c.file == "Old.mdb") {
+        db = Database::open(path);
+      } else {
+        ASSERT_TRUE(QFile::remove(path));
+        db = Database::create(path);
+      }
+      ASSERT_TRUE(db);
+      for (const QString& sql : c.olderForm) db->exec(sql);
+    }
+    Session s;
+    s.setUser("Old");
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    Database* const byFile[] = {s.dbUser(), s.dbSave(), s.dbFilnum()};
+    Database& changed = *byFile[c.file == "numsave.mdb" ? 1 : c.file == "Old.mdb" ? 0 : 2];
+    EXPECT_TRUE(changed.hasColumn(c.table, c.column));
+    if (c.olderForm.join(' ').contains("'x'")) {
+      auto q = changed.prepare(c.file == "numsave.mdb" ? "SELECT Name FROM SAVE" : "SELECT Name FROM Canshu");
+      ASSERT_TRUE(q.executeStep());
+      EXPECT_EQ(q.getColumn(0).getString(), "x");
+    }
+
+    for (Database* reader : {s.dbUser(), s.dbFilnum()}) {
+      SCOPED_TRACE(reader->path().toStdString());
+      try {
+        reader->exec("CREATE TABLE stray (x INTEGER)");
+        ADD_FAILURE() << "the window's connection wrote";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.cause, DbCause::ReadOnly) << e.message().toStdString();
+      }
+      EXPECT_THROW(Transaction{*reader}, DbError);
+      EXPECT_FALSE(Database::open(reader->path())->tableExists("stray"));
+    }
+    EXPECT_NO_THROW(s.dbSave()->exec("INSERT INTO SAVE(Idx, Name, Bit) VALUES(2, 'y', 0)"));
+    s.closeProfile();
   }
-  Session s;
-  s.setUser("Old");
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(s.dbSave()->hasColumn("SAVE", "f30"));
-  {
-    auto q = s.dbSave()->prepare("SELECT Name FROM SAVE");
-    ASSERT_TRUE(q.executeStep());
-    EXPECT_EQ(q.getColumn(0).getString(), "x");
-  }
-  s.closeProfile();
 }
 
 TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
@@ -673,7 +724,7 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
     for (int a = 1; a <= 20; ++a)
       for (int b = a + 1; b <= 22; ++b) tickets.push_back({a, b, 23, 24, 25});
     auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf(tickets));
-    filter::writeNewTable(*s.dbFilnum(), table);
+    test::writeBeside(*s.dbFilnum(), [&](Database& db) { filter::writeNewTable(db, table); });
   }
   ASSERT_TRUE(test::damagePageOf(filnum, "zuhe"));
   Database* db = s.dbFilnum();
@@ -713,12 +764,14 @@ TEST(DamageInUse, CombinationTableDamagedInsideItsPagesIsRebuiltInPlace) {
   EXPECT_TRUE(prompts.shown()[1].contains(kept[0]));
   EXPECT_EQ(contents(folder + "/" + kept[0]), damaged);
 
-  // The same object, on the new file: a new listing is written and read back.
+  // The same object, on the new file, which it still only reads: a new listing written beside it
+  // is read back.
   EXPECT_EQ(s.dbFilnum(), db);
   EXPECT_FALSE(db->tableExists("zuhe"));
   EXPECT_TRUE(db->tableExists("Canshu"));
+  EXPECT_THROW(db->exec("CREATE TABLE stray (x INTEGER)"), DbError);
   auto table = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
-  filter::writeNewTable(*db, table);
+  test::writeBeside(*db, [&table](Database& writer) { filter::writeNewTable(writer, table); });
   EXPECT_EQ(filter::CombinationTable::load(*db, "zuhe").rowCount(), 2);
   EXPECT_EQ(s.fig().intFigCount, 3);
   s.closeProfile();
@@ -778,10 +831,11 @@ TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
     filter::FilterDocument* doc = nullptr;
     if (c.unwritten) {
       filter::CombinationTable t = filter::CombinationTable::fromTickets("zuhe", ticketsOf({{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}}));
-      filter::writeNewTable(*s.dbFilnum(), t);
+      test::writeBeside(*s.dbFilnum(), [&](Database& db) { filter::writeNewTable(db, t); });
       doc = s.workspace()->open("zuhe");
       ASSERT_TRUE(doc);
-      s.dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+      test::writeBeside(*s.dbFilnum(),
+                        "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
       doc->toggle(0);
     }
 
@@ -818,7 +872,7 @@ TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
       EXPECT_TRUE(passwords::isHashed(list.password(slot)));
       EXPECT_TRUE(passwords::matches(list.password(slot), QStringLiteral("pw")));
     }
-    if (doc && !c.switched) s.dbFilnum()->exec("DROP TRIGGER refuse");
+    if (doc && !c.switched) test::writeBeside(*s.dbFilnum(), "DROP TRIGGER refuse");
     s.closeProfile();
   }
 }

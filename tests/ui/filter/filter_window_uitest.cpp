@@ -42,6 +42,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -87,11 +88,16 @@ struct Profile {
     templates::createFilnumSchema(*db);
     (void)session.setDbFilnum(std::move(db));
   }
+  // The window's connection, which only reads.
   Database& db() { return *session.dbFilnum(); }
+  // Writes `table` as a listing writes it, beside the window's connection.
+  void write(CombinationTable& table) {
+    test::writeBeside(db(), [&table](Database& writer) { writeNewTable(writer, table); });
+  }
 
   // The table written as a listing command writes it, then the window of `mode` over it.
   std::unique_ptr<FilterWindow> open(CombinationTable table, const QString& mode = QStringLiteral("GAganMb")) {
-    writeNewTable(db(), table);
+    write(table);
     ctx.openFile = [this](const QString& path) {
       opened << path;
       return true;
@@ -124,7 +130,7 @@ void tick(QWidget& w, const QString& box, bool on = true) { child<QCheckBox>(w, 
 std::unique_ptr<FilterWindow> afterSumStep(Profile& p, bool writesRefused = false) {
   auto w = p.open(tableOf(kRows));
   if (writesRefused)
-    p.db().exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    test::writeBeside(p.db(), "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
   setBounds(*w, "Text2", "40", "50");
   press(*w, "Option23");
   return w;
@@ -335,7 +341,7 @@ class FilterWindowTest : public QObject {
     Profile p;
     CombinationTable t = tableOf(kRows);
     t.unslt[0] = 1;
-    writeNewTable(p.db(), t);
+    p.write(t);
     Idx seen;
     QString caption;
     const auto hook = whenShown<FilterWindow>([&] {
@@ -574,7 +580,7 @@ class FilterWindowTest : public QObject {
     Profile p;
     ScriptedPrompter prompter;
     CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
-    writeNewTable(p.db(), moban);
+    p.write(moban);
     auto w = p.open(tableOf(kRows));
     press(*w, "Option43");
     QCOMPARE(listed(*w), (Idx{2, 3, 5, 6}));
@@ -981,7 +987,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(remainingOf(CombinationTable::load(p.db(), "zuhe")), (Idx{1, 2, 3, 4, 5, 6}));
 
     // Once the cause is gone the window writes and closes without a word.
-    p.db().exec("DROP TRIGGER refuse");
+    test::writeBeside(p.db(), "DROP TRIGGER refuse");
     w->close();
     QVERIFY(!w->isVisible());
     QVERIFY(prompter.allAnswered());
@@ -1028,7 +1034,7 @@ class FilterWindowTest : public QObject {
     Profile p;
     auto w = p.open(tableOf(kRows, "zuheMoban"), "GAganZhMb");
     CombinationTable rewritten = tableOf({{1, 2, 3, 4, 6}}, "zuheMoban");
-    writeNewTable(p.db(), rewritten);
+    p.write(rewritten);
     w->reloadTable();
     QCOMPARE(listed(*w), (Idx{1}));
     QCOMPARE(w->windowTitle(), listCaption(1));

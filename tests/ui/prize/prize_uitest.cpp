@@ -36,6 +36,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -511,12 +512,11 @@ class PrizeWindowsTest : public QObject {
     s.setFig(historyWithNewest(2004057, {3, 7, 12, 21, 30}));
     Database& db = *s.dbFilnum();
     const QString path = db.path();
-    writeComboTable(db, "zuhe", kRows);
+    writeBeside(db, [](Database& writer) { writeComboTable(writer, "zuhe", kRows); });
     if (document) QVERIFY(s.workspace()->open("zuhe"));
     // A page the check does not read but its write does (a table every update of zuhe adds to) is damaged.
-    db.exec("CREATE TABLE changes (idx INTEGER)");
-    db.exec("INSERT INTO changes VALUES (0)");
-    db.exec("CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
+    writeBeside(db, "CREATE TABLE changes (idx INTEGER); INSERT INTO changes VALUES (0); "
+                    "CREATE TRIGGER noteChange AFTER UPDATE ON zuhe BEGIN INSERT INTO changes VALUES (new.idx); END");
     QVERIFY(damagePageOf(path, "changes"));
 
     AppContext ctx(s, scriptedSeam());

@@ -34,6 +34,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 
 using namespace velmora;
 
@@ -130,8 +131,9 @@ struct Profile {
     session.setUser("ui");
     session.setDbSave(Database::create(env.root() + "/numsave.mdb"));
     templates::createNumsaveSchema(*session.dbSave());
-    (void)session.setDbFilnum(Database::create(env.root() + "/filnum.mdb"));
-    templates::createFilnumSchema(*session.dbFilnum());
+    auto filnum = Database::create(env.root() + "/filnum.mdb");
+    templates::createFilnumSchema(*filnum);
+    (void)session.setDbFilnum(std::move(filnum));  // which then only reads, as an opened profile's
     session.setFig(FigHistory{});
   }
   ~Profile() {
@@ -350,7 +352,7 @@ class SelectionUiTest : public QObject {
     QVERIFY(p.allAnswered());
 
     // The filter-settings mode: first row current at once, result by name and row.
-    profile.session.dbFilnum()->exec("INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
+    test::writeBeside(*profile.session.dbFilnum(), "INSERT INTO Canshu (Name) VALUES ('a'), ('b')");
     NamePicker find(NamePicker::Mode::FilterSettings, profile.session, test::scriptedSeam());
     QCOMPARE(find.objectName(), QStringLiteral("frmFind"));
     QCOMPARE(find.windowTitle(), QStringLiteral("过滤设置保存（双击指定调用该期）"));
@@ -453,9 +455,10 @@ class SelectionUiTest : public QObject {
     profile.session.setFig(oneDrawOf12());
     Database& save = *profile.session.dbSave();
     const int idx = saved::save(save, "S", {11, 12}, {6});
-    Database& filnum = *profile.session.dbFilnum();
-    seltemplate::addStep(filnum, 4, idx);
-    seltemplate::addStep(filnum, 3, 0);
+    test::writeBeside(*profile.session.dbFilnum(), [idx](Database& filnum) {
+      seltemplate::addStep(filnum, 4, idx);
+      seltemplate::addStep(filnum, 3, 0);
+    });
     // The bankers' table is gone: the saved selection cannot be read whole.
     save.exec("DROP TABLE SaveDan");
     TestForm1 w(profile.context);

@@ -18,6 +18,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
+#include "support/WriteBeside.h"
 #include "ui/filter/FilterWindow.h"
 #include "ui/prize/GAganDj.h"
 
@@ -70,7 +71,7 @@ class CloseWaitsUiTest : public QObject {
     (void)session.setDbFilnum(std::move(db));
     session.setFig(test::historyWithNewest(2024001, {3, 7, 12, 21, 30}));
     CombinationTable listed = allOf30();
-    writeNewTable(*session.dbFilnum(), listed);
+    test::writeBeside(*session.dbFilnum(), [&listed](Database& writer) { writeNewTable(writer, listed); });
     FilterDocument* doc = session.workspace()->adopt(std::move(listed));
 
     // A close that blocked stood still for 400 ms and more on a quiet machine.

@@ -29,6 +29,7 @@
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
@@ -364,10 +365,12 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(int(before.size()), 6);
     click(7);
     // Another connection holds the file's write lock: the listing's write cannot take it.
-    filnum().exec(QStringLiteral("BEGIN IMMEDIATE"));
-    prompts.expectMessage(QStringLiteral("组合没有存入数据库"));
-    get<QAction>("mnuLst")->trigger();
-    filnum().exec(QStringLiteral("ROLLBACK"));
+    test::writeBeside(filnum(), [&](Database& other) {
+      other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+      prompts.expectMessage(QStringLiteral("组合没有存入数据库"));
+      get<QAction>("mnuLst")->trigger();
+      other.exec(QStringLiteral("ROLLBACK"));
+    });
     QCOMPARE(int(opened_.size()), 1);
     QCOMPARE(stored("zuhe"), before);
     QVERIFY(prompts.allAnswered());
@@ -436,7 +439,7 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     for (const auto& c : cases) {
       std::vector<test::ComboRow> rows;
       for (int i = 0; i < c.rows; ++i) rows.push_back({{1, 2, 3, 4, 6 + i}});
-      if (QString::fromLatin1(c.action) != QLatin1String("Toolbar1_zj")) test::writeComboTable(filnum(), c.table, rows);
+      if (QString::fromLatin1(c.action) != QLatin1String("Toolbar1_zj")) test::writeBeside(filnum(), [&](Database& writer) { test::writeComboTable(writer, c.table, rows); });
       qint64 checked = -1;
       const auto hook = test::whenShown<GAganDj>([&] {
         if (auto* w = test::topLevel<GAganDj>(QStringLiteral("GAganDj"))) {

@@ -22,6 +22,7 @@
 #include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
@@ -219,7 +220,7 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     }
     auto table = filter::CombinationTable::fromTickets(QStringLiteral("zuheRote"), tickets);
     table.unslt[2] = 1;  // left out by an earlier use
-    filter::writeNewTable(filnum(), table);
+    test::writeBeside(filnum(), [&table](Database& writer) { filter::writeNewTable(writer, table); });
 
     const Seen seen = openThrough("mnuCallRote");
     QVERIFY(seen.shown);

@@ -48,6 +48,7 @@
 #include "engine/shell/Tips.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
 
@@ -313,10 +314,11 @@ class ShellUiTest : public QObject {
     const quint8 rows[2][5] = {{1, 2, 3, 4, 5}, {2, 3, 4, 5, 6}};
     for (const auto& r : rows) tickets.append(r);
     filter::CombinationTable table = filter::CombinationTable::fromTickets("zuhe", tickets);
-    filter::writeNewTable(*session().dbFilnum(), table);
+    test::writeBeside(*session().dbFilnum(), [&table](Database& writer) { filter::writeNewTable(writer, table); });
     QPointer<filter::FilterDocument> doc = session().workspace()->open("zuhe");
     QVERIFY(doc);
-    session().dbFilnum()->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+    test::writeBeside(*session().dbFilnum(),
+                      "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     doc->toggle(0);
 
     QPointer<Frmpre> start = new Frmpre(*context_);

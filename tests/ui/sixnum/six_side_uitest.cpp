@@ -23,6 +23,7 @@
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "ui/prize/GAganDj.h"
 #include "ui/sixnum/AganFRote.h"
 
@@ -63,7 +64,7 @@ class SixSideUiTest : public test::MainWindowTest {
       for (int n : g) t.numbers.push_back(static_cast<quint8>(n));
     filter::CombinationTable table = filter::CombinationTable::fromTickets(filter::tableName(filter::TableId::Zuhef), t);
     for (int r : filtered) table.unslt[static_cast<size_t>(r)] = 1;
-    filter::writeNewTable(filnum(), table);
+    test::writeBeside(filnum(), [&table](Database& writer) { filter::writeNewTable(writer, table); });
   }
 
   const std::vector<std::vector<int>> kGroups = {

@@ -24,6 +24,7 @@
 #include "store/Database.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
+#include "support/WriteBeside.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/sixnum/SixNumberWindow.h"
 #include "ui/widgets/NamePicker.h"
@@ -39,7 +40,12 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
 
   void click(int n) { QTest::mouseClick(get<QPushButton>(QStringLiteral("Command1_%1").arg(n)), Qt::LeftButton); }
   void openMenu(const char* name) { QMetaObject::invokeMethod(get<QMenu>(name), "aboutToShow"); }
+  // The window's connection, which only reads.
   Database& filnum() { return *session().dbFilnum(); }
+  // Writes `table` as a listing writes it, beside the window's connection.
+  void write(CombinationTable& table) {
+    test::writeBeside(filnum(), [&table](Database& writer) { writeNewTable(writer, table); });
+  }
   // Thirteen numbers of the game; the banker-drag listing takes the first as its banker.
   static constexpr std::array<int, 13> kThirteen = {1, 3, 4, 6, 8, 11, 12, 14, 15, 17, 18, 20, 22};
   static constexpr int kBanker = 1;
@@ -106,7 +112,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
                                                        t.append(g);
                                                      CombinationTable table = CombinationTable::fromTickets("zuhef", t);
                                                      table.unslt[1] = 1;
-                                                     writeNewTable(self->filnum(), table);
+                                                     self->write(table);
                                                      self->get<QAction>("mnuCallfd6")->trigger();
                                                    });
   }
@@ -205,7 +211,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
         t.append(n);
       }
       CombinationTable table = CombinationTable::fromTickets("zuhef", t);
-      writeNewTable(self->filnum(), table);
+      self->write(table);
       self->get<QAction>("mnuCallfd6")->trigger();
     });
   }
@@ -311,7 +317,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
         t.append(g);
       }
     CombinationTable table = CombinationTable::fromTickets("zuhef", t);
-    writeNewTable(filnum(), table);
+    write(table);
     test::ScriptedPrompter prompts;
     prompts.expectMessage("请输入1~1之间的页码").expectInput("过滤设置名字", "六码甲");
     bool seen = false;
@@ -393,7 +399,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
         t.append(g);
       }
     CombinationTable table = CombinationTable::fromTickets("zuhef", t);
-    writeNewTable(filnum(), table);
+    write(table);
     test::ScriptedPrompter prompts;
     bool seen = false;
     const auto hook = test::whenShown<SixNumberWindow>([&] {
@@ -464,7 +470,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
   // The recall of a profile that never listed six-number groups opens on an empty list.
   void recallWithoutGroupsOpensEmpty() {
     test::ScriptedPrompter prompts;
-    filnum().dropTableIfExists("zuhef");
+    test::writeBeside(filnum(), [](Database& writer) { writer.dropTableIfExists("zuhef"); });
     bool seen = false;
     const auto hook = test::whenShown<SixNumberWindow>([&] {
       auto* w = test::topLevel<SixNumberWindow>("GAganfMb");
