@@ -583,7 +583,7 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
   stored.changed();
   QElapsedTimer clock;
   clock.start();
-  while (stored.pending() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (stored.pending() && clock.elapsed() < test::boundMs(3000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(stored.pending());
   EXPECT_TRUE(failed.isEmpty());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 0, 0, 1}));
@@ -620,7 +620,7 @@ TEST(StoredTable, AFlushWhoseWaitThrowsStillLetsTheNextWriteFailureBeTold) {
   stored.writeInBackground();
   QElapsedTimer clock;
   clock.start();
-  while (failed.isEmpty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (failed.isEmpty() && clock.elapsed() < test::boundMs(5000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(failed.size(), 1);
 }
 
@@ -710,11 +710,11 @@ TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThr
   QElapsedTimer clock;
   clock.start();
   while (CombinationTable::load(*db, "zuheRead").unslt[1] == 0) {
-    ASSERT_LT(clock.elapsed(), 3000);
+    ASSERT_LT(clock.elapsed(), test::boundMs(3000));
     QThread::msleep(5);
   }
   EXPECT_TRUE(a.pending() && b.pending()) << "no outcome is taken outside the event loop";
-  while ((a.pending() || b.pending()) && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while ((a.pending() || b.pending()) && clock.elapsed() < test::boundMs(3000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(a.pending() || b.pending());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 0, 1, 0}));
   EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
@@ -736,7 +736,7 @@ TEST(StoredTable, WritesOnTheWorkerAreTheWindowsOwnAndAnOutsideChangeAfterThemIs
   QElapsedTimer clock;
   clock.start();
   while (CombinationTable::load(*db, "zuhe").unslt[0] == 0) {
-    ASSERT_LT(clock.elapsed(), 3000);
+    ASSERT_LT(clock.elapsed(), test::boundMs(3000));
     QThread::msleep(5);
   }
   EXPECT_TRUE(stored.storedUnchanged());
