@@ -12,6 +12,7 @@
 #include "store/Database.h"
 #include "store/StoreWorker.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 
@@ -177,13 +178,8 @@ TEST(StoreWorker, AnOutcomeWhoseReceiverIsGoneIsDropped) {
 
 namespace {
 
-// Runs the events of this thread until `done` holds (about 5 s at most).
-void spinUntil(const std::function<bool()>& done) {
-  for (int spins = 0; !done() && spins < 2500; ++spins) {
-    QCoreApplication::processEvents();
-    QThread::msleep(2);
-  }
-}
+// Runs the events of this thread until `done` holds.
+void spinUntil(const std::function<bool()>& done) { test::runEventsUntil(done, 5000); }
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -17,6 +20,18 @@ inline constexpr qint64 kSlowerBy = 1;
 
 // A bound of `quietMs` milliseconds, as this build allows it.
 constexpr qint64 boundMs(qint64 quietMs) { return quietMs * kSlowerBy; }
+
+// Runs the events of this thread until `done` holds or `quietMs` (as this build allows it) have
+// passed; tells whether `done` holds.
+inline bool runEventsUntil(const std::function<bool()>& done, qint64 quietMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < boundMs(quietMs)) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
+  return done();
+}
 
 // Ticks every 10 ms on the thread's event loop while it lives and keeps the longest time between
 // two ticks: how long a window could not have painted.

@@ -98,8 +98,7 @@ TEST(StoredTable, StepsReachTheDatabaseAndATableWithStateIsRewrittenWhole) {
     // Written within the delay without anyone asking.
     QElapsedTimer clock;
     clock.start();
-    while (stored.pending() && clock.elapsed() < test::boundMs(2000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(stored.pending());
+    EXPECT_TRUE(test::runEventsUntil([&] { return !stored.pending(); }, 2000));
     EXPECT_LE(clock.elapsed(), StoredTable::kFlushDelayMs + test::boundMs(750));
   }
   EXPECT_EQ(storedRows(*db, "zuhe"),
@@ -581,10 +580,7 @@ TEST(StoredTable, AWriteBesideTheWindowTakesEveryChangeAlsoThoseMadeMeanwhile) {
   // A step while the first write may still be under way.
   toggleRow(stored.table(), 3);
   stored.changed();
-  QElapsedTimer clock;
-  clock.start();
-  while (stored.pending() && clock.elapsed() < test::boundMs(3000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(stored.pending());
+  EXPECT_TRUE(test::runEventsUntil([&] { return !stored.pending(); }, 3000));
   EXPECT_TRUE(failed.isEmpty());
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{1, 0, 0, 1}));
   // Its own writes do not count as another writer's.
@@ -618,9 +614,7 @@ TEST(StoredTable, AFlushWhoseWaitThrowsStillLetsTheNextWriteFailureBeTold) {
   stored.setWait([](StoreWorker& worker, quint64 job) { worker.waitFor(job); });
   db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'no'); END");
   stored.writeInBackground();
-  QElapsedTimer clock;
-  clock.start();
-  while (failed.isEmpty() && clock.elapsed() < test::boundMs(5000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  test::runEventsUntil([&] { return !failed.isEmpty(); }, 5000);
   EXPECT_EQ(failed.size(), 1);
 }
 
@@ -714,8 +708,7 @@ TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThr
     QThread::msleep(5);
   }
   EXPECT_TRUE(a.pending() && b.pending()) << "no outcome is taken outside the event loop";
-  while ((a.pending() || b.pending()) && clock.elapsed() < test::boundMs(3000)) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  EXPECT_FALSE(a.pending() || b.pending());
+  EXPECT_TRUE(test::runEventsUntil([&] { return !a.pending() && !b.pending(); }, 3000));
   EXPECT_EQ(CombinationTable::load(*db, "zuhe").unslt, (std::vector<quint8>{0, 0, 1, 0}));
   EXPECT_EQ(CombinationTable::load(*db, "zuheRead").unslt, (std::vector<quint8>{0, 1}));
 }
