@@ -187,18 +187,20 @@ TEST(AppSettings, AFailedWriteIsToldOncePerFileNamingIt) {
 
   // A hand-edited file with a line Qt cannot read (an unclosed section) is written all the same:
   // nothing is told, and a write of several values says it saved.
+  // (Qt writes the line back mended, so the file is edited again before each write.)
   const QString edited = QStringLiteral("Vantro乙");
-  {
+  const auto handEdit = [&] {
     QFile f(SettingsStore::fileFor(edited));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Initial]\nBitnum=22\n[broken\nx=1\n");
-  }
-  SettingsStore::set(edited, "Initial", "Bitnum", "25");
+  };
+  handEdit();
   EXPECT_TRUE(SettingsStore::setMany(edited, {{"Initial", "Espesl", "True"}}));
+  handEdit();
+  SettingsStore::set(edited, "Initial", "Bitnum", "25");
   QCoreApplication::processEvents();
   EXPECT_EQ(prompts.shown().size(), 2);
   EXPECT_EQ(SettingsStore::get(edited, "Initial", "Bitnum"), "25");
-  EXPECT_EQ(SettingsStore::get(edited, "Initial", "Espesl"), "True");
 
   // A settings file that is a link to a file outside the settings folder is written through, and
   // its target keeps the mode it had; a file of the folder itself is kept for its owner alone.
