@@ -1,7 +1,6 @@
 #include "app/CommandFaults.h"
 
 #include <QtGlobal>
-#include <new>
 #include <typeinfo>
 
 #include "app/AppTitle.h"
@@ -16,11 +15,12 @@ QString uncaughtFailureMessage(std::exception_ptr failure) {
   } catch (const DbError& e) {
     if (e.cause == DbCause::Internal) qCritical("internal error: %s", e.what());
     return e.message();
-  } catch (const std::bad_alloc&) {
-    // No fault of the program: what it was asked to do did not fit in memory.
-    qWarning("out of memory");
-    return outOfMemoryMessage();
   } catch (const std::exception& e) {
+    if (isOutOfMemory(e)) {
+      // No fault of the program: what it was asked to do did not fit in memory.
+      qWarning("out of memory or resources: %s", e.what());
+      return outOfMemoryMessage();
+    }
     qCritical("internal error (%s): %s", typeid(e).name(), e.what());
     return internalErrorMessage(QString::fromUtf8(e.what()));
   } catch (...) {

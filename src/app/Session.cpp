@@ -93,7 +93,7 @@ void Session::setFig(FigHistory history) {
 
 bool Session::ensureHistory(QString* error) {
   if (fig_.blnFigLoaded || !dbUser_) return true;
-  std::optional<FigHistory> stored = readStoredHistory(*dbUser_, error);
+  std::optional<FigHistory> stored = readStoredHistory(*dbUser_, intBitnum_, dblPosMean_, error);
   setFig(stored ? std::move(*stored) : FigHistory{});
   return stored.has_value();
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "domain/OutsideText.h"
 #include "store/ErrorText.h"
@@ -92,7 +93,7 @@ DbError dbError(const std::exception& e, const QString& path) {
     if (out.path.isEmpty()) out.path = path;
     return out;
   }
-  if (dynamic_cast<const std::bad_alloc*>(&e)) return DbError(DbCause::OutOfMemory, path, QString());
+  if (isOutOfMemory(e)) return DbError(DbCause::OutOfMemory, path, QString());
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
   if (!sql) {
     // Not a failure of the file: a fault of the program, which its developer has to hear of.
@@ -123,7 +124,17 @@ DbError dbError(const std::exception& e, const QString& path) {
   // A write stopped by the limit on a file's size fails as a full disk or a failed write; the
   // limit is what the player can change, so it is named.
   if ((cause == DbCause::DiskFull || cause == DbCause::DiskIo) && fileSizeLimit() > 0) cause = DbCause::SizeLimit;
-  return DbError(cause, path, errorText(e));
+  // SQLite's own words name tables, columns and constraints of the file: outside text, quoted.
+  return DbError(cause, path, quotedOutsideUtf8(e.what()));
+}
+
+bool isOutOfMemory(const std::exception& e) {
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return true;
+  // A thread that cannot start (its stack cannot be mapped under a low limit on memory, or the
+  // system's threads are used up) is too little memory or resources, not a fault of the program.
+  const auto* system = dynamic_cast<const std::system_error*>(&e);
+  return system && (system->code() == std::errc::resource_unavailable_try_again ||
+                    system->code() == std::errc::not_enough_memory);
 }
 
 QString outOfMemoryMessage() {

@@ -203,6 +203,9 @@ class DbError : public std::runtime_error {
 // The message of a fault of the program itself (not of a file): what the player is told instead
 // of a database message.
 QString internalErrorMessage(const QString& what);
+// Whether a failure is the system's refusal of memory or resources (a failed allocation, a thread
+// that cannot start): told with outOfMemoryMessage(), as no fault of the program or the file.
+bool isOutOfMemory(const std::exception& e);
 // The message of work that ran out of memory: no fault of the program or the file; what was
 // stored stays as it was, and the player can go on.
 QString outOfMemoryMessage();

@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <vector>
 
+#include "domain/OutsideText.h"
 #include "store/Database.h"
 #include "store/Paths.h"
 
@@ -78,6 +79,26 @@ bool hasRows(Database& db, const QString& table) {
   return q.executeStep();
 }
 
+// A column that fills itself in (a default, or a value computed from the row) runs on every row
+// the program writes. One the program's own definition does not give was put there by someone
+// else (a default of zeroblob(5000000) grew the file by megabytes a draw): the table is damaged.
+void refuseForeignColumnValues(Database& db, const TableDef& t) {
+  auto q = db.prepare("SELECT name, dflt_value IS NOT NULL, hidden FROM pragma_table_xinfo(?)");
+  q.bind(1, t.name.toStdString());
+  while (q.executeStep()) {
+    const QString name = QString::fromStdString(q.getColumn(0).getString());
+    const bool computed = q.getColumn(2).getInt() >= 2;  // 2: generated, 3: generated and stored
+    bool ownDefault = false;
+    for (const Column& c : t.columns)
+      if (c.name.compare(name, Qt::CaseInsensitive) == 0) ownDefault = c.type.contains("DEFAULT", Qt::CaseInsensitive);
+    if (!computed && (q.getColumn(1).getInt() == 0 || ownDefault)) continue;
+    throw DbError(DbCause::Malformed, db.path(),
+                  QStringLiteral("%1 中表 %2 的列“%3”带有本程序不设的%4")
+                      .arg(QDir::toNativeSeparators(db.path()), t.name, quotedOutside(name),
+                           computed ? QStringLiteral("计算值（GENERATED）") : QStringLiteral("默认值（DEFAULT）")));
+  }
+}
+
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
 // lacks; never drops. The statements are gathered by reading first, and a file that lacks nothing
 // is not written at all, so a read-only file that is up to date still opens.
@@ -92,6 +113,7 @@ void applyTables(Database& db, const std::vector<TableDef>& tables) {
       for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
       pending << "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
     } else {
+      refuseForeignColumnValues(db, t);
       const QStringList have = db.columns(t.name);
       for (const Column& c : t.columns) {
         if (!have.contains(c.name, Qt::CaseInsensitive))

@@ -28,7 +28,8 @@ struct TableDef {
 };
 
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
-// lacks; never drops. A file that lacks nothing is not written at all.
+// lacks; never drops. A file that lacks nothing is not written at all. A table whose column has a
+// default or a generated value that `tables` does not give is refused as damaged (a DbError).
 void applyTables(Database& db, const std::vector<TableDef>& tables);
 // Writes a new database file with `tables` unless `path` exists, under a temporary name first.
 // Throws on failure.

@@ -1,6 +1,7 @@
 #include "store/SettingsStore.h"
 
 #include "store/FileAccess.h"
+#include "store/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +42,14 @@ WriteFailures& writeFailures() {
   return failures;
 }
 
+// Whether what was set reached the file. A format error (a hand-edited line Qt cannot read) is no
+// failed write: Qt keeps the line as it reads it and writes the value all the same.
+bool written(const QSettings& s) { return s.status() != QSettings::AccessError; }
+
 // A write that did not reach its file is told once per file and run: the player goes on, and
 // learns that what he sets now will be gone at the next start.
 void noteOutcome(const QSettings& s) {
-  if (s.status() != QSettings::AccessError) return;  // a format error of a hand-edited file is no failed write
+  if (written(s)) return;
   const QString file = QDir::toNativeSeparators(s.fileName());
   SettingsStore::FailureHandler handler;
   {
@@ -61,10 +66,12 @@ void noteOutcome(const QSettings& s) {
   if (handler) handler(message);
 }
 
-// Writes what was set; the file holds password hashes, so it is kept for its owner alone.
+// Writes what was set; the file holds password hashes, so it is kept for its owner alone. A
+// settings file that is a link to a file elsewhere (the player's own arrangement) is written
+// through, but the mode of a file outside the settings folder is not the program's to change.
 void syncPrivately(QSettings& s) {
   s.sync();
-  if (QFileInfo(s.fileName()).isFile()) makePrivateFile(s.fileName());
+  if (QFileInfo(s.fileName()).isFile() && isInsideFolder(s.fileName(), configFolder())) makePrivateFile(s.fileName());
   noteOutcome(s);
 }
 }  // namespace
@@ -99,7 +106,7 @@ bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
   QSettings s(fileFor(app), QSettings::IniFormat);
   for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
   syncPrivately(s);
-  return s.status() == QSettings::NoError;
+  return written(s);
 }
 
 void SettingsStore::removeKey(const QString& app, const QString& section, const QString& key) {

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
 #include <sys/resource.h>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "store/Database.h"
@@ -16,6 +18,7 @@
 #include "store/Schemas.h"
 #include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 
@@ -106,9 +109,9 @@ TEST(Database, TriggersInAFileDoNotRun) {
   EXPECT_EQ(q.getColumn(0).getInt(), 0);
 }
 
-// The check's own words name tables and columns of the file, which come from outside: they reach
-// the message quoted short, on one line.
-TEST(Database, TheCheckQuotesWhatTheFileNamesShort) {
+// The check's own words, and SQLite's words on a failed statement, name tables and columns of the
+// file, which come from outside: they reach the message quoted short, on one line, at once.
+TEST(Database, TheCheckAndAFailedStatementQuoteWhatTheFileNamesShort) {
   test::TestEnv env;
   const QString path = env.root() + "/named.mdb";
   const std::string column = "c" + std::string(5000, 'x') + "\nline";
@@ -130,6 +133,49 @@ TEST(Database, TheCheckQuotesWhatTheFileNamesShort) {
   EXPECT_TRUE(problem.endsWith(QStringLiteral("…"))) << problem.right(80).toStdString();
   EXPECT_FALSE(problem.contains(QChar('\n')));
   EXPECT_LT(problem.size(), 200 + path.size());
+
+  // A write that meets the file's constraint, and a schema that SQLite cannot read, whose name is
+  // 8 MB long.
+  const std::string huge = "n" + std::string(8 * 1024 * 1024, 'y') + "\nline";
+  const QString broken = env.root() + "/broken.mdb";
+  ASSERT_EQ(sqlite3_open(broken.toUtf8().constData(), &raw), SQLITE_OK);
+  const std::string breaking = "CREATE TABLE t(a INTEGER); PRAGMA writable_schema = ON;"
+                               "UPDATE sqlite_master SET name = '" + huge + "', tbl_name = '" + huge +
+                               "', sql = 'CREATE TABLE \"" + huge + "\" (a' WHERE name = 't';";
+  ASSERT_EQ(sqlite3_exec(raw, breaking.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+  const struct Case {
+    const char* what;
+    std::function<QString()> message;
+    const char* named;
+  } cases[] = {
+      {"a constraint the file names",
+       [&] {
+         try {
+           db->exec("INSERT INTO zuhe VALUES (2, NULL)");
+         } catch (const std::exception& e) {
+           return dbError(e, path).message();
+         }
+         return QString();
+       },
+       "NOT NULL constraint failed: zuhe.cxxx"},
+      {"a schema that cannot be read",
+       [&] {
+         DbOpenResult opened;
+         return Database::open(broken, Database::Mode::ReadOnly, &opened) ? QString() : opened.message;
+       },
+       "malformed database schema (nyyy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QElapsedTimer clock;
+    clock.start();
+    const QString message = c.message();
+    EXPECT_LT(clock.elapsed(), test::boundMs(2000));
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.named))) << message.left(300).toStdString();
+    EXPECT_FALSE(message.contains(QChar('\n')));
+    EXPECT_LT(message.size(), 200 + broken.size());
+  }
 }
 
 TEST(Database, TransactionRollsBackUnlessCommitted) {
@@ -391,6 +437,13 @@ TEST(DbError, AFaultOfTheProgramIsNotCalledADatabaseFailure) {
       {"an index out of range", [] { (void)std::vector<int>{1, 2}.at(5); }, DbCause::Internal, "程序内部错误"},
       {"a logic error", [] { throw std::logic_error("rows of another width"); }, DbCause::Internal, "程序内部错误"},
       {"memory running out", [] { throw std::bad_alloc(); }, DbCause::OutOfMemory, "内存不足"},
+      // SQLite's own allocation failing is the same shortage, not a failed database operation.
+      {"SQLite's memory running out", [] { throw SQLite::Exception("out of memory", SQLITE_NOMEM); },
+       DbCause::OutOfMemory, "内存不足"},
+      // A store worker's thread that cannot start (under a low limit on memory).
+      {"a thread that cannot start",
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+       DbCause::OutOfMemory, "内存不足"},
       {"a table changed underneath",
        [] { throw DbError(DbCause::Changed, "/f/filnum.mdb", changedUnderneathMessage("zuhe")); }, DbCause::Changed,
        "不能写入"},
@@ -400,18 +453,20 @@ TEST(DbError, AFaultOfTheProgramIsNotCalledADatabaseFailure) {
     try {
       c.fails();
       ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(c.cause, DbCause::Changed);
-      EXPECT_NE(dynamic_cast<const DbError*>(&e), nullptr);
-      const DbError error = dbError(e, "/f/filnum.mdb");
-      EXPECT_EQ(error.cause, c.cause);
-      EXPECT_TRUE(error.retryCannotHelp());
     } catch (const std::exception& e) {
       const DbError error = dbError(e, "/f/filnum.mdb");
       EXPECT_EQ(error.cause, c.cause);
       EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.said))) << error.message().toStdString();
-      EXPECT_FALSE(error.message().contains(QStringLiteral("数据库操作失败"))) << error.message().toStdString();
       EXPECT_FALSE(isDamageError(e));
+      if (c.cause == DbCause::Changed) {
+        // What the store throws is a DbError, a std::runtime_error, that keeps its cause.
+        EXPECT_NE(dynamic_cast<const DbError*>(&e), nullptr);
+        EXPECT_TRUE(error.retryCannotHelp());
+      } else {
+        EXPECT_FALSE(error.message().contains(QStringLiteral("数据库操作失败"))) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("程序内部错误")) && c.cause != DbCause::Internal)
+            << error.message().toStdString();
+      }
     }
   }
 }

@@ -5,8 +5,9 @@
 
 namespace velmora {
 
-bool readFigHistory(Database& db, FigHistory& out, QString* error, bool* rowRefused) {
-  std::optional<FigHistory> h = readStoredHistory(db, error, rowRefused);
+bool readFigHistory(Database& db, int poolSize, const std::array<double, 6>& posMean, FigHistory& out,
+                    QString* error, bool* rowRefused) {
+  std::optional<FigHistory> h = readStoredHistory(db, poolSize, posMean, error, rowRefused);
   if (!h) return false;
   out = std::move(*h);
   return true;
@@ -17,7 +18,7 @@ bool LoadFigArrays(Session& session, QString* error) {
   FigHistory h;
   if (!session.dbUser()) {
     if (error) *error = QStringLiteral("历史号码数据库没有打开");
-  } else if (readFigHistory(*session.dbUser(), h, error)) {
+  } else if (readFigHistory(*session.dbUser(), session.intBitnum(), session.dblPosMean(), h, error)) {
     session.setFig(std::move(h));
     return true;
   }

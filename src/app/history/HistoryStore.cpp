@@ -18,27 +18,6 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
   return DrawProblem::None;
 }
 
-void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
-                      const RowSink& sink) {
-  const int count = static_cast<int>(h.lngFig.size()) - 1;
-  h.intFigCount = count;
-  for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
-  NumberCounts counts;
-  for (int r = 1; r <= count; ++r) {
-    const DrawNumbers numbers = numbersOf(h.lngFig[r]);
-    if (r >= from) {
-      const DrawNumbers previous = numbersOf(h.lngFig[r - 1]);
-      std::array<int, 5> before{};
-      for (int k = 0; k < 5; ++k) before[k] = counts.omissions[numbers[k]];
-      const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
-      for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
-    }
-    counts.add(numbers);
-    if (r >= from && sink) sink(r, counts.omissions);
-  }
-  setNumberCounts(h, counts);
-}
-
 namespace history {
 
 namespace {

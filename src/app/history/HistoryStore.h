@@ -22,13 +22,6 @@ struct Draw {
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
 
-// Recomputes the statistics of rows `from`..end of `h` and its omission and frequency state
-// (intYlqs, intGlnum, dblGailv, lngBallCount) from the draws in h.lngFig. `sink` sees every
-// recomputed row with the omission counts after it.
-using RowSink = std::function<void(int row, const std::array<qint16, 31>& omissionsAfter)>;
-void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
-                      const RowSink& sink = {});
-
 // The writers of the stored history. Each is one transaction, written on the history database's
 // store worker while the windows paint but take no input (progress shows through `prompter` where
 // one is given): the tables change first, and the in-memory history (and the profile's history

@@ -103,7 +103,7 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
     return !stop;
   };
   while (true) {
-    QByteArray block = file.read(1 << 16);
+    QByteArray block = file.read(kHistoryTextBlockBytes);
     if (block.isEmpty()) break;
     total += block.size();
     // Checked while reading too: a pipe or a growing file has no size to check beforehand.

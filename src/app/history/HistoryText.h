@@ -38,6 +38,8 @@ enum class TextProblem { None, FiveNumbers, Format, Unreadable, TooLarge, NotGbk
 // returns false. Empty lines are counted but not handed on. Returns the file's own problem
 // (Unreadable, TooLarge, NotGbk) with `detail`.
 using TextLineSink = std::function<bool(int lineNumber, const QString& line)>;
+// The size of the blocks it reads: a line end may fall on a block's edge (a CR LF split by it).
+inline constexpr qint64 kHistoryTextBlockBytes = 1 << 16;
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail = nullptr);
 
 // What one line yields: a seven-digit issue where the line has one, its two-digit numbers, and

@@ -143,8 +143,8 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     return std::move(*read);
   }
   const QString textPath = historyTextPath(s.strUser());
-  const auto job = [read, textPath](Database& store) {
-    read->ok = readFigHistory(store, read->fig, &read->error, &read->rowRefused);
+  const auto job = [read, textPath, poolSize = s.intBitnum(), posMean = s.dblPosMean()](Database& store) {
+    read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
   };

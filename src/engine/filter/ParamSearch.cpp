@@ -91,9 +91,10 @@ std::optional<HistBounds> FillHistRange(const FigHistory& history, bool average,
   if (values.empty()) return std::nullopt;
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
   if (!average) return HistBounds{QString::number(*lo), QString::number(*hi)};
-  const double mean = double(std::accumulate(values.begin(), values.end(), qint64{0})) / double(values.size());
-  // Worked out in double: a spread kept in single precision would show as 10.6150001525879.
-  const double half = double(*hi - *lo) / 200.0 * percent;
+  // Worked out in double: a spread kept in single precision would show as 10.6150001525879, and
+  // a sum or a difference of whole numbers could overflow where a value was put there from outside.
+  const double mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+  const double half = (double(*hi) - double(*lo)) / 200.0 * percent;
   return HistBounds{boundText(mean - half), boundText(mean + half)};
 }
 
@@ -101,9 +102,14 @@ std::optional<ValueHistogram> valueHistogram(const FigHistory& history, const Hi
   const std::vector<qint64> values = periodValues(history, column, start);
   if (values.empty()) return std::nullopt;
   const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  // Values read from outside never size the bars: a histogram wider than any statistic of the
+  // history can be (five omission counts of the most draws a history holds) is none.
+  constexpr quint64 kWidest = 5 * 32767;
+  const quint64 span = quint64(*hi) - quint64(*lo);
+  if (span > kWidest) return std::nullopt;
   ValueHistogram out;
   out.low = *lo;
-  out.counts.assign(std::size_t(*hi - *lo + 1), 0);
+  out.counts.assign(std::size_t(span + 1), 0);
   for (qint64 v : values) ++out.counts[std::size_t(v - out.low)];
   return out;
 }

@@ -40,7 +40,8 @@ std::optional<HistBounds> FillHistRange(const FigHistory& history, bool average,
                                         int start);
 
 // How often each whole value from the period's smallest to its largest came: counts[i] draws had
-// the value low + i. nullopt for a period without a draw.
+// the value low + i. nullopt for a period without a draw, or with values further apart than any
+// statistic of a history can be.
 struct ValueHistogram {
   qint64 low = 0;
   std::vector<qint32> counts;

@@ -4,7 +4,6 @@
 #include "domain/TicketList.h"
 #include "store/Database.h"
 #include "store/ErrorText.h"
-#include "store/Schemas.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,6 +30,27 @@ void setNumberCounts(FigHistory& h, const NumberCounts& counts) {
   h.lngBallCount = 5 * h.intFigCount;
   for (int n = 0; n <= 30; ++n)
     h.dblGailv[n] = h.lngBallCount > 0 && n > 0 ? double(counts.occurrences[n]) / h.lngBallCount * 100 : 0.0;
+}
+
+void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
+                      const RowSink& sink) {
+  const int count = static_cast<int>(h.lngFig.size()) - 1;
+  h.intFigCount = count;
+  for (auto& column : h.FigArrays) column.resize(count + 1, 0.0);
+  NumberCounts counts;
+  for (int r = 1; r <= count; ++r) {
+    const DrawNumbers numbers = numbersOf(h.lngFig[r]);
+    if (r >= from) {
+      const DrawNumbers previous = numbersOf(h.lngFig[r - 1]);
+      std::array<int, 5> before{};
+      for (int k = 0; k < 5; ++k) before[k] = counts.omissions[numbers[k]];
+      const DrawStats stats = ComputeDrawStats(numbers, poolSize, posMean, previous, before);
+      for (int c = 0; c < kStatCount; ++c) h.FigArrays[c][r] = stats.values[c];
+    }
+    counts.add(numbers);
+    if (r >= from && sink) sink(r, counts.omissions);
+  }
+  setNumberCounts(h, counts);
 }
 
 DrawProblem checkDrawNumbers(const DrawNumbers& numbers, int poolSize) {
@@ -67,7 +87,8 @@ QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule,
   return {};
 }
 
-std::optional<FigHistory> readStoredHistory(Database& db, QString* error, bool* rowRefused) {
+std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const std::array<double, 6>& posMean,
+                                            QString* error, bool* rowRefused) {
   auto failWith = [&](const QString& text) {
     if (error) *error = text;
     return std::nullopt;
@@ -76,13 +97,10 @@ std::optional<FigHistory> readStoredHistory(Database& db, QString* error, bool* 
   FigHistory h;
   try {
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
-    QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
+    const QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
     for (const QString& c : select)
       if (!db.hasColumn("fig", c)) return failWith(QStringLiteral("历史号码数据库的 fig 表中没有 %1 列").arg(c));
-    // A statistics column an older file lacks reads as 0 rather than as a value of an earlier history.
-    for (const QString& c : figStatColumns()) select << (db.hasColumn("fig", c) ? quoteIdentifier(c) : QStringLiteral("0"));
     auto q = db.prepare("SELECT " + select.join(',') + " FROM fig ORDER BY Idx");
-    std::vector<std::array<double, kStatCount>> stats;
     qint64 previous = -1;
     while (q.executeStep()) {
       if (int(h.lngFig.size()) > kMaxDraws)
@@ -100,22 +118,13 @@ std::optional<FigHistory> readStoredHistory(Database& db, QString* error, bool* 
       std::array<qint32, 6> row{};
       for (int k = 0; k < 6; ++k) row[size_t(k)] = qint32(values[size_t(k)]);
       h.lngFig.push_back(row);
-      std::array<double, kStatCount> v{};
-      for (int c = 0; c < kStatCount; ++c) v[c] = q.getColumn(6 + c).getDouble();  // NULL reads as 0
-      stats.push_back(v);
     }
-    const int count = static_cast<int>(stats.size());
-    for (int c = 0; c < kStatCount; ++c) {
-      h.FigArrays[c].assign(count + 1, 0.0);
-      for (int r = 1; r <= count; ++r) h.FigArrays[c][r] = stats[r - 1][c];
-    }
-    h.intFigCount = count;
   } catch (const DbError& e) {
     return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, db)));
   }
-  // Omission counts and frequencies are counted from the draws themselves, so they always match
-  // them, whatever an older or hand-edited Ylqs or Gailv table holds.
-  setNumberCounts(h, countDraws(h, h.intFigCount));
+  // The statistics, omission counts and frequencies follow the draws themselves, whatever an
+  // older or hand-edited file holds in its statistic columns, Ylqs or Gailv.
+  recomputeHistory(h, 1, poolSize, posMean);
   h.blnFigLoaded = true;
   return h;
 }

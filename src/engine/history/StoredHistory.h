@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "domain/FigHistory.h"
@@ -30,6 +31,13 @@ NumberCounts countDraws(const FigHistory& h, int last);
 // (intYlqs, intGlnum, dblGailv, lngBallCount).
 void setNumberCounts(FigHistory& h, const NumberCounts& counts);
 
+// Recomputes the statistics of rows `from`..end of `h` and its omission and frequency state
+// (intYlqs, intGlnum, dblGailv, lngBallCount) from the draws in h.lngFig. `sink` sees every
+// recomputed row with the omission counts after it.
+using RowSink = std::function<void(int row, const std::array<qint16, 31>& omissionsAfter)>;
+void recomputeHistory(FigHistory& h, int from, int poolSize, const std::array<double, 6>& posMean,
+                      const RowSink& sink = {});
+
 enum class DrawProblem { None, OutOfRange, Repeat };
 
 // Whether five numbers can be a draw of a game of `poolSize` numbers: each in 1..poolSize, none twice.
@@ -46,11 +54,14 @@ enum class IssueRule { SevenDigits, Stored };
 // and none twice. Returns why the row is no draw, short and naming the value; empty when it is.
 QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule, std::array<qint64, 6>& row);
 
-// The history stored in a profile's `fig` table, draws in Idx order, with the omission and
-// frequency state counted from the draws. Every row is checked as a downloaded one is (numbers up
+// The history stored in a profile's `fig` table, draws in Idx order, with the statistics of a
+// game of `poolSize` numbers (`posMean` the position means) and the omission and frequency state
+// computed from the draws: the stored statistic columns are not read, so no value another program
+// wrote there reaches a chart or a filter. Every row is checked as a downloaded one is (numbers up
 // to the largest pool size, since the profile's own may have been read wrong). Nothing when the
 // table cannot be read or holds a row that is no draw; `error` then says why, and `rowRefused`
 // tells the second case (a file whose rows another program wrote, to be rebuilt, not believed).
-std::optional<FigHistory> readStoredHistory(Database& db, QString* error = nullptr, bool* rowRefused = nullptr);
+std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const std::array<double, 6>& posMean,
+                                            QString* error = nullptr, bool* rowRefused = nullptr);
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "domain/OutsideText.h"
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "domain/VbRules.h"
@@ -54,6 +56,43 @@ QFileInfoList reportFiles(const QString& folder) {
   for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
     if (isReportName(info.fileName())) out << info;
   return out;
+}
+
+// The first two lines of a report as the list shows them, quoted; empty when the file cannot be
+// read as text. Only the start of the file is read: a report's own lines are short, and a file
+// of megabytes (a report edited or put there by someone else) must not hold the window.
+QString listedLines(const QString& path) {
+  constexpr qint64 kHeadBytes = 4096;
+  QFile file;
+  if (!openRegularFile(file, path, -1)) return {};
+  const QByteArray head = file.read(kHeadBytes);
+  const bool whole = file.atEnd();
+  QStringList shown;
+  bool failed = false;
+  // A line break is one byte that no GBK character holds, so the bytes are cut into lines first.
+  auto take = [&](qsizetype start, qsizetype length, bool cut) {
+    QByteArray bytes = head.mid(start, length);
+    std::optional<QString> text = decodeGbk(bytes);
+    // A line cut at the end of the head may end in the first byte of a character.
+    if (!text && cut && !bytes.isEmpty()) text = decodeGbk(bytes.chopped(1));
+    if (!text) {
+      failed = true;
+      return false;
+    }
+    QString quoted = quotedOutside(*text);
+    if (cut && !quoted.endsWith(QStringLiteral("…"))) quoted += QStringLiteral("…");
+    shown << quoted;
+    return shown.size() < 2;
+  };
+  const qsizetype used = forEachLine(head.constData(), head.size(), whole,
+                                     [&](qsizetype start, qsizetype length) { return take(start, length, false); });
+  if (used >= 0 && !whole && shown.size() < 2 && used < head.size()) {
+    // A CR at the very end was kept back as the start of a CR LF: that line ends there.
+    const bool ended = head.endsWith('\r');
+    take(used, head.size() - used - (ended ? 1 : 0), !ended);
+  }
+  if (failed || shown.isEmpty()) return {};
+  return shown.value(0) + QStringLiteral("     ") + shown.value(1);
 }
 
 }  // namespace
@@ -124,11 +163,9 @@ std::vector<ReportEntry> listReports(const QString& folder) {
       k.entry.when = stamp->when;
       k.suffix = stamp->suffix;
     }
-    const auto lines = readGbkLines(info.absoluteFilePath());
-    if (lines && !lines->isEmpty())
-      k.entry.item = lines->value(0) + QStringLiteral("     ") + lines->value(1);
-    else
-      k.entry.item = info.fileName();  // unreadable or empty: the name at least lets it be found and deleted
+    k.entry.item = listedLines(info.absoluteFilePath());
+    // Unreadable or empty: the name at least lets it be found and deleted.
+    if (k.entry.item.isEmpty()) k.entry.item = info.fileName();
     found.push_back(std::move(k));
   }
   std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {

@@ -14,8 +14,9 @@ inline constexpr int kIterations = 60000;
 inline constexpr int kSaltBytes = 16;
 inline constexpr int kDigestBytes = 32;
 // A stored hash with more iterations than this is not one of this program's: it is refused
-// without being worked out (the program's own takes a fraction of a second).
-inline constexpr int kMaxIterations = 1'000'000;
+// without being worked out. The program's own takes a fraction of a second; a few times as many
+// leaves room for a later, stronger count, while a million held the login for seconds.
+inline constexpr int kMaxIterations = 4 * kIterations;
 
 // PBKDF2 with HMAC-SHA256 (RFC 8018).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);

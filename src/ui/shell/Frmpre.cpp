@@ -1,4 +1,6 @@
 #include "ui/shell/Frmpre.h"
+
+#include "domain/OutsideText.h"
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/AccessKeys.h"
 
@@ -173,14 +175,20 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   for (int slot = 1; slot <= list_.count(); ++slot) LstName_->addItem(listedName(slot));
   const int pre = list_.preselected();
   if (pre >= 1) {
-    // The entry whose text equals the preselected name (the first such entry).
-    const auto found = LstName_->findItems(list_.name(pre), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!found.isEmpty()) LstName_->setCurrentItem(found.first());
+    // The entry that lists the preselected name (the first such entry).
+    for (int slot = 1; slot <= list_.count(); ++slot)
+      if (list_.usable(slot) && list_.name(slot) == list_.name(pre)) {
+        LstName_->setCurrentRow(slot - 1);
+        break;
+      }
   }
 }
 
+// Names come from the settings file, which may have been edited: quoted like any outside text.
+// The list is in slot order, so entering takes the real name by the row.
 QString Frmpre::listedName(int slot) const {
-  return list_.usable(slot) ? list_.name(slot) : list_.name(slot) + QStringLiteral("（不可用）");
+  const QString shown = quotedOutside(list_.name(slot));
+  return list_.usable(slot) ? shown : shown + QStringLiteral("（不可用）");
 }
 
 void Frmpre::setBorder(QLabel* label, bool on) { label->setFrameShape(on ? QFrame::Box : QFrame::NoFrame); }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "HistoryFixture.h"
+#include "engine/analysis/HistoryStatistics.h"
+#include "engine/analysis/Statistic.h"
 #include "store/GbkText.h"
+#include "support/Timing.h"
 #include "app/history/HistoryText.h"
 
 using namespace velmora;
@@ -71,6 +75,16 @@ void expectConsistent(HistoryProfile& p) {
   for (int c = 0; c < kStatCount; ++c) EXPECT_EQ(s.fig().FigArrays[c], before.FigArrays[c]) << c;
   EXPECT_EQ(s.fig().intYlqs, before.intYlqs);
   EXPECT_EQ(s.fig().intGlnum, before.intGlnum);
+}
+
+// Three draws stored, then `sql` run on the file beside the profile's connection; returns the
+// history as it was stored.
+FigHistory threeDrawsThen(HistoryProfile& p, const char* sql) {
+  EXPECT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
+                                         draw(2004003, 4, 8, 16, 20, 22)}));
+  FigHistory good = p.s.fig();
+  test::writeBeside(*p.s.dbUser(), sql);
+  return good;
 }
 
 QStringList historyText(const Session& s) { return readGbkLines(historyTextPath(s.strUser())).value_or(QStringList{"<missing>"}); }
@@ -211,13 +225,13 @@ TEST(HistoryStore, FailedWriteChangesNothing) {
 TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10)}));
-  // Rows stored out of Idx order still load by Idx; a NULL statistic reads as 0.
+  // Rows stored out of Idx order still load by Idx; the statistics are the draws' own.
   test::writeBeside(*p.s.dbUser(), "CREATE TABLE t AS SELECT * FROM fig ORDER BY Idx DESC; DELETE FROM fig; INSERT INTO fig SELECT * FROM t;"
                    "UPDATE fig SET Znum = NULL WHERE Idx = 2");
   ASSERT_TRUE(LoadFigArrays(p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 2);
   EXPECT_EQ(p.s.fig().lngFig[1][1], 1);
-  EXPECT_EQ(p.s.fig().FigArrays[kZnum][2], 0);
+  EXPECT_EQ(p.s.fig().FigArrays[kZnum][2], 40);
   EXPECT_EQ(p.s.fig().intGlnum[6], 1);
 
   test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig3 = 31 WHERE Idx = 2");
@@ -229,6 +243,53 @@ TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   p.s.setDbUser(nullptr);
   EXPECT_FALSE(LoadFigArrays(p.s));
   EXPECT_EQ(p.s.fig().intFigCount, 0);
+}
+
+// The statistic columns of the file are not believed: whatever they hold (a value no draw can
+// have sized a chart of a million bars, or stopped it as a fault of the program), the history
+// reads with the statistics of its draws, and every distribution has the draws' own categories.
+// The issue is read up to the highest one a history keeps.
+TEST(FigLoader, StoredStatisticsAreTheDrawsOwnAndTheHighestIssueIsRead) {
+  struct Stored {
+    const char* name;
+    const char* sql;
+  };
+  const Stored cases[] = {
+      {"a sum of a million", "UPDATE fig SET Znum = 1000000 WHERE Idx = 2"},
+      {"a sum of 1e300", "UPDATE fig SET Znum = 1e300 WHERE Idx = 3"},
+      {"the ends of 64 bits", "UPDATE fig SET Znum = 9223372036854775807, Jnum = -9223372036854775808, "
+                              "Zynum = -9.2e18 WHERE Idx = 1"},
+      {"every statistic wrong", "UPDATE fig SET Znum = 1e15, Sumgwnum = -7, Cnum = 'x', Lnum = NULL, intYljz = 1e300, "
+                                "R = 1e300, A = -1e300, Lcz5 = 12345"},
+      {"the highest issue", "UPDATE fig SET fig0 = 2147483647 WHERE Idx = 3"},
+  };
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    const FigHistory good = threeDrawsThen(p, c.sql);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(LoadFigArrays(p.s));
+    EXPECT_EQ(p.s.fig().intFigCount, 3);
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(p.s.fig().lngFig[3][k], good.lngFig[3][k]);
+    if (QByteArray(c.name) == "the highest issue") { EXPECT_EQ(p.s.fig().lngFig[3][0], 2147483647); }
+    for (int col = 0; col < kStatCount; ++col) EXPECT_EQ(p.s.fig().FigArrays[col], good.FigArrays[col]) << col;
+    for (const analysis::StatisticRow& row : analysis::statistics()) {
+      const analysis::Distribution shown = analysis::parameterDistribution(p.s.fig(), row.id);
+      EXPECT_EQ(shown.categories, analysis::parameterDistribution(good, row.id).categories) << row.column;
+    }
+    EXPECT_LT(clock.elapsed(), test::boundMs(1000));
+  }
+
+  // Values no statistic can take, in a history in memory, size no bars.
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22)}));
+  for (const std::pair<double, double>& far : {std::pair{0.0, 1e15}, {-9.2e18, 9.2e18}, {0.0, 1e300}}) {
+    FigHistory crafted = p.s.fig();
+    crafted.FigArrays[kZnum][1] = far.first;
+    crafted.FigArrays[kZnum][2] = far.second;
+    EXPECT_TRUE(analysis::parameterDistribution(crafted, analysis::Statistic::Znum).categories.isEmpty()) << far.second;
+  }
 }
 
 // A window about to show the history asks for it: it is read once, when nothing has loaded it.
@@ -301,10 +362,7 @@ TEST(HistoryStore, TablesOutOfStepAreMendedByTheNextWrite) {
                           Damage{"frequency rows wrong", "UPDATE Gailv SET Glnum = 50, gailv = 3"}}) {
     SCOPED_TRACE(d.name);
     HistoryProfile p(22);
-    ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
-                                           draw(2004003, 4, 8, 16, 20, 22)}));
-    const FigHistory good = p.s.fig();
-    test::writeBeside(*p.s.dbUser(), d.sql);
+    const FigHistory good = threeDrawsThen(p, d.sql);
     ASSERT_TRUE(LoadFigArrays(p.s));
     EXPECT_EQ(p.s.fig().intYlqs, good.intYlqs);
     EXPECT_EQ(p.s.fig().intGlnum, good.intGlnum);

@@ -108,10 +108,14 @@ TEST_P(TextFileRefused, SayingWhy) {
   EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->join('\n').toUtf8(), textBefore);
 }
 
+// Draw i (from 0) of a text of distinct draws, without its line end.
+QByteArray drawLine(int i) {
+  return formatHistoryLine(2000001 + i, {1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18, 5 + i % 18}).toLatin1();
+}
+
 QByteArray distinctDraws(int count) {
   QByteArray out;
-  for (int i = 0; i < count; ++i)
-    out += formatHistoryLine(2000001 + i, {1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18, 5 + i % 18}).toLatin1() + "\r\n";
+  for (int i = 0; i < count; ++i) out += drawLine(i) + "\r\n";
   return out;
 }
 
@@ -161,16 +165,46 @@ TEST(HistoryTextFile, ThatIsNoRegularFileIsRefusedWithoutWaiting) {
 
 // Lines end in CR LF, LF or a lone CR alike: a text saved with lone CRs was one line of 5,000
 // draws, refused and quoted whole.
+// A line end on the edge of a reading block, a CR on the block's last byte (a lone one, or the
+// first half of a CR LF), is kept back and read with the next block: skipped, the lone CR joined
+// two draws into one line, which was refused.
 TEST(WholeRead, LongTextReadsAcrossTheReadingBlocks) {
-  for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
-    SCOPED_TRACE(lineEnd.toHex().toStdString());
+  struct Case {
+    const char* name;
+    QByteArray lineEnd;
+    bool crOnEdge;  // the CR of a line end on the last byte of the first block
+  };
+  const Case cases[] = {{"CR LF", "\r\n", false},
+                        {"LF", "\n", false},
+                        {"CR", "\r", false},
+                        {"CR on the edge", "\r", true},
+                        {"CR LF split by the edge", "\r\n", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     HistoryProfile p(22);
-    // About 120 KB with a mark in front and no line end after the last line.
-    const QByteArray content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2).replace("\r\n", lineEnd);
+    QByteArray content;
+    int draws = 5000;
+    std::vector<int> checked = {1, 2731, 5000};
+    if (!c.crOnEdge) {
+      // About 120 KB with a mark in front and no line end after the last line.
+      content = "\xEF\xBB\xBF" + distinctDraws(5000).chopped(2).replace("\r\n", c.lineEnd);
+    } else {
+      int i = 0;
+      while (content.size() + 2 * drawLine(i).size() + 2 * c.lineEnd.size() < kHistoryTextBlockBytes)
+        content += drawLine(i++) + c.lineEnd;
+      // This line's blanks bring its CR onto the block's last byte.
+      const QByteArray line = drawLine(i++);
+      content += line + QByteArray(kHistoryTextBlockBytes - 1 - content.size() - line.size(), ' ');
+      ASSERT_EQ(content.size(), kHistoryTextBlockBytes - 1);
+      content += c.lineEnd;
+      for (int k = 0; k < 100; ++k) content += drawLine(i++) + c.lineEnd;
+      draws = i;
+      checked = {draws - 101, draws - 100, draws};
+    }
     const QString path = writeRaw("long.txt", content);
     EXPECT_TRUE(wholeRead(p.s, path, {}));
-    ASSERT_EQ(p.s.fig().intFigCount, 5000);
-    for (int r : {1, 2731, 5000}) {
+    ASSERT_EQ(p.s.fig().intFigCount, draws);
+    for (int r : checked) {
       const int i = r - 1;
       EXPECT_EQ(p.s.fig().lngFig[r], (std::array<qint32, 6>{2000001 + i, 1 + i % 18, 2 + i % 18, 3 + i % 18, 4 + i % 18,
                                                            5 + i % 18}));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <limits>
 
@@ -16,6 +17,8 @@
 #include "engine/prize/PrizeReport.h"
 #include "engine/prize/PrizeRules.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
+#include "domain/OutsideText.h"
 
 using namespace velmora;
 using namespace velmora::prize;
@@ -512,6 +515,26 @@ TEST(PrizeReport, TheViewerListsEveryReportNewestFirst) {
   EXPECT_EQ(s(listed[0].item), "兑奖日期:2004/12/1     兑奖时间:9:00:00");
   EXPECT_EQ(s(listed[1].item), "only one line     ");
   EXPECT_EQ(s(listed[2].item), "兑奖日期:2004/5/17     兑奖时间:14:03:07");
+
+  // A report whose first line runs to 20 MB, or whose second line holds a control character, is
+  // listed by the start of its lines, quoted, and at once.
+  {
+    const QString longFirst = folder + "/04-1-1日1.0.0秒兑奖.txt";
+    QFile f(longFirst);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20 * 1024 * 1024, 'x') + "\r\nsecond\r\n");
+    f.close();
+    writeLines(folder + "/04-1-1日2.0.0秒兑奖.txt", {QStringLiteral("兑奖日期:2004/1/1"), QStringLiteral("a\x1B[2Jb")});
+    QElapsedTimer clock;
+    clock.start();
+    const auto withLong = listReports(folder);
+    EXPECT_LT(clock.elapsed(), test::boundMs(1000));
+    ASSERT_EQ(withLong.size(), 5u);
+    EXPECT_EQ(withLong[4].item, QString(kQuotedLength, 'x') + QStringLiteral("…     "));
+    EXPECT_EQ(s(withLong[3].item), "兑奖日期:2004/1/1     a\\x1B[2Jb");
+    ASSERT_TRUE(QFile::remove(longFirst));
+    ASSERT_TRUE(QFile::remove(withLong[3].path));
+  }
 
   for (int i = 0; i < 1030; ++i) {
     QFile f(folder + QStringLiteral("/%1兑奖.txt").arg(i));

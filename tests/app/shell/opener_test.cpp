@@ -275,15 +275,29 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
 // ---- damaged files: found at opening, rebuilt without loss, or named ----
 
 // Damage in an index or a table page opened unnoticed and failed at the next write; the player
-// was told to read the text again or clear, and both failed too.
-class DamagedPage : public ::testing::TestWithParam<const char*> {};
+// was told to read the text again or clear, and both failed too. A column that fills itself in (a
+// default or a generated value the program does not give) ran on every row a command wrote: one
+// read of 40 draws grew the file by 200 MB, without a word.
+struct DamageCase {
+  const char* name;
+  const char* page;  // the object whose page is damaged; none: `sql` changes the schema
+  const char* sql;
+  const char* named;  // what the question names
+};
+
+class DamagedPage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   test::TestEnv env;
   const QString name = "P";
   profileWith(name, 300);
   const QString path = historyDb(name);
-  damagePageOf(path, GetParam());
+  if (GetParam().page) {
+    damagePageOf(path, GetParam().page);
+  } else {
+    auto db = Database::open(path);
+    db->exec(QString::fromUtf8(GetParam().sql));
+  }
   const QByteArray damaged = contents(path);
 
   Session s;
@@ -292,10 +306,11 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  ASSERT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   // The question says what will happen, including how much history comes back.
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
       << prompts.shown()[0].toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(QString::fromUtf8(GetParam().named))) << prompts.shown()[0].toStdString();
 
   // The history is back, writable, and the damaged file is kept, unchanged, where it was said to be.
   EXPECT_EQ(s.fig().intFigCount, 300);
@@ -308,7 +323,20 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   EXPECT_TRUE(prompts.shown()[1].contains(profileDir(name) + "/" + kept[0]));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, DamagedPage, ::testing::Values("fig_Idx", "Ylqs", "fig"));
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DamagedPage,
+    ::testing::Values(
+        DamageCase{"fig_Idx", "fig_Idx", nullptr, ""}, DamageCase{"Ylqs", "Ylqs", nullptr, ""},
+        DamageCase{"fig", "fig", nullptr, ""},
+        DamageCase{"column_default", nullptr,
+                   "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '\"Lcz5\" REAL)', "
+                   "'\"Lcz5\" REAL, pad BLOB DEFAULT (zeroblob(5000000)))') WHERE name = 'fig'",
+                   "表 fig 的列“pad”带有本程序不设的默认值"},
+        DamageCase{"generated_column", nullptr,
+                   "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '\"Lcz5\" REAL)', "
+                   "'\"Lcz5\" REAL, pad BLOB GENERATED ALWAYS AS (zeroblob(5000000)) STORED)') WHERE name = 'fig'",
+                   "表 fig 的列“pad”带有本程序不设的计算值"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   test::TestEnv env;

@@ -56,9 +56,9 @@ QString storedHash(const QString& typed, int iterations, int saltBytes, int dige
 }
 }  // namespace
 
-// Only the program's own form is worked out (16-byte salt, 32-byte digest, at most a million
-// iterations); anything else opens nothing, at once. A 3,200-byte digest or ten million iterations
-// held the login on the window's thread for minutes.
+// Only the program's own form is worked out (16-byte salt, 32-byte digest, at most a few times the
+// program's own iterations); anything else opens nothing, at once. A 3,200-byte digest or ten
+// million iterations held the login on the window's thread for minutes, a million for 2.5 s.
 TEST(Passwords, OnlyTheProgramsOwnFormIsWorkedOut) {
   struct Case {
     const char* name;
@@ -75,7 +75,9 @@ TEST(Passwords, OnlyTheProgramsOwnFormIsWorkedOut) {
       {"salt of 8 bytes", storedHash(typed, 1000, 8, 32), false},
       // 18 bytes fill the 24 characters of a 16-byte salt exactly, without padding.
       {"salt of 18 bytes in the width of 16", storedHash(typed, 1000, 18, 32), false},
-      {"more than a million iterations", storedHash(typed, passwords::kMaxIterations + 1, 16, 32, false), false},
+      {"the highest accepted iterations", storedHash(typed, passwords::kMaxIterations, 16, 32), true},
+      {"one iteration more than accepted", storedHash(typed, passwords::kMaxIterations + 1, 16, 32, false), false},
+      {"a million iterations", storedHash(typed, 1'000'000, 16, 32, false), false},
       {"ten million iterations", storedHash(typed, 10'000'000, 16, 32, false), false},
       {"digest not base64", storedHash(typed, 1000, 16, 32).replace(QRegularExpression("\\$[^$]*$"), "$" + QString(44, '*')), false},
       {"a fourth field", storedHash(typed, 1000, 16, 32) + "$x", false},

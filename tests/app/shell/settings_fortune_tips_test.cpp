@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "store/GbkText.h"
 #include "app/AppSettings.h"
@@ -183,6 +184,45 @@ TEST(AppSettings, AFailedWriteIsToldOncePerFileNamingIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(prompts.shown().size(), 2);
   EXPECT_EQ(SettingsStore::get(QStringLiteral("Vantro甲"), "Initial", "Bitnum"), "22");
+
+  // A hand-edited file with a line Qt cannot read (an unclosed section) is written all the same:
+  // nothing is told, and a write of several values says it saved.
+  // (Qt writes the line back mended, so the file is edited again before each write.)
+  const QString edited = QStringLiteral("Vantro乙");
+  const auto handEdit = [&] {
+    QFile f(SettingsStore::fileFor(edited));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Initial]\nBitnum=22\n[broken\nx=1\n");
+  };
+  handEdit();
+  EXPECT_TRUE(SettingsStore::setMany(edited, {{"Initial", "Espesl", "True"}}));
+  handEdit();
+  SettingsStore::set(edited, "Initial", "Bitnum", "25");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompts.shown().size(), 2);
+  EXPECT_EQ(SettingsStore::get(edited, "Initial", "Bitnum"), "25");
+
+  // A settings file that is a link to a file outside the settings folder is written through, and
+  // its target keeps the mode it had; a file of the folder itself is kept for its owner alone.
+  const QString outside = env.root() + "/shared-settings.ini";
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Initial]\nBitnum=22\n");
+  }
+  const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther;
+  ASSERT_TRUE(QFile::setPermissions(outside, shared));
+  const QString linked = QStringLiteral("Vantro丙");
+  ASSERT_TRUE(QFile::link(outside, SettingsStore::fileFor(linked)));
+  SettingsStore::set(linked, "Initial", "Bitnum", "26");
+  EXPECT_EQ(SettingsStore::get(linked, "Initial", "Bitnum"), "26");
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(QFile::permissions(outside) & others, shared & others);
+  EXPECT_EQ(QFile::permissions(SettingsStore::fileFor(edited)) & others, QFileDevice::Permissions());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompts.shown().size(), 2);
   SettingsStore::onWriteFailure({});
 }
 

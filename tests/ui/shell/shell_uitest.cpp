@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "domain/OutsideText.h"
 #include "ui/widgets/CommandLabel.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -46,6 +47,7 @@
 #include "store/Database.h"
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
+#include "support/Timing.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
@@ -376,24 +378,44 @@ class ShellUiTest : public QObject {
     const QString victim = env.root() + "/victimdir";
     QVERIFY(QDir().mkpath(victim));
     const QString climbing = QDir(dataDir()).relativeFilePath(victim);
-    SettingsStore::set("TRNZ", "Option", "Usernum", "2");
-    SettingsStore::set("TRNZ", "Option", "Ftopt", "2");
+    // Names are listed quoted short: an 8 MB name held the start window for seconds. A long name
+    // that can be used is still entered by its real name.
+    const QString huge = QString(8 * 1024 * 1024, QChar('n')) + QStringLiteral("\nline");
+    const QString longName = QString(70, QChar(u'名'));
+    SettingsStore::set("TRNZ", "Option", "Usernum", "4");
+    SettingsStore::set("TRNZ", "Option", "Ftopt", "4");
     SettingsStore::set("TRNZ", "Username1", "Name", "A");
     SettingsStore::set("TRNZ", "Username2", "Name", climbing);
+    SettingsStore::set("TRNZ", "Username3", "Name", huge);
+    SettingsStore::set("TRNZ", "Username4", "Name", longName);
+    QElapsedTimer clock;
+    clock.start();
     Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
     start.show();
-    QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）")}));
+    QVERIFY(clock.elapsed() < test::boundMs(2000));
+    QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）"),
+                                         QString(kQuotedLength, QChar('n')) + QStringLiteral("…（不可用）"),
+                                         QString(kQuotedLength, QChar(u'名')) + QStringLiteral("…")}));
+    // The profile entered last is preselected by its real name, though it is listed quoted.
+    QCOMPARE(start.findChild<QListWidget*>("LstName")->currentRow(), 3);
     bool entered = false;
     connect(&start, &Frmpre::entered, this, [&] { entered = true; });
-    selectRow(start, 1);
-    test::ScriptedPrompter p;
-    p.expectMessage(QStringLiteral("不能进入"));
-    click(start.findChild<QLabel*>("Label3"));
-    expectClean(p);
-    QVERIFY(!entered);
+    for (const int row : {1, 2}) {
+      selectRow(start, row);
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("不能进入"));
+      click(start.findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QVERIFY(p.shown().join(QString()).size() < 500);
+      QVERIFY(!entered);
+    }
     QVERIFY(session().strUser() != climbing);
     QVERIFY(QDir(victim).isEmpty());
+    selectRow(start, 3);
+    click(start.findChild<QLabel*>("Label3"));
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), longName);
   }
 
   // The site address of the settings file is shown as written in the About box, and only a web

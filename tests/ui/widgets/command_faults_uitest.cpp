@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QtTest>
 #include <functional>
+#include <system_error>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +38,10 @@ class CommandFaultsUiTest : public QObject {
     // Running out of memory is no fault of the program: named, not told as a defect.
     QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); })
                                    << QStringLiteral("内存不足，刚才的操作没有完成。已存入的数据保持原样") << QString();
+    // Nor is a thread the system cannot start (a profile entered under a low limit on memory).
+    QTest::newRow("a thread that cannot start")
+        << std::function<void()>([] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); })
+        << QStringLiteral("内存不足，刚才的操作没有完成。已存入的数据保持原样") << QString();
     QTest::newRow("database failure")
         << std::function<void()>([] { throw DbError(DbCause::ReadOnly, "/p/filnum.mdb", "attempt to write a readonly database"); })
         << QStringLiteral("数据库文件或它所在的文件夹是只读的：/p/filnum.mdb") << QString();
