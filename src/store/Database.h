@@ -58,7 +58,9 @@ class Database {
   static DbOpenResult probe(const QString& path);
 
   // Opens an existing database; nullptr (with `result` filled) when it cannot be opened. A file
-  // opened for writing must not lead out of its folder through a link (writeRefusal).
+  // opened for writing must not lead out of its folder through a link (writeRefusal), is reached by
+  // its own name (no link stands there, and none is followed on the way) and has no other name (a
+  // hard link); the refusal names it.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr);
 
