@@ -11,6 +11,8 @@
 #include <cerrno>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -69,12 +71,44 @@ qint64 fileSizeLimit() {
 }  // namespace
 
 namespace {
-bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
+bool fileIdentity(const QString& path, quint64& device, quint64& inode, quint64* links = nullptr) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
   device = static_cast<quint64>(st.st_dev);
   inode = static_cast<quint64>(st.st_ino);
+  if (links) *links = static_cast<quint64>(st.st_nlink);
   return true;
+}
+
+// The name SQLite is given for a file it may write: its folder resolved, so that SQLite, which is
+// told to follow no link on the way (SQLITE_OPEN_NOFOLLOW), meets one only where it stands at the
+// file's own name (or where a folder was swapped for one since).
+std::string writableName(const QString& path) {
+  if (path.isEmpty() || path == QLatin1String(":memory:")) return utf8(path);
+  const QFileInfo named(path);
+  const QString folder = QFileInfo(named.absolutePath()).canonicalFilePath();
+  return utf8(folder.isEmpty() ? path : folder + "/" + named.fileName());
+}
+
+bool isLink(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What the program writes it reaches by the file's own name: a link at the name (SQLite is told not
+// to follow one either, so nothing can be swapped in after this check) or a file that has other
+// names too (a hard link: writing it would change the file of another name, wherever that is) is
+// not opened for writing. Empty when it may be.
+QString writeThroughRefusal(const QString& path, quint64 links) {
+  const QString shown = QDir::toNativeSeparators(path);
+  if (isLink(path))
+    return QStringLiteral("没有写入数据库文件 %1：它是一个链接。程序不经由链接写入数据库文件；请把链接换成文件本身。").arg(shown);
+  if (links > 1)
+    return QStringLiteral("没有写入数据库文件 %1：这个文件还有别的名字（共 %2 个硬链接），写入它也会改变别处的文件。"
+                          "请把它复制成一个单独的文件后再用。")
+        .arg(shown)
+        .arg(links);
+  return {};
 }
 
 bool writableNow(const QString& path) {
@@ -118,6 +152,10 @@ DbError dbError(const std::exception& e, const QString& path) {
     case SQLITE_AUTH: cause = DbCause::NoPermission; break;
     default: break;
   }
+  // SQLite refuses to write a file that was moved away or replaced under the connection as it
+  // refuses a read-only one: the file is not read-only, it is another one now.
+  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e); sql && sql->getExtendedErrorCode() == SQLITE_READONLY_DBMOVED)
+    cause = DbCause::Replaced;
   // A file that turned read-only under a connection opened for writing refuses the write itself,
   // which SQLite reports as a failed write: it is read-only, not a failing disk.
   if (cause == DbCause::DiskIo && !path.isEmpty() && !writableNow(path)) cause = DbCause::ReadOnly;
@@ -156,6 +194,7 @@ QString DbError::message() const {
   QString why;
   switch (cause) {
     case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
+    case DbCause::Replaced: why = QStringLiteral("数据库文件在程序打开它之后被移走或换成了另一个文件"); break;
     case DbCause::Damaged: why = QStringLiteral("数据库文件已损坏"); break;
     case DbCause::UnsupportedFormat: why = QStringLiteral("数据库文件的格式无法识别（可能已损坏）"); break;
     case DbCause::DiskFull: why = QStringLiteral("磁盘已满"); break;
@@ -231,13 +270,19 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
       return nullptr;
     }
   }
+  // Taken before opening: a file replaced in between is then opened anew at the next use, never
+  // taken for the one it replaced.
+  quint64 device = 0, inode = 0, links = 0;
+  const bool known = fileIdentity(path, device, inode, &links);
+  if (mode == Mode::ReadWrite) {
+    if (const QString refused = writeThroughRefusal(path, links); !refused.isEmpty()) {
+      if (result) *result = {DbOpenStatus::Unreadable, refused};
+      return nullptr;
+    }
+  }
   try {
-    // Taken before opening: a file replaced in between is then opened anew at the next use, never
-    // taken for the one it replaced.
-    quint64 device = 0, inode = 0;
-    const bool known = fileIdentity(path, device, inode);
-    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
-    auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
+    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
+    auto db = std::make_unique<SQLite::Database>(mode == Mode::ReadOnly ? utf8(path) : writableName(path), flags, 5000);
     // Reading the schema proves the file is a database that SQLite understands.
     db->exec("SELECT count(*) FROM sqlite_master");
     applyPragmas(*db, mode == Mode::ReadOnly);
@@ -258,9 +303,14 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 
 std::unique_ptr<Database> Database::create(const QString& path) {
   if (const QString refused = writeRefusal(path); !refused.isEmpty()) throw DbError(DbCause::OutsideFolder, path, refused);
+  if (quint64 device = 0, inode = 0, links = 0; fileIdentity(path, device, inode, &links)) {
+    if (const QString refused = writeThroughRefusal(path, links); !refused.isEmpty())
+      throw DbError(DbCause::OutsideFolder, path, refused);
+  }
   std::unique_ptr<SQLite::Database> db;
   try {
-    db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000);
+    db = std::make_unique<SQLite::Database>(writableName(path),
+                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, 5000);
     applyPragmas(*db, false);
   } catch (const SQLite::Exception& e) {
     throw dbError(e, path);
@@ -306,9 +356,17 @@ bool Database::reopenIfReplaced() {
   if (!sqlite3_get_autocommit(handle) || sqlite3_next_stmt(handle, nullptr)) return false;
   DbOpenResult opened;
   std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
-  if (!fresh) {
-    const bool damaged = opened.status == DbOpenStatus::NotADatabase || opened.status == DbOpenStatus::EmptyFile;
-    throw DbError(damaged ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
+  if (!fresh) throw DbError(opened.damaged() ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
+  // The file put in the place is checked as the opening checked the one it replaced.
+  if (const std::optional<OpeningCheck> check = openingCheckFor(path_)) {
+    QString problem;
+    try {
+      // Nothing fills a file put in the place: one without the tables is damaged, even an empty one.
+      problem = fresh->openingProblem(*check, false);
+    } catch (const std::exception& e) {
+      throw dbError(e, path_);
+    }
+    if (!problem.isEmpty()) throw DbError(DbCause::Damaged, path_, problem);
   }
   adoptConnection(std::move(fresh));
   return true;
@@ -345,6 +403,43 @@ bool Database::quickCheck(QString* problem, const QStringList& tables) {
   return false;
 }
 
+QString Database::openingProblem(const OpeningCheck& check, bool emptyIsNew) {
+  bool anyTable = false;
+  {
+    Statement q = prepare("SELECT count(*) FROM sqlite_master WHERE type='table'");
+    anyTable = q.executeStep() && q.getColumn(0).getInt() > 0;
+  }
+  if (anyTable || !emptyIsNew) {
+    for (const QString& table : check.requiredTables)
+      if (!tableExists(table)) return QStringLiteral("%1 中缺少表 %2").arg(path_, table);
+  }
+  // Damage in a page or an index is found now, before anything is written to the file.
+  QString problem;
+  if (!quickCheck(&problem, anyTable && !check.wholeFile ? check.requiredTables : QStringList())) return problem;
+  return {};
+}
+
+namespace {
+std::mutex gChecksMutex;
+std::map<QString, OpeningCheck>& openingChecks() {
+  static std::map<QString, OpeningCheck> checks;
+  return checks;
+}
+QString checkKey(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+}  // namespace
+
+void setOpeningCheck(const QString& path, const OpeningCheck& check) {
+  std::lock_guard lock(gChecksMutex);
+  openingChecks()[checkKey(path)] = check;
+}
+
+std::optional<OpeningCheck> openingCheckFor(const QString& path) {
+  std::lock_guard lock(gChecksMutex);
+  const auto found = openingChecks().find(checkKey(path));
+  if (found == openingChecks().end()) return std::nullopt;
+  return found->second;
+}
+
 bool Database::tableExists(const QString& table) {
   Statement q = prepare("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
   q.bind(1, utf8(table));
@@ -369,6 +464,8 @@ bool Database::fileWritable() const { return writableNow(path_); }
 
 Transaction::Transaction(Database& db) : db_(db) {
   if (sqlite3_get_autocommit(db_.raw().getHandle())) {
+    // A file replaced under the connection is written in its new form, not refused as moved.
+    db_.reopenIfReplaced();
     // A file that turned read-only since the connection was opened would refuse the first page
     // written and leave a journal behind that no one can roll back (every later reader then
     // fails): the write is refused before it starts.

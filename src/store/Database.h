@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -24,6 +25,18 @@ enum class DbOpenStatus {
 };
 
 class Statement;
+
+// What a file must hold for the program to take it as the one it opened at its path: the tables
+// it relies on (a file with tables of its own that lacks one is damaged, not new), and whether the
+// quick check covers the whole file or only those tables.
+struct OpeningCheck {
+  QStringList requiredTables;
+  bool wholeFile = true;
+};
+// Records the check the opening of the file at `path` ran: a file put in its place later is taken
+// at the reopen only when it passes the same (Database::reopenIfReplaced).
+void setOpeningCheck(const QString& path, const OpeningCheck& check);
+std::optional<OpeningCheck> openingCheckFor(const QString& path);
 
 struct DbOpenResult {
   DbOpenStatus status = DbOpenStatus::Ok;
@@ -45,7 +58,9 @@ class Database {
   static DbOpenResult probe(const QString& path);
 
   // Opens an existing database; nullptr (with `result` filled) when it cannot be opened. A file
-  // opened for writing must not lead out of its folder through a link (writeRefusal).
+  // opened for writing must not lead out of its folder through a link (writeRefusal), is reached by
+  // its own name (no link stands there, and none is followed on the way) and has no other name (a
+  // hard link); the refusal names it.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr);
 
@@ -69,7 +84,8 @@ class Database {
   // was replaced, the connection is opened anew (same mode) on the file now at path(). Only between
   // statements and outside a transaction (false then, as when nothing changed). Throws a DbError
   // when the file now at the path cannot be opened; the old connection is kept then, and the next
-  // use tries again. prepare() does this first; true when it reopened.
+  // use tries again; so does a file that fails the check its opening ran (openingCheckFor), as
+  // damaged. prepare() and an outermost Transaction do this first; true when it reopened.
   bool reopenIfReplaced();
   const QString& path() const { return path_; }
   // Makes this the connection a window reads through while the file's store worker is its one
@@ -90,6 +106,10 @@ class Database {
   // only of `tables` (with their indexes). Returns false with the first problem found; a check
   // that cannot run counts as a problem.
   bool quickCheck(QString* problem = nullptr, const QStringList& tables = {});
+  // What makes the file fail `check`, naming it; empty when it passes. A file without any table
+  // passes when `emptyIsNew` (the opening fills it as a new file). Throws a DbError when the check
+  // cannot run.
+  QString openingProblem(const OpeningCheck& check, bool emptyIsNew = true);
 
   bool tableExists(const QString& table);
   QStringList columns(const QString& table);  // as stored
@@ -167,13 +187,14 @@ class BulkInserter {
 // the rows in memory were read from (another window, another copy of the program or any other
 // program wrote it). Malformed: the table cannot hold tickets (a view, a missing number column,
 // rows that are no tickets); it is damage, offered the same rebuild. SizeLimit: the system's
-// limit on the size of a file stopped the write. OutsideFolder: the file leads out of its folder
+// limit on the size of a file stopped the write. Replaced: the file was moved away or another put
+// in its place while the connection had a statement of the old one under way. OutsideFolder: the file leads out of its folder
 // through a link and is not written (writeRefusal). OutOfMemory: the work needed more memory than
 // the system gave; nothing was stored. Internal: not a database failure at all but a fault of the
 // program.
 enum class DbCause {
   ReadOnly, Damaged, UnsupportedFormat, DiskFull, Busy, CannotOpen, DiskIo, NoPermission, Changed, Malformed,
-  SizeLimit, Missing, OutsideFolder, OutOfMemory, Internal, Other
+  SizeLimit, Missing, OutsideFolder, OutOfMemory, Internal, Replaced, Other
 };
 
 // One failed database operation: its cause, the file it concerned and SQLite's own text (or what

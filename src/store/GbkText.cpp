@@ -2,11 +2,9 @@
 
 #include "store/FileAccess.h"
 #include "domain/OutsideText.h"
-#include "store/Paths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <iconv.h>
 
@@ -79,11 +77,6 @@ std::optional<QStringList> readGbkLines(const QString& path, QString* error, qin
 }
 
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error) {
-  // The save goes to the file a link points to: a link leading out of the folder is not followed.
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
-    if (error) *error = refused;
-    return false;
-  }
   QString text;
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   QString encodeError;
@@ -92,12 +85,7 @@ bool writeGbkLines(const QString& path, const QStringList& lines, QString* error
     if (error) *error = encodeError;
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-    if (error) *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
-    return false;
-  }
-  return true;
+  return replaceFileContents(path, *bytes, error);
 }
 
 }  // namespace velmora

@@ -21,8 +21,8 @@ inline constexpr qint64 kMaxGbkTextBytes = 64 * 1024 * 1024;
 // regular file (a pipe, a device, a folder), and a file over `maxBytes`, is refused with an error.
 std::optional<QStringList> readGbkLines(const QString& path, QString* error = nullptr, qint64 maxBytes = kMaxGbkTextBytes);
 
-// Writes the lines, each ended by CR LF, through a temporary file renamed into place; a path that
-// leads out of its folder through a link is refused (writeRefusal).
+// Writes the lines, each ended by CR LF, as the whole new content of the file (replaceFileContents:
+// a link at the name is replaced, never followed; a path writeRefusal refuses is not written).
 bool writeGbkLines(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 }  // namespace velmora

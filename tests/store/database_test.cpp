@@ -9,6 +9,7 @@
 #include <functional>
 #include <new>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -29,6 +30,13 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
   f.open(QIODevice::WriteOnly);
   f.write(bytes);
   return path;
+}
+
+// Why a file is not opened for writing.
+QString refusedMessage(const QString& path) {
+  DbOpenResult r;
+  Database::open(path, Database::Mode::ReadWrite, &r);
+  return r.message;
 }
 
 TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
@@ -56,12 +64,35 @@ TEST(Database, ProbeTellsMissingFolderMissingFileAndForeignFileApart) {
     EXPECT_EQ(r.damaged(), c.damaged);
     // Opening never creates what was missing.
     EXPECT_EQ(QFile::exists(c.path), c.damaged);
+    // The same file put in the place of one a connection has open (or nothing left there) is told
+    // the same way when the connection opens it anew: what is damaged is offered its rebuild.
+    if (c.status == DbOpenStatus::FolderMissing) continue;
+    const QString held = root + "/held.mdb";
+    QFile::remove(held);
+    Database::create(held)->exec("CREATE TABLE t (a INTEGER)");
+    auto db = Database::open(held);
+    ASSERT_TRUE(db);
+    if (QFile::exists(c.path)) {
+      ASSERT_TRUE(QFile::copy(c.path, held + ".new"));
+      ASSERT_EQ(::rename(QFile::encodeName(held + ".new").constData(), QFile::encodeName(held).constData()), 0);
+    } else {
+      ASSERT_TRUE(QFile::remove(held));
+    }
+    try {
+      db->reopenIfReplaced();
+      ADD_FAILURE() << "what was put in the place was taken";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.damaged(), c.damaged) << e.message().toStdString();
+      EXPECT_EQ(e.cause, c.damaged ? DbCause::Damaged : DbCause::CannotOpen) << e.message().toStdString();
+    }
   }
   EXPECT_FALSE(QDir(root + "/nofolder").exists());
 }
 
 // A database named in a folder whose file a link leads out of it is neither opened for writing nor
-// made, and the message names it; reading it is still allowed.
+// made, and the message names it; reading it is still allowed. Nor is one written through a link to
+// a neighbour, or one with another name elsewhere (a hard link, which the check of where a name
+// leads cannot see: the rows went into the file outside).
 TEST(Database, AFileLinkedOutOfItsFolderIsNotOpenedForWriting) {
   test::TestEnv env;
   const QString outside = env.root() + "/outside.mdb";
@@ -87,6 +118,19 @@ TEST(Database, AFileLinkedOutOfItsFolderIsNotOpenedForWriting) {
     EXPECT_TRUE(e.message().contains(folder + "/dangling.mdb")) << e.message().toStdString();
   }
   EXPECT_FALSE(QFileInfo::exists(env.root() + "/nothing.mdb"));
+
+  Database::create(folder + "/neighbour.mdb")->exec("CREATE TABLE t(a)");
+  ASSERT_TRUE(QFile::link(folder + "/neighbour.mdb", folder + "/to-neighbour.mdb"));
+  ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(folder + "/hard.mdb").constData()), 0);
+  for (const char* name : {"/to-neighbour.mdb", "/hard.mdb"}) {
+    SCOPED_TRACE(name);
+    const QString path = folder + name;
+    DbOpenResult refused;
+    EXPECT_FALSE(Database::open(path, Database::Mode::ReadWrite, &refused));
+    EXPECT_TRUE(refused.message.contains(path)) << refused.message.toStdString();
+    EXPECT_TRUE(Database::open(path, Database::Mode::ReadOnly));
+  }
+  EXPECT_TRUE(refusedMessage(folder + "/hard.mdb").contains(QStringLiteral("硬链接")));
   QFile f(outside);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
@@ -250,6 +294,86 @@ TEST(Database, AConnectionGoesOnWithTheFileMovedInItsPlace) {
   }
   makeFile(path, 5);
   EXPECT_EQ(value(*db), 5);
+}
+
+// A connection without a worker writes a file moved into its place there, also when the write is
+// the first use since (it was refused as a read-only file). One that cannot open it anew (a
+// statement of the old file under way) names the file as replaced, not as read-only.
+TEST(Database, AWriteLandsInTheFileMovedInItsPlace) {
+  test::TestEnv env;
+  const QString path = env.root() + "/f.mdb", beside = env.root() + "/g.mdb";
+  auto moveOver = [&](int v) {
+    Database::create(beside)->exec(QStringLiteral("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (%1)").arg(v));
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+  };
+  auto values = [&] {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    Statement q = db->prepare("SELECT group_concat(v) FROM t");
+    return q.executeStep() ? q.getColumn(0).getString() : std::string();
+  };
+  moveOver(1);
+  auto db = Database::open(path);
+  ASSERT_TRUE(db);
+  moveOver(2);
+  {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (3)");
+    tx.commit();
+  }
+  EXPECT_EQ(values(), "2,3");
+
+  Statement reading = db->prepare("SELECT v FROM t");
+  ASSERT_TRUE(reading.executeStep());
+  moveOver(4);
+  try {
+    Transaction tx(*db);
+    db->exec("INSERT INTO t VALUES (5)");
+    tx.commit();
+    ADD_FAILURE() << "the file moved away was written";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause, DbCause::Replaced) << e.what();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("换成了另一个文件"))) << e.message().toStdString();
+    EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+  }
+  EXPECT_EQ(values(), "4");
+}
+
+// A file put in the place of one whose opening checked its tables is checked the same way when the
+// connection opens it anew: one without those tables (even one without any table, which nothing
+// fills now) is damaged, so that its rebuild is offered; the connection stays on the old file.
+TEST(Database, AFilePutInThePlaceIsCheckedAsTheOpeningChecked) {
+  test::TestEnv env;
+  const QString path = env.root() + "/checked.mdb", beside = env.root() + "/new.mdb";
+  struct Case {
+    const char* name;
+    const char* sql;
+    bool taken;
+  } cases[] = {{"the tables", "CREATE TABLE kept (a); CREATE TABLE other (b)", true},
+               {"other tables only", "CREATE TABLE other (b)", false},
+               {"no table at all", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(path);
+    Database::create(path)->exec("CREATE TABLE kept (a); INSERT INTO kept VALUES (1)");
+    setOpeningCheck(path, {{"kept"}, true});
+    auto db = Database::open(path);
+    ASSERT_TRUE(db);
+    {
+      auto made = Database::create(beside);
+      if (*c.sql) made->exec(c.sql);
+      else made->exec("PRAGMA user_version = 7");  // a database file, without a table
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+    try {
+      EXPECT_TRUE(db->reopenIfReplaced());
+      EXPECT_TRUE(c.taken);
+    } catch (const DbError& e) {
+      EXPECT_FALSE(c.taken);
+      EXPECT_TRUE(e.damaged());
+      EXPECT_TRUE(e.message().contains(QStringLiteral("缺少表 kept"))) << e.message().toStdString();
+      EXPECT_TRUE(db->replaced());  // still on the old file: the next use tries again
+    }
+  }
 }
 
 TEST(Database, TransactionsNest) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
@@ -73,7 +74,8 @@ TEST(Paths, InsideFolderRefusesEscapes) {
 }
 
 // A link in the data folder that leads out of its folder, whether its target exists yet or not,
-// is never written through; a link to a neighbour in the same folder is.
+// is refused; a link to a neighbour in the same folder is replaced by the file written, and the
+// neighbour stays as it was (writing through it replaced a profile's saved selections).
 TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
   test::TestEnv env;
   const QString data = dataDir();
@@ -116,7 +118,72 @@ TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
   EXPECT_EQ(*readGbkLines(outside + "/victim.TXT"), QStringList{"victim"});
   EXPECT_FALSE(QFileInfo::exists(outside + "/not-yet.TXT"));
   EXPECT_FALSE(QFileInfo::exists(outside + "/new.TXT"));
-  EXPECT_EQ(*readGbkLines(data + "/P/neighbour.TXT"), QStringList{"written"});
+  EXPECT_EQ(*readGbkLines(data + "/P/neighbour.TXT"), QStringList{"neighbour"});
+  EXPECT_FALSE(QFileInfo(data + "/P/to-neighbour.TXT").isSymLink());
+  EXPECT_EQ(*readGbkLines(data + "/P/to-neighbour.TXT"), QStringList{"written"});
+  // Nothing of the writes stays behind: only the files named above are in the folder.
+  EXPECT_EQ(QDir(data + "/P").entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+            (QStringList{"into-itself", "loop-a.TXT", "loop-b.TXT", "neighbour.TXT", "plain.TXT", "to-neighbour.TXT",
+                         "to-nothing.TXT", "to-victim.TXT"}));
+}
+
+// What stands at the name is looked at once: a link to a file outside, put there after the check
+// and before the write (another program racing the writer), or the folder swapped for a link
+// outside meanwhile, does not send the write outside: the file outside stays as it was. A file the
+// write replaces keeps its mode.
+namespace swapped {
+QString outside, linkTo;
+void putLink(const QString& path) {
+  QFile::remove(path);
+  QFile::link(linkTo, path);
+}
+void swapFolder(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  QDir(folder).removeRecursively();
+  QFile::link(outside, folder);
+}
+}  // namespace swapped
+
+TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    void (*swap)(const QString&);
+    bool written;
+  } cases[] = {{"a link put at the name", &swapped::putLink, true},
+               {"the folder swapped for a link outside", &swapped::swapFolder, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    swapped::linkTo = swapped::outside + "/victim.TXT";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"victim"}));
+    const QString folder = dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/text.TXT";
+    ASSERT_TRUE(writeGbkLines(path, {"before"}));
+    setBeforeReplaceForTests(c.swap);
+    QString error;
+    const bool written = writeGbkLines(path, {"written"}, &error);
+    setBeforeReplaceForTests(nullptr);
+    EXPECT_EQ(written, c.written) << error.toStdString();
+    EXPECT_EQ(*readGbkLines(swapped::linkTo), QStringList{"victim"});
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.TXT"});
+    if (c.written) {
+      EXPECT_FALSE(QFileInfo(path).isSymLink());
+      EXPECT_EQ(*readGbkLines(path), QStringList{"written"});
+    } else {
+      EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
+  }
+  // A file replaced keeps its mode.
+  test::TestEnv env;
+  const QString path = dataDir() + "/mode.TXT";
+  ASSERT_TRUE(writeGbkLines(path, {"before"}));
+  const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+  ASSERT_TRUE(QFile::setPermissions(path, mode));
+  ASSERT_TRUE(writeGbkLines(path, {"after"}));
+  EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), mode);
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include "app/AppTitle.h"
 #include "store/Database.h"
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
@@ -60,6 +61,12 @@ void reportSkipped(Prompter& prompter, const TextReadResult& read) {
 
 BusyToken busy(Prompter& prompter) { return prompter.busy(); }
 
+// The history was stored but its text could not be rewritten (`warning`, empty when it was):
+// told once nothing is busy any more.
+void tellTextNotRewritten(Prompter& prompter, const QString& warning) {
+  if (!warning.isEmpty()) say(prompter, warning, kTextNotRewrittenTitle, MsgIcon::Warning);
+}
+
 // Asks for the text to read. The chosen file is read where it is and never renamed.
 QString chooseText(Prompter& prompter) {
   QDir().mkpath(historyTextFolder());
@@ -105,6 +112,7 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
     storeFailed(prompter, error);
     return EntryOutcome::Failed;
   }
+  tellTextNotRewritten(prompter, error);
   return EntryOutcome::Appended;
 }
 
@@ -127,6 +135,7 @@ bool wholeRead(Prompter& prompter, Session& s) {
     storeFailed(prompter, error);
     return false;
   }
+  tellTextNotRewritten(prompter, error);
   reportSkipped(prompter, read);
   return true;
 }
@@ -156,6 +165,7 @@ bool appendRead(Prompter& prompter, Session& s) {
       return false;
     }
   }
+  tellTextNotRewritten(prompter, error);
   reportSkipped(prompter, read);
   return true;
 }
@@ -173,6 +183,7 @@ bool deleteLast(Prompter& prompter, Session& s) {
     storeFailed(prompter, error);
     return false;
   }
+  tellTextNotRewritten(prompter, error);
   return true;
 }
 
@@ -210,6 +221,7 @@ EditResult commitCellEdit(Prompter& prompter, Session& s, int row, int column, c
   if (result == EditResult::Refused && column >= 2 && column <= 6)
     say(prompter, texts::kEditOrder, texts::kEntryTitle, MsgIcon::Critical);
   if (result == EditResult::Failed) storeFailed(prompter, error);
+  if (result == EditResult::Ok) tellTextNotRewritten(prompter, error);
   return result;
 }
 
@@ -235,19 +247,6 @@ bool serviceSetUp(Prompter& prompter, const AppSettings& settings, QString* host
 void downloadFailed(Prompter& prompter, const QString& why) {
   prompter.message(why.isEmpty() ? texts::kDownloadFailed : texts::kDownloadFailed + QStringLiteral("\n\n原因：") + why,
                    appTitle(), MsgIcon::None);
-}
-
-bool writeWhole(const QString& path, const QByteArray& data, QString* why) {
-  // The save replaces the file a link points to: a link leading out of the folder is not followed.
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
-    *why = refused;
-    return false;
-  }
-  // Written beside the target and renamed over it only when complete.
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit()) return true;
-  *why = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
-  return false;
 }
 
 // A downloaded database and what SQLite may have put beside it: a file in write-ahead-log mode
@@ -301,6 +300,22 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
   }
 }
 
+// Reads the downloaded bytes through a file of their own: new in `folder` (made exclusively, so no
+// file or link of that name was there before), read and checked there, and removed again. No file
+// of the profile is written or replaced by it, whatever name stands in the folder.
+std::optional<DownloadedHistory> readDownloadedBytes(const QString& folder, const QByteArray& data, int poolSize,
+                                                     bool special, QString* why) {
+  QTemporaryFile file(QDir(folder).filePath(QStringLiteral("下载的历史号码.XXXXXX.mdb")));
+  if (!file.open() || file.write(data) != data.size() || !file.flush()) {
+    *why = QStringLiteral("无法在用户文件夹 %1 中写入下载的文件：%2").arg(QDir::toNativeSeparators(folder), file.errorString());
+    return std::nullopt;
+  }
+  file.close();
+  std::optional<DownloadedHistory> got = readDownloaded(file.fileName(), poolSize, special, why);
+  removeDownloaded(file.fileName());
+  return got;
+}
+
 const QString kDownloading = QStringLiteral("正在下载 %1 …");
 
 }  // namespace
@@ -321,7 +336,8 @@ bool downloadText(Prompter& prompter, const AppSettings& settings, Session& s, c
   const bool finished = prompter.runCancellable(kDownloading.arg(game), texts::kUpdateTitle, [&](const std::atomic<bool>& cancel) {
     const FetchResult fetched = fetchFile(url, kMaxTextDownload, -1, &cancel);
     why = fetched.error;
-    written = fetched.ok && writeWhole(local, fetched.data, &why);
+    // Written beside the name and renamed onto it: a link standing there is replaced, not followed.
+    written = fetched.ok && replaceFileContents(local, fetched.data, &why);
   });
   if (!finished) return false;
   if (!written) {
@@ -353,13 +369,11 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
     return false;
   }
 
-  // The download never takes the name of the open history database, and never leaves the folder.
+  // The downloaded file is made in the profile's own folder, which stays in the data folder.
   const QString folder = profileDir(s.strUser());
-  QString local = QDir(folder).filePath(game + ".mdb");
-  if (QFileInfo(local).fileName().compare(QFileInfo(s.strUserDb()).fileName(), Qt::CaseInsensitive) == 0)
-    local = QDir(folder).filePath(game + QStringLiteral(".download.mdb"));
-  if (!isInsideFolder(local, folder)) {
-    downloadFailed(prompter, QStringLiteral("下载的文件 %1 不在用户文件夹 %2 之内").arg(local, folder));
+  if (!isInsideFolder(folder, dataDir())) {
+    downloadFailed(prompter, QStringLiteral("用户文件夹 %1 经由链接指向数据文件夹 %2 之外，下载的文件不能写在那里，没有下载。")
+                                 .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(dataDir())));
     return false;
   }
 
@@ -372,11 +386,12 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
       const FetchResult fetched = fetchFile(url, kMaxDatabaseDownload, -1, &cancel);
       if (fetched.cancelled) break;
       QString thisWhy = fetched.error;
-      if (fetched.ok && writeWhole(local, fetched.data, &thisWhy)) got = readDownloaded(local, poolSize, special, &thisWhy);
-      removeDownloaded(local);
+      if (fetched.ok) got = readDownloadedBytes(folder, fetched.data, poolSize, special, &thisWhy);
       if (got) break;
-      // When both addresses fail the player is told of each.
-      why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + url.toString(QUrl::RemoveUserInfo) + QStringLiteral("：") + thisWhy;
+      // When both addresses fail the player is told of each; the address is built from the host
+      // setting, outside text.
+      why += (why.isEmpty() ? QString() : QStringLiteral("\n")) + quotedOutside(url.toString(QUrl::RemoveUserInfo)) +
+             QStringLiteral("：") + thisWhy;
     }
   });
   if (!finished) return false;
@@ -402,6 +417,7 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
     return false;
   }
   settings.setPoolSize(s.strUser(), poolSize);
+  tellTextNotRewritten(prompter, error);
   return true;
 }
 

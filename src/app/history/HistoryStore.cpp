@@ -66,6 +66,7 @@ struct HistoryWrite {
   int poolSize = 30;
   std::array<double, 6> posMean{};
   QString textPath;  // the profile's history text, rewritten after the commit; empty: left alone
+  QString textError;  // why that rewrite failed
 };
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
@@ -138,8 +139,9 @@ void writeHistory(Database& db, HistoryWrite& w) {
   }
   tx.commit();
   work.blnFigLoaded = true;
-  // The text is a copy of the stored history; a failure to write it leaves the history intact.
-  if (!w.textPath.isEmpty()) SaveHistoryText(w.textPath, work);
+  // The text is a copy of the stored history; a failure to write it leaves the history intact and
+  // is told once the history is stored.
+  if (!w.textPath.isEmpty()) SaveHistoryText(w.textPath, work, &w.textError);
 }
 
 // Stores `work` from row `from` on (writeHistory) on the store worker of the history database,
@@ -179,6 +181,7 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   }
   if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
   s.setFig(std::move(w->work));
+  if (!w->textError.isEmpty()) fail(error, textNotRewrittenMessage(w->textPath, w->textError));
   return true;
 }
 

@@ -26,7 +26,8 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
 // store worker while the windows paint but take no input (progress shows through `prompter` where
 // one is given): the tables change first, and the in-memory history (and the profile's history
 // text, where the writer rewrites it) only after the commit. On failure they return false with the
-// reason and nothing has changed.
+// reason and nothing has changed. On success `error` says what to tell of a history text that could
+// not be rewritten (empty when it was, or when the writer leaves the text alone).
 namespace history {
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);

@@ -295,6 +295,12 @@ TextMatch compareHistoryText(const FigHistory& history, const QString& path) {
   return problem == TextProblem::None && same && matched == expected.size() ? TextMatch::Same : TextMatch::Differs;
 }
 
+QString textNotRewrittenMessage(const QString& path, const QString& why) {
+  return QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
+                        "请不要整体读取这个文本，它不是现在的历史号码。")
+      .arg(path, why);
+}
+
 TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared) {
   TextSync out;
   if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;

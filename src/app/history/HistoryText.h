@@ -95,6 +95,10 @@ TextMatch compareHistoryText(const FigHistory& history, const QString& path);
 // `compared`: the profile's text compared with the session's history already (beside the window);
 // without it the text is compared here.
 TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared = std::nullopt);
+// What the player is told when the profile's text at `path` could not be rewritten from the
+// stored history (`why`), and its title.
+QString textNotRewrittenMessage(const QString& path, const QString& why);
+inline const QString kTextNotRewrittenTitle = QStringLiteral("历史号码文本");
 
 namespace texts {
 inline const QString kFiveNumbers = QStringLiteral("请检查您的历史号码文本都是由5个号码组成，中间由空格分开");

@@ -58,12 +58,13 @@ std::unique_ptr<PrizeCheckController> PrizeCheckController::open(const PrizeChec
                            MsgIcon::Warning);
     return nullptr;
   }
-  if (!setup.db.tableExists(setup.table)) {
-    setup.prompter.message(QStringLiteral("还没有可以对奖的组合,请先排列组合并过滤."), kMessageTitle, MsgIcon::Warning);
-    return nullptr;
-  }
   QString error;
   try {
+    // Asking the file already finds a file put in its place that is damaged (or lacks its tables).
+    if (!setup.db.tableExists(setup.table)) {
+      setup.prompter.message(QStringLiteral("还没有可以对奖的组合,请先排列组合并过滤."), kMessageTitle, MsgIcon::Warning);
+      return nullptr;
+    }
     // Six-number groups win no level: their check counts hits alone.
     PrizeRules rules = setup.width == kSixNumberWidth ? hitsOnlyRules(setup.specialGame) : setup.rules;
     CheckedRows checked = readAndCheck(setup, *draw, rules);

@@ -54,27 +54,15 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
   DbOpenResult opened;
   auto db = Database::open(a.path, Database::Mode::ReadWrite, &opened);
   if (!db) return failed(std::move(a), opened.message, opened.status == DbOpenStatus::NotADatabase);
+  const OpeningCheck check{t.requiredTables, t.checkWholeFile};
   try {
-    // A file with tables of its own that lacks one the program relies on is damaged, not new.
-    bool anyTable = false;
-    {
-      auto q = db->prepare("SELECT count(*) FROM sqlite_master WHERE type='table'");
-      anyTable = q.executeStep() && q.getColumn(0).getInt() > 0;
-    }
-    if (anyTable) {
-      for (const QString& table : t.requiredTables) {
-        if (!db->tableExists(table))
-          return failed(std::move(a), QStringLiteral("%1 中缺少表 %2").arg(a.path, table), true);
-      }
-    }
-    // Damage in a page or an index is found now, before anything is written to the file.
-    QString problem;
-    if (!db->quickCheck(&problem, anyTable && !t.checkWholeFile ? t.requiredTables : QStringList()))
-      return failed(std::move(a), problem, true);
+    if (const QString problem = db->openingProblem(check); !problem.isEmpty()) return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
   } catch (const DbError& e) {
     return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
+  // A file put in its place while the profile is open is taken only when it passes the same check.
+  setOpeningCheck(a.path, check);
   a.db = std::move(db);
   return a;
 }

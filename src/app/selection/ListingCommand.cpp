@@ -89,19 +89,19 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
   }
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
   auto outcome = std::make_shared<ListingOutcome>();
+  // The rows are made and written by the profile's store worker, so that a large listing (every
+  // six of 30 numbers) does not hold the main thread, which waits taking no input.
+  const auto job = [outcome, &generate, table = mode.tableName()](Database& store) {
+    Generated generated = generate();
+    if (!generated.ok()) {
+      outcome->problem = generated.error;
+      return;
+    }
+    outcome->table = filter::CombinationTable::fromTickets(table, generated.tickets);
+    filter::writeNewTable(store, *outcome->table);
+  };
   {
     BusyToken wait = ctx_.prompter().busy();
-    // The rows are made and written by the profile's store worker, so that a large listing (every
-    // six of 30 numbers) does not hold the main thread, which waits taking no input.
-    const auto job = [outcome, &generate, table = mode.tableName()](Database& store) {
-      Generated generated = generate();
-      if (!generated.ok()) {
-        outcome->problem = generated.error;
-        return;
-      }
-      outcome->table = filter::CombinationTable::fromTickets(table, generated.tickets);
-      filter::writeNewTable(store, *outcome->table);
-    };
     const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
     if (worker) {
       waitForStoreJob(*worker, worker->post(job, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
@@ -113,12 +113,16 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
       }
     }
   }
-  if (outcome->problem.isEmpty() && outcome->writeFailure && outcome->table) {
-    // A damaged file is offered its rebuild; the listing then goes into the new file.
+  if (outcome->problem.isEmpty() && outcome->writeFailure) {
+    // A damaged file is offered its rebuild; the listing then goes into the new file (made there
+    // when the damage was found before the rows were: a file put in the place without its tables).
     if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session.strUser(), *db, outcome->writeFailure->exception())) {
       BusyToken wait = ctx_.prompter().busy();
       outcome->writeFailure.reset();
-      const auto again = [outcome](Database& store) { filter::writeNewTable(store, *outcome->table); };
+      const auto again = [outcome, &job](Database& store) {
+        if (outcome->table) filter::writeNewTable(store, *outcome->table);
+        else job(store);
+      };
       const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
       if (worker) waitForStoreJob(*worker, worker->post(again, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
       else

@@ -109,10 +109,7 @@ void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) 
             .arg(path, sync.keptAs),
         QStringLiteral("历史号码文本"));
   else if (sync.outcome == TextSync::Outcome::Failed)
-    say(prompter, QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
-                       "请不要整体读取这个文本，它不是现在的历史号码。")
-            .arg(path, sync.error),
-        QStringLiteral("历史号码文本"), MsgIcon::Warning);
+    say(prompter, textNotRewrittenMessage(path, sync.error), kTextNotRewrittenTitle, MsgIcon::Warning);
 }
 
 // Writes the filter results the open profile's documents hold; true when they were written or the

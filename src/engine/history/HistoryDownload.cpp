@@ -78,7 +78,7 @@ bool redirectStaysWithService(const QUrl& from, const QUrl& to) {
 FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std::atomic<bool>* cancel) {
   FetchResult out;
   if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
-    out.error = QStringLiteral("下载地址无效: %1").arg(url.toString());
+    out.error = QStringLiteral("下载地址无效: %1").arg(quotedOutside(url.toString()));
     return out;
   }
   const int limitMs = timeoutMs > 0 ? timeoutMs : gTimeoutMs;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 
 #include "HistoryFixture.h"
 #include "LoopbackServer.h"
@@ -13,6 +14,7 @@
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 using velmora::test::draw;
@@ -82,6 +84,41 @@ TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
   HistoryProfile sp(22, true, "特别");
   EXPECT_EQ(history::manualEntry(test::scriptedSeam(), sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
   EXPECT_EQ(sp.s.fig().lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
+}
+
+// The history is stored but the profile's text cannot be rewritten after it (here a folder stands
+// at its name): the command says so, as every other write tells its failure. It used to be silent.
+TEST(ManualEntryStore, ATextThatCannotBeRewrittenIsTold) {
+  struct Case {
+    const char* name;
+    std::function<bool(Session&)> command;
+    const char* question;  // "" for none
+  };
+  const Case cases[] = {
+      {"manual entry",
+       [](Session& s) {
+         return history::manualEntry(test::scriptedSeam(), s, {"03", "07", "08", "09", "21"}) == history::EntryOutcome::Appended;
+       },
+       ""},
+      {"deleting the last draw", [](Session& s) { return history::deleteLast(test::scriptedSeam(), s); }, "确实要删除最后一期"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5), draw(2002002, 6, 7, 8, 9, 10)}));
+    const QString text = historyTextPath(p.s.strUser());
+    ASSERT_TRUE(QFile::remove(text));
+    ASSERT_TRUE(QDir().mkpath(text));
+    ScriptedPrompter prompts;
+    if (*c.question) prompts.expectMessage(c.question);
+    prompts.expectMessage(QStringLiteral("无法重写"));
+    EXPECT_TRUE(c.command(p.s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_TRUE(prompts.shown().back().contains(text)) << prompts.shown().back().toStdString();
+    EXPECT_NE(p.s.fig().intFigCount, 2);  // stored all the same
+  }
 }
 
 // ---- history text reads ----
@@ -522,7 +559,8 @@ TEST(Downloads, RememberedGameOutsideTheListTouchesNothingOutside) {
     ScriptedPrompter prompts;
     prompts.expectMessage(t::kDbDownloadQuestion);
     if (c.linked)
-      prompts.expectMessage(QStringLiteral("您将更新的历史号码文件：") + kGame).expectMessage(t::kDownloadFailed);
+      prompts.expectMessage(QStringLiteral("您将更新的历史号码文件：") + kGame)
+          .expectMessage(kGame + " 2006001 至 2006001期", MsgAnswer::Cancel);
     else if (c.served)
       prompts.expectMessage(kGame + " 2006001 至 2006001期", MsgAnswer::Cancel);
     else
@@ -622,47 +660,133 @@ TEST(Downloads, ATextCellIsQuotedByItsStart) {
   }
 }
 
-// A downloaded text or database whose place in the data folder is a link leading out of its
-// folder is not written through it: the file outside stays as it was (or is not made) and the
-// refusal names the file.
-TEST(Downloads, LinksLeadingOutOfTheirFolderAreNotWrittenThrough) {
+// A download never writes the name it would take through whatever stands at it. The database goes
+// into a new file of its own, read and removed there: a link at "<game>.mdb" to a neighbour
+// (the saved selections, the open history database) or to a file outside leaves every file as it
+// was, whether the player declines the download or it is refused for a bad row. The text is
+// renamed onto its name, which replaces a link to a neighbour (the profile's own history text)
+// instead of writing it; a link leading out of the data folder is refused, as for every write. The
+// saved selections, the history database and the profile's text used to be replaced through such
+// a link.
+TEST(Downloads, ALinkAtTheDownloadsNameIsNeverWrittenThrough) {
+  enum class Kind { DeclinedDatabase, RefusedDatabase, Text };
+  enum class Target { Numsave, HistoryDatabase, HistoryText, Outside, OutsideNotYetThere };
   struct Case {
     const char* name;
-    bool database;
-    bool targetExists;
+    Kind kind;
+    Target target;
   };
-  for (const Case c : {Case{"text", false, true}, Case{"database", true, true}, Case{"database_not_yet_there", true, false}}) {
+  const QString textGame = QStringLiteral("楚天风采22选5");
+  for (const Case c : {Case{"declined, to the saved selections", Kind::DeclinedDatabase, Target::Numsave},
+                       Case{"declined, to a file outside", Kind::DeclinedDatabase, Target::Outside},
+                       Case{"declined, to nothing outside yet", Kind::DeclinedDatabase, Target::OutsideNotYetThere},
+                       Case{"bad row, to the history database", Kind::RefusedDatabase, Target::HistoryDatabase},
+                       Case{"bad row, to the saved selections", Kind::RefusedDatabase, Target::Numsave},
+                       Case{"text, to the profile's history text", Kind::Text, Target::HistoryText},
+                       Case{"text, to a file outside", Kind::Text, Target::Outside}}) {
     SCOPED_TRACE(c.name);
     HistoryProfile p(22);
     ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
     test::LoopbackServer server;
     AppSettings().setDownloadHost(server.host());
-    const QString textGame = QStringLiteral("楚天风采22选5");
-    server.put("/download/lshm/TXT/" + textGame + "历史开奖号码.Txt", "2002001 01 05 12 20 22\r\n");
-    server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
-    const QString victim = p.env.root() + "/victim.bin";
-    if (c.targetExists) {
-      QFile f(victim);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      f.write("precious");
+    server.put("/download/lshm/TXT/" + textGame + "历史开奖号码.Txt", "2006001 01 05 12 20 22\r\n");
+    server.put("/download/lshm/" + kGame + ".mdb", c.kind == Kind::RefusedDatabase
+                                                       ? figDatabaseBytes({{2006001, 1, 2, 3, 4, 5}, {2006002, 0, 2, 3, 4, 5}})
+                                                       : historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
+    const QString folder = profileDir(p.s.strUser());
+    const QString numsave = QDir(folder).filePath(QStringLiteral("numsave.mdb"));
+    const QString outside = p.env.root() + "/outside.bin";
+    {
+      QFile n(numsave), o(outside);
+      ASSERT_TRUE(n.open(QIODevice::WriteOnly) && o.open(QIODevice::WriteOnly));
+      n.write("saved selections");
+      o.write("precious");
     }
+    const QString profileText = historyTextPath(p.s.strUser());
+    const QString missing = p.env.root() + "/not-yet.bin";
+    const QString target = c.target == Target::Numsave           ? numsave
+                           : c.target == Target::HistoryDatabase ? p.s.strUserDb()
+                           : c.target == Target::HistoryText     ? profileText
+                           : c.target == Target::Outside         ? outside
+                                                                 : missing;
+    auto files = [&] { return QList<QByteArray>{readRaw(numsave), readRaw(outside), readRaw(p.s.strUserDb()), readRaw(profileText)}; };
+    const QList<QByteArray> before = files();
     ASSERT_TRUE(QDir().mkpath(historyTextFolder()));
-    const QString link = c.database ? QDir(profileDir(p.s.strUser())).filePath(kGame + ".mdb")
-                                    : QDir(historyTextFolder()).filePath(textGame + ".Txt");
-    ASSERT_TRUE(QFile::link(victim, link));
+    const QString link = c.kind == Kind::Text ? QDir(historyTextFolder()).filePath(textGame + ".Txt")
+                                              : QDir(folder).filePath(kGame + ".mdb");
+    ASSERT_TRUE(QFile::link(target, link));
     ScriptedPrompter prompts;
-    prompts.expectMessage(c.database ? t::kDbDownloadQuestion : t::kTextDownloadQuestion).expectMessage(link);
-    const bool done = c.database ? history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; })
-                                 : history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; });
+    bool done = false;
+    const bool textRefused = c.kind == Kind::Text && c.target == Target::Outside;
+    if (c.kind == Kind::Text) {
+      prompts.expectMessage(t::kTextDownloadQuestion);
+      if (textRefused)
+        prompts.expectMessage(link);
+      else
+        prompts.expectMessage(t::kTextDownloaded, MsgAnswer::Cancel);
+      done = history::downloadText(test::scriptedSeam(), AppSettings(), p.s, [] { return 3; });
+    } else {
+      prompts.expectMessage(t::kDbDownloadQuestion);
+      if (c.kind == Kind::DeclinedDatabase)
+        prompts.expectMessage(kGame + " 2006001 至 2006001期", MsgAnswer::Cancel);
+      else
+        prompts.expectMessage(QStringLiteral("下载的历史号码第 2 行："));
+      done = history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; });
+    }
     EXPECT_FALSE(done);
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
-    if (c.targetExists)
-      EXPECT_EQ(readRaw(victim), "precious");
-    else
-      EXPECT_FALSE(QFileInfo::exists(victim));
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_EQ(p.s.fig().intFigCount, 1);
+    if (c.kind == Kind::Text && !textRefused) {
+      // The text took the name: the link there is now the downloaded file itself.
+      EXPECT_FALSE(QFileInfo(link).isSymLink());
+      EXPECT_EQ(readRaw(link), "2006001 01 05 12 20 22\r\n");
+    } else {
+      EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
   }
+}
+
+// The profile folder the downloaded database would be made in leads out of the data folder: the
+// download's own check refuses it, before anything is fetched.
+TEST(Downloads, AProfileFolderLeadingOutOfTheDataFolderGetsNoDownload) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  test::LoopbackServer server;
+  AppSettings().setDownloadHost(server.host());
+  server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes({draw(2006001, 1, 2, 3, 4, 5)}));
+  const QString folder = profileDir(p.s.strUser());
+  const QString elsewhere = p.env.root() + "/elsewhere";
+  ASSERT_TRUE(QFile::rename(folder, elsewhere));
+  ASSERT_TRUE(QFile::link(elsewhere, folder));
+  const QStringList before = filesIn(elsewhere);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(QStringLiteral("经由链接指向数据文件夹"));
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  EXPECT_TRUE(server.requested().isEmpty()) << server.requested().join(';').toStdString();
+  EXPECT_EQ(filesIn(elsewhere), before);
+  EXPECT_EQ(p.s.fig().intFigCount, 1);
+}
+
+// The download host is a setting, outside text: the addresses built from it are quoted short in
+// the failure message. A host of a million characters gave a box of four million after 42 s.
+TEST(Downloads, AnAddressFromAnEndlessHostIsQuotedShort) {
+  HistoryProfile p(22);
+  // A service that refuses at once, under a path of a million characters.
+  AppSettings().setDownloadHost(QStringLiteral("http://127.0.0.1:1/") + QString(1000000, QChar('h')));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage(t::kDownloadFailed);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+  EXPECT_LT(clock.elapsed(), test::boundMs(2000));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  ASSERT_FALSE(prompts.shown().isEmpty());
+  EXPECT_LT(prompts.shown().back().size(), 600) << prompts.shown().back().left(300).toStdString();
 }
 
 // A database in write-ahead-log mode leaves no "-wal" or "-shm" file in the profile folder, and

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <vector>
@@ -382,13 +383,21 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
   void damageFoundByACommandIsOfferedTheRebuild_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("afterRebuild");  // what the command says on the new file, if anything
-    QTest::addRow("listing") << "mnuLst" << QString();
-    QTest::addRow("prize check") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合");
-    QTest::addRow("recall") << "recall" << QStringLiteral("还没有可以过滤的组合");
+    // Instead of a damaged page: another program's file, without the program's tables, moved over
+    // filnum.mdb while the profile is open. It was taken as it was, and every command then showed
+    // SQLite's "no such table" with no rebuild offered.
+    QTest::addColumn<bool>("replacedByAForeignFile");
+    QTest::addRow("listing") << "mnuLst" << QString() << false;
+    QTest::addRow("prize check") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << false;
+    QTest::addRow("recall") << "recall" << QStringLiteral("还没有可以过滤的组合") << false;
+    QTest::addRow("listing, a foreign file") << "mnuLst" << QString() << true;
+    QTest::addRow("prize check, a foreign file") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << true;
+    QTest::addRow("recall, a foreign file") << "recall" << QStringLiteral("还没有可以过滤的组合") << true;
   }
   void damageFoundByACommandIsOfferedTheRebuild() {
     QFETCH(QString, command);
     QFETCH(QString, afterRebuild);
+    QFETCH(bool, replacedByAForeignFile);
     test::ScriptedPrompter prompts;
     typeDraw({"01", "02", "03", "04", "05"});
     for (int n = 1; n <= 6; ++n) click(n);
@@ -396,7 +405,13 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     get<QAction>("mnuLst")->trigger();
     QCOMPARE(int(opened_.size()), 1);
     const QString path = filnum().path();
-    QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+    if (replacedByAForeignFile) {
+      const QString foreign = path + ".foreign";
+      Database::create(foreign)->exec("CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')");
+      QCOMPARE(::rename(QFile::encodeName(foreign).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+      QVERIFY(test::damagePageOf(path, QStringLiteral("zuhe")));
+    }
 
     prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
     if (!afterRebuild.isEmpty()) prompts.expectMessage(afterRebuild);
@@ -406,7 +421,8 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
       get<QAction>(command)->trigger();
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QVERIFY(prompts.shown()[0].contains(path));
-    QVERIFY(prompts.shown()[0].contains(QStringLiteral("malformed")));
+    QVERIFY2(prompts.shown()[0].contains(replacedByAForeignFile ? QStringLiteral("缺少表") : QStringLiteral("malformed")),
+             qPrintable(prompts.shown()[0]));
     const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY(prompts.shown()[1].contains(kept[0]));
