@@ -157,16 +157,17 @@ void FilterFrame::restoreSetting() {
 }
 
 void FilterFrame::printList() {
-  // The rows the list shows, less those a click removed.
-  TicketList rows;
+  // The rows the list shows, less those a click removed; in the all-rows view the filtered ones
+  // marked with their reasons.
+  CombinationListModel::Listed listed;
   {
     BusyCursor busy;
-    rows = model_->listedRows();
+    listed = model_->listedRows();
   }
   PrintOutput output = printOutput_;
   if (!output.openFile) output.openFile = ctx_.openFile;
-  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
-              profileDir(ctx_.session.strUser()), output);
+  PrintCombos(ctx_.prompter(), this, listed.tickets, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
+              profileDir(ctx_.session.strUser()), output, listed.marks);
 }
 
 void FilterFrame::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }

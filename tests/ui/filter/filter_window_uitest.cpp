@@ -43,6 +43,8 @@
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
+#include "engine/filter/PrintList.h"
+#include "ui/shell/FrmAbout.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -883,7 +885,25 @@ class FilterWindowTest : public QObject {
     QVERIFY(!QFile::exists(profileDir(p.session.strUser()) + "/Print.txt"));
   }
 
+  // The print holds what the list shows and the help page says: the remaining tickets or, in the
+  // all-rows view, every ticket, each filtered one marked with its reason as the list shows it.
+  void printingWithoutAPreviewWritesPrintTxt_data() {
+    QTest::addColumn<bool>("allRows");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("secondLine");
+    QTest::newRow("remaining") << false
+                               << "<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "
+                               << QString();
+    QTest::newRow("all rows")
+        << true
+        << "<1>01 02 03 04 05 [已过滤:各位数和大小:15 保留40~50]    <2>03 04 10 11 20    <3>01 05 09 12 17    "
+           "<4>06 07 08 09 10    "
+        << "<5>20 21 22 23 24 [已过滤:各位数和大小:110 保留40~50]    <6>02 04 06 08 30    ";
+  }
   void printingWithoutAPreviewWritesPrintTxt() {
+    QFETCH(bool, allRows);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, secondLine);
     Profile p;
     ScriptedPrompter prompter;
     p.session.setDayin(4);
@@ -897,14 +917,25 @@ class FilterWindowTest : public QObject {
                                   [] { return false; }});
     setBounds(*w, "Text2", "40", "50");
     press(*w, "Option23");
+    if (allRows) child<QRadioButton>(*w, "optZzuhe_1")->click();
+    QCOMPARE(w->windowTitle(), listCaption(4));
     press(*w, "CmdPrint");
     QVERIFY(prompter.shown().isEmpty());
     const QString path = profileDir(p.session.strUser()) + "/Print.txt";
     QCOMPARE(openedFile, path);
+    QStringList expected = {"购买期数:1", firstLine};
+    if (!secondLine.isEmpty()) expected << secondLine;
     const QStringList lines = readGbkLines(path).value_or(QStringList{});
-    QCOMPARE(lines.value(0), QString("购买期数:1"));
-    QCOMPARE(lines.value(1), QString("<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "));
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.mid(0, lines.size() - 1), expected);
+    QVERIFY(lines.last().startsWith("打印时间:"));
+
+    // The help page says so, with the very mark the print uses.
+    QFile help(QDir(HelpWindow::helpFolder()).filePath("filter.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    QVERIFY(page.contains(QStringLiteral("“过滤剩余”时打印的是剩下的组合")));
+    QVERIFY(page.contains(QStringLiteral("“所有组合(含被过滤)显示”时被滤掉的组合也打印出来，每注号码后注明“%1”")
+                              .arg(filteredMark(QStringLiteral("过滤缘故")))));
   }
 
   // Enter in a box presses no command: in the template mode the template button would empty the
