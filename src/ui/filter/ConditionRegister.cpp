@@ -15,6 +15,8 @@
 
 #include "engine/filter/FilterModes.h"
 #include "ui/filter/FilterButtons.h"
+#include "ui/widgets/ChoiceList.h"
+#include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
 
@@ -66,7 +68,7 @@ bool searchesHistory(const ConditionSet& set) {
 }
 
 QComboBox* periodList(int slot, const QString& accessible, QWidget* parent) {
-  auto* c = new QComboBox(parent);
+  auto* c = new ChoiceList(parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(slot));
   c->setAccessibleName(accessible);
   c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));

@@ -19,6 +19,7 @@
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/NamePicker.h"
+#include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
 
@@ -53,6 +54,7 @@ QScrollArea* FilterFrame::conditionScroll() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setWidget(register_);
+  wheelTurnsOnlyChosenControls(scroll);
   scroll->setMinimumWidth(register_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
   scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   return scroll;

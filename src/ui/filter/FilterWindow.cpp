@@ -23,6 +23,7 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/WheelScroll.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
 #include "store/Paths.h"
@@ -120,6 +121,7 @@ void FilterWindow::buildWindow() {
   middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   middle->setWidgetResizable(true);
   middle->setWidget(buildLeftColumn());
+  wheelTurnsOnlyChosenControls(middle);
   QScrollArea* scroll = conditionScroll();
 
   auto* left = new QVBoxLayout;

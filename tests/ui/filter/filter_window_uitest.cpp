@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <QtTest>
 #include <set>
 
@@ -181,6 +182,25 @@ QString reasonShown(QWidget& w, int idx) {
 void rightButton(QWidget* w) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(w, &e);
+}
+
+// A history of the draws `draws`, its statistics computed, as the session holds it.
+FigHistory historyOf(const Rows& draws) {
+  FigHistory h;
+  for (const auto& d : draws) h.lngFig.push_back({2024001 + int(h.lngFig.size()), d[0], d[1], d[2], d[3], d[4]});
+  recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
+  h.blnFigLoaded = true;
+  return h;
+}
+
+// Turns the mouse wheel over `w`, `notches` notches towards the player (down the page).
+void turnWheelDown(QWidget* w, int notches) {
+  const QPoint at = w->rect().center();
+  for (int i = 0; i < notches; ++i) {
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w, &wheel);
+  }
 }
 
 int countRows(Database& db, const QString& table) {
@@ -360,12 +380,7 @@ class FilterWindowTest : public QObject {
 
   void boxesAreFilledFromTheHistoryOnOpening() {
     Profile p;
-    FigHistory h;
-    for (const auto& d : Rows{{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}})
-      h.lngFig.push_back({2024001 + int(h.lngFig.size()), d[0], d[1], d[2], d[3], d[4]});
-    recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
-    h.blnFigLoaded = true;
-    p.session.setFig(h);
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
     auto w = p.open(tableOf(kRows));
     QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("15"));
     QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("50"));
@@ -382,6 +397,48 @@ class FilterWindowTest : public QObject {
     QCOMPARE(child<QRadioButton>(*w, "Option66")->text(), QString("指定号码"));
     emit period->activated(0);
     QCOMPARE(child<QLineEdit>(*w, "Text2_3")->text().split(' ', Qt::SkipEmptyParts).size(), 2);
+  }
+
+  // A period list turns under the wheel only once it has been chosen (clicked or reached by the
+  // keyboard): the wheel passing over it on the way down the conditions scrolls them and changes
+  // no bound. Whatever it shows, a screen reader hears the list by its name and the period as
+  // its value.
+  void aPassingWheelScrollsTheConditions_data() {
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("passing over") << false;
+    QTest::newRow("chosen first") << true;
+  }
+  void aPassingWheelScrollsTheConditions() {
+    QFETCH(bool, chosen);
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text29", "1", "2");  // 大数之和
+    auto* period = child<QComboBox>(*w, "Combo1_16");
+    QScrollBar* conditions = child<QScrollArea>(*w, "conditionScroll")->verticalScrollBar();
+    QVERIFY2(conditions->maximum() > 0, "the conditions fit without scrolling: nothing to pass over");
+    const int top = conditions->value();
+    if (chosen) {
+      period->setFocus(Qt::TabFocusReason);  // reached by the keyboard
+      QVERIFY(period->hasFocus());
+    }
+    turnWheelDown(period, 2);
+    const QString low = child<QLineEdit>(*w, "Text29_0")->text(), high = child<QLineEdit>(*w, "Text29_1")->text();
+    if (chosen) {
+      QCOMPARE(period->currentText(), QStringLiteral("前10期"));
+      QVERIFY2(low != "1" || high != "2", "the period chosen searched no bounds");
+      QCOMPARE(conditions->value(), top);
+    } else {
+      QCOMPARE(period->currentIndex(), -1);
+      QCOMPARE(low + ".." + high, QStringLiteral("1..2"));
+      QVERIFY2(conditions->value() > top, qPrintable(QString::number(conditions->value())));
+    }
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("大数之和检索期数"));
+    QCOMPARE(heard->text(QAccessible::Value), chosen ? QStringLiteral("前10期") : QStringLiteral("所有期"));
   }
 
   // ---- the sum condition in every query mode ----
