@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 
 #include "app/AppContext.h"
@@ -19,7 +17,6 @@
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/NamePicker.h"
-#include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
 
@@ -43,21 +40,6 @@ FilterFrame::FilterFrame(AppContext& ctx, const FilterMode& mode, FilterDocument
 void FilterFrame::makeRegister() {
   register_ = new ConditionRegister(mode_, this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterFrame::runCondition);
-}
-
-QScrollArea* FilterFrame::conditionScroll() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("conditionScroll"));
-  scroll->setAccessibleName(QStringLiteral("过滤条件"));
-  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(register_);
-  wheelTurnsOnlyChosenControls(scroll);
-  scroll->setMinimumWidth(register_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  return scroll;
 }
 
 QTableView* FilterFrame::makeGrid(QWidget* parent, const QString& accessibleName) {

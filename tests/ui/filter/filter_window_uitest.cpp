@@ -441,6 +441,24 @@ class FilterWindowTest : public QObject {
     QCOMPARE(heard->text(QAccessible::Value), chosen ? QStringLiteral("前10期") : QStringLiteral("所有期"));
   }
 
+  // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every
+  // choice it reads are in sight as the window opens: the rows of conditions scroll, these stay.
+  void theIntegratedFilterIsInSightAtOpening() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const ConditionDef& custom = customIntervalCondition();
+    QStringList names = {"Option29", "Check3", "TxtRc_1", "TxtRc_0", "Frame1", "Option21", "Combo2", "Option36",
+                         "Option22", "Combo1_20", "Option37_0", "Option37_1", "Option1_0", "Option1_1",
+                         custom.button, QStringLiteral("Check1_%1").arg(custom.index), "Text66_3", "Text66_2",
+                         "Text66_0", "Text66_1"};
+    for (int pos = 1; pos <= 5; ++pos) names << QStringLiteral("ChkBt_%1").arg(pos);
+    QStringList hidden;
+    for (const QString& name : names)
+      if (!whollyInSight(child<QWidget>(*w, name))) hidden << name;
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+  }
+
   // ---- the sum condition in every query mode ----
 
   void sumConditionRunsInEachQueryMode_data() {
