@@ -50,6 +50,25 @@ inline QStringList cutNumbers(QTableView* view, int rows = -1) {
   return cut;
 }
 
+// The columns of `view` that are not in sight whole without scrolling sideways, or whose heading
+// is cut, as "column heading: what is wrong".
+inline QStringList columnsOutOfSight(QTableView* view) {
+  QStringList out;
+  QAbstractItemModel* m = view->model();
+  const QHeaderView* header = view->horizontalHeader();
+  const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int c = 0; c < m->columnCount(); ++c) {
+    if (view->isColumnHidden(c)) continue;
+    const QString heading = m->headerData(c, Qt::Horizontal).toString();
+    const int end = header->sectionPosition(c) + header->sectionSize(c);
+    if (end > view->viewport()->width())
+      out << QStringLiteral("%1 %2: ends at %3 of %4").arg(c).arg(heading).arg(end).arg(view->viewport()->width());
+    else if (header->fontMetrics().horizontalAdvance(heading) + margins > header->sectionSize(c))
+      out << QStringLiteral("%1 %2: heading cut at %3").arg(c).arg(heading).arg(header->sectionSize(c));
+  }
+  return out;
+}
+
 // The tip the player sees when resting the mouse on cell `index` of `view` (scrolled into view).
 inline QString tipOfCell(QTableView* view, const QModelIndex& index) {
   view->scrollTo(index);

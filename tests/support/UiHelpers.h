@@ -240,6 +240,17 @@ inline QStringList cutTexts(QWidget* window) {
   return cut;
 }
 
+// Whether all of `w` is in sight in its shown window: shown, and cut by no scroll area or frame
+// around it nor by the window's edge.
+inline bool whollyInSight(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  for (QWidget* outer = w->parentWidget(); outer; outer = outer->parentWidget()) {
+    if (!outer->rect().contains(QRect(w->mapTo(outer, QPoint(0, 0)), w->size()))) return false;
+    if (outer->isWindow()) break;
+  }
+  return true;
+}
+
 // Everything the shared walk finds wrong with a window: controls without a name, names that
 // several controls share, values a screen reader cannot hear, charts that do not tell their
 // values, a window too large for a 1024×768 screen, and captions cut.

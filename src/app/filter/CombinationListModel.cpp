@@ -6,6 +6,7 @@
 
 #include "domain/VbRules.h"
 #include "engine/filter/FilterSteps.h"
+#include "engine/filter/PrintList.h"
 #include "app/workspace/FilterDocument.h"
 
 namespace velmora::filter {
@@ -106,14 +107,18 @@ bool CombinationListModel::toggle(int viewRow) {
   return out;
 }
 
-TicketList CombinationListModel::listedRows() const {
-  TicketList out;
+CombinationListModel::Listed CombinationListModel::listedRows() const {
+  Listed out;
   const CombinationTable* t = rows();
-  out.width = width_;
+  out.tickets.width = width_;
   if (!t) return out;
-  out.width = t->width();
-  for (const int r : rows_)
-    if (allRows_ || !t->unslt[static_cast<size_t>(r)]) out.append(t->numbers(r));
+  out.tickets.width = t->width();
+  for (const int r : rows_) {
+    const bool filtered = t->unslt[static_cast<size_t>(r)];
+    if (filtered && !allRows_) continue;
+    out.tickets.append(t->numbers(r));
+    out.marks << (filtered ? filteredMark(t->reason(r)) : QString());
+  }
   return out;
 }
 

@@ -48,9 +48,14 @@ class CombinationListModel : public QAbstractTableModel {
   int tableRow(int viewRow) const { return rows_[static_cast<size_t>(viewRow)]; }
   // Toggles the row shown at `viewRow` in the table; true when it is out afterwards.
   bool toggle(int viewRow);
-  // The numbers of the rows listed now, in list order, without the rows a toggle removed while
-  // they stay listed; in the all-rows view every listed row. What printing takes.
-  TicketList listedRows() const;
+  // What printing takes: the numbers of the rows listed now, in list order, without the rows a
+  // toggle removed while they stay listed; in the all-rows view every listed row, each one that
+  // is out marked with its reason (filteredMark), as the list shows it.
+  struct Listed {
+    TicketList tickets;
+    QStringList marks;  // one per ticket; empty for a ticket that remains
+  };
+  Listed listedRows() const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -31,13 +31,20 @@ QStringList printLines(qsizetype count, int perLine, qint64 issue, const QDateTi
 
 }  // namespace
 
-QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when) {
-  return printLines(qsizetype(rows.size()), perLine, issue, when, [&rows](qsizetype i) {
+QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when,
+                            const QStringList& marks) {
+  return printLines(qsizetype(rows.size()), perLine, issue, when, [&rows, &marks](qsizetype i) {
     const quint8* numbers = rows.row(std::size_t(i));
     QString body;
     for (int k = 0; k < rows.width; ++k) body += (k ? QStringLiteral(" ") : QString()) + twoDigits(numbers[k]);
+    const QString mark = marks.value(i);
+    if (!mark.isEmpty()) body += QLatin1Char(' ') + mark;
     return body + QStringLiteral("    ");
   });
+}
+
+QString filteredMark(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral("[已过滤]") : QStringLiteral("[已过滤:%1]").arg(reason);
 }
 
 QStringList rotePrintLines(const QStringList& roteLines, int lineCount, int perLine, qint64 issue,

@@ -13,7 +13,14 @@ namespace velmora {
 
 // Combination entries: "<nn>" and the row's numbers as two digits separated by blanks, then four
 // blanks; six numbers for a six-number list (the rows' width). A perLine below 1 counts as 1.
-QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when);
+// `marks`, when given, holds one text per row, printed after its numbers where it is not empty
+// (filteredMark() for a ticket the filters took out).
+QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when,
+                            const QStringList& marks = {});
+
+// What a printed list says after the numbers of a ticket the filters took out, so that a list of
+// every ticket is not bought whole: "[已过滤:" and the reason the list shows, "]".
+QString filteredMark(const QString& reason);
 
 // Rotation entries: "<n>" and the rotation line as it stands, then two blanks, for the first
 // `lineCount` lines.

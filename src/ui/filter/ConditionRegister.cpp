@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "engine/filter/FilterModes.h"
 #include "ui/filter/FilterButtons.h"
+#include "ui/widgets/ChoiceList.h"
+#include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
 
@@ -66,7 +70,7 @@ bool searchesHistory(const ConditionSet& set) {
 }
 
 QComboBox* periodList(int slot, const QString& accessible, QWidget* parent) {
-  auto* c = new QComboBox(parent);
+  auto* c = new ChoiceList(parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(slot));
   c->setAccessibleName(accessible);
   c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
@@ -102,19 +106,40 @@ QString boundName(const ConditionDef& d, int end) {
 ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
     : QWidget(parent), set_(conditionSetFor(mode.width())) {
   setObjectName(QStringLiteral("conditionRegister"));
+  // As wide as the conditions need; the list beside takes the rest.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (!searchesHistory(set_)) {
-    layout->addWidget(buildBoundsFrame(mode));
+    layout->addWidget(scrolled(buildBoundsFrame(mode)));
     return;
   }
-  buildQueryModeFrame();
-  layout->addWidget(buildRows());
+  // Only the rows scroll: the integrated filter's command and the choices it reads stand below
+  // them, in sight however short the screen. Built top to bottom, the order Tab follows.
+  layout->addWidget(scrolled(buildRows()), 1);
+  layout->addWidget(buildPositionsRow());
   layout->addWidget(buildCustomRow());
   layout->addWidget(buildToleranceRow());
+  buildQueryModeFrame();
   layout->addWidget(queryFrame_);
-  layout->addStretch(1);
   showValueLists(false);
+  // The lists below the rows (the spread, "所有参数检索") change bounds too.
+  wheelTurnsOnlyChosenControls(this);
+}
+
+QScrollArea* ConditionRegister::scrolled(QWidget* rows) {
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("conditionScroll"));
+  scroll->setAccessibleName(QStringLiteral("过滤条件"));
+  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
+  scroll->setFrameShape(QFrame::NoFrame);
+  // Up and down on a short screen, never sideways, so that the upper bounds stay in sight.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(rows);
+  scroll->setMinimumWidth(rows->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  wheelTurnsOnlyChosenControls(scroll);
+  return scroll;
 }
 
 ConditionRegister::~ConditionRegister() {
@@ -265,7 +290,12 @@ QWidget* ConditionRegister::buildRows() {
   }
   grid->addWidget(boxArea, 1, 2, static_cast<int>(order.size()), 1, Qt::AlignTop);
 
-  auto* positions = new QWidget(area);
+  grid->setColumnStretch(2, 1);
+  return area;
+}
+
+QWidget* ConditionRegister::buildPositionsRow() {
+  auto* positions = new QWidget(this);
   auto* pl = rowLayout(positions);
   for (int p = 1; p <= 5; ++p) {
     auto* tick = new QCheckBox(QStringLiteral("%1位").arg(p), positions);
@@ -275,9 +305,7 @@ QWidget* ConditionRegister::buildRows() {
     pl->addWidget(tick);
   }
   pl->addStretch(1);
-  grid->addWidget(positions, row, 0, 1, 4);
-  grid->setColumnStretch(2, 1);
-  return area;
+  return positions;
 }
 
 QWidget* ConditionRegister::buildCustomRow() {

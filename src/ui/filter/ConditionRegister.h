@@ -12,6 +12,7 @@ class QFrame;
 class QGroupBox;
 class QLineEdit;
 class QRadioButton;
+class QScrollArea;
 
 namespace velmora {
 struct FigHistory;
@@ -25,9 +26,10 @@ class StepOption;
 // The condition register of a filter window: one row per condition of the mode's condition table
 // (its option button, its tick for the integrated filter, its boxes). A table whose conditions
 // search the history (the five-number one) also has, per row, the count and value list and the
-// period list, and below the rows the position and parity ticks, the 自定区间 row, the tolerance
-// row with the integrated filter's button and the frame "参数检索设置方式" of the query modes; the six-number table has the
-// bounds alone, in the frame "Frame2". It holds the boxes' texts; the window runs the steps.
+// period list, and below the rows the position ticks, the 自定区间 row, the tolerance row with the
+// integrated filter's button and the frame "参数检索设置方式" of the query modes; the six-number table has
+// the bounds alone, in the frame "Frame2". The rows scroll (`conditionScroll`), up and down only;
+// what stands below them stays in sight. It holds the boxes' texts; the window runs the steps.
 class ConditionRegister : public QWidget {
   Q_OBJECT
  public:
@@ -65,7 +67,10 @@ class ConditionRegister : public QWidget {
   StepOption* rowButton(const ConditionDef& d, QWidget* parent);
   QCheckBox* rowTick(const ConditionDef& d, const QString& caption, QWidget* parent);
   QWidget* buildBoundsFrame(const FilterMode& mode);
+  // The area `conditionScroll` around `rows`.
+  QScrollArea* scrolled(QWidget* rows);
   QWidget* buildRows();
+  QWidget* buildPositionsRow();
   QWidget* buildCustomRow();
   QWidget* buildToleranceRow();
   void buildQueryModeFrame();

@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTableView>
 
 #include "app/AppContext.h"
@@ -42,20 +40,6 @@ FilterFrame::FilterFrame(AppContext& ctx, const FilterMode& mode, FilterDocument
 void FilterFrame::makeRegister() {
   register_ = new ConditionRegister(mode_, this);
   connect(register_, &ConditionRegister::conditionRequested, this, &FilterFrame::runCondition);
-}
-
-QScrollArea* FilterFrame::conditionScroll() {
-  auto* scroll = new QScrollArea(this);
-  scroll->setObjectName(QStringLiteral("conditionScroll"));
-  scroll->setAccessibleName(QStringLiteral("过滤条件"));
-  scroll->setFocusPolicy(Qt::NoFocus);  // its controls take the focus, the area itself does not
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidgetResizable(true);
-  scroll->setWidget(register_);
-  scroll->setMinimumWidth(register_->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
-  scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  return scroll;
 }
 
 QTableView* FilterFrame::makeGrid(QWidget* parent, const QString& accessibleName) {
@@ -157,16 +141,17 @@ void FilterFrame::restoreSetting() {
 }
 
 void FilterFrame::printList() {
-  // The rows the list shows, less those a click removed.
-  TicketList rows;
+  // The rows the list shows, less those a click removed; in the all-rows view the filtered ones
+  // marked with their reasons.
+  CombinationListModel::Listed listed;
   {
     BusyCursor busy;
-    rows = model_->listedRows();
+    listed = model_->listedRows();
   }
   PrintOutput output = printOutput_;
   if (!output.openFile) output.openFile = ctx_.openFile;
-  PrintCombos(ctx_.prompter(), this, rows, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
-              profileDir(ctx_.session.strUser()), output);
+  PrintCombos(ctx_.prompter(), this, listed.tickets, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
+              profileDir(ctx_.session.strUser()), output, listed.marks);
 }
 
 void FilterFrame::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }

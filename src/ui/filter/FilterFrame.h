@@ -15,7 +15,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QTableView;
 
 namespace velmora {
@@ -54,11 +53,8 @@ class FilterFrame : public QDialog {
   FilterFrame(AppContext& ctx, const FilterMode& mode, FilterDocument* document, const QString& helpPage,
               QWidget* parent);
 
-  // The register of the mode's conditions; its step buttons run runCondition().
+  // The register of the mode's conditions (`register_`); its step buttons run runCondition().
   void makeRegister();
-  // The register in the scroll area `conditionScroll`: up and down on a short screen, never
-  // sideways, so that the upper bounds stay in sight and the list takes the width that is left.
-  QScrollArea* conditionScroll();
   // The list `MSFlexGrid1` (the window sets its model).
   QTableView* makeGrid(QWidget* parent, const QString& accessibleName);
   // The page box `Text1` and 翻页 (`Command111`); returns the command.

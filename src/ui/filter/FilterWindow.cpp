@@ -23,6 +23,7 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/WheelScroll.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
 #include "store/Paths.h"
@@ -100,16 +101,8 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
 }
 
 void FilterWindow::buildWindow() {
-  makeRegister();
-  connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
-  connect(register_, &ConditionRegister::integratedRecordRequested, this,
-          [this] { recordStep(TemplateStepKind::Integrated); });
-  connect(register_, &ConditionRegister::periodChosen, this, [this](int index, int draws) {
-    BusyCursor busy;
-    register_->searchHistory(ctx_.session.fig(), index, draws);
-  });
   // Built in reading order, which Tab follows: the list and its commands, the filter commands
-  // under them, then the conditions (placed into their scroll area last, so that they come last).
+  // under them, then the conditions.
   QWidget* listArea = buildListArea();
   // The filter commands stand under the list, sharing its width, so that on a laptop's screen the
   // list is as wide as the conditions leave; on a short screen they scroll, framed, up and down.
@@ -120,7 +113,15 @@ void FilterWindow::buildWindow() {
   middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   middle->setWidgetResizable(true);
   middle->setWidget(buildLeftColumn());
-  QScrollArea* scroll = conditionScroll();
+  wheelTurnsOnlyChosenControls(middle);
+  makeRegister();
+  connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
+  connect(register_, &ConditionRegister::integratedRecordRequested, this,
+          [this] { recordStep(TemplateStepKind::Integrated); });
+  connect(register_, &ConditionRegister::periodChosen, this, [this](int index, int draws) {
+    BusyCursor busy;
+    register_->searchHistory(ctx_.session.fig(), index, draws);
+  });
 
   auto* left = new QVBoxLayout;
   left->addWidget(listArea, 3);
@@ -129,7 +130,7 @@ void FilterWindow::buildWindow() {
   // The list and the filter commands take the room the conditions do not need (the reasons of the
   // all-rows view are long).
   layout->addLayout(left, 1);
-  layout->addWidget(scroll, 0);
+  layout->addWidget(register_, 0);
   fitMiddleColumn();
   // The window opens on the list, so that a stray key changes no setting.
   grid_->setFocus(Qt::OtherFocusReason);

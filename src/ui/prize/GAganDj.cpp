@@ -124,27 +124,36 @@ void GAganDj::buildWindow() {
   boughtView_ = listView("MSFlexGrid1", QStringLiteral("投注组合"), boughtModel_, this);
   filteredView_ = listView("MSFlexGrid3", QStringLiteral("被过滤组合"), filteredModel_, this);
   const bool special = rules().specialGame;
+  // The filtered list's columns are as wide as the long headings a sort or a page gives them; its
+  // reasons take what the list's width leaves.
+  filteredModel_->setLongHeadings(true);
   if (special) {
     setWidths(boughtView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 500});
-    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 500, 5800});
+    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 500});
   } else {
     setWidths(boughtView_, {1000, 800, 800, 800, 800, 800, 800, 800, 800});
-    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500, 5800});
+    setWidths(filteredView_, {500, 400, 400, 400, 400, 400, 500, 500, 500});
   }
+  filteredModel_->setLongHeadings(false);
+  filteredView_->horizontalHeader()->setStretchLastSection(true);
 
-  summary_ = new QTableWidget(kSummaryRows, 2, this);
+  // The rows the levels and "被滤" take; none empty below the last.
+  const int summaryRows = (rules().specialGame ? kFilteredLabelRowSpecial : kFilteredLabelRowPlain) + 1 + rules().levelCount();
+  summary_ = new QTableWidget(std::min(summaryRows, kSummaryRows), 2, this);
   summary_->setObjectName(QStringLiteral("MSFlexGrid2"));
   summary_->setAccessibleName(QStringLiteral("中奖汇总"));
   summary_->setTabKeyNavigation(false);
   summary_->setHorizontalHeaderLabels({QStringLiteral("中奖等级"), QStringLiteral("中奖注数")});
   summary_->verticalHeader()->hide();
+  // Rows as high as the lists' rows.
+  summary_->verticalHeader()->setDefaultSectionSize(boughtView_->verticalHeader()->defaultSectionSize());
   summary_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   summary_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   fillSummary();
   // As wide as its level names and counts, whatever the lists beside it leave.
   summary_->resizeColumnsToContents();
-  summary_->setMinimumWidth(summary_->horizontalHeader()->length() + 2 * summary_->frameWidth() +
-                            summary_->verticalScrollBar()->sizeHint().width());
+  summary_->setFixedWidth(summary_->horizontalHeader()->length() + 2 * summary_->frameWidth() +
+                          summary_->verticalScrollBar()->sizeHint().width());
   summary_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
   auto* boughtTitle = namedLabel("Label7_0", QStringLiteral("投注组合情况排列总表(合计：%1注)").arg(result().bought), this);
@@ -173,7 +182,10 @@ void GAganDj::buildWindow() {
   profit_ = valueLabel("Label8", QStringLiteral("盈亏金额"), this);
   showMoney();
 
-  // Each list has its page box under it; the money and the commands take the bottom row.
+  // Each list has its page box under it; the money and the commands take the bottom row. The
+  // lists stand one above the other, each as wide as the summary leaves, so that every column
+  // (the hits, levels and prizes the window is for, and the reasons) is in sight on a laptop's
+  // screen; the summary stands beside them.
   auto pageRow = [this](QLineEdit* box, const char* label, QPushButton* command) {
     auto* row = new QHBoxLayout;
     row->addWidget(box);
@@ -182,21 +194,19 @@ void GAganDj::buildWindow() {
     row->addStretch(1);
     return row;
   };
-  auto* left = new QVBoxLayout;
-  left->addWidget(boughtTitle);
-  left->addWidget(boughtView_, 1);
-  left->addLayout(pageRow(boughtPage_, "Label2", boughtPageCmd));
-  auto* right = new QVBoxLayout;
-  right->addWidget(filteredTitle);
-  right->addWidget(filteredView_, 1);
-  right->addLayout(pageRow(filteredPage_, "Label9", filteredPageCmd));
-  auto* middle = new QVBoxLayout;
-  middle->addSpacing(boughtTitle->sizeHint().height());
-  middle->addWidget(summary_, 1);
+  auto* lists = new QVBoxLayout;
+  lists->addWidget(boughtTitle);
+  lists->addWidget(boughtView_, 1);
+  lists->addLayout(pageRow(boughtPage_, "Label2", boughtPageCmd));
+  lists->addWidget(filteredTitle);
+  lists->addWidget(filteredView_, 1);
+  lists->addLayout(pageRow(filteredPage_, "Label9", filteredPageCmd));
+  auto* side = new QVBoxLayout;
+  side->addSpacing(boughtTitle->sizeHint().height());
+  side->addWidget(summary_, 1);
   auto* grids = new QHBoxLayout;
-  grids->addLayout(left, 1);
-  grids->addLayout(middle, 0);
-  grids->addLayout(right, 1);
+  grids->addLayout(lists, 1);
+  grids->addLayout(side, 0);
   // Long titles wrap rather than widen the window.
   for (QLabel* title : {boughtTitle, filteredTitle}) title->setWordWrap(true);
 
@@ -218,7 +228,7 @@ void GAganDj::buildWindow() {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grids, 1);
   layout->addLayout(bottom);
-  resizeWithinWorkArea(this, QSize(1100, 640));
+  resizeWithinWorkArea(this, QSize(1100, 760));
 
   connect(sort, &QPushButton::clicked, this, &GAganDj::sortLists);
   connect(boughtPageCmd, &QPushButton::clicked, this, [this] { showPage(false); });

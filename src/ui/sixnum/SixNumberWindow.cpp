@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -53,7 +52,7 @@ SixNumberWindow::SixNumberWindow(AppContext& ctx, const FilterMode& mode, Filter
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(list, 1);
   layout->addWidget(middle, 0);
-  layout->addWidget(conditionScroll(), 0);
+  layout->addWidget(register_, 0);
   resizeWithinWorkArea(this, QSize(1280, 800));
 
   if (mode_.openingList == OpeningList::FirstPage) model_->showPage(0);

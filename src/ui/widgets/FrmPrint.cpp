@@ -235,8 +235,9 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
 }
 
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output) {
-  printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime()), profileFolder, output);
+                 const PrintOutput& output, const QStringList& marks) {
+  printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime(), marks), profileFolder,
+           output);
 }
 
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,

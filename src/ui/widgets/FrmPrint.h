@@ -68,9 +68,10 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // Prints the listed combinations (five or six numbers a row, as `rows` holds them) for the issue
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
-// desktop's handler or, failing that, in the print preview window.
+// desktop's handler or, failing that, in the print preview window. `marks` (see comboPrintLines)
+// follow the numbers of the tickets the filters took out.
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output = {});
+                 const PrintOutput& output = {}, const QStringList& marks = {});
 
 // The same for the first `lineCount` lines of a rotation list.
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,

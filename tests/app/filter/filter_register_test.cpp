@@ -249,7 +249,8 @@ TEST(ListModel, PageTurnsAcceptThePagesTheIdxSpan) {
 }
 
 // Printing takes the rows as listed: a row a click removed stays listed grey but is not printed;
-// the all-rows view prints every row it lists; six-number rows keep their six numbers.
+// the all-rows view prints every row it lists, each one that is out marked with its reason;
+// six-number rows keep their six numbers.
 TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   const auto numbers = [](const TicketList& l) {
     std::vector<std::vector<int>> out;
@@ -263,10 +264,12 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   m.showRemaining();
   m.toggle(0);
   EXPECT_EQ(m.rowCount(), 2);
-  EXPECT_EQ(numbers(m.listedRows()), (std::vector<std::vector<int>>{{3, 12, 18, 21, 30}}));
+  EXPECT_EQ(numbers(m.listedRows().tickets), (std::vector<std::vector<int>>{{3, 12, 18, 21, 30}}));
+  EXPECT_EQ(m.listedRows().marks, QStringList{QString()});
   m.showAllRows();
-  EXPECT_EQ(numbers(m.listedRows()),
+  EXPECT_EQ(numbers(m.listedRows().tickets),
             (std::vector<std::vector<int>>{{1, 2, 3, 4, 5}, {3, 12, 18, 21, 30}, {2, 4, 6, 8, 10}}));
+  EXPECT_EQ(m.listedRows().marks, (QStringList{"[已过滤:手工删除]", QString(), "[已过滤]"}));
 
   TicketList six;
   six.width = 6;
@@ -278,7 +281,7 @@ TEST(ListModel, TheListedRowsAreWhatIsShownLessWhatAClickRemoved) {
   Listed listed6(std::move(t6));
   CombinationListModel& m6 = *listed6.model;
   m6.showPage(0);
-  const TicketList listed = m6.listedRows();
+  const TicketList listed = m6.listedRows().tickets;
   EXPECT_EQ(listed.width, 6);
   EXPECT_EQ(numbers(listed), (std::vector<std::vector<int>>{{7, 8, 9, 10, 11, 12}}));
 }

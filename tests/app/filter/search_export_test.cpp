@@ -609,6 +609,15 @@ TEST(PrintText, GroupingEdges) {
   EXPECT_EQ(comboPrintLines(tickets({{1, 5, 9, 12, 17, 22}}), 5, 1, kPrinted)[1], "<1>01 05 09 12 17 22    ");
 }
 
+// A mark follows the numbers of the ticket it belongs to; a ticket without one prints as usual.
+TEST(PrintText, MarkedTicketsCarryTheirMarks) {
+  const TicketList three = tickets({{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}});
+  const QStringList lines =
+      comboPrintLines(three, 2, 7, kPrinted, {filteredMark("和值大小:15 保留40~50"), QString(), filteredMark(QString())});
+  EXPECT_EQ(lines[1], "<1>01 02 03 04 05 [已过滤:和值大小:15 保留40~50]    <2>06 07 08 09 10    ");
+  EXPECT_EQ(lines[2], "<3>11 12 13 14 15 [已过滤]    ");
+}
+
 TEST(PrintText, RotationLines) {
   QStringList rote;
   for (int i = 1; i <= 9; ++i) rote << QStringLiteral(" %1 05 09 12 17 22").arg(i, 2, 10, QChar('0'));

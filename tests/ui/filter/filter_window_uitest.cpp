@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <QtTest>
 #include <set>
 
@@ -43,6 +44,8 @@
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
+#include "engine/filter/PrintList.h"
+#include "ui/shell/FrmAbout.h"
 
 using namespace velmora;
 using namespace velmora::filter;
@@ -179,6 +182,25 @@ QString reasonShown(QWidget& w, int idx) {
 void rightButton(QWidget* w) {
   QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
   QApplication::sendEvent(w, &e);
+}
+
+// A history of the draws `draws`, its statistics computed, as the session holds it.
+FigHistory historyOf(const Rows& draws) {
+  FigHistory h;
+  for (const auto& d : draws) h.lngFig.push_back({2024001 + int(h.lngFig.size()), d[0], d[1], d[2], d[3], d[4]});
+  recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
+  h.blnFigLoaded = true;
+  return h;
+}
+
+// Turns the mouse wheel over `w`, `notches` notches towards the player (down the page).
+void turnWheelDown(QWidget* w, int notches) {
+  const QPoint at = w->rect().center();
+  for (int i = 0; i < notches; ++i) {
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(w, &wheel);
+  }
 }
 
 int countRows(Database& db, const QString& table) {
@@ -358,12 +380,7 @@ class FilterWindowTest : public QObject {
 
   void boxesAreFilledFromTheHistoryOnOpening() {
     Profile p;
-    FigHistory h;
-    for (const auto& d : Rows{{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}})
-      h.lngFig.push_back({2024001 + int(h.lngFig.size()), d[0], d[1], d[2], d[3], d[4]});
-    recomputeHistory(h, 1, 30, Session::positionMeans(30, false));
-    h.blnFigLoaded = true;
-    p.session.setFig(h);
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
     auto w = p.open(tableOf(kRows));
     QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("15"));
     QCOMPARE(child<QLineEdit>(*w, "Text2_1")->text(), QString("50"));
@@ -380,6 +397,66 @@ class FilterWindowTest : public QObject {
     QCOMPARE(child<QRadioButton>(*w, "Option66")->text(), QString("指定号码"));
     emit period->activated(0);
     QCOMPARE(child<QLineEdit>(*w, "Text2_3")->text().split(' ', Qt::SkipEmptyParts).size(), 2);
+  }
+
+  // A period list turns under the wheel only once it has been chosen (clicked or reached by the
+  // keyboard): the wheel passing over it on the way down the conditions scrolls them and changes
+  // no bound. Whatever it shows, a screen reader hears the list by its name and the period as
+  // its value.
+  void aPassingWheelScrollsTheConditions_data() {
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("passing over") << false;
+    QTest::newRow("chosen first") << true;
+  }
+  void aPassingWheelScrollsTheConditions() {
+    QFETCH(bool, chosen);
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text29", "1", "2");  // 大数之和
+    auto* period = child<QComboBox>(*w, "Combo1_16");
+    QScrollBar* conditions = child<QScrollArea>(*w, "conditionScroll")->verticalScrollBar();
+    QVERIFY2(conditions->maximum() > 0, "the conditions fit without scrolling: nothing to pass over");
+    const int top = conditions->value();
+    if (chosen) {
+      period->setFocus(Qt::TabFocusReason);  // reached by the keyboard
+      QVERIFY(period->hasFocus());
+    }
+    turnWheelDown(period, 2);
+    const QString low = child<QLineEdit>(*w, "Text29_0")->text(), high = child<QLineEdit>(*w, "Text29_1")->text();
+    if (chosen) {
+      QCOMPARE(period->currentText(), QStringLiteral("前10期"));
+      QVERIFY2(low != "1" || high != "2", "the period chosen searched no bounds");
+      QCOMPARE(conditions->value(), top);
+    } else {
+      QCOMPARE(period->currentIndex(), -1);
+      QCOMPARE(low + ".." + high, QStringLiteral("1..2"));
+      QVERIFY2(conditions->value() > top, qPrintable(QString::number(conditions->value())));
+    }
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("大数之和检索期数"));
+    QCOMPARE(heard->text(QAccessible::Value), chosen ? QStringLiteral("前10期") : QStringLiteral("所有期"));
+  }
+
+  // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every
+  // choice it reads are in sight as the window opens: the rows of conditions scroll, these stay.
+  void theIntegratedFilterIsInSightAtOpening() {
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const ConditionDef& custom = customIntervalCondition();
+    QStringList names = {"Option29", "Check3", "TxtRc_1", "TxtRc_0", "Frame1", "Option21", "Combo2", "Option36",
+                         "Option22", "Combo1_20", "Option37_0", "Option37_1", "Option1_0", "Option1_1",
+                         custom.button, QStringLiteral("Check1_%1").arg(custom.index), "Text66_3", "Text66_2",
+                         "Text66_0", "Text66_1"};
+    for (int pos = 1; pos <= 5; ++pos) names << QStringLiteral("ChkBt_%1").arg(pos);
+    QStringList hidden;
+    for (const QString& name : names)
+      if (!whollyInSight(child<QWidget>(*w, name))) hidden << name;
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
   }
 
   // ---- the sum condition in every query mode ----
@@ -883,7 +960,25 @@ class FilterWindowTest : public QObject {
     QVERIFY(!QFile::exists(profileDir(p.session.strUser()) + "/Print.txt"));
   }
 
+  // The print holds what the list shows and the help page says: the remaining tickets or, in the
+  // all-rows view, every ticket, each filtered one marked with its reason as the list shows it.
+  void printingWithoutAPreviewWritesPrintTxt_data() {
+    QTest::addColumn<bool>("allRows");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("secondLine");
+    QTest::newRow("remaining") << false
+                               << "<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "
+                               << QString();
+    QTest::newRow("all rows")
+        << true
+        << "<1>01 02 03 04 05 [已过滤:各位数和大小:15 保留40~50]    <2>03 04 10 11 20    <3>01 05 09 12 17    "
+           "<4>06 07 08 09 10    "
+        << "<5>20 21 22 23 24 [已过滤:各位数和大小:110 保留40~50]    <6>02 04 06 08 30    ";
+  }
   void printingWithoutAPreviewWritesPrintTxt() {
+    QFETCH(bool, allRows);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, secondLine);
     Profile p;
     ScriptedPrompter prompter;
     p.session.setDayin(4);
@@ -897,14 +992,25 @@ class FilterWindowTest : public QObject {
                                   [] { return false; }});
     setBounds(*w, "Text2", "40", "50");
     press(*w, "Option23");
+    if (allRows) child<QRadioButton>(*w, "optZzuhe_1")->click();
+    QCOMPARE(w->windowTitle(), listCaption(4));
     press(*w, "CmdPrint");
     QVERIFY(prompter.shown().isEmpty());
     const QString path = profileDir(p.session.strUser()) + "/Print.txt";
     QCOMPARE(openedFile, path);
+    QStringList expected = {"购买期数:1", firstLine};
+    if (!secondLine.isEmpty()) expected << secondLine;
     const QStringList lines = readGbkLines(path).value_or(QStringList{});
-    QCOMPARE(lines.value(0), QString("购买期数:1"));
-    QCOMPARE(lines.value(1), QString("<1>03 04 10 11 20    <2>01 05 09 12 17    <3>06 07 08 09 10    <4>02 04 06 08 30    "));
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.mid(0, lines.size() - 1), expected);
+    QVERIFY(lines.last().startsWith("打印时间:"));
+
+    // The help page says so, with the very mark the print uses.
+    QFile help(QDir(HelpWindow::helpFolder()).filePath("filter.html"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(help.readAll());
+    QVERIFY(page.contains(QStringLiteral("“过滤剩余”时打印的是剩下的组合")));
+    QVERIFY(page.contains(QStringLiteral("“所有组合(含被过滤)显示”时被滤掉的组合也打印出来，每注号码后注明“%1”")
+                              .arg(filteredMark(QStringLiteral("过滤缘故")))));
   }
 
   // Enter in a box presses no command: in the template mode the template button would empty the

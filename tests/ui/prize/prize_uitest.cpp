@@ -253,7 +253,9 @@ class PrizeWindowsTest : public QObject {
 
   // The check opens within a 1024×768 screen, frame included, in both game kinds: its return
   // command shows its whole caption, the summary shows whole counts (23000 winners, not "2300")
-  // and the amounts are heard by a screen reader.
+  // and the amounts are heard by a screen reader. Every column of both lists is in sight, whole
+  // and under its whole heading, before and after a sort (which lengthens the headings); the
+  // summary shows its rows without scrolling and no empty row below the last level.
   void theCheckFitsALaptopScreen_data() {
     QTest::addColumn<bool>("special");
     QTest::newRow("plain") << false;
@@ -284,6 +286,16 @@ class PrizeWindowsTest : public QObject {
     QVERIFY2(summary->columnWidth(1) > needed, qPrintable(QString::number(summary->columnWidth(1))));
     QVERIFY2(summary->horizontalHeader()->length() <= summary->viewport()->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(summary->horizontalHeader()->length()).arg(summary->viewport()->width())));
+    QVERIFY2(summary->verticalHeader()->length() <= summary->viewport()->height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(summary->verticalHeader()->length()).arg(summary->viewport()->height())));
+    QVERIFY(!summaryCell(summary, summary->rowCount() - 1, 0).isEmpty());
+    for (bool sorted : {false, true}) {
+      if (sorted) QTest::mouseClick(child<QPushButton>(*w, "Command1"), Qt::LeftButton);
+      for (const char* list : {"MSFlexGrid1", "MSFlexGrid3"}) {
+        const QStringList hidden = test::columnsOutOfSight(child<QTableView>(*w, list));
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("%1%2: %3").arg(list, sorted ? " sorted" : "", hidden.join("; "))));
+      }
+    }
     w->reject();
   }
 
