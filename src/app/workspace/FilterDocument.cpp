@@ -1,5 +1,7 @@
 #include "app/workspace/FilterDocument.h"
 
+#include <QSignalBlocker>
+
 #include "app/Prompter.h"
 #include "app/StoreWait.h"
 #include "app/StoreWrite.h"
@@ -22,11 +24,11 @@ FilterDocument::FilterDocument(Database& db, CombinationTable table, QObject* pa
 
 void FilterDocument::letWriteFinish(Prompter& prompter) {
   if (!pending()) return;
-  const bool wasBlocked = blockSignals(true);
+  // Heard again however the wait ends.
+  const QSignalBlocker quiet(this);
   store_.writeInBackground();
   if (const quint64 job = store_.writeUnderWay())
     waitForStoreJob(*store_.worker(), job, prompter, kWriting, kTitle);
-  blockSignals(wasBlocked);
 }
 
 StepResult FilterDocument::applyBeside(const std::function<StepResult(CombinationTable&)>& step, Prompter& prompter) {

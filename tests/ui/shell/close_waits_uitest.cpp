@@ -59,6 +59,35 @@ void openProfile(Session& session) {
   (void)session.setDbFilnum(std::move(db));
 }
 
+// The scripted prompter, except that showing a progress fails while `failing`: a prompt that
+// fails inside a close.
+class FailingProgress final : public Prompter {
+ public:
+  explicit FailingProgress(Prompter& answers) : answers_(answers) {}
+  bool failing = false;
+  BusyToken progress(const QString& text, const QString& title) override {
+    if (failing) throw std::bad_alloc();
+    return answers_.progress(text, title);
+  }
+  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
+    return answers_.input(prompt, title, defaultText, password);
+  }
+  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
+    return answers_.openFile(title, folder, filter);
+  }
+  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
+    return answers_.saveFile(title, suggestedPath, filter);
+  }
+
+ protected:
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    return answers_.message(text, title, icon, buttons);
+  }
+
+ private:
+  Prompter& answers_;
+};
+
 }  // namespace
 
 // The closes that wait for the store worker keep the window's thread serving its events: they
@@ -168,6 +197,43 @@ class CloseWaitsUiTest : public QObject {
       QCOMPARE(doc->table().fileCounter, fileChangeCounter(*session.dbFilnum()));
     }
     QVERIFY2(gap <= kLongestGapMs, qPrintable(QStringLiteral("the window's thread stood still for %1 ms").arg(gap)));
+    QVERIFY(prompts.pending().isEmpty());
+  }
+
+  // A close that fails half-way (memory running out while its wait shows the progress) leaves the
+  // window closable and its document heard: both used to be set back by hand after the wait.
+  void aCloseThatFailsLeavesTheWindowClosableAndItsDocumentHeard() {
+    test::TestEnv env;
+    test::ScriptedPrompter prompts;
+    FailingProgress failing(prompts);
+    Session session;
+    AppContext ctx{session, failing};
+    openProfile(session);
+    const std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    CombinationTable listed =
+        CombinationTable::fromTickets(QStringLiteral("zuhe"), listCombinations(numbers, 30, 5).tickets);
+    test::writeBeside(*session.dbFilnum(), [&listed](Database& writer) { writeNewTable(writer, listed); });
+    FilterDocument* doc = session.workspace()->adopt(std::move(listed));
+    FilterWindow window(ctx, *filterMode(QStringLiteral("GAganMb")), doc);
+    window.show();
+    doc->apply([](CombinationTable& t) { return turnRows(t, 0); });
+    failing.failing = true;
+    bool failed = false;
+    try {
+      window.accept();
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    failing.failing = false;
+    QVERIFY(failed);
+    QVERIFY(window.isVisible());
+    QVERIFY(!doc->signalsBlocked());
+    QSignalSpy heard(doc, &FilterDocument::stepApplied);
+    doc->apply([](CombinationTable& t) { return turnRows(t, 1); });
+    QCOMPARE(heard.size(), 1);
+    window.accept();
+    QVERIFY(!window.isVisible());
+    QVERIFY(!doc->pending());
     QVERIFY(prompts.pending().isEmpty());
   }
 };
