@@ -1,6 +1,7 @@
 #include "app/selection/ListingCommand.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "app/AppContext.h"
@@ -132,7 +133,18 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, std::functi
   }
   // The recall of six-number groups is captioned as they were listed.
   if (mode.width() == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
-  launcher_(mode, std::move(outcome->table), dialogParent_);
+  const int stored = outcome->table->rowCount();
+  try {
+    launcher_(mode, std::move(outcome->table), dialogParent_);
+  } catch (const std::bad_alloc&) {
+    // The rows are in their table by now: that is what the player is told, and how to see them.
+    ctx_.prompter().message(
+        QStringLiteral("内存不足，过滤窗口没有打开。\n\n新的 %1 组组合已存入组合表 %2（原来的组合已被替换）；"
+                       "关闭其他窗口后，可以用功能菜单中调用这张组合表的命令打开它们。")
+            .arg(stored)
+            .arg(mode.tableName()),
+        kListingTitle, MsgIcon::Warning);
+  }
 }
 
 void ListingCommand::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, dialogParent_); }
