@@ -17,8 +17,9 @@ const QString kWriting = QStringLiteral("正在把过滤结果写入数据库，
 FilterDocument::FilterDocument(Database& db, CombinationTable table, QObject* parent)
     : QObject(parent), store_(db, std::move(table)) {
   connect(&store_, &StoredTable::writeFailed, this, &FilterDocument::writeFailed);
+  // The table's waits write steps, and at a recall compare or read the rows afresh.
   store_.setWait([this](StoreWorker& worker, quint64 job) {
-    waitForStoreJob(worker, job, prompter_, kWriting, kTitle);
+    waitForStoreJob(worker, job, prompter_, QStringLiteral("正在读写组合表，请稍候……"), kTitle);
   });
 }
 
