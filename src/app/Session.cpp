@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/FreedMemory.h"
 #include "app/workspace/Workspace.h"
 #include "engine/history/StoredHistory.h"
 #include "store/StoreWorker.h"
@@ -90,6 +91,8 @@ QStringList Session::closeProfile() {
   dbSave_.reset();
   dbFilnum_.reset();
   fig_.clear();
+  // The documents' rows and the files' caches go back to the system with the profile.
+  giveBackFreedMemory();
   return lost;
 }
 

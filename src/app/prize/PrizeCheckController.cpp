@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app/AppContext.h"
+#include "app/FreedMemory.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/StoreWait.h"
@@ -135,7 +136,12 @@ PrizeCheckController::PrizeCheckController(const PrizeCheckSetup& setup, PrizeRo
       rebuildIfDamaged_(setup.rebuildIfDamaged),
       restoreTable_(setup.restoreTable) {}
 
-PrizeCheckController::~PrizeCheckController() = default;
+PrizeCheckController::~PrizeCheckController() {
+  // Its rows and their outcome (some 50 MB for all six-number groups, read on the store worker and
+  // so freed into that thread's allocator arena, which kept them resident) go back to the system.
+  checked_.reset();
+  giveBackFreedMemory();
+}
 
 // Writing the prize columns of a large table takes longer than showing it; the profile's store
 // worker writes them beside the window, which reads nothing back from the table.
