@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "app/AppContext.h"
-#include "app/StoreWait.h"
 #include "app/StoreWrite.h"
 #include "store/StoreWorker.h"
 #include "app/Prompter.h"
