@@ -446,3 +446,42 @@ static void BM_StallOfTheJumpMatrixOn32767Draws(benchmark::State& state) {
   stall.report(state);
 }
 BENCHMARK(BM_StallOfTheJumpMatrixOn32767Draws)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// A recall of `table`, held by its document, after a write of another table of the file (a template
+// step, a setting, a prize check's columns): the file's counter moved, so the recall compares the
+// whole table with what the document holds.
+void stallOfARecallAfterAnotherWrite(benchmark::State& state, CombinationTable table, const FilterMode& mode) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
+  session.workspace()->adopt(std::move(table));
+  StallCounter stall;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::writeBeside(*session.dbFilnum(), [](Database& writer) {
+      writer.exec("CREATE TABLE IF NOT EXISTS notes (t TEXT); INSERT INTO notes VALUES ('x')");
+    });
+    state.ResumeTiming();
+    stall.add(longestStallMs([&] {
+      if (!openModeDocument(ctx, mode, std::nullopt)) state.SkipWithError("the recall opened nothing");
+    }));
+  }
+  stall.report(state);
+}
+
+}  // namespace
+
+static void BM_StallOfARecallAfterAnotherWriteOnAllOf30(benchmark::State& state) {
+  stallOfARecallAfterAnotherWrite(state, CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30()),
+                                  *filterMode(QStringLiteral("GAganMb")));
+}
+BENCHMARK(BM_StallOfARecallAfterAnotherWriteOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_StallOfARecallAfterAnotherWriteOnAllSixOf30(benchmark::State& state) {
+  stallOfARecallAfterAnotherWrite(state, allSixOf30(), sixNumberModes()[2]);
+}
+BENCHMARK(BM_StallOfARecallAfterAnotherWriteOnAllSixOf30)->Unit(benchmark::kMillisecond)->Iterations(3);

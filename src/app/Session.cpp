@@ -1,5 +1,8 @@
 #include "app/Session.h"
 
+#include <stdexcept>
+
+#include "app/FreedMemory.h"
 #include "app/workspace/Workspace.h"
 #include "engine/history/StoredHistory.h"
 #include "store/StoreWorker.h"
@@ -64,12 +67,18 @@ void Session::setPrompter(Prompter* prompter) {
 
 void Session::setDatabases(std::unique_ptr<Database> user, std::unique_ptr<Database> save,
                            std::unique_ptr<Database> filnum) {
+  // The documents of the file before were written or given up when it closed (closeProfile,
+  // openProfileDatabases): none is left to lose here. Should one still hold what it cannot write,
+  // nothing is replaced over it, in any build: the caller's fault is told, the steps stay.
+  QString unwritten;
+  if (workspace_ && !workspace_->flush(std::nullopt, &unwritten))
+    throw std::logic_error("the profile's files were to be replaced over unwritten filter results: " +
+                           unwritten.toStdString());
   setDbUser(std::move(user));
   dbSave_ = std::move(save);
-  // The documents of the file before were written or given up when it closed (closeProfile,
-  // openProfileDatabases): none is left to lose here.
   const QStringList lost = setDbFilnum(std::move(filnum));
-  Q_ASSERT(lost.isEmpty());
+  if (!lost.isEmpty())
+    throw std::logic_error("filter results were lost replacing the profile's files: " + lost.join(';').toStdString());
   if (dbUser_) strUserDb_ = dbUser_->path();
 }
 
@@ -82,6 +91,8 @@ QStringList Session::closeProfile() {
   dbSave_.reset();
   dbFilnum_.reset();
   fig_.clear();
+  // The documents' rows and the files' caches go back to the system with the profile.
+  giveBackFreedMemory();
   return lost;
 }
 

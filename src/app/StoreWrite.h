@@ -5,10 +5,23 @@
 #include <optional>
 #include <type_traits>
 
+#include "store/StoreWorker.h"
+
 namespace velmora {
 
 class Database;
 class Prompter;
+
+// Runs `job` on `worker` and waits for it through the event loop (waitForStoreJob: the windows
+// paint, no input is taken, `text` shows from about 300 ms); returns its failure, nullopt when it
+// ran through. Every job the window's thread waits for goes this way (StoreWorker::runAndWait):
+// `job` holds copies of what it needs and hands its result over through a shared_ptr.
+std::optional<JobFailure> runOnWorker(StoreWorker& worker, StoreWorker::Job job, Prompter* prompter,
+                                      const QString& text, const QString& title);
+std::optional<JobFailure> runOnWorker(StoreWorker& worker, StoreWorker::Task task, Prompter* prompter,
+                                      const QString& text, const QString& title);
+// The window's wait (waitForStoreJob) as a StoreWorker::Wait.
+StoreWorker::Wait windowWait(Prompter* prompter, const QString& text, const QString& title);
 
 // Runs `work` on the store worker of `db`'s file when the file has one (the open profile's
 // "filnum.mdb", whose only writer the worker is) and waits for it through the event loop

@@ -102,6 +102,31 @@ quint64 StoreWorker::post(Task task, QObject* context, Done done) {
   return enqueue(std::move(e), context, std::move(done));
 }
 
+namespace {
+// Queues `work` (a job or a task) on `worker` and waits for it with `wait`; its handler puts the
+// outcome into a place of its own.
+template <class Work>
+std::optional<JobFailure> runThenWait(StoreWorker& worker, Work work, const StoreWorker::Wait& wait) {
+  auto outcome = std::make_shared<std::optional<JobFailure>>();
+  const quint64 id = worker.post(std::move(work), nullptr, [outcome](const std::optional<JobFailure>& f) { *outcome = f; });
+  wait(worker, id);
+  if (worker.delivered(id)) return *outcome;
+  JobFailure f;
+  f.message = QStringLiteral("内部错误：等待后台操作时提前返回，它的结果未知。");
+  f.what = "the wait returned before the job's outcome was handed over";
+  f.error = DbError(DbCause::Internal, worker.path(), QString::fromLatin1(f.what.c_str()));
+  return f;
+}
+}  // namespace
+
+std::optional<JobFailure> StoreWorker::runAndWait(Job job, const Wait& wait) {
+  return runThenWait(*this, std::move(job), wait);
+}
+
+std::optional<JobFailure> StoreWorker::runAndWait(Task task, const Wait& wait) {
+  return runThenWait(*this, std::move(task), wait);
+}
+
 quint64 StoreWorker::enqueue(Entry e, QObject* context, Done done) {
   e.context = context;
   e.poster = context;

@@ -77,6 +77,17 @@ class StoreWorker : public QObject {
   quint64 post(Job job, QObject* context = nullptr, Done done = {});
   quint64 post(Task task, QObject* context = nullptr, Done done = {});
 
+  // How a thread waits for job `id` of a worker until its outcome was handed over: waitFor(), or
+  // on the window's thread a wait through the event loop (waitForStoreJob).
+  using Wait = std::function<void(StoreWorker&, quint64 id)>;
+  // The one way to run a job on the worker and wait for it: queues `job`, waits with `wait`, and
+  // returns the job's failure (nullopt when it ran through). The outcome is taken into a place of
+  // its own, never into the caller's frame; `job` runs on the worker's thread and holds copies of
+  // what it needs, handing its result over through something it shares (a shared_ptr). A wait that
+  // returns before the outcome was handed over is a fault of the program, returned as the failure.
+  std::optional<JobFailure> runAndWait(Job job, const Wait& wait);
+  std::optional<JobFailure> runAndWait(Task task, const Wait& wait);
+
   // While it lives, the outcomes handed over are those a wait for job `id` needs: that job's, and
   // those of the jobs its poster (the same context) posted before it. Every other outcome stays
   // queued, in order, and is handed over once the hold ends, back in the event loop, so that no

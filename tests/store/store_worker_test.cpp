@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 #include <sqlite3.h>
+#include <atomic>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -266,4 +268,30 @@ TEST(StoreWorker, TheBlockingWaitRefusesToRunOnTheWorkersThread) {
   worker->waitFor(id);
   ASSERT_TRUE(failure);
   EXPECT_NE(failure->what.find("own thread"), std::string::npos) << failure->what;
+}
+
+// The one way to run a job and wait for it gives back the job's failure, nothing when it ran
+// through, and never a success it did not see: a wait that returns before the outcome was handed
+// over is told as a fault of the program.
+TEST(StoreWorker, RunAndWaitGivesBackTheOutcomeItWaitedFor) {
+  test::TestEnv env;
+  const QString path = env.root() + "/w.mdb";
+  auto mine = numbersFile(path);
+  auto worker = StoreWorker::of(path);
+  const StoreWorker::Wait blocking = [](StoreWorker& w, quint64 id) { w.waitFor(id); };
+  EXPECT_FALSE(worker->runAndWait([](Database& db) { db.exec("INSERT INTO t VALUES(1)"); }, blocking));
+  EXPECT_EQ(countOf(*mine), 1);
+  const std::optional<JobFailure> refused =
+      worker->runAndWait([](Database& db) { db.exec("INSERT INTO missing VALUES(1)"); }, blocking);
+  ASSERT_TRUE(refused);
+  EXPECT_GE(refused->code, 0);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  const std::optional<JobFailure> early =
+      worker->runAndWait(StoreWorker::Task([release] { while (!*release) QThread::msleep(1); }),
+                         [](StoreWorker&, quint64) {});
+  *release = true;
+  ASSERT_TRUE(early);
+  EXPECT_EQ(early->error.cause, DbCause::Internal);
+  EXPECT_TRUE(early->message.startsWith(QStringLiteral("内部错误"))) << early->message.toStdString();
+  worker->waitFor(worker->lastPosted());
 }

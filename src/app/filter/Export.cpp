@@ -99,11 +99,12 @@ bool exportListedCombinations(Prompter& prompter, const QString& path, const Tic
   {
     const BusyToken busy = prompter.busy();
     if (worker) {
-      const quint64 job = worker->post(StoreWorker::Task(work), nullptr, [state](const std::optional<JobFailure>& failure) {
-        if (failure) state->error = failure->message;
-      });
-      waitForCountedStoreJob(*worker, job, prompter, text, title, QStringLiteral("exportProgress"),
-                             {qsizetype(rows.size()), &state->done, &state->cancel});
+      const std::optional<JobFailure> failure =
+          worker->runAndWait(StoreWorker::Task(work), [&](StoreWorker& w, quint64 job) {
+            waitForCountedStoreJob(w, job, prompter, text, title, QStringLiteral("exportProgress"),
+                                   {qsizetype(rows.size()), &state->done, &state->cancel});
+          });
+      if (failure) state->error = failure->message;
     } else {
       const BusyToken shown = prompter.progress(text, title);
       work();

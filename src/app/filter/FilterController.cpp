@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "app/AppContext.h"
-#include "app/StoreWait.h"
 #include "app/StoreWrite.h"
 #include "store/StoreWorker.h"
 #include "app/Prompter.h"
@@ -346,11 +345,10 @@ FilterDocument* readDocument(Workspace& workspace, TableId id, int poolSize, Pro
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db.path());
   if (!worker || workspace.document(id) || !CombinationTable::present(db, table)) return workspace.open(id, poolSize);
   auto rows = std::make_shared<std::optional<CombinationTable>>();
-  std::optional<JobFailure> failure;
-  const quint64 job = worker->post([rows, table, poolSize](Database& store) { *rows = CombinationTable::load(store, table, poolSize); },
-                                   &workspace, [&failure](const std::optional<JobFailure>& f) { failure = f; });
-  waitForStoreJob(*worker, job, prompter, QStringLiteral("正在读取组合，请稍候……"), kTitle);
-  if (failure) throw failure->exception();
+  if (const std::optional<JobFailure> failure =
+          runOnWorker(*worker, [rows, table, poolSize](Database& store) { *rows = CombinationTable::load(store, table, poolSize); },
+                      &prompter, QStringLiteral("正在读取组合，请稍候……"), kTitle))
+    throw failure->exception();
   return workspace.adopt(std::move(**rows));
 }
 

@@ -7,7 +7,7 @@
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
 #include "app/Session.h"
-#include "app/StoreWait.h"
+#include "app/StoreWrite.h"
 #include "app/history/HistoryText.h"
 
 namespace velmora {
@@ -165,9 +165,8 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   // connection, so that the write is refused as it should be.
   const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
   if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path())) {
-    const quint64 job = worker->post([w](Database& db) { writeHistory(db, *w); }, nullptr,
-                                     [&failure](const std::optional<JobFailure>& f) { failure = f; });
-    waitForStoreJob(*worker, job, prompter, QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
+    failure = runOnWorker(*worker, [w](Database& db) { writeHistory(db, *w); }, prompter,
+                          QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
   } else {
     try {
       writeHistory(*s.dbUser(), *w);

@@ -3,9 +3,11 @@
 #include <optional>
 
 #include "app/AppContext.h"
+#include "app/FreedMemory.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "app/StoreWait.h"
+#include "app/StoreWrite.h"
 #include "engine/filter/FilterModes.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
@@ -41,11 +43,10 @@ CheckedRows readAndCheck(const PrizeCheckSetup& setup, const Draw& draw, const P
     return work(setup.db);
   }
   auto result = std::make_shared<CheckedRows>();
-  std::optional<JobFailure> failure;
-  const quint64 job = worker->post([result, work](Database& db) { *result = work(db); }, nullptr,
-                                   [&failure](const std::optional<JobFailure>& f) { failure = f; });
-  waitForStoreJob(*worker, job, setup.prompter, QStringLiteral("正在读取组合，请稍候……"), kMessageTitle);
-  if (failure) throw failure->exception();
+  if (const std::optional<JobFailure> failure = runOnWorker(*worker, [result, work](Database& db) { *result = work(db); },
+                                                           &setup.prompter, QStringLiteral("正在读取组合，请稍候……"),
+                                                           kMessageTitle))
+    throw failure->exception();
   return std::move(*result);
 }
 
@@ -136,7 +137,12 @@ PrizeCheckController::PrizeCheckController(const PrizeCheckSetup& setup, PrizeRo
       rebuildIfDamaged_(setup.rebuildIfDamaged),
       restoreTable_(setup.restoreTable) {}
 
-PrizeCheckController::~PrizeCheckController() = default;
+PrizeCheckController::~PrizeCheckController() {
+  // Its rows and their outcome (some 50 MB for all six-number groups, read on the store worker and
+  // so freed into that thread's allocator arena, which kept them resident) go back to the system.
+  checked_.reset();
+  giveBackFreedMemory();
+}
 
 // Writing the prize columns of a large table takes longer than showing it; the profile's store
 // worker writes them beside the window, which reads nothing back from the table.
@@ -192,12 +198,16 @@ void PrizeCheckController::storeIntoRebuiltFile() {
       error = QStringLiteral("新建的数据库中没有这张组合表（它留在改名保存的文件中），请重新排列组合后再对奖。");
     else if (!worker_)
       error = storePrizeColumnsAfterRewrite(dbPath_, checked_->rows, check(), rules());
-    else
-      waitForStoreJob(*worker_,
-                      worker_->post([checked = checked_, &error](Database& db) {
-                        error = storePrizeColumnsAfterRewrite(db, checked->rows, checked->check, checked->rules);
-                      }, this),
-                      prompter_, QStringLiteral("正在写入对奖结果，请稍候……"), kMessageTitle);
+    else {
+      auto written = std::make_shared<QString>();
+      const std::optional<JobFailure> failure = runOnWorker(
+          *worker_,
+          [checked = checked_, written](Database& db) {
+            *written = storePrizeColumnsAfterRewrite(db, checked->rows, checked->check, checked->rules);
+          },
+          &prompter_, QStringLiteral("正在写入对奖结果，请稍候……"), kMessageTitle);
+      error = failure ? failure->message : *written;
+    }
   }
   if (!error.isEmpty())
     prompter_.message(QStringLiteral("对奖结果无法写入组合表:%1").arg(error), kMessageTitle, MsgIcon::Warning);

@@ -1,11 +1,12 @@
 #include "app/selection/ListingCommand.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "app/AppContext.h"
 #include "app/Session.h"
-#include "app/StoreWait.h"
+#include "app/StoreWrite.h"
 #include "app/selection/SelectionController.h"
 #include "app/repair/ProfileRepair.h"
 #include "engine/filter/FilterModes.h"
@@ -45,22 +46,22 @@ void ListingCommand::list(const ListingRequest& r) {
   }
   switch (r.kind) {
     case ListingRequest::Kind::Combinations:
-      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations), [&] {
+      generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateCombinations), [r, N] {
         // A multi-ticket batch that just ended is listed instead of the prediction's combinations.
         return r.multiTicketRows.empty() ? listCombinations(r.numbers, N) : listMultiTickets(r.multiTicketRows, N);
       });
       return;
     case ListingRequest::Kind::BankerDrag:
       generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
-                      [&] { return BuildDantuo(r.bankers, r.numbers, N); });
+                      [r, N] { return BuildDantuo(r.bankers, r.numbers, N); });
       return;
     case ListingRequest::Kind::Groups6:
       generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateCombinations),
-                      [&] { return listCombinations(r.numbers, N, 6); });
+                      [r, N] { return listCombinations(r.numbers, N, 6); });
       return;
     case ListingRequest::Kind::BankerDrag6:
       generateAndOpen(filter::sixNumberModeOpenedBy(filter::OpeningKind::GenerateBankerDrag),
-                      [&] { return BuildDantuo(r.bankers, r.numbers, N, 6); });
+                      [r, N] { return BuildDantuo(r.bankers, r.numbers, N, 6); });
       return;
   }
 }
@@ -78,7 +79,7 @@ const QString kListingProgress = QStringLiteral("正在排列组合并存入数�
 
 }  // namespace
 
-void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate) {
+void ListingCommand::generateAndOpen(const filter::FilterMode& mode, std::function<Generated()> generate) {
   Database* db = ctx_.session.dbFilnum();
   if (!db) {
     // A generator's refusal says more than the missing file.
@@ -89,9 +90,21 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
   }
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
   auto outcome = std::make_shared<ListingOutcome>();
-  // The rows are made and written by the profile's store worker, so that a large listing (every
-  // six of 30 numbers) does not hold the main thread, which waits taking no input.
-  const auto job = [outcome, &generate, table = mode.tableName()](Database& store) {
+  // Writes through the profile's store worker, so that a large listing (every six of 30 numbers)
+  // does not hold the main thread, which waits taking no input; without one, here.
+  const auto write = [&](StoreWorker::Job job) {
+    BusyToken wait = ctx_.prompter().busy();
+    if (worker) {
+      outcome->writeFailure = runOnWorker(*worker, std::move(job), &ctx_.prompter(), kListingProgress, kListingTitle);
+      return;
+    }
+    try {
+      job(*db);
+    } catch (const std::exception& e) {
+      outcome->writeFailure = JobFailure::of(e, db->path());
+    }
+  };
+  const auto listing = [outcome, generate, table = mode.tableName()](Database& store) {
     Generated generated = generate();
     if (!generated.ok()) {
       outcome->problem = generated.error;
@@ -100,33 +113,16 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
     outcome->table = filter::CombinationTable::fromTickets(table, generated.tickets);
     filter::writeNewTable(store, *outcome->table);
   };
-  {
-    BusyToken wait = ctx_.prompter().busy();
-    const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
-    if (worker) {
-      waitForStoreJob(*worker, worker->post(job, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
-    } else {
-      try {
-        job(*db);
-      } catch (const std::exception& e) {
-        outcome->writeFailure = JobFailure::of(e, db->path());
-      }
-    }
-  }
+  write(listing);
   if (outcome->problem.isEmpty() && outcome->writeFailure) {
     // A damaged file is offered its rebuild; the listing then goes into the new file (made there
     // when the damage was found before the rows were: a file put in the place without its tables).
     if (offerRebuildIfDamaged(ctx_.prompter(), ctx_.session.strUser(), *db, outcome->writeFailure->exception())) {
-      BusyToken wait = ctx_.prompter().busy();
       outcome->writeFailure.reset();
-      const auto again = [outcome, &job](Database& store) {
-        if (outcome->table) filter::writeNewTable(store, *outcome->table);
-        else job(store);
-      };
-      const auto done = [outcome](const std::optional<JobFailure>& failure) { outcome->writeFailure = failure; };
-      if (worker) waitForStoreJob(*worker, worker->post(again, this, done), ctx_.prompter(), kListingProgress, kListingTitle);
+      if (outcome->table)
+        write([outcome](Database& store) { filter::writeNewTable(store, *outcome->table); });
       else
-        again(*db);
+        write(listing);
     }
   }
   // A failure before the rows were made (memory ran out making them) is told as one after.
@@ -142,7 +138,18 @@ void ListingCommand::generateAndOpen(const filter::FilterMode& mode, const std::
   }
   // The recall of six-number groups is captioned as they were listed.
   if (mode.width() == 6) ctx_.settings.setSixNumberListing(ctx_.session.strUser(), mode.name);
-  launcher_(mode, std::move(outcome->table), dialogParent_);
+  const int stored = outcome->table->rowCount();
+  try {
+    launcher_(mode, std::move(outcome->table), dialogParent_);
+  } catch (const std::bad_alloc&) {
+    // The rows are in their table by now: that is what the player is told, and how to see them.
+    ctx_.prompter().message(
+        QStringLiteral("内存不足，过滤窗口没有打开。\n\n新的 %1 组组合已存入组合表 %2（原来的组合已被替换）；"
+                       "关闭其他窗口后，可以用功能菜单中调用这张组合表的命令打开它们。")
+            .arg(stored)
+            .arg(mode.tableName()),
+        kListingTitle, MsgIcon::Warning);
+  }
 }
 
 void ListingCommand::recall(const filter::FilterMode& mode) { launcher_(mode, std::nullopt, dialogParent_); }
@@ -178,7 +185,9 @@ void ListingCommand::openWheel(WheelKind kind, const QString& code) {
   const std::vector<int> bankers = kind == WheelKind::BankerDrag ? sel.bankers() : std::vector<int>{};
   const int N = ctx_.session.intBitnum();
   generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ExpandWheel),
-                  [&] { return expandWheel(kind, code, chosen, bankers, N, shippedDataDir()); });
+                  [kind, code, chosen, bankers, N, folder = shippedDataDir()] {
+                    return expandWheel(kind, code, chosen, bankers, N, folder);
+                  });
 }
 
 std::optional<QStringList> ListingCommand::sixNumberRotation(const QString& code) {
@@ -222,8 +231,11 @@ void ListingCommand::importTicketText() {
     return;
   }
   if (imported.skippedLines > 0) ask.message(skippedLinesText(imported), kImportTitle, MsgIcon::Information);
+  // Handed over, not copied: the job takes the tickets once.
   generateAndOpen(filter::modeOpenedBy(filter::OpeningKind::ReadTickets),
-                  [&] { return Generated{std::move(imported.tickets), {}}; });
+                  [tickets = std::make_shared<TicketList>(std::move(imported.tickets))] {
+                    return Generated{std::move(*tickets), {}};
+                  });
 }
 
 }  // namespace velmora

@@ -60,7 +60,8 @@ class ListingCommand : public QObject {
  private:
   // Generates and writes the rows into the mode's table through the profile's store worker (the
   // main thread keeps painting, and a long listing shows its progress), then opens the mode.
-  void generateAndOpen(const filter::FilterMode& mode, const std::function<Generated()>& generate);
+  // `generate` runs on the worker: it holds copies of what it reads.
+  void generateAndOpen(const filter::FilterMode& mode, std::function<Generated()> generate);
 
   AppContext& ctx_;
   SelectionController& selection_;

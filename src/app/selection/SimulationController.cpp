@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "app/StoreWait.h"
 #include "domain/VbRules.h"
 #include "app/selection/ListingOutlet.h"
 #include "app/selection/PlayBoard.h"
@@ -139,7 +140,9 @@ void SimulationController::stopWithMessage(const QString& text) {
 }
 
 void SimulationController::tick() {
-  if (!b_.timerOn() || inTick_) return;
+  // Inside a wait for the store worker the simulation stands still: the end of a run asks, and
+  // lists on 确定, which must not happen inside a close or a listing.
+  if (!b_.timerOn() || inTick_ || storeWaitUnderWay()) return;
   inTick_ = true;
   struct Guard {
     bool& f;

@@ -18,7 +18,7 @@
 #include "store/Schemas.h"
 #include "app/AppSettings.h"
 #include "app/Session.h"
-#include "app/StoreWait.h"
+#include "app/StoreWrite.h"
 #include "app/history/FigLoader.h"
 #include "store/StoreWorker.h"
 #include "app/history/HistoryStore.h"
@@ -150,11 +150,8 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     job(*db);
     return std::move(*read);
   }
-  QObject context;
-  std::optional<JobFailure> failure;
-  const quint64 id = worker->post(job, &context, [&failure](const std::optional<JobFailure>& f) { failure = f; });
-  waitForStoreJob(*worker, id, prompter, QStringLiteral("正在读入历史号码，请稍候……"), QStringLiteral("读入历史号码"));
-  if (failure) {
+  if (const std::optional<JobFailure> failure = runOnWorker(*worker, job, &prompter, QStringLiteral("正在读入历史号码，请稍候……"),
+                                                           QStringLiteral("读入历史号码"))) {
     read->ok = false;
     read->error = failure->message;
   }
@@ -175,12 +172,8 @@ std::array<repair::Attempt, 3> openBesideTheWindow(Prompter& prompter, const QSt
     work();
     return std::move(*attempts);
   }
-  QObject context;
-  std::optional<JobFailure> failure;
-  const quint64 id = worker->post(StoreWorker::Task(work), &context,
-                                  [&failure](const std::optional<JobFailure>& f) { failure = f; });
-  waitForStoreJob(*worker, id, prompter, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
-  if (failure)
+  if (const std::optional<JobFailure> failure = runOnWorker(*worker, StoreWorker::Task(work), &prompter,
+                                                           QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库")))
     for (repair::Attempt& a : *attempts)
       if (!a.db && a.cause.isEmpty()) a.cause = failure->message;
   return std::move(*attempts);

@@ -476,11 +476,11 @@ void StoredTable::replaceTable(CombinationTable table) {
 void StoredTable::rewrite() {
   dropWriteUnderWay();
   if (worker_) {
-    // Through the worker like every other write, which opens the new file where one was made.
-    std::optional<JobFailure> failure;
-    wait_(*worker_, worker_->post([this](Database& db) { writeNewTable(db, table_); }, this,
-                                  [&failure](const std::optional<JobFailure>& f) { failure = f; }));
-    if (failure) throw failure->exception();
+    // Through the worker like every other write, which opens the new file where one was made. The
+    // rows are this thread's, which leaves them alone until the wait is over.
+    if (const std::optional<JobFailure> failure =
+            worker_->runAndWait([rows = &table_](Database& db) { writeNewTable(db, *rows); }, wait_))
+      throw failure->exception();
   } else {
     writeNewTable(db_, table_);
   }
@@ -490,15 +490,71 @@ void StoredTable::rewrite() {
   lastFailure_ = nullptr;
 }
 
+namespace {
+// Whether `table` holds `stored` (tableUnchanged), its stamp, counter and rows read in one snapshot
+// of the file; `counterNow` as there.
+bool holdsStored(Database& db, const QString& table, qint64 stamp, qint64 counter, const StoredTable::Stored& stored,
+                 qint64* counterNow) {
+  const ReadSnapshot snapshot(db);
+  return tableUnchanged(db, table, stamp, counter, stored.width, DigestScope::State,
+                        [&stored] { return storedRowsDigest(stored); }, counterNow);
+}
+}  // namespace
+
 bool StoredTable::storedUnchanged() {
   // A write under way on the worker may have committed already: its outcome (the new stamp and
   // the counter after its commit) is taken first, or this copy's own write would look like
   // another writer's.
   finishWrite();
-  return tableUnchanged(db_, table_.name(), table_.stamp, table_.fileCounter, table_.width(), DigestScope::State,
-                        [this] { return storedRowsDigest(*stored_); });
+  // Where another writer moved the file's counter the whole table is read and compared: on the
+  // worker, which reads the stored rows while this thread waits and leaves them alone (the delay
+  // starts no write meanwhile).
+  const bool delayed = timer_.isActive();
+  timer_.stop();
+  struct Restart {
+    QTimer& timer;
+    bool was;
+    ~Restart() {
+      if (was) timer.start();
+    }
+  } restart{timer_, delayed};
+  auto now = std::make_shared<qint64>(-1);
+  bool unchanged = false;
+  if (!worker_) {
+    unchanged = holdsStored(db_, table_.name(), table_.stamp, table_.fileCounter, *stored_, now.get());
+  } else {
+    auto result = std::make_shared<bool>(false);
+    if (const std::optional<JobFailure> failure = worker_->runAndWait(
+            [result, now, name = table_.name(), stamp = table_.stamp, counter = table_.fileCounter,
+             stored = std::shared_ptr<const Stored>(stored_)](Database& db) {
+              *result = holdsStored(db, name, stamp, counter, *stored, now.get());
+            },
+            wait_))
+      throw failure->exception();
+    unchanged = *result;
+  }
+  // The rows were found the same under the counter now: later checks start from it and need not
+  // compare them again.
+  if (unchanged) table_.fileCounter = *now;
+  return unchanged;
 }
 
-void StoredTable::reload() { replaceTable(CombinationTable::load(db_, table_.name(), table_.poolSize)); }
+void StoredTable::reload() {
+  if (!worker_) {
+    replaceTable(CombinationTable::load(db_, table_.name(), table_.poolSize));
+    return;
+  }
+  // All rows of a table are read on the worker, the windows painting meanwhile; what is unwritten
+  // goes with the rows read, so the delay writes none of it meanwhile.
+  timer_.stop();
+  auto rows = std::make_shared<std::optional<CombinationTable>>();
+  if (const std::optional<JobFailure> failure = worker_->runAndWait(
+          [rows, name = table_.name(), pool = table_.poolSize](Database& db) { rows->emplace(CombinationTable::load(db, name, pool)); },
+          wait_)) {
+    if (pending_) timer_.start();  // the rows stay, and so does their write
+    throw failure->exception();
+  }
+  replaceTable(std::move(**rows));
+}
 
 }  // namespace velmora::filter

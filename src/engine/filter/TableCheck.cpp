@@ -175,10 +175,22 @@ quint64 memoryDigest(const DigestRows& rows) {
 }
 
 bool tableUnchanged(Database& db, const QString& table, qint64 stamp, qint64 counter, int width, DigestScope scope,
-                    const std::function<quint64()>& expected) {
+                    const std::function<quint64()>& expected, qint64* counterNow) {
   if (tableStamp(db, table) != stamp) return false;
-  if (counter >= 0 && fileChangeCounter(db) == counter) return true;
-  return storedDigest(db, table, width, scope) == expected();
+  const qint64 now = fileChangeCounter(db);
+  if (counter < 0 || now != counter) {
+    if (storedDigest(db, table, width, scope) != expected()) return false;
+  }
+  if (counterNow) *counterNow = now;
+  return true;
+}
+
+ReadSnapshot::ReadSnapshot(Database& db) : db_(db), own_(sqlite3_get_autocommit(db.raw().getHandle()) != 0) {
+  if (own_) db_.exec(QStringLiteral("BEGIN"));
+}
+
+ReadSnapshot::~ReadSnapshot() {
+  if (own_) sqlite3_exec(db_.raw().getHandle(), "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void refuseChangedTable(Database& db, const QString& table) {

@@ -124,9 +124,27 @@ quint64 memoryDigest(const DigestRows& rows);
 // program's own) and `counter` (the file's change counter then, fileChangeCounter). The stamp
 // tells the program's own rewrites; an unmoved counter proves that nothing wrote the file since;
 // where it moved (any writer: another program, or this one writing another table) the rows are
-// compared by digest with `expected`, which is computed only then.
+// compared by digest with `expected`, which is computed only then. `counterNow`, when given, gets
+// the file's change counter under which the table was found unchanged (-1 when none is known).
 bool tableUnchanged(Database& db, const QString& table, qint64 stamp, qint64 counter, int width, DigestScope scope,
-                    const std::function<quint64()>& expected);
+                    const std::function<quint64()>& expected, qint64* counterNow = nullptr);
+
+// A read transaction of its own where the connection is in none: what is read inside it belongs to
+// one state of the file (another connection commits nothing meanwhile), and no write lock is taken.
+// Inside the caller's transaction it does nothing.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(Database& db);
+  ~ReadSnapshot();
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+  // Whether it began a transaction of its own.
+  bool own() const { return own_; }
+
+ private:
+  Database& db_;
+  bool own_;
+};
 
 // Throws the DbError (Changed) of a write refused because the table changed underneath.
 [[noreturn]] void refuseChangedTable(Database& db, const QString& table);

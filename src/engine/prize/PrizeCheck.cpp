@@ -341,15 +341,8 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width, int poolS
   const QString quoted = quoteIdentifier(table);
   // Inside a read transaction of its own, no other connection can change the table while its
   // rows are read, so the ranges read beside one another and the stamp belong together.
-  const bool ownTransaction = sqlite3_get_autocommit(handle) != 0;
-  if (ownTransaction) db.exec(QStringLiteral("BEGIN"));
-  struct EndRead {
-    Database& db;
-    bool active;
-    ~EndRead() {
-      if (active) sqlite3_exec(db.raw().getHandle(), "COMMIT", nullptr, nullptr, nullptr);
-    }
-  } endRead{db, ownTransaction};
+  const filter::ReadSnapshot snapshot(db);
+  const bool ownTransaction = snapshot.own();
   // Read before the rows: a rewrite between the two leaves the older stamp, which refuses the write.
   rows.stamp = tableStamp(db, table);
   // The read holds the file's lock from the stamp on: the counter belongs to the rows.

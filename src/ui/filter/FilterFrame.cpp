@@ -1,6 +1,7 @@
 #include "ui/filter/FilterFrame.h"
 
 #include <QGroupBox>
+#include <QScopedValueRollback>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -161,10 +162,13 @@ void FilterFrame::done(int result) {
   // that fails asks; the window stays when the player says so. A close that still arrives
   // meanwhile is refused instead of running inside the first one.
   if (closing_) return;
-  closing_ = true;
-  if (document_) document_->letWriteFinish(ctx_.prompter());
-  const bool may = controller_->mayClose();
-  closing_ = false;
+  bool may = false;
+  {
+    // Whatever ends the close (a prompt that fails, memory running out), the window stays closable.
+    const QScopedValueRollback<bool> closing(closing_, true);
+    if (document_) document_->letWriteFinish(ctx_.prompter());
+    may = controller_->mayClose();
+  }
   if (may) QDialog::done(result);
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
 #include <QThread>
 #include <functional>
 
@@ -17,6 +19,7 @@
 #include "engine/filter/StoredTable.h"
 #include "engine/filter/TemplateSteps.h"
 #include "app/Session.h"
+#include "app/Prompter.h"
 #include "app/StoreWait.h"
 #include "app/filter/CombinationListModel.h"
 #include "app/workspace/FilterDocument.h"
@@ -554,6 +557,10 @@ TEST(StoredTable, WritesOfOtherTablesInTheFileAreNoChangeOfThisOne) {
       auto other = Database::open(db->path());
       c.change(*other);
     }
+    // Compared once, the rows are known to be the same under the file's counter now: later
+    // checks need not read the whole table again.
+    EXPECT_TRUE(mine.storedUnchanged());
+    EXPECT_EQ(mine.table().fileCounter, fileChangeCounter(*db));
     toggleRow(mine.table(), 1);
     mine.changed();
     EXPECT_TRUE(mine.flush()) << qPrintable(mine.lastError());
@@ -679,6 +686,76 @@ TEST(StoredTable, TheWindowsWaitEndsWithItsOwnWriteNotAnEarlierOneOfTheSameWindo
   waitForStoreJob(*worker, second, nullptr, QStringLiteral("正在写入"), QStringLiteral("测试"));
   EXPECT_TRUE(worker->delivered(second));
   EXPECT_EQ(handled, (std::vector<int>{1, 2}));
+}
+
+namespace {
+
+// A prompter that only counts the counted progress it was asked to show.
+class CountingPrompter final : public Prompter {
+ public:
+  int shown = 0;
+  BusyToken countedProgress(const QString&, const QString&, const QString&, const WorkCount&) override {
+    ++shown;
+    return {};
+  }
+  QString input(const QString&, const QString&, const QString&, bool) override { return {}; }
+  QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+
+ protected:
+  MsgAnswer showMessage(const QString&, const QString&, MsgIcon, MsgButtons) override { return MsgAnswer::Cancel; }
+};
+
+}  // namespace
+
+// A wait of the window ends with its job's outcome, whatever else ends an event loop: an exit of
+// the application ends every loop of the thread (and keeps new ones from starting) and used to end
+// the wait with the job still running. A counted wait whose job ends within the quiet time shows
+// no progress, and one whose job is still running after it shows it once.
+TEST(StoredTable, TheWindowsWaitEndsWithItsJobAndShowsProgressOnlyForLongWork) {
+  enum class Case { ExitInside, ExitBefore, ShortCounted, LongCounted };
+  for (const Case c : {Case::ExitInside, Case::ExitBefore, Case::ShortCounted, Case::LongCounted}) {
+    SCOPED_TRACE(int(c));
+    test::TestEnv env;
+    auto db = filnum(env);
+    auto worker = StoreWorker::of(db->path());
+    CountingPrompter prompter;
+    auto release = std::make_shared<std::atomic<bool>>(c == Case::ShortCounted);
+    const quint64 job = worker->post(StoreWorker::Task([release] {
+      while (!*release) QThread::msleep(1);
+    }));
+    if (c == Case::ExitBefore) {
+      QCoreApplication::exit(0);
+      QTimer::singleShot(0, [release] { *release = true; });
+    } else if (c == Case::ExitInside) {
+      QTimer::singleShot(0, [release] {
+        QCoreApplication::exit(0);
+        QTimer::singleShot(0, [release] { *release = true; });
+      });
+    }
+    if (c == Case::ShortCounted || c == Case::LongCounted) {
+      std::atomic<qsizetype> done{0};
+      std::atomic<bool> cancel{false};
+      // The long job ends once its progress was shown.
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (prompter.shown > 0) *release = true;
+      });
+      watch.start(5);
+      waitForCountedStoreJob(*worker, job, prompter, QStringLiteral("正在导出"), QStringLiteral("测试"),
+                             QStringLiteral("progress"), {1, &done, &cancel});
+      EXPECT_EQ(prompter.shown, c == Case::LongCounted ? 1 : 0);
+    } else {
+      waitForStoreJob(*worker, job, nullptr, QStringLiteral("正在写入"), QStringLiteral("测试"));
+      EXPECT_TRUE(*release);
+      // What the exit asked for is done: the application's loop ends at once, and starts afresh.
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+      QCoreApplication::exec();
+    }
+    *release = true;
+    EXPECT_TRUE(worker->delivered(job));
+    worker->waitFor(worker->lastPosted());
+  }
 }
 
 TEST(StoredTable, EveryTableOfAFileIsWrittenByItsOneWorkerWhoseOutcomeArrivesThroughTheEventLoop) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <bit>
+#include <fstream>
+#include <numeric>
 
 #include "PrizeFixture.h"
 #include "app/AppContext.h"
@@ -15,6 +17,7 @@
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "engine/filter/StoredTable.h"
+#include "engine/generation/Combinations.h"
 #include "engine/prize/PrizeReport.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
@@ -313,4 +316,33 @@ TEST(PrizeCheckController, TheReportIsWrittenOrItsFailureTold) {
   EXPECT_FALSE(check->writeReport(true));
   EXPECT_TRUE(prompter.allAnswered());
   EXPECT_EQ(check->reportPath(), written);
+}
+
+// A check of all 593,775 six-number groups reads them on the store worker, whose allocator arena
+// kept the freed rows resident after the check closed: some 50 MB more than before it opened.
+TEST(PrizeCheckController, WhatAClosedCheckHeldGoesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators keep memory apart from malloc's";
+#endif
+  const auto residentKb = [] {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * 4;
+  };
+  OpenProfile p;
+  {
+    std::vector<int> numbers(30);
+    std::iota(numbers.begin(), numbers.end(), 1);
+    auto groups = filter::CombinationTable::fromTickets("zuhef", listCombinations(numbers, 30, 6).tickets);
+    writeBeside(p.db(), [&groups](Database& w) { filter::writeNewTable(w, groups); });
+  }
+  const long before = residentKb();
+  for (int round = 0; round < 2; ++round) {
+    auto check = PrizeCheckController::open(*p.ctx, "zuhef");
+    ASSERT_TRUE(check);
+    // As its window closes.
+    check->waitForStoredColumns();
+  }
+  EXPECT_LT(residentKb() - before, 30 * 1024);
 }

@@ -40,6 +40,7 @@ struct Listing {
     std::optional<filter::CombinationTable> table;
   };
   std::vector<Opened> opened;
+  bool openingFails = false;  // memory runs out while the window opens
   std::unique_ptr<ListingCommand> command;
 
   explicit Listing(bool withDatabase = true) {
@@ -51,6 +52,7 @@ struct Listing {
     command = std::make_unique<ListingCommand>(
         ctx, selection,
         [this](const FilterMode& mode, std::optional<filter::CombinationTable> table, QWidget*) {
+          if (openingFails) throw std::bad_alloc();
           opened.push_back({&mode, std::move(table)});
         },
         nullptr);
@@ -146,6 +148,15 @@ TEST(ListingCommand, MemoryRunningOutIsNamedAndTheStoredRowsStay) {
   l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7, 8}));
   ASSERT_EQ(l.opened.size(), 2u);
   EXPECT_EQ(l.storedRows("zuhef"), 28);
+  // Memory running out while the window opens, after the rows were stored: what was stored is
+  // told, never that everything stayed as it was.
+  l.openingFails = true;
+  prompter.expectMessage(QStringLiteral("新的 84 组组合已存入组合表 zuhef"));
+  l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(prompter.allAnswered()) << prompter.pending().join(';').toStdString();
+  EXPECT_FALSE(prompter.shown().back().contains(QStringLiteral("保持原样"))) << prompter.shown().back().toStdString();
+  EXPECT_EQ(l.opened.size(), 2u);
+  EXPECT_EQ(l.storedRows("zuhef"), 84);
 }
 
 // The selection's listing commands reach the command while it lives; the menu commands of the

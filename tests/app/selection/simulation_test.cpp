@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
 #include "app/Session.h"
+#include "app/StoreWait.h"
+#include "store/StoreWorker.h"
 #include "store/SettingsStore.h"
 #include "app/selection/SelectionController.h"
 #include "support/ScriptedPrompter.h"
@@ -150,6 +157,41 @@ TEST(Simulation, StableRunEndsWithTheQuestion) {
   runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
   EXPECT_EQ(listed, 1);
+}
+
+// The simulation's timer keeps firing inside a wait for the store worker (a close, a listing), but
+// the run stands still there: its end asks, and lists on 确定, which must come after the wait.
+TEST(Simulation, ARunEndingInsideAStoreWaitAsksAfterIt) {
+  test::TestEnv env;
+  test::Plays plays;
+  auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
+  c.simulation().setStability(1);
+  test::ScriptedPrompter p;
+  p.expectMessage(kQuestion, MsgAnswer::Cancel);
+  c.simulation().comSta();
+  auto worker = StoreWorker::of(env.root() + "/wait.mdb");
+  // The job ends once the timer has fired far more often than a run of this stability ticks, or
+  // the run has ended (which it must not inside the wait).
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  int fired = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    c.simulation().tick();
+    if (++fired >= 5000 || !c.timerOn()) *release = true;
+  });
+  timer.start(0);
+  const qint64 drawsBefore = c.sim().lngDraws;
+  const quint64 job = worker->post(StoreWorker::Task([release] {
+    while (!*release) QThread::msleep(1);
+  }));
+  waitForStoreJob(*worker, job, nullptr, QStringLiteral("正在写入"), QStringLiteral("测试"));
+  timer.stop();
+  *release = true;
+  EXPECT_GT(fired, 0);
+  EXPECT_EQ(c.sim().lngDraws, drawsBefore);
+  EXPECT_FALSE(p.allAnswered()) << "the question came inside the wait";
+  runUntilStopped(c);
+  EXPECT_TRUE(p.allAnswered());
 }
 
 TEST(Simulation, SameSeedSameRun) {
