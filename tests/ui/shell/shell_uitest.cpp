@@ -784,6 +784,8 @@ class ShellUiTest : public QObject {
     };
     draw("1970-01-01", "1997-05-19");
     QCOMPARE(index->text(), QStringLiteral("199344"));
+    // Every date of the axis is written whole.
+    QVERIFY2(test::cutTexts(&w).isEmpty(), qPrintable(test::cutTexts(&w).join("; ")));
     const int drawn = fortune->itemCount();
     test::ScriptedPrompter p;
     // A day before the birthday: the whole last result stays, curves and their dates included.
