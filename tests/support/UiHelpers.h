@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 #include <QString>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMetaObject>
 #include <QWidget>
 #include <functional>
@@ -129,7 +130,9 @@ inline QStringList unreadableValues(QWidget* root) {
   for (QLabel* label : root->findChildren<QLabel*>()) {
     if (label->window() != root->window() || !label->isVisibleTo(root->window())) continue;
     const QString name = label->accessibleName().trimmed();
-    QString shown = label->text();
+    // A label that paints its text otherwise (rounded, in another form) says what it paints.
+    const QVariant painted = label->property("shownText");
+    QString shown = painted.isValid() ? painted.toString() : label->text();
     if (Qt::mightBeRichText(shown)) shown = QTextDocumentFragment::fromHtml(shown).toPlainText();
     shown = shown.trimmed();
     if (name.isEmpty() || shown.isEmpty() || shown == name) continue;
@@ -153,8 +156,24 @@ inline void unnamedParts(QAccessibleInterface* iface, const QString& path, QStri
   }
 }
 
+// The parts below an accessible object that tell its `name` or `description` again: a reader
+// would hear them twice.
+inline void repeatedParts(QAccessibleInterface* iface, const QString& name, const QString& description,
+                          const QString& path, QStringList& out) {
+  for (int i = 0; i < iface->childCount(); ++i) {
+    QAccessibleInterface* child = iface->child(i);
+    if (!child || child->state().invisible) continue;
+    const QString where = path + QStringLiteral(" > ") + QString::number(int(child->role()), 16);
+    if (!name.isEmpty() && child->text(QAccessible::Name).trimmed() == name) out << where + QStringLiteral(" repeats the name");
+    if (!description.trimmed().isEmpty() && child->text(QAccessible::Description).trimmed() == description.trimmed())
+      out << where + QStringLiteral(" repeats the values");
+    repeatedParts(child, name, description, where, out);
+  }
+}
+
 // What a screen reader misses of the charts of `window`: each chart (a chart view or drawing
-// surface) tells its plotted values in its description, and every part of it has a name.
+// surface) tells its plotted values in its description, once, and every part of it, and of a
+// chart window, has a name.
 inline QStringList chartFaults(QWidget* window) {
   QStringList faults;
   for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -166,7 +185,12 @@ inline QStringList chartFaults(QWidget* window) {
     if (iface->text(QAccessible::Description).trimmed().isEmpty())
       faults << controlText(w) + QStringLiteral(" chart \"") + name + QStringLiteral("\" tells no values");
     unnamedParts(iface, controlText(w), faults);
+    repeatedParts(iface, name, iface->text(QAccessible::Description), controlText(w), faults);
   }
+  // A chart window's own parts beside the chart (its size grip, a legend) have names too.
+  if (window->inherits("velmora::ChartFrame"))
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window))
+      unnamedParts(iface, controlText(window), faults);
   return faults;
 }
 
@@ -225,6 +249,12 @@ inline QStringList cutTexts(QWidget* window) {
       if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull()) continue;
       text = label->text();
       needs = label->sizeHint().width();
+      // A label that fits its text to its width by its own rule (FitLabel) paints what it says.
+      if (const QVariant font = label->property("shownFont"); font.isValid()) {
+        text = label->property("shownText").toString();
+        const QMargins m = label->contentsMargins();
+        needs = QFontMetrics(font.value<QFont>()).horizontalAdvance(text) + m.left() + m.right();
+      }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       // A tool bar's buttons show their icon; the caption is their tip.
       auto* tool = qobject_cast<QToolButton*>(w);

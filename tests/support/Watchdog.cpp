@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "support/Timing.h"
+
 namespace velmora::test {
 
 namespace {
@@ -21,13 +23,13 @@ Shared& shared() {
   return *s;
 }
 
-int limitMs() {
+}  // namespace
+
+qint64 watchdogLimitMs() {
   bool ok = false;
   const int ms = qEnvironmentVariableIntValue("VELMORA_TEST_WATCHDOG_MS", &ok);
-  return ok && ms > 0 ? ms : 60000;
+  return ok && ms > 0 ? ms : boundMs(60000);
 }
-
-}  // namespace
 
 WaitLabel::WaitLabel(const QString& what) {
   std::lock_guard lock(shared().mutex);
@@ -51,7 +53,7 @@ void noteLastQuestion(const QString& question) {
 }
 
 void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire) {
-  const auto limit = std::chrono::milliseconds(limitMs());
+  const auto limit = std::chrono::milliseconds(watchdogLimitMs());
   std::thread([testName = std::move(testName), expire = std::move(expire), limit] {
     using Clock = std::chrono::steady_clock;
     QString seen;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 namespace velmora::test {
@@ -22,9 +23,14 @@ class WaitLabel {
 QString currentWait();
 void noteLastQuestion(const QString& question);
 
+// How long a test may run before the watchdog ends it: VELMORA_TEST_WATCHDOG_MS, or a minute as
+// this build allows it (Timing.h: ten under the sanitizers).
+qint64 watchdogLimitMs();
+
 // A thread that watches the test program: `testName` names the running test (empty between
-// tests); a test that runs longer than the limit (60 s, VELMORA_TEST_WATCHDOG_MS) is reported on
-// standard error with what it waits on, and `expire` ends the program. Started once per program.
+// tests); a test that runs longer than the limit is reported on standard error with what it waits
+// on, and `expire` ends the program. Started once per program. `testName` is called from the
+// watchdog's thread: it reads what the test's thread published, never the test framework itself.
 void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire);
 
 }  // namespace velmora::test

@@ -394,13 +394,14 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     ctx.prompter().message(QStringLiteral("组合表无法读取:%1").arg(error), kTitle, MsgIcon::Critical);
     return nullptr;
   }
-  if (document) return document;
+  // An empty combination template is told as a missing one: there is nothing to list.
+  const bool emptyTemplate = mode.table == TableId::ZuheMoban && (!document || document->table().rowCount() == 0);
+  if (document && !emptyTemplate) return document;
   if (!mode.missingTableText().isEmpty()) {
     ctx.prompter().message(mode.missingTableText(), kTitle, MsgIcon::Information);
     return nullptr;
   }
-  // A table that starts empty (the combination template, the six-number groups before the first
-  // listing) opens on no rows.
+  // A table that starts empty (the six-number groups before the first listing) opens on no rows.
   TicketList none;
   none.width = mode.width();
   CombinationTable empty = CombinationTable::fromTickets(mode.tableName(), none);

@@ -48,6 +48,8 @@ void PlayBoard::explainStart() {
     else why = QStringLiteral("按“重置”后可以重新开始摇奖");
   }
   const QString tool = start.hasText && start.text == continueCaption() ? QStringLiteral("继续摇奖分析") : QStringLiteral("开始摇奖分析");
+  // The toolbar button's name (its text) says what its tip says.
+  ui.view.startTool.setText(tool);
   ui.view.startTool.setToolTip(why.isEmpty() ? tool : tool + QStringLiteral("：") + why);
   ui.view.startButton.setToolTip(why);
   ui.view.startItem.setToolTip(why);

@@ -161,15 +161,7 @@ void SimulationController::tick() {
     return;
   }
   for (int i = 0; i < K; ++i) b_.ui.view.ball[i].setText(QString::number(t.balls[i]));
-  const int S = b_.sel.intSelCount;
-  for (int n = 1; n <= N; ++n) {
-    b_.ui.view.share[n].setText(SelectionController::shareText(b_.sim.dblHitPct[n]));
-    b_.ui.barFill[n] = b_.sim.barFill(n, S);
-  }
-  b_.ui.barsDirty = true;
-  for (int i = 0; i < K; ++i)
-    b_.ui.view.ballDraws[i].setText(b_.sim.intDrawn[i] ? QString::number(b_.sim.intDrawn[i]) : QString());
-  b_.ui.view.draws.setText(QString::number(b_.sim.lngDraws));
+  showStatistics();
 
   const int x = int(b_.sim.lngDraws % 5000);
   for (int j = 0; j < K; ++j)
@@ -181,6 +173,25 @@ void SimulationController::tick() {
     return;
   }
   b_.publish();
+}
+
+void SimulationController::showStatistics() {
+  const int S = b_.sel.intSelCount, N = b_.poolSize();
+  for (int n = 1; n <= 30; ++n) {
+    if (n <= N) b_.ui.view.share[n].setText(SelectionController::shareText(b_.sim.dblHitPct[n]));
+    b_.ui.barFill[n] = n <= N ? b_.sim.barFill(n, S) : 0;
+  }
+  b_.ui.barsDirty = true;
+  for (int i = 0; i < b_.capacity(); ++i)
+    b_.ui.view.ballDraws[i].setText(b_.sim.intDrawn[i] ? QString::number(b_.sim.intDrawn[i]) : QString());
+  b_.ui.view.draws.setText(QString::number(b_.sim.lngDraws));
+}
+
+void SimulationController::clearStatistics() {
+  b_.sim.clearStats();
+  // The display follows at once: no tick redraws it while the timer stands.
+  for (ControlState& ball : b_.ui.view.ball) ball.setText(QString());
+  showStatistics();
 }
 
 void SimulationController::endRun() {
@@ -310,9 +321,7 @@ void SimulationController::chooseBallCount(int k) {
   b_.setStart(true);
   b_.setReset(true);
   b_.setListing(false);
-  b_.sim.clearStats();
-  for (int n = 0; n <= 30; ++n) b_.ui.barFill[n] = 0;
-  b_.ui.barsDirty = true;
+  clearStatistics();
   for (int i = 5; i <= 15; ++i) b_.ui.view.ballCount[i].setChecked(i == k);
   if (settleBallCount(k)) {
     b_.publish();
@@ -327,7 +336,7 @@ void SimulationController::chooseDragCountCore(int k) {
   b_.setStart(true);
   b_.setReset(true);
   b_.setListing(false);
-  b_.sim.clearStats();
+  clearStatistics();
   b_.ui.addChartOp(ChartOp{true});
   for (int i = 1; i <= 14; ++i) b_.ui.view.dragCount[i].setChecked(i == k);
   // Chosen from the banker-drag submenu with exactly that many drag numbers: list the bankers

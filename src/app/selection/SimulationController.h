@@ -47,6 +47,10 @@ class SimulationController {
  private:
   void resetCore();
   void endRun();
+  // The statistics as the bars, the shares, the prediction and the draw count show them.
+  void showStatistics();
+  // Clears the statistics and, at once, what shows them, the balls of the last draw too.
+  void clearStatistics();
   void chooseDragCountCore(int k);
   bool settleBallCount(int k);
   void stopForContinue();

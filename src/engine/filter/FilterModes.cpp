@@ -22,7 +22,8 @@ const std::array<TableDef, kTableCount>& tableDefs() {
        QStringLiteral("还没有旋转矩阵组合，请先选好号码，在“组号方式”菜单中用一个旋转矩阵排列组合。")},
       {TableId::ZuheRead, QStringLiteral("zuheRead"), 5, QStringLiteral("zuheRead.xlsx"),
        QStringLiteral("还没有读取过组号文本，请先用“读取组号文本过滤”读取一个组号文本。")},
-      {TableId::ZuheMoban, QStringLiteral("zuheMoban"), 5, QStringLiteral("zuheMoban.xlsx"), QString()},
+      {TableId::ZuheMoban, QStringLiteral("zuheMoban"), 5, QStringLiteral("zuheMoban.xlsx"),
+       QStringLiteral("组号模板中还没有组合。请先在过滤窗口中用“添加到组号模板”把过滤后的组合添加到组号模板。")},
       {TableId::Zuhef, QStringLiteral("zuhef"), 6, QString(), QString()},
   }};
   return tables;

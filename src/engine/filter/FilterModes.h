@@ -47,8 +47,9 @@ struct TableDef {
   // Numbers a row: 5, or 6 for the six-number groups, whose rows, conditions and list follow it.
   int width = 5;
   QString exportFile;  // in the data folder; empty: the table is not exported
-  // What opening says while the profile has no such table yet: what the player must do first.
-  // Empty: the window opens on no rows (the combination template and the groups start empty).
+  // What opening says while the profile has no such table yet (the combination template: while it
+  // holds no combination): what the player must do first. Empty: the window opens on no rows (the
+  // six-number groups start empty).
   QString missingTableText;
 };
 

@@ -243,6 +243,10 @@ QString browseTemplateStep(Database& filnum, int position, FilterSettings& setti
 }
 
 QString ReplayResult::summary() const {
+  // A player who calls an empty template learns why nothing changed.
+  if (steps == 0)
+    return QStringLiteral("过滤模板中还没有过滤步骤，没有可以调用的过滤。"
+                          "右键单击绿色按钮或超级过滤选项，可以把过滤步骤添加到过滤模板。");
   if (skipped.isEmpty()) return {};
   return QStringLiteral("过滤模板共%1步，执行了%2步，以下步骤未执行：\n").arg(steps).arg(run) + skipped.join('\n');
 }

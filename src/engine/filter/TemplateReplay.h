@@ -77,10 +77,10 @@ struct ReplayInputs {
 };
 
 struct ReplayResult {
-  int steps = 0;          // recorded steps
+  int steps = -1;         // recorded steps; -1 while they could not be read
   int run = 0;            // steps that ran
   QStringList skipped;    // one line per step that did not run, with the reason
-  // The closing message: empty when every step ran.
+  // The closing message: empty when every step ran; for an empty template, that it is empty.
   QString summary() const;
 };
 

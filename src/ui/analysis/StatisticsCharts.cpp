@@ -299,6 +299,7 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
   // The legend: every number (or zone) with its count, in columns of at most fifteen.
   auto* legend = new QWidget(this);
   legend->setObjectName(QStringLiteral("pieLegend"));
+  legend->setAccessibleName(QStringLiteral("图例"));
   auto* entries = new QGridLayout(legend);
   entries->setContentsMargins(4, 8, 8, 8);
   entries->setHorizontalSpacing(12);

@@ -1,6 +1,7 @@
 #include "ui/analysis/frmpic.h"
 
 #include <QContextMenuEvent>
+#include <algorithm>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -29,19 +30,22 @@ namespace velmora {
 
 namespace analysis {
 
-// The share of one number: a blue bar from the left that is empty up to 4 % and full from 7 %,
-// and its value whole beside the bar's end; the box is never narrower than the value and a short
-// bar, so that no value is cut or drawn over its bar.
+// The share of one number: a blue bar from the left over the whole box, empty up to 4 % and full
+// from 7 %, every box on the scale of the narrowest of them (so that equal shares draw equal bars
+// and a larger share never a shorter one), with the value written over it, white on the bar and
+// black beside it. A box is never narrower than its value, so no value is cut.
 class ShareBar : public QLabel {
  public:
-  explicit ShareBar(QWidget* parent) : QLabel(parent) { setMinimumHeight(14); }
+  ShareBar(QWidget* parent, const std::array<QLabel*, 31>& boxes) : QLabel(parent), boxes_(boxes) {
+    setMinimumHeight(14);
+  }
   void setFill(double fill) {
     fill_ = fill;
     update();
   }
   double fill() const { return fill_; }
   QSize minimumSizeHint() const override {
-    return QSize(textWidth() + 2 * kMargin + kShortestBar, std::max(14, fontMetrics().height()));
+    return QSize(textWidth() + 2 * kMargin, std::max(14, fontMetrics().height()));
   }
   QSize sizeHint() const override { return minimumSizeHint(); }
 
@@ -49,20 +53,31 @@ class ShareBar : public QLabel {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.fillRect(rect(), palette().base());
-    const double room = std::max(0, width() - textWidth() - 2 * kMargin);
-    const QRectF bar(0, 0, room * fill_, height());
+    const QRectF bar(0, 0, scale() * fill_, height());
     if (fill_ > 0) p.fillRect(bar, QColor(0, 0, 255));
     p.setPen(palette().mid().color());
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRectF textArea(kMargin, 0, textWidth() + 1, height());
     const QColor ink = isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText);
     p.setPen(ink);
-    p.drawText(QRectF(bar.right() + kMargin, 0, textWidth() + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.setClipRect(QRectF(bar.right(), 0, width(), height()));
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.setPen(Qt::white);
+    p.setClipRect(bar);
+    p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 
  private:
   static constexpr int kMargin = 3;
-  static constexpr int kShortestBar = 24;
   int textWidth() const { return fontMetrics().horizontalAdvance(text()); }
+  // The width a full bar takes in every box: the narrowest box's.
+  int scale() const {
+    int narrowest = width();
+    for (const QLabel* box : boxes_)
+      if (box) narrowest = std::min(narrowest, box->width());
+    return narrowest;
+  }
+  const std::array<QLabel*, 31>& boxes_;
   double fill_ = 0;
 };
 
@@ -158,7 +173,7 @@ void frmpic::buildPanel(QWidget* host) {
     // The bar box holds the value, which paints the bar behind its text.
     auto* bar = new QFrame(host);
     bar->setObjectName(QStringLiteral("Picture2_%1").arg(n));
-    auto* value = new ShareBar(bar);
+    auto* value = new ShareBar(bar, Label6_);
     value->setObjectName(QStringLiteral("Label6_%1").arg(n));
     value->setAccessibleName(QStringLiteral("%1号概率").arg(n));
     value->setToolTip(kPickTip);
@@ -178,6 +193,10 @@ void frmpic::buildPanel(QWidget* host) {
     Label4_[n] = caption;
     Label6_[n] = value;
   }
+  // Every box as wide as the longest value needs, so that the boxes share one width.
+  int widest = 0;
+  for (int n = 1; n <= 30; ++n) widest = std::max(widest, Label6_[n]->minimumSizeHint().width());
+  for (int n = 1; n <= 30; ++n) Label6_[n]->setMinimumWidth(widest);
 }
 
 void frmpic::buildMenus() {

@@ -13,13 +13,16 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "app/AppContext.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/WindowPlacement.h"
 
 namespace velmora {
 
@@ -82,6 +85,11 @@ FrmPrize::FrmPrize(const QString& profile, bool specialGame, Prompter& prompter,
   auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
   connect(next, &QShortcut::activated, this, [this] { tabs_->setCurrentIndex((tabs_->currentIndex() + 1) % tabs_->count()); });
   tabs_->setCurrentIndex(0);
+  // Every level's tab in view as the window opens: as wide as the whole strip of tabs (a tab
+  // widget that may scroll its tabs asks for less).
+  const QMargins m = layout->contentsMargins();
+  const int strip = tabs_->tabBar()->sizeHint().width() + m.left() + m.right() + 8;
+  resizeWithinWorkArea(this, QSize(std::max(sizeHint().width(), strip), sizeHint().height()));
 }
 
 void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
@@ -99,6 +107,8 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
     option->setObjectName(QStringLiteral("Option%1_%2").arg(count).arg(i));
     option->setAccessibleName(QStringLiteral("第%1级 %2数选中").arg(k).arg(count));  // the levels' pages name alike
     option->setChecked(level.matched == count);
+    // As wide as its caption: the box beside it takes the room a wider window gives.
+    option->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     countLayout->addWidget(option);
     connect(option, &QRadioButton::clicked, this, [this, k, count] { settings_.setPrizeCount(profile_, special_, k, count); });
   }

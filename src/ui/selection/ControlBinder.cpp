@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "domain/VbRules.h"
+#include "ui/selection/ShareLabel.h"
 
 namespace velmora {
 
@@ -78,9 +79,13 @@ void ControlBinder::applyTo(const Binding& binding) const {
     if (s.hasText) b->setText(s.text);
   } else if (auto* l = qobject_cast<QLabel*>(o)) {
     if (s.hasText) {
-      l->setText(s.text);
-      // A label named for what it shows (a list, a count) tells its content as its description.
-      if (!l->accessibleName().isEmpty()) l->setAccessibleDescription(s.text);
+      if (auto* share = qobject_cast<ShareLabel*>(l)) {
+        share->setShare(s.text);  // it tells what it paints
+      } else {
+        l->setText(s.text);
+        // A label named for what it shows (a list, a count) tells its content as its description.
+        if (!l->accessibleName().isEmpty()) l->setAccessibleDescription(s.text);
+      }
     }
     // A share is longer than its bar is wide: the whole figure, with its number, on hover.
     if (s.hasText && binding.share) l->setToolTip(twoDigits(binding.share) + QStringLiteral("的概率:") + s.text);

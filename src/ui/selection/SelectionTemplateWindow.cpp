@@ -10,6 +10,7 @@
 
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "ui/widgets/CurrentIsChosen.h"
 #include "ui/widgets/NamePicker.h"
 #include "app/selection/SelectionController.h"
 #include "ui/shell/WindowKeys.h"
@@ -32,6 +33,7 @@ SelectionTemplateWindow::SelectionTemplateWindow(SelectionController& controller
   list_->setObjectName("List1");
   list_->setAccessibleName(QStringLiteral("选号方法"));
   for (int k = 0; k < seltemplate::kKinds; ++k) list_->addItem(seltemplate::kindText(k));
+  keepCurrentChosen(list_);
   left->addWidget(list_);
   auto* add = new QPushButton(QStringLiteral("添加到模板(&A)"), this);
   add->setObjectName("Command1");
@@ -79,7 +81,7 @@ void SelectionTemplateWindow::redraw() {
 }
 
 void SelectionTemplateWindow::addStep() {
-  // Only a kind the player picked: the list's focus frame alone is no choice.
+  // Only a kind the player picked (the kind in focus is picked with it).
   const QList<QListWidgetItem*> picked = list_->selectedItems();
   const int kind = picked.isEmpty() ? -1 : list_->row(picked.first());
   if (kind < 0 || kind >= seltemplate::kKinds || !controller_.session().dbFilnum()) {

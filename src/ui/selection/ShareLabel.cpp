@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 namespace velmora {
 
@@ -17,12 +18,12 @@ int FitLabel::room() const {
 }
 
 QFont FitLabel::shownFont() const {
-  const QString text = shownText();
+  const QString text = fittedText();
   const int needed = fontMetrics().horizontalAdvance(text);
   // Within the free pixels at the sides while a readable size fits there; in a column too narrow
   // for that, in the whole column.
   QFont f = font();
-  for (const int room : {this->room(), contentsRect().width()}) {
+  for (const int room : {fitRoom(), fitRoom() + 2 * kSideGap}) {
     if (room <= 0) return font();
     if (needed <= room) return font();
     f = font();
@@ -60,7 +61,7 @@ QString ShareLabel::shownText() const {
   if (full.isEmpty()) return full;
   // With its unit: a bare figure under the bar's number would read as a second number.
   const QString unit = QStringLiteral("%");
-  const int room = this->room();
+  const int room = fitRoom();
   const QFontMetrics fm = fontMetrics();
   if (fm.horizontalAdvance(full + unit) <= room) return full + unit;
   for (int decimals = 2; decimals >= 1; --decimals) {
@@ -68,6 +69,38 @@ QString ShareLabel::shownText() const {
     if (fm.horizontalAdvance(s) <= room) return s;
   }
   return rounded(full, 0) + unit;
+}
+
+void ShareLabel::setShare(const QString& share) {
+  setText(share);
+  describe();
+}
+
+void ShareLabel::describe() {
+  const QString shown = shownText();
+  if (accessibleDescription() != shown) setAccessibleDescription(shown);
+}
+
+QString ShareLabel::fittedText() const {
+  // Two whole digits: a share is at most 20 %, one ball among five.
+  const QString twoDigits = QStringLiteral("00%");
+  const QString shown = shownText();
+  return fontMetrics().horizontalAdvance(shown) > fontMetrics().horizontalAdvance(twoDigits) ? shown : twoDigits;
+}
+
+int ShareLabel::fitRoom() const {
+  int narrowest = room();
+  if (QWidget* parent = parentWidget())
+    for (const ShareLabel* share : parent->findChildren<ShareLabel*>(Qt::FindDirectChildrenOnly))
+      if (share->isVisible()) narrowest = std::min(narrowest, share->room());
+  return narrowest;
+}
+
+void ShareLabel::resizeEvent(QResizeEvent* event) {
+  FitLabel::resizeEvent(event);
+  // The narrowest column decides for them all.
+  if (QWidget* parent = parentWidget())
+    for (ShareLabel* share : parent->findChildren<ShareLabel*>(Qt::FindDirectChildrenOnly)) share->describe();
 }
 
 QSize ShareLabel::sizeHint() const {

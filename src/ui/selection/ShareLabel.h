@@ -7,6 +7,9 @@ namespace velmora {
 // the column is too narrow for it, so a digit is never cut.
 class FitLabel : public QLabel {
   Q_OBJECT
+  // What it paints, which a test compares with what a screen reader hears.
+  Q_PROPERTY(QString shownText READ shownText)
+  Q_PROPERTY(QFont shownFont READ shownFont)
  public:
   explicit FitLabel(const QString& text, QWidget* parent = nullptr);
 
@@ -18,12 +21,17 @@ class FitLabel : public QLabel {
   static constexpr int kSideGap = 1;
 
  protected:
+  // The text the font is fitted to, and the width it is fitted in.
+  virtual QString fittedText() const { return shownText(); }
+  virtual int fitRoom() const { return room(); }
   void paintEvent(QPaintEvent* event) override;
 };
 
 // The share of a number under its bar. Its text is the whole figure (up to fifteen significant
-// digits), as an accessibility tool reads it and the tooltip shows it; it paints the figure
-// rounded to as many decimals (two at most) as its column holds, with its unit "%".
+// digits), as the tooltip shows it; it paints the figure rounded to as many decimals (two at most)
+// as its column holds, with its unit "%", and tells a screen reader what it paints. The shares
+// beside it (its siblings) are painted alike: in one size, that in which two whole digits fit the
+// narrowest of their columns, and rounded for that column.
 class ShareLabel : public FitLabel {
   Q_OBJECT
  public:
@@ -32,9 +40,19 @@ class ShareLabel : public FitLabel {
   QString shownText() const override;
   // `share` rounded to `decimals`, without trailing zeros; a text that is no number stays as it is.
   static QString rounded(const QString& share, int decimals);
+  // Shows `share` (the whole figure) and tells what it paints as its accessible description.
+  void setShare(const QString& share);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+ protected:
+  QString fittedText() const override;
+  int fitRoom() const override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void describe();
 };
 
 }  // namespace velmora

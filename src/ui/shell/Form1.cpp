@@ -20,6 +20,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/AppTitle.h"
@@ -278,6 +279,9 @@ Form1::ToolbarActions Form1::buildToolbar() {
   Toolbar1_ = addToolBar(QStringLiteral("工具栏"));
   Toolbar1_->setObjectName("Toolbar1");
   Toolbar1_->setMovable(false);
+  // Its own button that shows the buttons a narrow window leaves out is named like every other.
+  if (auto* more = Toolbar1_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName(QStringLiteral("更多工具按钮"));
   QStyle* st = style();
   ToolbarActions made;
   struct Button {

@@ -1,4 +1,5 @@
 #include "ui/shell/FrmYunshi.h"
+#include "ui/selection/ShareLabel.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -86,14 +87,16 @@ FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
   curves->setColumnStretch(1, 1);
   auto* axis = new QHBoxLayout;
   for (int i = 0; i <= 12; ++i) {
-    dateAxis_[size_t(i)] = new QLabel(this);
-    dateAxis_[size_t(i)]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-    QFont small = dateAxis_[size_t(i)]->font();
+    // Thirteen dates side by side must not make the window wider than a laptop screen: a date
+    // that its thirteenth of the axis cannot hold is written smaller, never cut.
+    auto* date = new FitLabel(QString(), this);
+    date->setObjectName(QStringLiteral("Label1_%1").arg(i));
+    date->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont small = date->font();
     small.setPointSizeF(small.pointSizeF() * 0.75);
-    dateAxis_[size_t(i)]->setFont(small);
-    // Thirteen dates side by side must not make the window wider than a laptop screen.
-    dateAxis_[size_t(i)]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    axis->addWidget(dateAxis_[size_t(i)], 1);
+    date->setFont(small);
+    dateAxis_[size_t(i)] = date;
+    axis->addWidget(date, 1);
   }
   curves->addLayout(axis, 4, 1);
   outer->addLayout(curves, 3);

@@ -17,9 +17,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AppTitle.h"
 #include "ui/widgets/CommandLabel.h"
+#include "ui/widgets/CurrentIsChosen.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "engine/shell/PasswordHash.h"
@@ -127,6 +129,7 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   LstName_ = new QListWidget(frame);
   LstName_->setObjectName("LstName");
   LstName_->setAccessibleName(QStringLiteral("用户名列表"));
+  keepCurrentChosen(LstName_);
   inner->addWidget(LstName_, 1);
   // Enter on a profile (or a double click) enters it, as 进入系统 does.
   connect(LstName_, &QListWidget::itemActivated, this, &Frmpre::Label3_Click);
@@ -268,8 +271,8 @@ void Frmpre::Label4_Click() {
     say(prompter_, error, appTitle(), MsgIcon::Warning);
   list_.remove(slot);
   delete LstName_->takeItem(row);
-  LstName_->clearSelection();
-  LstName_->setCurrentRow(-1);
+  // Its neighbour is chosen in its place: the one below it, or above when it was the last.
+  LstName_->setCurrentRow(std::min(row, LstName_->count() - 1));
 }
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSizeGrip>
 
 #include "app/AppTitle.h"
 #include "app/Prompter.h"
@@ -21,6 +22,7 @@ namespace velmora {
 ChartFrame::ChartFrame(Prompter& prompter, QWidget* parent)
     : QDialog(parent), hasPrinter(printerAvailable), prompter_(prompter) {
   setSizeGripEnabled(true);
+  if (auto* grip = findChild<QSizeGrip*>()) grip->setAccessibleName(QStringLiteral("调整窗口大小"));
   centreOnParentWhenShown(this);
 
   menu_ = new QMenu(QStringLiteral("打印图形窗体(&P)"), this);
@@ -38,10 +40,10 @@ ChartFrame::~ChartFrame() = default;
 void ChartFrame::tellValues(QWidget* chart, const QStringList& values, const QString& none) {
   chart->setAccessibleDescription(values.isEmpty() ? none : values.join(QLatin1Char('\n')));
   // A chart view is a scrolled area: its drawing area and its (mostly hidden) scroll bars are
-  // what a reader meets inside it.
+  // what a reader meets inside it, each named for what it is; the chart's name and values are
+  // told once, by the chart.
   if (auto* area = qobject_cast<QAbstractScrollArea*>(chart)) {
-    area->viewport()->setAccessibleName(chart->accessibleName());
-    area->viewport()->setAccessibleDescription(chart->accessibleDescription());
+    area->viewport()->setAccessibleName(QStringLiteral("绘图区"));
     area->horizontalScrollBar()->setAccessibleName(QStringLiteral("%1横向滚动").arg(chart->accessibleName()));
     area->verticalScrollBar()->setAccessibleName(QStringLiteral("%1纵向滚动").arg(chart->accessibleName()));
   }

@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/widgets/CurrentIsChosen.h"
+
 namespace velmora {
 
 namespace {
@@ -38,6 +40,7 @@ NamePicker::NamePicker(Mode mode, Session& session, Prompter& prompter, QWidget*
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();
+  keepCurrentChosen(grid_);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(grid_);
 

@@ -73,6 +73,11 @@ QString QtPrompter::input(const QString& prompt, const QString& title, const QSt
   dialog.setTextValue(defaultText);
   // A prompt can name a profile or a file: plain text, as in the message boxes.
   for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  // The box shows its default answer whole (a name with its date and time), within the screen.
+  if (auto* box = dialog.findChild<QLineEdit*>()) {
+    const int needed = box->fontMetrics().horizontalAdvance(defaultText) + 24;
+    box->setMinimumWidth(std::min(needed, 900));
+  }
   return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

@@ -167,7 +167,7 @@ TEST(FilterController, ARefusedStepSaysWhyAndChangesNothing) {
 }
 
 // Opening a mode's window without rows just written: what its table holds; a table the profile
-// does not have yet says what to do first, except the combination template, which opens empty.
+// does not have yet says what to do first, and so does an empty combination template.
 TEST(FilterController, AModeOpensOnItsTableOrSaysWhatToDoFirst) {
   Window w;
   test::ScriptedPrompter prompter;
@@ -179,9 +179,9 @@ TEST(FilterController, AModeOpensOnItsTableOrSaysWhatToDoFirst) {
   prompter.expectMessage(reading.missingTableText());
   EXPECT_EQ(openModeDocument(w.ctx, reading, std::nullopt), nullptr);
 
-  FilterDocument* empty = openModeDocument(w.ctx, templateMode(), std::nullopt);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(empty->table().rowCount(), 0);
+  ASSERT_FALSE(templateMode().missingTableText().isEmpty());
+  prompter.expectMessage(templateMode().missingTableText());
+  EXPECT_EQ(openModeDocument(w.ctx, templateMode(), std::nullopt), nullptr);
   EXPECT_TRUE(prompter.allAnswered());
   EXPECT_TRUE(prompter.failures().isEmpty()) << prompter.failures().join('\n').toStdString();
 }
@@ -298,20 +298,24 @@ TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
     EXPECT_EQ(names, (QStringList{"five", "six"}));
   }
 
-  // The combination template collected from the list while a window shows it: that window takes
-  // the rewritten table; emptied from the template's own window, which then lists nothing.
-  FilterDocument* shown = openModeDocument(w.ctx, templateMode(), std::nullopt);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->table().rowCount(), 0);
+  // The combination template collected from the list, then shown; emptied from the template's own
+  // window, which then lists nothing; collected again while that window shows it: the window takes
+  // the rewritten table.
   prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes);
   EXPECT_FALSE(w.controller->runTemplateButton());
-  EXPECT_EQ(shown->table().rowCount(), 4);
   EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 4);
+  FilterDocument* shown = openModeDocument(w.ctx, templateMode(), std::nullopt);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->table().rowCount(), 4);
   FilterController templateWindow(w.ctx, templateMode(), shown);
   prompter.expectMessage("是否把目前组号模板清空", MsgAnswer::Yes);
   EXPECT_TRUE(templateWindow.runTemplateButton());
   EXPECT_EQ(shown->table().rowCount(), 0);
   EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 0);
+  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes);
+  EXPECT_FALSE(w.controller->runTemplateButton());
+  EXPECT_EQ(shown->table().rowCount(), 4);
+  EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 4);
 
   prompter.expectMessage("确定清空过滤模板的全部2步吗", MsgAnswer::Yes);
   EXPECT_EQ(w.controller->clearTemplateSteps(), 0);

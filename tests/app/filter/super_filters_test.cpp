@@ -787,4 +787,6 @@ TEST(TemplateReplay, SkipsWhatThisWindowOrThisGameCannotRunAndSaysSo) {
   const ReplayResult none = replayTemplate(*db, untouched, settings, params, inputs);
   EXPECT_EQ(none.steps, 0);
   EXPECT_EQ(stateOf(untouched), stateOf(replayRows()));
+  // The player is told that the template is empty, not left with a click that did nothing.
+  EXPECT_TRUE(none.summary().startsWith("过滤模板中还没有过滤步骤")) << none.summary().toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 
 #include "app/analysis/SheetExport.h"
 #include "app/history/HistoryStore.h"
@@ -610,6 +611,57 @@ class AnalysisWindowUiTest : public MainWindowTest {
       QVERIFY2(seen, qPrintable(item));
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+  }
+
+  // The share bars are drawn on one scale, whatever the length of their texts: "6" beside
+  // "7.33333333333333" or "11.3333333333333". A larger share never draws a shorter bar, every
+  // share of 7 % and more a full one of the same length, 4 % and less none, and no value is cut.
+  void shareBarsShareOneScale() {
+    // Thirty draws (150 numbers) with these counts of 1..22: shares of c × 2/3 %.
+    const int counts[22] = {11, 9, 15, 12, 6, 7, 8, 10, 3, 17, 5, 4, 5, 4, 4, 4, 4, 4, 4, 4, 5, 5};
+    std::vector<int> numbers;
+    for (int n = 1; n <= 22; ++n) numbers.insert(numbers.end(), size_t(counts[n - 1]), n);
+    QCOMPARE(int(numbers.size()), 150);
+    // Number k of the list goes to draw k mod 30: no number comes twice in a draw.
+    std::vector<std::vector<int>> rows(30);
+    for (size_t k = 0; k < numbers.size(); ++k) rows[k % 30].push_back(numbers[k]);
+    std::vector<Draw> draws;
+    for (int r = 0; r < 30; ++r) {
+      std::sort(rows[size_t(r)].begin(), rows[size_t(r)].end());
+      const std::vector<int>& d = rows[size_t(r)];
+      draws.push_back(draw(2024001 + r, d[0], d[1], d[2], d[3], d[4]));
+    }
+    QVERIFY(history::appendDraws(session(), draws));
+    openAnalysis();
+    for (const QSize& size : {window()->size(), QSize(700, 560)}) {
+      window()->resize(size);
+      QCoreApplication::processEvents();
+      std::vector<std::pair<double, int>> bars;  // share, bar length in pixels
+      for (int n = 1; n <= 22; ++n) {
+        auto* share = window()->findChild<QLabel*>(QStringLiteral("Label6_%1").arg(n));
+        QVERIFY2(share->width() >= share->fontMetrics().horizontalAdvance(share->text()),
+                 qPrintable(QStringLiteral("%1: \"%2\" in %3 px").arg(n).arg(share->text()).arg(share->width())));
+        // The bar: the columns inside the border where some pixel is the bar's blue.
+        const QImage image = share->grab().toImage();
+        int length = 0;
+        for (int x = 1; x < image.width() - 1; ++x)
+          for (int y = 1; y < image.height() - 1; ++y)
+            if (image.pixelColor(x, y) == QColor(0, 0, 255)) length = x;
+        bars.emplace_back(counts[n - 1] * 2.0 / 3, length);
+      }
+      std::sort(bars.begin(), bars.end());
+      QStringList seen;
+      for (const auto& [share, length] : bars) seen << QStringLiteral("%1%: %2").arg(share, 0, 'f', 2).arg(length);
+      const int full = bars.back().second;
+      QVERIFY2(full > 20, qPrintable(seen.join(", ")));
+      for (size_t i = 0; i < bars.size(); ++i) {
+        const auto [share, length] = bars[i];
+        if (i > 0) QVERIFY2(length >= bars[i - 1].second, qPrintable(seen.join(", ")));
+        if (share >= 7) QVERIFY2(length == full, qPrintable(seen.join(", ")));
+        if (share <= 4) QVERIFY2(length == 0, qPrintable(seen.join(", ")));
+        if (share > 4 && share < 7) QVERIFY2(length > 0 && length < full, qPrintable(seen.join(", ")));
+      }
+    }
   }
 
   // A walk over the analysis window and every window its menus open, on a history long enough

@@ -442,6 +442,13 @@ class StatisticsWindowsTest : public QObject {
     QVERIFY(openAndCheck<Frm3Dtec>([&] { openParameterTrend(empty.ctx, &empty.main, Statistic::Zgnum); }, [](Frm3Dtec& w) {
       QCOMPARE(w.trend().scale.top, 5);
       QVERIFY(!w.chart()->title().isEmpty());
+      // A screen reader hears that too, from the chart once, and its scroll bars by their names.
+      auto* view = w.findChild<QChartView*>("MSChart1");
+      QCOMPARE(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Description), w.chart()->title());
+      QCOMPARE(view->horizontalScrollBar()->accessibleName(), view->accessibleName() + QStringLiteral("横向滚动"));
+      QCOMPARE(view->verticalScrollBar()->accessibleName(), view->accessibleName() + QStringLiteral("纵向滚动"));
+      QVERIFY(view->viewport()->accessibleDescription().isEmpty());
+      QVERIFY(view->viewport()->accessibleName() != view->accessibleName());
     }));
   }
 
@@ -701,6 +708,48 @@ class StatisticsWindowsTest : public QObject {
       // The larger slices keep their numbers.
       const QStringList drawn = drawnLabels(w.chart());
       for (const char* n : {"1", "5", "9"}) QVERIFY2(drawn.contains(n), n);
+    }));
+  }
+
+  // However small the window, the numbers of the largest slices stand whole inside it, clear of the
+  // title: 30 and 1, drawn in every draw, stand either side of twelve o'clock, under the title.
+  void pieKeepsTheLargestSlicesNumbersAtAnySize_data() {
+    QTest::addColumn<QSize>("size");  // invalid: the least the window can be given; empty: as it opens
+    QTest::addColumn<double>("print");  // the desktop's print size, times the usual
+    QTest::newRow("smallest") << QSize() << 1.0;
+    QTest::newRow("as it opens") << QSize(0, 0) << 1.0;
+    QTest::newRow("smallest, large print") << QSize() << 1.5;
+  }
+  void pieKeepsTheLargestSlicesNumbersAtAnySize() {
+    QFETCH(QSize, size);
+    QFETCH(double, print);
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * print);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+    std::vector<std::array<int, 5>> draws;
+    for (int i = 0; i < 241; ++i) {
+      const int a = 1 + i % 12;
+      draws.push_back({1, a + 1, a + 6, a + 11, 30});
+    }
+    Bench b(statsHistory(draws));
+    QVERIFY(openAndCheck<FirCir>([&] { openOccurrencePie(b.ctx, &b.main, true); }, [&](FirCir& w) {
+      showAt(w, !size.isValid() ? leastSize(&w) : size.isEmpty() ? w.size() : size);
+      auto* view = w.findChild<QChartView*>("MSChart1");
+      const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+      QRectF title;
+      for (const auto& [text, box] : drawnTexts(w.chart()))
+        if (text == w.chart()->title()) title = box;
+      QStringList faults;
+      for (const char* n : {"30", "1"}) {
+        const auto texts = drawnTexts(w.chart());
+        const auto it = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == QLatin1String(n); });
+        if (it == texts.end()) faults << QStringLiteral("%1 is not written").arg(n);
+        else if (!seen.contains(it->second)) faults << QStringLiteral("%1 is outside the window").arg(n);
+        else if (it->second.intersects(title)) faults << QStringLiteral("%1 runs into the title").arg(n);
+      }
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ") + QStringLiteral(" at %1×%2").arg(w.width()).arg(w.height())));
     }));
   }
 

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -151,6 +152,10 @@ class PrizeWindowsTest : public QObject {
         QVERIFY(!flag->isEnabled());
       }
     }
+    // Every level's tab is in view, none behind the scroll arrows.
+    for (int i = 0; i < tabs.size(); ++i)
+      QVERIFY2(strip->tabBar()->rect().contains(strip->tabBar()->tabRect(i)),
+               qPrintable(QStringLiteral("%1 of a strip %2 px wide").arg(tabs[i]).arg(strip->tabBar()->width())));
     QCOMPARE(strip->tabToolTip(0), QStringLiteral("一等奖设置选项"));
     QCOMPARE(strip->tabToolTip(tabs.size() - 1), special ? QStringLiteral("八等奖设置选项") : QStringLiteral("四等奖设置选项"));
     QCOMPARE(child<QComboBox>(w, "Combo1_0")->count(), 6);

@@ -291,7 +291,12 @@ class SelectionUiTest : public QObject {
       if (auto* picker = topLevel<NamePicker>("frmnmFind")) {
         QCOMPARE(picker->grid()->item(0, 0)->text(), QStringLiteral("mine"));
         QCOMPARE(picker->grid()->horizontalHeaderItem(1)->text(), QStringLiteral("选号个(不含胆)"));
-        picker->pickRow(0);
+        // The row in focus is the chosen one: Enter picks it.
+        QVERIFY(QTest::qWaitForWindowActive(picker));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker->grid()));
+        QCOMPARE(picker->grid()->currentRow(), 0);
+        QVERIFY(picker->grid()->item(0, 0)->isSelected());
+        QTest::keyClick(picker->grid(), Qt::Key_Return);
       }
     });
     w.get<QAction>("mnuCall")->trigger();
@@ -417,8 +422,16 @@ class SelectionUiTest : public QObject {
     auto* win = topLevel<SelectionTemplateWindow>("frmSltnum");
     QVERIFY(win);
     test::ScriptedPrompter p;
-    // The list's focus frame on a kind is not a choice: no step, no prompt.
-    win->kinds()->selectionModel()->setCurrentIndex(win->kinds()->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    // The kind the keyboard's focus lands on is the chosen one: 添加到模板 asks for its count at once.
+    QVERIFY(QTest::qWaitForWindowActive(win));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(win->kinds()));
+    QCOMPARE(win->kinds()->currentRow(), 0);
+    QVERIFY(win->kinds()->currentItem()->isSelected());
+    p.expectInput(QStringLiteral("高频"), "");  // cancelled: no step
+    win->findChild<QPushButton*>("Command1")->click();
+    QVERIFY(p.allAnswered());
+    // Nothing chosen: no step, no prompt.
+    win->kinds()->clearSelection();
     QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
     QCOMPARE(win->grid()->rowCount(), 1);
     auto add = [&](int kind) {

@@ -186,26 +186,22 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(seen.templateFilter, mode != "GAganZhMb");
   }
 
-  // On a fresh profile each recall says what the player must do first; the combination template
-  // opens empty, as it starts.
+  // On a fresh profile each recall says what the player must do first, the empty combination
+  // template too.
   void recallsOnAFreshProfile() {
     test::ScriptedPrompter prompts;
     const struct {
       const char* action;
       const char* says;
     } refused[] = {{"mnuCallfd", "请先排列组合"}, {"mnuCallRote", "请先选好号码，在“组号方式”菜单中用一个旋转矩阵排列组合"},
-                   {"mnuCatxt", "请先用“读取组号文本过滤”读取一个组号文本"}};
+                   {"mnuCatxt", "请先用“读取组号文本过滤”读取一个组号文本"},
+                   {"mnuCallZhmb", "组号模板中还没有组合。请先在过滤窗口中用“添加到组号模板”"}};
     for (const auto& r : refused) {
       prompts.expectMessage(QString::fromUtf8(r.says));
       QVERIFY2(!openThrough(r.action).shown, r.action);
       QVERIFY2(prompts.allAnswered(), r.action);
     }
-    const Seen moban = openThrough("mnuCallZhmb");
-    QVERIFY(moban.shown);
-    QCOMPARE(moban.name, QStringLiteral("GAganZhMb"));
-    QCOMPARE(moban.title, filter::listCaption(0));
-    QVERIFY(moban.grid.empty());
-    QVERIFY(prompts.shown().size() == 3);
+    QVERIFY(prompts.shown().size() == 4);
   }
 
   // The wheel recall lists its rows ordered by their numbers, whatever order the table holds them in.

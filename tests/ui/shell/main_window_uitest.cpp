@@ -110,6 +110,15 @@ class MainWindowUiTest : public test::MainWindowTest {
         {"cmdAbandon", "放弃输入"},    {"Command1_12", "12"}};
     for (const auto& [name, expected] : names)
       QCOMPARE(QAccessible::queryAccessibleInterface(get<QWidget>(name))->text(QAccessible::Name), QString::fromUtf8(expected));
+    // The tool bar's parts, its own as well as its buttons, from the first a reader meets.
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(get<QWidget>("Toolbar1"));
+    QStringList nameless;
+    for (int i = 0; i < bar->childCount(); ++i) {
+      QAccessibleInterface* part = bar->child(i);
+      if (!part->object()->inherits("QToolBarSeparator") && part->text(QAccessible::Name).trimmed().isEmpty())
+        nameless << QStringLiteral("%1 (role %2)").arg(i).arg(int(part->role()), 0, 16);
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(", ")));
 
     // A named list tells what it holds.
     test::ScriptedPrompter prompts;

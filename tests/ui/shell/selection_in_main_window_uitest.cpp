@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -330,7 +331,8 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
   }
 
   // Under every bar its number stays, centred and close; its share, however long, shows without a
-  // cut digit, whole in the tooltip and to an accessibility tool.
+  // cut digit, whole in the tooltip, and as it shows to an accessibility tool; every share in one
+  // size, "14.29%" as "0%".
   void barsKeepTheirNumbersAndShowTheirSharesWhole() {
     test::ScriptedPrompter prompts;
     for (int n = 1; n <= 7; ++n) click(n);
@@ -364,10 +366,54 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
       for (int decimals = 0; decimals <= 2; ++decimals) rounding = rounding || shown == ShareLabel::rounded(full, decimals) + "%";
       QVERIFY2(rounding, qPrintable(full + " / " + shown));
       QVERIFY2(share->toolTip().endsWith(full), what);
-      QCOMPARE(share->accessibleDescription(), full);
+      QCOMPARE(accessible(share)->text(QAccessible::Description), shown);
       QCOMPARE(accessible(share)->text(QAccessible::Name), QStringLiteral("%1号概率").arg(n));
     }
     QVERIFY(someLong);
+    const qreal size = get<ShareLabel>("Label6_1")->shownFont().pointSizeF();
+    for (int n = 2; n <= 30; ++n) {
+      auto* share = get<ShareLabel>(QStringLiteral("Label6_%1").arg(n));
+      QVERIFY2(share->shownFont().pointSizeF() == size,
+               qPrintable(QStringLiteral("\"%1\" in %2 pt, \"%3\" in %4 pt").arg(share->shownText()).arg(share->shownFont().pointSizeF())
+                              .arg(get<ShareLabel>("Label6_1")->shownText()).arg(size)));
+    }
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // With a banker, opening the mode menu resets the simulation for the banker count: the whole
+  // display goes with it (the trace, the count, the bars, the shares, the balls and the
+  // prediction), so that it never shows a count of draws beside an empty trace.
+  void theModeMenuResetsTheWholeDisplay() {
+    test::ScriptedPrompter prompts;
+    for (int n = 1; n <= 8; ++n) click(n);
+    bankerByPopup(9);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    for (int i = 0; i < 40; ++i) form_->selection().simulation().tick();
+    QTest::mouseClick(get<QPushButton>("ComSpd"), Qt::LeftButton);
+    QCOMPARE(text("Label11"), QStringLiteral("40"));
+    QVERIFY(!text("Label2_0").isEmpty());
+    auto blank = [](QWidget* w) {
+      const QImage image = w->grab().toImage();
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (image.pixelColor(x, y) != QColor(Qt::white)) return false;
+      return true;
+    };
+    QVERIFY(!blank(get<QWidget>("Picture3")));
+    QVERIFY(!blank(get<QWidget>("Picture2_1")));
+
+    openMenu("mnuSl");
+    QCoreApplication::processEvents();
+    QVERIFY(blank(get<QWidget>("Picture3")));
+    QCOMPARE(text("Label11"), QStringLiteral("0"));
+    for (int n = 1; n <= 8; ++n) {
+      QVERIFY2(blank(get<QWidget>(QStringLiteral("Picture2_%1").arg(n))), qPrintable(QString::number(n)));
+      QCOMPARE(get<ShareLabel>(QStringLiteral("Label6_%1").arg(n))->shownText(), QStringLiteral("0%"));
+    }
+    for (int i = 0; i < 15; ++i) {
+      QCOMPARE(text(QStringLiteral("Label1_%1").arg(i)), QString());
+      QCOMPARE(text(QStringLiteral("Label2_%1").arg(i)), QString());
+    }
     QVERIFY(prompts.allAnswered());
   }
 
@@ -501,6 +547,9 @@ class SelectionInMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(get<QPushButton>("ComSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("meuSta")->text(), QStringLiteral("继续(&G)"));
     QCOMPARE(get<QAction>("Toolbar1_sta")->toolTip(), QStringLiteral("继续摇奖分析"));
+    // Its name says it too.
+    QCOMPARE(test::accessibleNameOf(form_->findChild<QToolBar*>("Toolbar1")->widgetForAction(get<QAction>("Toolbar1_sta"))),
+             QStringLiteral("继续摇奖分析"));
     QVERIFY(get<QAction>("Toolbar1_sta")->isEnabled());
     QVERIFY(!get<QAction>("Toolbar1_sup")->isEnabled());
     QVERIFY(!get<QPushButton>("ComSpd")->isEnabled());

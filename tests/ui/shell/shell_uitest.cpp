@@ -489,13 +489,31 @@ class ShellUiTest : public QObject {
       expectClean(p);
     }
     QCOMPARE(listed(start), QStringList({"B", "C"}));
-    QVERIFY(start.findChild<QListWidget*>("LstName")->selectedItems().isEmpty());
+    // Its neighbour is chosen in its place, and 进入系统 enters it.
+    auto* names = start.findChild<QListWidget*>("LstName");
+    QCOMPARE(names->currentRow(), 0);
+    QCOMPARE(names->selectedItems(), QList<QListWidgetItem*>{names->item(0)});
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Name"), "B");
     QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Password"), "");
     QVERIFY(QDir(profileDir("A")).exists());
     QVERIFY(QDir(profileDir("A")).entryList(QDir::Files).isEmpty());
     QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
+    // The last deleted: the one above it is chosen.
+    selectRow(start, 1);
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    QCOMPARE(listed(start), QStringList({"B"}));
+    QCOMPARE(names->selectedItems(), QList<QListWidgetItem*>{names->item(0)});
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    click(start.findChild<QLabel*>("Label3"));
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), QStringLiteral("B"));
   }
 
   // A settings file of random bytes dropped every profile but the first from the start window.
@@ -788,6 +806,8 @@ class ShellUiTest : public QObject {
     };
     draw("1970-01-01", "1997-05-19");
     QCOMPARE(index->text(), QStringLiteral("199344"));
+    // Every date of the axis is written whole.
+    QVERIFY2(test::cutTexts(&w).isEmpty(), qPrintable(test::cutTexts(&w).join("; ")));
     const int drawn = fortune->itemCount();
     test::ScriptedPrompter p;
     // A day before the birthday: the whole last result stays, curves and their dates included.

@@ -1,5 +1,6 @@
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QtTest>
 
 #include "app/Prompter.h"
+#include "engine/filter/SavedSettings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "ui/widgets/QtPrompter.h"
@@ -86,6 +88,28 @@ class PrompterUiTest : public QObject {
       QCOMPARE(prompter.input(text, QStringLiteral("用户名输入"), QString(), false), QString());
     }
     QCOMPARE(seen, QStringList({"plain", "plain"}));
+  }
+
+  // An input box shows its default answer whole: a saved setting's name with its date and time.
+  void inputBoxShowsItsDefaultAnswerWhole_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("filter setting") << filter::defaultSettingName(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 59)));
+    QTest::newRow("short") << QStringLiteral("新用户1");
+  }
+  void inputBoxShowsItsDefaultAnswerWhole() {
+    QFETCH(QString, answer);
+    QtPrompter prompter;
+    int shown = 0, needed = 0;
+    auto hook = test::whenShown<QInputDialog>([&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      auto* box = dialog->findChild<QLineEdit*>();
+      // The text and the box's own margins at either end.
+      shown = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() - 4;
+      needed = box->fontMetrics().horizontalAdvance(box->text());
+      dialog->accept();
+    });
+    QCOMPARE(prompter.input(QStringLiteral("请输入本次的过滤设置名字："), QStringLiteral("过滤设置保存"), answer, false), answer);
+    QVERIFY2(shown >= needed, qPrintable(QStringLiteral("%1 px of %2").arg(shown).arg(needed)));
   }
 
   // Enter in a message box gives the answer the question names: the keeping one where the other

@@ -1,6 +1,6 @@
 // Run by unexpected_prompt_test, one function at a time: each of the first three raises a prompt
-// nobody answers, which must end the program at once; the next two must pass; the last waits for
-// ever, which the watchdog must end, naming the wait.
+// nobody answers, which must end the program at once; the next two must pass; the last two wait
+// for ever, which the watchdog must end, naming the function, its data row and the wait.
 #include <QDialog>
 #include <QMessageBox>
 #include <QtTest>
@@ -49,6 +49,21 @@ class UnexpectedPromptProbe : public QObject {
 
   void waitsForAReplyThatNeverComes() {
     const test::WaitLabel waiting(QStringLiteral("没有回音的等待"));
+    QEventLoop loop;
+    loop.exec();
+  }
+
+  // The first row passes; the second waits for ever, and the watchdog names that row.
+  void waitsInItsSecondRow_data() {
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("first") << false;
+    QTest::newRow("second") << true;
+  }
+  void waitsInItsSecondRow() {
+    QFETCH(bool, waits);
+    QCoreApplication::processEvents();
+    if (!waits) return;
+    const test::WaitLabel waiting(QStringLiteral("第二行的等待"));
     QEventLoop loop;
     loop.exec();
   }

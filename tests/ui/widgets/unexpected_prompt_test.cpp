@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "support/Timing.h"
+#include "support/Watchdog.h"
+
 // A prompt a window test did not expect ends that test program within seconds, naming the prompt,
 // instead of leaving it waiting for a player until the watchdog kills it minutes later.
 
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnexpectedCase{"realMessageBox", {"意外的消息框", "没有人回答的消息", "realMessageBox"}},
                       UnexpectedCase{"realDialogOfAnotherKind", {"意外的窗口", "frmUnexpected"}},
                       // The watchdog (a second here, a minute in the suite) names the function and its wait.
-                      UnexpectedCase{"waitsForAReplyThatNeverComes", {"waitsForAReplyThatNeverComes", "没有回音的等待"}}),
+                      UnexpectedCase{"waitsForAReplyThatNeverComes", {"waitsForAReplyThatNeverComes", "没有回音的等待"}},
+                      UnexpectedCase{"waitsInItsSecondRow", {"test waitsInItsSecondRow(second) ran longer", "第二行的等待"}}),
     [](const ::testing::TestParamInfo<UnexpectedCase>& info) { return std::string(info.param.function); });
 
 // In a GoogleTest program a question the test did not script fails that test, naming the question,
@@ -86,6 +90,18 @@ TEST(UnexpectedPrompt, AGoogleTestFailsTheOneTestAndTheWatchdogNamesTheWait) {
   EXPECT_LT(hung.ms, 30000);
   for (const char* part : {"Probe.WaitsForAReplyThatNeverComes", "没有回音的等待"})
     EXPECT_TRUE(hung.output.contains(QString::fromUtf8(part))) << part << "\n" << hung.output.toStdString();
+}
+
+// The watchdog's limit is a minute as this build allows it, as every other bound on time: ten
+// under the sanitizers, whose slower run would otherwise be cut short.
+TEST(Watchdog, ItsLimitIsAMinuteAsThisBuildAllowsIt) {
+  const QByteArray before = qgetenv("VELMORA_TEST_WATCHDOG_MS");
+  qunsetenv("VELMORA_TEST_WATCHDOG_MS");
+  EXPECT_EQ(velmora::test::watchdogLimitMs(), velmora::test::boundMs(60000));
+  qputenv("VELMORA_TEST_WATCHDOG_MS", "1500");
+  EXPECT_EQ(velmora::test::watchdogLimitMs(), 1500);
+  if (before.isNull()) qunsetenv("VELMORA_TEST_WATCHDOG_MS");
+  else qputenv("VELMORA_TEST_WATCHDOG_MS", before);
 }
 
 TEST(UnexpectedPrompt, AnsweredOrSelfShownModalWindowsPass) {
