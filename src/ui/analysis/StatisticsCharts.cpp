@@ -286,6 +286,11 @@ QChart* Frm3Dtec::chart() const { return view_->chart(); }
 
 // ---- Pie
 
+namespace {
+constexpr double kPieSize = 0.75;     // of the plot area, where the numbers beside it leave room
+constexpr double kSmallestPie = 0.3;  // below this a pie tells nothing: numbers give way instead
+}  // namespace
+
 FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNumber, QWidget* parent)
     : ChartFrame(prompter, parent) {
   setObjectName(QStringLiteral("firCir"));
@@ -294,7 +299,7 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
   static const QString zones[] = {QStringLiteral("1~10"), QStringLiteral("11~20"), QStringLiteral("21~30")};
   const std::vector<charts::Rgb> colours = charts::distinctColours(int(slices.size()));
   auto* series = new QPieSeries;
-  series->setPieSize(0.75);
+  series->setPieSize(kPieSize);
 
   // The legend: every number (or zone) with its count, in columns of at most fifteen.
   auto* legend = new QWidget(this);
@@ -338,11 +343,15 @@ FirCir::FirCir(Prompter& prompter, const std::vector<qint64>& slices, bool perNu
 
 QChart* FirCir::chart() const { return view_->chart(); }
 
+QSizeF FirCir::plotSize() const {
+  // Before the first layout the plot area is unknown: that of the window as it opens stands in.
+  const QSizeF area = view_->chart()->plotArea().size();
+  return area.isEmpty() ? QSizeF(460, 440) : area;
+}
+
 double FirCir::labelRadius() const {
   const auto* pie = static_cast<QPieSeries*>(view_->chart()->series().value(0));
-  // Before the first layout the plot area is unknown: that of the window as it opens stands in.
-  QSizeF area = view_->chart()->plotArea().size();
-  if (area.isEmpty()) area = QSizeF(460, 440);
+  const QSizeF area = plotSize();
   const double radius = std::min(area.width(), area.height()) / 2 * pie->pieSize();
   const double arm = pie->count() > 0 ? pie->slices()[0]->labelArmLengthFactor() : 0.15;
   return radius * (1 + arm);
@@ -363,8 +372,15 @@ void FirCir::placeLabels() {
   auto* pie = static_cast<QPieSeries*>(view_->chart()->series().value(0));
   std::vector<double> values;
   for (const QPieSlice* slice : pie->slices()) values.push_back(slice->value());
-  // A quarter of the text's height between two numbers keeps them apart.
   const QSizeF size = labelSize();
+  // The chart hides a number that leaves its plot area, however large its slice: the pie gives way,
+  // so that the numbers beside it stand whole inside the area (from the twelve and the three o'clock).
+  const QSizeF area = plotSize();
+  const double arm = pie->count() > 0 ? pie->slices()[0]->labelArmLengthFactor() : 0.15;
+  const double room = std::min(area.height() / 2 - size.height() * 1.25, area.width() / 2 - size.width() - size.height() / 4);
+  const double half = std::min(area.width(), area.height()) / 2;
+  pie->setPieSize(std::clamp(room / (half * (1 + arm)), kSmallestPie, kPieSize));
+  // A quarter of the text's height between two numbers keeps them apart.
   const std::vector<bool> shown = charts::pieLabelsShown(values, labelRadius(), size, size.height() / 4);
   for (qsizetype i = 0; i < pie->count(); ++i) pie->slices()[i]->setLabelVisible(shown[size_t(i)]);
 }

@@ -62,6 +62,7 @@ class FirCir : public ChartFrame {
  private:
   // Shows the slices' numbers that the pie's present size leaves room for.
   void placeLabels();
+  QSizeF plotSize() const;
   double labelRadius() const;
   QSizeF labelSize() const;
 

@@ -719,6 +719,8 @@ class StatisticsWindowsTest : public QObject {
     QTest::newRow("smallest") << QSize() << 1.0;
     QTest::newRow("as it opens") << QSize(0, 0) << 1.0;
     QTest::newRow("smallest, large print") << QSize() << 1.5;
+    QTest::newRow("smallest, print twice the usual") << QSize() << 2.0;
+    QTest::newRow("as it opens, print twice the usual") << QSize(0, 0) << 2.0;
   }
   void pieKeepsTheLargestSlicesNumbersAtAnySize() {
     QFETCH(QSize, size);
@@ -749,6 +751,10 @@ class StatisticsWindowsTest : public QObject {
         else if (!seen.contains(it->second)) faults << QStringLiteral("%1 is outside the window").arg(n);
         else if (it->second.intersects(title)) faults << QStringLiteral("%1 runs into the title").arg(n);
       }
+      // A number chosen to stand is drawn: the chart itself hides one that leaves its plot area.
+      const QStringList drawn = drawnLabels(w.chart());
+      for (const QPieSlice* slice : qobject_cast<QPieSeries*>(w.chart()->series().value(0))->slices())
+        if (slice->isLabelVisible() && !drawn.contains(slice->label())) faults << slice->label() + " is chosen but not drawn";
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ") + QStringLiteral(" at %1×%2").arg(w.width()).arg(w.height())));
     }));
   }
