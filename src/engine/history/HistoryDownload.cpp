@@ -121,7 +121,11 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
   if (cancel) cancelWatch.start(50);
   // The player waits for the transfer; clicks meanwhile must not start another command. A transfer
   // that can be cancelled runs under a modal dialog, whose Cancel button takes the clicks.
-  if (!reply->isFinished()) loop.exec(cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  const QEventLoop::ProcessEventsFlags flags = cancel ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+  if (!reply->isFinished()) loop.exec(flags);
+  // An exit of the application ends every event loop of the thread (and keeps new ones from
+  // starting): the transfer is still waited for, or a part of it would pass for the whole file.
+  while (!reply->isFinished()) loop.processEvents(flags | QEventLoop::WaitForMoreEvents);
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (cancelled) {
     out.cancelled = true;

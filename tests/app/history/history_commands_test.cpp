@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QCoreApplication>
 #include <functional>
 
 #include "HistoryFixture.h"
@@ -489,6 +491,14 @@ TEST(Downloads, FetchRefusesOversizedAnswers) {
   EXPECT_TRUE(fetchFile(QUrl(server.host() + "/big"), 10000).ok);
   EXPECT_FALSE(fetchFile(QUrl(server.host() + "/missing"), 10000).ok);
   EXPECT_FALSE(fetchFile(QUrl("file:///etc/passwd"), 10000).ok);
+  // An exit of the application inside the transfer ends every event loop of the thread, not the wait.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  const FetchResult whole = fetchFile(QUrl(server.host() + "/big"), 10000);
+  EXPECT_TRUE(whole.ok) << whole.error.toStdString();
+  EXPECT_EQ(whole.data.size(), 5000);
+  // What the exit asked for is done: the application's loop ends at once, and starts afresh.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
 }
 
 // ---- what the download takes from outside ----
