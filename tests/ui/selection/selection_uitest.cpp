@@ -428,8 +428,9 @@ class SelectionUiTest : public QObject {
     QCOMPARE(win->kinds()->currentRow(), 0);
     QVERIFY(win->kinds()->currentItem()->isSelected());
     p.expectInput(QStringLiteral("高频"), "");  // cancelled: no step
-    win->findChild<QPushButton*>("Command1")->click();
-    QVERIFY(p.allAnswered());
+    // Alt+A presses the button (Qt clicks a button reached by its key a moment later).
+    QTest::keyClick(win, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(p.allAnswered());
     // Nothing chosen: no step, no prompt.
     win->kinds()->clearSelection();
     QTest::mouseClick(win->findChild<QPushButton*>("Command1"), Qt::LeftButton);
