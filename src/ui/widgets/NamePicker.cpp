@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/widgets/CurrentIsChosen.h"
 
@@ -140,7 +141,12 @@ void NamePicker::pickRow(int row) {
 }
 
 void NamePicker::deleteCurrent() {
-  if (names_.remove(currentDataRow())) showRows();
+  const int gone = currentDataRow();
+  if (!names_.remove(gone)) return;
+  showRows();
+  // The deleted row's neighbour is chosen: the one that took its place, or the one above the last.
+  const int rows = int(names_.rows().size());
+  if (rows > 0) grid_->setCurrentCell(std::min(gone, rows - 1), 0);
 }
 
 void NamePicker::renameCurrent() {

@@ -349,6 +349,9 @@ class SelectionUiTest : public QObject {
     p.expectMessage(QStringLiteral("确实要删除"), MsgAnswer::Ok);
     picker.deleteCurrent();
     QCOMPARE(picker.grid()->rowCount(), 1);
+    // The deleted row's neighbour is the chosen one, as the keyboard's focus shows it.
+    QCOMPARE(picker.grid()->currentRow(), 0);
+    QVERIFY(picker.grid()->item(0, 0)->isSelected());
     Statement q = profile.session.dbSave()->prepare("SELECT COUNT(*) FROM SaveDan WHERE Idx = 1");
     q.executeStep();
     QCOMPARE(q.getColumn(0).getInt(), 0);
