@@ -318,9 +318,8 @@ QWidget* ConditionRegister::buildCustomRow() {
 
   const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
   auto& b = boxes_[static_cast<size_t>(k)];
-  b[0] = box(QStringLiteral("Text66_0"), QStringLiteral("区间个数下限"), row, narrow);
-  b[1] = box(QStringLiteral("Text66_1"), QStringLiteral("区间个数上限"), row, narrow);
-  // The interval's ends; the given numbers of 指定号码 take their place in value-list mode.
+  // Made in reading order, which Tab follows: the interval's ends (or the given numbers), then the
+  // counts. The given numbers of 指定号码 take the ends' place in value-list mode.
   intervalEnds_ = new QWidget(row);
   auto* el = rowLayout(intervalEnds_);
   b[3] = box(QStringLiteral("Text66_3"), QStringLiteral("区间起点"), intervalEnds_, narrow);
@@ -331,6 +330,8 @@ QWidget* ConditionRegister::buildCustomRow() {
   givenNumbers_ = new QLineEdit(row);
   givenNumbers_->setObjectName(QStringLiteral("TxtZdqj"));
   givenNumbers_->setAccessibleName(QStringLiteral("指定号码"));
+  b[0] = box(QStringLiteral("Text66_0"), QStringLiteral("区间个数下限"), row, narrow);
+  b[1] = box(QStringLiteral("Text66_1"), QStringLiteral("区间个数上限"), row, narrow);
 
   l->addWidget(button);
   l->addWidget(tick);

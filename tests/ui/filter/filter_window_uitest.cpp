@@ -457,6 +457,16 @@ class FilterWindowTest : public QObject {
     for (const QString& name : names)
       if (!whollyInSight(child<QWidget>(*w, name))) hidden << name;
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+    // Tab goes through the 自定区间 row as it reads: the interval's ends, then the counts.
+    const QStringList reading = {"Text66_3", "Text66_2", "Text66_0", "Text66_1"};
+    QStringList tabbed;
+    QWidget* const start = child<QWidget>(*w, custom.button);
+    QWidget* at = start;
+    do {
+      if (reading.contains(at->objectName()) && !tabbed.contains(at->objectName())) tabbed << at->objectName();
+      at = at->nextInFocusChain();
+    } while (at != start && tabbed.size() < reading.size());
+    QCOMPARE(tabbed, reading);
   }
 
   // ---- the sum condition in every query mode ----
