@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <functional>
 #include <memory>
@@ -485,3 +486,62 @@ static void BM_StallOfARecallAfterAnotherWriteOnAllSixOf30(benchmark::State& sta
   stallOfARecallAfterAnotherWrite(state, allSixOf30(), sixNumberModes()[2]);
 }
 BENCHMARK(BM_StallOfARecallAfterAnotherWriteOnAllSixOf30)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// Closes the first filter window that paints and keeps when that was: the moment the player sees it.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(const QElapsedTimer& clock) : clock_(clock) { qApp->installEventFilter(this); }
+  qint64 shownMs() const { return shownMs_; }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || shownMs_ >= 0 || !watched->isWidgetType()) return false;
+    if (auto* window = qobject_cast<FilterWindow*>(static_cast<QWidget*>(watched)->window())) {
+      shownMs_ = clock_.elapsed();
+      QMetaObject::invokeMethod(window, &QDialog::reject, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  const QElapsedTimer& clock_;
+  qint64 shownMs_ = -1;
+};
+
+}  // namespace
+
+// A recall of all 142,506 combinations of 30 that their document holds (nothing written since, so
+// nothing to read): the filter window opened, its conditions filled from 5,000 draws, and shown.
+// "shown_ms": from the click to the window's first paint, the longest of the rounds.
+static void BM_StallOfARecallOfAHeldTableOnAllOf30(benchmark::State& state) {
+  test::TestEnv env;
+  Session session;
+  AppContext ctx{session, test::scriptedSeam()};
+  openStallProfile(session);
+  session.setFig(bench::history5000());
+  CombinationTable table = CombinationTable::fromTickets(QStringLiteral("zuhe"), bench::allOf30());
+  test::writeBeside(*session.dbFilnum(), [&](Database& writer) { writeNewTable(writer, table); });
+  session.workspace()->adopt(std::move(table));
+  const FilterMode& mode = *filterMode(QStringLiteral("GAganMb"));
+  // The window opened once untimed: where the player clicks, the program has shown its windows
+  // already (its style made, its fonts loaded).
+  const auto recall = [&] {
+    QElapsedTimer clock;
+    FirstPaint painted(clock);
+    clock.start();
+    const double stallMs = longestStallMs([&] { openFilterWindow(ctx, mode, std::nullopt, nullptr); });
+    return std::pair{stallMs, painted.shownMs()};
+  };
+  recall();
+  StallCounter stall;
+  qint64 shown = 0;
+  for (auto _ : state) {
+    const auto [stallMs, shownMs] = recall();
+    if (shownMs < 0) state.SkipWithError("the window did not show");
+    stall.add(stallMs);
+    shown = std::max(shown, shownMs);
+  }
+  stall.report(state);
+  state.counters["shown_ms"] = double(shown);
+}
+BENCHMARK(BM_StallOfARecallOfAHeldTableOnAllOf30)->Unit(benchmark::kMillisecond)->Iterations(10);

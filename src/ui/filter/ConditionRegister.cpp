@@ -12,8 +12,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "engine/filter/FilterModes.h"
 #include "ui/filter/FilterButtons.h"
@@ -69,15 +71,56 @@ bool searchesHistory(const ConditionSet& set) {
   return false;
 }
 
-QComboBox* periodList(int slot, const QString& accessible, QWidget* parent) {
-  auto* c = new ChoiceList(parent);
+}  // namespace
+
+// The size every period list of a register shows, worked out once for the font and style it was
+// worked out in.
+struct PeriodListSize {
+  QFont font;
+  const QStyle* style = nullptr;
+  QSize hint, minimum;
+};
+
+namespace {
+
+// A period list. The register's lists offer the same periods (one model) in the same font and
+// style, so they share one size, worked out by the first to be asked: a list measures every
+// period's text for it, which for all 27 lists took a quarter of the window's opening.
+class PeriodList : public ChoiceList {
+ public:
+  PeriodList(std::shared_ptr<PeriodListSize> size, QWidget* parent) : ChoiceList(parent), size_(std::move(size)) {}
+  QSize sizeHint() const override { return shared().hint; }
+  QSize minimumSizeHint() const override { return shared().minimum; }
+
+ private:
+  const PeriodListSize& shared() const {
+    PeriodListSize& s = *size_;
+    if (s.style != style() || s.font != font()) s = {font(), style(), ChoiceList::sizeHint(), ChoiceList::minimumSizeHint()};
+    return s;
+  }
+  std::shared_ptr<PeriodListSize> size_;
+};
+
+// `periods`: the periods offered, with the draws of each as its item data; `size`: the lists' size.
+QComboBox* periodList(int slot, const QString& accessible, QAbstractItemModel* periods,
+                      const std::shared_ptr<PeriodListSize>& size, QWidget* parent) {
+  auto* c = new PeriodList(size, parent);
   c->setObjectName(QStringLiteral("Combo1_%1").arg(slot));
   c->setAccessibleName(accessible);
   c->setToolTip(QStringLiteral("选择检索期数范围来检索历史号码参数最值或均值差幅自动设置过滤条件"));
-  for (const auto& [text, draws] : periodChoices()) c->addItem(text, draws);
+  c->setModel(periods);
   c->setPlaceholderText(QStringLiteral("所有期"));
   c->setCurrentIndex(-1);
   return c;
+}
+
+FilterSettings initialSettingsOf(const ConditionSet& set) {
+  FilterSettings s = FilterSettings::initial();
+  for (int k = 0; k < set.count; ++k) {
+    const ConditionDef& d = set.at(k);
+    s.boxes[static_cast<size_t>(k)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
+  }
+  return s;
 }
 
 // One box's boxes in the order of the search's SearchBoxes entry.
@@ -113,6 +156,14 @@ ConditionRegister::ConditionRegister(const FilterMode& mode, QWidget* parent)
   if (!searchesHistory(set_)) {
     layout->addWidget(scrolled(buildBoundsFrame(mode)));
     return;
+  }
+  // Every period list offers the same periods from one model, and so shows one size.
+  periods_ = new QStandardItemModel(this);
+  periodSize_ = std::make_shared<PeriodListSize>();
+  for (const auto& [text, draws] : periodChoices()) {
+    auto* item = new QStandardItem(text);
+    item->setData(draws, Qt::UserRole);
+    periods_->appendRow(item);
   }
   // Only the rows scroll: the integrated filter's command and the choices it reads stand below
   // them, in sight however short the screen. Built top to bottom, the order Tab follows.
@@ -201,14 +252,7 @@ QWidget* ConditionRegister::buildBoundsFrame(const FilterMode& mode) {
   return frame;
 }
 
-FilterSettings ConditionRegister::initialSettings() const {
-  FilterSettings s = FilterSettings::initial();
-  for (int k = 0; k < set_.count; ++k) {
-    const ConditionDef& d = set_.at(k);
-    s.boxes[static_cast<size_t>(k)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
-  }
-  return s;
-}
+FilterSettings ConditionRegister::initialSettings() const { return initialSettingsOf(set_); }
 
 QWidget* ConditionRegister::buildRows() {
   auto* area = new QWidget(this);
@@ -281,7 +325,7 @@ QWidget* ConditionRegister::buildRows() {
     if (d.keyFilter)
       for (QLineEdit* e : b) filterKeys(e, conditionBoxAcceptsKey);
 
-    auto* period = periodList(d.searchSlot, d.caption + QStringLiteral("检索期数"), area);
+    auto* period = periodList(d.searchSlot, d.caption + QStringLiteral("检索期数"), periods_, periodSize_, area);
     period->setFixedHeight(rowHeight);
     connect(period, &QComboBox::activated, this,
             [this, period, k](int item) { emit periodChosen(k, period->itemData(item).toInt()); });
@@ -397,7 +441,7 @@ void ConditionRegister::buildQueryModeFrame() {
   spread_->addItems(spreadChoices());
   spread_->setCurrentText(QStringLiteral("100"));
   spread_->setEnabled(false);  // offered once the average query is chosen
-  auto* all = periodList(kAllPeriodSlot, QStringLiteral("所有参数检索期数"), queryFrame_);
+  auto* all = periodList(kAllPeriodSlot, QStringLiteral("所有参数检索期数"), periods_, periodSize_, queryFrame_);
   connect(all, &QComboBox::activated, this,
           [this, all](int item) { emit periodChosen(kAllConditions, all->itemData(item).toInt()); });
   auto* allLabel = new QLabel(QStringLiteral("所有参数检索"), queryFrame_);
@@ -500,11 +544,26 @@ void ConditionRegister::putSearchBoxes(const velmora::SearchBoxes& in) {
   }
 }
 
-void ConditionRegister::fillFromHistory(const FigHistory& history) {
-  if (!searches()) return;
-  velmora::SearchBoxes b = searchBoxes();
-  fillBoxesOnOpen(history, b);
-  putSearchBoxes(b);
+std::future<velmora::SearchBoxes> ConditionRegister::startHistoryFill(const FilterMode& mode, const FigHistory& history) {
+  const ConditionSet& set = conditionSetFor(mode.width());
+  if (!searchesHistory(set)) return {};
+  // The boxes as the register opens with them: the fill keeps what it does not search.
+  const FilterSettings initial = initialSettingsOf(set);
+  velmora::SearchBoxes boxes;
+  for (size_t k = 0; k < boxes.size(); ++k) {
+    const auto& t = initial.boxes[k];
+    boxes[k] = {t[0], t[1], t[2], t[3]};
+  }
+  // Where no thread can be started, the work runs when the second half asks for it.
+  return std::async(std::launch::async | std::launch::deferred, [&history, boxes]() mutable {
+    fillBoxesOnOpen(history, boxes);
+    return boxes;
+  });
+}
+
+void ConditionRegister::finishHistoryFill(std::future<velmora::SearchBoxes> filled) {
+  if (!searches() || !filled.valid()) return;
+  putSearchBoxes(filled.get());
 }
 
 void ConditionRegister::searchHistory(const FigHistory& history, int condition, int draws) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <future>
+#include <memory>
 
 #include "engine/filter/Conditions.h"
 #include "engine/filter/FilterSettings.h"
@@ -13,6 +15,7 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QScrollArea;
+class QStandardItemModel;
 
 namespace velmora {
 struct FigHistory;
@@ -22,6 +25,7 @@ namespace velmora::filter {
 
 struct FilterMode;
 class StepOption;
+struct PeriodListSize;
 
 // The condition register of a filter window: one row per condition of the mode's condition table
 // (its option button, its tick for the integrated filter, its boxes). A table whose conditions
@@ -43,8 +47,13 @@ class ConditionRegister : public QWidget {
   FilterSettings initialSettings() const;
 
   // The boxes of every condition with a history column from the whole history (bounds from the
-  // minimum and maximum, value lists from the most frequent values), as the window opens.
-  void fillFromHistory(const FigHistory& history);
+  // minimum and maximum, value lists from the most frequent values), as the window opens, in two
+  // halves so that the window is built meanwhile: the first starts the work over `history` beside
+  // the window's thread (nothing may change the history until the second half; an invalid future
+  // where the mode's conditions search no history), the second waits for it and fills the boxes.
+  [[nodiscard]] static std::future<velmora::SearchBoxes> startHistoryFill(const FilterMode& mode,
+                                                                           const FigHistory& history);
+  void finishHistoryFill(std::future<velmora::SearchBoxes> filled);
   // A period chosen in the period list of condition `condition` (kAllConditions: "所有参数检索"):
   // the last `draws` draws (0: all).
   static constexpr int kAllConditions = -1;
@@ -96,6 +105,8 @@ class ConditionRegister : public QWidget {
   QRadioButton* rangeMode_ = nullptr;    // Option22
   QRadioButton* averageMode_ = nullptr;  // Option21
   QRadioButton* topMode_ = nullptr;      // Option36
+  QStandardItemModel* periods_ = nullptr;  // what every period list offers
+  std::shared_ptr<PeriodListSize> periodSize_;  // and the size they share
   QComboBox* spread_ = nullptr;          // Combo2
   StepOption* integrated_ = nullptr;     // Option29
   QCheckBox* toleranceOn_ = nullptr;     // Check3

@@ -391,6 +391,7 @@ class FilterWindowTest : public QObject {
     period->setCurrentIndex(1);
     emit period->activated(1);
     QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QString("15"));  // all three within the last 10
+    QCOMPARE(child<QComboBox>(*w, "Combo1_1")->currentIndex(), -1);     // every list keeps its own choice
     setText(*w, "Text2_2", "2");
     child<QRadioButton>(*w, "Option36")->click();
     QVERIFY(child<QFrame>(*w, "Frame10")->isVisible());
