@@ -221,6 +221,15 @@ TEST(StoredTable, RowsThatCannotBeTicketsAreRefusedWithTheTableNamed) {
       {"repeated number", "UPDATE zuhe SET fig2 = 1 WHERE idx = 1", 30, "号码 1 出现了两次"},
       {"view in the table's place",
        "ALTER TABLE zuhe RENAME TO zuheOld; CREATE VIEW zuhe AS SELECT * FROM zuheOld", 30, "视图"},
+      // Worked out again on every write of a row's marks.
+      {"column computed and stored",
+       "ALTER TABLE zuhe RENAME TO zuheOld; CREATE TABLE zuhe (idx INTEGER PRIMARY KEY, fig1 INTEGER, fig2 INTEGER, "
+       "fig3 INTEGER, fig4 INTEGER, fig5 INTEGER, unslt INTEGER NOT NULL DEFAULT 0, "
+       "pad BLOB GENERATED ALWAYS AS (zeroblob(1000 + unslt)) STORED); "
+       "INSERT INTO zuhe (idx, fig1, fig2, fig3, fig4, fig5) SELECT idx, fig1, fig2, fig3, fig4, fig5 FROM zuheOld",
+       30, "列“pad”带有本程序不设的计算值"},
+      {"column computed on reading", "ALTER TABLE zuhe ADD COLUMN pad BLOB GENERATED ALWAYS AS (zeroblob(1000)) VIRTUAL",
+       30, "列“pad”带有本程序不设的计算值"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
