@@ -154,8 +154,7 @@ DbError dbError(const std::exception& e, const QString& path) {
   }
   // SQLite refuses to write a file that was moved away or replaced under the connection as it
   // refuses a read-only one: the file is not read-only, it is another one now.
-  if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e); sql && sql->getExtendedErrorCode() == SQLITE_READONLY_DBMOVED)
-    cause = DbCause::Replaced;
+  if (sql->getExtendedErrorCode() == SQLITE_READONLY_DBMOVED) cause = DbCause::Replaced;
   // A file that turned read-only under a connection opened for writing refuses the write itself,
   // which SQLite reports as a failed write: it is read-only, not a failing disk.
   if (cause == DbCause::DiskIo && !path.isEmpty() && !writableNow(path)) cause = DbCause::ReadOnly;

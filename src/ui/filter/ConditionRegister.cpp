@@ -114,15 +114,6 @@ QComboBox* periodList(int slot, const QString& accessible, QAbstractItemModel* p
   return c;
 }
 
-FilterSettings initialSettingsOf(const ConditionSet& set) {
-  FilterSettings s = FilterSettings::initial();
-  for (int k = 0; k < set.count; ++k) {
-    const ConditionDef& d = set.at(k);
-    s.boxes[static_cast<size_t>(k)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
-  }
-  return s;
-}
-
 // One box's boxes in the order of the search's SearchBoxes entry.
 std::array<QString, 4> texts(const std::array<QLineEdit*, 4>& b) {
   return {b[0]->text(), b[1]->text(), b[2]->text(), b[3]->text()};
@@ -252,7 +243,14 @@ QWidget* ConditionRegister::buildBoundsFrame(const FilterMode& mode) {
   return frame;
 }
 
-FilterSettings ConditionRegister::initialSettings() const { return initialSettingsOf(set_); }
+FilterSettings ConditionRegister::initialSettings() const {
+  FilterSettings s = FilterSettings::initial();
+  for (int k = 0; k < set_.count; ++k) {
+    const ConditionDef& d = set_.at(k);
+    s.boxes[static_cast<size_t>(k)] = {QStringLiteral("0"), d.initialHigh, d.initialCount, d.initialList};
+  }
+  return s;
+}
 
 QWidget* ConditionRegister::buildRows() {
   auto* area = new QWidget(this);
@@ -544,26 +542,11 @@ void ConditionRegister::putSearchBoxes(const velmora::SearchBoxes& in) {
   }
 }
 
-std::future<velmora::SearchBoxes> ConditionRegister::startHistoryFill(const FilterMode& mode, const FigHistory& history) {
-  const ConditionSet& set = conditionSetFor(mode.width());
-  if (!searchesHistory(set)) return {};
-  // The boxes as the register opens with them: the fill keeps what it does not search.
-  const FilterSettings initial = initialSettingsOf(set);
-  velmora::SearchBoxes boxes;
-  for (size_t k = 0; k < boxes.size(); ++k) {
-    const auto& t = initial.boxes[k];
-    boxes[k] = {t[0], t[1], t[2], t[3]};
-  }
-  // Where no thread can be started, the work runs when the second half asks for it.
-  return std::async(std::launch::async | std::launch::deferred, [&history, boxes]() mutable {
-    fillBoxesOnOpen(history, boxes);
-    return boxes;
-  });
-}
-
-void ConditionRegister::finishHistoryFill(std::future<velmora::SearchBoxes> filled) {
-  if (!searches() || !filled.valid()) return;
-  putSearchBoxes(filled.get());
+void ConditionRegister::fillFromHistory(const FigHistory& history) {
+  if (!searches()) return;
+  velmora::SearchBoxes b = searchBoxes();
+  fillBoxesOnOpen(history, b);
+  putSearchBoxes(b);
 }
 
 void ConditionRegister::searchHistory(const FigHistory& history, int condition, int draws) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <QWidget>
 #include <array>
-#include <future>
 #include <memory>
 
 #include "engine/filter/Conditions.h"
@@ -47,13 +46,8 @@ class ConditionRegister : public QWidget {
   FilterSettings initialSettings() const;
 
   // The boxes of every condition with a history column from the whole history (bounds from the
-  // minimum and maximum, value lists from the most frequent values), as the window opens, in two
-  // halves so that the window is built meanwhile: the first starts the work over `history` beside
-  // the window's thread (nothing may change the history until the second half; an invalid future
-  // where the mode's conditions search no history), the second waits for it and fills the boxes.
-  [[nodiscard]] static std::future<velmora::SearchBoxes> startHistoryFill(const FilterMode& mode,
-                                                                           const FigHistory& history);
-  void finishHistoryFill(std::future<velmora::SearchBoxes> filled);
+  // minimum and maximum, value lists from the most frequent values), as the window opens.
+  void fillFromHistory(const FigHistory& history);
   // A period chosen in the period list of condition `condition` (kAllConditions: "所有参数检索"):
   // the last `draws` draws (0: all).
   static constexpr int kAllConditions = -1;

@@ -87,9 +87,6 @@ void openFilterWindow(AppContext& ctx, const FilterMode& mode, std::optional<Com
 FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocument* document, QWidget* parent)
     : FilterFrame(ctx, mode, document, QStringLiteral("filter.html"), parent) {
   BusyCursor busy;
-  // The conditions' boxes are worked out from the in-memory history beside this thread while the
-  // window is built; nothing here runs the event loop, so the history stays as it is meanwhile.
-  std::future<SearchBoxes> filled = ConditionRegister::startHistoryFill(mode, ctx_.session.fig());
   connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
   connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
   connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
@@ -100,7 +97,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
   setSuperFilterPanel(panel);
   applySettings(register_->initialSettings());
   showOpeningList();
-  register_->finishHistoryFill(std::move(filled));
+  register_->fillFromHistory(ctx_.session.fig());
 }
 
 void FilterWindow::buildWindow() {
