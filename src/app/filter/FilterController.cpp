@@ -360,6 +360,7 @@ FilterDocument* openModeDocument(AppContext& ctx, const FilterMode& mode, std::o
     ctx.prompter().message(QStringLiteral("过滤数据库没有打开，无法显示组合。"), kTitle, MsgIcon::Warning);
     return nullptr;
   }
+  if (!workspace->mayOpenWindowOn(mode.table)) return nullptr;
   if (table) {
     table->poolSize = ctx.session.intBitnum();  // read afresh later against the profile's pool
     return workspace->adopt(std::move(*table));

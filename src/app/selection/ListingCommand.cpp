@@ -8,6 +8,7 @@
 #include "app/Session.h"
 #include "app/StoreWrite.h"
 #include "app/selection/SelectionController.h"
+#include "app/workspace/Workspace.h"
 #include "app/repair/ProfileRepair.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/StoredTable.h"
@@ -79,7 +80,14 @@ const QString kListingProgress = QStringLiteral("正在排列组合并存入数�
 
 }  // namespace
 
+bool ListingCommand::tableFree(const filter::FilterMode& mode) {
+  filter::Workspace* workspace = ctx_.workspace();
+  return !workspace || workspace->mayOpenWindowOn(mode.table);
+}
+
 void ListingCommand::generateAndOpen(const filter::FilterMode& mode, std::function<Generated()> generate) {
+  // Before anything is made or written: the rows of a table an open window shows stay its own.
+  if (!tableFree(mode)) return;
   Database* db = ctx_.session.dbFilnum();
   if (!db) {
     // A generator's refusal says more than the missing file.
@@ -207,6 +215,7 @@ std::optional<QStringList> ListingCommand::sixNumberRotation(const QString& code
 // ---------------------------------------------------------------- ticket text
 
 void ListingCommand::importTicketText() {
+  if (!tableFree(filter::modeOpenedBy(filter::OpeningKind::ReadTickets))) return;
   Prompter& ask = ctx_.prompter();
   const QString path = ask.openFile(kImportTitle, dataDir(), QStringLiteral("Text(*.txt)"));
   if (path.isEmpty()) return;

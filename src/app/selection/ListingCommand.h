@@ -62,6 +62,8 @@ class ListingCommand : public QObject {
   // main thread keeps painting, and a long listing shows its progress), then opens the mode.
   // `generate` runs on the worker: it holds copies of what it reads.
   void generateAndOpen(const filter::FilterMode& mode, std::function<Generated()> generate);
+  // Whether the mode's table may get a window now (none holds it; else that one comes forward).
+  bool tableFree(const filter::FilterMode& mode);
 
   AppContext& ctx_;
   SelectionController& selection_;

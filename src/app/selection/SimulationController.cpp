@@ -10,6 +10,7 @@
 #include "app/selection/SelectionController.h"
 #include "app/selection/SimulationController.h"
 #include "app/selection/Stability.h"
+#include "app/workspace/Workspace.h"
 
 namespace velmora {
 
@@ -114,6 +115,7 @@ void SimulationController::reset() {
   b_.sim.multiBatchReady = false;
   blnDantuoMenu_ = false;
   inTick_ = false;
+  dropWaitingQuestion();
 }
 
 void SimulationController::seedRandom(quint64 seed) { b_.sim.seed(seed); }
@@ -130,7 +132,10 @@ void SimulationController::listSimulationResult() {
   listing_.send(r);
 }
 
-void SimulationController::stopRun() { b_.setTimer(false); }
+void SimulationController::stopRun() {
+  b_.setTimer(false);
+  dropWaitingQuestion();
+}
 
 void SimulationController::stopWithMessage(const QString& text) {
   b_.setTimer(false);
@@ -204,10 +209,31 @@ void SimulationController::endRun() {
   }
   if (b_.sim.blnMulti) b_.sim.multiBatchReady = true;
   b_.publish();
-  const MsgAnswer a =
-      b_.prompter.message(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"),
-                                  QStringLiteral("通告"), MsgIcon::Question, MsgButtons::OkCancel);
-  if (a == MsgAnswer::Ok || a == MsgAnswer::Yes) listSimulationResult();
+  askToListResult();
+}
+
+void SimulationController::askToListResult() {
+  const auto ask = [this] {
+    questionWaiting_ = false;
+    const MsgAnswer a =
+        b_.prompter.message(QStringLiteral("预测结果已经得出！是否现在就将结果排列组合出来，以便再观察参数和缩水过滤？"),
+                            QStringLiteral("通告"), MsgIcon::Question, MsgButtons::OkCancel);
+    if (a == MsgAnswer::Ok || a == MsgAnswer::Yes) listSimulationResult();
+  };
+  filter::Workspace* workspace = b_.session.workspace();
+  if (!workspace) {
+    ask();
+    return;
+  }
+  // One question for the runs that ended while a window was open.
+  if (questionWaiting_) return;
+  questionWaiting_ = true;
+  workspace->whenNoWindowOpen(questionContext_.get(), ask);
+}
+
+void SimulationController::dropWaitingQuestion() {
+  questionContext_ = std::make_unique<QObject>();
+  questionWaiting_ = false;
 }
 
 std::vector<std::vector<int>> SimulationController::takeMultiTicketRows() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <QObject>
 #include <QtGlobal>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -47,6 +49,10 @@ class SimulationController {
  private:
   void resetCore();
   void endRun();
+  // The question at a run's end. It lists into a combination table: while a window shows one, it
+  // waits until the windows have closed, and is asked once then.
+  void askToListResult();
+  void dropWaitingQuestion();
   // The statistics as the bars, the shares, the prediction and the draw count show them.
   void showStatistics();
   // Clears the statistics and, at once, what shows them, the balls of the last draw too.
@@ -65,6 +71,10 @@ class SimulationController {
   bool inTick_ = false;
   bool blnDantuoMenu_ = false;
   int stability_ = 30000;
+  // What a waiting question belongs to: dropped with it when the main window starts anew or the
+  // program ends.
+  std::unique_ptr<QObject> questionContext_ = std::make_unique<QObject>();
+  bool questionWaiting_ = false;
 };
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include "app/StoreWait.h"
 #include "app/workspace/FilterDocument.h"
 
+#include <QMetaObject>
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -149,6 +151,80 @@ QStringList Workspace::close() {
   if (worker_)
     waitForStoreJobs(*worker_, prompter_, QStringLiteral("正在写入数据库，请稍候……"), QStringLiteral("关闭用户"));
   return lost;
+}
+
+// ---------------------------------------------------------------- windows' holds
+
+TableHold::TableHold(TableHold&& other) noexcept : workspace_(other.workspace_), id_(other.id_) {
+  other.workspace_ = nullptr;
+  other.id_ = 0;
+}
+
+TableHold& TableHold::operator=(TableHold&& other) noexcept {
+  if (this != &other) {
+    release();
+    workspace_ = other.workspace_;
+    id_ = other.id_;
+    other.workspace_ = nullptr;
+    other.id_ = 0;
+  }
+  return *this;
+}
+
+TableHold::~TableHold() { release(); }
+
+void TableHold::release() {
+  if (workspace_ && id_) workspace_->releaseHold(id_);
+  workspace_ = nullptr;
+  id_ = 0;
+}
+
+TableHold Workspace::holdForWindow(TableId table, std::function<void()> bringForward) {
+  const quint64 id = nextHold_++;
+  holds_.push_back(Hold{id, table, std::move(bringForward)});
+  return TableHold(this, id);
+}
+
+bool Workspace::heldByWindow(TableId table) const {
+  return std::ranges::any_of(holds_, [table](const Hold& h) { return h.table == table; });
+}
+
+bool Workspace::mayOpenWindowOn(TableId table) {
+  // The latest window on the table is the one in front of the others.
+  for (auto it = holds_.rbegin(); it != holds_.rend(); ++it)
+    if (it->table == table) {
+      if (it->bringForward) it->bringForward();
+      return false;
+    }
+  return true;
+}
+
+void Workspace::whenNoWindowOpen(QObject* context, std::function<void()> then) {
+  // Behind what already waits (a run of it is queued when no window holds a table now).
+  if (holds_.empty() && waiting_.empty()) {
+    then();
+    return;
+  }
+  waiting_.push_back(Waiting{context, std::move(then)});
+}
+
+void Workspace::releaseHold(quint64 id) {
+  std::erase_if(holds_, [id](const Hold& h) { return h.id == id; });
+  // A window lets go while it is torn down: what waited runs once the event loop is back.
+  if (holds_.empty() && !waiting_.empty())
+    QMetaObject::invokeMethod(this, &Workspace::runNextWaiting, Qt::QueuedConnection);
+}
+
+void Workspace::runNextWaiting() {
+  // One at a time: a task that opens a window makes the others wait for that one too.
+  while (holds_.empty() && !waiting_.empty()) {
+    Waiting next = std::move(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    if (!next.context) continue;
+    const QPointer<Workspace> alive(this);
+    next.then();
+    if (!alive) return;  // the profile closed meanwhile
+  }
 }
 
 }  // namespace velmora::filter

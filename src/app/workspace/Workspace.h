@@ -1,9 +1,12 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
@@ -17,6 +20,28 @@ class StoreWorker;
 namespace velmora::filter {
 
 class FilterDocument;
+class Workspace;
+
+// An open window's claim on a combination table (Workspace::holdForWindow): while it lives no
+// other window opens on the table, and whatever waits for the windows to close waits. It lets go
+// when it goes; it may outlive its workspace.
+class TableHold {
+ public:
+  TableHold() = default;
+  TableHold(TableHold&& other) noexcept;
+  TableHold& operator=(TableHold&& other) noexcept;
+  TableHold(const TableHold&) = delete;
+  TableHold& operator=(const TableHold&) = delete;
+  ~TableHold();
+
+ private:
+  friend class Workspace;
+  TableHold(Workspace* workspace, quint64 id) : workspace_(workspace), id_(id) {}
+  void release();
+
+  QPointer<Workspace> workspace_;
+  quint64 id_ = 0;
+};
 
 // What an open profile works on beside its databases: one filter document per combination table
 // of its "filnum.mdb" (zuhe, zuheRead, zuheRote, zuheMoban), made when a window first opens the
@@ -72,14 +97,43 @@ class Workspace : public QObject {
   // written and are lost).
   QStringList close();
 
+  // A window that shows `table` holds it while it is open; `bringForward` raises that window.
+  [[nodiscard]] TableHold holdForWindow(TableId table, std::function<void()> bringForward);
+  bool heldByWindow(TableId table) const;
+  bool anyHeldByWindow() const { return !holds_.empty(); }
+  // What every opening of a window on a table asks first, before anything is written into the
+  // table: true when no open window holds it; otherwise the window that does is brought forward
+  // and nothing may open (a second window would take the rows from under the first).
+  bool mayOpenWindowOn(TableId table);
+  // Runs `then` once no window holds a table: at once when none does, else from the event loop
+  // after the last one let go (not inside the closing window's teardown), one waiting task at a
+  // time. Dropped when `context` goes first.
+  void whenNoWindowOpen(QObject* context, std::function<void()> then);
+
  private:
   FilterDocument* take(std::unique_ptr<FilterDocument> doc);
   void closeDocument(TableId table);
+  friend class TableHold;
+  void releaseHold(quint64 id);
+  void runNextWaiting();
+
+  struct Hold {
+    quint64 id;
+    TableId table;
+    std::function<void()> bringForward;
+  };
+  struct Waiting {
+    QPointer<QObject> context;
+    std::function<void()> then;
+  };
 
   Database& db_;
   Prompter* prompter_ = nullptr;
   std::shared_ptr<StoreWorker> worker_;
   std::map<TableId, std::unique_ptr<FilterDocument>> docs_;
+  std::vector<Hold> holds_;
+  quint64 nextHold_ = 1;
+  std::vector<Waiting> waiting_;
 };
 
 }  // namespace velmora::filter

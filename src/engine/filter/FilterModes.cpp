@@ -142,7 +142,7 @@ QString conditionTickCaption(const FilterMode& mode, int k) {
 }
 
 QString listCaption(int remainingRows) {
-  return QStringLiteral("复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：%1注").arg(remainingRows);
+  return QStringLiteral("复选组合情况排列总表（每页至多显示10000注，单击任意注可删除或恢复）   合计：%1注").arg(remainingRows);
 }
 
 QString templateListCaption(int remainingRows) {

@@ -20,6 +20,7 @@
 #include "engine/filter/FilterModes.h"
 #include "ui/filter/FilterButtons.h"
 #include "ui/widgets/ChoiceList.h"
+#include "ui/widgets/FocusInSight.h"
 #include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
@@ -181,6 +182,7 @@ QScrollArea* ConditionRegister::scrolled(QWidget* rows) {
   scroll->setWidget(rows);
   scroll->setMinimumWidth(rows->minimumSizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
   wheelTurnsOnlyChosenControls(scroll);
+  keepFocusInSight(scroll);
   return scroll;
 }
 

@@ -36,6 +36,11 @@ FilterFrame::FilterFrame(AppContext& ctx, const FilterMode& mode, FilterDocument
   model_ = new CombinationListModel(document, this);
   // A write that fails after a step is told once in the window's life; closing asks what to do.
   connect(document, &FilterDocument::writeFailed, controller_, &FilterController::writeFailed);
+  if (Workspace* workspace = ctx_.workspace())
+    hold_ = workspace->holdForWindow(mode_.table, [this] {
+      raise();
+      activateWindow();
+    });
 }
 
 void FilterFrame::makeRegister() {

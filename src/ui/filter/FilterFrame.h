@@ -6,6 +6,7 @@
 #include "app/Prompter.h"
 #include "app/filter/FilterController.h"
 #include "app/workspace/FilterDocument.h"
+#include "app/workspace/Workspace.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
 #include "engine/filter/FilterSettings.h"
@@ -105,6 +106,7 @@ class FilterFrame : public QDialog {
 
   bool closing_ = false;  // done() is waiting for the write or asking
   PrintOutput printOutput_;
+  TableHold hold_;  // the table is this window's while it is open
 };
 
 // Opens a window of `mode` modally over `table` (rows just listed and written) or, with no table,

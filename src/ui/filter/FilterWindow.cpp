@@ -23,6 +23,7 @@
 
 #include "app/AppContext.h"
 #include "ui/widgets/BusyCursor.h"
+#include "ui/widgets/FocusInSight.h"
 #include "ui/widgets/WheelScroll.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "store/Database.h"
@@ -114,6 +115,7 @@ void FilterWindow::buildWindow() {
   middle->setWidgetResizable(true);
   middle->setWidget(buildLeftColumn());
   wheelTurnsOnlyChosenControls(middle);
+  keepFocusInSight(middle);
   makeRegister();
   connect(register_, &ConditionRegister::integratedRequested, this, &FilterWindow::runIntegrated);
   connect(register_, &ConditionRegister::integratedRecordRequested, this,

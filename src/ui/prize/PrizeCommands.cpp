@@ -44,7 +44,15 @@ void PrizeCommands::showReports(bool modal) {
 }
 
 void PrizeCommands::checkTable(const QString& table) {
-  if (auto window = GAganDj::open(ctx_, table, parent_)) window->exec();
+  auto window = GAganDj::open(ctx_, table, parent_);
+  if (!window) return;
+  // The check writes its columns into the table: while it is up, what would list into the table
+  // waits for it.
+  filter::TableHold hold;
+  filter::Workspace* ws = ctx_.workspace();
+  if (const std::optional<filter::TableId> id = filter::tableNamed(table); ws && id)
+    hold = ws->holdForWindow(*id, [w = window.get()] { bringUp(w); });
+  window->exec();
 }
 
 void PrizeCommands::checkSixNumberGroups() { checkTable(filter::tableName(filter::TableId::Zuhef)); }

@@ -130,7 +130,7 @@ TEST(Modes, EachModeHasItsTableOpeningAndExportFile) {
   EXPECT_EQ(modeOpenedBy(OpeningKind::ExpandWheel).name, "GAganRote");
   EXPECT_EQ(modeOpenedBy(OpeningKind::ReadTickets).opener.objectName, "mnuRdtxt");
   EXPECT_THROW(modeOpenedBy(OpeningKind::ListRemaining), std::logic_error);
-  EXPECT_EQ(listCaption(0), "复选组合情况排列总表（每页至多显示10000注，双击任意注可删除）   合计：0注");
+  EXPECT_EQ(listCaption(0), "复选组合情况排列总表（每页至多显示10000注，单击任意注可删除或恢复）   合计：0注");
 }
 
 namespace {

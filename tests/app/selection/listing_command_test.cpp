@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
 #include <malloc.h>
 #include <new>
 #include <stdexcept>
@@ -198,6 +199,53 @@ TEST(ListingCommand, TakesTheSelectionsRequestsWhileItLivesAndOpensTheModesOfThe
   EXPECT_FALSE(l.selection.listing().available());
   l.selection.picking().listSelection(ListingRequest::Kind::Combinations);
   EXPECT_EQ(l.opened.size(), 3u);
+}
+
+// A table an open window holds gets no second window: a listing, a wheel or a ticket text into it
+// writes nothing and asks nothing, and the window holding it is brought forward; the other tables
+// list as ever, and once the window let go so does its table.
+TEST(ListingCommand, ATableAnOpenWindowHoldsIsNotListedInto) {
+  using K = ListingRequest::Kind;
+  Listing l;
+  test::ScriptedPrompter prompter;
+  l.command->list(request(K::Combinations, {1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(l.storedRows("zuhe"), 6);
+  filter::Workspace* ws = l.plays.session.workspace();
+  ASSERT_TRUE(ws);
+  int broughtForward = 0;
+  auto hold = std::make_unique<filter::TableHold>(ws->holdForWindow(filter::TableId::Zuhe, [&] { ++broughtForward; }));
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+  };
+  const Case refused[] = {
+      {"the prediction's listing", [&] { l.command->list(request(K::Combinations, {3, 4, 5, 6, 7}, {}, true)); }},
+      {"a banker listing", [&] { l.command->list(request(K::BankerDrag, {2, 3, 4, 5, 6}, {1})); }},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    const int before = broughtForward;
+    c.open();
+    EXPECT_EQ(broughtForward, before + 1);
+    EXPECT_EQ(l.opened.size(), 1u);
+    EXPECT_EQ(l.storedRows("zuhe"), 6);
+  }
+  // The ticket text's table is held too: no file is asked for.
+  auto readHold =
+      std::make_unique<filter::TableHold>(ws->holdForWindow(filter::modeOpenedBy(OpeningKind::ReadTickets).table, {}));
+  l.command->importTicketText();
+  EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.shown().join(';').toStdString();
+  readHold.reset();
+  // Another table lists over the open window.
+  l.command->list(request(K::Groups6, {1, 2, 3, 4, 5, 6, 7}));
+  ASSERT_EQ(l.opened.size(), 2u);
+  EXPECT_EQ(l.storedRows("zuhef"), 7);
+  hold.reset();
+  l.command->list(request(K::Combinations, {3, 4, 5, 6, 7}, {}, true));
+  ASSERT_EQ(l.opened.size(), 3u);
+  EXPECT_EQ(l.storedRows("zuhe"), 1);
+  EXPECT_EQ(broughtForward, 2);
+  EXPECT_TRUE(prompter.allAnswered());
 }
 
 // Every six of 30 numbers, once the six-number groups' document holds them as a listing leaves it:

@@ -7,6 +7,8 @@
 
 #include "app/Session.h"
 #include "app/StoreWait.h"
+#include "app/workspace/Workspace.h"
+#include "store/Database.h"
 #include "store/StoreWorker.h"
 #include "store/SettingsStore.h"
 #include "app/selection/SelectionController.h"
@@ -192,6 +194,62 @@ TEST(Simulation, ARunEndingInsideAStoreWaitAsksAfterIt) {
   EXPECT_FALSE(p.allAnswered()) << "the question came inside the wait";
   runUntilStopped(c);
   EXPECT_TRUE(p.allAnswered());
+}
+
+// The question at a run's end lists into a combination table. While a window holds one (the
+// player filters a list), it waits: asked once, from the event loop, after the last window let
+// go; a main window started anew or the program's end drops it.
+TEST(Simulation, ARunEndingWhileAWindowHoldsATableAsksAfterItCloses) {
+  struct Case {
+    const char* name;
+    bool dropped;  // the program ends before the window closes
+  };
+  for (const Case& k : {Case{"window closes", false}, Case{"program ends first", true}}) {
+    SCOPED_TRACE(k.name);
+    test::TestEnv env;
+    test::Plays plays;
+    auto db = Database::create(env.root() + "/filnum.mdb");
+    (void)plays.session.setDbFilnum(std::move(db));
+    filter::Workspace* ws = plays.session.workspace();
+    ASSERT_TRUE(ws);
+    auto& c = started(plays, {3, 8, 11, 17, 22, 26, 29, 30});
+    c.simulation().setStability(1);
+    int listed = 0;
+    QObject taker;
+    c.listing().setHandler(&taker, [&](const ListingRequest&) { ++listed; });
+    test::ScriptedPrompter p;
+    p.expectMessage(kQuestion, MsgAnswer::Ok);
+    auto hold = std::make_unique<filter::TableHold>(ws->holdForWindow(filter::TableId::Zuhe, {}));
+    c.simulation().comSta();
+    runUntilStopped(c);
+    // A run continued and ended again meanwhile adds no second question.
+    c.simulation().comSta();
+    c.simulation().tick();
+    runUntilStopped(c);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join('\n').toStdString();
+    if (k.dropped) c.simulation().stopRun();
+    hold.reset();
+    // Not inside the window's teardown: from the event loop.
+    EXPECT_TRUE(p.shown().isEmpty());
+    QCoreApplication::processEvents();
+    if (k.dropped) {
+      EXPECT_TRUE(p.shown().isEmpty());
+      EXPECT_EQ(listed, 0);
+      (void)plays.session.setDbFilnum(nullptr);
+      continue;
+    }
+    EXPECT_TRUE(p.allAnswered());
+    EXPECT_EQ(p.shown().size(), 1);
+    EXPECT_EQ(listed, 1);
+    // With no window open the question comes at once, as before.
+    p.expectMessage(kQuestion, MsgAnswer::Cancel);
+    c.simulation().comSta();
+    c.simulation().tick();
+    runUntilStopped(c);
+    EXPECT_TRUE(p.allAnswered());
+    (void)plays.session.setDbFilnum(nullptr);
+  }
 }
 
 TEST(Simulation, SameSeedSameRun) {

@@ -42,6 +42,7 @@
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/TabWalk.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
 #include "engine/filter/PrintList.h"
@@ -420,11 +421,12 @@ class FilterWindowTest : public QObject {
     auto* period = child<QComboBox>(*w, "Combo1_16");
     QScrollBar* conditions = child<QScrollArea>(*w, "conditionScroll")->verticalScrollBar();
     QVERIFY2(conditions->maximum() > 0, "the conditions fit without scrolling: nothing to pass over");
-    const int top = conditions->value();
     if (chosen) {
-      period->setFocus(Qt::TabFocusReason);  // reached by the keyboard
+      period->setFocus(Qt::TabFocusReason);  // reached by the keyboard, which brings it into sight
       QVERIFY(period->hasFocus());
+      QVERIFY(whollyInSight(period));
     }
+    const int top = conditions->value();
     turnWheelDown(period, 2);
     const QString low = child<QLineEdit>(*w, "Text29_0")->text(), high = child<QLineEdit>(*w, "Text29_1")->text();
     if (chosen) {
@@ -468,6 +470,37 @@ class FilterWindowTest : public QObject {
       at = at->nextInFocusChain();
     } while (at != start && tabbed.size() < reading.size());
     QCOMPARE(tabbed, reading);
+  }
+
+  // On a laptop's screen the super filters and the conditions scroll: whatever Tab or Shift+Tab
+  // puts the focus on is brought into sight, 多选参数导出 (below the super filters' visible part,
+  // where Space would write a workbook unseen) among them.
+  void tabKeepsTheFocusInSight_data() {
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+  }
+  void tabKeepsTheFocusInSight() {
+    QFETCH(bool, backward);
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto* middle = child<QScrollArea>(*w, "middleScroll");
+    QVERIFY2(middle->verticalScrollBar()->maximum() > 0, "the super filters are not scrolled on this screen");
+    auto* exportCmd = child<QWidget>(*w, "Option42");
+    QVERIFY(!whollyInSight(exportCmd));
+    child<QWidget>(*w, "MSFlexGrid1")->setFocus(Qt::MouseFocusReason);
+    QStringList reached;
+    const QStringList hidden = tabbedOutOfSight(backward, &reached);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(", ")));
+    QVERIFY(reached.contains("Option42"));
+    // The walk ends back on the list; Tab from the list's last command lands on the export in sight.
+    child<QWidget>(*w, "CmdPrint")->setFocus(Qt::MouseFocusReason);
+    for (int i = 0; i < 200 && QApplication::focusWidget() != exportCmd; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), exportCmd);
+    QVERIFY(whollyInSight(exportCmd));
   }
 
   // ---- the sum condition in every query mode ----

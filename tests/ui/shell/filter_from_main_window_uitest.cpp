@@ -1,5 +1,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QDialog>
+#include <QTimer>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "app/Session.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
+#include "ui/filter/FilterButtons.h"
 #include "ui/filter/FilterWindow.h"
 #include "engine/filter/StoredTable.h"
 #include "domain/TicketList.h"
@@ -251,6 +254,111 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     QCOMPARE(recall.title, filter::listCaption(3));
     QCOMPARE(recall.grid, kept);
     QVERIFY(prompts.allAnswered());
+  }
+
+  // The drawing simulation ends while the player filters its listing: the question waits until the
+  // window closes, the window and the table keep the player's rows meanwhile, and 确定 then lists
+  // the prediction in a window of its own, not over the first.
+  void theRunsQuestionWaitsForTheFilterWindow_data() {
+    QTest::addColumn<bool>("list");
+    QTest::newRow("确定") << true;
+    QTest::newRow("取消") << false;
+  }
+  void theRunsQuestionWaitsForTheFilterWindow() {
+    QFETCH(bool, list);
+    test::ScriptedPrompter prompts;
+    get<QAction>("meuSpd1")->trigger();  // the shortest run
+    choose({2, 5, 9, 13, 17, 21});
+    prompts.expectMessage(QStringLiteral("预测结果已经得出"), list ? MsgAnswer::Ok : MsgAnswer::Cancel);
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    bool ended = false;
+    QStringList askedWhileOpen;
+    QString captionAfterRun;
+    Rows listedAfterRun;
+    const Seen first = openThrough("mnuLst", [&](filter::FilterWindow& w) {
+      // The player takes the first ticket out while the run goes on to its end.
+      auto* grid = w.findChild<QTableView*>(QStringLiteral("MSFlexGrid1"));
+      grid->setCurrentIndex(grid->model()->index(0, 1));
+      QTest::keyClick(grid, Qt::Key_Space);
+      ended = QTest::qWaitFor([this] { return !get<QTimer>("Timer1")->isActive(); }, 30000);
+      QCoreApplication::processEvents();
+      askedWhileOpen = prompts.shown();
+      captionAfterRun = w.windowTitle();
+      listedAfterRun = gridRows(w);
+    });
+    QVERIFY(first.shown);
+    QVERIFY(ended);
+    QVERIFY2(askedWhileOpen.isEmpty(), qPrintable(askedWhileOpen.join('\n')));
+    QCOMPARE(captionAfterRun, filter::listCaption(5));
+    QCOMPARE(listedAfterRun, first.grid);
+
+    int windowsUp = -1;
+    Rows listedSecond;
+    const auto second = test::whenShown<filter::FilterWindow>([&] {
+      auto* w = qobject_cast<filter::FilterWindow*>(QApplication::activeModalWidget());
+      if (!w) return;
+      windowsUp = 0;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<filter::FilterWindow*>(top) && top->isVisible()) ++windowsUp;
+      listedSecond = gridRows(*w);
+      w->accept();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 10000);
+    QCOMPARE(prompts.shown().size(), 1);
+    if (list) {
+      // The prediction's listing, alone on the screen.
+      QCOMPARE(windowsUp, 1);
+      QVERIFY(!listedSecond.empty());
+      QCOMPARE(remaining(QStringLiteral("zuhe")), listedSecond);
+    } else {
+      QCOMPARE(windowsUp, -1);
+      QCOMPARE(remaining(QStringLiteral("zuhe")), Rows(first.grid.begin() + 1, first.grid.end()));
+    }
+  }
+
+  // A command that would open a second window on the table an open window holds (reached while
+  // that window is up, as an accessibility tool reaches the main window's menus) opens nothing and
+  // writes nothing: the open window comes forward and keeps its rows.
+  void aHeldTableGetsNoSecondWindow_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("recall") << "mnuCallfd";
+    QTest::newRow("listing") << "mnuLst";
+  }
+  void aHeldTableGetsNoSecondWindow() {
+    QFETCH(QString, command);
+    test::ScriptedPrompter prompts;
+    choose({1, 2, 3, 4, 5, 6, 7});
+    bool secondShown = false;
+    int raised = 0;
+    Rows listedAfter;
+    QString captionAfter;
+    const Seen seen = openThrough("mnuLst", [&](filter::FilterWindow& w) {
+      auto* grid = w.findChild<QTableView*>(QStringLiteral("MSFlexGrid1"));
+      grid->setCurrentIndex(grid->model()->index(2, 1));
+      QTest::keyClick(grid, Qt::Key_Space);
+      const auto second = test::whenShown<filter::FilterWindow>([&] {
+        secondShown = true;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog != &w)
+          dialog->reject();
+      });
+      const auto raisedHook = std::make_unique<filter::EventHook>(&w, [&](QObject*, QEvent* e) {
+        if (e->type() == QEvent::ZOrderChange) ++raised;
+        return false;
+      });
+      choose({8, 9, 10, 11, 12, 13});
+      get<QAction>(command)->trigger();
+      QCoreApplication::processEvents();
+      listedAfter = gridRows(w);
+      captionAfter = w.windowTitle();
+    });
+    QVERIFY(seen.shown);
+    QVERIFY(!secondShown);
+    QVERIFY(raised > 0);
+    QCOMPARE(listedAfter, seen.grid);
+    QCOMPARE(captionAfter, filter::listCaption(20));
+    QCOMPARE(int(remaining(QStringLiteral("zuhe")).size()), 20);
+    QVERIFY2(prompts.shown().isEmpty(), qPrintable(prompts.shown().join('\n')));
   }
 };
 

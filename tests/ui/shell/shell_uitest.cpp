@@ -516,6 +516,55 @@ class ShellUiTest : public QObject {
     QCOMPARE(session().strUser(), QStringLiteral("B"));
   }
 
+  // After a deletion the one below the deleted profile is chosen, the one above only when the last
+  // went; Enter in the list then enters the chosen one.
+  void deletionChoosesTheOneBelow_data() {
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("first") << 0 << QStringList({"B", "C"}) << "B";
+    QTest::newRow("middle") << 1 << QStringList({"A", "C"}) << "C";
+    QTest::newRow("last") << 2 << QStringList({"A", "B"}) << "B";
+  }
+  void deletionChoosesTheOneBelow() {
+    QFETCH(int, deleted);
+    QFETCH(QStringList, left);
+    QFETCH(QString, chosen);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    ProfileList list;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    list.load();
+    for (const char* n : {"A", "B", "C"}) {
+      list.add(n, "");
+      QVERIFY(prepareProfileFolder(n));
+    }
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QVERIFY(QTest::qWaitForWindowActive(&start));
+    auto* names = start.findChild<QListWidget*>("LstName");
+    // The player clicks the profile, then 删除用户.
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(deleted)).center());
+    QCOMPARE(names->currentRow(), deleted);
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    QCOMPARE(listed(start), left);
+    QVERIFY(names->currentItem());
+    QCOMPARE(names->currentItem()->text(), chosen);
+    QCOMPARE(names->selectedItems(), QList<QListWidgetItem*>{names->currentItem()});
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    names->setFocus();
+    QTest::keyClick(names, Qt::Key_Return);
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), chosen);
+  }
+
   // A settings file of random bytes dropped every profile but the first from the start window.
   void startWindowOffersLostProfilesBack() {
     test::TestEnv env;

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -23,6 +24,7 @@
 #include "engine/filter/StoredTable.h"
 #include "store/Database.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabWalk.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
 #include "ui/filter/FilterButtons.h"
@@ -265,6 +267,42 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     command();
     QVERIFY(seen);
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // In a window made shorter than the conditions the rows scroll: whatever Tab or Shift+Tab puts
+  // the focus on is brought into sight, also where the focus comes into the rows from outside.
+  void tabKeepsTheFocusInSight() {
+    test::ScriptedPrompter prompts;
+    for (int n : {2, 5, 9, 13, 17, 20, 21}) click(n);
+    QStringList hiddenForward, hiddenBackward, reached;
+    bool scrolled = false, seen = false;
+    const auto hook = test::whenShown<SixNumberWindow>([&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      seen = true;
+      const auto close = qScopeGuard([w] { w->reject(); });
+      w->activateWindow();
+      if (!QTest::qWaitForWindowActive(w)) return;
+      w->resize(w->width(), 420);
+      QCoreApplication::processEvents();
+      QScrollBar* rows = in<QScrollArea>(*w, "conditionScroll")->verticalScrollBar();
+      scrolled = rows->maximum() > 0;
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      // The rows scrolled away from where the walk comes into them (as the wheel leaves them).
+      rows->setValue(rows->maximum());
+      grid->setFocus(Qt::MouseFocusReason);
+      hiddenForward = test::tabbedOutOfSight(false, &reached);
+      rows->setValue(0);
+      grid->setFocus(Qt::MouseFocusReason);
+      hiddenBackward = test::tabbedOutOfSight(true);
+    });
+    openMenu("mnuSl");
+    get<QAction>("mnu8Lst")->trigger();
+    QVERIFY(seen);
+    QVERIFY2(scrolled, "the conditions are not scrolled in the short window");
+    QVERIFY(reached.size() > 20);
+    QVERIFY2(hiddenForward.isEmpty(), qPrintable(hiddenForward.join(", ")));
+    QVERIFY2(hiddenBackward.isEmpty(), qPrintable(hiddenBackward.join(", ")));
   }
 
   // The recall is captioned as its groups were listed: after a listing of every six as that
