@@ -691,6 +691,61 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(prompter.shown().join('\n').indexOf(QStringLiteral("打印机错误")) < 0);
   }
 
+  // A PDF file goes where its name says and nowhere else: with "Print.pdf" a link to a file outside
+  // (a copied or restored profile folder can carry one), neither 存为PDF文件 nor the print command
+  // without a printer writes through it, and what the player reads is what happened.
+  void viewerPdfNeverGoesThroughALink_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("存为PDF文件") << "savePdf";
+    QTest::newRow("打印 without a printer") << "printNow";
+  }
+  void viewerPdfNeverGoesThroughALink() {
+    QFETCH(QString, command);
+    TestEnv env;
+    const QString folder = prize::reportFolder(kProfile);
+    QDir().mkpath(folder);
+    QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", {"兑奖日期:2004/5/17", "兑奖时间:9:00:00"}));
+    const QString outside = env.root() + "/outside.txt";
+    const QByteArray kept = "the player's own file\n";
+    {
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(kept);
+    }
+    const QString pdf = QDir(folder).filePath("Print.pdf");
+    QVERIFY(QFile::link(outside, pdf));
+
+    ScriptedPrompter prompter;
+    FrmYk w(kProfile, prompter);
+    w.show();
+    w.setPrinterCheck([] { return false; });
+    // The suggested name, as the player accepts it.
+    prompter.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    const auto hook = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      if (auto* a = d->findChild<QAction*>(command)) a->trigger();
+      d->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), kept);
+    // Either the link was replaced by the file, or nothing was written and the player is told so.
+    const QString told = prompter.shown().last();
+    const QFileInfo written(pdf);
+    if (told.contains(QStringLiteral("已存为PDF文件"))) {
+      QVERIFY(!written.isSymLink());
+      QFile file(pdf);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY(file.read(5) == "%PDF-");
+    } else {
+      QVERIFY2(told.contains(QStringLiteral("没有写入")), qPrintable(told));
+      QVERIFY(written.isSymLink());
+    }
+  }
+
   // A report of another hand whose first line runs to 20 MB opens the window as quickly as a
   // short one: its lines are shown by their quoted start, and the box says that the report is
   // longer than shown. The window still deletes it.
