@@ -37,6 +37,10 @@ class InstalledPrompter final : public Prompter {
   }
   BusyToken busy() override { return Prompter::current().busy(); }
   BusyToken progress(const QString& text, const QString& title) override { return Prompter::current().progress(text, title); }
+  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                            const WorkCount& count) override {
+    return Prompter::current().countedProgress(text, title, objectName, count);
+  }
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
     return Prompter::current().runCancellable(text, title, work);
   }
@@ -78,6 +82,17 @@ ScriptedPrompter& ScriptedPrompter::cancelProgress(const QString& textPart) {
 BusyToken ScriptedPrompter::progress(const QString& text, const QString& title) {
   // A store wait shows this: the watchdog names it if the wait never ends.
   return std::make_shared<WaitLabel>(QStringLiteral("the store work under the progress \"%1|%2\"").arg(title, text));
+}
+
+BusyToken ScriptedPrompter::countedProgress(const QString& text, const QString& title, const QString& objectName,
+                                           const WorkCount& count) {
+  (void)objectName;
+  progressShown_ << title + "|" + text;
+  if (script_.empty() || script_.front().kind != Kind::Progress) return {};
+  const bool scripted = next(Kind::Progress, title, text).has_value();
+  shown_.removeLast();  // a progress dialog is no question: shown() lists the questions
+  if (scripted && count.cancel) *count.cancel = true;
+  return {};
 }
 
 bool ScriptedPrompter::runCancellable(const QString& text, const QString& title, const CancellableWork& work) {

@@ -23,7 +23,8 @@ class ScriptedPrompter final : public Prompter {
   ScriptedPrompter& expectOpenFile(const QString& path);
   ScriptedPrompter& expectSaveFile(const QString& path);
   // The next progress dialog whose text or title contains `textPart` is cancelled by the player
-  // at once. Progress dialogs not scripted so run their work to the end.
+  // at once (a counted progress: as soon as it is asked for). Progress dialogs not scripted so run
+  // their work to the end.
   ScriptedPrompter& cancelProgress(const QString& textPart);
 
   // Everything shown so far, as "title|text" lines, for assertions.
@@ -50,6 +51,9 @@ class ScriptedPrompter final : public Prompter {
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
   BusyToken progress(const QString& text, const QString& title) override;
+  // Recorded in progressShown(); nothing is shown (a null token), as without a window system.
+  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                            const WorkCount& count) override;
   bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override;
 
  private:

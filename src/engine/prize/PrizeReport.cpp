@@ -62,37 +62,9 @@ QFileInfoList reportFiles(const QString& folder) {
 // read as text. Only the start of the file is read: a report's own lines are short, and a file
 // of megabytes (a report edited or put there by someone else) must not hold the window.
 QString listedLines(const QString& path) {
-  constexpr qint64 kHeadBytes = 4096;
-  QFile file;
-  if (!openRegularFile(file, path, -1)) return {};
-  const QByteArray head = file.read(kHeadBytes);
-  const bool whole = file.atEnd();
-  QStringList shown;
-  bool failed = false;
-  // A line break is one byte that no GBK character holds, so the bytes are cut into lines first.
-  auto take = [&](qsizetype start, qsizetype length, bool cut) {
-    QByteArray bytes = head.mid(start, length);
-    std::optional<QString> text = decodeGbk(bytes);
-    // A line cut at the end of the head may end in the first byte of a character.
-    if (!text && cut && !bytes.isEmpty()) text = decodeGbk(bytes.chopped(1));
-    if (!text) {
-      failed = true;
-      return false;
-    }
-    QString quoted = quotedOutside(*text);
-    if (cut && !quoted.endsWith(QStringLiteral("…"))) quoted += QStringLiteral("…");
-    shown << quoted;
-    return shown.size() < 2;
-  };
-  const qsizetype used = forEachLine(head.constData(), head.size(), whole,
-                                     [&](qsizetype start, qsizetype length) { return take(start, length, false); });
-  if (used >= 0 && !whole && shown.size() < 2 && used < head.size()) {
-    // A CR at the very end was kept back as the start of a CR LF: that line ends there.
-    const bool ended = head.endsWith('\r');
-    take(used, head.size() - used - (ended ? 1 : 0), !ended);
-  }
-  if (failed || shown.isEmpty()) return {};
-  return shown.value(0) + QStringLiteral("     ") + shown.value(1);
+  const std::optional<ShownReport> head = readReportLines(path, 4096, 2);
+  if (!head || head->lines.isEmpty()) return {};
+  return head->lines.value(0) + QStringLiteral("     ") + head->lines.value(1);
 }
 
 }  // namespace
@@ -147,6 +119,57 @@ QString writeReport(const QString& folder, const ReportInput& input, const QDate
   const QString path = reportPathFor(folder, when);
   if (!writeGbkLines(path, reportLines(input, when), error)) return {};
   return path;
+}
+
+std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes, int maxLines, QString* error) {
+  QFile file;
+  if (!openRegularFile(file, path, -1, error)) return std::nullopt;
+  const QByteArray head = file.read(std::max<qint64>(0, maxBytes));
+  const bool whole = file.atEnd();
+  ShownReport shown;
+  shown.stoppedEarly = !whole;
+  bool failed = false;
+  // A line break is one byte that no GBK character holds, so the bytes are cut into lines first.
+  auto take = [&](qsizetype start, qsizetype length, bool cut) {
+    if (shown.lines.size() >= maxLines) {
+      shown.stoppedEarly = true;
+      return false;
+    }
+    // Only a line's start is shown, so no more of it is decoded than that.
+    constexpr qsizetype kShownBytes = (kQuotedLength + 1) * 2;
+    if (length > kShownBytes) {
+      length = kShownBytes;
+      cut = true;
+    }
+    const QByteArray bytes = head.mid(start, length);
+    QString why;
+    std::optional<QString> text = decodeGbk(bytes, &why, start);
+    // A line cut short may end in the first byte of a character.
+    if (!text && cut && !bytes.isEmpty()) text = decodeGbk(bytes.chopped(1));
+    if (!text) {
+      if (error) *error = why;
+      failed = true;
+      return false;
+    }
+    QString quoted = quotedOutside(*text);
+    if (cut && !quoted.endsWith(QStringLiteral("…"))) quoted += QStringLiteral("…");
+    shown.linesCut = shown.linesCut || cut || text->size() > kQuotedLength;
+    shown.lines << quoted;
+    return true;
+  };
+  const qsizetype used = forEachLine(head.constData(), head.size(), whole,
+                                     [&](qsizetype start, qsizetype length) { return take(start, length, false); });
+  if (used >= 0 && !whole && used < head.size()) {
+    // A CR at the very end was kept back as the start of a CR LF: that line ends there.
+    const bool ended = head.endsWith('\r');
+    take(used, head.size() - used - (ended ? 1 : 0), !ended);
+  }
+  if (failed) return std::nullopt;
+  return shown;
+}
+
+std::optional<ShownReport> readShownReport(const QString& path, QString* error) {
+  return readReportLines(path, kShownReportBytes, kShownReportLines, error);
 }
 
 bool isReportName(const QString& fileName) { return fileName.endsWith(kReportEnd, Qt::CaseInsensitive); }

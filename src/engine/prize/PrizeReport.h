@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "engine/prize/PrizeCheck.h"
@@ -45,6 +46,25 @@ struct ReportEntry {
 
 // Every report of the folder, newest first; an empty list when the folder is missing.
 std::vector<ReportEntry> listReports(const QString& folder);
+
+// A report as the viewer shows it: its lines quoted as text from outside (at most kQuotedLength
+// characters of each, control characters written as escapes, "…" where a line goes on), and
+// whether anything was left out.
+struct ShownReport {
+  QStringList lines;
+  bool linesCut = false;      // a line was longer than shown
+  bool stoppedEarly = false;  // lines after the last one shown were not read
+};
+
+// The report's lines read within a bound: at most `maxBytes` of the file and `maxLines` lines, so
+// that a file of many megabytes (edited or put there by someone else) opens as quickly as a
+// report of the program's. Nothing, with `error`, when the file is no text the program reads.
+std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes, int maxLines, QString* error = nullptr);
+
+// The bound of the viewer: more than a report of every ticket of a 30-number game holds.
+inline constexpr qint64 kShownReportBytes = 4 * 1024 * 1024;
+inline constexpr int kShownReportLines = 100000;
+std::optional<ShownReport> readShownReport(const QString& path, QString* error = nullptr);
 
 // Deletes the files; returns the names of those that could not be deleted.
 QStringList deleteReports(const QStringList& paths);

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "app/AppContext.h"
-#include "store/GbkText.h"
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/widgets/FrmPrint.h"
@@ -116,13 +115,22 @@ void FrmYk::showReport(int position) {
   pos_ = position;
   list_->setCurrentRow(position);
   QString error;
-  const auto lines = readGbkLines(reports_[size_t(position)].path, &error);
-  if (!lines) {
+  const std::optional<prize::ShownReport> report = prize::readShownReport(reports_[size_t(position)].path, &error);
+  if (!report) {
     box_->clear();
     prompter_.message(QStringLiteral("这份盈亏报告无法读取:%1").arg(error), kCaption, MsgIcon::Warning);
     return;
   }
-  box_->setPlainText(lines->join('\n'));
+  QStringList lines = report->lines;
+  // A report the program wrote is shown whole; one of another hand is shown within the bound, and
+  // says so.
+  if (report->linesCut || report->stoppedEarly) {
+    QStringList left;
+    if (report->linesCut) left << QStringLiteral("过长的行只显示开头(以…结尾)");
+    if (report->stoppedEarly) left << QStringLiteral("只显示了前%1行").arg(lines.size());
+    lines << QString() << QStringLiteral("（这份盈亏报告比显示的长：%1。）").arg(left.join(QStringLiteral("，")));
+  }
+  box_->setPlainText(lines.join('\n'));
 }
 
 void FrmYk::itemTicked(QListWidgetItem* item) {

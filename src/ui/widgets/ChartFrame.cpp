@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -49,14 +48,10 @@ void ChartFrame::tellValues(QWidget* chart, const QStringList& values, const QSt
   }
 }
 
-QString ChartFrame::printTo(QPrinter& printer) {
+QString ChartFrame::printTo(QPagedPaintDevice& device) {
   const QPixmap image = grab();
   QPainter painter;
-  if (!painter.begin(&printer)) {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-      return QStringLiteral("文件 %1 无法写入。").arg(QDir::toNativeSeparators(printer.outputFileName()));
-    return QStringLiteral("打印机“%1”无法开始打印。").arg(printer.printerName());
-  }
+  if (!painter.begin(&device)) return cannotPaintOn(device);
   const QRect page = painter.viewport();
   const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -75,13 +70,11 @@ void ChartFrame::printWindow() {
     const QString path = askPdfPath(prompter_, QStringLiteral("打印到PDF文件"),
                                     QDir(dataDir()).filePath(objectName() + QStringLiteral(".pdf")));
     if (path.isEmpty()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
     BusyToken busy = prompter_.busy();
-    error = printTo(printer);
-    if (error.isEmpty() && !QFileInfo(path).isFile())
-      error = QStringLiteral("文件 %1 没有写成。").arg(QDir::toNativeSeparators(path));
+    error = writePdfFile(path, [this](QPagedPaintDevice& device) {
+              const QString failed = printTo(device);
+              return failed.isEmpty() ? PrintResult{} : PrintResult{PrintResult::Outcome::Failed, failed};
+            }).error;
   }
   if (!error.isEmpty())
     say(prompter_, QStringLiteral("抱歉！发生错误，图形不能打印！\n%1").arg(error), appTitle(), MsgIcon::Warning);

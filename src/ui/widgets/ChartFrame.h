@@ -5,7 +5,7 @@
 
 class QAction;
 class QMenu;
-class QPrinter;
+class QPagedPaintDevice;
 
 namespace velmora {
 
@@ -20,8 +20,9 @@ class ChartFrame : public QDialog {
   ChartFrame(Prompter& prompter, QWidget* parent);
   ~ChartFrame() override;
 
-  // Prints the window's image to `printer`; the cause of a failure, or an empty text.
-  QString printTo(QPrinter& printer);
+  // Prints the window's image onto `device` (a printer, a PDF file's pages); the cause of a
+  // failure, or an empty text.
+  QString printTo(QPagedPaintDevice& device);
   // The print command. A failure is told with its cause.
   void printWindow();
   // Whether a printer is installed; tests replace it.

@@ -1,30 +1,41 @@
 #include "ui/widgets/FrmPrint.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "ui/widgets/BusyCursor.h"
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/WindowPlacement.h"
@@ -54,21 +65,76 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
   return b;
 }
 
-// Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and prints into it
-// through `print`; nothing when the player cancels.
-void printToPdf(Prompter& prompter, const QString& folder, const std::function<void(QPrinter*)>& print) {
+const QString kPrintTitle = QStringLiteral("打印");
+
+std::atomic<int> gProgressDelayMs{-1};
+
+// Shows how far printing got once it has run for about 300 ms, and takes the player's Cancel.
+class PrintProgress {
+ public:
+  static constexpr qsizetype kScale = 1000;
+  explicit PrintProgress(Prompter& prompter) : prompter_(prompter) { clock_.start(); }
+
+  // `permille` of the work done; false once the player has stopped it.
+  bool reached(qsizetype permille) {
+    done_ = permille;
+    if (!asked_) {
+      const int delay = gProgressDelayMs.load();
+      if (clock_.elapsed() < (delay >= 0 ? delay : 300)) return true;
+      asked_ = true;
+      shown_ = prompter_.countedProgress(QStringLiteral("正在排出打印的页面..."), kPrintTitle, QStringLiteral("printProgress"),
+                                         {kScale, &done_, &cancel_});
+    }
+    // The dialog is modal: its Cancel is the one control that takes input meanwhile.
+    if (shown_) QCoreApplication::processEvents();
+    return !cancel_;
+  }
+
+ private:
+  Prompter& prompter_;
+  QElapsedTimer clock_;
+  bool asked_ = false;
+  BusyToken shown_;
+  std::atomic<qsizetype> done_{0};
+  std::atomic<bool> cancel_{false};
+};
+
+// The screen resolution a document's lengths are given in.
+qreal screenDpi(Qt::Orientation direction) {
+  if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi)) return 96;
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    return qRound(direction == Qt::Horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY());
+  return 100;
+}
+
+void drawPage(int page, QPainter& painter, QTextDocument& document, const QRectF& body, const QPointF& numberAt) {
+  painter.save();
+  painter.translate(body.left(), body.top() - (page - 1) * body.height());
+  const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
+  painter.setClipRect(view);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = view;
+  // Black on paper, whatever colour the desktop gives its text.
+  context.palette.setColor(QPalette::Text, Qt::black);
+  document.documentLayout()->draw(&painter, context);
+  painter.setClipping(false);
+  painter.setFont(document.defaultFont());
+  const QString number = QString::number(page);
+  painter.drawText(qRound(numberAt.x() - painter.fontMetrics().horizontalAdvance(number)), qRound(numberAt.y() + view.top()),
+                   number);
+  painter.restore();
+}
+
+// Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and writes into it
+// what `draw` paints; nothing when the player cancels.
+void printToPdf(Prompter& prompter, const QString& folder, const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
   const QString path = askPdfPath(prompter, kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")));
   if (path.isEmpty()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(path);
-  {
-    BusyCursor busy;
-    print(&printer);
-  }
-  if (!QFileInfo(path).isFile())
-    say(prompter, QStringLiteral("PDF文件 %1 无法写入。").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Warning);
-  else
+  const PrintResult written = writePdfFile(path, draw);
+  if (written.outcome == PrintResult::Outcome::Failed)
+    say(prompter, QStringLiteral("PDF文件 %1 无法写入。\n%2").arg(QDir::toNativeSeparators(path), written.error), kPdfTitle,
+        MsgIcon::Warning);
+  else if (written.outcome == PrintResult::Outcome::Printed)
     say(prompter, QStringLiteral("已存为PDF文件:%1").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Information);
 }
 
@@ -110,23 +176,134 @@ QString askPdfPath(Prompter& prompter, const QString& title, const QString& sugg
   return path;
 }
 
-void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,
+PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device) {
+  using Outcome = PrintResult::Outcome;
+  PrintProgress progress(prompter);
+  const BusyToken busy = prompter.busy();
+  // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
+  if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
+    device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+  QPainter painter;
+  if (!painter.begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
+  const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
+  layout->setPaintDevice(painter.device());
+  // 2 cm around the text, given in screen units and scaled to the device by the layout.
+  const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
+  const int marginX = int(2 / 2.54 * dpiX), marginY = int(2 / 2.54 * dpiY);
+  QTextFrameFormat frame = document.rootFrame()->frameFormat();
+  frame.setLeftMargin(marginX);
+  frame.setRightMargin(marginX);
+  frame.setTopMargin(marginY);
+  frame.setBottomMargin(marginY);
+  document.rootFrame()->setFrameFormat(frame);
+  const QRectF body(0, 0, device.width(), device.height());
+  const qreal scaleX = device.logicalDpiX() / dpiX, scaleY = device.logicalDpiY() / dpiY;
+  const QPointF numberAt(body.width() - marginX * scaleX,
+                         body.height() - marginY * scaleY + QFontMetrics(document.defaultFont(), painter.device()).ascent() +
+                             5 * device.logicalDpiY() / 72.0);
+  document.setPageSize(body.size());
+
+  // The layout of a long list takes about as long as its drawing: it goes a block of lines at a
+  // time, so that its progress shows and a Cancel is taken on the way.
+  const int blocks = std::max(1, document.blockCount());
+  constexpr int kBlockStep = 500;
+  int laid = 0;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (++laid % kBlockStep) continue;
+    layout->blockBoundingRect(block);
+    if (!progress.reached(PrintProgress::kScale / 2 * laid / blocks)) return {Outcome::Cancelled, {}};
+  }
+  const int pages = document.pageCount();
+  int from = 1, to = pages;
+  const QPageRanges ranges = device.pageRanges();
+  if (!ranges.isEmpty()) {
+    from = std::max(1, ranges.firstPage());
+    to = std::min(pages, ranges.lastPage());
+  }
+  bool first = true;
+  for (int page = from; page <= to; ++page) {
+    if (!ranges.isEmpty() && !ranges.contains(page)) continue;
+    if (!first && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+    first = false;
+    drawPage(page, painter, document, body, numberAt);
+    const qsizetype drawn = page - from + 1, all = to - from + 1;
+    if (!progress.reached(PrintProgress::kScale / 2 + PrintProgress::kScale / 2 * drawn / all)) return {Outcome::Cancelled, {}};
+  }
+  if (!painter.end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+  return {};
+}
+
+QString cannotPaintOn(QPagedPaintDevice& device) {
+  if (auto* printer = dynamic_cast<QPrinter*>(&device); printer && printer->outputFormat() == QPrinter::NativeFormat)
+    return QStringLiteral("打印机“%1”无法开始打印。").arg(printer->printerName());
+  return QStringLiteral("无法开始绘制打印的页面。");
+}
+
+PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
+  QBuffer bytes;
+  bytes.open(QIODevice::WriteOnly);
+  PrintResult drawn;
+  {
+    // The page the print commands lay out: the system's PDF printer's.
+    QPrinter model(QPrinter::HighResolution);
+    model.setOutputFormat(QPrinter::PdfFormat);
+    QPdfWriter writer(&bytes);
+    writer.setResolution(model.resolution());
+    writer.setPageLayout(model.pageLayout());
+    writer.setCreator(model.creator());
+    drawn = draw(writer);
+  }
+  if (drawn.outcome != PrintResult::Outcome::Printed) return drawn;
+  if (bytes.data().isEmpty()) return {PrintResult::Outcome::Failed, QStringLiteral("没有画出任何页面。")};
+  QString error;
+  if (!replaceFileContents(path, bytes.data(), &error)) return {PrintResult::Outcome::Failed, error};
+  return drawn;
+}
+
+void setPrintProgressDelayForTests(int ms) { gProgressDelayMs = ms; }
+
+void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder,
                      bool hasPrinter) {
   QPrinter printer(QPrinter::HighResolution);
-  if (!hasPrinter) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QDir(pdfFolder).filePath(QStringLiteral("Print.pdf")));
-  }
+  // Without a printer the pages are laid out as a PDF file's; what the preview prints goes into
+  // one through printToPdf, never under a name the toolkit writes to itself.
+  if (!hasPrinter) printer.setOutputFormat(QPrinter::PdfFormat);
   QPrintPreviewDialog preview(&printer, parent);
   preview.setObjectName(QStringLiteral("printPreview"));
   preview.setWindowTitle(QStringLiteral("打印预览"));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                   [&document](QPrinter* p) { document.print(p); });
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&prompter, &document, &preview](QPrinter* p) {
+    // A preview the player stopped is not shown half made.
+    if (printPages(prompter, document, *p).outcome == PrintResult::Outcome::Cancelled)
+      QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+  });
+  const auto savePdf = [&prompter, &document, pdfFolder] {
+    printToPdf(prompter, pdfFolder, [&](QPagedPaintDevice& device) { return printPages(prompter, document, device); });
+  };
   if (auto* tools = preview.findChild<QToolBar*>(); tools && !tools->actions().isEmpty()) {
     // The toolbar ends with its print command. It and "存为PDF文件" lead the toolbar, so that on a
     // narrow screen the zoom and page commands go behind its overflow button rather than these.
     QAction* print = tools->actions().constLast();
     print->setObjectName(QStringLiteral("printNow"));
+    // The print command is the program's own: with a printer, the print dialog and then the pages
+    // with their progress (a cancelled job is withdrawn); without one, a PDF file as 存为PDF文件 writes.
+    QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
+    if (hasPrinter) {
+      QObject::connect(print, &QAction::triggered, &preview, [&prompter, &document, &preview, &printer] {
+        QPrintDialog dialog(&printer, &preview);
+        dialog.setObjectName(QStringLiteral("printDialog"));
+        if (dialog.exec() != QDialog::Accepted) return;
+        const PrintResult printed = printPages(prompter, document, printer);
+        if (printed.outcome == PrintResult::Outcome::Cancelled) printer.abort();
+        if (printed.outcome == PrintResult::Outcome::Failed)
+          say(prompter, QStringLiteral("打印没有完成:\n%1").arg(printed.error), QStringLiteral("打印错误"), MsgIcon::Warning);
+        else
+          preview.accept();
+      });
+    } else {
+      QObject::connect(print, &QAction::triggered, &preview, savePdf);
+    }
     QAction* first = tools->actions().constFirst();
     tools->insertAction(first, print);
     auto* pdf = new QAction(QStringLiteral("存为PDF文件"), tools);
@@ -134,9 +311,7 @@ void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& d
     pdf->setToolTip(QStringLiteral("把打印内容存为PDF文件"));
     tools->insertAction(first, pdf);
     tools->insertSeparator(first);
-    QObject::connect(pdf, &QAction::triggered, &preview, [&prompter, &document, pdfFolder] {
-      printToPdf(prompter, pdfFolder, [&document](QPrinter* p) { document.print(p); });
-    });
+    QObject::connect(pdf, &QAction::triggered, &preview, savePdf);
   }
   // As large as the work area, the page as wide as the window: its small print can be read.
   resizeWithinWorkArea(&preview, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
@@ -216,9 +391,17 @@ void FrmPrint::chooseFont() {
 void FrmPrint::printText() {
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.
-    printToPdf(prompter_, folder_, [this](QPrinter* p) {
-      if (box_->textCursor().hasSelection()) p->setPrintRange(QPrinter::Selection);
-      box_->print(p);
+    printToPdf(prompter_, folder_, [this](QPagedPaintDevice& device) {
+      // The box's text as it stands, or its selected part, in the box's font.
+      std::unique_ptr<QTextDocument> printed;
+      if (const QTextCursor cursor = box_->textCursor(); cursor.hasSelection()) {
+        printed = std::make_unique<QTextDocument>();
+        printed->setDefaultFont(box_->document()->defaultFont());
+        QTextCursor(printed.get()).insertFragment(cursor.selection());
+      } else {
+        printed.reset(box_->document()->clone());
+      }
+      return printPages(prompter_, *printed, device);
     });
     return;
   }

@@ -8,6 +8,7 @@
 #include "domain/TicketList.h"
 
 class QMenu;
+class QPagedPaintDevice;
 class QTextDocument;
 class QTextEdit;
 
@@ -22,10 +23,36 @@ bool previewAvailable();
 // ".pdf". Empty when the player cancels.
 QString askPdfPath(Prompter& prompter, const QString& title, const QString& suggestedPath);
 
+// What drawing pages came to: done, stopped by the player, or failed (with its cause).
+struct PrintResult {
+  enum class Outcome { Printed, Cancelled, Failed };
+  Outcome outcome = Outcome::Printed;
+  QString error;
+};
+
+// Lays `document` out for `device` and draws its pages there as a printed list looks: 2 cm
+// margins, the page number at the foot, the device's page range when it has one. Once this has
+// taken about 300 ms the prompter shows how far it got, and its Cancel stops the work at the next
+// block of lines or page. The document keeps the page size and margins of the device.
+PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
+
+// Why painting on `device` could not begin, naming the printer where it is one.
+QString cannotPaintOn(QPagedPaintDevice& device);
+
+// Makes what `draw` paints the PDF file `path`. The pages are drawn in memory, on the page of the
+// print commands, and stored whole with replaceFileContents: a link standing at the name is
+// replaced, never written through, and a name the program may not write is refused with its
+// reason. Nothing is written when drawing fails or is cancelled.
+PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw);
+
 // Shows `document` in the print preview, which prints it onto the printer or, without one, into
 // a PDF file, and offers "存为PDF文件" in any case (suggested in `pdfFolder`, confirmed with its path).
-void previewDocument(Prompter& prompter, QWidget* parent, const QTextDocument& document, const QString& pdfFolder,
+// The preview lays the document out for its pages.
+void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder,
                      bool hasPrinter);
+
+// For tests: how long printPages works before it shows its progress (negative: the usual time).
+void setPrintProgressDelayForTests(int ms);
 
 // Offers the print dialog for the text of the box (its selection when part of it is selected)
 // and prints it when the player confirms.

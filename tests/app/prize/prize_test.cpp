@@ -550,4 +550,61 @@ TEST(PrizeReport, TheViewerListsEveryReportNewestFirst) {
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"notes.txt", "兑奖.txt.bak"}));
 }
 
+// The viewer reads the report it shows within a bound of bytes and lines: a report of the
+// program's own comes whole, and one of another hand by the quoted start of its lines, saying what
+// was left out.
+TEST(PrizeReport, TheShownReportIsReadWithinItsBound) {
+  const QByteArray gbkName = *encodeGbk(QStringLiteral("兑奖日期"));  // four characters of two bytes
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    qint64 maxBytes;
+    int maxLines;
+    QStringList lines;
+    bool linesCut;
+    bool stoppedEarly;
+  };
+  const QString longLine = QString(kQuotedLength, 'x') + QStringLiteral("…");
+  const std::vector<Case> cases = {
+      {"a report of the program's", gbkName + ":2004/5/17\r\n    01 02 03 04 05     \r\n", 1024, 10,
+       {QStringLiteral("兑奖日期:2004/5/17"), "    01 02 03 04 05     "}, false, false},
+      {"a first line of 20 MB", QByteArray(20 * 1024 * 1024, 'x') + "\r\nsecond\r\n", kShownReportBytes, kShownReportLines,
+       {longLine}, true, true},
+      {"a long line within the bound, then more", QByteArray(500, 'x') + "\r\nsecond", 1024, 10, {longLine, "second"}, true,
+       false},
+      {"control characters are written out", "a\x1B[2Jb\tc\r\n", 1024, 10, {"a\\x1B[2Jb\\tc"}, false, false},
+      {"more lines than shown", "1\n2\n3\n4\n", 1024, 3, {"1", "2", "3"}, false, true},
+      {"as many lines as shown", "1\n2\n3\n", 1024, 3, {"1", "2", "3"}, false, false},
+      {"the bound in a character", "ab\r\n" + gbkName, 4 + 3, 10, {"ab", QStringLiteral("兑…")}, true, true},
+      {"the bound between CR and LF", "ab\r\ncd\r\nef", 7, 10, {"ab", "cd"}, false, true},
+      {"the bound at a line end", "ab\r\ncd\r\nef", 8, 10, {"ab", "cd"}, false, true},
+  };
+  test::TestEnv env;
+  const QString path = env.root() + "/04-5-17日14.3.7秒兑奖.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.bytes);
+    f.close();
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<ShownReport> shown = readReportLines(path, c.maxBytes, c.maxLines);
+    EXPECT_LT(clock.elapsed(), test::boundMs(1000));
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->lines, c.lines);
+    EXPECT_EQ(shown->linesCut, c.linesCut);
+    EXPECT_EQ(shown->stoppedEarly, c.stoppedEarly);
+  }
+
+  // Text that is no GBK is not shown, and the error names the byte.
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("ok\r\nab\xff\xff\r\n");
+  f.close();
+  QString error;
+  EXPECT_FALSE(readShownReport(path, &error).has_value());
+  EXPECT_FALSE(error.isEmpty());
+}
+
 }  // namespace

@@ -246,6 +246,36 @@ class ChartWindowsTest : public QObject {
     QVERIFY(opened);
   }
 
+  // With the suggested PDF name a link to a file outside (a copied or restored data folder can carry
+  // one), the print command leaves that file as it was, and says that the chart was not written.
+  void aChartsPdfNeverGoesThroughALink() {
+    ScriptedPrompter prompter;
+    const bool opened = whileOpen<TrendChartWindow>("FrmBigb", [&] { analysis::openPositionTrend(*ctx_, nullptr); },
+                                                    [&](TrendChartWindow& w) {
+      const QString outside = QDir(env_->root()).filePath("outside.txt");
+      const QByteArray kept = "the player's own file\n";
+      {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+      }
+      const QString pdf = QDir(env_->dataDir()).filePath(w.objectName() + ".pdf");
+      QVERIFY(QFile::link(outside, pdf));
+      w.hasPrinter = [] { return false; };
+      prompter.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+      w.findChild<QAction*>("mnuPrint")->trigger();
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), kept);
+      // Nothing was written there, and the player read why.
+      QVERIFY(prompter.allAnswered());
+      QVERIFY2(prompter.shown().last().contains(QStringLiteral("没有写入")), qPrintable(prompter.shown().last()));
+      QVERIFY(QFileInfo(pdf).isSymLink());
+      QVERIFY(w.isVisible());
+    });
+    QVERIFY(opened);
+  }
+
   // The intercept strip's caption states the scale it shows, also when a value widens it.
   void theInterceptCaptionStatesTheScaleShown_data() {
     QTest::addColumn<double>("intercept");

@@ -9,7 +9,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -20,6 +22,7 @@
 #include "app/filter/Export.h"
 #include "app/filter/Export.h"
 #include "ui/widgets/FrmPrint.h"
+#include "ui/widgets/QtPrompter.h"
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -306,6 +309,62 @@ class FrmPrintTest : public QObject {
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(!QFile::exists(printTextPath(folder)));
   }
+  // A long print shows how far it got, in the progress dialog the exports show, from a moment on
+  // (here at once), and lays its pages out as the toolkit's own print of the text does. Its Cancel
+  // stops the work: the preview is then not shown half made.
+  void aLongPreviewShowsItsProgressAndStops_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("cancelled") << true;
+  }
+  void aLongPreviewShowsItsProgressAndStops() {
+    QFETCH(bool, cancel);
+    TestEnv env;
+    const QString folder = profileDir("楚天");
+    QDir().mkpath(folder);
+    TicketList rows;
+    for (int r = 0; r < 10000; ++r) {
+      const quint8 t[5] = {quint8(1 + r % 5), quint8(6 + r % 7), quint8(13 + r % 3), quint8(16 + r % 11), quint8(28 + r % 3)};
+      rows.append(t);
+    }
+    // The pages the toolkit's print of the same text makes on the same page.
+    int expected = 0;
+    {
+      const auto document = printDocument(printedDocumentLines(comboPrintLines(rows, 5, 7, QDateTime::currentDateTime())));
+      QPrinter printer(QPrinter::HighResolution);
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      QPrintPreviewWidget view(&printer);
+      connect(&view, &QPrintPreviewWidget::paintRequested, [&document](QPrinter* p) { document->print(p); });
+      view.updatePreview();
+      expected = view.pageCount();
+    }
+    QVERIFY(expected > 10);
+
+    setPrintProgressDelayForTests(0);
+    const auto usualDelay = qScopeGuard([] { setPrintProgressDelayForTests(-1); });
+    QtPrompter desktop;
+    bool progressShown = false;
+    const auto progress = whenShown<QProgressDialog>([&] {
+      auto* d = topLevel<QProgressDialog>("printProgress");
+      progressShown = d != nullptr;
+      if (d && cancel) QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    int pages = -1;
+    const auto preview = whenShown<QPrintPreviewDialog>([&] {
+      if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) {
+        pages = d->findChild<QPrintPreviewWidget*>()->pageCount();
+        d->reject();
+      }
+    });
+    PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    QVERIFY(progressShown);
+    if (cancel)
+      QVERIFY2(pages < expected, qPrintable(QString::number(pages)));
+    else
+      QCOMPARE(pages, expected);
+    QVERIFY(!topLevel<QProgressDialog>("printProgress"));
+  }
+
   void exportCommandOpensTheWorkbookOrSaysWhy() {
     TestEnv env;
     const QString path = exportPath("zuhe").value();

@@ -33,9 +33,11 @@
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
 #include "engine/prize/PrizeReport.h"
+#include "domain/OutsideText.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
 
@@ -687,6 +689,99 @@ class PrizeWindowsTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(prompter.shown().join('\n').indexOf(QStringLiteral("打印机错误")) < 0);
+  }
+
+  // A PDF file goes where its name says and nowhere else: with "Print.pdf" a link to a file outside
+  // (a copied or restored profile folder can carry one), neither 存为PDF文件 nor the print command
+  // without a printer writes through it, and what the player reads is what happened.
+  void viewerPdfNeverGoesThroughALink_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("存为PDF文件") << "savePdf";
+    QTest::newRow("打印 without a printer") << "printNow";
+  }
+  void viewerPdfNeverGoesThroughALink() {
+    QFETCH(QString, command);
+    TestEnv env;
+    const QString folder = prize::reportFolder(kProfile);
+    QDir().mkpath(folder);
+    QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", {"兑奖日期:2004/5/17", "兑奖时间:9:00:00"}));
+    const QString outside = env.root() + "/outside.txt";
+    const QByteArray kept = "the player's own file\n";
+    {
+      QFile f(outside);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(kept);
+    }
+    const QString pdf = QDir(folder).filePath("Print.pdf");
+    QVERIFY(QFile::link(outside, pdf));
+
+    ScriptedPrompter prompter;
+    FrmYk w(kProfile, prompter);
+    w.show();
+    w.setPrinterCheck([] { return false; });
+    // The suggested name, as the player accepts it.
+    prompter.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    const auto hook = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      if (auto* a = d->findChild<QAction*>(command)) a->trigger();
+      d->reject();
+    });
+    QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
+    QVERIFY2(prompter.allAnswered(), qPrintable(prompter.pending().join(';')));
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), kept);
+    // Either the link was replaced by the file, or nothing was written and the player is told so.
+    const QString told = prompter.shown().last();
+    const QFileInfo written(pdf);
+    if (told.contains(QStringLiteral("已存为PDF文件"))) {
+      QVERIFY(!written.isSymLink());
+      QFile file(pdf);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY(file.read(5) == "%PDF-");
+    } else {
+      QVERIFY2(told.contains(QStringLiteral("没有写入")), qPrintable(told));
+      QVERIFY(written.isSymLink());
+    }
+  }
+
+  // A report of another hand whose first line runs to 20 MB opens the window as quickly as a
+  // short one: its lines are shown by their quoted start, and the box says that the report is
+  // longer than shown. The window still deletes it.
+  void viewerShowsAHostileReportWithinItsBound() {
+    TestEnv env;
+    const QString folder = prize::reportFolder(kProfile);
+    QDir().mkpath(folder);
+    QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", {"兑奖日期:2004/5/17", "兑奖时间:9:00:00"}));
+    const QString hostile = folder + "/04-6-1日8.5.0秒兑奖.txt";
+    {
+      QFile f(hostile);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(20 * 1024 * 1024, 'x') + "\r\nsecond\r\n");
+    }
+    ScriptedPrompter prompter;
+    QElapsedTimer clock;
+    clock.start();
+    FrmYk w(kProfile, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY2(clock.elapsed() < boundMs(5000), qPrintable(QString::number(clock.elapsed())));
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    const QStringList shown = box->toPlainText().split('\n');
+    QCOMPARE(shown.value(0), QString(kQuotedLength, 'x') + QStringLiteral("…"));
+    QVERIFY2(shown.last().contains(QStringLiteral("比显示的长")), qPrintable(shown.last()));
+
+    auto* list = child<QListWidget>(w, "List1");
+    QCOMPARE(list->count(), 2);
+    list->item(0)->setCheckState(Qt::Checked);
+    prompter.expectMessage(QStringLiteral("删除指定的"), MsgAnswer::Yes);
+    QTest::mouseClick(child<QPushButton>(w, "Command6"), Qt::LeftButton);
+    QCOMPARE(list->count(), 1);
+    QVERIFY(!QFile::exists(hostile));
+    // A report of the program's own is shown whole, with nothing said about its length.
+    QCOMPARE(box->toPlainText(), QStringLiteral("兑奖日期:2004/5/17\n兑奖时间:9:00:00"));
+    QVERIFY(prompter.allAnswered());
   }
 };
 
