@@ -85,6 +85,22 @@ bool isInsideFolder(const QString& path, const QString& folder) {
   return resolved.startsWith(base + "/") && resolved.size() > base.size() + 1;
 }
 
+namespace {
+// Where the data folder really is: the place a folder opened in it has to be in.
+QString realDataFolder() { return QFileInfo(dataDirName()).canonicalFilePath(); }
+}  // namespace
+
+QString folderRefusal(const QString& namedFolder, const QString& openedFolder) {
+  const QString named = QDir::cleanPath(QFileInfo(namedFolder).absoluteFilePath());
+  const QString data = dataDirName();
+  if (named != data && !named.startsWith(data + "/")) return {};
+  const QString base = realDataFolder();
+  if (!base.isEmpty() && !openedFolder.isEmpty() && (openedFolder == base || openedFolder.startsWith(base + "/")))
+    return {};
+  return QStringLiteral("没有在文件夹 %1 中写入：打开的文件夹在数据文件夹 %2 之外；程序只写入它自己文件夹中的文件。")
+      .arg(QDir::toNativeSeparators(named), QDir::toNativeSeparators(data));
+}
+
 QString writeRefusal(const QString& path) {
   const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   const QString data = dataDirName();

@@ -30,6 +30,11 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // file named in the data folder stays in the data folder. Every writer of a file asks first.
 QString writeRefusal(const QString& path);
 
+// The data folder's rule for a folder opened to be written in: a folder named in the data folder
+// (or the data folder itself) must really be there. `openedFolder` is where the open folder is, as
+// the system tells it (not a new look-up of the name). Empty when it may be written in, else why not.
+QString folderRefusal(const QString& namedFolder, const QString& openedFolder);
+
 // Finds `name` in `folder` without regard to case; returns the full path of the existing entry,
 // or folder/name when there is none.
 QString findCaseInsensitive(const QString& folder, const QString& name);
