@@ -74,6 +74,11 @@ const char* ownKind(OwnFile kind) {
 
 QByteArray ownPrefix(OwnFile kind) { return QByteArray(".velmora-") + ownKind(kind) + "-"; }
 
+QString swappedFolder(const QString& file) {
+  return QStringLiteral("没有写入文件 %1：它的文件夹在写入之前被换成了别处的文件夹；程序只写入它自己文件夹中的文件。")
+      .arg(QDir::toNativeSeparators(file));
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Removes, in the folder open as `dir`, the entries whose names start with the prefix of one of
@@ -132,12 +137,21 @@ void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> ki
 }
 
 std::optional<WritableFolder> WritableFolder::forFile(const QString& file, QString* error) {
-  if (const QString refused = writeRefusal(file); !refused.isEmpty()) {
+  QString judged;
+  if (const QString refused = writeRefusal(file, &judged); !refused.isEmpty()) {
     if (error) *error = refused;
     return std::nullopt;
   }
   if (auto hook = gBeforeReplace.load()) hook(file);
-  return openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), &file, error);
+  std::optional<WritableFolder> opened =
+      openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), &file, error);
+  // Also outside the data folder, the folder written in is the one the name was judged in.
+  const QString real = opened ? folderOf(opened->fd_) : QString();
+  if (!real.isEmpty() && !judged.isEmpty() && real != judged) {
+    if (error) *error = swappedFolder(file);
+    return std::nullopt;
+  }
+  return opened;
 }
 
 std::optional<WritableFolder> WritableFolder::open(const QString& folder, QString* error) {
@@ -155,9 +169,7 @@ std::optional<WritableFolder> WritableFolder::openJudged(const QString& folder, 
   // Judged by what was opened: a look-up of the name now could meet another folder.
   WritableFolder opened(fd, folderOf(fd));
   if (QString refused = folderRefusal(folder, opened.path_); !refused.isEmpty()) {
-    if (file)
-      refused = QStringLiteral("没有写入文件 %1：它的文件夹在写入之前被换成了别处的文件夹；程序只写入它自己文件夹中的文件。")
-                    .arg(QDir::toNativeSeparators(*file));
+    if (file) refused = swappedFolder(*file);
     if (error) *error = refused;
     return std::nullopt;
   }

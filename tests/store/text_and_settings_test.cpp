@@ -141,9 +141,11 @@ TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
     void (*afterCheck)(const QString&);
     void (*afterOwnFileMade)(const QString&);
     bool written;
+    bool inData = true;
   } cases[] = {{"a link put at the name", &swapped::putLink, nullptr, true},
                {"the folder swapped for a link outside", &swapped::swapFolder, nullptr, false},
-               {"the new file swapped for a link outside", nullptr, &swapped::putLink, false}};
+               {"the new file swapped for a link outside", nullptr, &swapped::putLink, false},
+               {"a folder outside the data folder swapped for a link", &swapped::swapFolder, nullptr, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestEnv env;
@@ -151,7 +153,7 @@ TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
     swapped::linkTo = swapped::outside + "/victim.TXT";
     ASSERT_TRUE(QDir().mkpath(swapped::outside));
     ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"victim"}));
-    const QString folder = dataDir() + "/P";
+    const QString folder = (c.inData ? dataDir() : env.root() + "/elsewhere") + "/P";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/text.TXT";
     ASSERT_TRUE(writeGbkLines(path, {"before"}));
