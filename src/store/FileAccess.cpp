@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,77 +50,212 @@ bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
 
 namespace {
 std::atomic<void (*)(const QString&)> gBeforeReplace{nullptr};
+std::atomic<void (*)(const QString&)> gAfterOwnFileMade{nullptr};
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Where the folder open as `fd` really is (the system's own record of it), empty when unknown.
-QString folderOf(int fd) { return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget(); }
+QString folderOf(int fd) {
+  char target[4096];
+  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+  const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+  if (n <= 0 || size_t(n) >= sizeof target || target[0] != '/') return {};
+  return QFile::decodeName(QByteArray(target, n));
+}
 
-bool writeAll(int fd, const QByteArray& bytes) {
+const char* ownKind(OwnFile kind) {
+  switch (kind) {
+    case OwnFile::Write: return "write";
+    case OwnFile::Export: return "export";
+    case OwnFile::Download: return "download";
+  }
+  return "write";
+}
+
+QByteArray ownPrefix(OwnFile kind) { return QByteArray(".velmora-") + ownKind(kind) + "-"; }
+
+QString swappedFolder(const QString& file) {
+  return QStringLiteral("没有写入文件 %1：它的文件夹在写入之前被换成了别处的文件夹；程序只写入它自己文件夹中的文件。")
+      .arg(QDir::toNativeSeparators(file));
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes, in the folder open as `dir`, the entries whose names start with the prefix of one of
+// `kinds`; a folder of such a name stays (unlinkat without AT_REMOVEDIR removes none).
+void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool subfolders) {
+  const int listed = ::dup(dir);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return;
+  }
+  QList<QByteArray> doomed, folders;
+  while (const dirent* entry = ::readdir(entries)) {
+    const QByteArray name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    bool own = false;
+    for (OwnFile kind : kinds) own = own || name.startsWith(ownPrefix(kind));
+    if (own) doomed << name;
+    else if (subfolders) folders << name;
+  }
+  ::closedir(entries);
+  for (const QByteArray& name : doomed) ::unlinkat(dir, name.constData(), 0);
+  for (const QByteArray& name : folders) {
+    // Not through a link: a folder elsewhere is not the program's to tidy.
+    const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) continue;
+    removeOwnLeftoversIn(sub, kinds, false);
+    ::close(sub);
+  }
+}
+}  // namespace
+
+void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
+void setAfterOwnFileMadeForTests(void (*hook)(const QString&)) { gAfterOwnFileMade = hook; }
+
+bool writeFully(int fd, const QByteArray& bytes) {
   const char* at = bytes.constData();
   qint64 left = bytes.size();
   while (left > 0) {
     const ssize_t n = ::write(fd, at, size_t(left));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
     at += n;
     left -= n;
   }
   return true;
 }
-}  // namespace
 
-void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
-
-bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {
-  auto refuse = [&](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return refuse(refused);
-  const QFileInfo named(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-  const QString folder = named.absolutePath();
-  const QString judged = resolvedPath(folder);
-  if (auto hook = gBeforeReplace.load()) hook(path);
-  auto cannot = [&](const QString& why) { return refuse(QStringLiteral("无法写入文件 %1：%2").arg(path, why)); };
-  // Everything below goes through the folder opened once: no name is looked up again on the way.
+void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> kinds, bool subfolders) {
   const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return cannot(systemError());
-  const QString opened = folderOf(dir);
-  if (!opened.isEmpty() && opened != judged) {
-    ::close(dir);
-    return refuse(QStringLiteral("没有写入文件 %1：它的文件夹在写入之前被换成了别处的文件夹；程序只写入它自己文件夹中的文件。")
-                      .arg(QDir::toNativeSeparators(path)));
+  if (dir < 0) return;
+  removeOwnLeftoversIn(dir, kinds, subfolders);
+  ::close(dir);
+}
+
+std::optional<WritableFolder> WritableFolder::forFile(const QString& file, QString* error) {
+  QString judged;
+  if (const QString refused = writeRefusal(file, &judged); !refused.isEmpty()) {
+    if (error) *error = refused;
+    return std::nullopt;
   }
-  const QByteArray name = QFile::encodeName(named.fileName());
-  struct stat old {};
-  const bool replacesFile = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-  QByteArray temporary;
+  if (auto hook = gBeforeReplace.load()) hook(file);
+  std::optional<WritableFolder> opened =
+      openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), &file, error);
+  // Also outside the data folder, the folder written in is the one the name was judged in.
+  const QString real = opened ? folderOf(opened->fd_) : QString();
+  if (!real.isEmpty() && !judged.isEmpty() && real != judged) {
+    if (error) *error = swappedFolder(file);
+    return std::nullopt;
+  }
+  return opened;
+}
+
+std::optional<WritableFolder> WritableFolder::open(const QString& folder, QString* error) {
+  return openJudged(folder, nullptr, error);
+}
+
+std::optional<WritableFolder> WritableFolder::openJudged(const QString& folder, const QString* file, QString* error) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error)
+      *error = file ? QStringLiteral("无法写入文件 %1：%2").arg(*file, systemError())
+                    : QStringLiteral("无法打开文件夹 %1：%2").arg(QDir::toNativeSeparators(folder), systemError());
+    return std::nullopt;
+  }
+  // Judged by what was opened: a look-up of the name now could meet another folder.
+  WritableFolder opened(fd, folderOf(fd));
+  if (QString refused = folderRefusal(folder, opened.path_); !refused.isEmpty()) {
+    if (file) refused = swappedFolder(*file);
+    if (error) *error = refused;
+    return std::nullopt;
+  }
+  if (opened.path_.isEmpty()) opened.path_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  return opened;
+}
+
+WritableFolder::WritableFolder(WritableFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+WritableFolder& WritableFolder::operator=(WritableFolder&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+WritableFolder::~WritableFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+QString WritableFolder::filePath(const QByteArray& name) const {
+  return path_ == QLatin1String("/") ? "/" + QFile::decodeName(name) : path_ + "/" + QFile::decodeName(name);
+}
+
+int WritableFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByteArray* name) const {
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temporary = ".write-" + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+    *name = ownPrefix(kind) + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
     // Exclusive: a file or link already standing at the name is never opened.
-    fd = ::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    fd = ::openat(fd_, name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return -1;
   }
-  if (fd < 0) {
-    const QString why = systemError();
-    ::close(dir);
-    return cannot(why);
-  }
+  if (fd >= 0)
+    if (auto hook = gAfterOwnFileMade.load()) hook(filePath(*name));
+  return fd;
+}
+
+bool WritableFolder::putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name,
+                                QString* why) const {
+  auto fail = [why](const QString& text) {
+    if (why) *why = text;
+    return false;
+  };
+  const QString swapped = QStringLiteral("写入用的临时文件 %1 在写入时被换成了别的文件").arg(QDir::toNativeSeparators(filePath(temporary)));
+  struct stat at {};
+  if (::fstatat(fd_, temporary.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (::renameat(fd_, temporary.constData(), fd_, name.constData()) != 0) return fail(systemError());
+  // What was renamed in the moment between the look and the rename is known only now.
+  if (::fstatat(fd_, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
+  return true;
+}
+
+bool WritableFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
+
+void WritableFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const {
+  removeOwnLeftoversIn(fd_, kinds, false);
+}
+
+bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {
+  auto cannot = [&](const QString& why) {
+    if (error) *error = QStringLiteral("无法写入文件 %1：%2").arg(path, why);
+    return false;
+  };
+  // Everything below goes through the folder opened once: no name is looked up again on the way.
+  const std::optional<WritableFolder> folder = WritableFolder::forFile(path, error);
+  if (!folder) return false;
+  const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
+  struct stat old {};
+  const bool replacesFile =
+      ::fstatat(folder->descriptor(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  QByteArray temporary;
+  const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0666, &temporary);
+  if (fd < 0) return cannot(systemError());
   if (replacesFile) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+  struct stat made {};
+  bool ok = writeFully(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &made) == 0;
   QString why = ok ? QString() : systemError();
   if (::close(fd) != 0 && ok) {
     ok = false;
     why = systemError();
   }
-  if (ok && ::renameat(dir, temporary.constData(), dir, name.constData()) != 0) {
-    ok = false;
-    why = systemError();
-  }
-  if (!ok) ::unlinkat(dir, temporary.constData(), 0);
-  ::close(dir);
+  if (ok) ok = folder->putInPlace(temporary, made, name, &why);
+  if (!ok) folder->remove(temporary);
   return ok ? true : cannot(why);
 }
 

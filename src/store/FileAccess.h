@@ -2,6 +2,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <initializer_list>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace velmora {
 
@@ -17,6 +21,61 @@ bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
 bool makePrivateFolder(const QString& path);
 bool makePrivateFile(const QString& path);
 
+// The files the program makes for itself while it writes (a new content before its rename, an
+// export being written, a downloaded database being read) carry a name of their own, so that what
+// a killed run left can be told from the player's files: ".velmora-<kind>-<random><suffix>".
+enum class OwnFile { Write, Export, Download };
+
+// Removes the files of the `kinds` given that a run killed midway left in `folder` (and, with
+// `subfolders`, in the folders directly in it, never through a link). Only names the program gives
+// its own files are touched; the player's files stay whatever they are called. Runs where no write
+// of those kinds is under way (as the program starts, before a download or an export).
+void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> kinds, bool subfolders = false);
+
+// A folder opened once and judged by where the open folder really is, never by another look-up of
+// its name: every file made, renamed or removed in it goes through the open folder, so a folder
+// swapped for a link after the judgement cannot send a write elsewhere.
+class WritableFolder {
+ public:
+  // The folder `file` is named in, for writing `file`: refused (the reason in `error`) when
+  // writeRefusal refuses the name or the folder, once open, breaks the data folder's rule.
+  static std::optional<WritableFolder> forFile(const QString& file, QString* error);
+  // `folder` itself, judged the same way.
+  static std::optional<WritableFolder> open(const QString& folder, QString* error);
+
+  WritableFolder(WritableFolder&& other) noexcept;
+  WritableFolder& operator=(WritableFolder&& other) noexcept;
+  WritableFolder(const WritableFolder&) = delete;
+  WritableFolder& operator=(const WritableFolder&) = delete;
+  ~WritableFolder();
+
+  int descriptor() const { return fd_; }
+  // Where the folder really is: the path that was judged.
+  const QString& path() const { return path_; }
+  QString filePath(const QByteArray& name) const;
+
+  // Makes a new file of the program's own (see OwnFile) exclusively: never over a name that is
+  // there, never through a link. Returns its descriptor (to be closed by the caller) and its name,
+  // or -1 with errno set.
+  int makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByteArray* name) const;
+  // Renames `temporary` onto `name` when it is still the file `made` describes (one swapped for a
+  // link or another file meanwhile is not put in place), and checks that `name` is that file
+  // afterwards. `why` gets the reason of a failure.
+  bool putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name, QString* why) const;
+  // Removes the entry `name` (a link itself, never what it leads to).
+  bool remove(const QByteArray& name) const;
+  void removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const;
+
+ private:
+  WritableFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+  static std::optional<WritableFolder> openJudged(const QString& folder, const QString* file, QString* error);
+  int fd_ = -1;
+  QString path_;
+};
+
+// Writes all of `bytes` to `fd`; false (errno set) when that failed.
+bool writeFully(int fd, const QByteArray& bytes);
+
 // Makes `bytes` the whole content of the file named `path`: they are written into a new file in
 // the folder the name is in and renamed onto the name only when complete, so a link standing at
 // the name is replaced, never written through, and a reader sees the old file or the new one. A
@@ -24,7 +83,10 @@ bool makePrivateFile(const QString& path);
 // between that check and the write. The new file keeps the mode of a file it replaces.
 bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// For tests: runs between replaceFileContents' check of the name and its write (nullptr: none).
+// For tests: runs right after a writer's check of the name (writeRefusal), before its folder is
+// opened: replaceFileContents, the exports and every WritableFolder::forFile (nullptr: none).
 void setBeforeReplaceForTests(void (*hook)(const QString& path));
+// For tests: runs right after WritableFolder::makeOwnFile made a file, with its full name.
+void setAfterOwnFileMadeForTests(void (*hook)(const QString& path));
 
 }  // namespace velmora

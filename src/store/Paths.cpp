@@ -85,15 +85,37 @@ bool isInsideFolder(const QString& path, const QString& folder) {
   return resolved.startsWith(base + "/") && resolved.size() > base.size() + 1;
 }
 
-QString writeRefusal(const QString& path) {
+namespace {
+// Where the data folder really is: the place a folder opened in it has to be in.
+QString realDataFolder() { return QFileInfo(dataDirName()).canonicalFilePath(); }
+}  // namespace
+
+QString folderRefusal(const QString& namedFolder, const QString& openedFolder) {
+  const QString named = QDir::cleanPath(QFileInfo(namedFolder).absoluteFilePath());
+  const QString data = dataDirName();
+  if (named != data && !named.startsWith(data + "/")) return {};
+  const QString base = realDataFolder();
+  if (!base.isEmpty() && !openedFolder.isEmpty() && (openedFolder == base || openedFolder.startsWith(base + "/")))
+    return {};
+  return QStringLiteral("没有在文件夹 %1 中写入：打开的文件夹在数据文件夹 %2 之外；程序只写入它自己文件夹中的文件。")
+      .arg(QDir::toNativeSeparators(named), QDir::toNativeSeparators(data));
+}
+
+QString writeRefusal(const QString& path) { return writeRefusal(path, nullptr); }
+
+QString writeRefusal(const QString& path, QString* judgedFolder) {
   const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   const QString data = dataDirName();
   const bool inData = named.startsWith(data + "/");
   // A folder made on the way (the history text folder) may not be there yet: then its nearest
   // existing folder is the one the file has to stay in.
   QString folder = QFileInfo(named).absolutePath();
+  const QString namedFolder = folder;
   while (!QFileInfo::exists(folder) && folder.lastIndexOf('/') > 0) folder = folder.left(folder.lastIndexOf('/'));
-  if (isInsideFolder(named, folder) && (!inData || isInsideFolder(named, data))) return {};
+  if (isInsideFolder(named, folder) && (!inData || isInsideFolder(named, data))) {
+    if (judgedFolder) *judgedFolder = folder == namedFolder ? QFileInfo(folder).canonicalFilePath() : QString();
+    return {};
+  }
   return QStringLiteral("没有写入文件 %1：它经由链接指向文件夹 %2 之外；程序只写入它自己文件夹中的文件。")
       .arg(QDir::toNativeSeparators(named), QDir::toNativeSeparators(inData ? data : folder));
 }

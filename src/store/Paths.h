@@ -29,6 +29,14 @@ bool isInsideFolder(const QString& path, const QString& folder);
 // where its name puts it: followed through its links, it stays in the folder it is named in, and a
 // file named in the data folder stays in the data folder. Every writer of a file asks first.
 QString writeRefusal(const QString& path);
+// The same, telling where the file's folder was found to be when the name was judged (empty when
+// that folder was not there yet), so a writer can hold what it opens to what was judged.
+QString writeRefusal(const QString& path, QString* judgedFolder);
+
+// The data folder's rule for a folder opened to be written in: a folder named in the data folder
+// (or the data folder itself) must really be there. `openedFolder` is where the open folder is, as
+// the system tells it (not a new look-up of the name). Empty when it may be written in, else why not.
+QString folderRefusal(const QString& namedFolder, const QString& openedFolder);
 
 // Finds `name` in `folder` without regard to case; returns the full path of the existing entry,
 // or folder/name when there is none.

@@ -8,6 +8,7 @@
 #include "app/AppTitle.h"
 #include "app/AppContext.h"
 #include "store/Database.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/Prompter.h"
 #include "app/QtCatalogue.h"
@@ -17,7 +18,6 @@
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
-#include "app/export/Workbook.h"
 #include "app/workspace/Workspace.h"
 #include "ui/shell/Form1.h"
 #include "ui/shell/Frmpre.h"
@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
     }
     bringForward();
   });
-  removeStaleExportTemporaries(dataDir());
+  // What a run killed midway left of its own (a write's new file, an export, a download) goes now,
+  // while nothing of this copy writes yet; the player's files stay, whatever they are called.
+  removeOwnLeftovers(dataDir(), {OwnFile::Write, OwnFile::Export, OwnFile::Download}, true);
 
   try {
     templates::ensureTemplates();

@@ -8,6 +8,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
+#include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
@@ -128,29 +129,23 @@ TEST(Paths, WritesDoNotFollowLinksOutOfTheirFolder) {
 }
 
 // What stands at the name is looked at once: a link to a file outside, put there after the check
-// and before the write (another program racing the writer), or the folder swapped for a link
-// outside meanwhile, does not send the write outside: the file outside stays as it was. A file the
-// write replaces keeps its mode.
-namespace swapped {
-QString outside, linkTo;
-void putLink(const QString& path) {
-  QFile::remove(path);
-  QFile::link(linkTo, path);
-}
-void swapFolder(const QString& path) {
-  const QString folder = QFileInfo(path).absolutePath();
-  QDir(folder).removeRecursively();
-  QFile::link(outside, folder);
-}
-}  // namespace swapped
+// and before the write (another program racing the writer), the folder swapped for a link outside
+// right after the name was checked, or the write's own new file swapped for a link before its
+// rename, does not send the write outside: the file outside stays as it was. A file the write
+// replaces keeps its mode.
+namespace swapped = test::swapped;
 
 TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
   struct Case {
     const char* name;
-    void (*swap)(const QString&);
+    void (*afterCheck)(const QString&);
+    void (*afterOwnFileMade)(const QString&);
     bool written;
-  } cases[] = {{"a link put at the name", &swapped::putLink, true},
-               {"the folder swapped for a link outside", &swapped::swapFolder, false}};
+    bool inData = true;
+  } cases[] = {{"a link put at the name", &swapped::putLink, nullptr, true},
+               {"the folder swapped for a link outside", &swapped::swapFolder, nullptr, false},
+               {"the new file swapped for a link outside", nullptr, &swapped::putLink, false},
+               {"a folder outside the data folder swapped for a link", &swapped::swapFolder, nullptr, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestEnv env;
@@ -158,19 +153,21 @@ TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
     swapped::linkTo = swapped::outside + "/victim.TXT";
     ASSERT_TRUE(QDir().mkpath(swapped::outside));
     ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"victim"}));
-    const QString folder = dataDir() + "/P";
+    const QString folder = (c.inData ? dataDir() : env.root() + "/elsewhere") + "/P";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + "/text.TXT";
     ASSERT_TRUE(writeGbkLines(path, {"before"}));
-    setBeforeReplaceForTests(c.swap);
+    setBeforeReplaceForTests(c.afterCheck);
+    setAfterOwnFileMadeForTests(c.afterOwnFileMade);
     QString error;
     const bool written = writeGbkLines(path, {"written"}, &error);
     setBeforeReplaceForTests(nullptr);
+    setAfterOwnFileMadeForTests(nullptr);
     EXPECT_EQ(written, c.written) << error.toStdString();
     EXPECT_EQ(*readGbkLines(swapped::linkTo), QStringList{"victim"});
     EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.TXT"});
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
     if (c.written) {
-      EXPECT_FALSE(QFileInfo(path).isSymLink());
       EXPECT_EQ(*readGbkLines(path), QStringList{"written"});
     } else {
       EXPECT_TRUE(error.contains(path)) << error.toStdString();
@@ -184,6 +181,53 @@ TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
   ASSERT_TRUE(QFile::setPermissions(path, mode));
   ASSERT_TRUE(writeGbkLines(path, {"after"}));
   EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), mode);
+}
+
+// As the program starts, what its own writes, exports and downloads killed midway left in the data
+// folder and the folders directly in it goes; the player's files stay whatever they are called
+// (also names like a workbook's followed by anything), and nothing is removed through a link.
+TEST(OwnLeftovers, OnlyTheProgramsOwnFilesGoAtStart) {
+  test::TestEnv env;
+  const QString data = dataDir();
+  const QString outside = env.root() + "/outside";
+  ASSERT_TRUE(QDir().mkpath(outside));
+  ASSERT_TRUE(QDir().mkpath(data + "/P/.velmora-export-folder"));
+  struct Case {
+    const char* name;
+    bool removed;
+  } cases[] = {
+      {"mine.xlsx.backup", false},
+      {"Budget.XLSX.2024v1", false},
+      {"plan.xlsx.old123", false},
+      {"Zuhe.xlsx.Ab12Cd", false},
+      {"Zuhe.xlsx", false},
+      {".velmora-export-k3j2.xlsx", true},
+      {".velmora-write-9zz1.tmp", true},
+      {"P/.velmora-download-x1.mdb", true},
+      {"P/.velmora-download-x1.mdb-journal", true},
+      {"P/.velmora-write-77.tmp", true},
+      {"P/notes.velmora-export-1.xlsx", false},
+      {"P/下载的历史号码.Ab12Cd.mdb", false},
+      {"P/zuhe.mdb", false},
+  };
+  for (const Case& c : cases) {
+    QFile f(data + "/" + QString::fromUtf8(c.name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+  }
+  // A link of the program's name is removed itself; a linked folder is not looked into.
+  QFile victim(outside + "/.velmora-write-1.tmp");
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.close();
+  ASSERT_TRUE(QFile::link(victim.fileName(), data + "/.velmora-export-link.xlsx"));
+  ASSERT_TRUE(QFile::link(outside, data + "/linked"));
+
+  removeOwnLeftovers(data, {OwnFile::Write, OwnFile::Export, OwnFile::Download}, true);
+
+  for (const Case& c : cases)
+    EXPECT_EQ(QFileInfo::exists(data + "/" + QString::fromUtf8(c.name)), !c.removed) << c.name;
+  EXPECT_FALSE(QFileInfo(data + "/.velmora-export-link.xlsx").isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(victim.fileName()));
+  EXPECT_TRUE(QFileInfo(data + "/P/.velmora-export-folder").isDir());
 }
 
 }  // namespace

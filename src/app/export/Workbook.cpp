@@ -7,13 +7,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Prompter.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 
 namespace velmora {
@@ -43,14 +44,7 @@ QString closeFailure(lxw_error err, int savedErrno) {
 
 }  // namespace
 
-void removeStaleExportTemporaries(const QString& folder) {
-  // The workbook's own name, then the six letters or digits QTemporaryFile puts for "XXXXXX".
-  static const QRegularExpression temporary(QStringLiteral("^.+\\.xlsx\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  const QDir dir(folder);
-  for (const QString& name : dir.entryList({QStringLiteral("*.xlsx.??????")}, QDir::Files | QDir::Hidden))
-    if (temporary.match(name).hasMatch()) QFile::remove(dir.filePath(name));
-}
+void removeStaleExportTemporaries(const QString& folder) { removeOwnLeftovers(folder, {OwnFile::Export}); }
 
 namespace {
 
@@ -70,16 +64,22 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
   if (!QDir().mkpath(target.absolutePath()))
     return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
 
-  removeStaleExportTemporaries(target.absolutePath());
-  // The workbook is written beside its final place, so that the rename replaces the old file in one step.
-  QTemporaryFile tmp(target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-  tmp.setAutoRemove(false);
-  if (!tmp.open()) return fail(QStringLiteral("无法建立临时文件: %1").arg(tmp.errorString()));
-  const QString tmpPath = tmp.fileName();
-  tmp.close();
-  auto removeTmp = qScopeGuard([&tmpPath] { QFile::remove(tmpPath); });
+  QString why;
+  const std::optional<WritableFolder> folder = WritableFolder::forFile(path, &why);
+  if (!folder) return fail(why);
+  folder->removeOwnLeftovers({OwnFile::Export});
+  // The workbook is written beside its final place, so that the rename replaces the old file in one
+  // step. The library is given the open file, never a name it would look up again.
+  QByteArray tmpName;
+  const int tmp = folder->makeOwnFile(OwnFile::Export, ".xlsx", 0600, &tmpName);
+  if (tmp < 0) return fail(QStringLiteral("无法建立临时文件: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  bool placed = false;
+  auto removeTmp = qScopeGuard([&] {
+    if (!placed) folder->remove(tmpName);
+    ::close(tmp);
+  });
 
-  const QByteArray nativeTmp = QFile::encodeName(tmpPath);
+  const QByteArray nativeTmp = "/proc/self/fd/" + QByteArray::number(tmp);
   const QByteArray scratch = QFile::encodeName(QDir::tempPath());
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
@@ -104,11 +104,10 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
   const lxw_error closed = workbook_close(book);
   if (closed != LXW_NO_ERROR) return fail(closeFailure(closed, errno));
 
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(nativeTmp.toStdString()),
-                          std::filesystem::path(QFile::encodeName(target.absoluteFilePath()).toStdString()), ec);
-  if (ec) return fail(QStringLiteral("无法替换原有的文件: %1").arg(QString::fromLocal8Bit(ec.message())));
-  removeTmp.dismiss();
+  struct stat made {};
+  if (::fstat(tmp, &made) != 0) return fail(QStringLiteral("无法替换原有的文件: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  placed = folder->putInPlace(tmpName, made, QFile::encodeName(target.fileName()), &why);
+  if (!placed) return fail(QStringLiteral("无法替换原有的文件: %1").arg(why));
   return ExportResult::Written;
 }
 

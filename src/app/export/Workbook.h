@@ -38,9 +38,9 @@ using TextRowCells = std::function<void(qsizetype row, std::vector<SheetCell>& c
 ExportResult writeTextWorkbook(const QString& path, qsizetype rows, int columns, const TextRowCells& cells,
                                QString* error, const ExportProgress& progress = {});
 
-// Removes what exports killed midway left in `folder`: temporaries named like "Zuhe.xlsx.Ab12Cd".
-// Runs before every export and as the program starts (one running copy per data folder, so no
-// other export is under way).
+// Removes what exports killed midway left in `folder`: the temporaries of the program's own name
+// (removeOwnLeftovers), never the player's files. Runs before every export (one running copy per
+// data folder, so no other export is under way).
 void removeStaleExportTemporaries(const QString& folder);
 
 // The end of the export command: tells the player why a workbook could not be written, or hands

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include "app/AppTitle.h"
 #include "store/Database.h"
@@ -249,12 +251,6 @@ void downloadFailed(Prompter& prompter, const QString& why) {
                    appTitle(), MsgIcon::None);
 }
 
-// A downloaded database and what SQLite may have put beside it: a file in write-ahead-log mode
-// leaves "-wal" and "-shm" files behind even when only read.
-void removeDownloaded(const QString& path) {
-  for (const char* companion : {"", "-wal", "-shm", "-journal"}) QFile::remove(path + companion);
-}
-
 struct DownloadedHistory {
   std::vector<Draw> draws;
 };
@@ -300,19 +296,31 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
   }
 }
 
-// Reads the downloaded bytes through a file of their own: new in `folder` (made exclusively, so no
-// file or link of that name was there before), read and checked there, and removed again. No file
-// of the profile is written or replaced by it, whatever name stands in the folder.
+// Reads the downloaded bytes through a file of their own: new in `folder` (made exclusively through
+// the folder opened once, so no file or link of that name was there before and a folder swapped
+// meanwhile is not written in), read and checked there, and removed again with what SQLite may
+// have put beside it. No file of the profile is written or replaced by it, whatever name stands in
+// the folder; what a download killed midway left there goes first.
 std::optional<DownloadedHistory> readDownloadedBytes(const QString& folder, const QByteArray& data, int poolSize,
                                                      bool special, QString* why) {
-  QTemporaryFile file(QDir(folder).filePath(QStringLiteral("下载的历史号码.XXXXXX.mdb")));
-  if (!file.open() || file.write(data) != data.size() || !file.flush()) {
-    *why = QStringLiteral("无法在用户文件夹 %1 中写入下载的文件：%2").arg(QDir::toNativeSeparators(folder), file.errorString());
+  QString refused;
+  const std::optional<WritableFolder> place = WritableFolder::open(folder, &refused);
+  if (!place) {
+    *why = refused;
     return std::nullopt;
   }
-  file.close();
-  std::optional<DownloadedHistory> got = readDownloaded(file.fileName(), poolSize, special, why);
-  removeDownloaded(file.fileName());
+  place->removeOwnLeftovers({OwnFile::Download});
+  QByteArray name;
+  const int fd = place->makeOwnFile(OwnFile::Download, ".mdb", 0600, &name);
+  const bool written = fd >= 0 && writeFully(fd, data);
+  const QString error = QString::fromLocal8Bit(std::strerror(errno));
+  if (fd >= 0) ::close(fd);
+  std::optional<DownloadedHistory> got;
+  if (!written)
+    *why = QStringLiteral("无法在用户文件夹 %1 中写入下载的文件：%2").arg(QDir::toNativeSeparators(folder), error);
+  else
+    got = readDownloaded(place->filePath(name), poolSize, special, why);
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) place->remove(name + companion);
   return got;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "store/FileAccess.h"
 #include "store/Schemas.h"
 #include "app/Session.h"
 #include "app/filter/Export.h"
@@ -20,6 +21,7 @@
 #include "engine/filter/PrintList.h"
 #include "engine/history/DrawStats.h"
 #include "app/history/HistoryStore.h"
+#include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 #include "support/WorkbookCells.h"
 
@@ -352,7 +354,7 @@ TicketList tickets(const std::vector<std::vector<int>>& rows) {
 }
 
 QStringList leftovers(const QString& folder) {
-  return QDir(folder).entryList({"*.xlsx.*"}, QDir::Files | QDir::Hidden);
+  return QDir(folder).entryList({"*.xlsx.*", ".velmora-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // Each table a mode lists exports to the workbook its mode rows name; a table no mode lists is an
@@ -418,13 +420,16 @@ TEST(Export, EmptyListGivesTheHeaderRowAndReplacesTheOldFile) {
 }
 
 // An export killed midway leaves its temporary; the next export clears every such leftover and
-// leaves other files alone.
+// leaves other files alone, the player's copies named like a workbook followed by anything too.
 TEST(Export, NextExportRemovesTemporariesLeftByAKilledOne) {
   test::TestEnv env;
   const QString folder = env.dataDir();
   QDir().mkpath(folder);
-  const QStringList stale = {"Zuhe.xlsx.Ab12Cd", "zuheRead.xlsx.000000"};
-  const QStringList kept = {"Zuhe.xlsx.Ab12C", "Zuhe.xlsx.Ab12Cd7", "Zuhe.xlsx.bak-12", "notes.txt.Ab12Cd"};
+  const QStringList stale = {".velmora-export-1x2y3z.xlsx", ".velmora-export-abc"};
+  const QStringList kept = {"Zuhe.xlsx.Ab12Cd", "zuheRead.xlsx.000000", "mine.xlsx.backup", "Budget.XLSX.2024v1",
+                            "plan.xlsx.old123", "Zuhe.xlsx.bak-12", "notes.txt.Ab12Cd",
+                            // another kind of the program's own: not an export's to remove
+                            ".velmora-download-1x2y3z.mdb"};
   for (const QString& name : stale + kept) {
     QFile f(QDir(folder).filePath(name));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -434,6 +439,55 @@ TEST(Export, NextExportRemovesTemporariesLeftByAKilledOne) {
       << error.toStdString();
   for (const QString& name : stale) EXPECT_FALSE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
   for (const QString& name : kept) EXPECT_TRUE(QFile::exists(QDir(folder).filePath(name))) << name.toStdString();
+}
+
+// The workbook is written into the file the export made, never through a name looked up again: a
+// link put at the export's temporary while it is written, or the folder swapped for a link outside
+// right after the name was checked, leaves the file outside as it was, and the export says it
+// failed instead of putting a link in the workbook's place.
+namespace swapped = test::swapped;
+
+TEST(Export, ALinkSwappedInDuringTheExportIsNotWrittenThrough) {
+  struct Case {
+    const char* name;
+    void (*afterCheck)(const QString&);
+    void (*afterOwnFileMade)(const QString&);
+  } cases[] = {{"a link put at the temporary", nullptr, &swapped::putLink},
+               {"the folder swapped for a link outside", &swapped::swapFolder, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    swapped::linkTo = swapped::outside + "/victim.bin";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    const QByteArray victimBytes("the player's own file\n");
+    {
+      QFile f(swapped::linkTo);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(victimBytes);
+    }
+    const QString folder = env.dataDir() + "/exports";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/Zuhe.xlsx";
+    {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("an older export");
+    }
+    setBeforeReplaceForTests(c.afterCheck);
+    setAfterOwnFileMadeForTests(c.afterOwnFileMade);
+    QString error;
+    const ExportResult result = exportCombinations(path, tickets({{1, 2, 3, 4, 5}}), {}, &error);
+    setBeforeReplaceForTests(nullptr);
+    setAfterOwnFileMadeForTests(nullptr);
+    EXPECT_EQ(result, ExportResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    QFile victim(swapped::linkTo);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), victimBytes);
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.bin"});
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+  }
 }
 
 TEST(Export, SixNumberRowsGetSixNumberColumns) {

@@ -800,14 +800,22 @@ TEST(Downloads, AnAddressFromAnEndlessHostIsQuotedShort) {
 }
 
 // A database in write-ahead-log mode leaves no "-wal" or "-shm" file in the profile folder, and
-// the downloaded file itself goes once its draws are taken.
+// the downloaded file itself goes once its draws are taken. What a download killed midway left
+// there goes with it; the player's files stay.
 TEST(Downloads, NothingOfTheDownloadedFileStaysBehind) {
   for (const bool accepted : {true, false}) {
     SCOPED_TRACE(accepted ? "stored" : "declined");
     HistoryProfile p(22);
     test::LoopbackServer server;
     AppSettings().setDownloadHost(server.host());
-    const QStringList before = filesIn(profileDir(p.s.strUser()));
+    const QStringList players = {QStringLiteral("下载的历史号码.Ab12Cd.mdb"), "mine.mdb.backup"};
+    for (const QString& name : players + QStringList{".velmora-download-k1ll3d.mdb", ".velmora-download-k1ll3d.mdb-journal"}) {
+      QFile f(QDir(profileDir(p.s.strUser())).filePath(name));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("left");
+    }
+    QStringList before = filesIn(profileDir(p.s.strUser()));
+    before.removeIf([](const QString& name) { return name.startsWith(".velmora-"); });
     server.put("/download/lshm/" + kGame + ".mdb", figDatabaseBytes({{2005001, 1, 9, 17, 25, 26}}, true));
     ScriptedPrompter prompts;
     prompts.expectMessage(t::kDbDownloadQuestion)

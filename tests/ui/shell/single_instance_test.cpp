@@ -128,16 +128,17 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   EXPECT_FALSE(QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
 }
 
-// What an export killed midway left in the data folder goes as the program starts; the workbooks
-// and other files stay.
-TEST(ProgramStart, RemovesStaleExportTemporaries) {
+// What the program's own exports and downloads killed midway left goes as the program starts; the
+// workbooks and the player's files stay, also those named like a workbook followed by anything.
+TEST(ProgramStart, RemovesOnlyItsOwnLeftovers) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
   const QString data = root.path() + "/data/Velmora/Velmora";
-  ASSERT_TRUE(QDir().mkpath(data));
-  const QStringList stale = {"Zuhe.xlsx.Ab12Cd", "Print.xlsx.x9YZ0q"};
-  const QStringList kept = {"Zuhe.xlsx", "Zuhe.xlsx.bak", "notes.txt.Ab12Cd"};
+  ASSERT_TRUE(QDir().mkpath(data + "/P"));
+  const QStringList stale = {".velmora-export-1x2y3z.xlsx", "P/.velmora-download-a1b2c3.mdb"};
+  const QStringList kept = {"Zuhe.xlsx", "mine.xlsx.backup", "Budget.XLSX.2024v1", "plan.xlsx.old123",
+                            "Zuhe.xlsx.Ab12Cd", "notes.txt.Ab12Cd"};
   for (const QString& name : stale + kept) {
     QFile f(data + "/" + name);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
