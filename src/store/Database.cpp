@@ -4,9 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
 
 #include <cerrno>
 
@@ -80,43 +85,267 @@ bool fileIdentity(const QString& path, quint64& device, quint64& inode, quint64*
   return true;
 }
 
-// The name SQLite is given for a file it may write: its folder resolved, so that SQLite, which is
-// told to follow no link on the way (SQLITE_OPEN_NOFOLLOW), meets one only where it stands at the
-// file's own name (or where a folder was swapped for one since).
-std::string writableName(const QString& path) {
-  if (path.isEmpty() || path == QLatin1String(":memory:")) return utf8(path);
-  const QFileInfo named(path);
-  const QString folder = QFileInfo(named.absolutePath()).canonicalFilePath();
-  return utf8(folder.isEmpty() ? path : folder + "/" + named.fileName());
-}
-
 bool isLink(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// What the program writes it reaches by the file's own name: a link at the name (SQLite is told not
-// to follow one either, so nothing can be swapped in after this check) or a file that has other
-// names too (a hard link: writing it would change the file of another name, wherever that is) is
-// not opened for writing. Empty when it may be.
-QString writeThroughRefusal(const QString& path, quint64 links) {
-  const QString shown = QDir::toNativeSeparators(path);
-  if (isLink(path))
-    return QStringLiteral("没有写入数据库文件 %1：它是一个链接。程序不经由链接写入数据库文件；请把链接换成文件本身。").arg(shown);
-  if (links > 1)
-    return QStringLiteral("没有写入数据库文件 %1：这个文件还有别的名字（共 %2 个硬链接），写入它也会改变别处的文件。"
-                          "请把它复制成一个单独的文件后再用。")
-        .arg(shown)
-        .arg(links);
+// What the program writes it reaches by the file's own name: a link at the name or a file that has
+// other names too (a hard link: writing it would change the file of another name, wherever that
+// is) is not opened for writing.
+QString linkRefusal(const QString& path) {
+  return QStringLiteral("没有写入数据库文件 %1：它是一个链接。程序不经由链接写入数据库文件；请把链接换成文件本身。")
+      .arg(QDir::toNativeSeparators(path));
+}
+QString hardLinkRefusal(const QString& path, quint64 links) {
+  return QStringLiteral("没有写入数据库文件 %1：这个文件还有别的名字（共 %2 个硬链接），写入它也会改变别处的文件。"
+                        "请把它复制成一个单独的文件后再用。")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(links);
+}
+// The file or a folder on its way was changed for another (a link to elsewhere) between the check
+// and the opening.
+QString swappedRefusal(const QString& path) {
+  return QStringLiteral("没有写入数据库文件 %1：检查它之后、打开它之时，它或它所在的文件夹被换成了别的"
+                        "（例如一个指向别处的链接）。程序只写入检查过的文件；请稍后再试。")
+      .arg(QDir::toNativeSeparators(path));
+}
+
+std::atomic<void (*)(const QString&, OpenStep)> gDuringOpen{nullptr};
+void duringOpen(const QString& path, OpenStep step) {
+  if (auto hook = gDuringOpen.load()) hook(path, step);
+}
+}  // namespace
+
+// The folder of a database opened for writing, held open while a connection uses the file. SQLite
+// opens, looks at and deletes the file and its journal by name; every such call for the name the
+// program checked goes through this descriptor instead, so a folder swapped for a link after the
+// check cannot send the database or its journal elsewhere.
+struct HeldFolder {
+  std::string name;  // the database's name as SQLite was given it
+  int fd = -1;
+};
+
+namespace {
+std::mutex gHeldMutex;
+std::map<std::string, std::vector<HeldFolder*>>& heldNames() {
+  static std::map<std::string, std::vector<HeldFolder*>> held;
+  return held;
+}
+
+// The descriptor of the checked file handed to SQLite's opening of its name on this thread.
+struct HandOver {
+  const std::string* name = nullptr;
+  int fd = -1;
+  int access = O_RDWR;
+};
+thread_local HandOver tHandOver;
+
+using OpenCall = int (*)(const char*, int, int);
+using StatCall = int (*)(const char*, struct stat*);
+using AccessCall = int (*)(const char*, int);
+using UnlinkCall = int (*)(const char*);
+OpenCall gOpen = nullptr;
+StatCall gStat = nullptr;
+AccessCall gAccess = nullptr;
+UnlinkCall gUnlink = nullptr;
+
+// Runs `at` with the held folder and last part of `name` when it names a held database or one of
+// its companions (the journal, the write-ahead log and its index, which SQLite names after it);
+// `plain` otherwise.
+template <class At, class Plain>
+int throughHeldFolder(const char* name, At at, Plain plain) {
+  {
+    const std::string_view whole(name);
+    std::lock_guard lock(gHeldMutex);
+    for (const std::string_view suffix : {"", "-journal", "-wal", "-shm"}) {
+      if (whole.size() <= suffix.size() || whole.substr(whole.size() - suffix.size()) != suffix) continue;
+      const auto found = heldNames().find(std::string(whole.substr(0, whole.size() - suffix.size())));
+      if (found == heldNames().end() || found->second.empty()) continue;
+      const std::string base(whole.substr(whole.rfind('/') + 1));
+      // The newest hold: where the folder was made anew, the file of the old one is gone.
+      return at(found->second.back()->fd, base.c_str());
+    }
+  }
+  return plain();
+}
+
+int heldOpen(const char* name, int flags, int mode) {
+  HandOver& h = tHandOver;
+  if (h.fd >= 0 && h.name && *h.name == name && (flags & O_ACCMODE) == h.access) {
+    const int fd = h.fd;
+    h.fd = -1;  // SQLite owns it now
+    return fd;
+  }
+  return throughHeldFolder(
+      name, [&](int folder, const char* base) { return ::openat(folder, base, flags | O_NOFOLLOW, mode); },
+      [&] { return gOpen(name, flags, mode); });
+}
+int heldStat(const char* name, struct stat* st) {
+  return throughHeldFolder(
+      name, [&](int folder, const char* base) { return ::fstatat(folder, base, st, 0); }, [&] { return gStat(name, st); });
+}
+int heldAccess(const char* name, int mode) {
+  return throughHeldFolder(
+      name, [&](int folder, const char* base) { return ::faccessat(folder, base, mode, 0); },
+      [&] { return gAccess(name, mode); });
+}
+int heldUnlink(const char* name) {
+  return throughHeldFolder(
+      name, [&](int folder, const char* base) { return ::unlinkat(folder, base, 0); }, [&] { return gUnlink(name); });
+}
+
+// SQLite's unix files call the system through a table the program may change: its opening, looking
+// at, testing and deleting of names go through the held folders. Done once, before any connection.
+bool installHeldFolderCalls() {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs || vfs->iVersion < 3 || !vfs->xSetSystemCall || !vfs->xGetSystemCall) return false;
+  auto replace = [&](const char* call, auto& real, auto mine) {
+    real = reinterpret_cast<std::remove_reference_t<decltype(real)>>(vfs->xGetSystemCall(vfs, call));
+    return real && vfs->xSetSystemCall(vfs, call, reinterpret_cast<sqlite3_syscall_ptr>(mine)) == SQLITE_OK;
+  };
+  // Without the opening nothing is held: the check after the opening still refuses another file.
+  return replace("open", gOpen, &heldOpen) && replace("stat", gStat, &heldStat) &&
+         replace("access", gAccess, &heldAccess) && replace("unlink", gUnlink, &heldUnlink);
+}
+bool heldFolderCallsInstalled() {
+  static const bool installed = installHeldFolderCalls();
+  return installed;
+}
+// Before main(): no other thread can be in SQLite yet.
+[[maybe_unused]] const bool gInstalledAtStart = heldFolderCallsInstalled();
+
+std::shared_ptr<HeldFolder> holdFolder(std::string name, int fd) {
+  auto* held = new HeldFolder{std::move(name), fd};
+  {
+    std::lock_guard lock(gHeldMutex);
+    heldNames()[held->name].push_back(held);
+  }
+  return std::shared_ptr<HeldFolder>(held, [](HeldFolder* h) {
+    {
+      std::lock_guard lock(gHeldMutex);
+      auto found = heldNames().find(h->name);
+      if (found != heldNames().end()) {
+        std::erase(found->second, h);
+        if (found->second.empty()) heldNames().erase(found);
+      }
+    }
+    ::close(h->fd);
+    delete h;
+  });
+}
+
+// Where the kernel has the open file or folder `fd` now.
+QString openedPath(int fd) {
+  char buf[PATH_MAX + 1];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
+  return n > 0 ? QFile::decodeName(QByteArray(buf, static_cast<int>(n))) : QString();
+}
+
+// A file about to be opened for writing, judged by what is opened: its folder looked up once,
+// that name judged by the data folder's rule and opened, and the file opened through it.
+struct CheckedFile {
+  std::string name;  // what SQLite is given
+  int fd = -1;       // the file checked, handed to SQLite's opening of `name`
+  int access = O_RDWR;
+  std::shared_ptr<HeldFolder> folder;
+  quint64 device = 0, inode = 0;
+  ~CheckedFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Nothing when `path` may be opened for writing (made when `create`), with `out` filled; the refusal
+// (OutsideFolder) or the failure naming it otherwise.
+std::optional<DbError> checkForWriting(const QString& path, bool create, CheckedFile& out) {
+  const auto refusal = [&](const QString& why) { return DbError(DbCause::OutsideFolder, path, why); };
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return refusal(refused);
+  duringOpen(path, OpenStep::NameChecked);
+  heldFolderCallsInstalled();
+  const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  const QString data = QDir::cleanPath(dataDir());
+  // The one look-up of the folder: from here on only this string is judged and opened.
+  const QString folder = QFileInfo(QFileInfo(named).absolutePath()).canonicalFilePath();
+  if (folder.isEmpty()) return refusal(swappedRefusal(path));
+  if (named.startsWith(data + "/")) {
+    const QString dataFolder = QFileInfo(data).canonicalFilePath();
+    if (dataFolder.isEmpty() || (folder != dataFolder && !folder.startsWith(dataFolder + "/")))
+      return refusal(swappedRefusal(path));
+  }
+  const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) return refusal(swappedRefusal(path));
+  // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
+  if (openedPath(folderFd) != folder) {
+    ::close(folderFd);
+    return refusal(swappedRefusal(path));
+  }
+  const QString file = QFileInfo(named).fileName();
+  out.folder = holdFolder(QFile::encodeName(folder.endsWith('/') ? folder + file : folder + "/" + file).toStdString(), folderFd);
+  const QByteArray base = QFile::encodeName(file);
+  const int flags = O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
+  out.fd = ::openat(folderFd, base.constData(), O_RDWR | flags, 0600);
+  if (out.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && !create) {
+    // A read-only file is opened as SQLite opens it, for reading: its writes are refused as read-only.
+    out.access = O_RDONLY;
+    out.fd = ::openat(folderFd, base.constData(), O_RDONLY | flags);
+  }
+  if (out.fd < 0) {
+    if (errno == ELOOP) return refusal(linkRefusal(path));
+    return DbError(DbCause::CannotOpen, path, QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return refusal(swappedRefusal(path));
+  if (st.st_nlink > 1) return refusal(hardLinkRefusal(path, static_cast<quint64>(st.st_nlink)));
+  out.device = static_cast<quint64>(st.st_dev);
+  out.inode = static_cast<quint64>(st.st_ino);
+  out.name = out.folder->name;
+  duringOpen(path, OpenStep::HandedToSqlite);
   return {};
 }
 
+// Opens `checked` in SQLite: the connection gets the very descriptor that was checked. Throws
+// as SQLite does; a refusal (the name no longer what was checked) is returned, with nothing read.
+QString openChecked(const QString& path, CheckedFile& checked, int flags, std::unique_ptr<SQLite::Database>& db) {
+  tHandOver = {&checked.name, checked.fd, checked.access};
+  checked.fd = -1;
+  try {
+    db = std::make_unique<SQLite::Database>(checked.name, flags | SQLITE_OPEN_NOFOLLOW, 5000);
+  } catch (const SQLite::Exception& e) {
+    checked.fd = tHandOver.fd;
+    tHandOver = {};
+    // SQLite met a link at the name or on the way to it.
+    if (e.getExtendedErrorCode() == SQLITE_CANTOPEN_SYMLINK) return isLink(path) ? linkRefusal(path) : swappedRefusal(path);
+    throw;
+  }
+  const bool handed = tHandOver.fd < 0;
+  checked.fd = tHandOver.fd;
+  tHandOver = {};
+  // Not handed over: SQLite took an open descriptor of the file at the name (one a closed
+  // connection left), or opened another name. Only the first is the file checked.
+  const char* opened = sqlite3_db_filename(db->getHandle(), "main");
+  int moved = 0;
+  sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  struct stat now {};
+  const bool same = handed || (opened && checked.name == opened && heldStat(opened, &now) == 0 &&
+                               static_cast<quint64>(now.st_dev) == checked.device &&
+                               static_cast<quint64>(now.st_ino) == checked.inode);
+  if (moved || !same) {
+    db.reset();
+    return swappedRefusal(path);
+  }
+  return {};
+}
+}  // namespace
+
+namespace {
 bool writableNow(const QString& path) {
   return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
 }
 }  // namespace
 
 void allowTriggersForTests(bool allowed) { gTriggersAllowed = allowed; }
+void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step)) { gDuringOpen = hook; }
 
 DbError::DbError(DbCause why, QString file, QString detail)
     : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
@@ -263,33 +492,35 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = probed;
     return nullptr;
   }
+  CheckedFile checked;
   if (mode == Mode::ReadWrite) {
-    if (const QString refused = writeRefusal(path); !refused.isEmpty()) {
-      if (result) *result = {DbOpenStatus::Unreadable, refused};
+    if (const std::optional<DbError> refused = checkForWriting(path, false, checked)) {
+      if (result) *result = {DbOpenStatus::Unreadable, refused->message()};
       return nullptr;
     }
   }
-  // Taken before opening: a file replaced in between is then opened anew at the next use, never
-  // taken for the one it replaced.
-  quint64 device = 0, inode = 0, links = 0;
-  const bool known = fileIdentity(path, device, inode, &links);
-  if (mode == Mode::ReadWrite) {
-    if (const QString refused = writeThroughRefusal(path, links); !refused.isEmpty()) {
-      if (result) *result = {DbOpenStatus::Unreadable, refused};
-      return nullptr;
-    }
-  }
+  // A file read only is known by its name, taken before opening: a file replaced in between is then
+  // opened anew at the next use, never taken for the one it replaced.
+  quint64 device = 0, inode = 0;
+  const bool known = mode == Mode::ReadOnly ? fileIdentity(path, device, inode) : true;
   try {
-    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
-    auto db = std::make_unique<SQLite::Database>(mode == Mode::ReadOnly ? utf8(path) : writableName(path), flags, 5000);
+    std::unique_ptr<SQLite::Database> db;
+    if (mode == Mode::ReadOnly) {
+      db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READONLY, 5000);
+    } else if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE, db); !refused.isEmpty()) {
+      if (result) *result = {DbOpenStatus::Unreadable, refused};
+      return nullptr;
+    }
     // Reading the schema proves the file is a database that SQLite understands.
     db->exec("SELECT count(*) FROM sqlite_master");
     applyPragmas(*db, mode == Mode::ReadOnly);
     if (result) *result = {};
     std::unique_ptr<Database> out(new Database(std::move(db), path));
     out->mode_ = mode;
-    out->device_ = device;
-    out->inode_ = inode;
+    out->folder_ = std::move(checked.folder);
+    // The file a connection for writing has open is the one checked.
+    out->device_ = mode == Mode::ReadWrite ? checked.device : device;
+    out->inode_ = mode == Mode::ReadWrite ? checked.inode : inode;
     out->identityKnown_ = known;
     return out;
   } catch (const std::exception& e) {
@@ -301,22 +532,29 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) throw DbError(DbCause::OutsideFolder, path, refused);
-  if (quint64 device = 0, inode = 0, links = 0; fileIdentity(path, device, inode, &links)) {
-    if (const QString refused = writeThroughRefusal(path, links); !refused.isEmpty())
-      throw DbError(DbCause::OutsideFolder, path, refused);
-  }
+  // SQLite's own failure, as before any check: there is no folder to make the file in.
+  if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    throw DbError(DbCause::CannotOpen, path, QStringLiteral("unable to open database file"));
+  CheckedFile checked;
+  if (const std::optional<DbError> refused = checkForWriting(path, true, checked)) throw *refused;
   std::unique_ptr<SQLite::Database> db;
   try {
-    db = std::make_unique<SQLite::Database>(writableName(path),
-                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, 5000);
+    if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, db);
+        !refused.isEmpty())
+      throw DbError(DbCause::OutsideFolder, path, refused);
     applyPragmas(*db, false);
   } catch (const SQLite::Exception& e) {
     throw dbError(e, path);
   }
-  if (QFileInfo(path).isFile()) makePrivateFile(path);
+  // For its owner alone (as makePrivateFile makes it), set through the folder that was checked and
+  // never through a link put at the name since.
+  const std::string& name = checked.folder->name;
+  ::fchmodat(checked.folder->fd, name.substr(name.rfind('/') + 1).c_str(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
   std::unique_ptr<Database> out(new Database(std::move(db), path));
-  out->identityKnown_ = fileIdentity(path, out->device_, out->inode_);
+  out->folder_ = std::move(checked.folder);
+  out->device_ = checked.device;
+  out->inode_ = checked.inode;
+  out->identityKnown_ = true;
   return out;
 }
 
@@ -326,6 +564,7 @@ Database::~Database() = default;
 void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   const bool refusing = refusesWrites_ && !fresh->refusesWrites_;
   db_ = std::move(fresh->db_);
+  folder_ = std::move(fresh->folder_);
   path_ = fresh->path_;
   mode_ = fresh->mode_;
   device_ = fresh->device_;
@@ -357,18 +596,21 @@ bool Database::reopenIfReplaced() {
   std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
   if (!fresh) throw DbError(opened.damaged() ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
   // The file put in the place is checked as the opening checked the one it replaced.
-  if (const std::optional<OpeningCheck> check = openingCheckFor(path_)) {
-    QString problem;
-    try {
-      // Nothing fills a file put in the place: one without the tables is damaged, even an empty one.
-      problem = fresh->openingProblem(*check, false);
-    } catch (const std::exception& e) {
-      throw dbError(e, path_);
-    }
-    if (!problem.isEmpty()) throw DbError(DbCause::Damaged, path_, problem);
-  }
+  fresh->requireOpeningCheck();
   adoptConnection(std::move(fresh));
   return true;
+}
+
+void Database::requireOpeningCheck() {
+  const std::optional<OpeningCheck> check = openingCheckFor(path_);
+  if (!check) return;
+  QString problem;
+  try {
+    problem = openingProblem(*check, false);
+  } catch (const std::exception& e) {
+    throw dbError(e, path_);
+  }
+  if (!problem.isEmpty()) throw DbError(DbCause::Damaged, path_, problem);
 }
 
 void Database::exec(const QString& sql) {

@@ -25,6 +25,7 @@ enum class DbOpenStatus {
 };
 
 class Statement;
+struct HeldFolder;
 
 // What a file must hold for the program to take it as the one it opened at its path: the tables
 // it relies on (a file with tables of its own that lacks one is damaged, not new), and whether the
@@ -60,7 +61,9 @@ class Database {
   // Opens an existing database; nullptr (with `result` filled) when it cannot be opened. A file
   // opened for writing must not lead out of its folder through a link (writeRefusal), is reached by
   // its own name (no link stands there, and none is followed on the way) and has no other name (a
-  // hard link); the refusal names it.
+  // hard link); the refusal names it. Its folder is looked up once: SQLite gets the very file that
+  // was checked, and the file's journal is made, read and deleted in that same folder, whatever
+  // another program puts at the folder's name meanwhile.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr);
 
@@ -87,6 +90,10 @@ class Database {
   // use tries again; so does a file that fails the check its opening ran (openingCheckFor), as
   // damaged. prepare() and an outermost Transaction do this first; true when it reopened.
   bool reopenIfReplaced();
+  // Throws a DbError (damaged) when the file fails the check its opening registered for this path
+  // (openingCheckFor), as a file put in the place does: a connection that finds the file only now
+  // fills nothing, so one without the tables is damaged, even an empty one.
+  void requireOpeningCheck();
   const QString& path() const { return path_; }
   // Makes this the connection a window reads through while the file's store worker is its one
   // writer: every change asked of it from now on fails as a read-only file's does (SQLITE_READONLY),
@@ -118,6 +125,8 @@ class Database {
 
  private:
   Database(std::unique_ptr<SQLite::Database> db, QString path);
+  // Declared before the connection: its folder is held until the connection is closed.
+  std::shared_ptr<HeldFolder> folder_;
   std::unique_ptr<SQLite::Database> db_;
   QString path_;
   Mode mode_ = Mode::ReadWrite;
@@ -131,6 +140,11 @@ class Database {
 // there by another program. Tests that make a write fail on purpose through a trigger allow them
 // for the connections opened meanwhile.
 void allowTriggersForTests(bool allowed);
+
+// For tests: runs while a file is opened for writing, right after its name was checked (before
+// anything looks the name up again) and right before SQLite opens what was checked (nullptr: none).
+enum class OpenStep { NameChecked, HandedToSqlite };
+void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step));
 
 // Scope guard: rolls back unless commit() was called. Nests: inside another transaction on the
 // same connection it is a savepoint, whose rollback undoes only its own changes and whose commit

@@ -193,8 +193,8 @@ void StoreWorker::runOne(Entry& e) {
     if (db_) db_->reopenIfReplaced();
     if (!db_) {
       DbOpenResult opened;
-      db_ = Database::open(path_, Database::Mode::ReadWrite, &opened);
-      if (!db_) {
+      std::unique_ptr<Database> db = Database::open(path_, Database::Mode::ReadWrite, &opened);
+      if (!db) {
         JobFailure f;
         f.message = opened.message;
         f.what = opened.message.toStdString();
@@ -203,6 +203,10 @@ void StoreWorker::runOne(Entry& e) {
         e.failure = std::move(f);
         return;
       }
+      // The file found at the first use is checked as the opening checked it: a foreign file moved
+      // into the place before then is damage, never adopted and written.
+      db->requireOpeningCheck();
+      db_ = std::move(db);
     }
     e.job(*db_);
   } catch (const std::exception& ex) {

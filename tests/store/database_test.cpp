@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include <stdexcept>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -134,6 +135,129 @@ TEST(Database, AFileLinkedOutOfItsFolderIsNotOpenedForWriting) {
   QFile f(outside);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), before);
+}
+
+// What is checked is what is opened: another program that swaps the profile's folder for a link to
+// a folder outside (holding a database of the same name) or puts a link at the database's name,
+// right after the name was checked or right before SQLite opens it, sends no write outside; the
+// refusal names the file.
+namespace swapped {
+QString outside;  // a folder outside the data folder
+OpenStep when = OpenStep::NameChecked;
+void (*swap)(const QString&) = nullptr;
+void folderForLink(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  ASSERT_TRUE(QFile::rename(folder, folder + ".moved"));
+  ASSERT_TRUE(QFile::link(outside, folder));
+}
+void linkAtName(const QString& path) {
+  QFile::remove(path);
+  ASSERT_TRUE(QFile::link(outside + "/" + QFileInfo(path).fileName(), path));
+}
+void duringOpen(const QString& path, OpenStep step) {
+  if (step != when || !swap) return;
+  auto once = std::exchange(swap, nullptr);
+  once(path);
+}
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace swapped
+
+TEST(Database, AFolderOrLinkSwappedInBetweenCheckAndOpenIsNotWrittenThrough) {
+  using namespace swapped;
+  struct Case {
+    const char* name;
+    OpenStep step;
+    void (*swap)(const QString&);
+    bool create;
+    const char* says;
+  } cases[] = {
+      {"the folder swapped for a link right after the check", OpenStep::NameChecked, &folderForLink, false, "被换成了别的"},
+      {"a link put at the name right after the check", OpenStep::NameChecked, &linkAtName, false, "它是一个链接"},
+      // Only SQLite's refusal to follow a link stands between these and the file outside.
+      {"a link put at the name right before SQLite opens it", OpenStep::HandedToSqlite, &linkAtName, false,
+       "它是一个链接"},
+      {"the folder swapped right before SQLite opens the name", OpenStep::HandedToSqlite, &folderForLink, false,
+       "被换成了别的"},
+      {"a new file's folder swapped right after the check", OpenStep::NameChecked, &folderForLink, true, "被换成了别的"},
+      {"a link put at a new file's name before SQLite opens it", OpenStep::HandedToSqlite, &linkAtName, true,
+       "它是一个链接"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    outside = env.root() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString folder = env.dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + (c.create ? "/new.mdb" : "/filnum.mdb");
+    Database::create(outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+    Database::create(outside + "/new.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+    if (!c.create) Database::create(path)->exec("CREATE TABLE t(a)");
+    const QByteArray before = bytesOf(outside + "/filnum.mdb");
+    ASSERT_EQ(bytesOf(outside + "/new.mdb"), before);
+
+    when = c.step;
+    swap = c.swap;
+    setDuringOpenForTests(&swapped::duringOpen);
+    QString refusal;
+    std::unique_ptr<Database> db;
+    if (c.create) {
+      try {
+        db = Database::create(path);
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.cause, DbCause::OutsideFolder);
+        refusal = e.message();
+      }
+    } else {
+      DbOpenResult opened;
+      db = Database::open(path, Database::Mode::ReadWrite, &opened);
+      refusal = opened.message;
+    }
+    setDuringOpenForTests(nullptr);
+    EXPECT_FALSE(swap) << "the swap did not run";
+    if (db) db->exec("CREATE TABLE IF NOT EXISTS t(a); INSERT INTO t VALUES(2)");
+    EXPECT_FALSE(db) << "opened for writing";
+    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.says))) << refusal.toStdString();
+    EXPECT_EQ(bytesOf(outside + "/filnum.mdb"), before);
+    EXPECT_EQ(bytesOf(outside + "/new.mdb"), before);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+              (QStringList{"filnum.mdb", "new.mdb"}));
+  }
+}
+
+// A connection's journal is made, read and deleted beside the file it has open: with its folder
+// swapped for a link to a folder outside after the opening, a write makes no file outside and
+// changes none there, and lands in the connection's own file (in either journal mode).
+TEST(Database, AConnectionsJournalStaysBesideItsFileWhenTheFolderIsSwapped) {
+  for (const char* mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    Database::create(swapped::outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+    const QString folder = env.dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/filnum.mdb";
+    Database::create(path)->exec("CREATE TABLE t(a)");
+    auto db = Database::open(path);
+    ASSERT_TRUE(db);
+    swapped::folderForLink(path);
+    db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
+    db->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES(2); INSERT INTO t VALUES(3); COMMIT");
+    db.reset();
+    EXPECT_EQ(swapped::bytesOf(swapped::outside + "/filnum.mdb"), before);
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"filnum.mdb"});
+    auto moved = Database::open(folder + ".moved/filnum.mdb", Database::Mode::ReadOnly);
+    ASSERT_TRUE(moved);
+    auto q = moved->prepare("SELECT count(*) FROM t");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getInt(), 2);
+  }
 }
 
 // A trigger another program put in a file does not run on the program's writes, on a connection

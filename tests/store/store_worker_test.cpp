@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <sqlite3.h>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -113,12 +114,26 @@ TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
        },
        [](Database& db) { db.exec("SELECT * FROM t"); }, true, true},
+      // A database of another program moved into the place before the worker's first use fails
+      // the check the file's opening registered, as it would at any later use: it is damage.
+      {"a foreign database in the place before the first use",
+       [](const QString& path) {
+         setOpeningCheck(path, {{"t"}, true});
+         Database::create(path + ".foreign")->exec("CREATE TABLE other(v INTEGER)");
+         ASSERT_EQ(std::rename(QFile::encodeName(path + ".foreign").constData(), QFile::encodeName(path).constData()), 0);
+       },
+       [](Database& db) { db.exec("CREATE TABLE IF NOT EXISTS t(v INTEGER); INSERT INTO t VALUES(1)"); }, true, true,
+       "数据库文件已损坏"},
   };
   for (const Case& c : cases) {
     test::TestEnv env;
     const QString path = env.root() + "/w.mdb";
     numbersFile(path);
     c.prepare(path);
+    const QByteArray before = [&] {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     auto worker = StoreWorker::of(path);
     std::optional<JobFailure> got;
     bool reported = false;
@@ -133,6 +148,12 @@ TEST(StoreWorker, AFailureComesBackAsAValueThatStillTellsItsKind) {
     EXPECT_TRUE(got->message.startsWith(QString::fromUtf8(c.said))) << got->message.toStdString();
     EXPECT_EQ(got->code >= 0, c.database) << c.what;
     EXPECT_EQ(isDamageError(got->exception()), c.damaged) << c.what;
+    if (c.damaged) {
+      // What is damaged is left as it was for its rebuild: the job wrote nothing into it.
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), before) << c.what;
+    }
     // The worker goes on after a failure.
     bool next = false;
     worker->waitFor(worker->post([](Database&) {}, nullptr, [&](const std::optional<JobFailure>&) { next = true; }));

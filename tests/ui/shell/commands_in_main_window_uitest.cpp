@@ -387,23 +387,30 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     // filnum.mdb while the profile is open. It was taken as it was, and every command then showed
     // SQLite's "no such table" with no rebuild offered.
     QTest::addColumn<bool>("replacedByAForeignFile");
-    QTest::addRow("listing") << "mnuLst" << QString() << false;
-    QTest::addRow("prize check") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << false;
-    QTest::addRow("recall") << "recall" << QStringLiteral("还没有可以过滤的组合") << false;
-    QTest::addRow("listing, a foreign file") << "mnuLst" << QString() << true;
-    QTest::addRow("prize check, a foreign file") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << true;
-    QTest::addRow("recall, a foreign file") << "recall" << QStringLiteral("还没有可以过滤的组合") << true;
+    // The file is replaced before the profile's first listing: the store worker that writes it
+    // opens it only then, and the rows went into the foreign file.
+    QTest::addColumn<bool>("beforeTheFirstListing");
+    QTest::addRow("listing") << "mnuLst" << QString() << false << false;
+    QTest::addRow("prize check") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << false << false;
+    QTest::addRow("recall") << "recall" << QStringLiteral("还没有可以过滤的组合") << false << false;
+    QTest::addRow("listing, a foreign file") << "mnuLst" << QString() << true << false;
+    QTest::addRow("prize check, a foreign file") << "mnuzhInq" << QStringLiteral("还没有可以对奖的组合") << true << false;
+    QTest::addRow("recall, a foreign file") << "recall" << QStringLiteral("还没有可以过滤的组合") << true << false;
+    QTest::addRow("the first listing, a foreign file") << "mnuLst" << QString() << true << true;
   }
   void damageFoundByACommandIsOfferedTheRebuild() {
     QFETCH(QString, command);
     QFETCH(QString, afterRebuild);
     QFETCH(bool, replacedByAForeignFile);
+    QFETCH(bool, beforeTheFirstListing);
     test::ScriptedPrompter prompts;
     typeDraw({"01", "02", "03", "04", "05"});
     for (int n = 1; n <= 6; ++n) click(n);
     openMenu("mnuSl");
-    get<QAction>("mnuLst")->trigger();
-    QCOMPARE(int(opened_.size()), 1);
+    if (!beforeTheFirstListing) {
+      get<QAction>("mnuLst")->trigger();
+      QCOMPARE(int(opened_.size()), 1);
+    }
     const QString path = filnum().path();
     if (replacedByAForeignFile) {
       const QString foreign = path + ".foreign";
@@ -426,9 +433,17 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
     const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY(prompts.shown()[1].contains(kept[0]));
+    if (beforeTheFirstListing) {
+      // The foreign file, kept aside, holds what it held: nothing of the listing went into it.
+      auto foreign = Database::open(QFileInfo(path).dir().filePath(kept[0]), Database::Mode::ReadOnly);
+      QVERIFY(foreign);
+      auto names = foreign->prepare("SELECT group_concat(name) FROM sqlite_master");
+      QVERIFY(names.executeStep());
+      QCOMPARE(QString::fromStdString(names.getColumn(0).getString()), QStringLiteral("notes"));
+    }
     if (command == QLatin1String("mnuLst")) {
-      QCOMPARE(int(opened_.size()), 2);
-      QCOMPARE(opened_[1].storedRows, opened_[0].rows);
+      QCOMPARE(int(opened_.size()), beforeTheFirstListing ? 1 : 2);
+      QCOMPARE(opened_.back().storedRows, opened_.back().rows);
     }
 
     // Nothing more to say: the profile works on the new file.
