@@ -399,9 +399,58 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   EXPECT_EQ(contents(path), damaged);
   EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
   // The fatal message keeps its words and adds the cause with the file.
-  const QString fatal = fatalOpeningMessage(error);
-  EXPECT_TRUE(fatal.startsWith(shell::kDbFatal));
+  const QString fatal = fatalOpeningMessage(error, "P");
+  EXPECT_TRUE(fatal.startsWith(shell::kDbFatalStart));
   EXPECT_TRUE(fatal.contains(path)) << fatal.toStdString();
+}
+
+// The fatal message told the player to delete the profile and make a new one, whatever the cause:
+// one who followed it for a linked file or a declined rebuild lost the profile's draws and saved
+// selections, where the cause's own remedy (the file in the link's place, the rebuild) loses
+// nothing. Only a profile whose name cannot be a folder is to be deleted.
+TEST(ProfileOpening, TheFatalMessageAdvisesDeletingOnlyWhereThatIsTheRemedy) {
+  enum class Fault { SymbolicLink, HardLink, RebuildDeclined, UnusableName };
+  struct Case {
+    const char* what;
+    Fault fault;
+    const char* cause;  // a part of the cause the message names
+    bool deleteAdvised;
+  };
+  const Case cases[] = {
+      {"filnum.mdb is a link", Fault::SymbolicLink, "链接", false},
+      {"numsave.mdb has another name", Fault::HardLink, "硬链接", false},
+      {"the rebuild of a damaged history declined", Fault::RebuildDeclined, "已损坏", false},
+      {"a name that cannot be a folder", Fault::UnusableName, "不能用作文件夹名称", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    const QString name = c.fault == Fault::UnusableName ? QStringLiteral("../F") : QStringLiteral("F");
+    ScriptedPrompter prompts;
+    if (c.fault != Fault::UnusableName) {
+      profileWith(name, 3);
+      const QString outside = env.root() + "/outside.mdb";
+      const QString folder = profileDir(name);
+      if (c.fault == Fault::SymbolicLink) {
+        ASSERT_TRUE(QFile::rename(folder + "/filnum.mdb", outside));
+        ASSERT_TRUE(QFile::link(outside, folder + "/filnum.mdb"));
+      } else if (c.fault == Fault::HardLink) {
+        ASSERT_EQ(::link(QFile::encodeName(folder + "/numsave.mdb").constData(), QFile::encodeName(outside).constData()), 0);
+      } else {
+        damagePageOf(historyDb(name), "Ylqs");
+        prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+      }
+    }
+    Session s;
+    s.setUser(name);
+    QString error;
+    ASSERT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    const QString fatal = fatalOpeningMessage(error, s.strUser());
+    EXPECT_TRUE(fatal.startsWith(shell::kDbFatalStart)) << fatal.toStdString();
+    EXPECT_TRUE(fatal.contains(QString::fromUtf8(c.cause))) << fatal.toStdString();
+    EXPECT_EQ(fatal.contains(QStringLiteral("请您删除该用户名")), c.deleteAdvised) << fatal.toStdString();
+  }
 }
 
 TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {
