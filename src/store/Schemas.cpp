@@ -364,9 +364,10 @@ QString combinationColumnType(const QString& column) {
 std::vector<Column> combinationColumnForms(int numbersPerRow) {
   std::vector<Column> forms;
   for (const QString& c : combinationColumns(numbersPerRow)) {
-    forms.push_back({c, combinationColumnType(c)});
+    const QString today = combinationColumnType(c);
+    forms.push_back({c, today});
     // Older files: plain whole-number columns, and a first form whose counts and marks started at 0.
-    forms.push_back({c, c == "Numstring" || c == "Fliter" ? "TEXT" : "INTEGER"});
+    if (today.contains(' ')) forms.push_back({c, "INTEGER"});
     if (c.endsWith("unslt") || c == "Gpslt" || c == "Errnum" || c == "canshu" || c == "SKnum")
       forms.push_back({c, "INTEGER DEFAULT 0"});
   }
