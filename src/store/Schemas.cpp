@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <vector>
 
 #include "domain/OutsideText.h"
@@ -79,32 +80,219 @@ bool hasRows(Database& db, const QString& table) {
   return q.executeStep();
 }
 
-// A column that fills itself in (a default, or a value computed from the row) runs on every row
-// the program writes. One the program's own definition does not give was put there by someone
-// else (a default of zeroblob(5000000) grew the file by megabytes a draw): the table is damaged.
-void refuseForeignColumnValues(Database& db, const TableDef& t) {
-  auto q = db.prepare("SELECT name, dflt_value IS NOT NULL, hidden FROM pragma_table_xinfo(?)");
-  q.bind(1, t.name.toStdString());
-  while (q.executeStep()) {
-    const QString name = QString::fromStdString(q.getColumn(0).getString());
-    const bool computed = q.getColumn(2).getInt() >= 2;  // 2: generated, 3: generated and stored
-    bool ownDefault = false;
-    for (const Column& c : t.columns)
-      if (c.name.compare(name, Qt::CaseInsensitive) == 0) ownDefault = c.type.contains("DEFAULT", Qt::CaseInsensitive);
-    if (!computed && (q.getColumn(1).getInt() == 0 || ownDefault)) continue;
-    throw DbError(DbCause::Malformed, db.path(),
-                  QStringLiteral("%1 中表 %2 的列“%3”带有本程序不设的%4")
-                      .arg(QDir::toNativeSeparators(db.path()), t.name, quotedOutside(name),
-                           computed ? QStringLiteral("计算值（GENERATED）") : QStringLiteral("默认值（DEFAULT）")));
+// ---- what a file holds on, in or under a table of the program ----
+
+bool isIdChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80; }
+
+// Where the quoted name or text opening at `i` ends (just past its closing quote, or the end).
+qsizetype quotedEnd(QStringView sql, qsizetype i) {
+  const QChar close = sql[i] == u'[' ? QChar(u']') : sql[i];
+  for (qsizetype j = i + 1; j < sql.size(); ++j) {
+    if (sql[j] != close) continue;
+    if (close != u']' && j + 1 < sql.size() && sql[j + 1] == close) {
+      ++j;  // a doubled quote stands for itself
+      continue;
+    }
+    return j + 1;
   }
+  return sql.size();
+}
+
+bool opensQuote(QChar c) { return c == u'\'' || c == u'"' || c == u'`' || c == u'['; }
+
+// The statement as SQLite reads it, its comments each read as one blank.
+QString withoutComments(QStringView sql) {
+  QString out;
+  out.reserve(sql.size());
+  for (qsizetype i = 0; i < sql.size();) {
+    if (opensQuote(sql[i])) {
+      const qsizetype end = quotedEnd(sql, i);
+      out += sql.mid(i, end - i);
+      i = end;
+    } else if (sql.mid(i, 2) == u"--") {
+      while (i < sql.size() && sql[i] != u'\n') ++i;
+      out += u' ';
+    } else if (sql.mid(i, 2) == u"/*") {
+      const qsizetype end = sql.indexOf(u"*/", i + 2);
+      i = end < 0 ? sql.size() : end + 2;
+      out += u' ';
+    } else {
+      out += sql[i++];
+    }
+  }
+  return out;
+}
+
+// Blanks folded, none beside a parenthesis or a comma, letters in one case: the forms a statement
+// compares by.
+QString foldedForm(QStringView text) {
+  QString out = text.toString().simplified().toUpper();
+  static const QRegularExpression spaceAtPunctuation(QStringLiteral(R"(\s*([(),])\s*)"));
+  out.replace(spaceAtPunctuation, QStringLiteral("\\1"));
+  return out;
+}
+
+// The name at the start of a column definition (unquoted) and what follows it.
+struct Definition {
+  QString name;
+  QString rest;
+  bool quotedName = false;
+};
+
+Definition splitDefinition(QStringView part) {
+  Definition d;
+  const QStringView text = part.trimmed();
+  qsizetype end = 0;
+  if (!text.isEmpty() && opensQuote(text[0])) {
+    end = quotedEnd(text, 0);
+    const QChar open = text[0];
+    d.name = text.mid(1, std::max<qsizetype>(0, end - 2)).toString();
+    if (open != u'[') d.name.replace(QString(2, open), QString(open));
+    d.quotedName = true;
+  } else {
+    while (end < text.size() && isIdChar(text[end])) ++end;
+    d.name = text.left(end).toString();
+  }
+  d.rest = text.mid(end).trimmed().toString();
+  return d;
+}
+
+// A CREATE TABLE statement's column definitions and table constraints, and what follows its
+// closing parenthesis; false for a statement of another form.
+bool splitTableStatement(const QString& sql, QStringList* parts, QString* tail) {
+  static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = head.match(sql);
+  if (!m.hasMatch()) return false;
+  const QStringView text(sql);
+  qsizetype i = m.capturedEnd();
+  if (i < text.size() && opensQuote(text[i])) i = quotedEnd(text, i);
+  else
+    while (i < text.size() && isIdChar(text[i])) ++i;
+  while (i < text.size() && text[i].isSpace()) ++i;
+  if (i >= text.size() || text[i] != u'(') return false;
+  int depth = 0;
+  qsizetype start = i + 1;
+  for (; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (opensQuote(c)) {
+      i = quotedEnd(text, i) - 1;
+    } else if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (--depth == 0) break;
+    } else if (c == u',' && depth == 1) {
+      *parts << text.mid(start, i - start).toString();
+      start = i + 1;
+    }
+  }
+  if (i >= text.size()) return false;
+  *parts << text.mid(start, i - start).toString();
+  *tail = text.mid(i + 1).trimmed().toString();
+  return true;
+}
+
+// A type the column may be declared with where nothing else is said of it: the value of a row
+// that leaves the column out is then none, and nothing is worked out for it.
+bool isPlainType(const QString& folded) {
+  static const QStringList plain = {QString(), "INTEGER", "INT", "REAL", "TEXT", "BLOB", "NUMERIC"};
+  return plain.contains(folded);
+}
+
+QString columnFault(const Definition& d) {
+  const QString folded = foldedForm(d.rest);
+  static const QRegularExpression computed(QStringLiteral(R"(\bGENERATED\b|\bAS\()"));
+  static const QRegularExpression preset(QStringLiteral(R"(\bDEFAULT\b)"));
+  const QString what = computed.match(folded).hasMatch() ? QStringLiteral("计算值（GENERATED）")
+                       : preset.match(folded).hasMatch()
+                           ? QStringLiteral("默认值（DEFAULT）")
+                           : QStringLiteral("约束（%1）").arg(quotedOutside(d.rest));
+  return QStringLiteral("列“%1”带有本程序不设的%2").arg(quotedOutside(d.name), what);
+}
+
+// What the definition of the table (`sql`) has that the program does not write: a column
+// definition other than `forms` gives, a table constraint or a table option. Empty when none.
+QString tableDefinitionFault(const QString& sql, const std::vector<Column>& forms) {
+  QStringList parts;
+  QString tail;
+  const QString text = withoutComments(sql);
+  if (!splitTableStatement(text, &parts, &tail))
+    return QStringLiteral("定义不是本程序建表的形式（%1）").arg(quotedOutside(sql));
+  static const QStringList constraintWords = {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"};
+  for (const QString& part : parts) {
+    const Definition d = splitDefinition(part);
+    if (d.name.isEmpty() || (!d.quotedName && constraintWords.contains(d.name.toUpper())))
+      return QStringLiteral("定义带有本程序不设的约束（%1）").arg(quotedOutside(part.trimmed()));
+    const QString folded = foldedForm(d.rest);
+    bool known = false, allowed = false;
+    for (const Column& c : forms) {
+      if (c.name.compare(d.name, Qt::CaseInsensitive) != 0) continue;
+      known = true;
+      allowed = allowed || foldedForm(c.type) == folded;
+    }
+    if (!(allowed || (!known && isPlainType(folded)))) return columnFault(d);
+  }
+  if (!tail.isEmpty()) return QStringLiteral("定义带有本程序不设的表选项（%1）").arg(quotedOutside(tail));
+  return {};
+}
+
+std::vector<Column> stampColumns() {
+  return {{"name", "TEXT PRIMARY KEY COLLATE NOCASE"}, {"stamp", "INTEGER NOT NULL"}};
+}
+
+const QString kStampTable = QStringLiteral("tableStamps");
+
+}  // namespace
+
+QString foreignSchemaFault(Database& db, const QString& table, const std::vector<Column>& columnForms,
+                           const std::vector<Index>& indexes) {
+  auto q = db.prepare("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE");
+  q.bind(1, table.toStdString());
+  while (q.executeStep()) {
+    const std::string type = q.getColumn(0).getString();
+    const SQLite::Column nameCell = q.getColumn(1);
+    const QString name = QString::fromUtf8(nameCell.getText(), nameCell.getBytes());
+    const SQLite::Column sqlCell = q.getColumn(2);
+    const QString sql = QString::fromUtf8(sqlCell.getText(), sqlCell.getBytes());
+    if (type == "table") {
+      if (QString fault = tableDefinitionFault(sql, columnForms); !fault.isEmpty()) return fault;
+    } else if (type == "index") {
+      if (sqlCell.isNull()) continue;  // SQLite's own, for a key the table's definition declares
+      bool own = false;
+      for (const Index& i : indexes)
+        own = own || (i.name.compare(name, Qt::CaseInsensitive) == 0 &&
+                      foldedForm(withoutComments(i.sql)) == foldedForm(withoutComments(sql)));
+      if (!own) return QStringLiteral("索引“%1”不是本程序建的").arg(quotedOutside(name));
+    } else if (type == "trigger") {
+      // A connection that runs triggers is one of a test that makes a write fail through its own.
+      int runs = 0;
+      sqlite3_db_config(db.raw().getHandle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &runs);
+      if (!runs) return QStringLiteral("触发器“%1”不是本程序建的").arg(quotedOutside(name));
+    } else {
+      return QStringLiteral("名字下是一个视图，不是表");
+    }
+  }
+  return {};
+}
+
+void refuseForeignSchema(Database& db, const QString& table, const std::vector<Column>& columnForms,
+                         const std::vector<Index>& indexes) {
+  const QString fault = foreignSchemaFault(db, table, columnForms, indexes);
+  if (fault.isEmpty()) return;
+  throw DbError(DbCause::Malformed, db.path(),
+                QStringLiteral("%1 中表 %2 的%3").arg(QDir::toNativeSeparators(db.path()), table, fault));
 }
 
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
 // lacks; never drops. The statements are gathered by reading first, and a file that lacks nothing
 // is not written at all, so a read-only file that is up to date still opens.
-}  // namespace
 
 void applyTables(Database& db, const std::vector<TableDef>& tables) {
+  // An index, a trigger, a constraint or a value a column fills itself in with runs on every row the
+  // program writes (an index on zeroblob(5000000 + fig1) grew a file by 200 MB in one read): one
+  // the program does not make was put there by someone else, and the file is damaged.
+  for (const TableDef& t : tables) refuseForeignSchema(db, t.name, t.columns, t.indexes);
+  refuseForeignSchema(db, kStampTable, stampColumns(), {});
   QStringList pending;
   for (const TableDef& t : tables) {
     const bool exists = db.tableExists(t.name);
@@ -113,7 +301,6 @@ void applyTables(Database& db, const std::vector<TableDef>& tables) {
       for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
       pending << "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
     } else {
-      refuseForeignColumnValues(db, t);
       const QStringList have = db.columns(t.name);
       for (const Column& c : t.columns) {
         if (!have.contains(c.name, Qt::CaseInsensitive))
@@ -167,15 +354,29 @@ QStringList combinationColumns(int numbersPerRow) {
   return cols;
 }
 
+QString combinationColumnType(const QString& column) {
+  if (column == "Numstring" || column == "Fliter") return QStringLiteral("TEXT");
+  if (column == "idx") return QStringLiteral("INTEGER PRIMARY KEY");
+  if (column.endsWith("unslt") || column == "Gpslt") return QStringLiteral("INTEGER NOT NULL DEFAULT 0");  // start cleared
+  return QStringLiteral("INTEGER");
+}
+
+std::vector<Column> combinationColumnForms(int numbersPerRow) {
+  std::vector<Column> forms;
+  for (const QString& c : combinationColumns(numbersPerRow)) {
+    const QString today = combinationColumnType(c);
+    forms.push_back({c, today});
+    // Older files: plain whole-number columns, and a first form whose counts and marks started at 0.
+    if (today.contains(' ')) forms.push_back({c, "INTEGER"});
+    if (c.endsWith("unslt") || c == "Gpslt" || c == "Errnum" || c == "canshu" || c == "SKnum")
+      forms.push_back({c, "INTEGER DEFAULT 0"});
+  }
+  return forms;
+}
+
 void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow) {
   QStringList defs;
-  for (const QString& c : combinationColumns(numbersPerRow)) {
-    const bool text = c == "Numstring" || c == "Fliter";
-    QString def = quoteIdentifier(c) + (text ? " TEXT" : " INTEGER");
-    if (c == "idx") def += " PRIMARY KEY";
-    else if (c.endsWith("unslt") || c == "Gpslt") def += " NOT NULL DEFAULT 0";  // flags start cleared
-    defs << def;
-  }
+  for (const QString& c : combinationColumns(numbersPerRow)) defs << quoteIdentifier(c) + " " + combinationColumnType(c);
   // A view standing in the table's place (put there by another program) goes the same way.
   auto type = db.prepare("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE");
   type.bind(1, table.toStdString());
@@ -185,10 +386,6 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
   db.exec("CREATE TABLE " + quoteIdentifier(table) + " (" + defs.join(", ") + ")");
   renewTableStamp(db, table);
 }
-
-namespace {
-const QString kStampTable = QStringLiteral("tableStamps");
-}  // namespace
 
 qint64 tableStamp(Database& db, const QString& table) {
   if (!db.tableExists(kStampTable)) return 0;
@@ -216,8 +413,9 @@ QString changedUnderneathMessage(const QString& table) {
 }
 
 qint64 renewTableStamp(Database& db, const QString& table) {
-  db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kStampTable) +
-          " (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL)");
+  QStringList defs;
+  for (const Column& c : stampColumns()) defs << c.name + " " + c.type;
+  db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kStampTable) + " (" + defs.join(", ") + ")");
   // Random rather than counted: a file rebuilt from its template and rewritten as often again must
   // not come back to a stamp a copy in memory still holds.
   qint64 stamp = 0;

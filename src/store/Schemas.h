@@ -28,9 +28,23 @@ struct TableDef {
 };
 
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
-// lacks; never drops. A file that lacks nothing is not written at all. A table whose column has a
-// default or a generated value that `tables` does not give is refused as damaged (a DbError).
+// lacks; never drops. A file that lacks nothing is not written at all. A file with something on, in
+// or under one of `tables` or the stamp table that the program does not make there
+// (foreignSchemaFault) is refused as damaged (a DbError, Malformed), before anything is written.
 void applyTables(Database& db, const std::vector<TableDef>& tables);
+
+// What `db` holds on, in or under `table` that the program does not make there, as a message
+// names it after "表 <table> 的"; empty when nothing (an absent table included). The table's
+// definition may declare each column as one of `columnForms` gives it (name and what follows the
+// name; a column may have several, as an older file it brings up to date has it), or a column it
+// does not name with a plain type only; anything else (a default, a computed value, a constraint,
+// a table option), an index other than `indexes` (compared with blanks and case folded), a trigger
+// on the table, or a view under its name is foreign.
+QString foreignSchemaFault(Database& db, const QString& table, const std::vector<Column>& columnForms,
+                           const std::vector<Index>& indexes);
+// Throws the DbError (Malformed) naming the file, the table and the foreign object when there is one.
+void refuseForeignSchema(Database& db, const QString& table, const std::vector<Column>& columnForms,
+                         const std::vector<Index>& indexes);
 // Writes a new database file with `tables` unless `path` exists, under a temporary name first.
 // Throws on failure.
 void writeTemplate(const QString& path, const std::vector<TableDef>& tables);
@@ -58,6 +72,13 @@ std::vector<TableDef> gailvSchema();
 // The columns of a five-number combination table (zuhe, zuheRead, zuheRote, zuheMoban) and of
 // the six-number table zuhef, in the order they are created.
 QStringList combinationColumns(int numbersPerRow = 5);
+
+// What follows a combination table's column's name where recreateCombinationTable declares it,
+// and where a column missing from an older table is added.
+QString combinationColumnType(const QString& column);
+// The forms a combination table's columns may have in a file: as they are declared today and as
+// older files declared them (for foreignSchemaFault).
+std::vector<Column> combinationColumnForms(int numbersPerRow = 5);
 
 // Drops and re-creates a combination table with its columns (no rows), and gives it a new stamp.
 void recreateCombinationTable(Database& db, const QString& table, int numbersPerRow = 5);

@@ -32,6 +32,11 @@ void publish(const char* function, const char* tag) {
   running().tag = tag ? QString::fromUtf8(tag) : QString();
 }
 
+// What stands for the running test from the program's start until the name publisher joins: the
+// watchdog times what runs then as a test too, so that a function that blocks before any event
+// (a deadlock in a blocking wait) is still cut and named.
+const char kBeforeTheFirstEvent[] = "(before the first event)";
+
 QString runningFunction() {
   std::lock_guard lock(running().mutex);
   const Running& r = running();
@@ -53,10 +58,24 @@ class NamePublisher final : public QAbstractTestLogger {
   void addMessage(MessageTypes, const QString&, const char*, int) override {}
 };
 
+// The name the watchdog's report gives. A test that blocked before the publisher joined is named
+// from QtTest's own record, read this once from the watchdog's thread: the test's thread has not
+// turned an event for the whole limit, so it is still in that function, and its record stands.
+QString nameAtTheLimit(const QString& published) {
+  if (published != QLatin1String(kBeforeTheFirstEvent)) return published;
+  const char* function = QTest::currentTestFunction();
+  if (!function) return published;
+  const char* tag = QTest::currentDataTag();
+  const QString name = QString::fromLatin1(function);
+  return tag && *tag ? QStringLiteral("%1(%2)").arg(name, QString::fromUtf8(tag)) : name;
+}
+
 void startQtTestWatchdog() {
-  // QtTest sets up its own loggers from the command line when the tests begin; this one joins them
-  // at the first turn of the event loop, on the test's thread, with the name of the function that
-  // runs then. QtTest owns it from there.
+  publish(kBeforeTheFirstEvent, nullptr);
+  // QtTest sets up its own loggers from the command line when the tests begin (one added before
+  // then would silence a format asked for by an option such as -xml); this one joins them at the
+  // first turn of the event loop, on the test's thread, with the name of the function that runs
+  // then. QtTest owns it from there.
   QMetaObject::invokeMethod(
       qApp,
       [] {
@@ -65,8 +84,8 @@ void startQtTestWatchdog() {
       },
       Qt::QueuedConnection);
   // A fatal message from here is told by QtTest as a failure of the running function.
-  velmora::test::startWatchdog(&runningFunction,
-                               [](const QString& report) { qFatal("watchdog: %s", qPrintable(report)); });
+  velmora::test::startWatchdog(
+      &runningFunction, [](const QString& report) { qFatal("watchdog: %s", qPrintable(report)); }, &nameAtTheLimit);
 }
 
 }  // namespace

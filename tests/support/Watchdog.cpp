@@ -52,9 +52,11 @@ void noteLastQuestion(const QString& question) {
   shared().lastQuestion = question;
 }
 
-void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire) {
+void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire,
+                   std::function<QString(const QString& published)> nameAtLimit) {
   const auto limit = std::chrono::milliseconds(watchdogLimitMs());
-  std::thread([testName = std::move(testName), expire = std::move(expire), limit] {
+  std::thread([testName = std::move(testName), expire = std::move(expire), nameAtLimit = std::move(nameAtLimit),
+               limit] {
     using Clock = std::chrono::steady_clock;
     QString seen;
     auto since = Clock::now();
@@ -75,7 +77,7 @@ void startWatchdog(std::function<QString()> testName, std::function<void(const Q
       }
       const QString report =
           QStringLiteral("test %1 ran longer than %2 s; it waits on: %3; the last question answered: %4")
-              .arg(name)
+              .arg(nameAtLimit ? nameAtLimit(name) : name)
               .arg(double(limit.count()) / 1000)
               .arg(wait.isEmpty() ? QStringLiteral("(no wait named)") : wait,
                    question.isEmpty() ? QStringLiteral("(none)") : question);

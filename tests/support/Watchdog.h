@@ -31,6 +31,9 @@ qint64 watchdogLimitMs();
 // tests); a test that runs longer than the limit is reported on standard error with what it waits
 // on, and `expire` ends the program. Started once per program. `testName` is called from the
 // watchdog's thread: it reads what the test's thread published, never the test framework itself.
-void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire);
+// `nameAtLimit`, when given, is asked once, when the limit has passed, for the name the report
+// gives the test `testName` published.
+void startWatchdog(std::function<QString()> testName, std::function<void(const QString& report)> expire,
+                   std::function<QString(const QString& published)> nameAtLimit = {});
 
 }  // namespace velmora::test

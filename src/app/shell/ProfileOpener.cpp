@@ -181,8 +181,9 @@ std::array<repair::Attempt, 3> openBesideTheWindow(Prompter& prompter, const QSt
 
 }  // namespace
 
-QString fatalOpeningMessage(const QString& cause) {
-  return shell::kDbFatal + QStringLiteral("\n\n原因：%1").arg(cause);
+QString fatalOpeningMessage(const QString& cause, const QString& profile) {
+  const bool deletionMends = !profile.isEmpty() && !isUsableProfile(profile);
+  return (deletionMends ? shell::kDbFatal : shell::kDbFatalStart) + QStringLiteral("\n\n原因：%1").arg(cause);
 }
 
 bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {

@@ -39,7 +39,11 @@ using PasswordAsk = std::function<std::optional<QString>(const QString& stored)>
 bool switchProfile(Prompter& prompter, Session& session, const AppSettings& settings, ProfileList& list, int slot,
                    const PasswordAsk& ask);
 
-// The fatal message of a profile that cannot be opened, with its cause.
-QString fatalOpeningMessage(const QString& cause);
+// The fatal message of a profile that cannot be opened, with its cause. It tells the player to
+// delete the profile and make a new one only where `profile` names one whose name cannot be a
+// folder: for any other cause (a file that is a link or has another name, a rebuild declined, a
+// file that cannot be read) the cause says what mends it, and deleting the profile would lose its
+// draws and saved selections.
+QString fatalOpeningMessage(const QString& cause, const QString& profile = QString());
 
 }  // namespace velmora

@@ -133,12 +133,8 @@ void addMissingColumns(Database& db, const QString& name, int width) {
     if (!have.contains(c, Qt::CaseInsensitive)) missing << c;
   if (missing.isEmpty()) return;
   Transaction tx(db);
-  for (const QString& c : missing) {
-    const bool text = c == "Numstring" || c == "Fliter";
-    const bool flag = c.endsWith("unslt") || c == "Gpslt";
-    db.exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(c) +
-            (text ? " TEXT" : flag ? " INTEGER NOT NULL DEFAULT 0" : " INTEGER"));
-  }
+  for (const QString& c : missing)
+    db.exec("ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + quoteIdentifier(c) + " " + combinationColumnType(c));
   tx.commit();
 }
 

@@ -1,6 +1,5 @@
 #include "engine/filter/TableCheck.h"
 
-#include "domain/OutsideText.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/FilterModes.h"
 #include "store/Database.h"
@@ -33,13 +32,11 @@ bool checkCombinationColumns(Database& db, const QString& table, int width) {
   const QString type = q.executeStep() ? QString::fromStdString(q.getColumn(0).getString()) : QString();
   if (type.isEmpty()) return false;
   if (type != QLatin1String("table")) refuseTable(table, QStringLiteral("它是一个视图，不是表"));
-  // A column computed from the row is worked out again on every write of the row's marks (a
-  // zeroblob of megabytes a row fills the disk); the program never makes one, so someone else did.
-  Statement computed = db.prepare("SELECT name FROM pragma_table_xinfo(?) WHERE hidden >= 2");
-  computed.bind(1, table.toStdString());
-  if (computed.executeStep())
-    refuseTable(table, QStringLiteral("列“%1”带有本程序不设的计算值（GENERATED）")
-                           .arg(quotedOutside(QString::fromStdString(computed.getColumn(0).getString()))));
+  // A computed column, an index, a constraint or a trigger runs again on every write of the rows'
+  // marks (a zeroblob of megabytes a row fills the disk); the program never makes one, so someone
+  // else did.
+  if (const QString fault = foreignSchemaFault(db, table, combinationColumnForms(width), {}); !fault.isEmpty())
+    refuseTable(table, fault);
   // The numbers are what a row is: a table without one of their columns holds no tickets.
   const QStringList have = db.columns(table);
   for (const QString& c : combinationColumns(width).mid(0, width + 1))

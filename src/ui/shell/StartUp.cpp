@@ -12,7 +12,7 @@ namespace velmora {
 Form1* enterMainWindow(AppContext& ctx) {
   QString error;
   if (!openProfileDatabases(ctx.prompter(), ctx.session, &error)) {
-    say(ctx.prompter(), fatalOpeningMessage(error), shell::kDbFatalTitle, MsgIcon::Critical);
+    say(ctx.prompter(), fatalOpeningMessage(error, ctx.session.strUser()), shell::kDbFatalTitle, MsgIcon::Critical);
     return nullptr;
   }
   auto* form = new Form1(ctx);

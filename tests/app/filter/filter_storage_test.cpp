@@ -230,6 +230,14 @@ TEST(StoredTable, RowsThatCannotBeTicketsAreRefusedWithTheTableNamed) {
        30, "列“pad”带有本程序不设的计算值"},
       {"column computed on reading", "ALTER TABLE zuhe ADD COLUMN pad BLOB GENERATED ALWAYS AS (zeroblob(1000)) VIRTUAL",
        30, "列“pad”带有本程序不设的计算值"},
+      // Worked out, or checked, on every write of a row's marks too.
+      {"index on an expression", "CREATE INDEX pad ON zuhe((zeroblob(1000 + unslt)))", 30, "索引“pad”不是本程序建的"},
+      {"constraint of the table",
+       "ALTER TABLE zuhe RENAME TO zuheOld; CREATE TABLE zuhe (idx INTEGER PRIMARY KEY, fig1 INTEGER, fig2 INTEGER, "
+       "fig3 INTEGER, fig4 INTEGER, fig5 INTEGER, unslt INTEGER NOT NULL DEFAULT 0, "
+       "CHECK (length(hex(zeroblob(1000 + unslt))) > 0)); "
+       "INSERT INTO zuhe (idx, fig1, fig2, fig3, fig4, fig5) SELECT idx, fig1, fig2, fig3, fig4, fig5 FROM zuheOld",
+       30, "定义带有本程序不设的约束（CHECK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -202,6 +202,23 @@ TEST(ProfileOpener, OlderFilesAreBroughtUpToDateAndTheWindowsConnectionsOnlyRead
        "Xhmb",
        "cmd"},
       {"older history", "Old.mdb", {"DROP TABLE Gailvtmp"}, "Gailvtmp", "Glnum"},
+      // The forms of a program table and its index that files written before hold: the index made
+      // "IF NOT EXISTS", fewer statistics columns, names unquoted; and the stamp table as listings make it.
+      {"history with fewer statistics",
+       "Old.mdb",
+       {"DROP TABLE fig",
+        "CREATE TABLE fig(Idx INTEGER, fig0 INTEGER, fig1 INTEGER, fig2 INTEGER, fig3 INTEGER, fig4 INTEGER, "
+        "fig5 INTEGER, Znum INTEGER)",
+        "CREATE UNIQUE INDEX IF NOT EXISTS fig_Idx ON fig(Idx)"},
+       "fig",
+       "Lcz5"},
+      {"filnum.mdb with stamps of listings",
+       "filnum.mdb",
+       {"CREATE TABLE Canshu(Name TEXT)", "CREATE TABLE moban(Idx INTEGER)", "CREATE TABLE Xhmb(Idx INTEGER)",
+        "CREATE TABLE IF NOT EXISTS \"tableStamps\" (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL)",
+        "INSERT INTO tableStamps(name, stamp) VALUES('zuhe', 7)"},
+       "moban",
+       "opt36"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -224,7 +241,9 @@ TEST(ProfileOpener, OlderFilesAreBroughtUpToDateAndTheWindowsConnectionsOnlyRead
     }
     Session s;
     s.setUser("Old");
+    ScriptedPrompter quiet;
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.shown().join(';').toStdString();
     Database* const byFile[] = {s.dbUser(), s.dbSave(), s.dbFilnum()};
     Database& changed = *byFile[c.file == "numsave.mdb" ? 1 : c.file == "Old.mdb" ? 0 : 2];
     EXPECT_TRUE(changed.hasColumn(c.table, c.column));
@@ -277,12 +296,15 @@ TEST(ProfileOpener, UnreadableHistoryOpensEmptyAndSaysWhy) {
 // Damage in an index or a table page opened unnoticed and failed at the next write; the player
 // was told to read the text again or clear, and both failed too. A column that fills itself in (a
 // default or a generated value the program does not give) ran on every row a command wrote: one
-// read of 40 draws grew the file by 200 MB, without a word.
+// read of 40 draws grew the file by 200 MB, without a word; so did an index on an expression, a
+// CHECK constraint took minutes a read, and a computed column in the stamp table of filnum.mdb grew
+// it by 500 MB over three listings.
 struct DamageCase {
   const char* name;
   const char* page;  // the object whose page is damaged; none: `sql` changes the schema
   const char* sql;
   const char* named;  // what the question names
+  bool filnum = false;  // the damage is in filnum.mdb, not in the history database
 };
 
 class DamagedPage : public ::testing::TestWithParam<DamageCase> {};
@@ -291,7 +313,8 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   test::TestEnv env;
   const QString name = "P";
   profileWith(name, 300);
-  const QString path = historyDb(name);
+  const bool filnum = GetParam().filnum;
+  const QString path = filnum ? profileDir(name) + "/filnum.mdb" : historyDb(name);
   if (GetParam().page) {
     damagePageOf(path, GetParam().page);
   } else {
@@ -304,11 +327,13 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   s.setUser(name);
   s.setPoolSize(22);
   ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+  prompts.expectMessage(QStringLiteral("数据库文件已损坏"))
+      .expectMessage(filnum ? QStringLiteral("已重建 filnum.mdb") : QStringLiteral("已重建历史号码数据库"));
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   ASSERT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   // The question says what will happen, including how much history comes back.
-  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("300 期历史号码（2003001 至 2003300）")))
+  EXPECT_TRUE(prompts.shown()[0].contains(filnum ? QStringLiteral("保存的过滤设置")
+                                                 : QStringLiteral("300 期历史号码（2003001 至 2003300）")))
       << prompts.shown()[0].toStdString();
   EXPECT_TRUE(prompts.shown()[0].contains(QString::fromUtf8(GetParam().named))) << prompts.shown()[0].toStdString();
 
@@ -317,7 +342,7 @@ TEST_P(DamagedPage, IsFoundAtOpeningAndRebuiltFromTheHistoryText) {
   EXPECT_EQ(s.fig().lngFig[300][0], 2003300);
   EXPECT_TRUE(s.dbUser()->quickCheck());
   EXPECT_TRUE(history::appendDraws(s, {Draw{2003301, {1, 2, 3, 4, 5}}}));
-  const QStringList kept = keptAside(profileDir(name), name + " 损坏*.mdb");
+  const QStringList kept = keptAside(profileDir(name), QFileInfo(path).completeBaseName() + " 损坏*.mdb");
   ASSERT_EQ(kept.size(), 1);
   EXPECT_EQ(contents(profileDir(name) + "/" + kept[0]), damaged);
   EXPECT_TRUE(prompts.shown()[1].contains(profileDir(name) + "/" + kept[0]));
@@ -335,7 +360,27 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"generated_column", nullptr,
                    "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '\"Lcz5\" REAL)', "
                    "'\"Lcz5\" REAL, pad BLOB GENERATED ALWAYS AS (zeroblob(5000000)) STORED)') WHERE name = 'fig'",
-                   "表 fig 的列“pad”带有本程序不设的计算值"}),
+                   "表 fig 的列“pad”带有本程序不设的计算值"},
+        DamageCase{"expression_index", nullptr, "CREATE INDEX pad ON fig((zeroblob(1000 + fig1)))",
+                   "表 fig 的索引“pad”不是本程序建的"},
+        DamageCase{"check_constraint", nullptr,
+                   "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '\"Lcz5\" REAL)', "
+                   "'\"Lcz5\" REAL, CHECK (length(hex(zeroblob(1000))) > 0))') WHERE name = 'fig'",
+                   "表 fig 的定义带有本程序不设的约束（CHECK (length(hex(zeroblob(1000))) > 0)）"},
+        DamageCase{"column_check", nullptr,
+                   "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '\"fig1\" INTEGER', "
+                   "'\"fig1\" INTEGER CHECK (fig1 > 0)') WHERE name = 'fig'",
+                   "表 fig 的列“fig1”带有本程序不设的约束（INTEGER CHECK (fig1 > 0)）"},
+        DamageCase{"trigger", nullptr, "CREATE TRIGGER grow AFTER INSERT ON Ylqs BEGIN SELECT 1; END",
+                   "表 Ylqs 的触发器“grow”不是本程序建的"},
+        DamageCase{"stamp_table_computed_column", nullptr,
+                   "CREATE TABLE tableStamps (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL, "
+                   "pad BLOB GENERATED ALWAYS AS (zeroblob(5000000 + stamp)) STORED)",
+                   "表 tableStamps 的列“pad”带有本程序不设的计算值", true},
+        DamageCase{"stamp_table_index", nullptr,
+                   "CREATE TABLE tableStamps (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL); "
+                   "CREATE INDEX pad ON tableStamps((zeroblob(5000000 + stamp)))",
+                   "表 tableStamps 的索引“pad”不是本程序建的", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
@@ -354,9 +399,58 @@ TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
   EXPECT_EQ(contents(path), damaged);
   EXPECT_TRUE(keptAside(profileDir("P"), "P 损坏*").isEmpty());
   // The fatal message keeps its words and adds the cause with the file.
-  const QString fatal = fatalOpeningMessage(error);
-  EXPECT_TRUE(fatal.startsWith(shell::kDbFatal));
+  const QString fatal = fatalOpeningMessage(error, "P");
+  EXPECT_TRUE(fatal.startsWith(shell::kDbFatalStart));
   EXPECT_TRUE(fatal.contains(path)) << fatal.toStdString();
+}
+
+// The fatal message told the player to delete the profile and make a new one, whatever the cause:
+// one who followed it for a linked file or a declined rebuild lost the profile's draws and saved
+// selections, where the cause's own remedy (the file in the link's place, the rebuild) loses
+// nothing. Only a profile whose name cannot be a folder is to be deleted.
+TEST(ProfileOpening, TheFatalMessageAdvisesDeletingOnlyWhereThatIsTheRemedy) {
+  enum class Fault { SymbolicLink, HardLink, RebuildDeclined, UnusableName };
+  struct Case {
+    const char* what;
+    Fault fault;
+    const char* cause;  // a part of the cause the message names
+    bool deleteAdvised;
+  };
+  const Case cases[] = {
+      {"filnum.mdb is a link", Fault::SymbolicLink, "链接", false},
+      {"numsave.mdb has another name", Fault::HardLink, "硬链接", false},
+      {"the rebuild of a damaged history declined", Fault::RebuildDeclined, "已损坏", false},
+      {"a name that cannot be a folder", Fault::UnusableName, "不能用作文件夹名称", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    const QString name = c.fault == Fault::UnusableName ? QStringLiteral("../F") : QStringLiteral("F");
+    ScriptedPrompter prompts;
+    if (c.fault != Fault::UnusableName) {
+      profileWith(name, 3);
+      const QString outside = env.root() + "/outside.mdb";
+      const QString folder = profileDir(name);
+      if (c.fault == Fault::SymbolicLink) {
+        ASSERT_TRUE(QFile::rename(folder + "/filnum.mdb", outside));
+        ASSERT_TRUE(QFile::link(outside, folder + "/filnum.mdb"));
+      } else if (c.fault == Fault::HardLink) {
+        ASSERT_EQ(::link(QFile::encodeName(folder + "/numsave.mdb").constData(), QFile::encodeName(outside).constData()), 0);
+      } else {
+        damagePageOf(historyDb(name), "Ylqs");
+        prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+      }
+    }
+    Session s;
+    s.setUser(name);
+    QString error;
+    ASSERT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    const QString fatal = fatalOpeningMessage(error, s.strUser());
+    EXPECT_TRUE(fatal.startsWith(shell::kDbFatalStart)) << fatal.toStdString();
+    EXPECT_TRUE(fatal.contains(QString::fromUtf8(c.cause))) << fatal.toStdString();
+    EXPECT_EQ(fatal.contains(QStringLiteral("请您删除该用户名")), c.deleteAdvised) << fatal.toStdString();
+  }
 }
 
 TEST(DamagedHistory, HalfWrittenFileIsOfferedTheRebuild) {

@@ -593,10 +593,12 @@ class ShellUiTest : public QObject {
     session().setUser("Bad");
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel)
-        .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!请您删除该用户名,然后新建用户进入."));
+        .expectMessage(QStringLiteral("数据库读写错误,程序即将退出!"));
     QVERIFY(!enterMainWindow(*context_));
     expectClean(p);
     QCOMPARE(p.shown()[1].section('|', 0, 0), QStringLiteral("数据库错误"));
+    // The rebuild the player declined is the remedy, not deleting the profile with its draws.
+    QVERIFY(!p.shown()[1].contains(QStringLiteral("请您删除该用户名")));
     // The cause and the file follow the message.
     QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
   }

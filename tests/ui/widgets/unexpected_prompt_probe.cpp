@@ -1,8 +1,9 @@
 // Run by unexpected_prompt_test, one function at a time: each of the first three raises a prompt
-// nobody answers, which must end the program at once; the next two must pass; the last two wait
+// nobody answers, which must end the program at once; the next two must pass; the last three wait
 // for ever, which the watchdog must end, naming the function, its data row and the wait.
 #include <QDialog>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QtTest>
 
 #include "app/Prompter.h"
@@ -51,6 +52,14 @@ class UnexpectedPromptProbe : public QObject {
     const test::WaitLabel waiting(QStringLiteral("没有回音的等待"));
     QEventLoop loop;
     loop.exec();
+  }
+
+  // Blocks before any event is handled: run alone it is the program's first function after
+  // initTestCase, and nothing turns the event loop before it.
+  void blocksBeforeAnyEvent() {
+    const test::WaitLabel waiting(QStringLiteral("无人释放的信号量"));
+    QSemaphore never;
+    never.acquire();
   }
 
   // The first row passes; the second waits for ever, and the watchdog names that row.

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UnexpectedCase{"realDialogOfAnotherKind", {"意外的窗口", "frmUnexpected"}},
                       // The watchdog (a second here, a minute in the suite) names the function and its wait.
                       UnexpectedCase{"waitsForAReplyThatNeverComes", {"waitsForAReplyThatNeverComes", "没有回音的等待"}},
-                      UnexpectedCase{"waitsInItsSecondRow", {"test waitsInItsSecondRow(second) ran longer", "第二行的等待"}}),
+                      UnexpectedCase{"waitsInItsSecondRow", {"test waitsInItsSecondRow(second) ran longer", "第二行的等待"}},
+                      // Blocked before any event: the watchdog is not blind until the event loop turns.
+                      UnexpectedCase{"blocksBeforeAnyEvent", {"test blocksBeforeAnyEvent ran longer", "无人释放的信号量"}}),
     [](const ::testing::TestParamInfo<UnexpectedCase>& info) { return std::string(info.param.function); });
 
 // In a GoogleTest program a question the test did not script fails that test, naming the question,
