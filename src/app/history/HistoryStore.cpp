@@ -211,10 +211,18 @@ QString readAfresh(Session& s, Prompter* prompter) {
   if (!*read) return QStringLiteral("数据库中现在的历史号码也无法读入：%1").arg(failure ? failure->message : *why);
   s.setFig(std::move(**read));
   const FigHistory& h = s.fig();
-  return h.intFigCount > 0 ? QStringLiteral("已重新读入数据库中现在的历史号码：共 %1 期，最新一期 %2。请核对后再输入。")
-                                 .arg(h.intFigCount)
-                                 .arg(h.lngFig[h.intFigCount][0])
-                           : QStringLiteral("已重新读入数据库中现在的历史号码：没有历史号码。");
+  QString told = h.intFigCount > 0
+                     ? QStringLiteral("已重新读入数据库中现在的历史号码：共 %1 期，最新一期 %2。请核对后再输入。")
+                           .arg(h.intFigCount)
+                           .arg(h.lngFig[h.intFigCount][0])
+                     : QStringLiteral("已重新读入数据库中现在的历史号码：没有历史号码。");
+  // The text follows the stored draws again; what it held is kept aside.
+  const TextSync sync = bringHistoryTextInStep(s);
+  if (sync.outcome == TextSync::Outcome::Replaced)
+    told += QStringLiteral("\n历史号码文本已按数据库重写，原来的文本保存为：%1").arg(sync.keptAs);
+  else if (sync.outcome == TextSync::Outcome::Failed)
+    told += "\n" + textNotRewrittenMessage(historyTextPath(s.strUser()), sync.error);
+  return told;
 }
 
 struct WriteKind {

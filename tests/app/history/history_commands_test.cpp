@@ -203,8 +203,9 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
 // put in the file's place, or one number changed in place. The next typed draw wrote the copy in
 // memory back over them (all 31 draws), or appended beside the changed number while the grid and
 // the text kept the old one. It is refused and told, nothing is written, and the draws the file
-// holds now are read in, so that the next draw is added to them. A file copied back unchanged,
-// or a write to another table of the file, is no change to the draws.
+// holds now are read in (the text follows them, the old one kept aside), so that the next draw is
+// added to them. A file copied back unchanged, or a write to another table of the file, is no
+// change to the draws.
 TEST(ManualEntryStore, AnOutsideChangeOfTheDatabaseIsNotWrittenOver) {
   struct Case {
     const char* name;
@@ -254,20 +255,24 @@ TEST(ManualEntryStore, AnOutsideChangeOfTheDatabaseIsNotWrittenOver) {
       EXPECT_EQ(p.s.fig().intFigCount, 31);
       continue;
     }
-    // Told what the file holds now; the grid shows it, and the text is left as it was.
+    // Told what the file holds now; the grid and the text show it, and the old text is kept.
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_TRUE(prompts.shown().back().contains(QStringLiteral("共 %1 期").arg(c.storedAfter))) << prompts.shown().back().toStdString();
     EXPECT_EQ(p.s.fig().intFigCount, c.storedAfter);
     EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
-    EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), text);
+    EXPECT_EQ(p.s.fig().lngFig[7][5], c.storedAfter == 30 ? 20 : 12);
+    EXPECT_EQ(compareHistoryText(p.s.fig(), historyTextPath(p.s.strUser())), TextMatch::Same);
+    const QStringList kept = keptTexts(p.s);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readRaw(QDir(historyTextFolder()).filePath(kept[0])), text);
+    EXPECT_TRUE(prompts.shown().back().contains(kept[0])) << prompts.shown().back().toStdString();
 
-    // The next draw goes after the draws the file holds; the text, which held others, is kept aside.
-    prompts.expectMessage(QStringLiteral("已先把它保存为"));
+    // The next draw goes after the draws the file holds.
     EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, kTyped), history::EntryOutcome::Appended);
-    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), c.storedAfter + 1);
     EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
-    EXPECT_EQ(keptTexts(p.s).size(), 1);
+    EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->size(), c.storedAfter + 1);
   }
 }
 
