@@ -51,8 +51,8 @@ int AppSettings::poolSize(const QString& profile) const {
   return std::clamp(SettingsStore::getInt(profileSettingsApp(profile), kInitial, "Bitnum", 28), 10, 30);
 }
 
-void AppSettings::setPoolSize(const QString& profile, int n) {
-  SettingsStore::set(profileSettingsApp(profile), kInitial, "Bitnum", QString::number(n));
+bool AppSettings::setPoolSize(const QString& profile, int n) {
+  return SettingsStore::setMany(profileSettingsApp(profile), {{kInitial, "Bitnum", QString::number(n)}});
 }
 
 bool AppSettings::specialNumber(const QString& profile) const {

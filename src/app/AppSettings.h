@@ -34,7 +34,8 @@ class AppSettings {
 
   // "Initial"/"Bitnum": the pool size N, 10..30 (28 when unset, clamped into range).
   int poolSize(const QString& profile) const;
-  void setPoolSize(const QString& profile, int n);
+  // False when the settings file could not be written.
+  bool setPoolSize(const QString& profile, int n);
   // "EspeSL"/"Exist": whether the fifth number is a special number ("True"/"False").
   bool specialNumber(const QString& profile) const;
   void setSpecialNumber(const QString& profile, bool on);

@@ -15,6 +15,10 @@ struct FigHistory {
   std::array<std::vector<double>, kStatCount> FigArrays{};   // one column per statistic, figStatColumns() order
   int intFigCount = 0;
   bool blnFigLoaded = false;
+  // What the stored `fig` table was when these draws were read or last written: its stamp and the
+  // file's change counter then (-1: not known). A write checks them before it builds on this copy.
+  qint64 storedStamp = 0;
+  qint64 storedCounter = -1;
 
   std::array<qint16, 31> intYlqs{};   // omission count of n after the newest draw (index 1..30)
   std::array<qint32, 31> intGlnum{};  // how often n was drawn

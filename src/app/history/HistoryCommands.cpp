@@ -414,6 +414,8 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
   if (!confirm(prompter, question, texts::kUpdateTitle, MsgIcon::None)) return false;
 
   // The statistics depend on N: they are computed for the game's N, and the old N stays on failure.
+  // The file records the N with the draws, so that a program ended before the settings hold it
+  // takes it at the next opening: the draws never stand under another game's N.
   QString error;
   bool stored = false;
   {
@@ -424,7 +426,13 @@ bool downloadDatabase(Prompter& prompter, AppSettings& settings, Session& s, con
     downloadFailed(prompter, error);
     return false;
   }
-  settings.setPoolSize(s.strUser(), poolSize);
+  if (settings.setPoolSize(s.strUser(), poolSize))
+    settleGamePoolSize(s, nullptr, &prompter);  // a record left behind only says the same again
+  else
+    say(prompter,
+        QStringLiteral("号码范围 %1选5 无法保存到设置中；历史号码已按 %1选5 存入，下次进入本用户时号码范围仍将设为 %1选5。")
+            .arg(poolSize),
+        texts::kUpdateTitle, MsgIcon::Warning);
   tellTextNotRewritten(prompter, error);
   return true;
 }

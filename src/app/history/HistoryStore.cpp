@@ -62,12 +62,23 @@ bool storedRowsAligned(Database& db, const FigHistory& work, int from) {
 // reads is its own.
 struct HistoryWrite {
   FigHistory work;
+  // The draws the session held before (no statistics), with what the table was when they were
+  // read or last written.
+  FigHistory before;
+  // The write builds on `before` (an entry, an edit, a deletion): it is refused where the table no
+  // longer holds those draws. A whole read, a download and clearing replace whatever is there.
+  bool buildsOnCopy = true;
   int from = 1;
   int poolSize = 30;
+  // The file records `poolSize` as the N of its draws until the settings hold it (a download).
+  bool recordGame = false;
   std::array<double, 6> posMean{};
   QString textPath;  // the profile's history text, rewritten after the commit; empty: left alone
   QString textError;  // why that rewrite failed
+  QString textKeptAs;  // where a text holding draws the tables lack was kept before it was rewritten
 };
+
+const QString kGameTable = QStringLiteral("downloadedGame");
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -75,7 +86,12 @@ struct HistoryWrite {
 void writeHistory(Database& db, HistoryWrite& w) {
   FigHistory& work = w.work;
   int from = w.from;
+  const bool outermost = sqlite3_get_autocommit(db.raw().getHandle()) != 0;
   Transaction tx(db);
+  // Whatever another program changed since the draws were read is not written over.
+  if (w.buildsOnCopy && !storedDrawsUnchanged(db, w.before))
+    throw DbError(DbCause::Changed, db.path(), historyChangedMessage(db.path()));
+  const qint64 counter = fileChangeCounter(db);
   // Tables out of step with the draws are rewritten whole, so row d of both is draw d again.
   if (from > 1 && !storedRowsAligned(db, work, from)) from = 1;
   {
@@ -137,17 +153,88 @@ void writeHistory(Database& db, HistoryWrite& w) {
     st.exec();
     st.reset();
   }
+  if (w.recordGame) {
+    db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kGameTable) + " (Bitnum INTEGER NOT NULL)");
+    db.exec("DELETE FROM " + quoteIdentifier(kGameTable));
+    auto rec = db.prepare("INSERT INTO " + quoteIdentifier(kGameTable) + " (Bitnum) VALUES (?)");
+    rec.bind(1, w.poolSize);
+    rec.exec();
+  }
+  work.storedStamp = renewTableStamp(db, "fig");
   tx.commit();
+  // The commit advanced the counter by one; inside another transaction it is not known yet.
+  work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
   work.blnFigLoaded = true;
   // The text is a copy of the stored history; a failure to write it leaves the history intact and
   // is told once the history is stored.
-  if (!w.textPath.isEmpty()) SaveHistoryText(w.textPath, work, &w.textError);
+  if (!w.textPath.isEmpty()) rewriteHistoryText(w.textPath, w.before, work, &w.textKeptAs, &w.textError);
 }
+
+// The draws of `h` without their statistics, with what the table was when they were read.
+FigHistory drawsOf(const FigHistory& h) {
+  FigHistory out;
+  out.lngFig.assign(h.lngFig.begin(), h.lngFig.begin() + std::min<size_t>(h.lngFig.size(), size_t(h.intFigCount) + 1));
+  out.intFigCount = int(out.lngFig.size()) - 1;
+  out.blnFigLoaded = h.blnFigLoaded;
+  out.storedStamp = h.storedStamp;
+  out.storedCounter = h.storedCounter;
+  return out;
+}
+
+// Runs `job` on the store worker of the history database, the windows painting meanwhile but taking
+// no input. A database opened read-only (a file the program may not change) is worked on through
+// that connection, so that a write is refused as it should be.
+std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database&)> job, Prompter* prompter,
+                                         const QString& text) {
+  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
+  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path()))
+    return runOnWorker(*worker, std::move(job), prompter, text, QStringLiteral("历史号码"));
+  try {
+    job(*s.dbUser());
+  } catch (const DbError& e) {
+    return JobFailure::of(e, s.dbUser()->path());
+  }
+  return std::nullopt;
+}
+
+// After a write refused for a table changed from outside: the session takes the draws the file
+// holds now, so that the grid shows them and the next write builds on them. Says what happened.
+QString readAfresh(Session& s, Prompter* prompter) {
+  auto read = std::make_shared<std::optional<FigHistory>>();
+  auto why = std::make_shared<QString>();
+  const std::optional<JobFailure> failure = onHistoryStore(
+      s,
+      [read, why, poolSize = s.intBitnum(), posMean = s.dblPosMean()](Database& db) {
+        *read = readStoredHistory(db, poolSize, posMean, why.get());
+      },
+      prompter, QStringLiteral("正在读入历史号码，请稍候……"));
+  if (!*read) return QStringLiteral("数据库中现在的历史号码也无法读入：%1").arg(failure ? failure->message : *why);
+  s.setFig(std::move(**read));
+  const FigHistory& h = s.fig();
+  QString told = h.intFigCount > 0
+                     ? QStringLiteral("已重新读入数据库中现在的历史号码：共 %1 期，最新一期 %2。请核对后再输入。")
+                           .arg(h.intFigCount)
+                           .arg(h.lngFig[h.intFigCount][0])
+                     : QStringLiteral("已重新读入数据库中现在的历史号码：没有历史号码。");
+  // The text follows the stored draws again; what it held is kept aside.
+  const TextSync sync = bringHistoryTextInStep(s);
+  if (sync.outcome == TextSync::Outcome::Replaced)
+    told += QStringLiteral("\n历史号码文本已按数据库重写，原来的文本保存为：%1").arg(sync.keptAs);
+  else if (sync.outcome == TextSync::Outcome::Failed)
+    told += "\n" + textNotRewrittenMessage(historyTextPath(s.strUser()), sync.error);
+  return told;
+}
+
+struct WriteKind {
+  bool buildsOnCopy = true;
+  bool rewriteText = true;
+  bool recordGame = false;
+};
 
 // Stores `work` from row `from` on (writeHistory) on the store worker of the history database,
 // the windows painting meanwhile but taking no input; then makes `poolSize` the session's N and
 // `work` the in-memory history.
-bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* error, int poolSize, Prompter* prompter) {
+bool store(Session& s, FigHistory work, int from, WriteKind kind, QString* error, int poolSize, Prompter* prompter) {
   if (!ready(s, error)) return false;
   const int count = static_cast<int>(work.lngFig.size()) - 1;
   if (count > kMaxDraws) {
@@ -156,31 +243,29 @@ bool store(Session& s, FigHistory work, int from, bool rewriteText, QString* err
   }
   auto w = std::make_shared<HistoryWrite>();
   w->work = std::move(work);
+  w->before = drawsOf(s.fig());
+  w->buildsOnCopy = kind.buildsOnCopy;
   w->from = from;
   w->poolSize = poolSize;
+  w->recordGame = kind.recordGame;
   w->posMean = Session::positionMeans(poolSize, s.blnEspeSL());
-  if (rewriteText) w->textPath = historyTextPath(s.strUser());
-  std::optional<JobFailure> failure;
-  // A database opened read-only (a file the program may not change) is written through that
-  // connection, so that the write is refused as it should be.
-  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
-  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path())) {
-    failure = runOnWorker(*worker, [w](Database& db) { writeHistory(db, *w); }, prompter,
-                          QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
-  } else {
-    try {
-      writeHistory(*s.dbUser(), *w);
-    } catch (const DbError& e) {
-      failure = JobFailure::of(e, s.dbUser()->path());
-    }
-  }
+  if (kind.rewriteText) w->textPath = historyTextPath(s.strUser());
+  const std::optional<JobFailure> failure =
+      onHistoryStore(s, [w](Database& db) { writeHistory(db, *w); }, prompter, QStringLiteral("正在写入历史号码，请稍候……"));
   if (failure) {
-    fail(error, QStringLiteral("历史号码没有写入数据库，") + failure->message);
+    QString text = QStringLiteral("历史号码没有写入数据库，") + failure->message;
+    if (failure->error.cause == DbCause::Changed) text += "\n" + readAfresh(s, prompter);
+    fail(error, text);
     return false;
   }
   if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
   s.setFig(std::move(w->work));
-  if (!w->textError.isEmpty()) fail(error, textNotRewrittenMessage(w->textPath, w->textError));
+  QStringList told;
+  if (!w->textKeptAs.isEmpty())
+    told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2")
+                .arg(w->textPath, w->textKeptAs);
+  if (!w->textError.isEmpty()) told << textNotRewrittenMessage(w->textPath, w->textError);
+  if (!told.isEmpty()) fail(error, told.join("\n"));
   return true;
 }
 
@@ -202,28 +287,57 @@ bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error, Pro
   work.lngFig.resize(work.intFigCount + 1);
   const int from = work.intFigCount + 1;
   for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), from, true, error, s.intBitnum(), prompter);
+  return store(s, std::move(work), from, {}, error, s.intBitnum(), prompter);
 }
 
+namespace {
+bool replaceWith(Session& s, const std::vector<Draw>& draws, int poolSize, bool recordGame, QString* error,
+                 Prompter* prompter) {
+  FigHistory work;
+  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return store(s, std::move(work), 1, {.buildsOnCopy = false, .recordGame = recordGame}, error, poolSize, prompter);
+}
+}  // namespace
+
 bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error, Prompter* prompter) {
-  return replaceHistoryOfGame(s, draws, s.intBitnum(), error, prompter);
+  return replaceWith(s, draws, s.intBitnum(), false, error, prompter);
 }
 
 bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error, Prompter* prompter) {
-  FigHistory work;
-  for (const Draw& d : draws) work.lngFig.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
-  return store(s, std::move(work), 1, true, error, poolSize, prompter);
+  return replaceWith(s, draws, poolSize, true, error, prompter);
+}
+
+int pendingGamePoolSize(Database& db) {
+  if (!db.tableExists(kGameTable)) return 0;
+  auto q = db.prepare("SELECT Bitnum FROM " + quoteIdentifier(kGameTable) + " LIMIT 1");
+  if (!q.executeStep() || !q.getColumn(0).isInteger()) return 0;
+  const qint64 n = q.getColumn(0).getInt64();
+  return n >= 10 && n <= 30 ? int(n) : 0;
+}
+
+bool settleGamePoolSize(Session& s, QString* error, Prompter* prompter) {
+  if (!ready(s, error)) return false;
+  const std::optional<JobFailure> failure = onHistoryStore(
+      s,
+      [](Database& db) {
+        Transaction tx(db);
+        db.exec("DROP TABLE IF EXISTS " + quoteIdentifier(kGameTable));
+        tx.commit();
+      },
+      prompter, QStringLiteral("正在写入历史号码，请稍候……"));
+  if (failure) fail(error, failure->message);
+  return !failure;
 }
 
 bool deleteLastDraw(Session& s, QString* error, Prompter* prompter) {
   if (s.fig().intFigCount < 1) return true;
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount);
-  return store(s, std::move(work), s.fig().intFigCount, true, error, s.intBitnum(), prompter);
+  return store(s, std::move(work), s.fig().intFigCount, {}, error, s.intBitnum(), prompter);
 }
 
 bool clearHistory(Session& s, QString* error, Prompter* prompter) {
-  return store(s, FigHistory{}, 1, false, error, s.intBitnum(), prompter);
+  return store(s, FigHistory{}, 1, {.buildsOnCopy = false, .rewriteText = false}, error, s.intBitnum(), prompter);
 }
 
 EditResult editNumber(Session& s, int row, int position, int value, QString* error, Prompter* prompter) {
@@ -240,7 +354,7 @@ EditResult editNumber(Session& s, int row, int position, int value, QString* err
       (position <= basics && !std::is_sorted(numbers.begin(), numbers.begin() + basics)))
     return EditResult::Refused;
   for (int k = 0; k < 5; ++k) r[k + 1] = numbers[k];
-  return store(s, std::move(work), row, true, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, {}, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
 }
 
 EditResult editIssue(Session& s, int row, qint64 issue, QString* error, Prompter* prompter) {
@@ -254,7 +368,7 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error, Prompter
   FigHistory work = s.fig();
   work.lngFig.resize(work.intFigCount + 1);
   for (int k = row; k <= work.intFigCount; ++k) work.lngFig[k][0] = static_cast<qint32>(issue + (k - row));
-  return store(s, std::move(work), row, true, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
+  return store(s, std::move(work), row, {}, error, s.intBitnum(), prompter) ? EditResult::Ok : EditResult::Failed;
 }
 
 }  // namespace history

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class Database;
 class Prompter;
 class Session;
 struct FigHistory;
@@ -26,16 +27,27 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
 // store worker while the windows paint but take no input (progress shows through `prompter` where
 // one is given): the tables change first, and the in-memory history (and the profile's history
 // text, where the writer rewrites it) only after the commit. On failure they return false with the
-// reason and nothing has changed. On success `error` says what to tell of a history text that could
-// not be rewritten (empty when it was, or when the writer leaves the text alone).
+// reason and nothing has changed. On success `error` says what to tell of the history text: where
+// a text holding draws the tables lack was kept before it was rewritten, or that it could not be
+// rewritten (empty when it simply was, or when the writer leaves the text alone).
+// A writer that builds on the draws in memory (an entry, an edit, a deletion) is refused when the
+// stored draws are no longer those (another program changed the file or put another in its place):
+// `error` says so, and the session then holds the draws the file holds now.
 namespace history {
 
 bool appendDraws(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 bool replaceHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 // The same for the history of another game: the statistics are those of `poolSize` numbers, and
-// the session takes that N only when the new history is stored.
+// the session takes that N only when the new history is stored. The file records that N with the
+// draws, in the same transaction, until settleGamePoolSize() says the settings hold it too.
 bool replaceHistoryOfGame(Session& s, const std::vector<Draw>& draws, int poolSize, QString* error = nullptr,
                           Prompter* prompter = nullptr);
+// The N recorded with the draws of the history database `db` that the settings may not hold yet;
+// 0 when none is. Throws a DbError when the file cannot be read.
+int pendingGamePoolSize(Database& db);
+// Forgets that N: the settings hold it now. False, with `error`, when the file could not be written
+// (the record stays, and says the same again later).
+bool settleGamePoolSize(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 bool deleteLastDraw(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 bool clearHistory(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -41,6 +42,14 @@ QStringList historyLines(const FigHistory& h) {
   return lines;
 }
 
+// Copies the text at `path` to a free dated name beside it; the name, or empty with `error`.
+QString keepTextAside(const QString& path, QString* error) {
+  const QString kept = datedSiblingPath(path, QString());
+  if (QFile::copy(path, kept)) return kept;
+  if (error) *error = QStringLiteral("无法把 %1 复制为 %2").arg(path, kept);
+  return {};
+}
+
 bool isAscii(const QByteArray& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -52,6 +61,32 @@ bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   return writeGbkLines(path, historyLines(h), error);
+}
+
+bool rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, QString* keptAs,
+                        QString* error) {
+  keptAs->clear();
+  // Nothing is copied or written for a text that leads out of its folder.
+  if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
+    if (error) *error = refusal;
+    return false;
+  }
+  if (QFileInfo(path).isFile()) {
+    QSet<QString> known;
+    for (const FigHistory* h : {&before, &after})
+      for (const QString& line : historyLines(*h)) known.insert(line.trimmed());
+    bool other = false;
+    const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
+      const QString text = line.trimmed();
+      other = !text.isEmpty() && !known.contains(text);
+      return !other;
+    });
+    if (other || problem != TextProblem::None) {
+      *keptAs = keepTextAside(path, error);
+      if (keptAs->isEmpty()) return false;
+    }
+  }
+  return SaveHistoryText(path, after, error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
@@ -321,10 +356,9 @@ TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compa
       out.error = QStringLiteral("%1 不是普通文件。").arg(path);
       return out;
     case TextMatch::Differs:
-      out.keptAs = datedSiblingPath(path, QString());
-      if (!QFile::copy(path, out.keptAs)) {
+      out.keptAs = keepTextAside(path, &out.error);
+      if (out.keptAs.isEmpty()) {
         out.outcome = TextSync::Outcome::Failed;
-        out.error = QStringLiteral("无法把 %1 复制为 %2").arg(path, out.keptAs);
         return out;
       }
       out.outcome = TextSync::Outcome::Replaced;

@@ -24,6 +24,13 @@ bool SaveHistoryText(const Session& s, QString* error = nullptr);
 // The same for the history `h` into the text at `path`; touches no session, so it may run beside
 // the window.
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
+// Rewrites the profile's history text at `path` after a write replaced the draws `before` with
+// `after`. The text is the copy the history falls back on: one that holds a draw neither of them
+// has (a database made anew beside it, a history cleared, a text edited by hand) is kept under a
+// dated name first (`keptAs`), never written over; so is one that cannot be read. False, with
+// `error`, when it could not be kept or written.
+bool rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, QString* keptAs,
+                        QString* error = nullptr);
 
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.

@@ -66,9 +66,9 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   return true;
 }
 
-// Reads the history text back into a rebuilt history database and says which history the player
-// now has.
-void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
+// Reads the history text back into a history database made anew and says which history the player
+// now has, after `done` (what was done to the file).
+void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, const QString& done) {
   QString outcome;
   QString error;
   if (r.read.problem != TextProblem::None) {
@@ -81,7 +81,44 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
                   .arg(s.fig().intFigCount)
                   .arg(s.fig().lngFig[s.fig().intFigCount][0]);
   }
-  say(prompter, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1\n%2").arg(r.keptAs, outcome), kRepairTitle);
+  say(prompter, done + "\n" + outcome, kRepairTitle);
+}
+
+void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
+  restoreHistory(prompter, s, r, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1").arg(r.keptAs));
+}
+
+// A history database that was not there has been made from the template, empty: the profile's
+// history text, the copy the draws fall back on, is read back into it as into a rebuilt one.
+void restoreMissingHistory(Prompter& prompter, Session& s) {
+  HistoryRestore r;
+  r.textPath = historyTextPath(s.strUser());
+  if (!QFileInfo::exists(r.textPath)) return;  // a profile that never had a history
+  r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
+  restoreHistory(prompter, s, r, QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()));
+}
+
+// A download stores its draws with their N in the history database, and the settings take the N
+// only afterwards: the program may have ended in between. The draws' N is the game's; the settings
+// are brought to it, and the record is forgotten once they hold it.
+void takeDownloadedGame(Prompter& prompter, Session& s) {
+  int n = 0;
+  try {
+    n = history::pendingGamePoolSize(*s.dbUser());
+  } catch (const DbError&) {
+    return;  // an unreadable file is told by the history read that follows
+  }
+  if (n == 0) return;
+  const bool differs = n != s.intBitnum();
+  if (differs) s.setPoolSize(n);
+  const bool saved = AppSettings().setPoolSize(s.strUser(), n);
+  if (saved) history::settleGamePoolSize(s);  // otherwise the record stays, and the next opening tries again
+  if (!differs) return;
+  say(prompter,
+      QStringLiteral("上次下载的历史号码是 %1选5 的，但号码范围没有随之保存（程序可能在下载后被中断）；号码范围已设为 %1选5。")
+              .arg(n) +
+          (saved ? QString() : QStringLiteral("\n号码范围仍无法保存到设置中，下次进入本用户时将再次设为 %1选5。").arg(n)),
+      QStringLiteral("号码范围"), MsgIcon::Warning);
 }
 
 // A pool size read wrong from damaged settings is kept to 10..30; a history with larger numbers
@@ -216,6 +253,9 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     return false;
   }
   const std::array<repair::Target, 3> targets = repair::profileTargets(s.strUser());
+  // A missing history database is made anew from the template below; its draws are then read back
+  // from the history text, never left to be written over by the first draw typed.
+  const bool historyMissing = !QFileInfo::exists(findCaseInsensitive(folder, targets[0].fileName));
   // One worker opens the files and then reads the history.
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(QDir(folder).filePath(targets[0].fileName));
   std::array<repair::Attempt, 3> attempts = openBesideTheWindow(prompter, folder, s.strUser(), targets, worker);
@@ -239,6 +279,8 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(prompter, s, *restore);
+  else if (historyMissing) restoreMissingHistory(prompter, s);
+  takeDownloadedGame(prompter, s);
   std::optional<TextMatch> compared;
   if (!s.fig().blnFigLoaded) {
     // The loader also brings the newest omission counts and the frequencies (counted from the

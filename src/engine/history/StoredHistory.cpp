@@ -4,6 +4,8 @@
 #include "domain/TicketList.h"
 #include "store/Database.h"
 #include "store/ErrorText.h"
+#include "store/Schemas.h"
+#include "engine/filter/TableCheck.h"
 
 #include <algorithm>
 #include <limits>
@@ -96,6 +98,8 @@ std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const st
   if (rowRefused) *rowRefused = false;
   FigHistory h;
   try {
+    // The stamp, the counter and the rows belong to one state of the file.
+    const filter::ReadSnapshot snapshot(db);
     if (!db.tableExists("fig")) return failWith(QStringLiteral("历史号码数据库中没有表 fig"));
     const QStringList select = {"fig0", "fig1", "fig2", "fig3", "fig4", "fig5"};
     for (const QString& c : select)
@@ -119,6 +123,8 @@ std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const st
       for (int k = 0; k < 6; ++k) row[size_t(k)] = qint32(values[size_t(k)]);
       h.lngFig.push_back(row);
     }
+    h.storedStamp = tableStamp(db, "fig");
+    h.storedCounter = snapshot.own() ? fileChangeCounter(db) : -1;
   } catch (const DbError& e) {
     return failWith(QStringLiteral("历史号码读取失败: %1").arg(dbErrorMessage(e, db)));
   }
@@ -127,6 +133,29 @@ std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const st
   recomputeHistory(h, 1, poolSize, posMean);
   h.blnFigLoaded = true;
   return h;
+}
+
+bool storedDrawsUnchanged(Database& db, const FigHistory& copy) {
+  if (copy.storedCounter >= 0 && tableStamp(db, "fig") == copy.storedStamp && fileChangeCounter(db) == copy.storedCounter)
+    return true;
+  // The draws in the order a read takes them; the statistic columns are worked out anew by every
+  // write and do not count.
+  auto q = db.prepare("SELECT fig0, fig1, fig2, fig3, fig4, fig5 FROM fig ORDER BY Idx");
+  int r = 0;
+  while (q.executeStep()) {
+    if (++r > copy.intFigCount) return false;
+    for (int k = 0; k < 6; ++k) {
+      const SQLite::Column cell = q.getColumn(k);
+      if (!cell.isInteger() || cell.getInt64() != copy.lngFig[size_t(r)][size_t(k)]) return false;
+    }
+  }
+  return r == copy.intFigCount;
+}
+
+QString historyChangedMessage(const QString& path) {
+  return QStringLiteral("历史号码数据库 %1 在读入之后已被本程序以外的程序改动或换成了另一个文件，"
+                        "为了不覆盖那些改动，这次没有写入。")
+      .arg(path);
 }
 
 }  // namespace velmora

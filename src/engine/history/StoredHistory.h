@@ -64,4 +64,11 @@ QString readDrawRow(Statement& q, qint64 previous, int poolSize, IssueRule rule,
 std::optional<FigHistory> readStoredHistory(Database& db, int poolSize, const std::array<double, 6>& posMean,
                                             QString* error = nullptr, bool* rowRefused = nullptr);
 
+// Whether `fig` still holds the draws of `copy` as it was read or last written: the table's stamp
+// and the file's change counter unmoved since (the combination tables' check), or else the stored
+// draws compared one by one. Another program's write, or a file copied over it, tells.
+bool storedDrawsUnchanged(Database& db, const FigHistory& copy);
+// What a write refused for that says, naming the file.
+QString historyChangedMessage(const QString& path);
+
 }  // namespace velmora

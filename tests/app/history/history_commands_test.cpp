@@ -15,6 +15,7 @@
 #include "app/history/HistoryCommands.h"
 #include "engine/history/HistoryDownload.h"
 #include "app/history/HistoryText.h"
+#include "app/shell/ProfileOpener.h"
 #include "support/ScriptedPrompter.h"
 #include "support/Timing.h"
 
@@ -120,6 +121,158 @@ TEST(ManualEntryStore, ATextThatCannotBeRewrittenIsTold) {
     ASSERT_FALSE(prompts.shown().isEmpty());
     EXPECT_TRUE(prompts.shown().back().contains(text)) << prompts.shown().back().toStdString();
     EXPECT_NE(p.s.fig().intFigCount, 2);  // stored all the same
+  }
+}
+
+namespace {
+std::vector<Draw> draws(int count, qint32 first = 2003001) {
+  std::vector<Draw> out;
+  for (int i = 0; i < count; ++i) out.push_back(draw(first + i, 1 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17, 6 + i % 17));
+  return out;
+}
+
+// The copies of the profile's history text kept aside under a dated name.
+QStringList keptTexts(const Session& s) {
+  return QDir(historyTextFolder()).entryList({s.strUser() + QStringLiteral(" 选5号码 *.TXT")}, QDir::Files);
+}
+
+const std::array<QString, 5> kTyped = {"02", "11", "14", "19", "21"};
+}  // namespace
+
+// The profile's text is the copy the history falls back on: after the history was cleared, or with
+// a draw added to the text by hand, the next typed draw rewrote it down to the stored draws and
+// nothing kept what it held. Such a text is kept aside first (and the player told where); a text
+// that holds no draw the database lacks is simply rewritten, as after a deletion.
+TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&, const QString& text)> before;
+    bool viaDeletion;  // the command is the deletion of the last draw, not a typed draw
+    int keptLines;     // lines of the copy kept aside; 0: nothing kept, nothing told
+    int linesAfter;
+  };
+  const Case cases[] = {
+      {"history cleared", [](Session& s, const QString&) { ASSERT_TRUE(history::clearHistory(s)); }, false, 30, 1},
+      {"draw added to the text by hand",
+       [](Session&, const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines << formatHistoryLine(2003031, {1, 2, 3, 4, 5});
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       false, 31, 31},
+      {"text in step", [](Session&, const QString&) {}, false, 0, 31},
+      {"text one draw behind",
+       [](Session&, const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines.removeLast();
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       false, 0, 31},
+      {"last draw deleted", [](Session&, const QString&) {}, true, 0, 29},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    ASSERT_TRUE(history::replaceHistory(p.s, draws(30)));
+    const QString text = historyTextPath(p.s.strUser());
+    c.before(p.s, text);
+    const QByteArray held = readRaw(text);
+    ScriptedPrompter prompts;
+    if (c.viaDeletion) prompts.expectMessage(t::kDeleteQuestion);
+    if (c.keptLines > 0) prompts.expectMessage(QStringLiteral("已先把它保存为"));
+    if (c.viaDeletion)
+      EXPECT_TRUE(history::deleteLast(test::scriptedSeam(), p.s));
+    else
+      EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, kTyped), history::EntryOutcome::Appended);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(readGbkLines(text)->size(), c.linesAfter);
+    const QStringList kept = keptTexts(p.s);
+    ASSERT_EQ(kept.size(), c.keptLines > 0 ? 1 : 0);
+    if (c.keptLines > 0) {
+      ASSERT_FALSE(prompts.shown().isEmpty());
+      const QString keptPath = QDir(historyTextFolder()).filePath(kept[0]);
+      EXPECT_EQ(readRaw(keptPath), held);
+      EXPECT_EQ(readGbkLines(keptPath)->size(), c.keptLines);
+      EXPECT_TRUE(prompts.shown().back().contains(keptPath)) << prompts.shown().back().toStdString();
+    }
+  }
+}
+
+// Another program changed the stored draws after they were read: a copy without the newest five
+// put in the file's place, or one number changed in place. The next typed draw wrote the copy in
+// memory back over them (all 31 draws), or appended beside the changed number while the grid and
+// the text kept the old one. It is refused and told, nothing is written, and the draws the file
+// holds now are read in (the text follows them, the old one kept aside), so that the next draw is
+// added to them. A file copied back unchanged, or a write to another table of the file, is no
+// change to the draws.
+TEST(ManualEntryStore, AnOutsideChangeOfTheDatabaseIsNotWrittenOver) {
+  struct Case {
+    const char* name;
+    std::function<void(HistoryProfile&, const QString& copyAt25)> change;
+    bool refused;
+    int storedAfter;  // draws the file holds after the refused (or stored) entry
+  };
+  const auto putInPlace = [](HistoryProfile& p, const QString& copy) {
+    ASSERT_TRUE(QFile::remove(p.s.strUserDb()));
+    ASSERT_TRUE(QFile::copy(copy, p.s.strUserDb()));
+  };
+  const Case cases[] = {
+      {"copy without the last five draws", putInPlace, true, 25},
+      {"one number changed", [](HistoryProfile& p, const QString&) {
+         test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig5 = 20 WHERE Idx = 7");
+       }, true, 30},
+      {"the same draws copied back",
+       [&](HistoryProfile& p, const QString&) {
+         const QString same = p.env.root() + "/same.mdb";
+         ASSERT_TRUE(QFile::copy(p.s.strUserDb(), same));
+         putInPlace(p, same);
+       },
+       false, 31},
+      {"another table written", [](HistoryProfile& p, const QString&) {
+         test::writeBeside(*p.s.dbUser(), "UPDATE Gailv SET Glnum = 0");
+       }, false, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(22);
+    const std::vector<Draw> all = draws(30);
+    ASSERT_TRUE(history::appendDraws(p.s, {all.begin(), all.begin() + 25}));
+    const QString copy = p.env.root() + "/copy.mdb";
+    ASSERT_TRUE(QFile::copy(p.s.strUserDb(), copy));
+    ASSERT_TRUE(history::appendDraws(p.s, {all.begin() + 25, all.end()}));
+    const QByteArray text = readRaw(historyTextPath(p.s.strUser()));
+    c.change(p, copy);
+
+    ScriptedPrompter prompts;
+    if (c.refused) prompts.expectMessage(QStringLiteral("本程序以外"));
+    EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, kTyped),
+              c.refused ? history::EntryOutcome::Failed : history::EntryOutcome::Appended);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), c.storedAfter);
+    if (!c.refused) {
+      EXPECT_EQ(p.s.fig().intFigCount, 31);
+      continue;
+    }
+    // Told what the file holds now; the grid and the text show it, and the old text is kept.
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    EXPECT_TRUE(prompts.shown().back().contains(QStringLiteral("共 %1 期").arg(c.storedAfter))) << prompts.shown().back().toStdString();
+    EXPECT_EQ(p.s.fig().intFigCount, c.storedAfter);
+    EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
+    EXPECT_EQ(p.s.fig().lngFig[7][5], c.storedAfter == 30 ? 20 : 12);
+    EXPECT_EQ(compareHistoryText(p.s.fig(), historyTextPath(p.s.strUser())), TextMatch::Same);
+    const QStringList kept = keptTexts(p.s);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readRaw(QDir(historyTextFolder()).filePath(kept[0])), text);
+    EXPECT_TRUE(prompts.shown().back().contains(kept[0])) << prompts.shown().back().toStdString();
+
+    // The next draw goes after the draws the file holds.
+    EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, kTyped), history::EntryOutcome::Appended);
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), c.storedAfter + 1);
+    EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
+    EXPECT_EQ(readGbkLines(historyTextPath(p.s.strUser()))->size(), c.storedAfter + 1);
   }
 }
 
@@ -481,6 +634,51 @@ TEST(Downloads, DatabaseRowsAreCheckedAndCopiedAndNFollows) {
   EXPECT_FALSE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return -1; }));
   EXPECT_EQ(rows(p.s), before);
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+}
+
+// The download stored the new history and only then the game's N: when the settings cannot take
+// it (or the program ends in between) the next start listed a 26-number game's draws under N 22.
+// The draws' N is kept with them; the next opening takes it into the settings.
+TEST(Downloads, ASettingsFileThatCannotBeWrittenLeavesTheDrawsWithTheirN) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2002001, 1, 2, 3, 4, 5)}));
+  SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
+  test::LoopbackServer server;
+  AppSettings().setDownloadHost(server.host());
+  const std::vector<Draw> draws = {draw(2005001, 1, 12, 13, 25, 26), draw(2005002, 2, 3, 4, 5, 26)};
+  server.put("/download/lshm/" + kGame + ".mdb", historyDatabaseBytes(draws));
+  // A folder where the profile's settings file goes: every write of it fails.
+  const QString ini = SettingsStore::fileFor(p.s.profileApp());
+  ASSERT_TRUE(QFile::remove(ini));
+  ASSERT_TRUE(QDir().mkpath(ini));
+
+  ScriptedPrompter prompts;
+  prompts.expectMessage(t::kDbDownloadQuestion).expectMessage("2005001 至 2005002期").expectMessage("无法保存到设置中");
+  EXPECT_TRUE(history::downloadDatabase(test::scriptedSeam(), theSettings, p.s, [] { return kGameIndex; }));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(p.s.intBitnum(), 26);
+  EXPECT_EQ(p.s.fig().intFigCount, 2);
+  p.s.closeProfile();
+
+  // The next start: the settings (written again) still say 22.
+  ASSERT_TRUE(QDir().rmdir(ini));
+  SettingsStore::set(p.s.profileApp(), "Initial", "Bitnum", "22");
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    Session s;
+    s.setUser(p.s.strUser());
+    s.setPoolSize(AppSettings().poolSize(s.strUser()));
+    // Told at the first start only: the settings hold the N from then on.
+    if (start == 0) prompts.expectMessage(QStringLiteral("上次下载的历史号码是 26选5"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(s.intBitnum(), 26);
+    EXPECT_EQ(SettingsStore::get(s.profileApp(), "Initial", "Bitnum"), "26");
+    ASSERT_EQ(s.fig().intFigCount, 2);
+    EXPECT_EQ(s.fig().FigArrays[kMornum][1], 2);  // the statistics of N 26: 12 and 13 are in its lower half
+    s.closeProfile();
+  }
 }
 
 TEST(Downloads, FetchRefusesOversizedAnswers) {

@@ -583,6 +583,128 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 }
 
+// The history database deleted (before a start, or while the profile was open): the opening made
+// it anew from the template and said nothing, the history was empty, and the first draw typed
+// rewrote the text, which still held every draw, down to that one draw. The text is read back as
+// into a rebuilt file, saying so; a text that cannot be read is kept aside before it is rewritten.
+TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
+  struct Case {
+    const char* name;
+    bool whileOpen;
+    bool textReadable;
+  };
+  for (const Case& c : {Case{"deleted before a start", false, true}, Case{"deleted while the profile is open", true, true},
+                        Case{"beside a text that cannot be read", false, false}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("H", 30);
+    const QString text = historyTextPath("H");
+    if (!c.textReadable) {
+      QStringList lines = *readGbkLines(text);
+      lines[3] = QStringLiteral("2003004 01 02 03");
+      ASSERT_TRUE(writeGbkLines(text, lines));
+    }
+    const QByteArray held = contents(text);
+    Session s;
+    s.setUser("H");
+    s.setPoolSize(22);
+    if (c.whileOpen) {
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      ASSERT_TRUE(QFile::remove(historyDb("H")));
+      // A draw typed meanwhile has no file to go to, and leaves the text alone.
+      EXPECT_FALSE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}));
+      EXPECT_EQ(contents(text), held);
+      s.closeProfile();
+    } else {
+      ASSERT_TRUE(QFile::remove(historyDb("H")));
+    }
+
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(historyDb("H")));
+    ASSERT_FALSE(prompts.shown().isEmpty());
+    if (c.textReadable) {
+      EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
+      ASSERT_EQ(s.fig().intFigCount, 30);
+      const std::vector<Draw> expected = someDraws(30);
+      for (int r = 1; r <= 30; ++r) {
+        EXPECT_EQ(s.fig().lngFig[r][0], expected[size_t(r - 1)].issue);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(s.fig().lngFig[r][k + 1], expected[size_t(r - 1)].numbers[size_t(k)]);
+      }
+    } else {
+      EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("无法读入"))) << prompts.shown()[0].toStdString();
+      EXPECT_EQ(s.fig().intFigCount, 0);
+    }
+    EXPECT_EQ(contents(text), held);
+
+    // The next draw never shrinks the text: it is added to the draws read back, or the text that
+    // could not be read is kept aside first.
+    QString told;
+    ASSERT_TRUE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}, &told));
+    const QStringList kept = keptAside(historyTextFolder(), "H 选5号码 *.TXT");
+    if (c.textReadable) {
+      EXPECT_EQ(readGbkLines(text)->size(), 31);
+      EXPECT_TRUE(kept.isEmpty());
+      EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+    } else {
+      EXPECT_EQ(readGbkLines(text)->size(), 1);
+      ASSERT_EQ(kept.size(), 1);
+      EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+      EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+    }
+    s.closeProfile();
+  }
+}
+
+// A download stores its draws, and then the game's N in the settings: a program ended in between
+// left a 26-number game's draws under N 22, and the next start said nothing. The draws carry their
+// N until the settings hold it; the opening takes it, says so once, and computes on it.
+TEST(DownloadedGame, TheDrawsNIsTakenAtTheNextOpening) {
+  struct Case {
+    const char* name;
+    const char* settingsN;  // what the settings hold when the program ended
+    bool told;
+  };
+  for (const Case& c : {Case{"ended before the settings took the N", "22", true},
+                        Case{"ended after the settings took it", "26", false}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("D", 3);
+    Session s;
+    s.setUser("D");
+    s.setPoolSize(22);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    ASSERT_TRUE(history::replaceHistoryOfGame(s, {Draw{2005001, {1, 12, 13, 25, 26}}, Draw{2005002, {2, 3, 4, 5, 26}}}, 26));
+    s.closeProfile();
+    SettingsStore::set(s.profileApp(), "Initial", "Bitnum", c.settingsN);
+
+    ScriptedPrompter prompts;
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      s.setPoolSize(AppSettings().poolSize("D"));
+      if (c.told && start == 0) prompts.expectMessage(QStringLiteral("号码范围已设为 26选5"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+      EXPECT_EQ(s.intBitnum(), 26);
+      EXPECT_EQ(SettingsStore::get(s.profileApp(), "Initial", "Bitnum"), "26");
+      EXPECT_EQ(history::pendingGamePoolSize(*s.dbUser()), 0);
+      ASSERT_EQ(s.fig().intFigCount, 2);
+      EXPECT_EQ(s.fig().FigArrays[kMornum][1], 2);  // 12 and 13 are in the lower half of 26
+      s.closeProfile();
+    }
+    // A whole read under the N chosen later records nothing: the settings keep what the player chose.
+    s.setPoolSize(26);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    ASSERT_TRUE(history::replaceHistory(s, someDraws(2)));
+    EXPECT_EQ(history::pendingGamePoolSize(*s.dbUser()), 0);
+    s.closeProfile();
+  }
+}
+
 // The schema upgrade began a write transaction even with nothing to add, so a read-only file
 // could not be opened at all.
 TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
