@@ -17,6 +17,8 @@
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
+#include "app/AppSettings.h"
+#include "app/shell/GameSettings.h"
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "support/ScriptedPrompter.h"
@@ -119,6 +121,20 @@ static void BM_LoadFigArrays5000(benchmark::State& state) {
   state.counters["draws"] = s.fig().intFigCount;
 }
 BENCHMARK(BM_LoadFigArrays5000)->Unit(benchmark::kMillisecond);
+
+// The game changed in the run (22 and 25 numbers in turn) over the most draws a history can
+// hold: every statistic worked out again in memory and the stored copy rewritten in one
+// transaction on the history's store worker.
+static void BM_GameChangeOver32767Draws(benchmark::State& state) {
+  test::TestEnv env;
+  Session s;
+  if (!bench::enterProfileWithHistory(s, QStringLiteral("bench"), 22, historyDraws(kMaxDraws, 1000001)))
+    state.SkipWithError("the profile was not made");
+  AppSettings settings;
+  for (auto _ : state) game::setPoolSize(settings, s, s.intBitnum() == 22 ? 25 : 22);
+  state.counters["draws"] = s.fig().intFigCount;
+}
+BENCHMARK(BM_GameChangeOver32767Draws)->Unit(benchmark::kMillisecond);
 
 // Opening a profile that holds the most draws a history can hold: the quick check of its
 // databases, the in-memory history and the comparison of its history text with the stored draws.

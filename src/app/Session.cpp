@@ -34,17 +34,30 @@ std::array<double, 6> Session::positionMeans(int poolSize, bool special) {
   return mean;
 }
 
-void Session::setPoolSize(int n) {
+bool Session::applyRule(int n, bool special) {
+  const bool changed = n != intBitnum_ || special != blnEspeSL_;
   intBitnum_ = n;
+  blnEspeSL_ = special;
   dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
-  Q_EMIT poolSizeChanged(n);
+  // What is derived from the draws follows the rule at once, so that no window shows statistics of
+  // another N or rule than the one the game has now; the stored draws are unchanged.
+  if (!changed || !fig_.blnFigLoaded || fig_.intFigCount < 1) return false;
+  recomputeHistory(fig_, 1, intBitnum_, dblPosMean_);
+  blnPicCurrent_ = false;
+  return true;
 }
 
-void Session::setSpecialNumber(bool on) {
-  blnEspeSL_ = on;
-  dblPosMean_ = positionMeans(intBitnum_, blnEspeSL_);
-  Q_EMIT specialNumberChanged(on);
+void Session::announceRule(bool poolSize, bool special, bool historyRecomputed) {
+  if (poolSize) Q_EMIT poolSizeChanged(intBitnum_);
+  if (special) Q_EMIT specialNumberChanged(blnEspeSL_);
+  if (historyRecomputed) Q_EMIT historyChanged();
 }
+
+void Session::setPoolSize(int n) { announceRule(true, false, applyRule(n, blnEspeSL_)); }
+
+void Session::setSpecialNumber(bool on) { announceRule(false, true, applyRule(intBitnum_, on)); }
+
+void Session::setGame(int n, bool special) { announceRule(true, true, applyRule(n, special)); }
 
 QStringList Session::setDbFilnum(std::unique_ptr<Database> db) {
   QStringList lost;

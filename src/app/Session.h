@@ -64,10 +64,14 @@ class Session : public QObject {
 
   // ---- the game
   int intBitnum() const { return intBitnum_; }  // the game's N (10..30)
-  // Both setters recompute the position means and announce the rule, also when it stays the same.
+  // The setters recompute the position means and announce the rule, also when it stays the same.
+  // When the rule did change, the in-memory history's statistics are worked out again under it
+  // before the rule is announced (the draws stay as they are), and historyChanged follows.
   void setPoolSize(int n);
   bool blnEspeSL() const { return blnEspeSL_; }  // the fifth number is a special number
   void setSpecialNumber(bool on);
+  // Both at once, as entering a profile takes them from its settings: one recomputation.
+  void setGame(int n, bool special);
   // The ideal mean of each position (index 1..5), from N and the special-number rule.
   const std::array<double, 6>& dblPosMean() const { return dblPosMean_; }
   static std::array<double, 6> positionMeans(int poolSize, bool special);
@@ -96,6 +100,10 @@ class Session : public QObject {
   void historyChanged();
 
  private:
+  // Makes (n, special) the rule; true when it differs from the one before.
+  bool applyRule(int n, bool special);
+  // Announces what applyRule changed: the rule's signals, then the recomputed history.
+  void announceRule(bool poolSize, bool special, bool historyRecomputed);
   QString strUser_;
   QString strUserDb_;
   int profileSlot_ = 0;

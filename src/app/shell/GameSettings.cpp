@@ -4,6 +4,7 @@
 
 #include "app/Session.h"
 #include "app/AppSettings.h"
+#include "app/history/StoredStatistics.h"
 #include "domain/VbRules.h"
 
 namespace velmora::game {
@@ -17,11 +18,13 @@ std::optional<int> parsePrintSetting(const QString& answer) {
 void setPoolSize(AppSettings& settings, Session& s, int n) {
   s.setPoolSize(std::clamp(n, 10, 30));
   settings.setPoolSize(s.strUser(), s.intBitnum());
+  keepStoredStatisticsInStep(s);
 }
 
 void toggleSpecialNumber(AppSettings& settings, Session& s) {
   s.setSpecialNumber(!s.blnEspeSL());
   settings.setSpecialNumber(s.strUser(), s.blnEspeSL());
+  keepStoredStatisticsInStep(s);
 }
 
 void setDayin(AppSettings& settings, Session& s, int dayin) {

@@ -14,9 +14,10 @@ namespace game {
 // not a number, outside the 16-bit range or below 1.
 std::optional<int> parsePrintSetting(const QString& answer);
 
-// Sets N (10..30), recomputes the position means and stores it as the profile's pool size.
+// Sets N (10..30), recomputes the position means and the history's statistics and stores it as the
+// profile's pool size; the statistics stored beside the draws follow (keepStoredStatisticsInStep).
 void setPoolSize(AppSettings& settings, Session& s, int n);
-// Flips the special-number rule, recomputes the position means and stores it.
+// Flips the special-number rule, with the same recomputation, and stores it.
 void toggleSpecialNumber(AppSettings& settings, Session& s);
 // Stores the print setting.
 void setDayin(AppSettings& settings, Session& s, int dayin);

@@ -23,6 +23,7 @@
 #include "store/StoreWorker.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
+#include "app/history/StoredStatistics.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
 #include "engine/shell/PasswordHash.h"
@@ -179,6 +180,8 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
   const QString textPath = historyTextPath(s.strUser());
   const auto job = [read, textPath, poolSize = s.intBitnum(), posMean = s.dblPosMean()](Database& store) {
     read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
+    // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
+    if (read->ok) bringStoredStatisticsInStep(store, read->fig);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
   };
@@ -343,8 +346,14 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
   (void)s.closeProfile();
   s.setProfileSlot(slot);
   s.setUser(list.name(slot));
-  s.setPoolSize(settings.poolSize(s.strUser()));
+  takeProfileGame(s, settings);
   return true;
+}
+
+void takeProfileGame(Session& s, const AppSettings& settings) {
+  // Both before anything of the profile is read: the history's statistics (the position deviations
+  // above all) are worked out under them.
+  s.setGame(settings.poolSize(s.strUser()), settings.specialNumber(s.strUser()));
 }
 
 }  // namespace velmora

@@ -33,11 +33,15 @@ using PasswordAsk = std::function<std::optional<QString>(const QString& stored)>
 // (its name unusable) is refused with a message; a profile with a password asks it through `ask`
 // (a plain stored value is hashed from then on); the open profile's filter results are written
 // first, and what cannot be written is given up only when the player says so. Then the open
-// profile closes and the session names the entered one, its slot and its pool size; the caller
+// profile closes and the session names the entered one, its slot and its game (takeProfileGame); the caller
 // opens its databases (openProfileDatabases). False, with the session as it was, when nothing
 // was entered.
 bool switchProfile(Prompter& prompter, Session& session, const AppSettings& settings, ProfileList& list, int slot,
                    const PasswordAsk& ask);
+
+// Sets the session's game (N and the special-number rule) from the settings of the profile it
+// names, as entering the profile does before its databases are opened and its history read.
+void takeProfileGame(Session& session, const AppSettings& settings);
 
 // The fatal message of a profile that cannot be opened, with its cause. It tells the player to
 // delete the profile and make a new one only where `profile` names one whose name cannot be a

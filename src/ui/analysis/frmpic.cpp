@@ -104,10 +104,7 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   setHelpPage(this, QStringLiteral("analysis.html"));
 
   const BusyCursor busy;
-  const Session& s = ctx_.session;
-  controller_ = std::make_unique<AnalysisController>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()),
-                                                     selection_.sel(), ctx_.prompter());
-  const DrawGridSheet& sheet = controller_->sheet();
+  takeHistory();
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
@@ -119,20 +116,12 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   tooLittle_ = new QLabel(QStringLiteral("还没有历史号码：走势、遗漏和出现次数要等有了开奖号码之后才能统计。"), central);
   tooLittle_->setObjectName("lblTooLittle");
   tooLittle_->setWordWrap(true);
-  tooLittle_->setVisible(sheet.history().count < 1);
   layout->addWidget(tooLittle_);
 
   grid_ = makeSheetView(central, "MSFlexGrid1", QStringLiteral("历史号码走势表"));
   grid_->setToolTip(kPickTip);
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
-  model_ = new GridSheetModel(controller_->sharedSheet(), grid_);
-  grid_->setModel(model_);
-  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
-  // counts need wider columns, and the grid scrolls sideways.
-  for (int c = 1; c < sheet.columns(); ++c) setColumnTwips(grid_, c, 400);
-  setColumnTwips(grid_, 0, 1200);
-  widenForNumbers(grid_, sheet);
-  widenForRowNames(grid_, sheet, 0);
+  showHistory();
   grid_->installEventFilter(this);
   gridViewport_ = grid_->viewport();
   gridViewport_->installEventFilter(this);
@@ -151,9 +140,13 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   MarkPicks();
   connect(&selection_, &SelectionController::uiChanged, this, &frmpic::MarkPicks);
 
-  // The newest draws and the closing rows in view.
-  grid_->scrollToBottom();
-  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
+  // The history and the game as they are now, whenever either changes while the window is open.
+  connect(&ctx_.session, &Session::historyChanged, this, [this] {
+    const BusyCursor busy;
+    takeHistory();
+    showHistory();
+    MarkPicks();
+  });
   // Wide enough for the whole grid where the screen has room.
   const QMargins m = layout->contentsMargins();
   resizeWithinWorkArea(this, QSize(std::max(980, fittingWidth(grid_) + m.left() + m.right()), 700));
@@ -164,7 +157,6 @@ void frmpic::buildPanel(QWidget* host) {
   auto* grid = new QGridLayout(host);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setVerticalSpacing(2);
-  const HistoryCopy& h = controller_->sheet().history();
   for (int n = 1; n <= 30; ++n) {
     const int group = n <= 24 ? (n - 1) / 8 : 3;
     const int row = n <= 24 ? (n - 1) % 8 : n - 25;
@@ -180,12 +172,6 @@ void frmpic::buildPanel(QWidget* host) {
     auto* inner = new QVBoxLayout(bar);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->addWidget(value);
-    const bool active = n <= h.poolSize;
-    value->setEnabled(active);
-    if (active) {
-      showValue(value, SelectionController::shareText(h.share[n]));
-      value->setFill(shareBarFill(h.share[n]));
-    }
     value->installEventFilter(this);
     grid->addWidget(caption, row, group * 2);
     grid->addWidget(bar, row, group * 2 + 1);
@@ -193,10 +179,43 @@ void frmpic::buildPanel(QWidget* host) {
     Label4_[n] = caption;
     Label6_[n] = value;
   }
+}
+
+void frmpic::takeHistory() {
+  const Session& s = ctx_.session;
+  controller_ = std::make_unique<AnalysisController>(HistoryCopy::of(s.fig(), s.intBitnum(), s.blnEspeSL()),
+                                                     selection_.sel(), ctx_.prompter());
+}
+
+void frmpic::showHistory() {
+  const DrawGridSheet& sheet = controller_->sheet();
+  const HistoryCopy& h = sheet.history();
+  for (int n = 1; n <= 30; ++n) {
+    auto* value = static_cast<ShareBar*>(Label6_[n]);
+    const bool active = n <= h.poolSize;
+    value->setEnabled(active);
+    showValue(value, active ? SelectionController::shareText(h.share[n]) : QString());
+    value->setFill(active ? shareBarFill(h.share[n]) : 0);
+  }
   // Every box as wide as the longest value needs, so that the boxes share one width.
   int widest = 0;
   for (int n = 1; n <= 30; ++n) widest = std::max(widest, Label6_[n]->minimumSizeHint().width());
   for (int n = 1; n <= 30; ++n) Label6_[n]->setMinimumWidth(widest);
+
+  tooLittle_->setVisible(h.count < 1);
+  GridSheetModel* before = model_;
+  model_ = new GridSheetModel(controller_->sharedSheet(), grid_);
+  grid_->setModel(model_);
+  delete before;
+  // Narrow enough that all thirty numbers and the issues fit a 1024-pixel screen; a long history's
+  // counts need wider columns, and the grid scrolls sideways.
+  for (int c = 1; c < sheet.columns(); ++c) setColumnTwips(grid_, c, 400);
+  setColumnTwips(grid_, 0, 1200);
+  widenForNumbers(grid_, sheet);
+  widenForRowNames(grid_, sheet, 0);
+  // The newest draws and the closing rows in view.
+  grid_->scrollToBottom();
+  if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 1));
 }
 
 void frmpic::buildMenus() {

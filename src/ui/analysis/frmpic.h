@@ -48,8 +48,8 @@ struct MainWindowPicks {
 // The history analysis window: every draw of the history as a grid of hits with the omission each
 // hit ended, the current omission and occurrence counts and the picks, a share bar per number, and
 // the menus of every statistics window. Picks on its bars and its pick row change the main
-// window's selection as the main window's own buttons do. It reads a copy of the history taken
-// when it opens: the main window opens a new one to see later draws.
+// window's selection as the main window's own buttons do. It shows a copy of the history, taken
+// again whenever the history or the game's N or rule changes while it is open.
 class frmpic : public QMainWindow {
   Q_OBJECT
  public:
@@ -75,6 +75,10 @@ class frmpic : public QMainWindow {
 
  private:
   void buildPanel(QWidget* host);
+  // Takes a copy of the session's history and game (a new controller, its look-ups starting over).
+  void takeHistory();
+  // Shows the controller's copy: the share bars of the game's numbers, the grid and its widths.
+  void showHistory();
   void buildMenus();
   void openTrendGrid(int descriptor);
   void openFollowMatrix(int mode);

@@ -400,7 +400,7 @@ void Form1::Form_Load() {
   fitToScreen();
   showPoolSize(s.intBitnum());
   s.setCapacity(5);
-  s.setSpecialNumber(ctx_.settings.specialNumber(s.strUser()));
+  // The game's rule was taken from the settings on entering the profile, before its history was read.
   menus_.meuFls->setChecked(s.blnEspeSL());
   history_->refresh(false);
   simulation_->load();

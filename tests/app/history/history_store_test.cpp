@@ -9,6 +9,9 @@
 #include "store/GbkText.h"
 #include "support/Timing.h"
 #include "app/history/HistoryText.h"
+#include "app/history/StoredStatistics.h"
+#include "app/AppSettings.h"
+#include "app/shell/GameSettings.h"
 
 using namespace velmora;
 using velmora::test::draw;
@@ -388,4 +391,49 @@ TEST(HistoryStore, UnreadableHistoryIsNeverWrittenOver) {
   EXPECT_EQ(p.scalar("SELECT count(*) FROM Ylqs"), 2);
   ASSERT_TRUE(history::replaceHistory(p.s, {draw(2004003, 3, 8, 15, 21, 22)}));
   expectConsistent(p);
+}
+
+// The game's N or special-number rule changed in the run (彩票规则): the statistics of the history
+// in memory and those stored beside the draws follow at once, all under the new game, and the
+// windows hear of it; the draws stay as they are. A row changed from outside keeps what it holds.
+TEST(HistoryStore, StatisticsFollowAChangeOfTheGame) {
+  struct Case {
+    const char* what;
+    int poolSize;
+    bool special;
+  };
+  const std::vector<Draw> draws = {draw(2004001, 1, 2, 3, 4, 5), draw(2004002, 3, 8, 15, 21, 22),
+                                   draw(2004003, 4, 8, 13, 20, 25)};
+  for (const Case& c : {Case{"25选5", 25, false}, Case{"有特别号", 30, true}, Case{"25选5 有特别号", 25, true}}) {
+    SCOPED_TRACE(c.what);
+    HistoryProfile p(30);
+    AppSettings settings;
+    ASSERT_TRUE(history::appendDraws(p.s, draws));
+    const FigHistory before = p.s.fig();
+    int announced = 0;
+    QObject::connect(&p.s, &Session::historyChanged, [&] { ++announced; });
+    if (c.poolSize != 30) game::setPoolSize(settings, p.s, c.poolSize);
+    if (c.special) game::toggleSpecialNumber(settings, p.s);
+    EXPECT_EQ(announced, int(c.poolSize != 30) + int(c.special));
+    EXPECT_EQ(p.s.fig().lngFig, before.lngFig);
+    expectConsistent(p);
+    // In step now: nothing is left to rewrite, so an entry with this game writes nothing.
+    EXPECT_EQ(rewriteStoredStatistics(*p.s.dbUser(), p.s.fig()), 0);
+  }
+
+  HistoryProfile p(30);
+  AppSettings settings;
+  ASSERT_TRUE(history::appendDraws(p.s, draws));
+  const FigHistory before = p.s.fig();
+  test::writeBeside(*p.s.dbUser(), "UPDATE fig SET fig3 = 14 WHERE Idx = 2");
+  game::setPoolSize(settings, p.s, 25);
+  auto q = p.s.dbUser()->prepare("SELECT Mornum, DZnum, Lcz3 FROM fig ORDER BY Idx");
+  for (int r = 1; r <= 3; ++r) {
+    ASSERT_TRUE(q.executeStep());
+    const FigHistory& expected = r == 2 ? before : p.s.fig();
+    EXPECT_EQ(q.getColumn(0).getInt(), int(expected.FigArrays[kMornum][r])) << r;
+    EXPECT_EQ(q.getColumn(1).getInt(), int(expected.FigArrays[kDZnum][r])) << r;
+    EXPECT_DOUBLE_EQ(q.getColumn(2).getDouble(), expected.FigArrays[kLcz3][r]) << r;
+  }
+  EXPECT_NE(before.FigArrays[kMornum][3], p.s.fig().FigArrays[kMornum][3]);
 }

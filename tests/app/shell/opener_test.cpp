@@ -19,6 +19,7 @@
 #include "app/AppSettings.h"
 #include "app/Session.h"
 #include "store/SettingsStore.h"
+#include "app/history/HistoryCommands.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "app/repair/ProfileRepair.h"
@@ -27,6 +28,7 @@
 #include "app/shell/ShellTexts.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
+#include "engine/history/DrawStats.h"
 #include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
 #include "support/ScriptedPrompter.h"
@@ -514,6 +516,7 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   const QByteArray history = contents(historyDb("F"));
   Session s;
   s.setUser("F");
+  s.setPoolSize(22);  // the game the history was stored under: its stored statistics are in step
   ScriptedPrompter prompts;
   prompts.expectMessage(QStringLiteral("保存的过滤设置")).expectMessage(QStringLiteral("已重建 filnum.mdb"));
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
@@ -1117,6 +1120,90 @@ TEST(ProfileOpener, SwitchAsksWhatItMustAndNamesTheEnteredProfile) {
       EXPECT_TRUE(passwords::matches(list.password(slot), QStringLiteral("pw")));
     }
     if (doc && !c.switched) test::writeBeside(*s.dbFilnum(), "DROP TRIGGER refuse");
+    s.closeProfile();
+  }
+}
+
+// Entering a profile from the start window (switchProfile, then the opening that reads its
+// history) works the statistics out under the game its settings name, N and the special-number
+// rule both: every draw's position deviations are its numbers less that game's ideal means, also
+// for a draw typed after the entry.
+TEST(ProfileEntry, DeviationsFollowTheGameOfTheProfilesSettings) {
+  struct Case {
+    const char* what;
+    int poolSize;
+    bool special;
+    std::vector<Draw> draws;  // in stored form: with a special number, that number last
+    std::array<double, 5> means;  // the game's ideal position means
+    std::array<QString, 5> typed;  // a draw typed after entering; empty: none
+    double firstFifth;            // the first draw's fifth deviation
+    std::pair<int, bool> storedUnder;  // the game the history was stored under
+  };
+  const std::vector<Draw> plain = {{2010001, {3, 8, 12, 20, 27}}, {2010002, {1, 9, 14, 22, 30}}};
+  const std::vector<Draw> special30 = {{2010001, {3, 8, 20, 27, 12}}, {2010002, {1, 9, 14, 22, 30}}};
+  const std::vector<Draw> special25 = {{2010001, {3, 8, 20, 24, 12}}, {2010002, {1, 9, 14, 22, 25}}};
+  const std::vector<Case> cases = {
+      {"30, no special number", 30, false, plain, {3, 9, 15, 21, 27}, {}, 0, {30, false}},
+      {"30 with a special number", 30, true, special30, {3.75, 11.25, 18.75, 26.25, 15}, {}, -3, {30, true}},
+      {"25 with a special number", 25, true, special25, {3.125, 9.375, 15.625, 21.875, 12.5}, {}, -0.5, {25, true}},
+      {"30 with a special number, a draw typed after entering", 30, true, special30,
+       {3.75, 11.25, 18.75, 26.25, 15}, {"22", "05", "17", "29", "07"}, -3, {30, true}},
+      {"25 with a special number, stored by a run of 30 without", 25, true, special25,
+       {3.125, 9.375, 15.625, 21.875, 12.5}, {}, -0.5, {30, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestEnv env;
+    const QString name = QStringLiteral("甲");
+    templates::ensureTemplates();
+    ASSERT_TRUE(prepareProfileFolder(name));
+    AppSettings settings;
+    settings.setPoolSize(name, c.poolSize);
+    settings.setSpecialNumber(name, c.special);
+    {
+      // The history as a run of this game stored it.
+      Session before;
+      before.setUser(name);
+      before.setPoolSize(c.storedUnder.first);
+      before.setSpecialNumber(c.storedUnder.second);
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), before));
+      ASSERT_TRUE(history::replaceHistory(before, c.draws));
+      before.closeProfile();
+    }
+    ProfileList list;
+    list.load();
+    const int slot = list.add(name, QString());
+
+    // A new start: a session that knows nothing of the game yet.
+    Session s;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(switchProfile(prompter, s, settings, list, slot, [](const QString&) { return std::nullopt; }));
+    ASSERT_TRUE(openProfileDatabases(prompter, s));
+    EXPECT_EQ(s.intBitnum(), c.poolSize);
+    EXPECT_EQ(s.blnEspeSL(), c.special);
+    int count = int(c.draws.size());
+    if (!c.typed[0].isEmpty()) {
+      EXPECT_EQ(history::manualEntry(prompter, s, c.typed), history::EntryOutcome::Appended);
+      ++count;
+    }
+    EXPECT_TRUE(prompter.allAnswered()) << prompter.pending().join("; ").toStdString();
+    const FigHistory& h = s.fig();
+    ASSERT_EQ(h.intFigCount, count);
+    for (int r = 1; r <= count; ++r)
+      for (int k = 0; k < 5; ++k)
+        EXPECT_DOUBLE_EQ(h.FigArrays[size_t(kLcz1 + k)][size_t(r)], h.lngFig[size_t(r)][size_t(k + 1)] - c.means[size_t(k)])
+            << "draw " << r << ", position " << k + 1;
+    EXPECT_DOUBLE_EQ(h.FigArrays[kLcz5][1], c.firstFifth);
+    // The statistics stored beside the draws are those shown.
+    {
+      auto q = s.dbUser()->prepare("SELECT " + figStatColumns().join(',') + " FROM fig ORDER BY Idx");
+      for (int r = 1; r <= count; ++r) {
+        ASSERT_TRUE(q.executeStep());
+        for (int col = 0; col < kStatCount; ++col)
+          EXPECT_DOUBLE_EQ(q.getColumn(col).getDouble(), h.FigArrays[size_t(col)][size_t(r)])
+              << "draw " << r << ", " << figStatColumns()[col].toStdString();
+      }
+    }
     s.closeProfile();
   }
 }

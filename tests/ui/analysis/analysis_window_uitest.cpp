@@ -116,6 +116,36 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY(gone);
   }
 
+  // While it is open, the window follows the game and the history: 25选5 chosen in the main window
+  // gives it the numbers up to 25 at once, a special number marks the fifth number as one, and a
+  // draw typed meanwhile shows in its grid and counts.
+  void followsTheGameAndTheHistoryWhileOpen() {
+    seed();
+    openAnalysis();
+    const QPointer<frmpic> w = window();
+    auto* bar25 = w->findChild<QLabel*>(QStringLiteral("Label6_25"));
+    QCOMPARE(w->grid()->model()->columnCount(), 23);
+    QVERIFY(!bar25->isEnabled());
+    form_->action(QStringLiteral("meuS_15"))->trigger();
+    QCOMPARE(window(), w.data());
+    QCOMPARE(w->sheet().history().poolSize, 25);
+    QCOMPARE(w->grid()->model()->columnCount(), 26);
+    QVERIFY(bar25->isEnabled());
+    QCOMPARE(bar25->text(), SelectionController::shareText(0));
+    form_->action(QStringLiteral("meuFls"))->trigger();
+    QVERIFY(w->sheet().history().special);
+    QCOMPARE(w->sheet().mark(3, 9), CellMark::Special);
+
+    QVERIFY(history::appendDraws(session(), {draw(2024004, 11, 12, 23, 24, 25)}));
+    QCOMPARE(w->sheet().history().count, 4);
+    QVERIFY(bar25->text() != SelectionController::shareText(0));
+    // Back to the smaller game: the numbers above it are no picks any more.
+    form_->action(QStringLiteral("meuS_12"))->trigger();
+    QCOMPARE(w->grid()->model()->columnCount(), 23);
+    QVERIFY(!bar25->isEnabled());
+    QVERIFY(bar25->text().isEmpty());
+  }
+
   void opensFromEachCommand_data() {
     QTest::addColumn<QString>("command");
     QTest::newRow("menu") << "mnuSy";

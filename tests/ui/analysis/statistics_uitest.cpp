@@ -32,6 +32,7 @@
 #include "app/analysis/StatisticsFixture.h"
 #include "app/AppContext.h"
 #include "app/Session.h"
+#include "app/shell/GameSettings.h"
 #include "store/Paths.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -230,6 +231,63 @@ class StatisticsWindowsTest : public QObject {
     QVERIFY(openAndCheck<FrmGl>([&] { openProbabilityParameters(b.ctx, &b.main); }, [](FrmGl& w) {
       QCOMPARE(cellsOf(w.grid()->model(), 0), QStringList({"2.75", "8.25", "13.75", "19.25", "11"}));
     }));
+  }
+
+  // A history read under 30选5 without a special number; then the game changes in the run, as the
+  // menu's 彩票规则 changes it. 参数查询 and 概率统计 opened afterwards stand on the new game, both:
+  // every draw's big and small counts and sums split at the new N's half, and its deviations are
+  // its numbers less the ideal means 概率统计 shows, which are the new game's.
+  void listAndProbabilitiesFollowTheGameAtOnce_data() {
+    QTest::addColumn<int>("poolSize");
+    QTest::addColumn<bool>("special");
+    QTest::addColumn<QList<double>>("means");
+    QTest::newRow("25选5") << 25 << false << QList<double>{2.5, 7.5, 12.5, 17.5, 22.5};
+    QTest::newRow("30选5 有特别号") << 30 << true << QList<double>{3.75, 11.25, 18.75, 26.25, 15};
+    QTest::newRow("25选5 有特别号") << 25 << true << QList<double>{3.125, 9.375, 15.625, 21.875, 12.5};
+  }
+  void listAndProbabilitiesFollowTheGameAtOnce() {
+    QFETCH(int, poolSize);
+    QFETCH(bool, special);
+    QFETCH(QList<double>, means);
+    Bench b(statsHistory({{3, 8, 12, 20, 24}, {1, 9, 13, 22, 25}, {2, 11, 14, 16, 18}}));
+    if (poolSize != 30) game::setPoolSize(b.ctx.settings, b.session, poolSize);
+    if (special) game::toggleSpecialNumber(b.ctx.settings, b.session);
+
+    QList<double> shownMeans;
+    QVERIFY(openAndCheck<FrmGl>([&] { openProbabilityParameters(b.ctx, &b.main); }, [&](FrmGl& w) {
+      for (const QString& text : cellsOf(w.grid()->model(), 0)) shownMeans << text.toDouble();
+    }));
+    QCOMPARE(shownMeans, means);
+
+    QStringList faults;
+    QVERIFY(openAndCheck<FrmJcsarr>([&] { openParameterList(b.ctx, &b.main); }, [&](FrmJcsarr& w) {
+      QAbstractItemModel* m = w.grid()->model();
+      QCOMPARE(m->headerData(12, Qt::Horizontal).toString(), QStringLiteral("小数个数"));
+      QCOMPARE(m->headerData(26, Qt::Horizontal).toString(), QStringLiteral("大数之和"));
+      QCOMPARE(m->headerData(33, Qt::Horizontal).toString(), QStringLiteral("1位标准差"));
+      QCOMPARE(m->rowCount(), 3);
+      for (int r = 0; r < m->rowCount(); ++r) {
+        int small = 0, big = 0, smallSum = 0, bigSum = 0;
+        for (int k = 1; k <= 5; ++k) {
+          const int x = cell(m, r, k).toInt();
+          if (x > poolSize / 2.0) {
+            ++big;
+            bigSum += x;
+          } else {
+            ++small;
+            smallSum += x;
+          }
+          const double deviation = cell(m, r, 32 + k).toDouble();
+          if (std::abs(deviation - (x - shownMeans.value(k - 1))) > 1e-9)
+            faults << QStringLiteral("row %1 position %2: %3").arg(r).arg(k).arg(deviation);
+        }
+        const QStringList counts = {cell(m, r, 12), cell(m, r, 13), cell(m, r, 25), cell(m, r, 26)};
+        const QStringList expected = {QString::number(small), QString::number(big), QString::number(smallSum),
+                                      QString::number(bigSum)};
+        if (counts != expected) faults << QStringLiteral("row %1: %2").arg(r).arg(counts.join(' '));
+      }
+    }));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
   }
 
   void fittedLinesShowTheLastDrawsAndTheChosenOne() {

@@ -657,8 +657,10 @@ class ShellUiTest : public QObject {
     SettingsStore::set(QStringLiteral("VantroS"), "Initial", "Wd", "8000");
     SettingsStore::set(QStringLiteral("VantroS"), "EspeSL", "Exist", "True");
     SettingsStore::set(QStringLiteral("VantroS"), "setup", "dayin", "9");
+    SettingsStore::set(QStringLiteral("VantroS"), "Initial", "Bitnum", "10");
     session().setUser("S");
-    session().setPoolSize(10);
+    // The game as entering the profile takes it, before the window loads.
+    takeProfileGame(session(), context_->settings);
     std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
     QCOMPARE(form->selection().sim().lngStopCount, 8000);
