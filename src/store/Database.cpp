@@ -235,14 +235,6 @@ std::shared_ptr<HeldFolder> holdFolder(std::string name, int fd) {
   });
 }
 
-// Where the kernel has the open file or folder `fd` now.
-QString openedPath(int fd) {
-  char buf[PATH_MAX + 1];
-  const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  const ssize_t n = ::readlink(link.c_str(), buf, PATH_MAX);
-  return n > 0 ? QFile::decodeName(QByteArray(buf, static_cast<int>(n))) : QString();
-}
-
 // A file about to be opened for writing, judged by what is opened: its folder looked up once,
 // that name judged by the data folder's rule and opened, and the file opened through it.
 struct CheckedFile {
@@ -264,19 +256,14 @@ std::optional<DbError> checkForWriting(const QString& path, bool create, Checked
   duringOpen(path, OpenStep::NameChecked);
   heldFolderCallsInstalled();
   const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  const QString data = QDir::cleanPath(dataDir());
   // The one look-up of the folder: from here on only this string is judged and opened.
   const QString folder = QFileInfo(QFileInfo(named).absolutePath()).canonicalFilePath();
   if (folder.isEmpty()) return refusal(swappedRefusal(path));
-  if (named.startsWith(data + "/")) {
-    const QString dataFolder = QFileInfo(data).canonicalFilePath();
-    if (dataFolder.isEmpty() || (folder != dataFolder && !folder.startsWith(dataFolder + "/")))
-      return refusal(swappedRefusal(path));
-  }
+  if (!folderRefusal(QFileInfo(named).absolutePath(), folder).isEmpty()) return refusal(swappedRefusal(path));
   const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folderFd < 0) return refusal(swappedRefusal(path));
   // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
-  if (openedPath(folderFd) != folder) {
+  if (openedPathOf(folderFd) != folder) {
     ::close(folderFd);
     return refusal(swappedRefusal(path));
   }

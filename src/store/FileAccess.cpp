@@ -54,14 +54,6 @@ std::atomic<void (*)(const QString&)> gAfterOwnFileMade{nullptr};
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// Where the folder open as `fd` really is (the system's own record of it), empty when unknown.
-QString folderOf(int fd) {
-  char target[4096];
-  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-  const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-  if (n <= 0 || size_t(n) >= sizeof target || target[0] != '/') return {};
-  return QFile::decodeName(QByteArray(target, n));
-}
 
 const char* ownKind(OwnFile kind) {
   switch (kind) {
@@ -112,6 +104,14 @@ void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool su
 }
 }  // namespace
 
+QString openedPathOf(int fd) {
+  char target[4096];
+  const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+  const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+  if (n <= 0 || size_t(n) >= sizeof target || target[0] != '/') return {};
+  return QFile::decodeName(QByteArray(target, n));
+}
+
 void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
 void setAfterOwnFileMadeForTests(void (*hook)(const QString&)) { gAfterOwnFileMade = hook; }
 
@@ -146,7 +146,7 @@ std::optional<WritableFolder> WritableFolder::forFile(const QString& file, QStri
   std::optional<WritableFolder> opened =
       openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), &file, error);
   // Also outside the data folder, the folder written in is the one the name was judged in.
-  const QString real = opened ? folderOf(opened->fd_) : QString();
+  const QString real = opened ? openedPathOf(opened->fd_) : QString();
   if (!real.isEmpty() && !judged.isEmpty() && real != judged) {
     if (error) *error = swappedFolder(file);
     return std::nullopt;
@@ -167,7 +167,7 @@ std::optional<WritableFolder> WritableFolder::openJudged(const QString& folder, 
     return std::nullopt;
   }
   // Judged by what was opened: a look-up of the name now could meet another folder.
-  WritableFolder opened(fd, folderOf(fd));
+  WritableFolder opened(fd, openedPathOf(fd));
   if (QString refused = folderRefusal(folder, opened.path_); !refused.isEmpty()) {
     if (file) refused = swappedFolder(*file);
     if (error) *error = refused;

@@ -32,6 +32,10 @@ enum class OwnFile { Write, Export, Download };
 // of those kinds is under way (as the program starts, before a download or an export).
 void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> kinds, bool subfolders = false);
 
+// Where the file or folder open as `fd` really is (the system's own record of it, not a look-up of
+// a name), empty when unknown.
+QString openedPathOf(int fd);
+
 // A folder opened once and judged by where the open folder really is, never by another look-up of
 // its name: every file made, renamed or removed in it goes through the open folder, so a folder
 // swapped for a link after the judgement cannot send a write elsewhere.

@@ -44,8 +44,6 @@ QString closeFailure(lxw_error err, int savedErrno) {
 
 }  // namespace
 
-void removeStaleExportTemporaries(const QString& folder) { removeOwnLeftovers(folder, {OwnFile::Export}); }
-
 namespace {
 
 // Writes one sheet through `body` into a temporary file beside `path` and renames it over `path`

@@ -38,11 +38,6 @@ using TextRowCells = std::function<void(qsizetype row, std::vector<SheetCell>& c
 ExportResult writeTextWorkbook(const QString& path, qsizetype rows, int columns, const TextRowCells& cells,
                                QString* error, const ExportProgress& progress = {});
 
-// Removes what exports killed midway left in `folder`: the temporaries of the program's own name
-// (removeOwnLeftovers), never the player's files. Runs before every export (one running copy per
-// data folder, so no other export is under way).
-void removeStaleExportTemporaries(const QString& folder);
-
 // The end of the export command: tells the player why a workbook could not be written, or hands
 // the written one to `open` (the desktop's handler) and says so, under the title of the command
 // that exported it, when nothing could open it. True when the workbook was written.

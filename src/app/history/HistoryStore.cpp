@@ -181,22 +181,6 @@ FigHistory drawsOf(const FigHistory& h) {
   return out;
 }
 
-// Runs `job` on the store worker of the history database, the windows painting meanwhile but taking
-// no input. A database opened read-only (a file the program may not change) is worked on through
-// that connection, so that a write is refused as it should be.
-std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database&)> job, Prompter* prompter,
-                                         const QString& text) {
-  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
-  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path()))
-    return runOnWorker(*worker, std::move(job), prompter, text, QStringLiteral("历史号码"));
-  try {
-    job(*s.dbUser());
-  } catch (const DbError& e) {
-    return JobFailure::of(e, s.dbUser()->path());
-  }
-  return std::nullopt;
-}
-
 // After a write refused for a table changed from outside: the session takes the draws the file
 // holds now, so that the grid shows them and the next write builds on them. Says what happened.
 QString readAfresh(Session& s, Prompter* prompter) {
@@ -270,6 +254,20 @@ bool store(Session& s, FigHistory work, int from, WriteKind kind, QString* error
 }
 
 }  // namespace
+
+std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database&)> job, Prompter* prompter,
+                                         const QString& text) {
+  const bool readOnly = sqlite3_db_readonly(s.dbUser()->raw().getHandle(), "main") == 1;
+  if (const std::shared_ptr<StoreWorker> worker = readOnly ? nullptr : StoreWorker::of(s.dbUser()->path()))
+    return runOnWorker(*worker, std::move(job), prompter, text, QStringLiteral("历史号码"));
+  try {
+    job(*s.dbUser());
+  } catch (const DbError& e) {
+    return JobFailure::of(e, s.dbUser()->path());
+  }
+  return std::nullopt;
+}
+
 
 qint64 nextIssue(const Session& s) {
   const int count = s.fig().intFigCount;

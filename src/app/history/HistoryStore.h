@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/history/DrawStats.h"
@@ -10,6 +11,7 @@
 namespace velmora {
 
 class Database;
+struct JobFailure;
 class Prompter;
 class Session;
 struct FigHistory;
@@ -48,6 +50,11 @@ int pendingGamePoolSize(Database& db);
 // Forgets that N: the settings hold it now. False, with `error`, when the file could not be written
 // (the record stays, and says the same again later).
 bool settleGamePoolSize(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
+// Runs `job` on the store worker of the session's history database, the windows painting meanwhile
+// but taking no input; a database opened read-only (a file the program may not change) is worked on
+// through that connection, so that a write is refused as it should be. The failure, if any.
+std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database&)> job, Prompter* prompter,
+                                         const QString& text);
 bool deleteLastDraw(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 bool clearHistory(Session& s, QString* error = nullptr, Prompter* prompter = nullptr);
 

@@ -11,6 +11,7 @@
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
 #include "app/StoreWrite.h"
+#include "app/history/HistoryStore.h"
 
 namespace velmora {
 
@@ -82,15 +83,12 @@ void bringStoredStatisticsInStep(Database& db, const FigHistory& h) {
 void keepStoredStatisticsInStep(Session& s) {
   Database* db = s.dbUser();
   if (!db || !s.fig().blnFigLoaded || s.fig().intFigCount < 1) return;
+  // A file the program may not change keeps what it holds.
   if (sqlite3_db_readonly(db->raw().getHandle(), "main") == 1) return;
-  const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
-  if (!worker) {
-    bringStoredStatisticsInStep(*db, s.fig());
-    return;
-  }
   auto history = std::make_shared<const FigHistory>(s.fig());
-  (void)runOnWorker(*worker, [history](Database& store) { bringStoredStatisticsInStep(store, *history); },
-                    s.prompter(), QStringLiteral("正在写入历史号码，请稍候……"), QStringLiteral("历史号码"));
+  (void)history::onHistoryStore(
+      s, [history](Database& store) { bringStoredStatisticsInStep(store, *history); }, s.prompter(),
+      QStringLiteral("正在写入历史号码，请稍候……"));
 }
 
 }  // namespace velmora

@@ -190,7 +190,6 @@ void FrmJcsarr::exportList() {
   ExportResult result;
   {
     BusyCursor busy;
-    removeStaleExportTemporaries(dataDir());
     QProgressDialog progress(QStringLiteral("正在导出参数列表..."), QStringLiteral("取消"), 0, model_->rowCount(), this);
     progress.setObjectName(QStringLiteral("exportProgress"));
     progress.setWindowTitle(QStringLiteral("打印预览"));
