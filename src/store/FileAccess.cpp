@@ -211,7 +211,7 @@ int WritableFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, Q
 }
 
 bool WritableFolder::putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name,
-                                QString* why) const {
+                                QString* why, bool replace) const {
   auto fail = [why](const QString& text) {
     if (why) *why = text;
     return false;
@@ -219,10 +219,15 @@ bool WritableFolder::putInPlace(const QByteArray& temporary, const struct stat& 
   const QString swapped = QStringLiteral("写入用的临时文件 %1 在写入时被换成了别的文件").arg(QDir::toNativeSeparators(filePath(temporary)));
   struct stat at {};
   if (::fstatat(fd_, temporary.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
-  if (::renameat(fd_, temporary.constData(), fd_, name.constData()) != 0) return fail(systemError());
+  if (::renameat2(fd_, temporary.constData(), fd_, name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
+    return fail(systemError());
   // What was renamed in the moment between the look and the rename is known only now.
   if (::fstatat(fd_, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
   return true;
+}
+
+bool WritableFolder::renameToNew(const QByteArray& from, const QByteArray& to) const {
+  return ::renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE) == 0;
 }
 
 bool WritableFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
@@ -255,6 +260,46 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     why = systemError();
   }
   if (ok) ok = folder->putInPlace(temporary, made, name, &why);
+  if (!ok) folder->remove(temporary);
+  return ok ? true : cannot(why);
+}
+
+bool copyToNewFile(const QString& from, const QString& to, QString* error) {
+  auto cannot = [&](const QString& why) {
+    if (error) *error = QStringLiteral("无法把 %1 复制为 %2：%3").arg(from, to, why);
+    return false;
+  };
+  QFile source;
+  QString why;
+  if (!openRegularFile(source, from, -1, &why)) return cannot(why);
+  const std::optional<WritableFolder> folder = WritableFolder::forFile(to, error);
+  if (!folder) return false;
+  QByteArray temporary;
+  const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0600, &temporary);
+  if (fd < 0) return cannot(systemError());
+  bool ok = true;
+  // A block at a time: a copy kept aside may be of a file of any size.
+  while (ok && !source.atEnd()) {
+    const QByteArray block = source.read(1 << 20);
+    if (block.isEmpty() && source.error() != QFileDevice::NoError) {
+      ok = false;
+      why = source.errorString();
+    } else if (!writeFully(fd, block)) {
+      ok = false;
+      why = systemError();
+    }
+    if (block.isEmpty()) break;
+  }
+  struct stat made {};
+  if (ok && (::fsync(fd) != 0 || ::fstat(fd, &made) != 0)) {
+    ok = false;
+    why = systemError();
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = systemError();
+  }
+  if (ok) ok = folder->putInPlace(temporary, made, QFile::encodeName(QFileInfo(to).fileName()), &why, false);
   if (!ok) folder->remove(temporary);
   return ok ? true : cannot(why);
 }

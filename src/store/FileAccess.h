@@ -65,7 +65,11 @@ class WritableFolder {
   // Renames `temporary` onto `name` when it is still the file `made` describes (one swapped for a
   // link or another file meanwhile is not put in place), and checks that `name` is that file
   // afterwards. `why` gets the reason of a failure.
-  bool putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name, QString* why) const;
+  // With `replace` false, a name that is there (a file, a link) stays and the rename fails.
+  bool putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name, QString* why,
+                  bool replace = true) const;
+  // Renames the entry `from` of this folder to `to`, never over a name that is there.
+  bool renameToNew(const QByteArray& from, const QByteArray& to) const;
   // Removes the entry `name` (a link itself, never what it leads to).
   bool remove(const QByteArray& name) const;
   void removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const;
@@ -76,6 +80,12 @@ class WritableFolder {
   int fd_ = -1;
   QString path_;
 };
+
+// Copies the regular file `from` (read through what its name opens, never a pipe or a device) to
+// the new name `to`, judged as replaceFileContents judges its name: the copy is made through the
+// folder opened once and given its name only where none stands, so nothing is written over or
+// through a link. False, with `error`, when nothing was copied.
+bool copyToNewFile(const QString& from, const QString& to, QString* error = nullptr);
 
 // Writes all of `bytes` to `fd`; false (errno set) when that failed.
 bool writeFully(int fd, const QByteArray& bytes);

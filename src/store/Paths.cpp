@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 namespace velmora {
 
@@ -142,13 +144,19 @@ QString datedSiblingPath(const QString& path, const QString& label) {
 
 QString moveAsideDated(const QString& path, const QString& label, QString* error) {
   const QString target = datedSiblingPath(path, label);
-  if (!QFile::rename(path, target)) {
-    if (error) *error = QStringLiteral("无法把 %1 改名为 %2").arg(path, target);
-    return {};
-  }
-  for (const char* companion : {"-journal", "-wal", "-shm"}) {
-    if (QFileInfo::exists(path + companion)) QFile::rename(path + companion, target + companion);
-  }
+  auto cannot = [&](const QString& why) {
+    if (error) *error = QStringLiteral("无法把 %1 改名为 %2%3").arg(path, target, why.isEmpty() ? QString() : "：" + why);
+    return QString();
+  };
+  // Renamed within the folder opened once: a folder swapped for another meanwhile moves nothing
+  // of the other, and a name that appeared at the target stays.
+  QString why;
+  const std::optional<WritableFolder> folder = WritableFolder::open(QFileInfo(path).absolutePath(), &why);
+  if (!folder) return cannot(why);
+  const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
+  const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
+  if (!folder->renameToNew(from, to)) return cannot(QString::fromLocal8Bit(std::strerror(errno)));
+  for (const char* companion : {"-journal", "-wal", "-shm"}) folder->renameToNew(from + companion, to + companion);
   return target;
 }
 

@@ -183,6 +183,41 @@ TEST(Paths, ALinkSwappedInBetweenCheckAndWriteIsNotWrittenThrough) {
   EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser), mode);
 }
 
+// A copy kept aside (the history text's dated copy) is a new file: made through the folder judged
+// right after the name was checked, and given its name only where none stands. A link put at the
+// copy's name, or the folder swapped for a link outside, leaves the file outside as it was.
+TEST(Paths, ACopyKeptAsideIsNeverWrittenOverOrThroughALink) {
+  struct Case {
+    const char* name;
+    void (*afterCheck)(const QString&);
+    bool copied;
+  } cases[] = {{"nothing in the way", nullptr, true},
+               {"a link put at the copy's name", &swapped::putLink, false},
+               {"the folder swapped for a link outside", &swapped::swapFolder, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    swapped::linkTo = swapped::outside + "/victim.TXT";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"victim"}));
+    const QString source = env.root() + "/source.TXT";
+    ASSERT_TRUE(writeGbkLines(source, {"kept"}));
+    const QString folder = dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + "/text 20261218.TXT";
+    setBeforeReplaceForTests(c.afterCheck);
+    QString error;
+    const bool copied = copyToNewFile(source, copy, &error);
+    setBeforeReplaceForTests(nullptr);
+    EXPECT_EQ(copied, c.copied) << error.toStdString();
+    EXPECT_EQ(*readGbkLines(swapped::linkTo), QStringList{"victim"});
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.TXT"});
+    if (c.copied) EXPECT_EQ(*readGbkLines(copy), QStringList{"kept"});
+    else EXPECT_TRUE(error.contains(copy)) << error.toStdString();
+  }
+}
+
 // As the program starts, what its own writes, exports and downloads killed midway left in the data
 // folder and the folders directly in it goes; the player's files stay whatever they are called
 // (also names like a workbook's followed by anything), and nothing is removed through a link.

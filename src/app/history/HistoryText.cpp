@@ -45,9 +45,7 @@ QStringList historyLines(const FigHistory& h) {
 // Copies the text at `path` to a free dated name beside it; the name, or empty with `error`.
 QString keepTextAside(const QString& path, QString* error) {
   const QString kept = datedSiblingPath(path, QString());
-  if (QFile::copy(path, kept)) return kept;
-  if (error) *error = QStringLiteral("无法把 %1 复制为 %2").arg(path, kept);
-  return {};
+  return copyToNewFile(path, kept, error) ? kept : QString();
 }
 
 bool isAscii(const QByteArray& bytes) {
