@@ -503,6 +503,41 @@ class FilterWindowTest : public QObject {
     QVERIFY(whollyInSight(exportCmd));
   }
 
+  // Only the keyboard's and the program's focus scroll the super filters: a press of the mouse
+  // (or the window coming back to the front) leaves them where they are, or the release would
+  // land on another control than the one pressed.
+  void onlyKeyboardAndProgramFocusScrollTheSuperFilters_data() {
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("mouse") << Qt::MouseFocusReason << false;
+    QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("Alt+letter") << Qt::ShortcutFocusReason << true;
+    QTest::newRow("program") << Qt::OtherFocusReason << true;
+  }
+  void onlyKeyboardAndProgramFocusScrollTheSuperFilters() {
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, scrolls);
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QScrollBar* bar = child<QScrollArea>(*w, "middleScroll")->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "the super filters are not scrolled on this screen");
+    auto* exportCmd = child<QWidget>(*w, "Option42");
+    QVERIFY(!whollyInSight(exportCmd));
+    const int top = bar->value();
+    exportCmd->setFocus(reason);
+    QVERIFY(exportCmd->hasFocus());
+    if (scrolls) {
+      QVERIFY(whollyInSight(exportCmd));
+    } else {
+      QCOMPARE(bar->value(), top);
+      QVERIFY(!whollyInSight(exportCmd));
+    }
+  }
+
   // ---- the sum condition in every query mode ----
 
   void sumConditionRunsInEachQueryMode_data() {
