@@ -136,7 +136,9 @@ QVariant CombinationListModel::data(const QModelIndex& index, int role) const {
   if (!t || !index.isValid() || index.row() >= rowCount()) return {};
   const size_t r = static_cast<size_t>(tableRow(index.row()));
   const int col = index.column(), w = t->width();
-  if (role == RemovedByHandRole) return col == 0 && grey_[static_cast<size_t>(index.row())];
+  const bool removed = grey_[static_cast<size_t>(index.row())];
+  if (role == RemovedByHandRole) return col == 0 && removed;
+  if (role == Qt::AccessibleDescriptionRole) return removed ? QVariant(removedDescription()) : QVariant();
   if (role != Qt::DisplayRole) return {};
   if (col == 0) return t->idx[r];
   if (col <= w) return int(t->numbers(static_cast<int>(r))[col - 1]);

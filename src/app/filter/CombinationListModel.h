@@ -19,8 +19,11 @@ class CombinationListModel : public QAbstractTableModel {
  public:
   static constexpr int kPageSize = 10000;
   // True on the first cell of a row a toggle removed while this list shows; the window paints
-  // that cell RGB(178,178,178).
+  // that cell RGB(178,178,178) and the row's other cells' text in the same grey.
   static constexpr int RemovedByHandRole = Qt::UserRole + 1;
+  // What every cell of such a row tells a screen reader (Qt::AccessibleDescriptionRole), so that
+  // the removal is heard as well as seen; a kept row's cells describe nothing.
+  static QString removedDescription() { return QStringLiteral("已删除"); }
 
   // Over a document's rows: the list follows its steps (the remaining rows with the step's value
   // column) and its reloads, and lists nothing once the document closes.

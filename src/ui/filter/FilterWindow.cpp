@@ -47,13 +47,15 @@ namespace {
 const QString kTitle = QStringLiteral("组合过滤");
 constexpr int kCommandColumns = 4;
 
-// Paints the first cell of a row removed by a click grey, as the list showed it.
+// Shows a row removed by a click as removed: its first cell on grey, as the list showed it, and
+// its numbers (and the rest of its text) in the same grey, so that it no longer reads as the
+// focused cell does.
 class RemovedCellShade : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::BackgroundRole && index.column() == 0 &&
-        QIdentityProxyModel::data(index, CombinationListModel::RemovedByHandRole).toBool())
+    const int shaded = index.column() == 0 ? Qt::BackgroundRole : Qt::ForegroundRole;
+    if (role == shaded && index.siblingAtColumn(0).data(CombinationListModel::RemovedByHandRole).toBool())
       return QBrush(QColor(178, 178, 178));
     return QIdentityProxyModel::data(index, role);
   }

@@ -503,6 +503,41 @@ class FilterWindowTest : public QObject {
     QVERIFY(whollyInSight(exportCmd));
   }
 
+  // Only the keyboard's and the program's focus scroll the super filters: a press of the mouse
+  // (or the window coming back to the front) leaves them where they are, or the release would
+  // land on another control than the one pressed.
+  void onlyKeyboardAndProgramFocusScrollTheSuperFilters_data() {
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("mouse") << Qt::MouseFocusReason << false;
+    QTest::newRow("window activated") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("Tab") << Qt::TabFocusReason << true;
+    QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("Alt+letter") << Qt::ShortcutFocusReason << true;
+    QTest::newRow("program") << Qt::OtherFocusReason << true;
+  }
+  void onlyKeyboardAndProgramFocusScrollTheSuperFilters() {
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, scrolls);
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QScrollBar* bar = child<QScrollArea>(*w, "middleScroll")->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 0, "the super filters are not scrolled on this screen");
+    auto* exportCmd = child<QWidget>(*w, "Option42");
+    QVERIFY(!whollyInSight(exportCmd));
+    const int top = bar->value();
+    exportCmd->setFocus(reason);
+    QVERIFY(exportCmd->hasFocus());
+    if (scrolls) {
+      QVERIFY(whollyInSight(exportCmd));
+    } else {
+      QCOMPARE(bar->value(), top);
+      QVERIFY(!whollyInSight(exportCmd));
+    }
+  }
+
   // ---- the sum condition in every query mode ----
 
   void sumConditionRunsInEachQueryMode_data() {
@@ -664,6 +699,48 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), listCaption(6));
     QVERIFY(!view->model()->index(2, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(w->document()->table().reason(2), QString());
+  }
+
+  // A ticket taken out by the keyboard looks out (its numbers grey) and a screen reader hears it
+  // is out (every cell's description), in the remaining rows' view and in the all-rows view; a
+  // kept ticket and a restored one do neither.
+  void aRemovedTicketLooksAndReadsRemovedUntilRestored_data() {
+    QTest::addColumn<bool>("allRows");
+    QTest::newRow("remaining rows") << false;
+    QTest::newRow("all rows") << true;
+  }
+  void aRemovedTicketLooksAndReadsRemovedUntilRestored() {
+    QFETCH(bool, allRows);
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    if (allRows) child<QRadioButton>(*w, "optZzuhe_1")->click();
+    auto* view = child<QTableView>(*w, "MSFlexGrid1");
+    QAbstractItemModel* m = view->model();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(view)->tableInterface();
+    QVERIFY(table);
+    const QColor grey(178, 178, 178);
+    // What row `row` shows and says: per cell its description, and per number cell whether it is grey.
+    const auto state = [&](int row) {
+      QStringList heard;
+      int greyNumbers = 0;
+      for (int c = 0; c < m->columnCount(); ++c) {
+        heard << table->cellAt(row, c)->text(QAccessible::Description);
+        const QVariant fg = m->index(row, c).data(Qt::ForegroundRole);
+        if (c >= 1 && c <= 5 && fg.isValid() && fg.value<QBrush>().color() == grey) ++greyNumbers;
+      }
+      heard.removeDuplicates();
+      return heard.join('|') + QStringLiteral(" grey:%1").arg(greyNumbers);
+    };
+    const QString kept = state(2);
+    QCOMPARE(kept, QString(" grey:0"));
+    view->setCurrentIndex(m->index(2, 3));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(w->document()->table().reason(2), QString("手工删除"));
+    QCOMPARE(state(2), QString("已删除 grey:5"));
+    QCOMPARE(state(1), kept);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(w->document()->table().reason(2), QString());
+    QCOMPARE(state(2), kept);
   }
 
   // A step whose write meets a damaged file gets the rebuild offered at opening; the rows as the
