@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
@@ -215,6 +216,67 @@ TEST(Paths, ACopyKeptAsideIsNeverWrittenOverOrThroughALink) {
     EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.TXT"});
     if (c.copied) EXPECT_EQ(*readGbkLines(copy), QStringList{"kept"});
     else EXPECT_TRUE(error.contains(copy)) << error.toStdString();
+  }
+}
+
+// The copy's source is read through the folder judged for the copy, never by its name again: the
+// text a link to a file outside (or made one, or its folder swapped for a link to a folder outside,
+// once the copy's folder is held) puts no outside bytes in any copy. A link or a pipe at the name
+// is refused, naming the text; a swapped folder leaves the copy beside the text it held.
+namespace copied {
+QString source;
+void linkAtSource(const QString&) { swapped::putLink(source); }
+void folderAside(const QString&) { swapped::moveFolderAside(source); }
+}  // namespace copied
+
+TEST(Paths, ACopyHoldsItsSourcesOwnBytesWhateverIsSwappedIn) {
+  enum class Before { Nothing, Link, Pipe };
+  struct Case {
+    const char* name;
+    Before before;
+    void (*onceHeld)(const QString&);
+    bool copied;
+    const char* says;
+  } cases[] = {{"the text a link to a file outside", Before::Link, nullptr, false, "是一个链接"},
+               {"the text made a link once the copy's folder is held", Before::Nothing, &copied::linkAtSource, false,
+                "是一个链接"},
+               {"the text folder swapped for a link once held", Before::Nothing, &copied::folderAside, true, ""},
+               {"the text a pipe", Before::Pipe, nullptr, false, "不是普通文件"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    swapped::linkTo = swapped::outside + "/text.TXT";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"outside"}));
+    const QString folder = dataDir() + "/T";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    copied::source = folder + "/text.TXT";
+    ASSERT_TRUE(writeGbkLines(copied::source, {"kept"}));
+    if (c.before == Before::Link) swapped::putLink(copied::source);
+    if (c.before == Before::Pipe) {
+      QFile::remove(copied::source);
+      ASSERT_EQ(::mkfifo(QFile::encodeName(copied::source).constData(), 0600), 0);
+    }
+    const QString copy = folder + "/text 20261218.TXT";
+    setAfterOwnFileMadeForTests(c.onceHeld);
+    QString error;
+    const bool made = copyToNewFile(copied::source, copy, &error);
+    setAfterOwnFileMadeForTests(nullptr);
+    EXPECT_EQ(made, c.copied) << error.toStdString();
+    EXPECT_EQ(*readGbkLines(swapped::linkTo), QStringList{"outside"});
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"text.TXT"});
+    // Whatever was made, in the folder or in the one it was moved to, holds no outside bytes.
+    const QString held = QFileInfo(folder).isSymLink() ? folder + ".moved" : folder;
+    const QStringList files = QDir(held).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (c.copied) {
+      EXPECT_EQ(files, (QStringList{"text 20261218.TXT", "text.TXT"}));
+      EXPECT_EQ(*readGbkLines(held + "/text 20261218.TXT"), QStringList{"kept"});
+    } else {
+      EXPECT_EQ(files, QStringList{"text.TXT"});
+      EXPECT_TRUE(error.contains(copied::source)) << error.toStdString();
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    }
   }
 }
 
