@@ -20,14 +20,21 @@ namespace {
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) ? 1 : 0); }
 }  // namespace
 
-bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error) {
+namespace {
+// Opens `name` in the folder open as `dir` (AT_FDCWD: `name` as it stands) for reading, as
+// openRegularFile describes; `nameFlags` are added to the opening's own (O_NOFOLLOW: a link at the
+// name is refused, not followed). `path` is what the messages name.
+bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFlags, const QString& path,
+                       qint64 maxBytes, QString* error) {
   auto refuse = [&](const QString& why) {
     if (error) *error = why;
     return false;
   };
-  const QByteArray native = QFile::encodeName(path);
   // Without O_NONBLOCK, opening a pipe waits until something opens its other end.
-  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nameFlags);
+  if (fd < 0 && errno == ELOOP && (nameFlags & O_NOFOLLOW))
+    return refuse(QStringLiteral("%1 是一个链接，没有读取：程序只读取文件本身，不经由链接读取别处的文件。")
+                      .arg(QDir::toNativeSeparators(path)));
   if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -46,6 +53,11 @@ bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
     return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
   }
   return true;
+}
+}  // namespace
+
+bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error) {
+  return openRegularFileAt(file, AT_FDCWD, QFile::encodeName(path), 0, path, maxBytes, error);
 }
 
 namespace {
@@ -269,15 +281,26 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error) {
     if (error) *error = QStringLiteral("无法把 %1 复制为 %2：%3").arg(from, to, why);
     return false;
   };
-  QFile source;
-  QString why;
-  if (!openRegularFile(source, from, -1, &why)) return cannot(why);
   const std::optional<WritableFolder> folder = WritableFolder::forFile(to, error);
   if (!folder) return false;
   QByteArray temporary;
   const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0600, &temporary);
   if (fd < 0) return cannot(systemError());
-  bool ok = true;
+  // The source is read through an open folder too, never by its name looked up again: a dated
+  // copy beside its text through the folder the copy is made in, a source elsewhere through its
+  // own folder judged by the same rule. A link at its name is refused, so a text or a folder
+  // swapped for a link meanwhile cannot put another file's bytes in the copy.
+  const auto folderNamed = [](const QString& file) {
+    return QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath();
+  };
+  const bool besideCopy = folderNamed(from) == folderNamed(to);
+  std::optional<WritableFolder> elsewhere;
+  QString why;
+  if (!besideCopy) elsewhere = WritableFolder::open(folderNamed(from), &why);
+  const WritableFolder* through = besideCopy ? &*folder : elsewhere ? &*elsewhere : nullptr;
+  QFile source;
+  bool ok = through && openRegularFileAt(source, through->descriptor(), QFile::encodeName(QFileInfo(from).fileName()),
+                                         O_NOFOLLOW, from, -1, &why);
   // A block at a time: a copy kept aside may be of a file of any size.
   while (ok && !source.atEnd()) {
     const QByteArray block = source.read(1 << 20);

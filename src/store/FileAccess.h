@@ -81,10 +81,12 @@ class WritableFolder {
   QString path_;
 };
 
-// Copies the regular file `from` (read through what its name opens, never a pipe or a device) to
-// the new name `to`, judged as replaceFileContents judges its name: the copy is made through the
-// folder opened once and given its name only where none stands, so nothing is written over or
-// through a link. False, with `error`, when nothing was copied.
+// Copies the regular file `from` to the new name `to`, judged as replaceFileContents judges its
+// name: the copy is made through the folder opened once and given its name only where none stands,
+// so nothing is written over or through a link. The source is read through that same open folder
+// when it is named beside the copy (else through its own folder, opened and judged once), and a
+// link, a pipe or a device at its name is refused, naming it: a copy holds the file's own bytes.
+// False, with `error`, when nothing was copied.
 bool copyToNewFile(const QString& from, const QString& to, QString* error = nullptr);
 
 // Writes all of `bytes` to `fd`; false (errno set) when that failed.

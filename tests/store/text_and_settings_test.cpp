@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
@@ -215,6 +217,144 @@ TEST(Paths, ACopyKeptAsideIsNeverWrittenOverOrThroughALink) {
     EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"victim.TXT"});
     if (c.copied) EXPECT_EQ(*readGbkLines(copy), QStringList{"kept"});
     else EXPECT_TRUE(error.contains(copy)) << error.toStdString();
+  }
+}
+
+// The copy's source is read through the folder judged for the copy, never by its name again: the
+// text a link to a file outside (or made one, or its folder swapped for a link to a folder outside,
+// once the copy's folder is held) puts no outside bytes in any copy. A link or a pipe at the name
+// is refused, naming the text; a swapped folder leaves the copy beside the text it held.
+namespace copied {
+QString source;
+void linkAtSource(const QString&) { swapped::putLink(source); }
+void folderAside(const QString&) { swapped::moveFolderAside(source); }
+}  // namespace copied
+
+TEST(Paths, ACopyHoldsItsSourcesOwnBytesWhateverIsSwappedIn) {
+  enum class Before { Nothing, Link, Pipe };
+  struct Case {
+    const char* name;
+    Before before;
+    void (*onceHeld)(const QString&);
+    bool copied;
+    const char* says;
+  } cases[] = {{"the text a link to a file outside", Before::Link, nullptr, false, "是一个链接"},
+               {"the text made a link once the copy's folder is held", Before::Nothing, &copied::linkAtSource, false,
+                "是一个链接"},
+               {"the text folder swapped for a link once held", Before::Nothing, &copied::folderAside, true, ""},
+               {"the text a pipe", Before::Pipe, nullptr, false, "不是普通文件"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    swapped::linkTo = swapped::outside + "/text.TXT";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    ASSERT_TRUE(writeGbkLines(swapped::linkTo, {"outside"}));
+    const QString folder = dataDir() + "/T";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    copied::source = folder + "/text.TXT";
+    ASSERT_TRUE(writeGbkLines(copied::source, {"kept"}));
+    if (c.before == Before::Link) swapped::putLink(copied::source);
+    if (c.before == Before::Pipe) {
+      QFile::remove(copied::source);
+      ASSERT_EQ(::mkfifo(QFile::encodeName(copied::source).constData(), 0600), 0);
+    }
+    const QString copy = folder + "/text 20261218.TXT";
+    setAfterOwnFileMadeForTests(c.onceHeld);
+    QString error;
+    const bool made = copyToNewFile(copied::source, copy, &error);
+    setAfterOwnFileMadeForTests(nullptr);
+    EXPECT_EQ(made, c.copied) << error.toStdString();
+    EXPECT_EQ(*readGbkLines(swapped::linkTo), QStringList{"outside"});
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"text.TXT"});
+    // Whatever was made, in the folder or in the one it was moved to, holds no outside bytes.
+    const QString held = QFileInfo(folder).isSymLink() ? folder + ".moved" : folder;
+    const QStringList files = QDir(held).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    if (c.copied) {
+      EXPECT_EQ(files, (QStringList{"text 20261218.TXT", "text.TXT"}));
+      EXPECT_EQ(*readGbkLines(held + "/text 20261218.TXT"), QStringList{"kept"});
+    } else {
+      EXPECT_EQ(files, QStringList{"text.TXT"});
+      EXPECT_TRUE(error.contains(copied::source)) << error.toStdString();
+      EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    }
+  }
+}
+
+// Every folder opened to be written in (the download's own file, a database moved aside, a file
+// whose folder is made on the way) is judged by the data folder's rule by where the open folder
+// is: the data folder and a link in it to a folder in it are written in; a link in it to a folder
+// outside is refused naming the data folder, also when the folder was not there at the writer's
+// check and was made as such a link before the opening. Nothing outside is written or renamed.
+namespace opened {
+void madeAsLinkOutside(const QString& path) { QFile::link(swapped::outside, QFileInfo(path).absolutePath()); }
+}  // namespace opened
+
+TEST(Paths, AFolderOpenedToWriteInIsJudgedByTheDataFoldersRule) {
+  enum class Folder { Data, LinkInside, LinkOutside, MadeAsLinkAfterCheck };
+  struct Case {
+    const char* name;
+    Folder folder;
+    bool accepted;
+  } cases[] = {{"the data folder itself", Folder::Data, true},
+               {"a link in it to a folder in it", Folder::LinkInside, true},
+               {"a link in it to a folder outside", Folder::LinkOutside, false},
+               {"a folder not there at the check, made as a link outside", Folder::MadeAsLinkAfterCheck, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString data = dataDir();
+    swapped::outside = env.root() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    ASSERT_TRUE(writeGbkLines(swapped::outside + "/filnum.mdb", {"outside"}));
+    ASSERT_TRUE(QDir().mkpath(data + "/Q"));
+    const QString folder = c.folder == Folder::Data ? data : data + "/P";
+    if (c.folder == Folder::LinkInside) {
+      ASSERT_TRUE(QFile::link(data + "/Q", folder));
+    }
+    if (c.folder == Folder::LinkOutside) {
+      ASSERT_TRUE(QFile::link(swapped::outside, folder));
+    }
+    QString error;
+    bool written = false;
+    if (c.folder == Folder::MadeAsLinkAfterCheck) {
+      setBeforeReplaceForTests(&opened::madeAsLinkOutside);
+      written = replaceFileContents(folder + "/text.TXT", "written", &error);
+      setBeforeReplaceForTests(nullptr);
+      EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not made";
+      EXPECT_TRUE(error.contains(folder + "/text.TXT")) << error.toStdString();
+    } else {
+      const std::optional<WritableFolder> open = WritableFolder::open(folder, &error);
+      EXPECT_EQ(bool(open), c.accepted) << error.toStdString();
+      if (open) {
+        EXPECT_TRUE(open->path() == QFileInfo(data).canonicalFilePath() ||
+                    open->path().startsWith(QFileInfo(data).canonicalFilePath() + "/"))
+            << open->path().toStdString();
+        QByteArray name;
+        const int fd = open->makeOwnFile(OwnFile::Write, ".tmp", 0600, &name);
+        EXPECT_GE(fd, 0);
+        if (fd >= 0) ::close(fd);
+        EXPECT_TRUE(open->remove(name));
+      } else {
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(data))) << error.toStdString();
+      }
+      // The same for a caller: a file moved aside in the folder.
+      if (c.folder != Folder::LinkOutside) {
+        ASSERT_TRUE(writeGbkLines(folder + "/filnum.mdb", {"inside"}));
+      }
+      QString why;
+      const QString kept = moveAsideDated(folder + "/filnum.mdb", QStringLiteral("损坏"), &why);
+      written = !kept.isEmpty();
+      EXPECT_EQ(written, c.accepted) << why.toStdString();
+      if (written) {
+        EXPECT_EQ(*readGbkLines(kept), QStringList{"inside"});
+      } else {
+        EXPECT_TRUE(why.contains(QDir::toNativeSeparators(data))) << why.toStdString();
+      }
+    }
+    EXPECT_EQ(written, c.accepted);
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"filnum.mdb"});
+    EXPECT_EQ(*readGbkLines(swapped::outside + "/filnum.mdb"), QStringList{"outside"});
   }
 }
 

@@ -21,4 +21,12 @@ inline void swapFolder(const QString& path) {
   QFile::link(outside, folder);
 }
 
+// The same swap with the folder kept under "<folder>.moved": a writer holding the folder open
+// still finds its files there, while its name now leads to `outside`.
+inline void moveFolderAside(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  QFile::rename(folder, folder + ".moved");
+  QFile::link(outside, folder);
+}
+
 }  // namespace velmora::test::swapped
