@@ -140,8 +140,12 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY(history::appendDraws(session(), {draw(2024004, 11, 12, 23, 24, 25)}));
     QCOMPARE(w->sheet().history().count, 4);
     QVERIFY(bar25->text() != SelectionController::shareText(0));
-    // Back to the smaller game: the numbers above it are no picks any more.
+    // Back to the smaller game: the numbers above it are no picks any more, and the player is
+    // told of the stored draw that holds them.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("有 1 期含有大于 22 的号码（最大是 25）：第 2024004 期"));
     form_->action(QStringLiteral("meuS_12"))->trigger();
+    QVERIFY(prompts.allAnswered());
     QCOMPARE(w->grid()->model()->columnCount(), 23);
     QVERIFY(!bar25->isEnabled());
     QVERIFY(bar25->text().isEmpty());
