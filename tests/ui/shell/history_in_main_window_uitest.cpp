@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -150,6 +151,14 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
                             .arg(shown.top())
                             .arg(shown.bottom())
                             .arg(grid()->viewport()->height())));
+    // Once the player scrolls away from it, a later resize leaves the grid where the player put it.
+    QScrollBar* rows = grid()->verticalScrollBar();
+    rows->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int scrolled = rows->value();
+    QVERIFY(scrolled < rows->maximum());
+    form_->resize(form_->width(), form_->height() - 40);
+    QCoreApplication::processEvents();
+    QCOMPARE(rows->value(), scrolled);
   }
 
   void cleanup() {
