@@ -509,6 +509,25 @@ TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
   EXPECT_TRUE(s.fig().blnFigLoaded);
 }
 
+// The read-back of a rebuilt history database reads the profile's text by the rule of a whole read
+// (numbers up to 30): a line holding a larger number is named with that number and the range.
+TEST(DamagedHistory, ARebuildNamesATextNumberOutsideTheRange) {
+  test::TestEnv env;
+  profileWith("R", 5);
+  QStringList lines = *readGbkLines(historyTextPath("R"));
+  lines[2] = QStringLiteral("2003003 01 02 03 04 35");
+  ASSERT_TRUE(writeGbkLines(historyTextPath("R"), lines));
+  writeFile(historyDb("R"), "garbage that is no database");
+  Session s;
+  s.setUser("R");
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间。"))
+      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 0);
+}
+
 TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   test::TestEnv env;
   profileWith("F", 20);
