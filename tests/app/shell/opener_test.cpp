@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -493,39 +494,40 @@ TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) 
   EXPECT_EQ(keptAside(profileDir("Z"), "Z 损坏*.mdb-journal").size(), 1);
 }
 
+// Without a usable text the rebuild says the new history will be empty, and why. The read-back
+// reads the profile's text by the rule of a whole read (numbers up to 30): a line holding a larger
+// number is named with that number and the range.
 TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
-  test::TestEnv env;
-  profileWith("N", 5);
-  QFile::remove(historyTextPath("N"));
-  writeFile(historyDb("N"), "garbage that is no database");
-  Session s;
-  s.setUser("N");
-  ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
-      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(s.fig().intFigCount, 0);
-  EXPECT_TRUE(s.fig().blnFigLoaded);
-}
-
-// The read-back of a rebuilt history database reads the profile's text by the rule of a whole read
-// (numbers up to 30): a line holding a larger number is named with that number and the range.
-TEST(DamagedHistory, ARebuildNamesATextNumberOutsideTheRange) {
-  test::TestEnv env;
-  profileWith("R", 5);
-  QStringList lines = *readGbkLines(historyTextPath("R"));
-  lines[2] = QStringLiteral("2003003 01 02 03 04 35");
-  ASSERT_TRUE(writeGbkLines(historyTextPath("R"), lines));
-  writeFile(historyDb("R"), "garbage that is no database");
-  Session s;
-  s.setUser("R");
-  ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间。"))
-      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(s.fig().intFigCount, 0);
+  struct Case {
+    const char* name;
+    std::function<void(const QString& text)> spoil;
+    QString plan;  // in the offer
+  };
+  const Case cases[] = {
+      {"no text", [](const QString& text) { QFile::remove(text); }, QStringLiteral("新的数据库中将没有历史号码")},
+      {"a number above 30",
+       [](const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines[2] = QStringLiteral("2003003 01 02 03 04 35");
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       QStringLiteral("第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("N", 5);
+    c.spoil(historyTextPath("N"));
+    writeFile(historyDb("N"), "garbage that is no database");
+    Session s;
+    s.setUser("N");
+    ScriptedPrompter prompts;
+    prompts.expectMessage(c.plan).expectMessage(QStringLiteral("新的数据库中没有历史号码"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 0);
+    EXPECT_TRUE(s.fig().blnFigLoaded);
+  }
 }
 
 TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
