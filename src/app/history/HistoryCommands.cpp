@@ -37,18 +37,6 @@ void showTextProblem(Prompter& prompter, const TextReadResult& read, const QStri
     say(prompter, text, velmora::texts::kFormatTitle, MsgIcon::Critical);
 }
 
-// Which typed number breaks the draw: the first outside 1..N, or the first typed twice.
-QString entryFault(const DrawNumbers& numbers, int poolSize, DrawProblem problem) {
-  for (int b = 0; b < 5; ++b) {
-    if (problem == DrawProblem::OutOfRange && (numbers[b] < 1 || numbers[b] > poolSize))
-      return QStringLiteral("第%1个号码%2不在1到%3之间。\n\n").arg(b + 1).arg(twoDigits(numbers[b])).arg(poolSize);
-    for (int a = 0; problem == DrawProblem::Repeat && a < b; ++a)
-      if (numbers[a] == numbers[b])
-        return QStringLiteral("第%1个号码和第%2个号码都是%3。\n\n").arg(a + 1).arg(b + 1).arg(twoDigits(numbers[b]));
-  }
-  return {};
-}
-
 // Tells what a read left out: lines whose issue came earlier in the text.
 void reportSkipped(Prompter& prompter, const TextReadResult& read) {
   if (read.skipped == 0) return;
@@ -97,10 +85,12 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
   const DrawNumbers typed = numbers;
   switch (const DrawProblem problem = normalizeDraw(numbers, s.intBitnum(), s.blnEspeSL())) {
     case DrawProblem::OutOfRange:
-      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRange, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, drawProblemText(typed, s.intBitnum(), problem) + "\n\n" + texts::kEntryRange, texts::kEntryTitle,
+          MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::Repeat:
-      say(prompter, entryFault(typed, s.intBitnum(), problem) + texts::kEntryRepeat, texts::kEntryTitle, MsgIcon::Critical);
+      say(prompter, drawProblemText(typed, s.intBitnum(), problem) + "\n\n" + texts::kEntryRepeat, texts::kEntryTitle,
+          MsgIcon::Critical);
       return EntryOutcome::Refused;
     case DrawProblem::None:
       break;

@@ -9,6 +9,7 @@
 #include "app/Session.h"
 #include "app/StoreWrite.h"
 #include "app/history/HistoryText.h"
+#include "domain/VbRules.h"
 
 namespace velmora {
 
@@ -16,6 +17,17 @@ DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special) {
   if (const DrawProblem problem = checkDrawNumbers(numbers, poolSize); problem != DrawProblem::None) return problem;
   std::sort(numbers.begin(), numbers.begin() + (special ? 4 : 5));
   return DrawProblem::None;
+}
+
+QString drawProblemText(const DrawNumbers& numbers, int poolSize, DrawProblem problem) {
+  for (int b = 0; b < 5; ++b) {
+    if (problem == DrawProblem::OutOfRange && (numbers[b] < 1 || numbers[b] > poolSize))
+      return QStringLiteral("第%1个号码%2不在1到%3之间。").arg(b + 1).arg(twoDigits(numbers[b])).arg(poolSize);
+    for (int a = 0; problem == DrawProblem::Repeat && a < b; ++a)
+      if (numbers[a] == numbers[b])
+        return QStringLiteral("第%1个号码和第%2个号码都是%3。").arg(a + 1).arg(b + 1).arg(twoDigits(numbers[b]));
+  }
+  return {};
 }
 
 namespace history {

@@ -24,6 +24,10 @@ struct Draw {
 // Puts a draw into its stored form: ascending, or with a special number the four basic numbers
 // ascending and the special number last. Refuses numbers outside 1..N and repeats.
 DrawProblem normalizeDraw(DrawNumbers& numbers, int poolSize, bool special);
+// Which number keeps `numbers` (in the order given) from being a draw of a game of `poolSize`
+// numbers, in the words a typed draw is refused with: the first outside 1..N for OutOfRange, the
+// first given twice for Repeat. Empty for None.
+QString drawProblemText(const DrawNumbers& numbers, int poolSize, DrawProblem problem);
 
 // The writers of the stored history. Each is one transaction, written on the history database's
 // store worker while the windows paint but take no input (progress shows through `prompter` where

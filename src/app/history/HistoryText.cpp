@@ -194,13 +194,23 @@ ParsedLine parseHistoryLine(const QString& line) {
 
 namespace {
 
-// Checks a parsed line and puts its numbers into stored form.
-TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, Draw& draw) {
+// Checks a parsed line and puts its numbers into stored form; `fault` names the number of a line
+// refused as OutOfRange, as a typed draw's is named.
+TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, Draw& draw, QString* fault) {
   if (parsed.numbers.size() < 5) return TextProblem::FiveNumbers;
   if (parsed.numbers.size() > 5 || parsed.unusedDigits > 0) return TextProblem::Format;
   std::copy(parsed.numbers.begin(), parsed.numbers.end(), draw.numbers.begin());
-  if (normalizeDraw(draw.numbers, poolSize, special) != DrawProblem::None) return TextProblem::Format;
-  return TextProblem::None;
+  const DrawNumbers given = draw.numbers;
+  switch (const DrawProblem problem = normalizeDraw(draw.numbers, poolSize, special)) {
+    case DrawProblem::None:
+      return TextProblem::None;
+    case DrawProblem::OutOfRange:
+      *fault = drawProblemText(given, poolSize, problem);
+      return TextProblem::OutOfRange;
+    case DrawProblem::Repeat:
+      break;
+  }
+  return TextProblem::Format;
 }
 
 bool startsWithIssue(const QString& line, qint64* issue) {
@@ -220,9 +230,10 @@ struct TextReader {
   TextReadResult out;
   std::unordered_set<qint64> seen;
 
-  bool refuse(TextProblem problem, int number, const QString& line) {
+  bool refuse(TextProblem problem, int number, const QString& line, const QString& fault = {}) {
     out.problem = problem;
     out.badLine = {number, line};
+    out.detail = fault;
     return false;
   }
   // Takes a draw unless its issue came earlier in the text (the first one stays).
@@ -267,8 +278,9 @@ TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
         if (line.isEmpty()) return true;
         const ParsedLine parsed = parseHistoryLine(line);
         Draw draw;
-        if (const TextProblem p = toDraw(parsed, poolSize, special, draw); p != TextProblem::None)
-          return reader.refuse(p, number, line);
+        QString fault;
+        if (const TextProblem p = toDraw(parsed, poolSize, special, draw, &fault); p != TextProblem::None)
+          return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(parsed.hasIssue ? parsed.issue : previous + 1);
         previous = draw.issue;
         return reader.take(draw, number, line, kMaxDraws);
@@ -294,8 +306,10 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
         // Lines up to the newest stored draw are the part already stored.
         if (issue <= newestIssue) return true;
         Draw draw;
-        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, draw); p != TextProblem::None)
-          return reader.refuse(p, number, line);
+        QString fault;
+        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, draw, &fault);
+            p != TextProblem::None)
+          return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(issue);
         return reader.take(draw, number, line, kMaxDraws - storedCount);
       },
@@ -304,10 +318,18 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 }
 
 QString textProblemMessage(const TextReadResult& read) {
-  const QString base = read.problem == TextProblem::FiveNumbers ? texts::kFiveNumbers : texts::kFormat;
-  if (read.problem == TextProblem::FiveNumbers || read.problem == TextProblem::Format)
-    return base + QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(quotedOutside(read.badLine.text));
-  return base + "\n\n" + read.detail;
+  const QString line =
+      QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(quotedOutside(read.badLine.text));
+  switch (read.problem) {
+    case TextProblem::FiveNumbers:
+      return texts::kFiveNumbers + line;
+    case TextProblem::Format:
+      return texts::kFormat + line;
+    case TextProblem::OutOfRange:
+      return texts::kOutOfRange + line + QStringLiteral("：") + read.detail;
+    default:
+      return texts::kFormat + "\n\n" + read.detail;
+  }
 }
 
 TextMatch compareHistoryText(const FigHistory& history, const QString& path) {

@@ -36,8 +36,9 @@ bool rewriteHistoryText(const QString& path, const FigHistory& before, const Fig
 // is refused before a byte of it is read.
 inline constexpr qint64 kMaxHistoryTextBytes = 8 * 1024 * 1024;
 
-// Why a history text was refused. FiveNumbers and Format name a line; the others the file.
-enum class TextProblem { None, FiveNumbers, Format, Unreadable, TooLarge, NotGbk, TooManyDraws, NoDraw };
+// Why a history text was refused. FiveNumbers, Format and OutOfRange (a line of five numbers, one
+// of them outside 1..N) name a line; the others the file.
+enum class TextProblem { None, FiveNumbers, Format, OutOfRange, Unreadable, TooLarge, NotGbk, TooManyDraws, NoDraw };
 
 // Feeds the lines of a history text to `sink` one at a time (1-based number, text without its
 // line end), reading the file in blocks: GBK, lines ending in CR LF, LF or a lone CR; a UTF-8 byte-order mark
@@ -67,8 +68,8 @@ struct TextLine {
 
 struct TextReadResult {
   TextProblem problem = TextProblem::None;
-  QString detail;    // the cause of a refusal of the whole file
-  TextLine badLine;  // the line refused (FiveNumbers, Format)
+  QString detail;    // the cause of a refusal of the whole file; for OutOfRange the number outside 1..N
+  TextLine badLine;  // the line refused (FiveNumbers, Format, OutOfRange)
   int skipped = 0;   // lines left out because their issue came earlier in the text
   TextLine firstSkipped;
   std::vector<Draw> draws;  // in issue order
@@ -114,6 +115,10 @@ inline const QString kFormat = QStringLiteral(
     "文件不存在,名字有冲突或格式不正确,请在本软件目录下察看是否存在历史号码的文本文件(前面顶格[可以有7位的历史期号{如2002001}]"
     "按顺序每行一期历史号码共计5个数[或者4+1基本号码按顺序，特别号码列最后]，中间用空格符分离).然后稍后再次读入.");
 inline const QString kFormatTitle = QStringLiteral("输入错误");
+// A line read well whose numbers do not all belong to the game; the line and the number follow.
+inline const QString kOutOfRange = QStringLiteral(
+    "历史号码文本中的号码务必在当地的选号范围之内。若这是号码范围更大的另一种彩票的历史号码，"
+    "请先在“用户设置”菜单的“彩票规则”中选择它的号码范围，再读入。");
 }  // namespace texts
 
 }  // namespace velmora

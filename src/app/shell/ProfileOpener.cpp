@@ -24,6 +24,7 @@
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "app/history/StoredStatistics.h"
+#include "app/shell/GameSettings.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
 #include "engine/shell/PasswordHash.h"
@@ -122,18 +123,14 @@ void takeDownloadedGame(Prompter& prompter, Session& s) {
       QStringLiteral("号码范围"), MsgIcon::Warning);
 }
 
-// A pool size read wrong from damaged settings is kept to 10..30; a history with larger numbers
-// then says so instead of loading silently.
+// A history with numbers above the game's N (a smaller N chosen over it, or a pool size read from
+// damaged settings kept to 10..30) names those draws at every opening instead of loading silently.
 void warnAboutNumbersAboveN(Prompter& prompter, const Session& s) {
-  int largest = 0;
-  for (int r = 1; r <= s.fig().intFigCount; ++r)
-    for (int k = 1; k <= 5; ++k) largest = std::max(largest, int(s.fig().lngFig[r][k]));
-  if (largest <= s.intBitnum()) return;
-  say(prompter, QStringLiteral("本用户的历史号码中有大于 %1 的号码（最大是 %2），与现在的号码范围 %1选5 不符；"
-                     "号码范围的设置可能已损坏。请在“用户设置”菜单的“彩票规则”中选择正确的号码范围。")
-          .arg(s.intBitnum())
-          .arg(largest),
-      QStringLiteral("号码范围"), MsgIcon::Warning);
+  const QString above = game::drawsAboveN(s);
+  if (above.isEmpty()) return;
+  const QString advice =
+      QStringLiteral("\n\n如果您的彩票不是 %1选5，请在“用户设置”菜单的“彩票规则”中选择它的号码范围。").arg(s.intBitnum());
+  say(prompter, above + advice, game::kPoolSizeTitle, MsgIcon::Warning);
 }
 
 void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) {

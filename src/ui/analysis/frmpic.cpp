@@ -143,13 +143,20 @@ frmpic::frmpic(AppContext& ctx, SelectionController& selection, MainWindowPicks 
   // The history and the game as they are now, whenever either changes while the window is open.
   connect(&ctx_.session, &Session::historyChanged, this, [this] {
     const BusyCursor busy;
+    const int columns = model_->columnCount();
     takeHistory();
     showHistory();
     MarkPicks();
+    // Another N gives the grid other columns: the window is fitted to them as at opening.
+    if (model_->columnCount() != columns) fitToGrid(height());
   });
+  fitToGrid(700);
+}
+
+void frmpic::fitToGrid(int wantedHeight) {
   // Wide enough for the whole grid where the screen has room.
-  const QMargins m = layout->contentsMargins();
-  resizeWithinWorkArea(this, QSize(std::max(980, fittingWidth(grid_) + m.left() + m.right()), 700));
+  const QMargins m = centralWidget()->layout()->contentsMargins();
+  resizeWithinWorkArea(this, QSize(std::max(980, fittingWidth(grid_) + m.left() + m.right()), wantedHeight));
 }
 
 

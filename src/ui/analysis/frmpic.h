@@ -79,6 +79,9 @@ class frmpic : public QMainWindow {
   void takeHistory();
   // Shows the controller's copy: the share bars of the game's numbers, the grid and its widths.
   void showHistory();
+  // Makes the window as wide as its grid needs (at least 980 pixels) and `wantedHeight` high,
+  // within the work area.
+  void fitToGrid(int wantedHeight);
   void buildMenus();
   void openTrendGrid(int descriptor);
   void openFollowMatrix(int mode);

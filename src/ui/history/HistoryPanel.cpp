@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -134,6 +135,16 @@ void HistoryPanel::buildGrid() {
   editor_->hide();
   editor_->installEventFilter(this);
   static_cast<QVBoxLayout*>(layout())->addWidget(grid_, 1);
+  // The grid's height is settled only after the window is shown (and again by the window manager):
+  // while the newest draw is to be in view, every new range scrolls to it again.
+  QScrollBar* rows = grid_->verticalScrollBar();
+  connect(rows, &QScrollBar::rangeChanged, this, [this, rows](int, int last) {
+    if (newestInView_) rows->setValue(last);
+  });
+  connect(rows, &QScrollBar::actionTriggered, this, [this] { newestInView_ = false; });
+  connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    newestInView_ = newestInView_ && current.row() == model_->rowCount() - 1;
+  });
 }
 
 QAction* HistoryPanel::command(const char* name, const QString& caption, std::function<void()> run) {
@@ -178,6 +189,7 @@ void HistoryPanel::refresh(bool scrollToNewest) {
     hideEditor();
     setCurrent(model_->rowCount() - 1, 0);
     grid_->scrollToBottom();
+    newestInView_ = true;
   }
 }
 

@@ -73,6 +73,9 @@ class HistoryPanel : public QWidget {
   QAction* deleteItem_ = nullptr;
   bool entryLocked_ = false;
   bool clearing_ = false;
+  // The newest draw is to stay in view until the player moves or scrolls away from it: a scroll
+  // made before the grid has its size is done again once it has.
+  bool newestInView_ = false;
   int editRow_ = -1, editColumn_ = -1;
 };
 

@@ -432,7 +432,9 @@ void Form1::showPoolSize(int n) {
   for (int i = 0; i <= 20; ++i) menus_.meuS[size_t(i)]->setChecked(i == n - 10);
 }
 
-void Form1::meuS_Click(int index) { game::setPoolSize(ctx_.settings, ctx_.session, index + 10); }
+void Form1::meuS_Click(int index) {
+  game::setPoolSize(ctx_.settings, ctx_.session, index + 10, &ctx_.prompter());
+}
 
 void Form1::meuFls_Click() {
   Session& s = ctx_.session;

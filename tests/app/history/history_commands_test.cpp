@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadText{"single_digits", "01 02 03 04 05\r\n1 5 12 20 28\r\n", "由5个号码组成"},
                       BadText{"spaces_only", "01 02 03 04 05\r\n   \r\n", "由5个号码组成"},
                       BadText{"six_numbers", "01 02 03 04 05 06\r\n", "格式不正确"},
-                      BadText{"above_N", "01 02 03 04 23\r\n", "格式不正确"},
+                      BadText{"above_N", "01 02 03 04 23\r\n", "第 1 行：“01 02 03 04 23”：第5个号码23不在1到22之间。"},
                       BadText{"repeat", "01 02 03 04 04\r\n", "格式不正确"},
                       BadText{"empty", "", "格式不正确"},
                       BadText{"empty_lines", "\r\n\r\n", "格式不正确"},
@@ -360,6 +360,60 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"decimal_point", "01 02 03 04 05.9\r\n", "第 1 行：“01 02 03 04 05.9”"},
                       BadText{"nine_digit_issue", "2002001 01 02 03 04 05\r\n\r\n200200010 01 02 03 04 06\r\n",
                               "第 3 行：“200200010 01 02 03 04 06”"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A line read well with a number outside the game (a 30选5 text read into a 28选5 profile) is
+// refused by both reads naming the number, counted as the line gives it, and the game's N, as a
+// typed draw is; a line that does not read, or repeats a number, keeps the system's format text.
+struct RangeText {
+  const char* name;
+  bool append;
+  QByteArray content;
+  QString shown;  // in the message, after the line's number
+  bool formatText;
+};
+
+class TextNumbersOutsideTheGame : public ::testing::TestWithParam<RangeText> {};
+
+TEST_P(TextNumbersOutsideTheGame, AreNamedWithTheGamesRange) {
+  const RangeText& c = GetParam();
+  HistoryProfile p(28);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2024001, 1, 2, 3, 4, 5), draw(2024002, 6, 7, 8, 9, 10)}));
+  const auto before = rows(p.s);
+  const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser()));
+  const QString chosen = writeRaw("other_game.txt", c.content);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(c.append ? "确实要读入追加历史号码吗" : "确实要读入历史号码吗").expectOpenFile(chosen);
+  prompts.expectMessage(c.shown);
+  EXPECT_FALSE(c.append ? history::appendRead(test::scriptedSeam(), p.s) : history::wholeRead(test::scriptedSeam(), p.s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  ASSERT_FALSE(prompts.shown().isEmpty());
+  const QString message = prompts.shown().last();
+  EXPECT_EQ(message.contains(velmora::texts::kFormat), c.formatText) << message.toStdString();
+  EXPECT_EQ(message.contains(velmora::texts::kOutOfRange), !c.formatText) << message.toStdString();
+  EXPECT_EQ(rows(p.s), before);
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
+  EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextNumbersOutsideTheGame,
+    ::testing::Values(
+        RangeText{"whole_read_30_into_28", false, "2025001 03 06 07 17 29\r\n2025002 01 02 03 04 30\r\n",
+                  QStringLiteral("第 1 行：“2025001 03 06 07 17 29”：第5个号码29不在1到28之间。"), false},
+        RangeText{"whole_read_counted_as_given", false, "2025001 01 02 03 04 05\r\n2025002 30 02 03 04 05\r\n",
+                  QStringLiteral("第 2 行：“2025002 30 02 03 04 05”：第1个号码30不在1到28之间。"), false},
+        RangeText{"whole_read_zero", false, "2025001 01 02 00 04 05\r\n",
+                  QStringLiteral("第3个号码00不在1到28之间。"), false},
+        RangeText{"append_read_30_into_28", true,
+                  "2024002 06 07 08 09 10\r\n2025001 03 06 07 17 12\r\n2025002 03 06 29 17 12\r\n",
+                  QStringLiteral("第 3 行：“2025002 03 06 29 17 12”：第3个号码29不在1到28之间。"), false},
+        RangeText{"whole_read_unreadable_line", false, "2025001 03 06 07 17 290\r\n",
+                  QStringLiteral("第 1 行：“2025001 03 06 07 17 290”"), true},
+        RangeText{"whole_read_repeat", false, "2025001 03 06 07 17 17\r\n",
+                  QStringLiteral("第 1 行：“2025001 03 06 07 17 17”"), true},
+        RangeText{"append_read_line_without_issue", true, "03 06 07 17 29\r\n",
+                  QStringLiteral("第 1 行：“03 06 07 17 29”"), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeRead, CancelAndForeignFileChangeNothing) {

@@ -12,6 +12,7 @@
 #include "app/history/StoredStatistics.h"
 #include "app/AppSettings.h"
 #include "app/shell/GameSettings.h"
+#include "support/ScriptedPrompter.h"
 
 using namespace velmora;
 using velmora::test::draw;
@@ -436,4 +437,52 @@ TEST(HistoryStore, StatisticsFollowAChangeOfTheGame) {
     EXPECT_DOUBLE_EQ(q.getColumn(2).getDouble(), expected.FigArrays[kLcz3][r]) << r;
   }
   EXPECT_NE(before.FigArrays[kMornum][3], p.s.fig().FigArrays[kMornum][3]);
+}
+
+// Draws 2, 3, 5, 6, 7 and 8 hold numbers above 25, the largest 30; 6 and 7 above 28.
+std::vector<Draw> drawsUpTo30() {
+  return {draw(2025001, 1, 2, 3, 4, 5),  draw(2025002, 1, 2, 3, 4, 26), draw(2025003, 1, 2, 3, 4, 27),
+          draw(2025004, 6, 7, 8, 9, 10), draw(2025005, 1, 2, 3, 4, 26), draw(2025006, 1, 2, 3, 4, 29),
+          draw(2025007, 1, 2, 3, 4, 30), draw(2025008, 1, 2, 3, 4, 28)};
+}
+
+// A smaller N chosen over stored draws with larger numbers (which the change allows) says at the
+// change which draws those are, how many, and that they stay stored, shown and counted as drawn.
+// A change that leaves no draw above N, or no change at all, says nothing.
+TEST(PoolSizeChange, NamesTheStoredDrawsAboveTheNewN) {
+  struct Case {
+    const char* name;
+    int before;  // chosen first, without a word (30: none)
+    int chosen;
+    QString told;  // empty: nothing
+  };
+  const Case cases[] = {
+      {"to 25", 30, 25,
+       QStringLiteral("号码范围已改为 25选5。本用户的历史号码中有 6 期含有大于 25 的号码（最大是 30）："
+                      "第 2025002、2025003、2025005、2025006、2025007 期等。")},
+      {"to 28", 30, 28, QStringLiteral("有 2 期含有大于 28 的号码（最大是 30）：第 2025006、2025007 期。")},
+      {"up to 30", 25, 30, QString()},
+      {"the same N again", 25, 25, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryProfile p(30);
+    AppSettings settings;
+    ASSERT_TRUE(history::appendDraws(p.s, drawsUpTo30()));
+    if (c.before != 30) game::setPoolSize(settings, p.s, c.before);
+    const auto stored = p.s.fig().lngFig;
+    test::ScriptedPrompter prompts;
+    if (!c.told.isEmpty()) prompts.expectMessage(c.told);
+    game::setPoolSize(settings, p.s, c.chosen, &test::scriptedSeam());
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(prompts.shown().size(), c.told.isEmpty() ? 0 : 1);
+    if (!c.told.isEmpty() && !prompts.shown().isEmpty()) {
+      const QString& message = prompts.shown().first();
+      for (const char* part : {"照原样保存", "照样显示", "计算在内"})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(part))) << part << " in " << message.toStdString();
+    }
+    EXPECT_EQ(p.s.intBitnum(), c.chosen);
+    EXPECT_EQ(p.s.fig().lngFig, stored);
+  }
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +24,7 @@
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
 #include "app/repair/ProfileRepair.h"
+#include "app/shell/GameSettings.h"
 #include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
@@ -492,20 +494,40 @@ TEST(DamagedHistory, ZeroLengthFileIsReportedAndRebuiltWithItsJournalKeptAside) 
   EXPECT_EQ(keptAside(profileDir("Z"), "Z 损坏*.mdb-journal").size(), 1);
 }
 
+// Without a usable text the rebuild says the new history will be empty, and why. The read-back
+// reads the profile's text by the rule of a whole read (numbers up to 30): a line holding a larger
+// number is named with that number and the range.
 TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
-  test::TestEnv env;
-  profileWith("N", 5);
-  QFile::remove(historyTextPath("N"));
-  writeFile(historyDb("N"), "garbage that is no database");
-  Session s;
-  s.setUser("N");
-  ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("新的数据库中将没有历史号码"))
-      .expectMessage(QStringLiteral("新的数据库中没有历史号码"));
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_EQ(s.fig().intFigCount, 0);
-  EXPECT_TRUE(s.fig().blnFigLoaded);
+  struct Case {
+    const char* name;
+    std::function<void(const QString& text)> spoil;
+    QString plan;  // in the offer
+  };
+  const Case cases[] = {
+      {"no text", [](const QString& text) { QFile::remove(text); }, QStringLiteral("新的数据库中将没有历史号码")},
+      {"a number above 30",
+       [](const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines[2] = QStringLiteral("2003003 01 02 03 04 35");
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       QStringLiteral("第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间。")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("N", 5);
+    c.spoil(historyTextPath("N"));
+    writeFile(historyDb("N"), "garbage that is no database");
+    Session s;
+    s.setUser("N");
+    ScriptedPrompter prompts;
+    prompts.expectMessage(c.plan).expectMessage(QStringLiteral("新的数据库中没有历史号码"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 0);
+    EXPECT_TRUE(s.fig().blnFigLoaded);
+  }
 }
 
 TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
@@ -819,6 +841,48 @@ TEST(ProfileOpening, NumbersAboveTheClampedPoolSizeAreReported) {
   EXPECT_TRUE(prompts.allAnswered());
   EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("22")));
   EXPECT_EQ(s.fig().intFigCount, 30);
+}
+
+// 25选5 chosen over a history with numbers up to 30 is the player's choice, not damage: every
+// later opening names those draws and says what becomes of them, and suggests no damaged setting.
+TEST(ProfileOpening, DrawsAboveAChosenSmallerNAreNamedAtEveryOpening) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ASSERT_TRUE(prepareProfileFolder("G"));
+  AppSettings settings;
+  std::vector<Draw> draws;
+  const int fifth[] = {5, 25, 26, 5, 28, 29, 5, 30, 27};
+  for (int i = 0; i < 9; ++i) draws.push_back(Draw{2025001 + i, {1, 2, 3, 4, fifth[i]}});
+  {
+    Session s;
+    s.setUser("G");
+    s.setPoolSize(30);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    ASSERT_TRUE(history::replaceHistory(s, draws));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("号码范围已改为 25选5"));
+    game::setPoolSize(settings, s, 25, &test::scriptedSeam());
+    EXPECT_TRUE(prompts.allAnswered());
+    s.closeProfile();
+  }
+  for (int opening = 1; opening <= 2; ++opening) {
+    SCOPED_TRACE(opening);
+    Session s;
+    s.setUser("G");
+    s.setPoolSize(settings.poolSize("G"));
+    ASSERT_EQ(s.intBitnum(), 25);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("本用户的历史号码中有 5 期含有大于 25 的号码（最大是 30）："
+                                         "第 2025003、2025005、2025006、2025008、2025009 期。"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1);
+    EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("损坏"))) << prompts.shown()[0].toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("计算在内"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 9);
+    EXPECT_EQ(s.fig().lngFig[8][5], 30);
+    s.closeProfile();
+  }
 }
 
 // A file of the profile, or its history text, that is a link leading out of its folder is never

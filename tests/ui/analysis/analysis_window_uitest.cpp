@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -139,11 +140,55 @@ class AnalysisWindowUiTest : public MainWindowTest {
     QVERIFY(history::appendDraws(session(), {draw(2024004, 11, 12, 23, 24, 25)}));
     QCOMPARE(w->sheet().history().count, 4);
     QVERIFY(bar25->text() != SelectionController::shareText(0));
-    // Back to the smaller game: the numbers above it are no picks any more.
+    // Back to the smaller game: the numbers above it are no picks any more, and the player is
+    // told of the stored draw that holds them.
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("有 1 期含有大于 22 的号码（最大是 25）：第 2024004 期"));
     form_->action(QStringLiteral("meuS_12"))->trigger();
+    QVERIFY(prompts.allAnswered());
     QCOMPARE(w->grid()->model()->columnCount(), 23);
     QVERIFY(!bar25->isEnabled());
     QVERIFY(bar25->text().isEmpty());
+  }
+
+  // A change of N while the window is open fits it again as an opening does: opened at 25选5 and
+  // switched to 30选5 it kept its width, and column 30 hid behind a sideways scroll bar; the other
+  // way it kept an empty band. Either way it ends as wide as a window opened at the new N, within
+  // the 1024×768 work area, and the whole grid is in sight across.
+  void fitsAgainAfterAChangeOfN_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("25 to 30") << 25 << 30;
+    QTest::newRow("30 to 25") << 30 << 25;
+  }
+  void fitsAgainAfterAChangeOfN() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    seed();
+    auto wholeGridInSight = [](frmpic* w) {
+      QTableView* grid = w->grid();
+      return grid->horizontalScrollBar()->maximum() == 0 && fittingWidth(grid) <= grid->width();
+    };
+    // How wide a window opened at `to` is.
+    form_->action(QStringLiteral("meuS_%1").arg(to - 10))->trigger();
+    openAnalysis();
+    const int fitted = window()->width();
+    QTRY_VERIFY(wholeGridInSight(window()));
+    window()->close();
+    QTRY_VERIFY(!window());
+
+    form_->action(QStringLiteral("meuS_%1").arg(from - 10))->trigger();
+    openAnalysis();
+    const QPointer<frmpic> w = window();
+    QTRY_VERIFY(wholeGridInSight(w));
+    form_->action(QStringLiteral("meuS_%1").arg(to - 10))->trigger();
+    QCOMPARE(window(), w.data());
+    QCOMPARE(w->grid()->model()->columnCount(), to + 1);
+    QTRY_COMPARE(w->width(), fitted);
+    QTRY_VERIFY2(wholeGridInSight(w), qPrintable(QStringLiteral("grid %1 px of %2")
+                                                     .arg(w->grid()->width())
+                                                     .arg(fittingWidth(w->grid()))));
+    QVERIFY2(sizeFaults(w).isEmpty(), qPrintable(sizeFaults(w).join("; ")));
   }
 
   void opensFromEachCommand_data() {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "ui/shell/StartUp.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/UiHelpers.h"
 #include "MainWindowTest.h"
 
 using namespace velmora;
@@ -121,6 +123,42 @@ class HistoryInMainWindowUiTest : public test::MainWindowTest {
     // A profile named like a game of the download list.
     QVERIFY(openMainWindow(QStringLiteral("楚天风采22选5"), 22));
     QCOMPARE(session().intBitnum(), 22);
+  }
+
+  // After entry into a profile with a long history the grid shows its newest draw whole: scrolled
+  // down before the window had its size, it showed that row cut in half at the bottom once the
+// window got its size.
+  void newestDrawIsWholeAfterEntry() {
+    std::vector<Draw> draws;
+    for (int i = 0; i < 263; ++i) draws.push_back(test::draw(2020001 + i, 1 + i % 17, 2 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17));
+    QVERIFY(history::appendDraws(session(), draws));
+    form_.reset();
+    session().closeProfile();
+    form_.reset(enterMainWindow(*context_));
+    QVERIFY(form_);
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    // The window manager settles the maximized window's size after it is shown: with its title
+    // bar added, the window is that much lower than the work area it was given.
+    form_->resize(form_->width(), form_->height() - test::kTitleBar);
+    QCoreApplication::processEvents();
+    QCOMPARE(grid()->model()->rowCount(), 263);
+    const QModelIndex newest = at(262, 1);
+    QCOMPARE(cell(262, 1), QStringLiteral("2020263"));
+    QCOMPARE(grid()->currentIndex().row(), 262);
+    const QRect shown = grid()->visualRect(newest);
+    QVERIFY2(!shown.isEmpty() && grid()->viewport()->rect().contains(shown),
+             qPrintable(QStringLiteral("row at %1..%2 in a viewport of %3")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(grid()->viewport()->height())));
+    // Once the player scrolls away from it, a later resize leaves the grid where the player put it.
+    QScrollBar* rows = grid()->verticalScrollBar();
+    rows->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int scrolled = rows->value();
+    QVERIFY(scrolled < rows->maximum());
+    form_->resize(form_->width(), form_->height() - 40);
+    QCoreApplication::processEvents();
+    QCOMPARE(rows->value(), scrolled);
   }
 
   void cleanup() {
