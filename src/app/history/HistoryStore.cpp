@@ -78,7 +78,7 @@ struct HistoryWrite {
   QString textKeptAs;  // where a text holding draws the tables lack was kept before it was rewritten
 };
 
-const QString kGameTable = QStringLiteral("downloadedGame");
+const QString& kGameTable = templates::kDownloadedGame;
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -154,7 +154,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
     st.reset();
   }
   if (w.recordGame) {
-    db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kGameTable) + " (Bitnum INTEGER NOT NULL)");
+    createTableIfMissing(db, templates::downloadedGameTable());
     db.exec("DELETE FROM " + quoteIdentifier(kGameTable));
     auto rec = db.prepare("INSERT INTO " + quoteIdentifier(kGameTable) + " (Bitnum) VALUES (?)");
     rec.bind(1, w.poolSize);

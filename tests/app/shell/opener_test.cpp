@@ -382,7 +382,24 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"stamp_table_index", nullptr,
                    "CREATE TABLE tableStamps (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL); "
                    "CREATE INDEX pad ON tableStamps((zeroblob(5000000 + stamp)))",
-                   "表 tableStamps 的索引“pad”不是本程序建的", true}),
+                   "表 tableStamps 的索引“pad”不是本程序建的", true},
+        // The download's record of its N is read at every entry and written by every download.
+        DamageCase{"downloaded_game_virtual_column", nullptr,
+                   "CREATE TABLE downloadedGame (n INTEGER, Bitnum INTEGER GENERATED ALWAYS AS "
+                   "(length(hex(zeroblob(1000))) + length(hex(zeroblob(1000)))) VIRTUAL)",
+                   "表 downloadedGame 的列“Bitnum”带有本程序不设的计算值"},
+        DamageCase{"downloaded_game_stored_column", nullptr,
+                   "CREATE TABLE downloadedGame (Bitnum INTEGER NOT NULL, "
+                   "pad BLOB GENERATED ALWAYS AS (zeroblob(5000000 + Bitnum)) STORED)",
+                   "表 downloadedGame 的列“pad”带有本程序不设的计算值"},
+        DamageCase{"downloaded_game_expression_index", nullptr,
+                   "CREATE TABLE downloadedGame (Bitnum INTEGER NOT NULL); "
+                   "CREATE INDEX pad ON downloadedGame((zeroblob(5000000 + Bitnum)))",
+                   "表 downloadedGame 的索引“pad”不是本程序建的"},
+        DamageCase{"downloaded_game_view", nullptr, "CREATE VIEW downloadedGame AS SELECT 22 AS Bitnum",
+                   "表 downloadedGame 的名字下是一个视图，不是表"},
+        DamageCase{"downloaded_game_without_its_column", nullptr, "CREATE TABLE downloadedGame (n INTEGER)",
+                   "表 downloadedGame 的定义缺少列“Bitnum”"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
