@@ -295,6 +295,8 @@ void refuseForeignSchema(Database& db, const QString& table, const std::vector<C
 }
 
 void createTableIfMissing(Database& db, const TableDef& table) {
+  // A file put in the place of the one checked at opening may hold it in another form.
+  refuseForeignSchema(db, table.name, table.columns, table.indexes);
   if (db.tableExists(table.name)) return;
   db.exec(createStatement(table));
   for (const Index& i : table.indexes) db.exec(i.sql);

@@ -49,7 +49,8 @@ QString foreignSchemaFault(Database& db, const QString& table, const std::vector
 void refuseForeignSchema(Database& db, const QString& table, const std::vector<Column>& columnForms,
                          const std::vector<Index>& indexes);
 // Creates `table` with its columns and indexes where the file lacks it (for a table its writer
-// makes when first needed); changes nothing in a file that has it.
+// makes when first needed); changes nothing in a file that has it, and refuses one that has it in
+// a foreign form (refuseForeignSchema).
 void createTableIfMissing(Database& db, const TableDef& table);
 // Writes a new database file with `tables` unless `path` exists, under a temporary name first.
 // Throws on failure.
