@@ -110,7 +110,7 @@ TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, co
       if (out.keptAs.isEmpty()) return out;
     }
   }
-  out.ok = SaveHistoryText(path, after, &out.error);
+  SaveHistoryText(path, after, &out.error);
   return out;
 }
 

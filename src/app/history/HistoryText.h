@@ -31,7 +31,6 @@ bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = 
 // the draws they stand for (`special`: the game's rule for their order), so a line written by hand
 // in another form of a draw that is there keeps nothing.
 struct TextRewrite {
-  bool ok = false;
   QString keptAs;      // where the old text was kept; empty: nothing was kept
   QString unreadable;  // why the old text, kept for that, could not be read; empty: it held a missing draw
   QString error;       // why the text could not be kept or written
