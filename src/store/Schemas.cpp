@@ -65,7 +65,7 @@ TableDef saveTable(const QString& name) {
 }
 
 std::vector<TableDef> historyTables() {
-  return {figTable(), ylqsTable(), gailvTable("Gailv"), gailvTable("Gailvtmp")};
+  return {figTable(), ylqsTable(), gailvTable("Gailv"), gailvTable("Gailvtmp"), templates::downloadedGameTable()};
 }
 std::vector<TableDef> numsaveTables() { return {saveTable("SAVE"), saveTable("SaveDan")}; }
 
@@ -275,12 +275,31 @@ QString foreignSchemaFault(Database& db, const QString& table, const std::vector
   return {};
 }
 
+namespace {
+[[noreturn]] void throwForeign(Database& db, const QString& table, const QString& fault) {
+  throw DbError(DbCause::Malformed, db.path(),
+                QStringLiteral("%1 中表 %2 的%3").arg(QDir::toNativeSeparators(db.path()), table, fault));
+}
+
+QString createStatement(const TableDef& t) {
+  QStringList cols;
+  for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
+  return "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
+}
+}  // namespace
+
 void refuseForeignSchema(Database& db, const QString& table, const std::vector<Column>& columnForms,
                          const std::vector<Index>& indexes) {
   const QString fault = foreignSchemaFault(db, table, columnForms, indexes);
-  if (fault.isEmpty()) return;
-  throw DbError(DbCause::Malformed, db.path(),
-                QStringLiteral("%1 中表 %2 的%3").arg(QDir::toNativeSeparators(db.path()), table, fault));
+  if (!fault.isEmpty()) throwForeign(db, table, fault);
+}
+
+void createTableIfMissing(Database& db, const TableDef& table) {
+  // A file put in the place of the one checked at opening may hold it in another form.
+  refuseForeignSchema(db, table.name, table.columns, table.indexes);
+  if (db.tableExists(table.name)) return;
+  db.exec(createStatement(table));
+  for (const Index& i : table.indexes) db.exec(i.sql);
 }
 
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
@@ -296,15 +315,15 @@ void applyTables(Database& db, const std::vector<TableDef>& tables) {
   QStringList pending;
   for (const TableDef& t : tables) {
     const bool exists = db.tableExists(t.name);
+    if (!exists && t.madeByItsWriter) continue;
     if (!exists) {
-      QStringList cols;
-      for (const Column& c : t.columns) cols << quoteIdentifier(c.name) + " " + c.type;
-      pending << "CREATE TABLE " + quoteIdentifier(t.name) + " (" + cols.join(", ") + ")";
+      pending << createStatement(t);
     } else {
       const QStringList have = db.columns(t.name);
       for (const Column& c : t.columns) {
-        if (!have.contains(c.name, Qt::CaseInsensitive))
-          pending << "ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type;
+        if (have.contains(c.name, Qt::CaseInsensitive)) continue;
+        if (t.madeByItsWriter) throwForeign(db, t.name, QStringLiteral("定义缺少列“%1”").arg(c.name));
+        pending << "ALTER TABLE " + quoteIdentifier(t.name) + " ADD COLUMN " + quoteIdentifier(c.name) + " " + c.type;
       }
     }
     for (const Index& i : t.indexes)
@@ -334,6 +353,12 @@ void writeTemplate(const QString& path, const std::vector<TableDef>& tables) {
 
 
 namespace templates {
+
+TableDef downloadedGameTable() {
+  TableDef t{kDownloadedGame, {{"Bitnum", "INTEGER NOT NULL"}}, {}, {}};
+  t.madeByItsWriter = true;
+  return t;
+}
 
 void createHistorySchema(Database& db) { applyTables(db, historyTables()); }
 void createNumsaveSchema(Database& db) { applyTables(db, numsaveTables()); }

@@ -25,6 +25,9 @@ struct TableDef {
   std::vector<Column> columns;
   std::vector<Index> indexes;
   QString fillWhenEmpty;  // INSERT of the fixed rows of a table that has none
+  // Made by its writer when first needed, not by applyTables; a file that has it is checked as for
+  // any other table, and one lacking a column of it is damaged (its writer cannot fill it).
+  bool madeByItsWriter = false;
 };
 
 // Creates the tables that are missing and adds the columns, indexes and fixed rows an older file
@@ -45,6 +48,10 @@ QString foreignSchemaFault(Database& db, const QString& table, const std::vector
 // Throws the DbError (Malformed) naming the file, the table and the foreign object when there is one.
 void refuseForeignSchema(Database& db, const QString& table, const std::vector<Column>& columnForms,
                          const std::vector<Index>& indexes);
+// Creates `table` with its columns and indexes where the file lacks it (for a table its writer
+// makes when first needed); changes nothing in a file that has it, and refuses one that has it in
+// a foreign form (refuseForeignSchema).
+void createTableIfMissing(Database& db, const TableDef& table);
 // Writes a new database file with `tables` unless `path` exists, under a temporary name first.
 // Throws on failure.
 void writeTemplate(const QString& path, const std::vector<TableDef>& tables);
@@ -57,6 +64,11 @@ inline const QString kHistory = QStringLiteral("Lishihaoma.mdb");  // fig, Ylqs,
 inline const QString kFilnum = QStringLiteral("filnum.mdb");       // Canshu, moban, Xhmb, combination tables
 inline const QString kNumsave = QStringLiteral("numsave.mdb");     // SAVE, SaveDan
 inline const QString kGailv = QStringLiteral("Gailv.mdb");
+
+// The N of the draws a download stored, kept in the history database until the settings hold it
+// (made by the download's write, dropped once settled; part of historySchema, made by its writer).
+inline const QString kDownloadedGame = QStringLiteral("downloadedGame");
+TableDef downloadedGameTable();
 
 void createHistorySchema(Database& db);
 void createNumsaveSchema(Database& db);

@@ -85,12 +85,12 @@ struct HistoryWrite {
   // The file records `poolSize` as the N of its draws until the settings hold it (a download).
   bool recordGame = false;
   std::array<double, 6> posMean{};
+  bool special = false;  // the game's rule for the order of a draw's numbers
   QString textPath;  // the profile's history text, rewritten after the commit; empty: left alone
-  QString textError;  // why that rewrite failed
-  QString textKeptAs;  // where a text holding draws the tables lack was kept before it was rewritten
+  TextRewrite text;  // how that rewrite went
 };
 
-const QString kGameTable = QStringLiteral("downloadedGame");
+const QString& kGameTable = templates::kDownloadedGame;
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -166,7 +166,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
     st.reset();
   }
   if (w.recordGame) {
-    db.exec("CREATE TABLE IF NOT EXISTS " + quoteIdentifier(kGameTable) + " (Bitnum INTEGER NOT NULL)");
+    createTableIfMissing(db, templates::downloadedGameTable());
     db.exec("DELETE FROM " + quoteIdentifier(kGameTable));
     auto rec = db.prepare("INSERT INTO " + quoteIdentifier(kGameTable) + " (Bitnum) VALUES (?)");
     rec.bind(1, w.poolSize);
@@ -179,7 +179,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
   work.blnFigLoaded = true;
   // The text is a copy of the stored history; a failure to write it leaves the history intact and
   // is told once the history is stored.
-  if (!w.textPath.isEmpty()) rewriteHistoryText(w.textPath, w.before, work, &w.textKeptAs, &w.textError);
+  if (!w.textPath.isEmpty()) w.text = rewriteHistoryText(w.textPath, w.before, work, w.special);
 }
 
 // The draws of `h` without their statistics, with what the table was when they were read.
@@ -244,6 +244,7 @@ bool store(Session& s, FigHistory work, int from, WriteKind kind, QString* error
   w->from = from;
   w->poolSize = poolSize;
   w->recordGame = kind.recordGame;
+  w->special = s.blnEspeSL();
   w->posMean = Session::positionMeans(poolSize, s.blnEspeSL());
   if (kind.rewriteText) w->textPath = historyTextPath(s.strUser());
   const std::optional<JobFailure> failure =
@@ -257,10 +258,14 @@ bool store(Session& s, FigHistory work, int from, WriteKind kind, QString* error
   if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
   s.setFig(std::move(w->work));
   QStringList told;
-  if (!w->textKeptAs.isEmpty())
+  const TextRewrite& text = w->text;
+  if (!text.keptAs.isEmpty() && !text.unreadable.isEmpty())
+    told << QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3")
+                .arg(w->textPath, text.unreadable, text.keptAs);
+  else if (!text.keptAs.isEmpty())
     told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2")
-                .arg(w->textPath, w->textKeptAs);
-  if (!w->textError.isEmpty()) told << textNotRewrittenMessage(w->textPath, w->textError);
+                .arg(w->textPath, text.keptAs);
+  if (!text.error.isEmpty()) told << textNotRewrittenMessage(w->textPath, text.error);
   if (!told.isEmpty()) fail(error, told.join("\n"));
   return true;
 }

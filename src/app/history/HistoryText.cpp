@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <optional>
@@ -61,30 +62,56 @@ bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
   return writeGbkLines(path, historyLines(h), error);
 }
 
-bool rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, QString* keptAs,
-                        QString* error) {
-  keptAs->clear();
+namespace {
+
+// The draw a line of the text stands for, as the writer writes it (trimmed); empty for a line that
+// is no draw. `previous` is the issue before it, which a line without an issue follows. A number
+// written with one digit is read as the writer's two.
+QString drawLineOf(const QString& line, bool special, qint64* previous) {
+  static const QRegularExpression loneDigit(QStringLiteral("(?<![0-9])([0-9])(?![0-9])"));
+  QString padded = line;
+  padded.replace(loneDigit, QStringLiteral("0\\1"));
+  const ParsedLine parsed = parseHistoryLine(padded);
+  if (parsed.numbers.size() != 5 || parsed.unusedDigits > 0) return {};
+  DrawNumbers numbers;
+  std::copy(parsed.numbers.begin(), parsed.numbers.end(), numbers.begin());
+  if (normalizeDraw(numbers, 30, special) != DrawProblem::None) return {};
+  *previous = parsed.hasIssue ? parsed.issue : *previous + 1;
+  return formatHistoryLine(*previous, numbers).trimmed();
+}
+
+}  // namespace
+
+TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special) {
+  TextRewrite out;
   // Nothing is copied or written for a text that leads out of its folder.
   if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
-    if (error) *error = refusal;
-    return false;
+    out.error = refusal;
+    return out;
   }
   if (QFileInfo(path).isFile()) {
     QSet<QString> known;
     for (const FigHistory* h : {&before, &after})
       for (const QString& line : historyLines(*h)) known.insert(line.trimmed());
-    bool other = false;
-    const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
-      const QString text = line.trimmed();
-      other = !text.isEmpty() && !known.contains(text);
-      return !other;
-    });
-    if (other || problem != TextProblem::None) {
-      *keptAs = keepTextAside(path, error);
-      if (keptAs->isEmpty()) return false;
+    bool missing = false;
+    qint64 previous = 0;
+    QString why;
+    const TextProblem problem = forEachHistoryTextLine(
+        path,
+        [&](int, const QString& line) {
+          if (line.trimmed().isEmpty()) return true;
+          missing = !known.contains(drawLineOf(line, special, &previous));
+          return !missing;
+        },
+        &why);
+    if (problem != TextProblem::None) out.unreadable = why;
+    if (missing || problem != TextProblem::None) {
+      out.keptAs = keepTextAside(path, &out.error);
+      if (out.keptAs.isEmpty()) return out;
     }
   }
-  return SaveHistoryText(path, after, error);
+  SaveHistoryText(path, after, &out.error);
+  return out;
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {

@@ -26,11 +26,16 @@ bool SaveHistoryText(const Session& s, QString* error = nullptr);
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
 // Rewrites the profile's history text at `path` after a write replaced the draws `before` with
 // `after`. The text is the copy the history falls back on: one that holds a draw neither of them
-// has (a database made anew beside it, a history cleared, a text edited by hand) is kept under a
-// dated name first (`keptAs`), never written over; so is one that cannot be read. False, with
-// `error`, when it could not be kept or written.
-bool rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, QString* keptAs,
-                        QString* error = nullptr);
+// has (a database made anew beside it, a history cleared, a draw added by hand) is kept under a
+// dated name first, never written over; so is one that cannot be read. Its lines are compared as
+// the draws they stand for (`special`: the game's rule for their order), so a line written by hand
+// in another form of a draw that is there keeps nothing.
+struct TextRewrite {
+  QString keptAs;      // where the old text was kept; empty: nothing was kept
+  QString unreadable;  // why the old text, kept for that, could not be read; empty: it held a missing draw
+  QString error;       // why the text could not be kept or written
+};
+TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special);
 
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.

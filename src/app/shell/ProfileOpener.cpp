@@ -92,12 +92,41 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
 
 // A history database that was not there has been made from the template, empty: the profile's
 // history text, the copy the draws fall back on, is read back into it as into a rebuilt one.
-void restoreMissingHistory(Prompter& prompter, Session& s) {
+// `onlyDraws`: nothing is said of a text that holds none.
+void readBackHistoryText(Prompter& prompter, Session& s, const QString& done, bool onlyDraws) {
   HistoryRestore r;
   r.textPath = historyTextPath(s.strUser());
   if (!QFileInfo::exists(r.textPath)) return;  // a profile that never had a history
   r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
-  restoreHistory(prompter, s, r, QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()));
+  if (onlyDraws && r.read.problem != TextProblem::None) return;
+  restoreHistory(prompter, s, r, done);
+}
+
+void restoreMissingHistory(Prompter& prompter, Session& s) {
+  readBackHistoryText(prompter, s, QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()), false);
+}
+
+// Whether the history database is as the template made it: no draw, and never written by a history
+// writer (which stamps fig; a cleared history is stamped and keeps its text apart on purpose). A
+// start ended while the draws were read back into a new file leaves it so beside the text.
+bool neverFilled(Database& db) {
+  try {
+    auto q = db.prepare("SELECT 1 FROM fig LIMIT 1");
+    return !q.executeStep() && tableStamp(db, "fig") == 0;
+  } catch (const DbError&) {
+    return false;  // an unreadable file is told by the history read that follows
+  }
+}
+
+// The history database left empty from the template beside a text that holds draws is taken as a
+// missing one: its draws are read back from the text.
+void restoreUnfilledHistory(Prompter& prompter, Session& s) {
+  if (!neverFilled(*s.dbUser())) return;
+  readBackHistoryText(prompter, s,
+                      QStringLiteral("历史号码数据库 %1 中没有历史号码，也从未写入过（上次新建后读回历史号码文本时程序可能被中断），"
+                                     "而历史号码文本中有。")
+                          .arg(s.strUserDb()),
+                      true);
 }
 
 // A download stores its draws with their N in the history database, and the settings take the N
@@ -280,6 +309,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
 
   if (restore) restoreHistory(prompter, s, *restore);
   else if (historyMissing) restoreMissingHistory(prompter, s);
+  else restoreUnfilledHistory(prompter, s);
   takeDownloadedGame(prompter, s);
   std::optional<TextMatch> compared;
   if (!s.fig().blnFigLoaded) {

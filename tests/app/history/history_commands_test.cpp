@@ -141,15 +141,17 @@ const std::array<QString, 5> kTyped = {"02", "11", "14", "19", "21"};
 
 // The profile's text is the copy the history falls back on: after the history was cleared, or with
 // a draw added to the text by hand, the next typed draw rewrote it down to the stored draws and
-// nothing kept what it held. Such a text is kept aside first (and the player told where); a text
-// that holds no draw the database lacks is simply rewritten, as after a deletion.
+// nothing kept what it held. Such a text is kept aside first (and the player told where), and so
+// is one that cannot be read; a text that holds no draw the database lacks is simply rewritten, as
+// after a deletion, also where its lines are written by hand in another form.
 TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
   struct Case {
     const char* name;
     std::function<void(Session&, const QString& text)> before;
     bool viaDeletion;  // the command is the deletion of the last draw, not a typed draw
-    int keptLines;     // lines of the copy kept aside; 0: nothing kept, nothing told
+    int keptLines;     // lines of the copy kept aside; 0: nothing kept, nothing told; -1: kept, not readable
     int linesAfter;
+    const char* told = "已先把它保存为";
   };
   const Case cases[] = {
       {"history cleared", [](Session& s, const QString&) { ASSERT_TRUE(history::clearHistory(s)); }, false, 30, 1},
@@ -169,6 +171,22 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
        },
        false, 0, 31},
       {"last draw deleted", [](Session&, const QString&) {}, true, 0, 29},
+      {"draws written by hand in another form",
+       [](Session&, const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines[0] = "2003001 1 3 4 5 6";            // one-digit numbers
+         lines[1] = "  2003002\t07 02 06 04 05  ";  // out of order, tabs and blanks
+         lines[2] = "03 05 06 07 08";                // no issue: the one after the line before
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       false, 0, 31},
+      {"a line that cannot be read",
+       [](Session&, const QString& text) {
+         QByteArray bytes = readRaw(text);
+         bytes.prepend("\xFF\xFF\r\n");
+         writeRaw(QFileInfo(text).fileName(), bytes);
+       },
+       false, -1, 31, "无法读入"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +197,7 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
     const QByteArray held = readRaw(text);
     ScriptedPrompter prompts;
     if (c.viaDeletion) prompts.expectMessage(t::kDeleteQuestion);
-    if (c.keptLines > 0) prompts.expectMessage(QStringLiteral("已先把它保存为"));
+    if (c.keptLines != 0) prompts.expectMessage(QString::fromUtf8(c.told));
     if (c.viaDeletion)
       EXPECT_TRUE(history::deleteLast(test::scriptedSeam(), p.s));
     else
@@ -188,12 +206,14 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_EQ(readGbkLines(text)->size(), c.linesAfter);
     const QStringList kept = keptTexts(p.s);
-    ASSERT_EQ(kept.size(), c.keptLines > 0 ? 1 : 0);
-    if (c.keptLines > 0) {
+    ASSERT_EQ(kept.size(), c.keptLines != 0 ? 1 : 0);
+    if (c.keptLines != 0) {
       ASSERT_FALSE(prompts.shown().isEmpty());
       const QString keptPath = QDir(historyTextFolder()).filePath(kept[0]);
       EXPECT_EQ(readRaw(keptPath), held);
-      EXPECT_EQ(readGbkLines(keptPath)->size(), c.keptLines);
+      if (c.keptLines > 0) {
+        EXPECT_EQ(readGbkLines(keptPath)->size(), c.keptLines);
+      }
       EXPECT_TRUE(prompts.shown().back().contains(keptPath)) << prompts.shown().back().toStdString();
     }
   }

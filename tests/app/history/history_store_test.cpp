@@ -226,6 +226,23 @@ TEST(HistoryStore, FailedWriteChangesNothing) {
   EXPECT_EQ(p.s.fig().intFigCount, 1);
 }
 
+// The download's record of its N, put in another form by another writer while the profile is open:
+// a stored computed column grew the file by what it computes on every download. The download's
+// write is refused naming it, and nothing is written.
+TEST(HistoryStore, ADownloadRefusesAForeignFormOfItsRecord) {
+  HistoryProfile p(22);
+  ASSERT_TRUE(history::appendDraws(p.s, {draw(2004001, 3, 8, 15, 21, 22)}));
+  test::writeBeside(*p.s.dbUser(), "CREATE TABLE downloadedGame (Bitnum INTEGER NOT NULL, "
+                                   "pad BLOB GENERATED ALWAYS AS (zeroblob(5000000 + Bitnum)) STORED)");
+  const qint64 size = QFileInfo(p.s.strUserDb()).size();
+  QString error;
+  EXPECT_FALSE(history::replaceHistoryOfGame(p.s, {draw(2005001, 1, 12, 13, 25, 26)}, 26, &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("表 downloadedGame 的列“pad”带有本程序不设的计算值"))) << error.toStdString();
+  EXPECT_EQ(p.scalar("SELECT count(*) FROM downloadedGame"), 0);
+  EXPECT_EQ(p.scalar("SELECT fig0 FROM fig"), 2004001);
+  EXPECT_EQ(QFileInfo(p.s.strUserDb()).size(), size);
+}
+
 TEST(FigLoader, LoadsOrderedRowsAndRefusesBadOnes) {
   HistoryProfile p(22);
   ASSERT_TRUE(history::appendDraws(p.s, {draw(1, 1, 2, 3, 4, 5), draw(2, 6, 7, 8, 9, 10)}));

@@ -384,7 +384,24 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"stamp_table_index", nullptr,
                    "CREATE TABLE tableStamps (name TEXT PRIMARY KEY COLLATE NOCASE, stamp INTEGER NOT NULL); "
                    "CREATE INDEX pad ON tableStamps((zeroblob(5000000 + stamp)))",
-                   "表 tableStamps 的索引“pad”不是本程序建的", true}),
+                   "表 tableStamps 的索引“pad”不是本程序建的", true},
+        // The download's record of its N is read at every entry and written by every download.
+        DamageCase{"downloaded_game_virtual_column", nullptr,
+                   "CREATE TABLE downloadedGame (n INTEGER, Bitnum INTEGER GENERATED ALWAYS AS "
+                   "(length(hex(zeroblob(1000))) + length(hex(zeroblob(1000)))) VIRTUAL)",
+                   "表 downloadedGame 的列“Bitnum”带有本程序不设的计算值"},
+        DamageCase{"downloaded_game_stored_column", nullptr,
+                   "CREATE TABLE downloadedGame (Bitnum INTEGER NOT NULL, "
+                   "pad BLOB GENERATED ALWAYS AS (zeroblob(5000000 + Bitnum)) STORED)",
+                   "表 downloadedGame 的列“pad”带有本程序不设的计算值"},
+        DamageCase{"downloaded_game_expression_index", nullptr,
+                   "CREATE TABLE downloadedGame (Bitnum INTEGER NOT NULL); "
+                   "CREATE INDEX pad ON downloadedGame((zeroblob(5000000 + Bitnum)))",
+                   "表 downloadedGame 的索引“pad”不是本程序建的"},
+        DamageCase{"downloaded_game_view", nullptr, "CREATE VIEW downloadedGame AS SELECT 22 AS Bitnum",
+                   "表 downloadedGame 的名字下是一个视图，不是表"},
+        DamageCase{"downloaded_game_without_its_column", nullptr, "CREATE TABLE downloadedGame (n INTEGER)",
+                   "表 downloadedGame 的定义缺少列“Bitnum”"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DamagedHistory, DecliningTheRebuildChangesNothingAndNamesTheCause) {
@@ -601,10 +618,14 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));  // nothing to say: the text is only written
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 
-  // Clearing leaves the text so that a whole read restores it; the opening leaves it too.
+  // Clearing leaves the text so that a whole read restores it; the opening leaves it too, and the
+  // history stays cleared.
   ASSERT_TRUE(history::clearHistory(s));
   s.closeProfile();
+  ScriptedPrompter prompts;
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 0);
   EXPECT_EQ(readGbkLines(historyTextPath("M"))->size(), 4);
 }
 
@@ -612,14 +633,18 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
 // it anew from the template and said nothing, the history was empty, and the first draw typed
 // rewrote the text, which still held every draw, down to that one draw. The text is read back as
 // into a rebuilt file, saying so; a text that cannot be read is kept aside before it is rewritten.
+// A start ended while the draws were read back left the template's empty copy, which the next
+// start took as an empty history: it is read back as a missing one.
 TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
   struct Case {
     const char* name;
     bool whileOpen;
     bool textReadable;
+    bool leftEmpty = false;  // the file is there, as the template made it
   };
   for (const Case& c : {Case{"deleted before a start", false, true}, Case{"deleted while the profile is open", true, true},
-                        Case{"beside a text that cannot be read", false, false}}) {
+                        Case{"beside a text that cannot be read", false, false},
+                        Case{"left empty by a start ended while reading it back", false, true, true}}) {
     SCOPED_TRACE(c.name);
     test::TestEnv env;
     profileWith("H", 30);
@@ -642,10 +667,13 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
       s.closeProfile();
     } else {
       ASSERT_TRUE(QFile::remove(historyDb("H")));
+      if (c.leftEmpty) {
+        ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("H")));
+      }
     }
 
     ScriptedPrompter prompts;
-    prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    prompts.expectMessage(c.leftEmpty ? QStringLiteral("中没有历史号码，也从未写入过") : QStringLiteral("不存在，已按模板新建"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
