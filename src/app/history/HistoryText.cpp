@@ -359,7 +359,7 @@ QString textProblemMessage(const TextReadResult& read) {
   }
 }
 
-TextMatch compareHistoryText(const FigHistory& history, const QString& path) {
+TextMatch compareHistoryText(const FigHistory& history, const QString& path, bool special) {
   const QFileInfo info(path);
   if (!info.exists()) return TextMatch::Missing;
   // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
@@ -367,10 +367,12 @@ TextMatch compareHistoryText(const FigHistory& history, const QString& path) {
   const QStringList expected = historyLines(history);
   int matched = 0;
   bool same = true;
+  qint64 previous = 0;
+  // Compared as draws, as the rewrite compares them: the same draws written by hand in another
+  // form are the same history.
   const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
-    const QString text = line.trimmed();
-    if (text.isEmpty()) return true;
-    same = matched < expected.size() && expected[matched].trimmed() == text;
+    if (line.trimmed().isEmpty()) return true;
+    same = matched < expected.size() && expected[matched].trimmed() == drawLineOf(line, special, &previous);
     ++matched;
     return same;
   });
@@ -387,7 +389,7 @@ TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compa
   TextSync out;
   if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
   const QString path = historyTextPath(s.strUser());
-  const TextMatch match = compared ? *compared : compareHistoryText(s.fig(), path);
+  const TextMatch match = compared ? *compared : compareHistoryText(s.fig(), path, s.blnEspeSL());
   if (match == TextMatch::Same) return out;
   // Nothing is copied or written for a text that leads out of its folder.
   out.error = writeRefusal(path);

@@ -100,11 +100,12 @@ struct TextSync {
   QString keptAs;  // where the differing text now is (Replaced)
   QString error;   // Failed
 };
-// How the history text at `path` compares with `history`: line by line as the writer writes them,
-// blank lines and the blanks at the ends of a line not counted. It only reads, so it may run
+// How the history text at `path` compares with `history`: draw by draw in order (a draw written in
+// another form, one-digit numbers or another order of its numbers, counts as the same; `special`
+// is the game's rule for that order), blank lines not counted. It only reads, so it may run
 // beside the window on the history's own copy.
 enum class TextMatch { Same, Differs, Missing, NotAFile };
-TextMatch compareHistoryText(const FigHistory& history, const QString& path);
+TextMatch compareHistoryText(const FigHistory& history, const QString& path, bool special);
 // `compared`: the profile's text compared with the session's history already (beside the window);
 // without it the text is compared here.
 TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared = std::nullopt);

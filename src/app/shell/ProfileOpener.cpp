@@ -204,12 +204,12 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     return std::move(*read);
   }
   const QString textPath = historyTextPath(s.strUser());
-  const auto job = [read, textPath, poolSize = s.intBitnum(), posMean = s.dblPosMean()](Database& store) {
+  const auto job = [read, textPath, poolSize = s.intBitnum(), posMean = s.dblPosMean(), special = s.blnEspeSL()](Database& store) {
     read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
     // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
     if (read->ok) bringStoredStatisticsInStep(store, read->fig);
     // An empty history leaves the text alone: nothing to compare.
-    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath);
+    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath, special);
   };
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
   if (!worker) {

@@ -281,7 +281,7 @@ TEST(ManualEntryStore, AnOutsideChangeOfTheDatabaseIsNotWrittenOver) {
     EXPECT_EQ(p.s.fig().intFigCount, c.storedAfter);
     EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
     EXPECT_EQ(p.s.fig().lngFig[7][5], c.storedAfter == 30 ? 20 : 12);
-    EXPECT_EQ(compareHistoryText(p.s.fig(), historyTextPath(p.s.strUser())), TextMatch::Same);
+    EXPECT_EQ(compareHistoryText(p.s.fig(), historyTextPath(p.s.strUser()), p.s.blnEspeSL()), TextMatch::Same);
     const QStringList kept = keptTexts(p.s);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readRaw(QDir(historyTextFolder()).filePath(kept[0])), text);

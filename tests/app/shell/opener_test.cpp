@@ -608,6 +608,33 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   EXPECT_EQ(prompts.shown().size(), 1);
 }
 
+// The same draws written by hand in another form (one-digit numbers, another order, a line
+// without its issue) are the same history: the opening keeps no copy and says nothing.
+TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreInStep) {
+  test::TestEnv env;
+  profileWith("H", 0);
+  Session s;
+  s.setUser("H");
+  s.setPoolSize(22);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  ASSERT_TRUE(history::appendDraws(s, {Draw{2010001, {1, 2, 3, 4, 5}}, Draw{2010002, {3, 9, 12, 17, 21}}}));
+  s.closeProfile();
+  const QString text = historyTextPath("H");
+  const QByteArray byHand("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n");
+  {
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(byHand), byHand.size());
+  }
+
+  ScriptedPrompter prompts;
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+  EXPECT_EQ(s.fig().intFigCount, 2);
+  EXPECT_TRUE(QDir(historyTextFolder()).entryList({"H 选5号码 *.TXT"}, QDir::Files).isEmpty());
+  EXPECT_EQ(contents(text), byHand);
+}
+
 TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
   test::TestEnv env;
   profileWith("M", 4);
