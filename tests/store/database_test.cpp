@@ -233,32 +233,47 @@ TEST(Database, AFolderOrLinkSwappedInBetweenCheckAndOpenIsNotWrittenThrough) {
 
 // A connection's journal is made, read and deleted beside the file it has open: with its folder
 // swapped for a link to a folder outside after the opening, a write makes no file outside and
-// changes none there, and lands in the connection's own file (in either journal mode).
+// changes none there, and lands in the connection's own file (in either journal mode). The
+// journal's, the write-ahead log's and its index's names go through the connection's folder as the
+// file's own does: files of those names already outside, holding something else, stay as they were.
 TEST(Database, AConnectionsJournalStaysBesideItsFileWhenTheFolderIsSwapped) {
-  for (const char* mode : {"DELETE", "WAL"}) {
-    SCOPED_TRACE(mode);
-    test::TestEnv env;
-    swapped::outside = env.root() + "/outside";
-    ASSERT_TRUE(QDir().mkpath(swapped::outside));
-    Database::create(swapped::outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
-    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
-    const QString folder = env.dataDir() + "/P";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + "/filnum.mdb";
-    Database::create(path)->exec("CREATE TABLE t(a)");
-    auto db = Database::open(path);
-    ASSERT_TRUE(db);
-    swapped::folderForLink(path);
-    db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
-    db->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES(2); INSERT INTO t VALUES(3); COMMIT");
-    db.reset();
-    EXPECT_EQ(swapped::bytesOf(swapped::outside + "/filnum.mdb"), before);
-    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"filnum.mdb"});
-    auto moved = Database::open(folder + ".moved/filnum.mdb", Database::Mode::ReadOnly);
-    ASSERT_TRUE(moved);
-    auto q = moved->prepare("SELECT count(*) FROM t");
-    ASSERT_TRUE(q.executeStep());
-    EXPECT_EQ(q.getColumn(0).getInt(), 2);
+  for (const bool companionsOutside : {false, true}) {
+    for (const char* mode : {"DELETE", "WAL"}) {
+      SCOPED_TRACE(std::string(mode) + (companionsOutside ? ", companions outside" : ""));
+      test::TestEnv env;
+      swapped::outside = env.root() + "/outside";
+      ASSERT_TRUE(QDir().mkpath(swapped::outside));
+      Database::create(swapped::outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+      QStringList names{"filnum.mdb"};
+      std::vector<std::pair<QString, QByteArray>> companions;
+      if (companionsOutside) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+          const QByteArray bytes = QByteArray("not the program's ") + suffix;
+          companions.emplace_back(writeFile(swapped::outside + "/filnum.mdb" + suffix, bytes), bytes);
+          names << QStringLiteral("filnum.mdb") + suffix;
+        }
+        names.sort();
+      }
+      const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+      const QString folder = env.dataDir() + "/P";
+      ASSERT_TRUE(QDir().mkpath(folder));
+      const QString path = folder + "/filnum.mdb";
+      Database::create(path)->exec("CREATE TABLE t(a)");
+      auto db = Database::open(path);
+      ASSERT_TRUE(db);
+      swapped::folderForLink(path);
+      db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
+      db->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES(2); INSERT INTO t VALUES(3); COMMIT");
+      db.reset();
+      EXPECT_EQ(swapped::bytesOf(swapped::outside + "/filnum.mdb"), before);
+      for (const auto& [file, bytes] : companions) EXPECT_EQ(swapped::bytesOf(file), bytes) << file.toStdString();
+      EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), names);
+      auto moved = Database::open(folder + ".moved/filnum.mdb", Database::Mode::ReadOnly);
+      ASSERT_TRUE(moved);
+      auto q = moved->prepare("SELECT count(*) FROM t");
+      ASSERT_TRUE(q.executeStep());
+      EXPECT_EQ(q.getColumn(0).getInt(), 2);
+    }
   }
 }
 
