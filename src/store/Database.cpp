@@ -142,13 +142,90 @@ struct HandOver {
 thread_local HandOver tHandOver;
 
 using OpenCall = int (*)(const char*, int, int);
+using CloseCall = int (*)(int);
 using StatCall = int (*)(const char*, struct stat*);
 using AccessCall = int (*)(const char*, int);
 using UnlinkCall = int (*)(const char*);
 OpenCall gOpen = nullptr;
+CloseCall gClose = nullptr;
 StatCall gStat = nullptr;
 AccessCall gAccess = nullptr;
 UnlinkCall gUnlink = nullptr;
+
+// The files SQLite has open in this process, with its descriptors of each. The system keeps one set
+// of locks per process and file, and closing any descriptor of the file ends all of them, the
+// locks of a transaction under way included: a descriptor of such a file that the program opened
+// itself is not closed while SQLite has one open, but kept until SQLite closes its last.
+using FileKey = std::pair<quint64, quint64>;  // device, inode
+struct SqliteFile {
+  std::vector<int> sqlite;  // SQLite's descriptors of the file
+  std::vector<int> kept;    // the program's, closed with SQLite's last
+};
+std::mutex gFilesMutex;
+std::map<FileKey, SqliteFile>& sqliteFiles() {
+  static std::map<FileKey, SqliteFile> files;
+  return files;
+}
+std::map<int, FileKey>& sqliteDescriptors() {
+  static std::map<int, FileKey> descriptors;
+  return descriptors;
+}
+FileKey keyOf(const struct stat& st) { return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)}; }
+
+// One of SQLite's descriptors of the file `st` describes, -1 when SQLite has none. gFilesMutex held.
+int sqliteDescriptorOf(const struct stat& st) {
+  const auto found = sqliteFiles().find(keyOf(st));
+  if (found == sqliteFiles().end()) return -1;
+  for (const int fd : found->second.sqlite) {
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && keyOf(now) == keyOf(st)) return fd;
+  }
+  return -1;
+}
+
+// Closes a descriptor of the program's own, or keeps it while SQLite has the file open. gFilesMutex held.
+void closeOrKeepLocked(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    const auto found = sqliteFiles().find(keyOf(st));
+    if (found != sqliteFiles().end() && !found->second.sqlite.empty()) {
+      found->second.kept.push_back(fd);
+      return;
+    }
+  }
+  ::close(fd);
+}
+void closeOrKeep(int fd) {
+  std::lock_guard lock(gFilesMutex);
+  closeOrKeepLocked(fd);
+}
+
+void noteSqliteOpen(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return;
+  std::lock_guard lock(gFilesMutex);
+  sqliteDescriptors()[fd] = keyOf(st);
+  sqliteFiles()[keyOf(st)].sqlite.push_back(fd);
+}
+
+int heldClose(int fd) {
+  std::lock_guard lock(gFilesMutex);
+  const auto descriptor = sqliteDescriptors().find(fd);
+  if (descriptor != sqliteDescriptors().end()) {
+    const auto file = sqliteFiles().find(descriptor->second);
+    sqliteDescriptors().erase(descriptor);
+    if (file != sqliteFiles().end()) {
+      std::erase(file->second.sqlite, fd);
+      if (file->second.sqlite.empty()) {
+        // SQLite closes its last descriptor of a file only when it holds no lock on it.
+        for (const int kept : file->second.kept) ::close(kept);
+        sqliteFiles().erase(file);
+      }
+    }
+  }
+  // Under the lock: a descriptor number given back is not taken for SQLite's before it is forgotten.
+  return gClose(fd);
+}
 
 // Runs `at` with the held folder and last part of `name` when it names a held database or one of
 // its companions (the journal, the write-ahead log and its index, which SQLite names after it);
@@ -172,14 +249,17 @@ int throughHeldFolder(const char* name, At at, Plain plain) {
 
 int heldOpen(const char* name, int flags, int mode) {
   HandOver& h = tHandOver;
+  int fd = -1;
   if (h.fd >= 0 && h.name && *h.name == name && (flags & O_ACCMODE) == h.access) {
-    const int fd = h.fd;
+    fd = h.fd;
     h.fd = -1;  // SQLite owns it now
-    return fd;
+  } else {
+    fd = throughHeldFolder(
+        name, [&](int folder, const char* base) { return ::openat(folder, base, flags | O_NOFOLLOW, mode); },
+        [&] { return gOpen(name, flags, mode); });
   }
-  return throughHeldFolder(
-      name, [&](int folder, const char* base) { return ::openat(folder, base, flags | O_NOFOLLOW, mode); },
-      [&] { return gOpen(name, flags, mode); });
+  noteSqliteOpen(fd);
+  return fd;
 }
 int heldStat(const char* name, struct stat* st) {
   return throughHeldFolder(
@@ -205,8 +285,9 @@ bool installHeldFolderCalls() {
     return real && vfs->xSetSystemCall(vfs, call, reinterpret_cast<sqlite3_syscall_ptr>(mine)) == SQLITE_OK;
   };
   // Without the opening nothing is held: the check after the opening still refuses another file.
-  return replace("open", gOpen, &heldOpen) && replace("stat", gStat, &heldStat) &&
-         replace("access", gAccess, &heldAccess) && replace("unlink", gUnlink, &heldUnlink);
+  return replace("open", gOpen, &heldOpen) && replace("close", gClose, &heldClose) &&
+         replace("stat", gStat, &heldStat) && replace("access", gAccess, &heldAccess) &&
+         replace("unlink", gUnlink, &heldUnlink);
 }
 bool heldFolderCallsInstalled() {
   static const bool installed = installHeldFolderCalls();
@@ -243,8 +324,9 @@ struct CheckedFile {
   int access = O_RDWR;
   std::shared_ptr<HeldFolder> folder;
   quint64 device = 0, inode = 0;
+  // SQLite may have taken a descriptor a closed connection left instead of this one.
   ~CheckedFile() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) closeOrKeep(fd);
   }
 };
 
@@ -289,6 +371,37 @@ std::optional<DbError> checkForWriting(const QString& path, bool create, Checked
   out.name = out.folder->name;
   duringOpen(path, OpenStep::HandedToSqlite);
   return {};
+}
+
+// What the first bytes of a file say of it: nothing (an empty file), a database, or something else.
+DbOpenResult headerStatus(const QString& path, const QByteArray& head) {
+  if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
+  if (head != QByteArray("SQLite format 3\0", 16))
+    return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
+  return {};
+}
+constexpr int kHeaderBytes = 16;
+QByteArray readStart(int fd) {
+  QByteArray head(kHeaderBytes, '\0');
+  const ssize_t got = ::pread(fd, head.data(), kHeaderBytes, 0);
+  head.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
+  return head;
+}
+
+// The first bytes of the file at `path`, read without closing a descriptor of a file SQLite has open
+// (through one of SQLite's descriptors when it has the file open); the refusal when it cannot be read.
+std::optional<QByteArray> readStartByName(const QString& path, QString* why) {
+  std::lock_guard lock(gFilesMutex);
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (const int fd = sqliteDescriptorOf(st); fd >= 0) return readStart(fd);
+  // SQLite opens no file meanwhile (its opening waits for the lock), so this one is checked once
+  // open: the name may have come to lead to a file SQLite has open since the look-up.
+  const int fd = openRegularDescriptor(path, -1, why, &closeOrKeepLocked);
+  if (fd < 0) return std::nullopt;
+  QByteArray head = readStart(fd);
+  closeOrKeepLocked(fd);
+  return head;
 }
 
 // Opens `checked` in SQLite: the connection gets the very descriptor that was checked. Throws
@@ -463,14 +576,10 @@ DbOpenResult Database::probe(const QString& path) {
   if (!info.absoluteDir().exists())
     return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
   if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
-  QFile file;
   QString why;
-  if (!openRegularFile(file, path, -1, &why)) return {DbOpenStatus::Unreadable, why};
-  const QByteArray head = file.read(16);
-  if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
-  if (head != QByteArray("SQLite format 3\0", 16))
-    return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
-  return {};
+  const std::optional<QByteArray> head = readStartByName(path, &why);
+  if (!head) return {DbOpenStatus::Unreadable, why};
+  return headerStatus(path, *head);
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
@@ -483,6 +592,11 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   if (mode == Mode::ReadWrite) {
     if (const std::optional<DbError> refused = checkForWriting(path, false, checked)) {
       if (result) *result = {DbOpenStatus::Unreadable, refused->message()};
+      return nullptr;
+    }
+    // The file checked is the one SQLite gets: what it holds is told from it, not from the name.
+    if (const DbOpenResult held = headerStatus(path, readStart(checked.fd)); !held.ok()) {
+      if (result) *result = held;
       return nullptr;
     }
   }

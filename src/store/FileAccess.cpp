@@ -22,13 +22,14 @@ QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 *
 
 namespace {
 // Opens `name` in the folder open as `dir` (AT_FDCWD: `name` as it stands) for reading, as
-// openRegularFile describes; `nameFlags` are added to the opening's own (O_NOFOLLOW: a link at the
-// name is refused, not followed). `path` is what the messages name.
-bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFlags, const QString& path,
-                       qint64 maxBytes, QString* error) {
+// openRegularFile describes, giving the descriptor (-1 when refused; one opened and refused is
+// handed to `release`); `nameFlags` are added to the opening's own (O_NOFOLLOW: a link at the name
+// is refused, not followed). `path` is what the messages name.
+int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, const QString& path, qint64 maxBytes,
+                            QString* error, void (*release)(int)) {
   auto refuse = [&](const QString& why) {
     if (error) *error = why;
-    return false;
+    return -1;
   };
   // Without O_NONBLOCK, opening a pipe waits until something opens its other end.
   const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nameFlags);
@@ -38,23 +39,35 @@ bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFla
   if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+    release(fd);
     return refuse(QStringLiteral("%1 不是普通文件，无法读取。").arg(path));
   }
   if (maxBytes >= 0 && st.st_size > maxBytes) {
-    ::close(fd);
+    release(fd);
     return refuse(QStringLiteral("文件 %1 有 %2 MB，超过了可以读取的 %3 MB，没有读取。")
                       .arg(path, megabytes(st.st_size), megabytes(maxBytes)));
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFlags, const QString& path,
+                       qint64 maxBytes, QString* error) {
+  const int fd = openRegularDescriptorAt(dir, name, nameFlags, path, maxBytes, error, [](int fd) { ::close(fd); });
+  if (fd < 0) return false;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+    if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
+    return false;
   }
   return true;
 }
 }  // namespace
+
+int openRegularDescriptor(const QString& path, qint64 maxBytes, QString* error, void (*release)(int)) {
+  return openRegularDescriptorAt(AT_FDCWD, QFile::encodeName(path), 0, path, maxBytes, error, release);
+}
 
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error) {
   return openRegularFileAt(file, AT_FDCWD, QFile::encodeName(path), 0, path, maxBytes, error);

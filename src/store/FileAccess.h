@@ -14,6 +14,9 @@ namespace velmora {
 // for a writer, and a file too large for its reader is refused with the limit in the message.
 // The check and the reading concern the same open file, so nothing can be swapped in between.
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error = nullptr);
+// The same, giving the open descriptor (-1 when refused); one opened and refused is handed to
+// `release`, which closes it.
+int openRegularDescriptor(const QString& path, qint64 maxBytes, QString* error, void (*release)(int));
 
 // The folders and files the program makes for its data and settings are for their owner alone:
 // other local users may neither list nor read them (they hold password hashes and the draws).

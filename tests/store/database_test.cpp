@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <new>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <stdexcept>
 #include <utility>
@@ -231,33 +233,176 @@ TEST(Database, AFolderOrLinkSwappedInBetweenCheckAndOpenIsNotWrittenThrough) {
 
 // A connection's journal is made, read and deleted beside the file it has open: with its folder
 // swapped for a link to a folder outside after the opening, a write makes no file outside and
-// changes none there, and lands in the connection's own file (in either journal mode).
+// changes none there, and lands in the connection's own file (in either journal mode). The
+// journal's, the write-ahead log's and its index's names go through the connection's folder as the
+// file's own does: files of those names already outside, holding something else, stay as they were.
 TEST(Database, AConnectionsJournalStaysBesideItsFileWhenTheFolderIsSwapped) {
-  for (const char* mode : {"DELETE", "WAL"}) {
-    SCOPED_TRACE(mode);
+  for (const bool companionsOutside : {false, true}) {
+    for (const char* mode : {"DELETE", "WAL"}) {
+      SCOPED_TRACE(std::string(mode) + (companionsOutside ? ", companions outside" : ""));
+      test::TestEnv env;
+      swapped::outside = env.root() + "/outside";
+      ASSERT_TRUE(QDir().mkpath(swapped::outside));
+      Database::create(swapped::outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+      QStringList names{"filnum.mdb"};
+      std::vector<std::pair<QString, QByteArray>> companions;
+      if (companionsOutside) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+          const QByteArray bytes = QByteArray("not the program's ") + suffix;
+          companions.emplace_back(writeFile(swapped::outside + "/filnum.mdb" + suffix, bytes), bytes);
+          names << QStringLiteral("filnum.mdb") + suffix;
+        }
+        names.sort();
+      }
+      const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+      const QString folder = env.dataDir() + "/P";
+      ASSERT_TRUE(QDir().mkpath(folder));
+      const QString path = folder + "/filnum.mdb";
+      Database::create(path)->exec("CREATE TABLE t(a)");
+      auto db = Database::open(path);
+      ASSERT_TRUE(db);
+      swapped::folderForLink(path);
+      db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
+      db->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES(2); INSERT INTO t VALUES(3); COMMIT");
+      db.reset();
+      EXPECT_EQ(swapped::bytesOf(swapped::outside + "/filnum.mdb"), before);
+      for (const auto& [file, bytes] : companions) EXPECT_EQ(swapped::bytesOf(file), bytes) << file.toStdString();
+      EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), names);
+      auto moved = Database::open(folder + ".moved/filnum.mdb", Database::Mode::ReadOnly);
+      ASSERT_TRUE(moved);
+      auto q = moved->prepare("SELECT count(*) FROM t");
+      ASSERT_TRUE(q.executeStep());
+      EXPECT_EQ(q.getColumn(0).getInt(), 2);
+    }
+  }
+}
+
+// What a file opened for writing holds is told from the file SQLite gets: one emptied or replaced by
+// another kind of file right after its name was looked at is not taken for a new database.
+namespace emptied {
+QByteArray bytes;
+void replaceAtName(const QString& path, OpenStep step) {
+  if (step != OpenStep::NameChecked) return;
+  QFile::remove(path);
+  writeFile(path, bytes);
+}
+}  // namespace emptied
+
+TEST(Database, WhatAFileForWritingHoldsIsToldFromTheFileOpened) {
+  struct Case {
+    QByteArray bytes;
+    DbOpenStatus status;
+  } cases[] = {{"", DbOpenStatus::EmptyFile}, {"this is not a database at all", DbOpenStatus::NotADatabase}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.toStdString());
     test::TestEnv env;
-    swapped::outside = env.root() + "/outside";
-    ASSERT_TRUE(QDir().mkpath(swapped::outside));
-    Database::create(swapped::outside + "/filnum.mdb")->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
-    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
-    const QString folder = env.dataDir() + "/P";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + "/filnum.mdb";
+    const QString path = env.dataDir() + "/swapped.mdb";
     Database::create(path)->exec("CREATE TABLE t(a)");
+    emptied::bytes = c.bytes;
+    setDuringOpenForTests(&emptied::replaceAtName);
+    DbOpenResult r;
+    auto db = Database::open(path, Database::Mode::ReadWrite, &r);
+    setDuringOpenForTests(nullptr);
+    EXPECT_FALSE(db);
+    EXPECT_EQ(r.status, c.status) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
+    EXPECT_EQ(swapped::bytesOf(path), c.bytes);
+  }
+}
+
+// Another program's writer (its own SQLite connection, waiting for no lock) is refused for as long as
+// the program is inside a write transaction, whatever the program does with the file meanwhile: on
+// Linux closing any descriptor of a file drops every lock the process holds on it, and an outside
+// commit in between is lost or damages the file at the program's commit.
+TEST(Database, AnotherProgramsWriterIsRefusedThroughoutAWriteTransaction) {
+  const auto outsideWriter = [](const QString& path) {
+    return QProcess::execute(QStringLiteral(VELMORA_OUTSIDE_WRITER), {path});
+  };
+  const auto openDescriptors = [] {
+    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+  };
+  outsideWriter(QString());  // what starting a process first opens for good
+  struct Case {
+    const char* name;
+    void (*meanwhile)(Database& db, const QString& path);
+  } cases[] = {
+      {"nothing else", [](Database&, const QString&) {}},
+      {"the file's change counter read", [](Database& db, const QString&) { EXPECT_GT(fileChangeCounter(db), 0); }},
+      {"another connection opened for reading and closed",
+       [](Database&, const QString& path) {
+         auto reader = Database::open(path, Database::Mode::ReadOnly);
+         ASSERT_TRUE(reader);
+         reader->exec("SELECT count(*) FROM t");
+       }},
+      // SQLite keeps the descriptor of a connection closed while the process holds locks on the
+      // file, and the next connection takes it instead of the one the opening checked.
+      {"a closed connection's descriptor taken by the next",
+       [](Database&, const QString& path) {
+         for (int i = 0; i < 2; ++i) {
+           auto other = Database::open(path);
+           ASSERT_TRUE(other);
+           other->exec("SELECT count(*) FROM t");
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString path = env.dataDir() + "/shared.mdb";
+    Database::create(path)->exec("CREATE TABLE t(a); CREATE TABLE outside(a); CREATE INDEX t_a ON t(a)");
+    const qsizetype descriptors = openDescriptors();
     auto db = Database::open(path);
     ASSERT_TRUE(db);
-    swapped::folderForLink(path);
-    db->exec(QStringLiteral("PRAGMA journal_mode=%1").arg(mode));
-    db->exec("BEGIN IMMEDIATE; INSERT INTO t VALUES(2); INSERT INTO t VALUES(3); COMMIT");
+    try {
+      {
+        Transaction t(*db);
+        for (int i = 0; i < 50; ++i) db->exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i));
+        c.meanwhile(*db, path);
+        EXPECT_EQ(outsideWriter(path), 1) << "0: the outside writer committed inside the program's transaction";
+        for (int i = 50; i < 100; ++i) db->exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i));
+        t.commit();
+      }
+      {
+        auto check = db->prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.executeStep());
+        EXPECT_EQ(check.getColumn(0).getString(), "ok");
+      }
+      {
+        auto rows = db->prepare("SELECT (SELECT count(*) FROM t), (SELECT count(*) FROM outside)");
+        ASSERT_TRUE(rows.executeStep());
+        EXPECT_EQ(rows.getColumn(0).getInt(), 100);
+        EXPECT_EQ(rows.getColumn(1).getInt(), 0);
+      }
+    } catch (const DbError& e) {
+      ADD_FAILURE() << e.message().toStdString();
+    }
+    // Outside a transaction the writer is let in.
+    EXPECT_EQ(outsideWriter(path), 0);
+    // What was kept open for the connection's locks is closed with the file's last connection.
     db.reset();
-    EXPECT_EQ(swapped::bytesOf(swapped::outside + "/filnum.mdb"), before);
-    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"filnum.mdb"});
-    auto moved = Database::open(folder + ".moved/filnum.mdb", Database::Mode::ReadOnly);
-    ASSERT_TRUE(moved);
-    auto q = moved->prepare("SELECT count(*) FROM t");
-    ASSERT_TRUE(q.executeStep());
-    EXPECT_EQ(q.getColumn(0).getInt(), 2);
+    EXPECT_EQ(openDescriptors(), descriptors);
   }
+}
+
+// The change counter is the one of the file the connection has open, read through the connection:
+// another database, or a named pipe with no writer, put at the name meanwhile changes nothing.
+TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
+  test::TestEnv env;
+  const QString path = env.dataDir() + "/counted.mdb";
+  Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1); INSERT INTO t VALUES(2)");
+  const QString other = env.dataDir() + "/other.mdb";
+  Database::create(other)->exec("CREATE TABLE u(a)");
+  auto db = Database::open(path);
+  ASSERT_TRUE(db);
+  Transaction t(*db);
+  const qint64 counter = fileChangeCounter(*db);
+  EXPECT_GT(counter, 0);
+  ASSERT_TRUE(QFile::rename(path, path + ".aside"));
+  ASSERT_TRUE(QFile::rename(other, path));
+  EXPECT_EQ(fileChangeCounter(*db), counter);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  EXPECT_EQ(fileChangeCounter(*db), counter);
 }
 
 // A trigger another program put in a file does not run on the program's writes, on a connection
