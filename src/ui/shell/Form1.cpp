@@ -521,12 +521,6 @@ void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Form1::changeEvent(QEvent* event) {
-  // Activation restores the normal pointer that a modal command may have left busy.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) unsetCursor();
-  QMainWindow::changeEvent(event);
-}
-
 void Form1::meuHelp_Click() { help_ = HelpWindow::showPage(QStringLiteral("index.html"), this); }
 
 void Form1::meuDtl_Click() {
@@ -561,13 +555,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
   else if (key == "rst") clickButton(simulation_->resetButton());
   else if (key == "ext") meuExt_Click();
   else if (key == "ls") trigger(menus_.mnuSy);
-  else if (key == "fx") {
-    // The busy pointer stays until this window is active again after the listing window.
-    QAction* listing = simulation_->listingAction();
-    if (!listing->isEnabled()) return;
-    setCursor(Qt::WaitCursor);
-    listing->trigger();
-  }
+  else if (key == "fx") trigger(simulation_->listingAction());
   else if (key == "zj") trigger(menus_.listingPrizeQuery);
   else if (key == "yk") prizes_->showReports(false);
   else if (key == "gz") trigger(menus_.meuPlc);

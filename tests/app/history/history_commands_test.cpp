@@ -1146,7 +1146,7 @@ class BusyWatch final : public Prompter {
     Prompter::install(this);
   }
   ~BusyWatch() override { Prompter::install(&inner_); }
-  BusyToken busy() override {
+  BusyToken showBusy() override {
     ++started;
     ++alive;
     return BusyToken(nullptr, [this](void*) { --alive; });

@@ -317,6 +317,66 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     }
   }
 
+  // The busy pointer covers a listing's work up to its window and ends as the window shows: the
+  // player works the window, and the main window behind it, under the normal pointer.
+  void theBusyPointerEndsAsTheListingWindowShows_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("listing") << "mnuLst" << "GAgan";
+    QTest::newRow("banker listing") << "mnuDtlst" << "Gdanagan";
+    QTest::newRow("six-number listing") << "mnu8Lst" << "GAganf";
+    QTest::newRow("banker six-number listing") << "mnuDt8lst" << "Gdanaganf";
+    QTest::newRow("simulation's listing, toolbar") << "Toolbar1_fx" << "GAgan";
+  }
+  void theBusyPointerEndsAsTheListingWindowShows() {
+    QFETCH(QString, command);
+    QFETCH(QString, mode);
+    test::ScriptedPrompter prompts;
+    if (command.startsWith("mnuDt")) {
+      SelectionController& c = form_->selection();
+      c.picking().numberRightClick(20);
+      c.picking().bankerToggle();
+      c.picking().numberRightClickDone();
+    }
+    if (command == "mnu8Lst") choose({1, 2, 3, 4, 5, 6, 7});
+    else choose({1, 2, 3, 4, 5, 6});
+    if (command == "Toolbar1_fx") {
+      get<QAction>("meuSpd1")->trigger();
+      prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
+      QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 30000);
+    }
+    struct {
+      bool shown = false;
+      QString name;
+      bool overrideCursor = true;
+      int busyShown = -1;
+      bool mainWindowWaits = true;
+    } up;
+    const auto hook = test::whenShown<QDialog>([&] {
+      auto* w = qobject_cast<filter::FilterFrame*>(QApplication::activeModalWidget());
+      if (!w) return;
+      up.shown = true;
+      up.name = w->objectName();
+      up.overrideCursor = QApplication::overrideCursor() != nullptr;
+      up.busyShown = prompts.busyShown();
+      up.mainWindowWaits = form_->testAttribute(Qt::WA_SetCursor) && form_->cursor().shape() == Qt::WaitCursor;
+      w->accept();
+    });
+    QAction* a = get<QAction>(command);
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    QVERIFY(up.shown);
+    QCOMPARE(up.name, mode);
+    QVERIFY(!up.overrideCursor);
+    QCOMPARE(up.busyShown, 0);
+    QVERIFY(!up.mainWindowWaits);
+    // Nothing comes back once the window has closed.
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(prompts.busyShown(), 0);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
   // A command that would open a second window on the table an open window holds (reached while
   // that window is up, as an accessibility tool reaches the main window's menus) opens nothing and
   // writes nothing: the open window comes forward and keeps its rows.
