@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -375,6 +376,45 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QCOMPARE(prompts.busyShown(), 0);
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // 开始 right after a listing: the listing made the chosen count the ball count, so nothing can be
+  // drawn. The player is told why, with both counts and the menu to choose another, the buttons
+  // stay as they were, and the ball-count menu ticks the count in force.
+  void aStartAfterAListingSaysWhyAndLeavesTheButtons() {
+    test::ScriptedPrompter prompts;
+    choose({1, 2, 3, 4, 5, 6});
+    QVERIFY(openThrough("mnuLst").shown);
+    QVERIFY(get<QAction>("meuDanxuan_6")->isChecked());
+    for (int k = 5; k <= 15; ++k)
+      if (k != 6) QVERIFY2(!get<QAction>(QStringLiteral("meuDanxuan_%1").arg(k))->isChecked(), qPrintable(QString::number(k)));
+    const QStringList buttons{"ComSta", "ComSpd", "ComRst"};
+    auto enabled = [&] {
+      QList<bool> out;
+      for (const QString& b : buttons) out << get<QPushButton>(b)->isEnabled();
+      out << get<QAction>("meuAgarr")->isEnabled();
+      return out;
+    };
+    const QList<bool> before = enabled();
+    QVERIFY(before.front());
+    prompts.expectMessage(QStringLiteral("每次摇出的号码现为6个，所选号码有6个"));
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().front().contains(QStringLiteral("“组号方式”菜单的“摇奖复选选择”")));
+    QCOMPARE(enabled(), before);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QCOMPARE(get<QLabel>("Label11")->text(), QStringLiteral("0"));
+
+    // Choosing 5数单选 then starts a run.
+    QMetaObject::invokeMethod(get<QMenu>("meuAgn"), "aboutToShow");
+    get<QAction>("meuDanxuan_5")->trigger();
+    QVERIFY(get<QAction>("meuDanxuan_5")->isChecked());
+    QVERIFY(!get<QAction>("meuDanxuan_6")->isChecked());
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QCOMPARE(prompts.shown().size(), 1);
+    QTest::mouseClick(get<QPushButton>("ComSpd"), Qt::LeftButton);
   }
 
   // A command that would open a second window on the table an open window holds (reached while
