@@ -115,6 +115,9 @@ TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
   EXPECT_TRUE(c.listing().lastFromSimulation());
   EXPECT_EQ(c.sim().intDrawn[5], 6);
   expectMatrix(c, {false, false, false, false}, "nothing to draw");
+  // The start's tip says the same as the refusal: both counts and where to choose another.
+  EXPECT_TRUE(c.ui().view.startButton.toolTip.startsWith(QStringLiteral("每次摇出的号码现为6个，所选号码有6个")))
+      << c.ui().view.startButton.toolTip.toStdString();
   test::ScriptedPrompter p;
   p.expectMessage(QStringLiteral("每次摇出的号码现为6个，所选号码有6个"));
   c.simulation().comSta();
