@@ -420,12 +420,12 @@ void Form1::enableAnalysis() {
 
 void Form1::mnuSy_Click() {
   SelectionController& play = selection_->controller();
-  setCursor(Qt::WaitCursor);
+  // Busy while the window is made; it opens beside this one, which the player keeps using.
+  const BusyToken wait = ctx_.prompter().busy();
   play.simulation().historyWindowOpened();
   analysis::MainWindowPicks picks{[this](bool high, QWidget* over) { selection_->frequencyPick(high, over); },
                                   [this](bool high, QWidget*) { selection_->omissionPick(high); }};
   analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
-  unsetCursor();
 }
 
 void Form1::showPoolSize(int n) {
