@@ -1,6 +1,9 @@
 #include "app/Prompter.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -48,6 +51,32 @@ MsgAnswer Prompter::message(const QString& text, const QString& title, MsgIcon i
 MsgAnswer Prompter::ask(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                         MsgAnswer enterAnswer) {
   return showQuestion(textOrNotice(text, title), title, icon, buttons, enterAnswer);
+}
+
+namespace {
+// A busy pointer handed out: what shows it, dropped when a window shows before the token goes.
+struct BusySign {
+  BusyToken shown;
+};
+std::vector<std::weak_ptr<BusySign>>& busySigns() {
+  static std::vector<std::weak_ptr<BusySign>> signs;
+  return signs;
+}
+}  // namespace
+
+BusyToken Prompter::busy() {
+  std::vector<std::weak_ptr<BusySign>>& signs = busySigns();
+  std::erase_if(signs, [](const std::weak_ptr<BusySign>& s) { return s.expired(); });
+  auto sign = std::make_shared<BusySign>(BusySign{showBusy()});
+  signs.push_back(sign);
+  return sign;
+}
+
+void Prompter::windowShows() {
+  // Taken out first: ending one sign may release another (a prompter that forwards to another).
+  const std::vector<std::weak_ptr<BusySign>> signs = std::exchange(busySigns(), {});
+  for (const std::weak_ptr<BusySign>& s : signs)
+    if (const std::shared_ptr<BusySign> sign = s.lock()) sign->shown.reset();
 }
 
 bool Prompter::runCancellable(const QString&, const QString&, const CancellableWork& work) {

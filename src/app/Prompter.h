@@ -36,9 +36,15 @@ class Prompter {
   virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
   virtual QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) = 0;
 
-  // Shows the busy pointer until the token is released. Work never holds one while it asks a
-  // question or shows a message. Without a window system nothing is shown.
-  virtual BusyToken busy() { return {}; }
+  // Shows the busy pointer until the token is released or a window shows, whichever comes first.
+  // Work never holds one while it asks a question or shows a message. Without a window system
+  // nothing is shown.
+  BusyToken busy();
+  // A window is about to take the player's input: the work that led to it is done, and every busy
+  // pointer shown so far, through any prompter, ends here (its token, released later, does nothing
+  // more). Whatever shows such a window calls it (a command's window, the desktop's message and
+  // file boxes), so that no command's token spans the window.
+  static void windowShows();
   // Shows, from about 300 ms on, that long work of `title` is under way (a progress dialog
   // without a cancel button), until the token is released. Without a window system nothing is
   // shown.
@@ -75,6 +81,8 @@ class Prompter {
   virtual bool runCancellable(const QString& text, const QString& title, const CancellableWork& work);
 
  protected:
+  // What busy() shows; released when the pointer is to end.
+  virtual BusyToken showBusy() { return {}; }
   // What message() shows, its text never empty.
   virtual MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) = 0;
   // What ask() shows, its text never empty. A prompter that shows no buttons asks as showMessage() does.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,7 +38,7 @@ class InstalledPrompter final : public Prompter {
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
     return Prompter::current().saveFile(title, suggestedPath, filter);
   }
-  BusyToken busy() override { return Prompter::current().busy(); }
+  BusyToken showBusy() override { return Prompter::current().busy(); }
   BusyToken progress(const QString& text, const QString& title) override { return Prompter::current().progress(text, title); }
   BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
                             const WorkCount& count) override {
@@ -77,6 +80,23 @@ ScriptedPrompter& ScriptedPrompter::expectOpenFile(const QString& path) {
 ScriptedPrompter& ScriptedPrompter::cancelProgress(const QString& textPart) {
   script_.push_back({Kind::Progress, textPart, MsgAnswer::Cancel, {}});
   return *this;
+}
+
+BusyToken ScriptedPrompter::showBusy() {
+  // Shown for real where there are windows, so that a window test sees the pointer a player would.
+  struct Shown {
+    std::shared_ptr<int> count;
+    bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    explicit Shown(std::shared_ptr<int> c) : count(std::move(c)) {
+      ++*count;
+      if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~Shown() {
+      --*count;
+      if (cursor) QGuiApplication::restoreOverrideCursor();
+    }
+  };
+  return std::make_shared<Shown>(busyShown_);
 }
 
 BusyToken ScriptedPrompter::progress(const QString& text, const QString& title) {

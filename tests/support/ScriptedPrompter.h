@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,9 @@ class ScriptedPrompter final : public Prompter {
   const QStringList& saveSuggestions() const { return saveSuggestions_; }
   // The progress dialogs shown, as "title|text" lines.
   const QStringList& progressShown() const { return progressShown_; }
+  // How many busy pointers show now. In a window test each shows as the program's does, as the
+  // application's override cursor.
+  int busyShown() const { return *busyShown_; }
   bool allAnswered() const { return script_.empty(); }
   QStringList pending() const;
   QStringList failures() const { return failures_; }
@@ -50,6 +54,7 @@ class ScriptedPrompter final : public Prompter {
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
+  BusyToken showBusy() override;
   BusyToken progress(const QString& text, const QString& title) override;
   // Recorded in progressShown(); nothing is shown (a null token), as without a window system.
   BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
@@ -77,6 +82,8 @@ class ScriptedPrompter final : public Prompter {
   std::vector<MsgIcon> messageIcons_;
   std::vector<MsgAnswer> enterAnswers_;
   QStringList failures_;
+  // Shared with the tokens, which may outlive the prompter.
+  std::shared_ptr<int> busyShown_ = std::make_shared<int>(0);
 };
 
 // The prompter a test's context and the code under test hold: it asks whichever ScriptedPrompter

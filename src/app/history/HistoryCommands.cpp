@@ -96,7 +96,8 @@ EntryOutcome manualEntry(Prompter& prompter, Session& s, const std::array<QStrin
       break;
   }
   if (s.fig().intFigCount >= kMaxDraws) {
-    storeFailed(prompter, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws));
+    // A limit of what the player may enter, told as the other refused entries are: the database is sound.
+    say(prompter, QStringLiteral("历史号码最多只能有%1期").arg(kMaxDraws), texts::kEntryTitle, MsgIcon::Critical);
     return EntryOutcome::Failed;
   }
   QString error;

@@ -140,7 +140,6 @@ void NumberPicking::clearCore() {
   for (int k = 1; k <= 30; ++k) b_.ui.view.number[k].setEnabled(k <= N);
   for (int k = 9; k <= 22; ++k) b_.ui.view.wheel[k].setEnabled(false);
   b_.setCapacity(5);
-  for (int k = 5; k <= 15; ++k) b_.ui.view.ballCount[k].setChecked(k == 5);
   b_.placeBallLabels(5);
   b_.ui.view.tickets.setText(QString());
 }

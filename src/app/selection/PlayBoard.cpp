@@ -10,7 +10,31 @@ namespace velmora {
 int PlayBoard::poolSize() const { return std::clamp(session.intBitnum(), 1, 30); }
 
 int PlayBoard::capacity() const { return session.intCapacity(); }
-void PlayBoard::setCapacity(int k) { session.setCapacity(k); }
+void PlayBoard::setCapacity(int k) {
+  session.setCapacity(k);
+  // The ball-count menu shows the count in force, whichever command set it (a listing sets the
+  // chosen count): none of its items when the count is not one of them.
+  for (int i = 5; i <= 15; ++i) ui.view.ballCount[size_t(i)].setChecked(i == k);
+}
+
+bool PlayBoard::ballCountDrawable() const {
+  const int k = capacity();
+  return k >= 1 && k <= DrawSimulation::kMaxBalls && k < sel.intSelCount;
+}
+
+QString PlayBoard::ballCountRefusal() const {
+  const int k = capacity(), chosen = sel.intSelCount;
+  const QString numbers = sel.blnDanMode ? QStringLiteral("拖码") : QStringLiteral("号码");
+  const QString menu = sel.blnDanMode ? QStringLiteral("摇奖胆拖选择") : QStringLiteral("摇奖复选选择");
+  const QString rule = k > DrawSimulation::kMaxBalls
+                           ? QStringLiteral("每次最多摇出%1个。").arg(DrawSimulation::kMaxBalls)
+                           : QStringLiteral("所选%1须多于每次摇出的个数才能摇奖。").arg(numbers);
+  return QStringLiteral("每次摇出的%1现为%2个，所选%1有%3个：%4请在“组号方式”菜单的“%5”中另选每次摇出的个数。")
+      .arg(numbers)
+      .arg(k)
+      .arg(chosen)
+      .arg(rule, menu);
+}
 
 void PlayBoard::setTimer(bool on) {
   if (timerOn_ == on) return;
@@ -43,8 +67,8 @@ void PlayBoard::explainStart() {
     const int total = sel.intSelCount + sel.intDanCount;
     if (timerOn_) why = QStringLiteral("摇奖正在进行，按“暂停”后可以继续");
     else if (total < 6 || sel.intDanCount > 4) why = QStringLiteral("选择6个以上的号码（胆码不超过4个）后可以开始摇奖");
-    else if (sel.intSelCount <= capacity())
-      why = QStringLiteral("所选拖码须多于每次摇出的号码个数（见“组号方式”中的摇奖复选选择）才能摇奖");
+    else if (!ballCountDrawable())
+      why = ballCountRefusal();
     else why = QStringLiteral("按“重置”后可以重新开始摇奖");
   }
   const QString tool = start.hasText && start.text == continueCaption() ? QStringLiteral("继续摇奖分析") : QStringLiteral("开始摇奖分析");

@@ -37,6 +37,10 @@ struct PlayBoard {
   void setTimer(bool on);
   int capacity() const;  // balls per simulated draw (the session's intCapacity)
   void setCapacity(int k);
+  // Whether a run can draw the ball count in force from the chosen numbers; if not, why, with the
+  // two counts and the menu that chooses another ball count.
+  bool ballCountDrawable() const;
+  QString ballCountRefusal() const;
   int poolSize() const;  // the session's N, within 1..30
 
   // Tells the panels what changed, with the tips of the commands that are off brought up to date.

@@ -37,23 +37,20 @@ void SimulationController::checkStabilityItem(int item) {
 // ---------------------------------------------------------------- simulation controls
 
 void SimulationController::comSta() {
+  // A start that cannot draw says why and changes nothing: the controls must not look as if a run
+  // were under way (as right after a listing, which sets the ball count to the chosen count).
+  if (!b_.ballCountDrawable()) {
+    say(b_.prompter, b_.ballCountRefusal(), QStringLiteral("开始摇奖分析"), MsgIcon::Warning);
+    return;
+  }
   b_.sim.intMultiRun = 0;
   b_.sim.multiPicks.clear();
   b_.sim.multiBatchReady = false;
-  b_.setListing(true);
-  const int K = b_.capacity();
-  if (K < b_.sel.intSelCount && K >= 1 && K <= DrawSimulation::kMaxBalls) {
-    b_.setListing(false);
-    b_.setTimer(true);
-    b_.setStart(false);
-    b_.setPause(true);
-    b_.setReset(true);
-  } else {
-    b_.setStart(false);
-    b_.setPause(true);
-    b_.setReset(false);
-    b_.setTimer(false);
-  }
+  b_.setListing(false);
+  b_.setTimer(true);
+  b_.setStart(false);
+  b_.setPause(true);
+  b_.setReset(true);
   b_.publish();
 }
 
@@ -348,7 +345,6 @@ void SimulationController::chooseBallCount(int k) {
   b_.setReset(true);
   b_.setListing(false);
   clearStatistics();
-  for (int i = 5; i <= 15; ++i) b_.ui.view.ballCount[i].setChecked(i == k);
   if (settleBallCount(k)) {
     b_.publish();
     listSimulationResult();

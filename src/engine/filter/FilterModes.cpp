@@ -145,8 +145,4 @@ QString listCaption(int remainingRows) {
   return QStringLiteral("复选组合情况排列总表（每页至多显示10000注，单击任意注可删除或恢复）   合计：%1注").arg(remainingRows);
 }
 
-QString templateListCaption(int remainingRows) {
-  return QStringLiteral("复选组合情况排列总表（每页至多显示10000注）   合计：%1注").arg(remainingRows);
-}
-
 }  // namespace velmora::filter

@@ -126,8 +126,5 @@ QString conditionTickCaption(const FilterMode& mode, int k);
 // The window caption after a relist: "复选组合情况排列总表（每页至多显示10000注，单击任意注可删除或恢复）   合计：" n "注".
 // Every mode counts the remaining rows, also when the list shows only the first page.
 QString listCaption(int remainingRows);
-// The caption after the combination-template filter, without the click hint:
-// "复选组合情况排列总表（每页至多显示10000注）   合计：" n "注".
-QString templateListCaption(int remainingRows);
 
 }  // namespace velmora::filter

@@ -13,8 +13,8 @@ struct StepResult {
   bool ran = false;      // false: refused, nothing changed; `message` says why
   QString message;
   QString valueColumn;   // header of the value column the list shows after the step; empty: none
-  // The combination-template filter's relist: its own caption (templateListCaption) and a
-  // "选择" column with each listed row's removal flag instead of a value column.
+  // The combination-template filter's relist: a "选择" column with each listed row's removal flag
+  // instead of a value column.
   bool templateRelist = false;
 };
 

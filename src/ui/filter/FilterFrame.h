@@ -111,12 +111,14 @@ class FilterFrame : public QDialog {
 
 // Opens a window of `mode` modally over `table` (rows just listed and written) or, with no table,
 // over what the mode's table holds in the profile's workspace. A missing table or database tells
-// the player so and opens nothing.
+// the player so and opens nothing. The busy pointer of the command that opened it ends as it shows:
+// the player works the window under the normal pointer.
 template <class Window>
 void openFilterFrame(AppContext& ctx, const FilterMode& mode, std::optional<CombinationTable> table, QWidget* parent) {
   FilterDocument* document = openModeDocument(ctx, mode, std::move(table));
   if (!document) return;
   Window window(ctx, mode, document, parent);
+  Prompter::windowShows();
   window.exec();
 }
 

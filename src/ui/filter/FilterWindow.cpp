@@ -274,11 +274,8 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
 
 void FilterWindow::stepApplied(const StepResult& result) {
   remainingView_->setChecked(true);
-  // The template filter lists with its choice column and says so in the caption.
-  if (result.templateRelist && document_)
-    setWindowTitle(templateListCaption(document_->table().remainingCount()));
-  else
-    showCaption();
+  // The template filter's relist too: a click on a ticket toggles it there as everywhere.
+  showCaption();
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
 }
 

@@ -420,12 +420,12 @@ void Form1::enableAnalysis() {
 
 void Form1::mnuSy_Click() {
   SelectionController& play = selection_->controller();
-  setCursor(Qt::WaitCursor);
+  // Busy while the window is made; it opens beside this one, which the player keeps using.
+  const BusyToken wait = ctx_.prompter().busy();
   play.simulation().historyWindowOpened();
   analysis::MainWindowPicks picks{[this](bool high, QWidget* over) { selection_->frequencyPick(high, over); },
                                   [this](bool high, QWidget*) { selection_->omissionPick(high); }};
   analysis::openAnalysisWindow(ctx_, play, std::move(picks), this, analysis_);
-  unsetCursor();
 }
 
 void Form1::showPoolSize(int n) {
@@ -523,12 +523,6 @@ void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void Form1::changeEvent(QEvent* event) {
-  // Activation restores the normal pointer that a modal command may have left busy.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) unsetCursor();
-  QMainWindow::changeEvent(event);
-}
-
 void Form1::meuHelp_Click() { help_ = HelpWindow::showPage(QStringLiteral("index.html"), this); }
 
 void Form1::meuDtl_Click() {
@@ -563,13 +557,7 @@ void Form1::Toolbar1_ButtonClick(const QString& key) {
   else if (key == "rst") clickButton(simulation_->resetButton());
   else if (key == "ext") meuExt_Click();
   else if (key == "ls") trigger(menus_.mnuSy);
-  else if (key == "fx") {
-    // The busy pointer stays until this window is active again after the listing window.
-    QAction* listing = simulation_->listingAction();
-    if (!listing->isEnabled()) return;
-    setCursor(Qt::WaitCursor);
-    listing->trigger();
-  }
+  else if (key == "fx") trigger(simulation_->listingAction());
   else if (key == "zj") trigger(menus_.listingPrizeQuery);
   else if (key == "yk") prizes_->showReports(false);
   else if (key == "gz") trigger(menus_.meuPlc);

@@ -28,6 +28,8 @@ MsgAnswer QtPrompter::showQuestion(const QString& text, const QString& title, Ms
 
 MsgAnswer QtPrompter::show(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
                            std::optional<MsgAnswer> enterAnswer) {
+  // The box takes the player's answer: no busy pointer over it.
+  windowShows();
   QMessageBox box(parentWidget());
   box.setWindowTitle(title);
   // Messages carry file lines, names and paths: shown as they are, never read as markup or links.
@@ -65,6 +67,7 @@ MsgAnswer QtPrompter::show(const QString& text, const QString& title, MsgIcon ic
 }
 
 QString QtPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool password) {
+  windowShows();
   QInputDialog dialog(parentWidget());
   dialog.setWindowTitle(title);
   dialog.setInputMode(QInputDialog::TextInput);
@@ -82,10 +85,12 @@ QString QtPrompter::input(const QString& prompt, const QString& title, const QSt
 }
 
 QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
+  windowShows();
   return QFileDialog::getOpenFileName(parentWidget(), title, folder, filter);
 }
 
 QString QtPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString& filter) {
+  windowShows();
   return QFileDialog::getSaveFileName(parentWidget(), title, suggestedPath, filter);
 }
 
@@ -111,7 +116,7 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
   return !cancelled;
 }
 
-BusyToken QtPrompter::busy() { return std::make_shared<BusyCursor>(); }
+BusyToken QtPrompter::showBusy() { return std::make_shared<BusyCursor>(); }
 
 BusyToken QtPrompter::progress(const QString& text, const QString& title) {
   struct Shown {

@@ -14,7 +14,7 @@ class QtPrompter final : public Prompter {
   QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override;
   QString openFile(const QString& title, const QString& folder, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override;
-  BusyToken busy() override;
+  BusyToken showBusy() override;
   BusyToken progress(const QString& text, const QString& title) override;
   BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
                             const WorkCount& count) override;

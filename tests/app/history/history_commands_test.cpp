@@ -14,6 +14,7 @@
 #include "app/AppSettings.h"
 #include "app/history/HistoryCommands.h"
 #include "engine/history/HistoryDownload.h"
+#include "engine/history/StoredHistory.h"
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileOpener.h"
 #include "support/ScriptedPrompter.h"
@@ -87,6 +88,22 @@ TEST(ManualEntryStore, StoresSortedWithNextIssueAndTextLine) {
   HistoryProfile sp(22, true, "特别");
   EXPECT_EQ(history::manualEntry(test::scriptedSeam(), sp.s, {"10", "02", "15", "07", "01"}), history::EntryOutcome::Appended);
   EXPECT_EQ(sp.s.fig().lngFig[1], (std::array<qint32, 6>{1, 2, 7, 10, 15, 1}));
+}
+
+// A draw typed onto a full history is refused as an entry, under the caption of the other refused
+// entries: nothing is wrong with the database.
+TEST(ManualEntryStore, ADrawOntoAFullHistoryIsRefusedAsAnEntry) {
+  HistoryProfile p(22);
+  std::vector<Draw> full;
+  for (int i = 0; i < kMaxDraws; ++i) full.push_back(draw(2000001 + i, 1 + i % 17, 2 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17));
+  ASSERT_TRUE(history::replaceHistory(p.s, full));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("历史号码最多只能有32767期"));
+  EXPECT_EQ(history::manualEntry(test::scriptedSeam(), p.s, {"03", "07", "08", "09", "21"}), history::EntryOutcome::Failed);
+  EXPECT_TRUE(prompts.allAnswered());
+  ASSERT_EQ(prompts.shown().size(), 1);
+  EXPECT_EQ(prompts.shown()[0].section('|', 0, 0), t::kEntryTitle);
+  EXPECT_EQ(p.s.fig().intFigCount, kMaxDraws);
 }
 
 // The history is stored but the profile's text cannot be rewritten after it (here a folder stands
@@ -1220,7 +1237,7 @@ class BusyWatch final : public Prompter {
     Prompter::install(this);
   }
   ~BusyWatch() override { Prompter::install(&inner_); }
-  BusyToken busy() override {
+  BusyToken showBusy() override {
     ++started;
     ++alive;
     return BusyToken(nullptr, [this](void*) { --alive; });

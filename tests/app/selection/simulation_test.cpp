@@ -51,6 +51,12 @@ void expectMatrix(const SelectionController& c, Matrix m, const char* where) {
   for (const auto& [n, s] : listing) EXPECT_EQ(s->enabled, m.listing) << n;
 }
 
+// The start, pause, reset and listing commands as the buttons show them now.
+Matrix matrixOf(SelectionController& c) {
+  const SelectionView& v = c.ui().view;
+  return {v.startButton.enabled, v.pauseButton.enabled, v.resetButton.enabled, v.listResultItem.enabled};
+}
+
 // Ticks until the timer stops (or the limit); returns the ticks made.
 int runUntilStopped(SelectionController& c, int limit = 1000000) {
   int ticks = 0;
@@ -108,9 +114,78 @@ TEST(Simulation, StartRefusedWhenBallCountNotBelowSelection) {
   EXPECT_FALSE(c.timerOn());
   EXPECT_TRUE(c.listing().lastFromSimulation());
   EXPECT_EQ(c.sim().intDrawn[5], 6);
+  expectMatrix(c, {false, false, false, false}, "nothing to draw");
+  // The start's tip says the same as the refusal: both counts and where to choose another.
+  EXPECT_TRUE(c.ui().view.startButton.toolTip.startsWith(QStringLiteral("每次摇出的号码现为6个，所选号码有6个")))
+      << c.ui().view.startButton.toolTip.toStdString();
+  test::ScriptedPrompter p;
+  p.expectMessage(QStringLiteral("每次摇出的号码现为6个，所选号码有6个"));
   c.simulation().comSta();
+  EXPECT_TRUE(p.allAnswered());
   EXPECT_FALSE(c.timerOn());
-  expectMatrix(c, {false, true, false, true}, "start refused");
+  expectMatrix(c, {false, false, false, false}, "start refused: nothing changed");
+}
+
+// A listing makes the chosen count the ball count: a start then draws nothing. It says so with both
+// counts and the menu that chooses another ball count, and leaves every control as it was; the
+// ball-count menu shows the count in force, none of its items when the count is not one of them.
+TEST(Simulation, AStartAfterAListingSaysWhyAndChangesNothing) {
+  const struct {
+    const char* name;
+    std::vector<int> numbers;
+    int bankers;  // the first numbers made bankers
+    ListingRequest::Kind kind;
+    int ticked;  // 0: no item
+    const char* says;
+  } cases[] = {
+      {"six listed", {1, 2, 3, 4, 5, 6}, 0, ListingRequest::Kind::Combinations, 6,
+       "每次摇出的号码现为6个，所选号码有6个：所选号码须多于每次摇出的个数才能摇奖。请在“组号方式”菜单的“摇奖复选选择”中另选每次摇出的个数。"},
+      {"fifteen listed", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0, ListingRequest::Kind::Groups6, 15,
+       "每次摇出的号码现为15个，所选号码有15个"},
+      {"sixteen listed", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0, ListingRequest::Kind::Combinations, 0,
+       "每次摇出的号码现为16个，所选号码有16个"},
+      {"banker listing", {1, 2, 3, 4, 5, 6, 7, 8}, 2, ListingRequest::Kind::BankerDrag, 6,
+       "每次摇出的拖码现为6个，所选拖码有6个：所选拖码须多于每次摇出的个数才能摇奖。请在“组号方式”菜单的“摇奖胆拖选择”中另选每次摇出的个数。"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::TestEnv env;
+    test::Plays plays;
+    auto& c = started(plays, {});
+    for (size_t i = 0; i < k.numbers.size(); ++i) {
+      const int n = k.numbers[i];
+      if (int(i) < k.bankers) {
+        c.picking().numberRightClick(n);
+        c.picking().bankerToggle();
+        c.picking().numberRightClickDone();
+      } else {
+        c.picking().numberLeftClick(n);
+      }
+    }
+    if (!k.bankers)
+      for (int i = 5; i <= 15; ++i) EXPECT_EQ(c.ui().view.ballCount[size_t(i)].checked, i == 5) << i;
+    c.picking().listSelection(k.kind);
+    for (int i = 5; i <= 15; ++i) EXPECT_EQ(c.ui().view.ballCount[size_t(i)].checked, i == k.ticked) << i;
+    const Matrix before = matrixOf(c);
+    EXPECT_TRUE(before.start);
+    EXPECT_FALSE(before.pause);
+    test::ScriptedPrompter p;
+    p.expectMessage(QString::fromUtf8(k.says));
+    c.simulation().comSta();
+    EXPECT_TRUE(p.allAnswered());
+    EXPECT_EQ(p.shown().size(), 1);
+    EXPECT_FALSE(c.timerOn());
+    EXPECT_EQ(c.sim().lngDraws, 0);
+    expectMatrix(c, before, "start refused: as before the click");
+    // Another ball count from the menu, and the start runs.
+    if (k.ticked == 6 && !k.bankers) {
+      c.simulation().chooseBallCount(5);
+      for (int i = 5; i <= 15; ++i) EXPECT_EQ(c.ui().view.ballCount[size_t(i)].checked, i == 5) << i;
+      c.simulation().comSta();
+      EXPECT_TRUE(c.timerOn());
+      EXPECT_EQ(p.shown().size(), 1);
+    }
+  }
 }
 
 TEST(Simulation, StableRunEndsWithTheQuestion) {

@@ -259,6 +259,7 @@ class AnalysisWindowUiTest : public MainWindowTest {
     for (const char* on : {"meuRst", "Toolbar1_rst"}) QVERIFY2(get<QAction>(on)->isEnabled(), on);
     QVERIFY(window()->cursor().shape() != Qt::WaitCursor);
     QVERIFY(form_->cursor().shape() != Qt::WaitCursor);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(prompts.allAnswered());
   }
 

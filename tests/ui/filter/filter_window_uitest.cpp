@@ -773,8 +773,9 @@ class FilterWindowTest : public QObject {
     QCOMPARE(prompter.shown().size(), 3);
   }
 
-  // The template filter relists with its own caption (no double-click hint) and a "选择" column.
-  void theTemplateFilterRelistsWithItsOwnCaption() {
+  // The template filter relists with a "选择" column, under the caption every list has, which says
+  // what a click on a ticket does.
+  void theTemplateFilterRelistsWithItsChoiceColumn() {
     Profile p;
     ScriptedPrompter prompter;
     CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
@@ -782,7 +783,7 @@ class FilterWindowTest : public QObject {
     auto w = p.open(tableOf(kRows));
     press(*w, "Option43");
     QCOMPARE(listed(*w), (Idx{2, 3, 5, 6}));
-    QCOMPARE(w->windowTitle(), QString("复选组合情况排列总表（每页至多显示10000注）   合计：4注"));
+    QCOMPARE(w->windowTitle(), QString("复选组合情况排列总表（每页至多显示10000注，单击任意注可删除或恢复）   合计：4注"));
     QCOMPARE(headings(*w), (QStringList{"号码索引", "1位", "2位", "3位", "4位", "5位", "选择"}));
     for (int r = 0; r < 4; ++r) QCOMPARE(grid(*w)->index(r, 6).data().toString(), QString("False"));
     // The next step relists as usual.

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -315,6 +316,105 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
       QCOMPARE(windowsUp, -1);
       QCOMPARE(remaining(QStringLiteral("zuhe")), Rows(first.grid.begin() + 1, first.grid.end()));
     }
+  }
+
+  // The busy pointer covers a listing's work up to its window and ends as the window shows: the
+  // player works the window, and the main window behind it, under the normal pointer.
+  void theBusyPointerEndsAsTheListingWindowShows_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("listing") << "mnuLst" << "GAgan";
+    QTest::newRow("banker listing") << "mnuDtlst" << "Gdanagan";
+    QTest::newRow("six-number listing") << "mnu8Lst" << "GAganf";
+    QTest::newRow("banker six-number listing") << "mnuDt8lst" << "Gdanaganf";
+    QTest::newRow("simulation's listing, toolbar") << "Toolbar1_fx" << "GAgan";
+  }
+  void theBusyPointerEndsAsTheListingWindowShows() {
+    QFETCH(QString, command);
+    QFETCH(QString, mode);
+    test::ScriptedPrompter prompts;
+    if (command.startsWith("mnuDt")) {
+      SelectionController& c = form_->selection();
+      c.picking().numberRightClick(20);
+      c.picking().bankerToggle();
+      c.picking().numberRightClickDone();
+    }
+    if (command == "mnu8Lst") choose({1, 2, 3, 4, 5, 6, 7});
+    else choose({1, 2, 3, 4, 5, 6});
+    if (command == "Toolbar1_fx") {
+      get<QAction>("meuSpd1")->trigger();
+      prompts.expectMessage(QStringLiteral("预测结果已经得出"), MsgAnswer::Cancel);
+      QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(prompts.allAnswered(), 30000);
+    }
+    struct {
+      bool shown = false;
+      QString name;
+      bool overrideCursor = true;
+      int busyShown = -1;
+      bool mainWindowWaits = true;
+    } up;
+    const auto hook = test::whenShown<QDialog>([&] {
+      auto* w = qobject_cast<filter::FilterFrame*>(QApplication::activeModalWidget());
+      if (!w) return;
+      up.shown = true;
+      up.name = w->objectName();
+      up.overrideCursor = QApplication::overrideCursor() != nullptr;
+      up.busyShown = prompts.busyShown();
+      up.mainWindowWaits = form_->testAttribute(Qt::WA_SetCursor) && form_->cursor().shape() == Qt::WaitCursor;
+      w->accept();
+    });
+    QAction* a = get<QAction>(command);
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    QVERIFY(up.shown);
+    QCOMPARE(up.name, mode);
+    QVERIFY(!up.overrideCursor);
+    QCOMPARE(up.busyShown, 0);
+    QVERIFY(!up.mainWindowWaits);
+    // Nothing comes back once the window has closed.
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(prompts.busyShown(), 0);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+  }
+
+  // 开始 right after a listing: the listing made the chosen count the ball count, so nothing can be
+  // drawn. The player is told why, with both counts and the menu to choose another, the buttons
+  // stay as they were, and the ball-count menu ticks the count in force.
+  void aStartAfterAListingSaysWhyAndLeavesTheButtons() {
+    test::ScriptedPrompter prompts;
+    choose({1, 2, 3, 4, 5, 6});
+    QVERIFY(openThrough("mnuLst").shown);
+    QVERIFY(get<QAction>("meuDanxuan_6")->isChecked());
+    for (int k = 5; k <= 15; ++k)
+      if (k != 6) QVERIFY2(!get<QAction>(QStringLiteral("meuDanxuan_%1").arg(k))->isChecked(), qPrintable(QString::number(k)));
+    const QStringList buttons{"ComSta", "ComSpd", "ComRst"};
+    auto enabled = [&] {
+      QList<bool> out;
+      for (const QString& b : buttons) out << get<QPushButton>(b)->isEnabled();
+      out << get<QAction>("meuAgarr")->isEnabled();
+      return out;
+    };
+    const QList<bool> before = enabled();
+    QVERIFY(before.front());
+    prompts.expectMessage(QStringLiteral("每次摇出的号码现为6个，所选号码有6个"));
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join('\n')));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().front().contains(QStringLiteral("“组号方式”菜单的“摇奖复选选择”")));
+    QCOMPARE(enabled(), before);
+    QVERIFY(!get<QTimer>("Timer1")->isActive());
+    QCOMPARE(get<QLabel>("Label11")->text(), QStringLiteral("0"));
+
+    // Choosing 5数单选 then starts a run.
+    QMetaObject::invokeMethod(get<QMenu>("meuAgn"), "aboutToShow");
+    get<QAction>("meuDanxuan_5")->trigger();
+    QVERIFY(get<QAction>("meuDanxuan_5")->isChecked());
+    QVERIFY(!get<QAction>("meuDanxuan_6")->isChecked());
+    QTest::mouseClick(get<QPushButton>("ComSta"), Qt::LeftButton);
+    QVERIFY(get<QTimer>("Timer1")->isActive());
+    QCOMPARE(prompts.shown().size(), 1);
+    QTest::mouseClick(get<QPushButton>("ComSpd"), Qt::LeftButton);
   }
 
   // A command that would open a second window on the table an open window holds (reached while

@@ -135,6 +135,29 @@ class PrompterUiTest : public QObject {
     QCOMPARE(int(got), answer);
   }
 
+  // The busy pointer ends as a window that takes input shows, and the token of work done before it
+  // does nothing more when it goes; work after the window shows its own pointer, which that late
+  // release leaves alone.
+  void theBusyPointerEndsAsAWindowShows() {
+    QtPrompter prompter;
+    BusyToken before = prompter.busy();
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    bool busyUnderTheBox = true;
+    auto hook = test::whenShown<QMessageBox>([&] {
+      busyUnderTheBox = QApplication::overrideCursor() != nullptr;
+      QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+    });
+    prompter.message(QStringLiteral("预测结果已经得出！"), QStringLiteral("通告"));
+    QVERIFY(!busyUnderTheBox);
+    BusyToken after = prompter.busy();
+    before.reset();
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    Prompter::windowShows();
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    after.reset();
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
   // Long transfers wait through the event loop under a progress dialog, on the window's thread (no
   // thread of their own): its Cancel button turns the flag the work watches, and the call returns
   // once the work has stopped. What the work throws comes back to the caller.
