@@ -44,6 +44,9 @@ struct HistoryRestore {
   TextReadResult read;
 };
 
+// Why the profile's history text could not be read back, in a few words (the line or the cause).
+QString readBackCause(const HistoryRestore& r) { return textProblemMessage(r.read).section("\n\n", -1); }
+
 // Asks whether to rebuild the damaged history database and does it; `restore` then holds the
 // history the new file gets back from the profile's history text.
 bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& folder, const repair::Target& t,
@@ -62,7 +65,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   else
     plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
                           "以后可以用“整体读取历史号码文本”或下载重新读入。")
-               .arg(r.textPath, textProblemMessage(r.read).section("\n\n", -1));
+               .arg(r.textPath, readBackCause(r));
   if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, inUse)) return false;
   *restore = std::move(r);
   return true;
@@ -74,7 +77,7 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString outcome;
   QString error;
   if (r.read.problem != TextProblem::None) {
-    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入。").arg(r.textPath);
+    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入（%2）。").arg(r.textPath, readBackCause(r));
   } else if (!history::replaceHistory(s, r.read.draws, &error)) {
     outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
   } else {

@@ -715,7 +715,9 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
         for (int k = 0; k < 5; ++k) EXPECT_EQ(s.fig().lngFig[r][k + 1], expected[size_t(r - 1)].numbers[size_t(k)]);
       }
     } else {
-      EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("无法读入"))) << prompts.shown()[0].toStdString();
+      // The cause is named: the line that does not read.
+      EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("无法读入（第 4 行：“2003004 01 02 03”）")))
+          << prompts.shown()[0].toStdString();
       EXPECT_EQ(s.fig().intFigCount, 0);
     }
     EXPECT_EQ(contents(text), held);
