@@ -141,12 +141,12 @@ void FrmYk::itemTicked(QListWidgetItem* item) {
 // file when there is none, as every list of the program prints.
 void FrmYk::printReport() {
   if (pos_ < 0) return;
+  auto work = startPrintWork(prompter_);
   const QTextCursor cursor = box_->textCursor();
   // A selection spanning lines holds paragraph separators where the lines break.
   const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
                                              : box_->toPlainText();
-  const std::unique_ptr<QTextDocument> document = printDocument(text.split(QLatin1Char('\n')));
-  previewDocument(prompter_, this, *document, folder_, hasPrinter_ && hasPrinter_());
+  previewLines(prompter_, this, text.split(QLatin1Char('\n')), folder_, hasPrinter_ && hasPrinter_(), std::move(work));
 }
 
 void FrmYk::deleteTicked() {
