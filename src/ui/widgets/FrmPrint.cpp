@@ -180,6 +180,45 @@ QString askPdfPath(Prompter& prompter, const QString& title, const QString& sugg
 
 namespace {
 
+// The bytes of a PDF file drawn in memory. A write that finds no memory for them fails (the
+// drawing is told so at its next page) instead of throwing inside the toolkit's drawing.
+class PdfBytes : public QBuffer {
+ public:
+  bool full() const { return full_; }
+  // Drops what was drawn: nothing of it will be stored, and its memory is wanted to end the drawing.
+  void discard() {
+    full_ = true;
+    buffer().clear();
+    buffer().squeeze();
+  }
+
+ protected:
+  qint64 writeData(const char* data, qint64 length) override {
+    if (full_) return -1;
+    try {
+      return QBuffer::writeData(data, length);
+    } catch (const std::bad_alloc&) {
+      full_ = true;
+      return -1;
+    }
+  }
+
+ private:
+  bool full_ = false;
+};
+
+// A PDF writer into PdfBytes that has no next page once the bytes found no memory.
+class MemoryPdfWriter : public QPdfWriter {
+ public:
+  explicit MemoryPdfWriter(PdfBytes& bytes) : QPdfWriter(&bytes), bytes_(bytes) {}
+  bool newPage() override { return !bytes_.full() && QPdfWriter::newPage(); }
+  void discard() { bytes_.discard(); }
+
+ private:
+  PdfBytes& bytes_;
+};
+
+
 // Lays the document out on the device `painter` paints and draws its pages there (see printPages).
 PrintResult layOutAndDraw(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device) {
   using Outcome = PrintResult::Outcome;
@@ -241,29 +280,35 @@ PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaint
   // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
   if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
     device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  QPainter painter;
-  if (!painter.begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
+  auto painter = std::make_unique<QPainter>();
+  if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
   // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
   PrintResult result;
   try {
-    result = layOutAndDraw(span, painter, document, device);
+    result = layOutAndDraw(span, *painter, document, device);
   } catch (const std::exception& e) {
     // A list too long for the memory left: told as such, and the program goes on. The painter is
     // ended here, not while the failure unwinds.
     if (!isOutOfMemory(e)) throw;
     qWarning("out of memory while printing: %s", e.what());
     result = {Outcome::Failed, outOfMemoryMessage()};
+    // A PDF file in memory will not be stored: its bytes make room to end the drawing.
+    if (auto* memory = dynamic_cast<MemoryPdfWriter*>(&device)) memory->discard();
   }
   if (result.outcome == Outcome::Printed) {
-    if (!painter.end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+    if (!painter->end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
     return result;
   }
   try {
-    painter.end();
+    painter->end();
   } catch (const std::exception& e) {
     if (!isOutOfMemory(e)) throw;
+    // Still no memory to end the page: the painter is let go unended, since its destructor would
+    // try again and could only end the program.
+    qWarning("out of memory while ending a print: %s", e.what());
+    (void)painter.release();
   }
   return result;
 }
@@ -281,40 +326,6 @@ QString cannotPaintOn(QPagedPaintDevice& device) {
   return QStringLiteral("无法开始绘制打印的页面。");
 }
 
-namespace {
-
-// The bytes of a PDF file drawn in memory. A write that finds no memory for them fails (the
-// drawing is told so at its next page) instead of throwing inside the toolkit's drawing.
-class PdfBytes : public QBuffer {
- public:
-  bool full() const { return full_; }
-
- protected:
-  qint64 writeData(const char* data, qint64 length) override {
-    if (full_) return -1;
-    try {
-      return QBuffer::writeData(data, length);
-    } catch (const std::bad_alloc&) {
-      full_ = true;
-      return -1;
-    }
-  }
-
- private:
-  bool full_ = false;
-};
-
-// A PDF writer into PdfBytes that has no next page once the bytes found no memory.
-class MemoryPdfWriter : public QPdfWriter {
- public:
-  explicit MemoryPdfWriter(PdfBytes& bytes) : QPdfWriter(&bytes), bytes_(bytes) {}
-  bool newPage() override { return !bytes_.full() && QPdfWriter::newPage(); }
-
- private:
-  PdfBytes& bytes_;
-};
-
-}  // namespace
 
 PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
   PdfBytes bytes;
