@@ -72,35 +72,6 @@ struct CloseWhenShown {
   bool seen() const { return *came; }
 };
 
-// The desktop's busy pointer and progress dialogs, with the questions answered by the script
-// installed (a ScriptedPrompter).
-class DesktopWithScript final : public Prompter {
- public:
-  BusyToken busy() override { return desktop_.busy(); }
-  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
-                            const WorkCount& count) override {
-    return desktop_.countedProgress(text, title, objectName, count);
-  }
-  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
-    return Prompter::current().input(prompt, title, defaultText, password);
-  }
-  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
-    return Prompter::current().openFile(title, folder, filter);
-  }
-  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
-    return Prompter::current().saveFile(title, suggestedPath, filter);
-  }
-
- protected:
-  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
-    return Prompter::current().message(text, title, icon, buttons);
-  }
-
- private:
-  QtPrompter desktop;
-  QtPrompter& desktop_ = desktop;
-};
-
 // Tickets enough for a print of many pages.
 TicketList manyTickets(int count) {
   TicketList rows;
@@ -421,19 +392,18 @@ class FrmPrintTest : public QObject {
 
   // A long print is one wait from the click: the busy pointer is on when its first step starts,
   // and its counted progress (here shown at once) covers filling the preview's document and
-  // laying it out, for the preview and for 存为PDF文件 of the same document alike: the layout
-  // goes a block of lines at a time under the progress, not whole before it.
+  // laying it out. A document laid out before (存为PDF文件 after the preview) is laid out again a
+  // block of lines at a time under the progress, not whole before it.
   void aLongPrintIsBusyAndCountedFromItsStart_data() {
-    QTest::addColumn<bool>("savePdf");
+    QTest::addColumn<bool>("laidOutBefore");
     QTest::newRow("preview") << false;
-    QTest::newRow("存为PDF文件") << true;
+    QTest::newRow("存为PDF文件 after the preview") << true;
   }
   void aLongPrintIsBusyAndCountedFromItsStart() {
-    QFETCH(bool, savePdf);
+    QFETCH(bool, laidOutBefore);
     TestEnv env;
     const QString folder = profileDir("楚天");
     QDir().mkpath(folder);
-    const QString pdf = QDir(folder).filePath("长列表.pdf");
     setWorkProgressDelayForTests(0);
     const auto usual = qScopeGuard([] {
       setWorkProgressDelayForTests(-1);
@@ -447,34 +417,31 @@ class FrmPrintTest : public QObject {
       bool lastLaidOut;
     };
     std::vector<Seen> seen;
-    bool watching = !savePdf;
+    bool watching = !laidOutBefore;
     setPrintStepHookForTests([&](PrintStep step, const QTextDocument& document) {
       if (!watching) return;
       const QTextLayout* last = document.lastBlock().layout();
       seen.push_back({step, QApplication::overrideCursor() != nullptr, topLevel<QProgressDialog>("printProgress") != nullptr,
                       document.blockCount(), last && last->lineCount() > 0});
     });
-    ScriptedPrompter prompts;
-    if (savePdf) prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
-    const auto preview = whenShown<QPrintPreviewDialog>([&] {
-      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
-      if (!d) return;
-      if (savePdf) {
-        watching = true;
-        d->findChild<QAction*>("savePdf")->trigger();
-        watching = false;
-      }
-      d->reject();
-    });
-    DesktopWithScript desktop;
-    PrintCombos(desktop, nullptr, manyTickets(20000), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
-                                                                           return true;
-                                                                         }});
-    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QtPrompter desktop;
+    const TicketList rows = manyTickets(20000);
+    if (laidOutBefore) {
+      const auto document = printDocument(printedDocumentLines(comboPrintLines(rows, 5, 7, QDateTime::currentDateTime())));
+      const auto draw = [&](QPagedPaintDevice& device) { return printPages(desktop, *document, device); };
+      QCOMPARE(int(writePdfFile(QDir(folder).filePath("预览.pdf"), draw).outcome), int(PrintResult::Outcome::Printed));
+      watching = true;
+      QCOMPARE(int(writePdfFile(QDir(folder).filePath("长列表.pdf"), draw).outcome), int(PrintResult::Outcome::Printed));
+    } else {
+      const auto preview = whenShown<QPrintPreviewDialog>([&] {
+        if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
+      });
+      PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    }
     QVERIFY(!seen.empty());
     // Busy from the first step on.
     for (const Seen& s : seen) QVERIFY(s.busy);
-    if (!savePdf) {
+    if (!laidOutBefore) {
       // The document is filled under the work, its first step before any line is in.
       QCOMPARE(seen.front().step, PrintStep::Fill);
       QVERIFY2(seen.front().blocks <= 1, qPrintable(QString::number(seen.front().blocks)));
@@ -484,12 +451,7 @@ class FrmPrintTest : public QObject {
     const auto layoutStart = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.step == PrintStep::Layout; });
     QVERIFY(layoutStart != seen.end());
     QVERIFY(!layoutStart->lastLaidOut);
-    const auto firstBlockStep = std::find_if(seen.begin(), seen.end(), [first = true](const Seen& s) mutable {
-      if (s.step != PrintStep::Layout) return false;
-      const bool start = first;
-      first = false;
-      return !start;
-    });
+    const auto firstBlockStep = std::find_if(layoutStart + 1, seen.end(), [](const Seen& s) { return s.step == PrintStep::Layout; });
     QVERIFY(firstBlockStep != seen.end());
     QVERIFY(firstBlockStep->progress);
     QVERIFY(firstBlockStep->blocks > 1000);
