@@ -347,11 +347,7 @@ class FrmPrintTest : public QObject {
     TestEnv env;
     const QString folder = profileDir("楚天");
     QDir().mkpath(folder);
-    TicketList rows;
-    for (int r = 0; r < 10000; ++r) {
-      const quint8 t[5] = {quint8(1 + r % 5), quint8(6 + r % 7), quint8(13 + r % 3), quint8(16 + r % 11), quint8(28 + r % 3)};
-      rows.append(t);
-    }
+    const TicketList rows = manyTickets(10000);
     // The pages the toolkit's print of the same text makes on the same page.
     int expected = 0;
     {
