@@ -49,14 +49,15 @@ QString cannotPaintOn(QPagedPaintDevice& device);
 // memory (failed with outOfMemoryMessage()).
 PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw);
 
+// The work of printing, started at the click: its busy pointer at once, its progress from about 300 ms.
+std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
+
 // Shows `lines` (one paragraph each, as printDocument makes them) in the print preview, which
 // prints them onto the printer or, without one, into a PDF file, and offers "存为PDF文件" in any
 // case (suggested in `pdfFolder`, confirmed with its path). Filling the document, its layout and
 // its first pages are one piece of work: under `work` when the caller started it (its busy pointer
 // from the click), and with one counted progress from about 300 ms, whose Cancel shows no preview.
-// The work of printing, started at the click: its busy pointer at once, its progress from about 300 ms.
-std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
-
+// The busy pointer ends as the preview shows.
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
 
@@ -107,7 +108,8 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
 // desktop's handler or, failing that, in the print preview window. `marks` (see comboPrintLines)
-// follow the numbers of the tickets the filters took out.
+// follow the numbers of the tickets the filters took out. The busy pointer shows from the call,
+// and one counted progress (see previewLines) runs from the lines made to the preview's pages.
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output = {}, const QStringList& marks = {});
 
