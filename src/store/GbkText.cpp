@@ -11,13 +11,13 @@
 namespace velmora {
 
 namespace {
-std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& in, QString* error,
-                                  qint64 firstByte = 0) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    if (error) *error = QStringLiteral("系统不支持 %1 编码转换").arg(QString::fromLatin1(from));
-    return std::nullopt;
-  }
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+QString unsupported(const char* from) { return QStringLiteral("系统不支持 %1 编码转换").arg(QString::fromLatin1(from)); }
+
+// Converts `in` with the open converter `cd`, which starts afresh.
+std::optional<QByteArray> convertWith(iconv_t cd, const QByteArray& in, QString* error, qint64 firstByte) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   QByteArray out;
   out.resize(in.size() * 2 + 16);
   char* inPtr = const_cast<char*>(in.constData());
@@ -42,17 +42,41 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
       break;
     }
   }
-  iconv_close(cd);
   if (!ok) return std::nullopt;
   out.resize(outPtr - out.data());
   return out;
 }
+
+std::optional<QByteArray> convert(const char* to, const char* from, const QByteArray& in, QString* error) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == kNoConverter) {
+    if (error) *error = unsupported(from);
+    return std::nullopt;
+  }
+  auto out = convertWith(cd, in, error, 0);
+  iconv_close(cd);
+  return out;
+}
 }  // namespace
 
-std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error, qint64 firstByte) {
-  auto utf8 = convert("UTF-8", "GBK", bytes, error, firstByte);
+GbkDecoder::GbkDecoder() : converter_(iconv_open("UTF-8", "GBK")) {}
+
+GbkDecoder::~GbkDecoder() {
+  if (converter_ != kNoConverter) iconv_close(static_cast<iconv_t>(converter_));
+}
+
+std::optional<QString> GbkDecoder::decode(const QByteArray& bytes, QString* error, qint64 firstByte) {
+  if (converter_ == kNoConverter) {
+    if (error) *error = unsupported("GBK");
+    return std::nullopt;
+  }
+  auto utf8 = convertWith(static_cast<iconv_t>(converter_), bytes, error, firstByte);
   if (!utf8) return std::nullopt;
   return QString::fromUtf8(*utf8);
+}
+
+std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error, qint64 firstByte) {
+  return GbkDecoder().decode(bytes, error, firstByte);
 }
 
 std::optional<QByteArray> encodeGbk(const QString& text, QString* error) {

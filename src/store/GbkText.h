@@ -11,6 +11,21 @@ namespace velmora {
 
 // `firstByte` is the position of `bytes` in its file, so the error names the byte in the file.
 std::optional<QString> decodeGbk(const QByteArray& bytes, QString* error = nullptr, qint64 firstByte = 0);
+// Decodes many pieces of GBK text with one converter: opening a converter costs more than
+// decoding a short line, so a reader of many lines keeps one.
+class GbkDecoder {
+ public:
+  GbkDecoder();
+  ~GbkDecoder();
+  GbkDecoder(const GbkDecoder&) = delete;
+  GbkDecoder& operator=(const GbkDecoder&) = delete;
+  // As decodeGbk.
+  std::optional<QString> decode(const QByteArray& bytes, QString* error = nullptr, qint64 firstByte = 0);
+
+ private:
+  void* converter_;
+};
+
 std::optional<QByteArray> encodeGbk(const QString& text, QString* error = nullptr);
 
 // The program's own texts stay below this (the largest, a print text of every six-number group,

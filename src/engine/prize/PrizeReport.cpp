@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "domain/OutsideText.h"
 #include "store/FileAccess.h"
@@ -121,17 +122,47 @@ QString writeReport(const QString& folder, const ReportInput& input, const QDate
   return path;
 }
 
-std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes, int maxLines, QString* error) {
+struct ReportReader::State {
+  QByteArray head;
+  bool whole = false;
+  int maxLines = 0;
+  qsizetype at = 0;  // where the next line starts
+  bool atEnd = false;
+  ShownReport shown;
+  GbkDecoder decoder;
+};
+
+ReportReader::ReportReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ReportReader::ReportReader(ReportReader&&) noexcept = default;
+ReportReader& ReportReader::operator=(ReportReader&&) noexcept = default;
+ReportReader::~ReportReader() = default;
+
+std::optional<ReportReader> ReportReader::open(const QString& path, qint64 maxBytes, int maxLines, QString* error) {
   QFile file;
   if (!openRegularFile(file, path, -1, error)) return std::nullopt;
-  const QByteArray head = file.read(std::max<qint64>(0, maxBytes));
-  const bool whole = file.atEnd();
-  ShownReport shown;
-  shown.stoppedEarly = !whole;
+  auto state = std::make_unique<State>();
+  state->head = file.read(std::max<qint64>(0, maxBytes));
+  state->whole = file.atEnd();
+  state->maxLines = maxLines;
+  state->shown.stoppedEarly = !state->whole;
+  return ReportReader(std::move(state));
+}
+
+bool ReportReader::atEnd() const { return state_->atEnd; }
+
+qsizetype ReportReader::permille() const {
+  return state_->atEnd || state_->head.isEmpty() ? 1000 : 1000 * state_->at / state_->head.size();
+}
+
+bool ReportReader::readMore(qsizetype count, QString* error) {
+  State& s = *state_;
+  if (s.atEnd) return true;
+  const QByteArray& head = s.head;
+  ShownReport& shown = s.shown;
   bool failed = false;
-  // A line break is one byte that no GBK character holds, so the bytes are cut into lines first.
+  // The line at `start` is shown; false once no more are (the bound, or the file is no text).
   auto take = [&](qsizetype start, qsizetype length, bool cut) {
-    if (shown.lines.size() >= maxLines) {
+    if (shown.lines.size() >= s.maxLines) {
       shown.stoppedEarly = true;
       return false;
     }
@@ -143,9 +174,9 @@ std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes,
     }
     const QByteArray bytes = head.mid(start, length);
     QString why;
-    std::optional<QString> text = decodeGbk(bytes, &why, start);
+    std::optional<QString> text = s.decoder.decode(bytes, &why, start);
     // A line cut short may end in the first byte of a character.
-    if (!text && cut && !bytes.isEmpty()) text = decodeGbk(bytes.chopped(1));
+    if (!text && cut && !bytes.isEmpty()) text = s.decoder.decode(bytes.chopped(1));
     if (!text) {
       if (error) *error = why;
       failed = true;
@@ -157,15 +188,39 @@ std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes,
     shown.lines << quoted;
     return true;
   };
-  const qsizetype used = forEachLine(head.constData(), head.size(), whole,
-                                     [&](qsizetype start, qsizetype length) { return take(start, length, false); });
-  if (used >= 0 && !whole && used < head.size()) {
+  // A line break is one byte that no GBK character holds, so the bytes are cut into lines first.
+  qsizetype taken = 0;
+  bool paused = false;
+  const qsizetype from = s.at;
+  const qsizetype used = forEachLine(head.constData() + from, head.size() - from, s.whole, [&](qsizetype start, qsizetype length) {
+    if (taken == count) {
+      // Enough for this part: the next one starts with this line.
+      s.at = from + start;
+      paused = true;
+      return false;
+    }
+    ++taken;
+    return take(from + start, length, false);
+  });
+  if (failed) return false;
+  if (paused) return true;
+  s.atEnd = true;
+  if (used >= 0 && !s.whole && from + used < head.size()) {
     // A CR at the very end was kept back as the start of a CR LF: that line ends there.
     const bool ended = head.endsWith('\r');
-    take(used, head.size() - used - (ended ? 1 : 0), !ended);
+    take(from + used, head.size() - from - used - (ended ? 1 : 0), !ended);
   }
-  if (failed) return std::nullopt;
-  return shown;
+  return !failed;
+}
+
+ShownReport ReportReader::take() { return std::move(state_->shown); }
+
+const ShownReport& ReportReader::shown() const { return state_->shown; }
+
+std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes, int maxLines, QString* error) {
+  std::optional<ReportReader> reader = ReportReader::open(path, maxBytes, maxLines, error);
+  if (!reader || !reader->readMore(std::numeric_limits<qsizetype>::max(), error)) return std::nullopt;
+  return reader->take();
 }
 
 std::optional<ShownReport> readShownReport(const QString& path, QString* error) {

@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,31 @@ struct ShownReport {
 // that a file of many megabytes (edited or put there by someone else) opens as quickly as a
 // report of the program's. Nothing, with `error`, when the file is no text the program reads.
 std::optional<ShownReport> readReportLines(const QString& path, qint64 maxBytes, int maxLines, QString* error = nullptr);
+
+// The same read a part at a time, for a viewer that shows a long report while it reads on.
+class ReportReader {
+ public:
+  // The report opened and its bytes within `maxBytes` read (no line decoded yet); nothing, with
+  // `error`, when it cannot be opened.
+  static std::optional<ReportReader> open(const QString& path, qint64 maxBytes, int maxLines, QString* error = nullptr);
+  ReportReader(ReportReader&&) noexcept;
+  ReportReader& operator=(ReportReader&&) noexcept;
+  ~ReportReader();
+
+  // Decodes up to `count` more lines into shown(); false, with `error`, when the file is no text
+  // the program reads.
+  bool readMore(qsizetype count, QString* error = nullptr);
+  bool atEnd() const;
+  // How far the reading got, in thousandths of the bytes read.
+  qsizetype permille() const;
+  const ShownReport& shown() const;
+  ShownReport take();
+
+ private:
+  struct State;
+  explicit ReportReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 // The bound of the viewer: more than a report of every ticket of a 30-number game holds.
 inline constexpr qint64 kShownReportBytes = 4 * 1024 * 1024;

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppContext.h"
@@ -22,6 +23,32 @@ namespace {
 
 const QString kCaption = QStringLiteral("盈亏报告");
 const QString kDeleteTitle = QStringLiteral("删除清空");
+// The lines a report shows at once; a longer one fills in beside the window, this many at a step.
+constexpr qsizetype kLinesAtOnce = 2000;
+
+// The note under a report that is longer than shown.
+QString leftOutNote(bool linesCut, qsizetype shownLines, bool stoppedEarly) {
+  QStringList left;
+  if (linesCut) left << QStringLiteral("过长的行只显示开头(以…结尾)");
+  if (stoppedEarly) left << QStringLiteral("只显示了前%1行").arg(shownLines);
+  return QStringLiteral("（这份盈亏报告比显示的长：%1。）").arg(left.join(QStringLiteral("，")));
+}
+
+// A report the program wrote is shown whole; one of another hand is shown within the bound, and
+// says so under a blank line.
+QStringList leftOut(const prize::ShownReport& report) {
+  if (!report.linesCut && !report.stoppedEarly) return {};
+  return {QString(), leftOutNote(report.linesCut, report.lines.size(), report.stoppedEarly)};
+}
+
+// Adds `lines[from, to)` at the end of `document`, one paragraph a line.
+void appendLines(QTextDocument& document, const QStringList& lines, qsizetype from, qsizetype to) {
+  QString part = lines.mid(from, to - from).join(QLatin1Char('\n'));
+  if (!document.isEmpty() || from > 0) part.prepend(QLatin1Char('\n'));
+  QTextCursor cursor(&document);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(part);
+}
 
 QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -91,11 +118,18 @@ FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(list_, &QListWidget::itemChanged, this, &FrmYk::itemTicked);
   connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { showReport(list_->row(item)); });
+  fillStep_ = new QTimer(this);
+  fillStep_->setSingleShot(true);
+  fillStep_->setInterval(0);
+  connect(fillStep_, &QTimer::timeout, this, &FrmYk::fillPart);
 
   listReports();
 }
 
+FrmYk::~FrmYk() = default;
+
 void FrmYk::listReports() {
+  stopFill();
   listing_ = true;
   list_->clear();
   box_->clear();
@@ -112,25 +146,82 @@ void FrmYk::listReports() {
 
 void FrmYk::showReport(int position) {
   if (position < 0 || position >= int(reports_.size())) return;
+  stopFill();
   pos_ = position;
   list_->setCurrentRow(position);
+  // The busy pointer from the click until the whole report is in the box.
+  auto work = std::make_unique<WorkProgress>(prompter_, QStringLiteral("正在显示盈亏报告..."), kCaption,
+                                             QStringLiteral("reportProgress"));
   QString error;
-  const std::optional<prize::ShownReport> report = prize::readShownReport(reports_[size_t(position)].path, &error);
-  if (!report) {
-    box_->clear();
-    prompter_.message(QStringLiteral("这份盈亏报告无法读取:%1").arg(error), kCaption, MsgIcon::Warning);
+  std::optional<prize::ReportReader> reader =
+      prize::ReportReader::open(reports_[size_t(position)].path, prize::kShownReportBytes, prize::kShownReportLines, &error);
+  if (!reader || !reader->readMore(kLinesAtOnce, &error)) {
+    work->finish();
+    cannotShow(error);
     return;
   }
-  QStringList lines = report->lines;
-  // A report the program wrote is shown whole; one of another hand is shown within the bound, and
-  // says so.
-  if (report->linesCut || report->stoppedEarly) {
-    QStringList left;
-    if (report->linesCut) left << QStringLiteral("过长的行只显示开头(以…结尾)");
-    if (report->stoppedEarly) left << QStringLiteral("只显示了前%1行").arg(lines.size());
-    lines << QString() << QStringLiteral("（这份盈亏报告比显示的长：%1。）").arg(left.join(QStringLiteral("，")));
+  if (reader->atEnd()) {
+    const prize::ShownReport report = reader->take();
+    box_->setPlainText((report.lines + leftOut(report)).join('\n'));
+    return;
   }
-  box_->setPlainText(lines.join('\n'));
+  // A long report: its start at once, and the whole of it in a document of its own that fills a
+  // part at a time beside the window (laid out only when it takes the box's place).
+  const QStringList& start = reader->shown().lines;
+  box_->setPlainText(start.join('\n'));
+  filling_ = new QTextDocument(box_);
+  filling_->setUndoRedoEnabled(false);
+  filling_->setDefaultFont(box_->document()->defaultFont());
+  appendLines(*filling_, start, 0, start.size());
+  filled_ = start.size();
+  reader_ = std::make_unique<prize::ReportReader>(std::move(*reader));
+  fill_ = std::move(work);
+  fillStep_->start();
+}
+
+void FrmYk::fillPart() {
+  if (!fill_ || !reader_ || !filling_) return;
+  QString error;
+  if (!reader_->readMore(kLinesAtOnce, &error)) {
+    stopFill();
+    cannotShow(error);
+    return;
+  }
+  const prize::ShownReport& report = reader_->shown();
+  appendLines(*filling_, report.lines, filled_, report.lines.size());
+  filled_ = report.lines.size();
+  if (!reader_->atEnd()) {
+    if (fill_->reached(reader_->permille())) {
+      fillStep_->start();
+      return;
+    }
+    // Stopped by the player: what is in shows, and says that it is not all.
+    const QStringList note = {QString(), leftOutNote(report.linesCut, filled_, true)};
+    appendLines(*filling_, note, 0, note.size());
+  } else if (const QStringList note = leftOut(report); !note.isEmpty()) {
+    appendLines(*filling_, note, 0, note.size());
+  }
+  // The box's own first document goes with the box's control; one filled here before goes now.
+  QTextDocument* shown = box_->document();
+  const bool filledHere = shown->parent() == box_;
+  box_->setDocument(filling_);
+  if (filledHere) shown->deleteLater();
+  filling_ = nullptr;
+  stopFill();
+}
+
+void FrmYk::stopFill() {
+  fillStep_->stop();
+  if (filling_) filling_->deleteLater();
+  filling_ = nullptr;
+  reader_.reset();
+  filled_ = 0;
+  fill_.reset();
+}
+
+void FrmYk::cannotShow(const QString& error) {
+  box_->clear();
+  prompter_.message(QStringLiteral("这份盈亏报告无法读取:%1").arg(error), kCaption, MsgIcon::Warning);
 }
 
 void FrmYk::itemTicked(QListWidgetItem* item) {
@@ -141,12 +232,12 @@ void FrmYk::itemTicked(QListWidgetItem* item) {
 // file when there is none, as every list of the program prints.
 void FrmYk::printReport() {
   if (pos_ < 0) return;
+  auto work = startPrintWork(prompter_);
   const QTextCursor cursor = box_->textCursor();
   // A selection spanning lines holds paragraph separators where the lines break.
   const QString text = cursor.hasSelection() ? cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
                                              : box_->toPlainText();
-  const std::unique_ptr<QTextDocument> document = printDocument(text.split(QLatin1Char('\n')));
-  previewDocument(prompter_, this, *document, folder_, hasPrinter_ && hasPrinter_());
+  previewLines(prompter_, this, text.split(QLatin1Char('\n')), folder_, hasPrinter_ && hasPrinter_(), std::move(work));
 }
 
 void FrmYk::deleteTicked() {

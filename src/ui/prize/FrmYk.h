@@ -1,28 +1,35 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/prize/PrizeReport.h"
 
 class QListWidget;
 class QListWidgetItem;
+class QTextDocument;
 class QTextEdit;
+class QTimer;
 
 namespace velmora {
 
 struct AppContext;
 class Prompter;
+class WorkProgress;
 
 // The report viewer: lists the profile's prize-check reports newest first, shows one at a time,
 // steps to the earlier or later one, prints the shown report, and deletes the ticked reports or
-// all of them.
+// all of them. A long report shows its start at once and the rest fills in beside the window,
+// under the busy pointer and, from about 300 ms, a counted progress whose Cancel keeps what is in.
 class FrmYk : public QDialog {
   Q_OBJECT
  public:
   FrmYk(const QString& profile, Prompter& prompter, QWidget* parent = nullptr);
   // The reports of the session's profile.
   explicit FrmYk(AppContext& ctx, QWidget* parent = nullptr);
+  ~FrmYk() override;
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
@@ -34,6 +41,9 @@ class FrmYk : public QDialog {
  private:
   void listReports();
   void showReport(int position);
+  void fillPart();
+  void stopFill();
+  void cannotShow(const QString& error);
   void itemTicked(QListWidgetItem* item);
   void printReport();
   void deleteTicked();
@@ -48,6 +58,12 @@ class FrmYk : public QDialog {
   bool listing_ = false;
   QListWidget* list_ = nullptr;
   QTextEdit* box_ = nullptr;
+  // The report filling in: its reader, how many lines are in, the document that takes the box's place.
+  std::unique_ptr<WorkProgress> fill_;
+  std::unique_ptr<prize::ReportReader> reader_;
+  qsizetype filled_ = 0;
+  QTextDocument* filling_ = nullptr;
+  QTimer* fillStep_ = nullptr;
 };
 
 }  // namespace velmora

@@ -35,10 +35,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "store/Database.h"
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/WindowPlacement.h"
+#include "ui/widgets/WorkProgress.h"
 #include "app/Prompter.h"
 #include "engine/filter/PrintList.h"
 
@@ -67,37 +69,33 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
 
 const QString kPrintTitle = QStringLiteral("打印");
 
-std::atomic<int> gProgressDelayMs{-1};
+std::function<void(PrintStep, const QTextDocument&)> gStepHook;
 
-// Shows how far printing got once it has run for about 300 ms, and takes the player's Cancel.
-class PrintProgress {
- public:
-  static constexpr qsizetype kScale = 1000;
-  explicit PrintProgress(Prompter& prompter) : prompter_(prompter) { clock_.start(); }
+// Of a preview's work, the part that fills its document; the rest lays it out and draws its pages.
+constexpr qsizetype kFilled = WorkProgress::kScale / 5;
 
-  // `permille` of the work done; false once the player has stopped it.
-  bool reached(qsizetype permille) {
-    done_ = permille;
-    if (!asked_) {
-      const int delay = gProgressDelayMs.load();
-      if (clock_.elapsed() < (delay >= 0 ? delay : 300)) return true;
-      asked_ = true;
-      shown_ = prompter_.countedProgress(QStringLiteral("正在排出打印的页面..."), kPrintTitle, QStringLiteral("printProgress"),
-                                         {kScale, &done_, &cancel_});
-    }
-    // The dialog is modal: its Cancel is the one control that takes input meanwhile.
-    if (shown_) QCoreApplication::processEvents();
-    return !cancel_;
+
+// One step of printing done: `part` of `whole` of `span`; false once the player has stopped it.
+bool printStep(const WorkSpan& span, PrintStep step, const QTextDocument& document, qsizetype part, qsizetype whole) {
+  if (gStepHook) gStepHook(step, document);
+  return span.reached(part, whole);
+}
+
+// Fills the empty `document` with `lines`, one paragraph a line, a part at a time so that a long
+// list shows its progress and takes a Cancel on the way (false then). The document has no page
+// size yet, so nothing is laid out meanwhile.
+bool fillDocument(QTextDocument& document, const QStringList& lines, const WorkSpan* span) {
+  document.setUndoRedoEnabled(false);
+  QTextCursor cursor(&document);
+  constexpr qsizetype kPart = 2000;
+  for (qsizetype at = 0; at < lines.size(); at += kPart) {
+    if (span && !printStep(*span, PrintStep::Fill, document, at, lines.size())) return false;
+    QString part = lines.mid(at, kPart).join(QLatin1Char('\n'));
+    if (at > 0) part.prepend(QLatin1Char('\n'));
+    cursor.insertText(part);
   }
-
- private:
-  Prompter& prompter_;
-  QElapsedTimer clock_;
-  bool asked_ = false;
-  BusyToken shown_;
-  std::atomic<qsizetype> done_{0};
-  std::atomic<bool> cancel_{false};
-};
+  return true;
+}
 
 // The screen resolution a document's lengths are given in.
 qreal screenDpi(Qt::Orientation direction) {
@@ -138,23 +136,22 @@ void printToPdf(Prompter& prompter, const QString& folder, const std::function<P
     say(prompter, QStringLiteral("已存为PDF文件:%1").arg(QDir::toNativeSeparators(path)), kPdfTitle, MsgIcon::Information);
 }
 
-// The preview of the printed text. It needs no printer: without one its print command writes a
-// PDF file, and a command of its own does that in any case.
-void showPreview(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& folder, bool hasPrinter) {
-  const std::unique_ptr<QTextDocument> document = printDocument(printedDocumentLines(lines));
-  previewDocument(prompter, parent, *document, folder, hasPrinter);
-}
+void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder, bool hasPrinter,
+                 std::unique_ptr<WorkProgress> work);
 
-void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output) {
+void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& profileFolder, const PrintOutput& output,
+              std::unique_ptr<WorkProgress> work) {
   const bool hasPrinter = output.hasPrinter && output.hasPrinter();
   if (!output.canPreview || output.canPreview()) {
-    showPreview(prompter, parent, lines, profileFolder, hasPrinter);
+    previewLines(prompter, parent, printedDocumentLines(lines), profileFolder, hasPrinter, std::move(work));
     return;
   }
   // No preview: the text goes to "Print.txt", for the desktop's editor or the text window.
   const QString path = printTextPath(profileFolder);
   QString error;
-  if (!writeGbkLines(path, lines, &error)) {
+  const bool written = writeGbkLines(path, lines, &error);
+  work->finish();
+  if (!written) {
     say(prompter, QStringLiteral("打印文本 %1 无法写入:\n%2").arg(path, error), QStringLiteral("打印错误"), MsgIcon::Warning);
     return;
   }
@@ -167,6 +164,11 @@ void printOut(Prompter& prompter, QWidget* parent, const QStringList& lines, con
 
 }  // namespace
 
+std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter) {
+  return std::make_unique<WorkProgress>(prompter, QStringLiteral("正在排出打印的页面..."), kPrintTitle,
+                                        QStringLiteral("printProgress"));
+}
+
 bool printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 QString askPdfPath(Prompter& prompter, const QString& title, const QString& suggestedPath) {
@@ -176,18 +178,51 @@ QString askPdfPath(Prompter& prompter, const QString& title, const QString& sugg
   return path;
 }
 
-PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device) {
+namespace {
+
+// The bytes of a PDF file drawn in memory. A write that finds no memory for them fails (the
+// drawing is told so at its next page) instead of throwing inside the toolkit's drawing.
+class PdfBytes : public QBuffer {
+ public:
+  bool full() const { return full_; }
+  // Drops what was drawn: nothing of it will be stored, and its memory is wanted to end the drawing.
+  void discard() {
+    full_ = true;
+    buffer().clear();
+    buffer().squeeze();
+  }
+
+ protected:
+  qint64 writeData(const char* data, qint64 length) override {
+    if (full_) return -1;
+    try {
+      return QBuffer::writeData(data, length);
+    } catch (const std::bad_alloc&) {
+      full_ = true;
+      return -1;
+    }
+  }
+
+ private:
+  bool full_ = false;
+};
+
+// A PDF writer into PdfBytes that has no next page once the bytes found no memory.
+class MemoryPdfWriter : public QPdfWriter {
+ public:
+  explicit MemoryPdfWriter(PdfBytes& bytes) : QPdfWriter(&bytes), bytes_(bytes) {}
+  bool newPage() override { return !bytes_.full() && QPdfWriter::newPage(); }
+  void discard() { bytes_.discard(); }
+
+ private:
+  PdfBytes& bytes_;
+};
+
+
+// Lays the document out on the device `painter` paints and draws its pages there (see printPages).
+PrintResult layOutAndDraw(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device) {
   using Outcome = PrintResult::Outcome;
-  PrintProgress progress(prompter);
-  const BusyToken busy = prompter.busy();
-  // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
-  if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
-    device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  QPainter painter;
-  if (!painter.begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
   QAbstractTextDocumentLayout* layout = document.documentLayout();
-  // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
-  const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
   layout->setPaintDevice(painter.device());
   // 2 cm around the text, given in screen units and scaled to the device by the layout.
   const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
@@ -197,7 +232,11 @@ PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintD
   frame.setRightMargin(marginX);
   frame.setTopMargin(marginY);
   frame.setBottomMargin(marginY);
+  // A document with a page size lays itself out whole, at once, when its frame changes; without
+  // one, nothing is laid out until the page size below, from which it goes a part at a time.
+  document.setPageSize(QSizeF());
   document.rootFrame()->setFrameFormat(frame);
+  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return {Outcome::Cancelled, {}};
   const QRectF body(0, 0, device.width(), device.height());
   const qreal scaleX = device.logicalDpiX() / dpiX, scaleY = device.logicalDpiY() / dpiY;
   const QPointF numberAt(body.width() - marginX * scaleX,
@@ -209,11 +248,13 @@ PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintD
   // time, so that its progress shows and a Cancel is taken on the way.
   const int blocks = std::max(1, document.blockCount());
   constexpr int kBlockStep = 500;
+  const WorkSpan laying{span.work, span.from, (span.from + span.to) / 2};
+  const WorkSpan drawing{span.work, laying.to, span.to};
   int laid = 0;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     if (++laid % kBlockStep) continue;
     layout->blockBoundingRect(block);
-    if (!progress.reached(PrintProgress::kScale / 2 * laid / blocks)) return {Outcome::Cancelled, {}};
+    if (!printStep(laying, PrintStep::Layout, document, laid, blocks)) return {Outcome::Cancelled, {}};
   }
   const int pages = document.pageCount();
   int from = 1, to = pages;
@@ -228,11 +269,55 @@ PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintD
     if (!first && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
     first = false;
     drawPage(page, painter, document, body, numberAt);
-    const qsizetype drawn = page - from + 1, all = to - from + 1;
-    if (!progress.reached(PrintProgress::kScale / 2 + PrintProgress::kScale / 2 * drawn / all)) return {Outcome::Cancelled, {}};
+    if (!printStep(drawing, PrintStep::Page, document, page - from + 1, to - from + 1)) return {Outcome::Cancelled, {}};
   }
-  if (!painter.end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
   return {};
+}
+
+// As printPages, as the stretch `span` of work under way.
+PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaintDevice& device) {
+  using Outcome = PrintResult::Outcome;
+  // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
+  if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
+    device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
+  auto painter = std::make_unique<QPainter>();
+  if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
+  // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
+  PrintResult result;
+  try {
+    result = layOutAndDraw(span, *painter, document, device);
+  } catch (const std::exception& e) {
+    // A list too long for the memory left: told as such, and the program goes on. The painter is
+    // ended here, not while the failure unwinds.
+    if (!isOutOfMemory(e)) throw;
+    qWarning("out of memory while printing: %s", e.what());
+    result = {Outcome::Failed, outOfMemoryMessage()};
+    // A PDF file in memory will not be stored: its bytes make room to end the drawing.
+    if (auto* memory = dynamic_cast<MemoryPdfWriter*>(&device)) memory->discard();
+  }
+  if (result.outcome == Outcome::Printed) {
+    if (!painter->end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+    return result;
+  }
+  try {
+    painter->end();
+  } catch (const std::exception& e) {
+    if (!isOutOfMemory(e)) throw;
+    // Still no memory to end the page: the painter is let go unended, since its destructor would
+    // try again and could only end the program.
+    qWarning("out of memory while ending a print: %s", e.what());
+    (void)painter.release();
+  }
+  return result;
+}
+
+}  // namespace
+
+PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device) {
+  const std::unique_ptr<WorkProgress> work = startPrintWork(prompter);
+  return drawPages(WorkSpan{*work}, document, device);
 }
 
 QString cannotPaintOn(QPagedPaintDevice& device) {
@@ -241,20 +326,28 @@ QString cannotPaintOn(QPagedPaintDevice& device) {
   return QStringLiteral("无法开始绘制打印的页面。");
 }
 
+
 PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
-  QBuffer bytes;
+  PdfBytes bytes;
   bytes.open(QIODevice::WriteOnly);
   PrintResult drawn;
-  {
+  try {
     // The page the print commands lay out: the system's PDF printer's.
     QPrinter model(QPrinter::HighResolution);
     model.setOutputFormat(QPrinter::PdfFormat);
-    QPdfWriter writer(&bytes);
+    MemoryPdfWriter writer(bytes);
     writer.setResolution(model.resolution());
     writer.setPageLayout(model.pageLayout());
     writer.setCreator(model.creator());
     drawn = draw(writer);
+  } catch (const std::exception& e) {
+    if (!isOutOfMemory(e)) throw;
+    qWarning("out of memory while drawing a PDF file: %s", e.what());
+    drawn = {PrintResult::Outcome::Failed, outOfMemoryMessage()};
   }
+  // Pages that did not all fit in memory are no file to store.
+  if (bytes.full() && drawn.outcome != PrintResult::Outcome::Cancelled)
+    drawn = {PrintResult::Outcome::Failed, outOfMemoryMessage()};
   if (drawn.outcome != PrintResult::Outcome::Printed) return drawn;
   if (bytes.data().isEmpty()) return {PrintResult::Outcome::Failed, QStringLiteral("没有画出任何页面。")};
   QString error;
@@ -262,10 +355,25 @@ PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QP
   return drawn;
 }
 
-void setPrintProgressDelayForTests(int ms) { gProgressDelayMs = ms; }
+void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook) { gStepHook = std::move(hook); }
 
-void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder,
-                     bool hasPrinter) {
+void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
+                  std::unique_ptr<WorkProgress> work) {
+  if (!work) work = startPrintWork(prompter);
+  QTextDocument document;
+  document.setDefaultFont(listFont(6));
+  const WorkSpan filling{*work, 0, kFilled};
+  if (!fillDocument(document, lines, &filling)) return;
+  showPreview(prompter, parent, document, pdfFolder, hasPrinter, std::move(work));
+}
+
+namespace {
+
+// The preview of the printed text. It needs no printer: without one its print command writes a
+// PDF file, and a command of its own does that in any case. Its first pages are drawn as the
+// rest of `work`, which ends with them.
+void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder, bool hasPrinter,
+                 std::unique_ptr<WorkProgress> work) {
   QPrinter printer(QPrinter::HighResolution);
   // Without a printer the pages are laid out as a PDF file's; what the preview prints goes into
   // one through printToPdf, never under a name the toolkit writes to itself.
@@ -273,10 +381,18 @@ void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& documen
   QPrintPreviewDialog preview(&printer, parent);
   preview.setObjectName(QStringLiteral("printPreview"));
   preview.setWindowTitle(QStringLiteral("打印预览"));
-  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&prompter, &document, &preview](QPrinter* p) {
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&](QPrinter* p) {
+    // The first pages go on with the work that filled the document; a later drawing (another
+    // page setup) is work of its own.
+    const bool first = work != nullptr;
+    std::unique_ptr<WorkProgress> own = first ? std::move(work) : startPrintWork(prompter);
+    const PrintResult drawn = drawPages(WorkSpan{*own, first ? kFilled : 0, WorkProgress::kScale}, document, *p);
+    own->finish();
     // A preview the player stopped is not shown half made.
-    if (printPages(prompter, document, *p).outcome == PrintResult::Outcome::Cancelled)
+    if (drawn.outcome == PrintResult::Outcome::Cancelled)
       QMetaObject::invokeMethod(&preview, &QDialog::reject, Qt::QueuedConnection);
+    else if (drawn.outcome == PrintResult::Outcome::Failed)
+      say(prompter, QStringLiteral("打印预览没有完成:\n%1").arg(drawn.error), QStringLiteral("打印错误"), MsgIcon::Warning);
   });
   const auto savePdf = [&prompter, &document, pdfFolder] {
     printToPdf(prompter, pdfFolder, [&](QPagedPaintDevice& device) { return printPages(prompter, document, device); });
@@ -318,6 +434,8 @@ void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& documen
   if (auto* pages = preview.findChild<QPrintPreviewWidget*>()) pages->fitToWidth();
   preview.exec();
 }
+
+}  // namespace
 
 bool previewAvailable() {
   // Without a printer the preview lays the pages out for a PDF file; only a printer that cannot
@@ -413,20 +531,22 @@ void FrmPrint::copyAll() { QGuiApplication::clipboard()->setText(box_->toPlainTe
 std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
   auto document = std::make_unique<QTextDocument>();
   document->setDefaultFont(listFont(6));
-  document->setPlainText(lines.join('\n'));
+  fillDocument(*document, lines, nullptr);
   return document;
 }
 
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output, const QStringList& marks) {
+  auto work = startPrintWork(prompter);
   printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime(), marks), profileFolder,
-           output);
+           output, std::move(work));
 }
 
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output) {
+  auto work = startPrintWork(prompter);
   printOut(prompter, parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
-           output);
+           output, std::move(work));
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "domain/TicketList.h"
+#include "ui/widgets/WorkProgress.h"
 
 class QMenu;
 class QPagedPaintDevice;
@@ -31,9 +32,11 @@ struct PrintResult {
 };
 
 // Lays `document` out for `device` and draws its pages there as a printed list looks: 2 cm
-// margins, the page number at the foot, the device's page range when it has one. Once this has
-// taken about 300 ms the prompter shows how far it got, and its Cancel stops the work at the next
-// block of lines or page. The document keeps the page size and margins of the device.
+// margins, the page number at the foot, the device's page range when it has one. The busy pointer
+// shows from the start; once this has taken about 300 ms the prompter shows how far it got, the
+// layout included, and its Cancel stops the work at the next block of lines or page. Running out
+// of memory fails with outOfMemoryMessage(). The document keeps the page size and margins of the
+// device.
 PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
 
 // Why painting on `device` could not begin, naming the printer where it is one.
@@ -42,17 +45,26 @@ QString cannotPaintOn(QPagedPaintDevice& device);
 // Makes what `draw` paints the PDF file `path`. The pages are drawn in memory, on the page of the
 // print commands, and stored whole with replaceFileContents: a link standing at the name is
 // replaced, never written through, and a name the program may not write is refused with its
-// reason. Nothing is written when drawing fails or is cancelled.
+// reason. Nothing is written when drawing fails or is cancelled, nor when the pages do not fit in
+// memory (failed with outOfMemoryMessage()).
 PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QPagedPaintDevice&)>& draw);
 
-// Shows `document` in the print preview, which prints it onto the printer or, without one, into
-// a PDF file, and offers "存为PDF文件" in any case (suggested in `pdfFolder`, confirmed with its path).
-// The preview lays the document out for its pages.
-void previewDocument(Prompter& prompter, QWidget* parent, QTextDocument& document, const QString& pdfFolder,
-                     bool hasPrinter);
+// The work of printing, started at the click: its busy pointer at once, its progress from about 300 ms.
+std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 
-// For tests: how long printPages works before it shows its progress (negative: the usual time).
-void setPrintProgressDelayForTests(int ms);
+// Shows `lines` (one paragraph each, as printDocument makes them) in the print preview, which
+// prints them onto the printer or, without one, into a PDF file, and offers "存为PDF文件" in any
+// case (suggested in `pdfFolder`, confirmed with its path). Filling the document, its layout and
+// its first pages are one piece of work: under `work` when the caller started it (its busy pointer
+// from the click), and with one counted progress from about 300 ms, whose Cancel shows no preview.
+// The busy pointer ends as the preview shows.
+void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
+                  std::unique_ptr<WorkProgress> work = {});
+
+// For tests: called at every step of printing (a part of the document filled, a block of lines
+// laid out, a page drawn) with the document printed.
+enum class PrintStep { Fill, Layout, Page };
+void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook);
 
 // Offers the print dialog for the text of the box (its selection when part of it is selected)
 // and prints it when the player confirms.
@@ -96,7 +108,8 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
 // desktop's handler or, failing that, in the print preview window. `marks` (see comboPrintLines)
-// follow the numbers of the tickets the filters took out.
+// follow the numbers of the tickets the filters took out. The busy pointer shows from the call,
+// and one counted progress (see previewLines) runs from the lines made to the preview's pages.
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
                  const PrintOutput& output = {}, const QStringList& marks = {});
 

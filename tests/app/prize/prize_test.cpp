@@ -552,7 +552,8 @@ TEST(PrizeReport, TheViewerListsEveryReportNewestFirst) {
 
 // The viewer reads the report it shows within a bound of bytes and lines: a report of the
 // program's own comes whole, and one of another hand by the quoted start of its lines, saying what
-// was left out.
+// was left out. Read a few lines at a time, as the viewer reads a long report beside its window,
+// it comes the same.
 TEST(PrizeReport, TheShownReportIsReadWithinItsBound) {
   const QByteArray gbkName = *encodeGbk(QStringLiteral("兑奖日期"));  // four characters of two bytes
   struct Case {
@@ -578,6 +579,7 @@ TEST(PrizeReport, TheShownReportIsReadWithinItsBound) {
       {"the bound in a character", "ab\r\n" + gbkName, 4 + 3, 10, {"ab", QStringLiteral("兑…")}, true, true},
       {"the bound between CR and LF", "ab\r\ncd\r\nef", 7, 10, {"ab", "cd"}, false, true},
       {"the bound at a line end", "ab\r\ncd\r\nef", 8, 10, {"ab", "cd"}, false, true},
+      {"line ends of every kind", "a\r\nb\rc\n\r\nd", 1024, 10, {"a", "b", "c", "", "d"}, false, false},
   };
   test::TestEnv env;
   const QString path = env.root() + "/04-5-17日14.3.7秒兑奖.txt";
@@ -595,6 +597,17 @@ TEST(PrizeReport, TheShownReportIsReadWithinItsBound) {
     EXPECT_EQ(shown->lines, c.lines);
     EXPECT_EQ(shown->linesCut, c.linesCut);
     EXPECT_EQ(shown->stoppedEarly, c.stoppedEarly);
+    for (const qsizetype part : {1, 2}) {
+      SCOPED_TRACE(part);
+      std::optional<ReportReader> reader = ReportReader::open(path, c.maxBytes, c.maxLines);
+      ASSERT_TRUE(reader.has_value());
+      for (int steps = 0; !reader->atEnd() && steps < 100; ++steps) ASSERT_TRUE(reader->readMore(part));
+      EXPECT_TRUE(reader->atEnd());
+      EXPECT_EQ(reader->permille(), 1000);
+      EXPECT_EQ(reader->shown().lines, c.lines);
+      EXPECT_EQ(reader->shown().linesCut, c.linesCut);
+      EXPECT_EQ(reader->shown().stoppedEarly, c.stoppedEarly);
+    }
   }
 
   // Text that is no GBK is not shown, and the error names the byte.
@@ -605,6 +618,12 @@ TEST(PrizeReport, TheShownReportIsReadWithinItsBound) {
   QString error;
   EXPECT_FALSE(readShownReport(path, &error).has_value());
   EXPECT_FALSE(error.isEmpty());
+  std::optional<ReportReader> reader = ReportReader::open(path, kShownReportBytes, kShownReportLines);
+  ASSERT_TRUE(reader.has_value());
+  QString partError;
+  EXPECT_TRUE(reader->readMore(1, &partError));
+  EXPECT_FALSE(reader->readMore(1, &partError));
+  EXPECT_EQ(partError, error);
 }
 
 }  // namespace

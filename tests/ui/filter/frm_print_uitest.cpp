@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -15,8 +17,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
+#include "store/Database.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/filter/Export.h"
@@ -66,6 +71,26 @@ struct CloseWhenShown {
   }
   bool seen() const { return *came; }
 };
+
+// Tickets enough for a print of many pages.
+TicketList manyTickets(int count) {
+  TicketList rows;
+  for (int r = 0; r < count; ++r) {
+    const quint8 t[5] = {quint8(1 + r % 5), quint8(6 + r % 7), quint8(13 + r % 3), quint8(16 + r % 11), quint8(28 + r % 3)};
+    rows.append(t);
+  }
+  return rows;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qWarning("cannot write %s", qPrintable(path));
+}
 
 }  // namespace
 
@@ -322,11 +347,7 @@ class FrmPrintTest : public QObject {
     TestEnv env;
     const QString folder = profileDir("楚天");
     QDir().mkpath(folder);
-    TicketList rows;
-    for (int r = 0; r < 10000; ++r) {
-      const quint8 t[5] = {quint8(1 + r % 5), quint8(6 + r % 7), quint8(13 + r % 3), quint8(16 + r % 11), quint8(28 + r % 3)};
-      rows.append(t);
-    }
+    const TicketList rows = manyTickets(10000);
     // The pages the toolkit's print of the same text makes on the same page.
     int expected = 0;
     {
@@ -340,8 +361,8 @@ class FrmPrintTest : public QObject {
     }
     QVERIFY(expected > 10);
 
-    setPrintProgressDelayForTests(0);
-    const auto usualDelay = qScopeGuard([] { setPrintProgressDelayForTests(-1); });
+    setWorkProgressDelayForTests(0);
+    const auto usualDelay = qScopeGuard([] { setWorkProgressDelayForTests(-1); });
     QtPrompter desktop;
     bool progressShown = false;
     const auto progress = whenShown<QProgressDialog>([&] {
@@ -363,6 +384,149 @@ class FrmPrintTest : public QObject {
     else
       QCOMPARE(pages, expected);
     QVERIFY(!topLevel<QProgressDialog>("printProgress"));
+  }
+
+  // A long print is one wait from the click: the busy pointer is on when its first step starts,
+  // and its counted progress (here shown at once) covers filling the preview's document and
+  // laying it out. A document laid out before (存为PDF文件 after the preview) is laid out again a
+  // block of lines at a time under the progress, not whole before it.
+  void aLongPrintIsBusyAndCountedFromItsStart_data() {
+    QTest::addColumn<bool>("laidOutBefore");
+    QTest::newRow("preview") << false;
+    QTest::newRow("存为PDF文件 after the preview") << true;
+  }
+  void aLongPrintIsBusyAndCountedFromItsStart() {
+    QFETCH(bool, laidOutBefore);
+    TestEnv env;
+    const QString folder = profileDir("楚天");
+    QDir().mkpath(folder);
+    setWorkProgressDelayForTests(0);
+    const auto usual = qScopeGuard([] {
+      setWorkProgressDelayForTests(-1);
+      setPrintStepHookForTests({});
+    });
+    // What each step of the watched work found: busy pointer, progress shown, the document.
+    struct Seen {
+      PrintStep step;
+      bool busy, progress;
+      int blocks;
+      bool lastLaidOut;
+    };
+    std::vector<Seen> seen;
+    bool watching = !laidOutBefore;
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument& document) {
+      if (!watching) return;
+      const QTextLayout* last = document.lastBlock().layout();
+      seen.push_back({step, QApplication::overrideCursor() != nullptr, topLevel<QProgressDialog>("printProgress") != nullptr,
+                      document.blockCount(), last && last->lineCount() > 0});
+    });
+    QtPrompter desktop;
+    const TicketList rows = manyTickets(20000);
+    if (laidOutBefore) {
+      const auto document = printDocument(printedDocumentLines(comboPrintLines(rows, 5, 7, QDateTime::currentDateTime())));
+      const auto draw = [&](QPagedPaintDevice& device) { return printPages(desktop, *document, device); };
+      QCOMPARE(int(writePdfFile(QDir(folder).filePath("预览.pdf"), draw).outcome), int(PrintResult::Outcome::Printed));
+      watching = true;
+      QCOMPARE(int(writePdfFile(QDir(folder).filePath("长列表.pdf"), draw).outcome), int(PrintResult::Outcome::Printed));
+    } else {
+      const auto preview = whenShown<QPrintPreviewDialog>([&] {
+        if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
+      });
+      PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    }
+    QVERIFY(!seen.empty());
+    // Busy from the first step on.
+    for (const Seen& s : seen) QVERIFY(s.busy);
+    if (!laidOutBefore) {
+      // The document is filled under the work, its first step before any line is in.
+      QCOMPARE(seen.front().step, PrintStep::Fill);
+      QVERIFY2(seen.front().blocks <= 1, qPrintable(QString::number(seen.front().blocks)));
+    }
+    // The layout starts with nothing laid out (the page and its margins set), and the progress is
+    // up by the first block of lines laid out, the end of the document not laid out yet then.
+    const auto layoutStart = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.step == PrintStep::Layout; });
+    QVERIFY(layoutStart != seen.end());
+    QVERIFY(!layoutStart->lastLaidOut);
+    const auto firstBlockStep = std::find_if(layoutStart + 1, seen.end(), [](const Seen& s) { return s.step == PrintStep::Layout; });
+    QVERIFY(firstBlockStep != seen.end());
+    QVERIFY(firstBlockStep->progress);
+    QVERIFY(firstBlockStep->blocks > 1000);
+    QVERIFY(!firstBlockStep->lastLaidOut);
+    QVERIFY(seen.back().step == PrintStep::Page);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!topLevel<QProgressDialog>("printProgress"));
+  }
+
+  // 存为PDF文件 of a list too long for the memory left: the player reads that memory ran short,
+  // the file of that name keeps its bytes, and the preview goes on (the next save is stored).
+  void aPdfOutOfMemoryIsToldAndKeepsTheOldFile() {
+    TestEnv env;
+    const QString folder = profileDir("楚天");
+    QDir().mkpath(folder);
+    const QString pdf = QDir(folder).filePath("Print.pdf");
+    const QByteArray old = "the PDF file saved before\n";
+    writeBytes(pdf, old);
+    bool failing = false;
+    int pages = 0;
+    const auto usual = qScopeGuard([] { setPrintStepHookForTests({}); });
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
+      if (step == PrintStep::Page && failing && ++pages == 2) throw std::bad_alloc();
+    });
+    ScriptedPrompter prompts;
+    prompts.expectSaveFile(pdf).expectMessage(QStringLiteral("内存不足"));
+    QByteArray afterFailure;
+    const auto preview = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      failing = true;
+      d->findChild<QAction*>("savePdf")->trigger();
+      afterFailure = fileBytes(pdf);
+      failing = false;
+      prompts.expectSaveFile(pdf).expectMessage(QStringLiteral("已存为PDF文件"));
+      d->findChild<QAction*>("savePdf")->trigger();
+      d->reject();
+    });
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
+                                                                            return true;
+                                                                          }});
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QVERIFY(pages >= 2);
+    QCOMPARE(afterFailure, old);
+    QVERIFY(prompts.shown().value(1).contains(outOfMemoryMessage()));
+    QVERIFY(prompts.messageIcons().front() == MsgIcon::Warning);
+    QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
+  }
+
+  // A PDF whose drawing was stopped or failed is no file: the name keeps the file it held, and the
+  // outcome comes back as it was.
+  void aPdfNotDrawnToTheEndKeepsTheOldFile_data() {
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<bool>("outOfMemory");
+    QTest::newRow("cancelled") << int(PrintResult::Outcome::Cancelled) << QString() << false;
+    QTest::newRow("failed") << int(PrintResult::Outcome::Failed) << QStringLiteral("打印作业未能完成。") << false;
+    QTest::newRow("out of memory") << int(PrintResult::Outcome::Failed) << outOfMemoryMessage() << true;
+  }
+  void aPdfNotDrawnToTheEndKeepsTheOldFile() {
+    QFETCH(int, outcome);
+    QFETCH(QString, error);
+    QFETCH(bool, outOfMemory);
+    TestEnv env;
+    const QString pdf = QDir(env.root()).filePath("列表.pdf");
+    const QByteArray old = "the PDF file saved before\n";
+    writeBytes(pdf, old);
+    const PrintResult drawn = writePdfFile(pdf, [&](QPagedPaintDevice& device) {
+      // A page is drawn, and the drawing ends there.
+      QPainter painter(&device);
+      painter.drawText(100, 100, QStringLiteral("第一页"));
+      device.newPage();
+      painter.drawText(100, 100, QStringLiteral("第二页"));
+      if (outOfMemory) throw std::bad_alloc();
+      return PrintResult{PrintResult::Outcome(outcome), error};
+    });
+    QCOMPARE(int(drawn.outcome), outcome);
+    QCOMPARE(drawn.error, error);
+    QCOMPARE(fileBytes(pdf), old);
   }
 
   void exportCommandOpensTheWorkbookOrSaysWhy() {

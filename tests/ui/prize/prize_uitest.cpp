@@ -10,7 +10,9 @@
 #include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +34,8 @@
 #include "ui/prize/FrmPrize.h"
 #include "ui/prize/FrmYk.h"
 #include "ui/prize/GAganDj.h"
+#include "ui/widgets/QtPrompter.h"
+#include "ui/widgets/WorkProgress.h"
 #include "engine/prize/PrizeReport.h"
 #include "domain/OutsideText.h"
 #include "support/DamagedFile.h"
@@ -743,6 +747,56 @@ class PrizeWindowsTest : public QObject {
     } else {
       QVERIFY2(told.contains(QStringLiteral("没有写入")), qPrintable(told));
       QVERIFY(written.isSymLink());
+    }
+  }
+
+  // A long report of the program's own (every ticket of a big list) opens the window at once: its
+  // start is in the box and the busy pointer is on when the constructor returns; the rest fills in
+  // beside the window under a counted progress (here shown at once), and the whole report is
+  // shown at the end with the pointer back. The progress's Cancel keeps what is in and says so.
+  void aLongReportShowsItsStartAtOnceAndFillsBusy_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("to the end") << false;
+    QTest::newRow("cancelled") << true;
+  }
+  void aLongReportShowsItsStartAtOnceAndFillsBusy() {
+    QFETCH(bool, cancel);
+    TestEnv env;
+    const QString folder = prize::reportFolder(kProfile);
+    QDir().mkpath(folder);
+    QStringList lines = {"兑奖日期:2004/5/17", "兑奖时间:9:00:00"};
+    for (int i = 0; i < 12000; ++i)
+      lines << QString::asprintf("%02d %02d %02d %02d %02d 未中奖    %02d %02d %02d %02d %02d 未中奖", 1 + i % 26, 2 + i % 27,
+                                 3 + i % 28, 4 + i % 29, 5 + i % 25, 1 + i % 20, 7 + i % 11, 9 + i % 13, 23 + i % 3, 30 - i % 2);
+    QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", lines));
+    setWorkProgressDelayForTests(0);
+    const auto usual = qScopeGuard([] { setWorkProgressDelayForTests(-1); });
+    bool progressShown = false;
+    const auto progress = whenShown<QProgressDialog>([&] {
+      auto* d = topLevel<QProgressDialog>("reportProgress");
+      if (!d) return;
+      progressShown = true;
+      if (cancel) QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    QtPrompter desktop;
+    FrmYk w(kProfile, desktop);
+    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    const int atOnce = box->document()->blockCount();
+    QVERIFY2(atOnce > 1 && atOnce < lines.size(), qPrintable(QString::number(atOnce)));
+    QVERIFY(box->toPlainText().startsWith(lines.mid(0, 3).join('\n')));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(runEventsUntil([] { return QApplication::overrideCursor() == nullptr; }, 20000));
+    QVERIFY(progressShown);
+    QVERIFY(!topLevel<QProgressDialog>("reportProgress"));
+    const QStringList shown = box->toPlainText().split('\n');
+    if (cancel) {
+      QVERIFY2(shown.size() < lines.size(), qPrintable(QString::number(shown.size())));
+      QVERIFY2(shown.last().contains(QStringLiteral("只显示了前%1行").arg(shown.size() - 2)), qPrintable(shown.last()));
+      QCOMPARE(shown.mid(0, shown.size() - 2), lines.mid(0, shown.size() - 2));
+    } else {
+      QCOMPARE(shown, lines);
     }
   }
 
