@@ -72,14 +72,13 @@ bool copyMissingProfileTemplates(const QString& folder, const QString& profile, 
     const QString to = findCaseInsensitive(folder, target);
     if (QFileInfo::exists(to)) continue;
     const QString from = findCaseInsensitive(data, source);
-    const QString refused = writeRefusal(to);
-    if (!refused.isEmpty() || !QFile::copy(from, to)) {
-      if (ok && error) *error = refused.isEmpty() ? QStringLiteral("无法从模板 %1 复制 %2").arg(from, to) : refused;
+    // Made as a new file, writable by its owner alone, in the profile's folder as it was judged:
+    // a folder swapped for a link meanwhile gets nothing.
+    QString why;
+    if (!copyToNewFile(from, to, &why)) {
+      if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2：%3").arg(from, to, why);
       ok = false;
-      continue;
     }
-    // Templates may be read-only where they ship; the profile's copy must be writable, by its owner alone.
-    makePrivateFile(to);
   }
   return ok;
 }

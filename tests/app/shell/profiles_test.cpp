@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <sys/stat.h>
 
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
@@ -230,6 +232,38 @@ TEST(ProfileFolder, TemplatesCopiedWithoutOverwriting) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
   EXPECT_FALSE(prepareProfileFolder(".."));
+}
+
+namespace swappedProfile {
+QString outside;
+// What another program racing the copy does once the name was judged: the profile's folder
+// becomes a link to a folder outside (once: later copies meet the link at their own check).
+void swapOnce(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  if (QFileInfo(folder).isSymLink()) return;
+  QDir(folder).removeRecursively();
+  QFile::link(outside, folder);
+}
+}  // namespace swappedProfile
+
+// The templates are copied into the folder that was judged: a profile folder swapped for a link to
+// a folder outside between the check and the copy gets no copy written through the link.
+TEST(ProfileFolder, TemplatesAreNeverCopiedThroughAFolderSwappedForALink) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  const QString folder = profileDir(QStringLiteral("换"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QTemporaryDir outside;
+  swappedProfile::outside = outside.path();
+  setBeforeReplaceForTests(&swappedProfile::swapOnce);
+  QString error;
+  const bool copied = copyMissingProfileTemplates(folder, QStringLiteral("换"), &error);
+  setBeforeReplaceForTests(nullptr);
+  EXPECT_FALSE(copied);
+  EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not swapped";
+  EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+      << QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(',').toStdString();
+  EXPECT_TRUE(error.contains(folder)) << error.toStdString();
 }
 
 TEST(ProfileFolder, DeletionStaysInsideTheDataFolder) {
