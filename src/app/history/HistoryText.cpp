@@ -80,6 +80,12 @@ QString drawLineOf(const QString& line, bool special, qint64* previous) {
   return formatHistoryLine(*previous, numbers).trimmed();
 }
 
+// A line already in the writer's own form (trimmed) needs no reading: it stands for itself, and
+// its issue, when it has one, leads it.
+void followOwnLine(const QString& trimmed, qint64* previous) {
+  *previous = trimmed.indexOf(u' ') == 7 ? QStringView(trimmed).first(7).toLongLong() : *previous + 1;
+}
+
 }  // namespace
 
 TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special) {
@@ -99,7 +105,12 @@ TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, co
     const TextProblem problem = forEachHistoryTextLine(
         path,
         [&](int, const QString& line) {
-          if (line.trimmed().isEmpty()) return true;
+          const QString trimmed = line.trimmed();
+          if (trimmed.isEmpty()) return true;
+          if (known.contains(trimmed)) {
+            followOwnLine(trimmed, &previous);
+            return true;
+          }
           missing = !known.contains(drawLineOf(line, special, &previous));
           return !missing;
         },
@@ -371,8 +382,12 @@ TextMatch compareHistoryText(const FigHistory& history, const QString& path, boo
   // Compared as draws, as the rewrite compares them: the same draws written by hand in another
   // form are the same history.
   const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
-    if (line.trimmed().isEmpty()) return true;
-    same = matched < expected.size() && expected[matched].trimmed() == drawLineOf(line, special, &previous);
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) return true;
+    if (matched < expected.size() && expected[matched].trimmed() == trimmed)
+      followOwnLine(trimmed, &previous);
+    else
+      same = matched < expected.size() && expected[matched].trimmed() == drawLineOf(line, special, &previous);
     ++matched;
     return same;
   });

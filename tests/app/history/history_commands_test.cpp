@@ -191,9 +191,10 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
       {"draws written by hand in another form",
        [](Session&, const QString& text) {
          QStringList lines = *readGbkLines(text);
-         lines[0] = "2003001 1 3 4 5 6";            // one-digit numbers
-         lines[1] = "  2003002\t07 02 06 04 05  ";  // out of order, tabs and blanks
-         lines[2] = "03 05 06 07 08";                // no issue: the one after the line before
+         lines[1] = "02 04 05 06 07";                // no issue after a line in the program's form
+         lines[2] = "2003003 3 5 6 7 8";             // one-digit numbers
+         lines[3] = "  2003004\t09 04 07 06 08  ";  // out of order, tabs and blanks
+         lines[4] = "05 07 08 09 10";                // no issue: the one after the line before
          ASSERT_TRUE(writeGbkLines(text, lines));
        },
        false, 0, 31},

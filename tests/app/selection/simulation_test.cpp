@@ -162,8 +162,9 @@ TEST(Simulation, AStartAfterAListingSaysWhyAndChangesNothing) {
         c.picking().numberLeftClick(n);
       }
     }
-    if (!k.bankers)
+    if (!k.bankers) {
       for (int i = 5; i <= 15; ++i) EXPECT_EQ(c.ui().view.ballCount[size_t(i)].checked, i == 5) << i;
+    }
     c.picking().listSelection(k.kind);
     for (int i = 5; i <= 15; ++i) EXPECT_EQ(c.ui().view.ballCount[size_t(i)].checked, i == k.ticked) << i;
     const Matrix before = matrixOf(c);

@@ -620,19 +620,23 @@ TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreInStep) {
   ASSERT_TRUE(history::appendDraws(s, {Draw{2010001, {1, 2, 3, 4, 5}}, Draw{2010002, {3, 9, 12, 17, 21}}}));
   s.closeProfile();
   const QString text = historyTextPath("H");
-  const QByteArray byHand("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n");
-  {
-    QFile f(text);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(byHand), byHand.size());
+  // Every line by hand; a line by hand without its issue after one in the program's own form.
+  for (const QByteArray byHand : {QByteArray("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n"),
+                                  QByteArray("2010001 01 02 03 04 05 \r\n3 9 12 17 21\r\n")}) {
+    SCOPED_TRACE(byHand.toStdString());
+    {
+      QFile f(text);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(f.write(byHand), byHand.size());
+    }
+    ScriptedPrompter prompts;
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 2);
+    EXPECT_TRUE(QDir(historyTextFolder()).entryList({"H 选5号码 *.TXT"}, QDir::Files).isEmpty());
+    EXPECT_EQ(contents(text), byHand);
+    s.closeProfile();
   }
-
-  ScriptedPrompter prompts;
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
-  EXPECT_EQ(s.fig().intFigCount, 2);
-  EXPECT_TRUE(QDir(historyTextFolder()).entryList({"H 选5号码 *.TXT"}, QDir::Files).isEmpty());
-  EXPECT_EQ(contents(text), byHand);
 }
 
 TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
