@@ -621,7 +621,7 @@ TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreInStep) {
   s.closeProfile();
   const QString text = historyTextPath("H");
   // Every line by hand; a line by hand without its issue after one in the program's own form.
-  for (const QByteArray byHand : {QByteArray("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n"),
+  for (const QByteArray& byHand : {QByteArray("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n"),
                                   QByteArray("2010001 01 02 03 04 05 \r\n3 9 12 17 21\r\n")}) {
     SCOPED_TRACE(byHand.toStdString());
     {
