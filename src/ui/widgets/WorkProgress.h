@@ -18,7 +18,6 @@ class WorkProgress {
 
   // `permille` of the work done; false once the player has stopped it.
   bool reached(qsizetype permille);
-  bool cancelled() const { return cancel_; }
   // The work is over: the busy pointer and the progress go.
   void finish();
 
