@@ -23,22 +23,14 @@ QString historyTextPath(const QString& profile) {
   return QDir(historyTextFolder()).filePath(profile + QStringLiteral(" 选5号码.TXT"));
 }
 
-namespace {
-
-// One line of the text in the program's own form, without its line end.
-void appendHistoryLine(QByteArray& out, qint64 issue, const qint32* numbers) {
-  if (issue > 1000000) out += QByteArray::number(issue).rightJustified(7, '0') + ' ';
-  for (int k = 0; k < 5; ++k) {
-    const qint32 n = numbers[k];
-    if (n >= 0 && n < 100) {
-      out += char('0' + n / 10);
-      out += char('0' + n % 10);
-    } else {
-      out += QByteArray::number(n).rightJustified(2, '0');
-    }
-    out += ' ';
-  }
+QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
+  QString line;
+  if (issue > 1000000) line = sevenDigits(issue) + ' ';
+  for (int n : numbers) line += twoDigits(n) + ' ';
+  return line;
 }
+
+namespace {
 
 // The whole text the program writes for `h`: ASCII, lines ending in CR LF.
 QByteArray historyTextBytes(const FigHistory& h) {
@@ -46,8 +38,7 @@ QByteArray historyTextBytes(const FigHistory& h) {
   out.reserve(qsizetype(h.intFigCount) * 26);
   for (int r = 1; r <= h.intFigCount; ++r) {
     const auto& row = h.lngFig[r];
-    appendHistoryLine(out, row[0], row.data() + 1);
-    out += "\r\n";
+    out += formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]}).toLatin1() + "\r\n";
   }
   return out;
 }
@@ -63,13 +54,6 @@ bool isAscii(const QByteArray& bytes) {
 }
 
 }  // namespace
-
-QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
-  const qint32 row[5] = {numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
-  QByteArray line;
-  appendHistoryLine(line, issue, row);
-  return QString::fromLatin1(line);
-}
 
 bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(historyTextPath(s.strUser()), s.fig(), error); }
 

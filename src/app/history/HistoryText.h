@@ -25,6 +25,7 @@ bool SaveHistoryText(const Session& s, QString* error = nullptr);
 // The same for the history `h` into the text at `path`; touches no session, so it may run beside
 // the window.
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
+
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.
 inline constexpr qint64 kMaxHistoryTextBytes = 8 * 1024 * 1024;
