@@ -456,6 +456,13 @@ qint64 renewTableStamp(Database& db, const QString& table) {
   return stamp;
 }
 
+void forgetTableStamp(Database& db, const QString& table) {
+  if (!db.tableExists(kStampTable)) return;
+  auto q = db.prepare("DELETE FROM " + quoteIdentifier(kStampTable) + " WHERE name=? COLLATE NOCASE");
+  q.bind(1, table.toLower().toStdString());
+  q.exec();
+}
+
 const QStringList& figStatColumns() { return statColumnList(); }
 
 }  // namespace velmora

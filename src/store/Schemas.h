@@ -103,6 +103,8 @@ void recreateCombinationTable(Database& db, const QString& table, int numbersPer
 qint64 tableStamp(Database& db, const QString& table);
 // Gives the table a new stamp and returns it; call inside the transaction that changes the table.
 qint64 renewTableStamp(Database& db, const QString& table);
+// Removes the stamp: tableStamp() is 0 again.
+void forgetTableStamp(Database& db, const QString& table);
 // The change counter SQLite keeps in the file's header, which every write that any connection of
 // any program commits advances by one. A copy in memory keeps it beside the stamp: while it is
 // what the copy remembers, nothing at all has written the file since. -1 when it cannot be told

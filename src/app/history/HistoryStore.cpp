@@ -92,6 +92,9 @@ struct HistoryWrite {
 
 const QString& kGameTable = templates::kDownloadedGame;
 
+// Kept beside the tables' stamps: it lives and goes with the file.
+const QString kReadBackMark = QStringLiteral("fig read back");
+
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
 // rewrites the history text. Throws on a database failure, after which the tables are as they were.
@@ -173,6 +176,8 @@ void writeHistory(Database& db, HistoryWrite& w) {
     rec.exec();
   }
   work.storedStamp = renewTableStamp(db, "fig");
+  // The history is filled: a read-back that marked the file is done with it.
+  forgetTableStamp(db, kReadBackMark);
   tx.commit();
   // The commit advanced the counter by one; inside another transaction it is not known yet.
   work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
@@ -212,12 +217,9 @@ QString readAfresh(Session& s, Prompter* prompter) {
                            .arg(h.intFigCount)
                            .arg(h.lngFig[h.intFigCount][0])
                      : QStringLiteral("已重新读入数据库中现在的历史号码：没有历史号码。");
-  // The text follows the stored draws again; what it held is kept aside.
-  const TextSync sync = bringHistoryTextInStep(s);
-  if (sync.outcome == TextSync::Outcome::Replaced)
-    told += QStringLiteral("\n历史号码文本已按数据库重写，原来的文本保存为：%1").arg(sync.keptAs);
-  else if (sync.outcome == TextSync::Outcome::Failed)
-    told += "\n" + textNotRewrittenMessage(historyTextPath(s.strUser()), sync.error);
+  // The text follows the stored draws again; what it held beyond them is kept aside.
+  const QString text = textRewriteMessage(historyTextPath(s.strUser()), bringHistoryTextInStep(s), h.intFigCount);
+  if (!text.isEmpty()) told += "\n" + text;
   return told;
 }
 
@@ -257,16 +259,8 @@ bool store(Session& s, FigHistory work, int from, WriteKind kind, QString* error
   }
   if (poolSize != s.intBitnum()) s.setPoolSize(poolSize);
   s.setFig(std::move(w->work));
-  QStringList told;
-  const TextRewrite& text = w->text;
-  if (!text.keptAs.isEmpty() && !text.unreadable.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3")
-                .arg(w->textPath, text.unreadable, text.keptAs);
-  else if (!text.keptAs.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2")
-                .arg(w->textPath, text.keptAs);
-  if (!text.error.isEmpty()) told << textNotRewrittenMessage(w->textPath, text.error);
-  if (!told.isEmpty()) fail(error, told.join("\n"));
+  if (const QString told = textRewriteMessage(w->textPath, w->text, s.fig().intFigCount); !told.isEmpty())
+    fail(error, told);
   return true;
 }
 
@@ -285,6 +279,20 @@ std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database
   return std::nullopt;
 }
 
+
+void markReadBack(Database& db) {
+  Transaction tx(db);
+  renewTableStamp(db, kReadBackMark);
+  tx.commit();
+}
+
+bool readBackPending(Database& db) {
+  try {
+    return tableStamp(db, kReadBackMark) != 0;
+  } catch (const DbError&) {
+    return false;  // an unreadable file is told by the history read that follows
+  }
+}
 
 qint64 nextIssue(const Session& s) {
   const int count = s.fig().intFigCount;

@@ -69,6 +69,13 @@ EditResult editNumber(Session& s, int row, int position, int value, QString* err
 // Gives draw `row` the issue number `issue` (seven digits) and the later draws the following ones.
 EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr, Prompter* prompter = nullptr);
 
+// A history database made anew beside the profile's history text is marked before the text is read
+// back into it, and any history write (the read-back's own, in its transaction) removes the mark:
+// only a file with the mark was left unfilled by a read-back cut short. A file without it that
+// holds no draw is an empty history (a new profile's, or one cleared), whatever text stands beside.
+void markReadBack(Database& db);
+bool readBackPending(Database& db);
+
 // The issue number that follows the newest draw (1 for an empty history).
 qint64 nextIssue(const Session& s);
 

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
 #include <optional>
 #include <unordered_set>
@@ -14,6 +12,7 @@
 #include "store/Paths.h"
 #include "app/Session.h"
 #include "domain/OutsideText.h"
+#include "domain/TicketList.h"
 #include "domain/VbRules.h"
 
 namespace velmora {
@@ -33,14 +32,15 @@ QString formatHistoryLine(qint64 issue, const DrawNumbers& numbers) {
 
 namespace {
 
-QStringList historyLines(const FigHistory& h) {
-  QStringList lines;
-  lines.reserve(h.intFigCount);
+// The whole text the program writes for `h`: ASCII, lines ending in CR LF.
+QByteArray historyTextBytes(const FigHistory& h) {
+  QByteArray out;
+  out.reserve(qsizetype(h.intFigCount) * 26);
   for (int r = 1; r <= h.intFigCount; ++r) {
     const auto& row = h.lngFig[r];
-    lines << formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]});
+    out += formatHistoryLine(row[0], {row[1], row[2], row[3], row[4], row[5]}).toLatin1() + "\r\n";
   }
-  return lines;
+  return out;
 }
 
 // Copies the text at `path` to a free dated name beside it; the name, or empty with `error`.
@@ -59,70 +59,7 @@ bool SaveHistoryText(const Session& s, QString* error) { return SaveHistoryText(
 
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
-  return writeGbkLines(path, historyLines(h), error);
-}
-
-namespace {
-
-// The draw a line of the text stands for, as the writer writes it (trimmed); empty for a line that
-// is no draw. `previous` is the issue before it, which a line without an issue follows. A number
-// written with one digit is read as the writer's two.
-QString drawLineOf(const QString& line, bool special, qint64* previous) {
-  static const QRegularExpression loneDigit(QStringLiteral("(?<![0-9])([0-9])(?![0-9])"));
-  QString padded = line;
-  padded.replace(loneDigit, QStringLiteral("0\\1"));
-  const ParsedLine parsed = parseHistoryLine(padded);
-  if (parsed.numbers.size() != 5 || parsed.unusedDigits > 0) return {};
-  DrawNumbers numbers;
-  std::copy(parsed.numbers.begin(), parsed.numbers.end(), numbers.begin());
-  if (normalizeDraw(numbers, 30, special) != DrawProblem::None) return {};
-  *previous = parsed.hasIssue ? parsed.issue : *previous + 1;
-  return formatHistoryLine(*previous, numbers).trimmed();
-}
-
-// A line already in the writer's own form (trimmed) needs no reading: it stands for itself, and
-// its issue, when it has one, leads it.
-void followOwnLine(const QString& trimmed, qint64* previous) {
-  *previous = trimmed.indexOf(u' ') == 7 ? QStringView(trimmed).first(7).toLongLong() : *previous + 1;
-}
-
-}  // namespace
-
-TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special) {
-  TextRewrite out;
-  // Nothing is copied or written for a text that leads out of its folder.
-  if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) {
-    out.error = refusal;
-    return out;
-  }
-  if (QFileInfo(path).isFile()) {
-    QSet<QString> known;
-    for (const FigHistory* h : {&before, &after})
-      for (const QString& line : historyLines(*h)) known.insert(line.trimmed());
-    bool missing = false;
-    qint64 previous = 0;
-    QString why;
-    const TextProblem problem = forEachHistoryTextLine(
-        path,
-        [&](int, const QString& line) {
-          const QString trimmed = line.trimmed();
-          if (trimmed.isEmpty()) return true;
-          if (known.contains(trimmed)) {
-            followOwnLine(trimmed, &previous);
-            return true;
-          }
-          missing = !known.contains(drawLineOf(line, special, &previous));
-          return !missing;
-        },
-        &why);
-    if (problem != TextProblem::None) out.unreadable = why;
-    if (missing || problem != TextProblem::None) {
-      out.keptAs = keepTextAside(path, &out.error);
-      if (out.keptAs.isEmpty()) return out;
-    }
-  }
-  SaveHistoryText(path, after, &out.error);
-  return out;
+  return replaceFileContents(path, historyTextBytes(h), error);
 }
 
 TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink, QString* detail) {
@@ -200,9 +137,14 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
   return stop.value_or(TextProblem::None);
 }
 
-ParsedLine parseHistoryLine(const QString& line) {
+ParsedLine parseHistoryLine(const QString& line, bool loneDigits) {
   ParsedLine out;
-  auto digit = [&](int i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  auto digit = [&](int i) { return i >= 0 && i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  // A digit with no digit beside it, where such a digit is a number; otherwise it is left unused.
+  auto single = [&](int i) {
+    if (loneDigits && !digit(i - 1) && !digit(i + 1)) out.numbers.push_back(line[i].digitValue());
+    else ++out.unusedDigits;
+  };
   // Any character that is not part of an issue or of a two-digit number separates. The last
   // character on its own is never taken: a number needs two digits.
   int p = 0;
@@ -222,24 +164,27 @@ ParsedLine parseHistoryLine(const QString& line) {
       out.numbers.push_back(line.mid(p, 2).toInt());
       p += 2;
     } else {
-      if (digit(p)) ++out.unusedDigits;
+      if (digit(p)) single(p);
       ++p;
     }
   }
-  if (digit(p)) ++out.unusedDigits;
+  if (digit(p)) single(p);
   return out;
 }
 
 namespace {
 
-// Checks a parsed line and puts its numbers into stored form; `fault` names the number of a line
-// refused as OutOfRange, as a typed draw's is named.
-TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, Draw& draw, QString* fault) {
+// Checks a parsed line and, under `storedForm` (the game's rule), puts its numbers into stored
+// form; without it they stay as written. `fault` names the number of a line refused as
+// OutOfRange, as a typed draw's is named.
+TextProblem toDraw(const ParsedLine& parsed, int poolSize, std::optional<bool> storedForm, Draw& draw, QString* fault) {
   if (parsed.numbers.size() < 5) return TextProblem::FiveNumbers;
   if (parsed.numbers.size() > 5 || parsed.unusedDigits > 0) return TextProblem::Format;
   std::copy(parsed.numbers.begin(), parsed.numbers.end(), draw.numbers.begin());
   const DrawNumbers given = draw.numbers;
-  switch (const DrawProblem problem = normalizeDraw(draw.numbers, poolSize, special)) {
+  const DrawProblem checked =
+      storedForm ? normalizeDraw(draw.numbers, poolSize, *storedForm) : checkDrawNumbers(draw.numbers, poolSize);
+  switch (const DrawProblem problem = checked) {
     case DrawProblem::None:
       return TextProblem::None;
     case DrawProblem::OutOfRange:
@@ -304,9 +249,8 @@ struct TextReader {
   }
 };
 
-}  // namespace
-
-TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
+// Every non-empty line a draw, a line without an issue following the line before.
+TextReadResult readEveryLine(const QString& path, int poolSize, std::optional<bool> storedForm, bool loneDigits) {
   TextReader reader;
   qint64 previous = 0;
   QString detail;
@@ -314,10 +258,10 @@ TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
       path,
       [&](int number, const QString& line) {
         if (line.isEmpty()) return true;
-        const ParsedLine parsed = parseHistoryLine(line);
+        const ParsedLine parsed = parseHistoryLine(line, loneDigits);
         Draw draw;
         QString fault;
-        if (const TextProblem p = toDraw(parsed, poolSize, special, draw, &fault); p != TextProblem::None)
+        if (const TextProblem p = toDraw(parsed, poolSize, storedForm, draw, &fault); p != TextProblem::None)
           return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(parsed.hasIssue ? parsed.issue : previous + 1);
         previous = draw.issue;
@@ -331,6 +275,14 @@ TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
   }
   return out;
 }
+
+}  // namespace
+
+TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
+  return readEveryLine(path, poolSize, special, false);
+}
+
+TextReadResult readOwnHistoryText(const QString& path) { return readEveryLine(path, kHighestNumber, std::nullopt, true); }
 
 TextReadResult readAppendText(const QString& path, qint64 newestIssue, int storedCount, int poolSize, bool special) {
   TextReader reader;
@@ -370,69 +322,116 @@ QString textProblemMessage(const TextReadResult& read) {
   }
 }
 
-TextMatch compareHistoryText(const FigHistory& history, const QString& path, bool special) {
+QString textProblemCause(const TextReadResult& read) { return textProblemMessage(read).section("\n\n", -1); }
+
+namespace {
+
+// Whether the text's draw `drawn` is the stored row `row`: the same five numbers, and the same
+// special number where the stored draw has one (under the rule, or stored in its form: basic
+// numbers ascending and a smaller special number last).
+bool sameDraw(const DrawNumbers& drawn, const std::array<qint32, 6>& row, bool special) {
+  DrawNumbers text = drawn;
+  DrawNumbers stored{row[1], row[2], row[3], row[4], row[5]};
+  if ((special || !std::is_sorted(stored.begin(), stored.end())) && text[4] != stored[4]) return false;
+  std::sort(text.begin(), text.end());
+  std::sort(stored.begin(), stored.end());
+  return text == stored;
+}
+
+// Whether `h` stores `drawn` under its issue (stored issues ascend).
+bool stores(const FigHistory& h, const Draw& drawn, bool special) {
+  const auto first = h.lngFig.begin() + 1, last = h.lngFig.begin() + 1 + h.intFigCount;
+  const auto at = std::lower_bound(first, last, drawn.issue, [](const auto& row, qint64 issue) { return row[0] < issue; });
+  return at != last && (*at)[0] == drawn.issue && sameDraw(drawn.numbers, *at, special);
+}
+
+// The bytes of the text, when it is small enough to be one.
+std::optional<QByteArray> textBytes(const QString& path) {
+  QFile file;
+  if (!openRegularFile(file, path, kMaxHistoryTextBytes)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+TextVerdict compareHistoryText(const QString& path, std::initializer_list<const FigHistory*> stored, bool special) {
+  using Kind = TextVerdict::Kind;
   const QFileInfo info(path);
-  if (!info.exists()) return TextMatch::Missing;
+  if (!info.exists()) return {Kind::Missing, {}};
   // A pipe or a folder in its place is left alone: it can be neither compared nor kept aside.
-  if (!info.isFile()) return TextMatch::NotAFile;
-  const QStringList expected = historyLines(history);
-  int matched = 0;
-  bool same = true;
-  qint64 previous = 0;
-  // Compared as draws, as the rewrite compares them: the same draws written by hand in another
-  // form are the same history.
-  const TextProblem problem = forEachHistoryTextLine(path, [&](int, const QString& line) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty()) return true;
-    if (matched < expected.size() && expected[matched].trimmed() == trimmed)
-      followOwnLine(trimmed, &previous);
-    else
-      same = matched < expected.size() && expected[matched].trimmed() == drawLineOf(line, special, &previous);
-    ++matched;
-    return same;
-  });
-  return problem == TextProblem::None && same && matched == expected.size() ? TextMatch::Same : TextMatch::Differs;
+  if (!info.isFile()) return {Kind::NotAFile, {}};
+  // The usual text is one the program wrote for these draws: no line of it need be read.
+  if (const std::optional<QByteArray> bytes = textBytes(path)) {
+    for (const FigHistory* h : stored)
+      if (*bytes == historyTextBytes(*h)) return {h == *stored.begin() ? Kind::Same : Kind::Within, {}};
+  }
+  const TextReadResult read = readOwnHistoryText(path);
+  if (read.problem == TextProblem::NoDraw) return {Kind::Within, {}};
+  if (read.problem != TextProblem::None) return {Kind::Unreadable, textProblemCause(read)};
+  for (const Draw& d : read.draws)
+    if (std::none_of(stored.begin(), stored.end(), [&](const FigHistory* h) { return stores(*h, d, special); }))
+      return {Kind::HoldsMore, {}};
+  return {Kind::Within, {}};
+}
+
+namespace {
+
+// Brings the text at `path` to `after`, as `verdict` says it stands.
+TextRewrite rewriteAs(const QString& path, const TextVerdict& verdict, const FigHistory& after) {
+  using Kind = TextVerdict::Kind;
+  TextRewrite out;
+  if (verdict.kind == Kind::Same) return out;
+  // Nothing is copied or written for a text that leads out of its folder.
+  out.error = writeRefusal(path);
+  if (!out.error.isEmpty()) return out;
+  if (verdict.kind == Kind::NotAFile) {
+    out.error = QStringLiteral("%1 不是普通文件。").arg(path);
+    return out;
+  }
+  if (verdict.kind == Kind::HoldsMore || verdict.kind == Kind::Unreadable) {
+    out.keptAs = keepTextAside(path, &out.error);
+    if (out.keptAs.isEmpty()) return out;
+    out.unreadable = verdict.why;
+  }
+  SaveHistoryText(path, after, &out.error);
+  return out;
+}
+
+}  // namespace
+
+TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special) {
+  // Not even read through a link that leads out of its folder.
+  if (const QString refusal = writeRefusal(path); !refusal.isEmpty()) return {{}, {}, refusal};
+  return rewriteAs(path, compareHistoryText(path, {&after, &before}, special), after);
+}
+
+TextRewrite bringHistoryTextInStep(const Session& s, std::optional<TextVerdict> compared) {
+  if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return {};
+  const QString path = historyTextPath(s.strUser());
+  return rewriteAs(path, compared ? *compared : compareHistoryText(path, {&s.fig()}, s.blnEspeSL()), s.fig());
+}
+
+QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws) {
+  QStringList told;
+  const QString rewritten = r.error.isEmpty()
+                                ? QStringLiteral("；历史号码文本已按数据库中的 %1 期历史号码重写。").arg(draws)
+                                : QStringLiteral("。");
+  if (!r.keptAs.isEmpty() && !r.unreadable.isEmpty())
+    told << QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3").arg(path, r.unreadable, r.keptAs) +
+                rewritten;
+  else if (!r.keptAs.isEmpty())
+    told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2").arg(path, r.keptAs) +
+                rewritten;
+  if (!r.error.isEmpty()) told << textNotRewrittenMessage(path, r.error);
+  return told.join("\n");
 }
 
 QString textNotRewrittenMessage(const QString& path, const QString& why) {
   return QStringLiteral("本用户的历史号码文本 %1 与数据库中的历史号码不一致，但无法重写：%2\n"
                         "请不要整体读取这个文本，它不是现在的历史号码。")
       .arg(path, why);
-}
-
-TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared) {
-  TextSync out;
-  if (!s.fig().blnFigLoaded || s.fig().intFigCount == 0) return out;
-  const QString path = historyTextPath(s.strUser());
-  const TextMatch match = compared ? *compared : compareHistoryText(s.fig(), path, s.blnEspeSL());
-  if (match == TextMatch::Same) return out;
-  // Nothing is copied or written for a text that leads out of its folder.
-  out.error = writeRefusal(path);
-  if (!out.error.isEmpty()) {
-    out.outcome = TextSync::Outcome::Failed;
-    return out;
-  }
-  switch (match) {
-    case TextMatch::Same:
-      return out;
-    case TextMatch::NotAFile:
-      out.outcome = TextSync::Outcome::Failed;
-      out.error = QStringLiteral("%1 不是普通文件。").arg(path);
-      return out;
-    case TextMatch::Differs:
-      out.keptAs = keepTextAside(path, &out.error);
-      if (out.keptAs.isEmpty()) {
-        out.outcome = TextSync::Outcome::Failed;
-        return out;
-      }
-      out.outcome = TextSync::Outcome::Replaced;
-      break;
-    case TextMatch::Missing:
-      out.outcome = TextSync::Outcome::Written;
-      break;
-  }
-  if (!SaveHistoryText(s, &out.error)) out.outcome = TextSync::Outcome::Failed;
-  return out;
 }
 
 }  // namespace velmora

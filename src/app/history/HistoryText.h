@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "app/history/HistoryStore.h"
@@ -24,18 +25,6 @@ bool SaveHistoryText(const Session& s, QString* error = nullptr);
 // The same for the history `h` into the text at `path`; touches no session, so it may run beside
 // the window.
 bool SaveHistoryText(const QString& path, const FigHistory& h, QString* error = nullptr);
-// Rewrites the profile's history text at `path` after a write replaced the draws `before` with
-// `after`. The text is the copy the history falls back on: one that holds a draw neither of them
-// has (a database made anew beside it, a history cleared, a draw added by hand) is kept under a
-// dated name first, never written over; so is one that cannot be read. Its lines are compared as
-// the draws they stand for (`special`: the game's rule for their order), so a line written by hand
-// in another form of a draw that is there keeps nothing.
-struct TextRewrite {
-  QString keptAs;      // where the old text was kept; empty: nothing was kept
-  QString unreadable;  // why the old text, kept for that, could not be read; empty: it held a missing draw
-  QString error;       // why the text could not be kept or written
-};
-TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special);
 
 // A history of 32,767 draws is about 1 MB of text; a file far beyond that is no history text and
 // is refused before a byte of it is read.
@@ -58,13 +47,15 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
 // What one line yields: a seven-digit issue where the line has one, its two-digit numbers, and
 // how many digits the scan could not use (a single digit, the third digit of a run, the digit
 // after a seven-digit issue, a second issue): a line with an unused digit is misread if taken.
+// `loneDigits`: a digit standing alone is a number too (the profile's own text, where a line
+// written by hand as "1 5 7 9 19" is a draw the program knows).
 struct ParsedLine {
   bool hasIssue = false;
   qint64 issue = 0;
   std::vector<int> numbers;
   int unusedDigits = 0;
 };
-ParsedLine parseHistoryLine(const QString& line);
+ParsedLine parseHistoryLine(const QString& line, bool loneDigits = false);
 
 struct TextLine {
   int number = 0;  // 1-based
@@ -81,7 +72,14 @@ struct TextReadResult {
 };
 
 // Whole read: every non-empty line is a draw; a line without an issue follows the line before.
+// Each draw is put into its stored form under the game's N and rule.
 TextReadResult readWholeText(const QString& path, int poolSize, bool special);
+
+// The profile's own text read as the history's second copy, by every place that reads it back or
+// compares it with the stored draws: lines as a whole read takes them, but each draw as written
+// (the order of its numbers kept: the text holds what was stored, under whatever rule was then in
+// force), numbers of one or two digits in 1..30, none twice.
+TextReadResult readOwnHistoryText(const QString& path);
 
 // Append read: every non-empty line starts with a seven-digit issue; only issues newer than
 // `newestIssue` are taken, each once. `storedCount` bounds the history size.
@@ -89,26 +87,45 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 
 // The message of a refused text: the system's message and, after it, the line or the cause.
 QString textProblemMessage(const TextReadResult& read);
+// The line or the cause alone, in a few words.
+QString textProblemCause(const TextReadResult& read);
 
-// Brings the profile's history text in step with the stored history, which is the store of
-// record: a crash between a writer's commit and its rewrite of the text leaves the older text
-// behind, and reading that later would put the older history back. A text that differs from the
-// stored draws is kept under a dated name and the text is written anew; a missing text is written.
-// An empty stored history leaves the text alone (clearing keeps it, so a whole read restores it).
-struct TextSync {
-  enum class Outcome { InStep, Written, Replaced, Failed } outcome = Outcome::InStep;
-  QString keptAs;  // where the differing text now is (Replaced)
-  QString error;   // Failed
+// How the profile's text at `path` stands against the stored draws, compared as
+// readOwnHistoryText takes it: its draws in issue order (the first of a repeated issue), each
+// against the stored draw of that issue in any of `stored` as the same five numbers, with the same
+// special number where the stored draw has one (`special`: the game's rule; a draw stored under
+// the rule keeps its form when the rule is turned off). It only reads, so it may run beside the
+// window on the history's own copy.
+struct TextVerdict {
+  enum class Kind {
+    Same,        // the program's own text of the first of `stored`, byte for byte
+    Within,      // no draw the stored draws lack: another form, another order, fewer draws
+    HoldsMore,   // a draw the stored draws lack
+    Unreadable,  // a line or the file cannot be read (`why`)
+    Missing,
+    NotAFile,
+  } kind = Kind::Same;
+  QString why;
 };
-// How the history text at `path` compares with `history`: draw by draw in order (a draw written in
-// another form, one-digit numbers or another order of its numbers, counts as the same; `special`
-// is the game's rule for that order), blank lines not counted. It only reads, so it may run
-// beside the window on the history's own copy.
-enum class TextMatch { Same, Differs, Missing, NotAFile };
-TextMatch compareHistoryText(const FigHistory& history, const QString& path, bool special);
-// `compared`: the profile's text compared with the session's history already (beside the window);
-// without it the text is compared here.
-TextSync bringHistoryTextInStep(const Session& s, std::optional<TextMatch> compared = std::nullopt);
+TextVerdict compareHistoryText(const QString& path, std::initializer_list<const FigHistory*> stored, bool special);
+
+// How a rewrite of the profile's text went. The text is the copy the history falls back on: one
+// that holds a draw the stored draws lack, or cannot be read, is kept under a dated name first and
+// never written over; any other is written anew in the program's own form, without a word.
+struct TextRewrite {
+  QString keptAs;      // where the old text was kept; empty: nothing was kept
+  QString unreadable;  // why the kept text could not be read; empty: it held a draw the database lacks
+  QString error;       // why the text could not be kept or written
+};
+// After a write replaced the draws `before` with `after`: the text is compared with both.
+TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special);
+// At opening, or after the draws were read afresh: the text follows the session's stored draws.
+// `compared`: the text compared with them already (beside the window). An empty stored history
+// leaves the text alone (clearing keeps it, so a whole read restores it).
+TextRewrite bringHistoryTextInStep(const Session& s, std::optional<TextVerdict> compared = std::nullopt);
+// What the player is told of that rewrite of the text at `path` (empty: nothing); `draws` is the
+// number of stored draws the text now holds.
+QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws);
 // What the player is told when the profile's text at `path` could not be rewritten from the
 // stored history (`why`), and its title.
 QString textNotRewrittenMessage(const QString& path, const QString& why);

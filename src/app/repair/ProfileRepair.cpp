@@ -42,6 +42,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
       return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
     probed = Database::probe(a.path);
   }
+  bool madeAnew = false;
   if (probed.status == DbOpenStatus::FileMissing) {
     QString copyError;
     copyMissingProfileTemplates(folder, profile, &copyError);
@@ -49,6 +50,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
     probed = Database::probe(a.path);
     if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
       return failed(std::move(a), copyError, false);
+    madeAnew = probed.ok();
   }
   if (!probed.ok()) return failed(std::move(a), probed.message, probed.damaged());
   DbOpenResult opened;
@@ -58,6 +60,7 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
   try {
     if (const QString problem = db->openingProblem(check); !problem.isEmpty()) return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
+    if (madeAnew && t.madeAnew) t.madeAnew(*db);
   } catch (const DbError& e) {
     return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
@@ -86,9 +89,17 @@ bool offerRebuild(Prompter& prompter, const QString& folder, const QString& prof
     return false;
   }
   copyMissingProfileTemplates(folder, profile, &why);
-  if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
+  const QString made = findCaseInsensitive(folder, t.fileName);
+  if (!QFileInfo::exists(made)) {
     if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, kept, why);
     return false;
+  }
+  if (t.madeAnew) {
+    // A file that fails here is told when it is opened next.
+    try {
+      if (auto db = Database::open(made)) t.madeAnew(*db);
+    } catch (const DbError&) {
+    }
   }
   if (keptAs) *keptAs = kept;
   return true;

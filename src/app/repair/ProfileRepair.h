@@ -28,6 +28,9 @@ struct Target {
   // hold tens of megabytes: only the tables the profile keeps are checked, so opening stays quick.
   bool checkWholeFile;
   QString keptData;  // what stays behind in the kept copy when the file is made anew
+  // Runs on the file as soon as it is made anew from the template (missing, or rebuilt), before
+  // anything else happens to it; may be empty.
+  std::function<void(Database&)> madeAnew = {};
 };
 
 // The profile's three databases: history (index 0), saved selections, filter data.

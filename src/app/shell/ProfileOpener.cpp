@@ -36,16 +36,30 @@ namespace {
 
 using repair::kRepairTitle;
 
-// The history a rebuilt history database gets back: the profile's own text, read as a whole read
-// reads it. Numbers up to 30 are taken, so no draw is lost to a pool size that was read wrong.
+// The history a history database made anew gets back: the profile's own text, the history's
+// second copy, with its draws as they are written there.
 struct HistoryRestore {
   QString keptAs;
   QString textPath;
   TextReadResult read;
 };
 
-// Why the profile's history text could not be read back, in a few words (the line or the cause).
-QString readBackCause(const HistoryRestore& r) { return textProblemMessage(r.read).section("\n\n", -1); }
+// The history database's target: a file made anew beside the profile's history text is marked
+// at once as waiting for the text's draws, so that a start ended before they are in leaves a file
+// the next opening reads back again, not an empty history.
+repair::Target historyTarget(const QString& profile) {
+  repair::Target t = repair::profileTargets(profile)[0];
+  t.madeAnew = [text = historyTextPath(profile)](Database& db) {
+    if (QFileInfo(text).isFile()) history::markReadBack(db);
+  };
+  return t;
+}
+
+std::array<repair::Target, 3> targetsOf(const QString& profile) {
+  std::array<repair::Target, 3> targets = repair::profileTargets(profile);
+  targets[0] = historyTarget(profile);
+  return targets;
+}
 
 // Asks whether to rebuild the damaged history database and does it; `restore` then holds the
 // history the new file gets back from the profile's history text.
@@ -55,7 +69,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   HistoryRestore r;
   QString plan;
   r.textPath = historyTextPath(s.strUser());
-  r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
+  r.read = readOwnHistoryText(r.textPath);
   if (r.read.problem == TextProblem::None)
     plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
                .arg(r.textPath)
@@ -65,7 +79,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   else
     plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
                           "以后可以用“整体读取历史号码文本”或下载重新读入。")
-               .arg(r.textPath, readBackCause(r));
+               .arg(r.textPath, textProblemCause(r.read));
   if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, inUse)) return false;
   *restore = std::move(r);
   return true;
@@ -77,7 +91,7 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString outcome;
   QString error;
   if (r.read.problem != TextProblem::None) {
-    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入（%2）。").arg(r.textPath, readBackCause(r));
+    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入（%2）。").arg(r.textPath, textProblemCause(r.read));
   } else if (!history::replaceHistory(s, r.read.draws, &error)) {
     outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
   } else {
@@ -93,43 +107,20 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
   restoreHistory(prompter, s, r, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1").arg(r.keptAs));
 }
 
-// A history database that was not there has been made from the template, empty: the profile's
-// history text, the copy the draws fall back on, is read back into it as into a rebuilt one.
-// `onlyDraws`: nothing is said of a text that holds none.
-void readBackHistoryText(Prompter& prompter, Session& s, const QString& done, bool onlyDraws) {
+// A history database marked as waiting for the text's draws (made anew now, or left so by a start
+// ended before they were in) gets them. `left`: it was left so; a text that holds no draw it can
+// give is then not told again.
+void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
+  if (!history::readBackPending(*s.dbUser())) return;
   HistoryRestore r;
   r.textPath = historyTextPath(s.strUser());
-  if (!QFileInfo::exists(r.textPath)) return;  // a profile that never had a history
-  r.read = readWholeText(r.textPath, 30, s.blnEspeSL());
-  if (onlyDraws && r.read.problem != TextProblem::None) return;
-  restoreHistory(prompter, s, r, done);
-}
-
-void restoreMissingHistory(Prompter& prompter, Session& s) {
-  readBackHistoryText(prompter, s, QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()), false);
-}
-
-// Whether the history database is as the template made it: no draw, and never written by a history
-// writer (which stamps fig; a cleared history is stamped and keeps its text apart on purpose). A
-// start ended while the draws were read back into a new file leaves it so beside the text.
-bool neverFilled(Database& db) {
-  try {
-    auto q = db.prepare("SELECT 1 FROM fig LIMIT 1");
-    return !q.executeStep() && tableStamp(db, "fig") == 0;
-  } catch (const DbError&) {
-    return false;  // an unreadable file is told by the history read that follows
-  }
-}
-
-// The history database left empty from the template beside a text that holds draws is taken as a
-// missing one: its draws are read back from the text.
-void restoreUnfilledHistory(Prompter& prompter, Session& s) {
-  if (!neverFilled(*s.dbUser())) return;
-  readBackHistoryText(prompter, s,
-                      QStringLiteral("历史号码数据库 %1 中没有历史号码，也从未写入过（上次新建后读回历史号码文本时程序可能被中断），"
-                                     "而历史号码文本中有。")
-                          .arg(s.strUserDb()),
-                      true);
+  if (!QFileInfo::exists(r.textPath)) return;
+  r.read = readOwnHistoryText(r.textPath);
+  if (left && r.read.problem != TextProblem::None) return;
+  restoreHistory(prompter, s, r,
+                 left ? QStringLiteral("历史号码数据库 %1 上次新建后读回历史号码文本时没有读完（程序可能被中断）。")
+                            .arg(s.strUserDb())
+                      : QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()));
 }
 
 // A download stores its draws with their N in the history database, and the settings take the N
@@ -165,18 +156,9 @@ void warnAboutNumbersAboveN(Prompter& prompter, const Session& s) {
   say(prompter, above + advice, game::kPoolSizeTitle, MsgIcon::Warning);
 }
 
-void reportTextSync(Prompter& prompter, const TextSync& sync, const Session& s) {
-  const QString path = historyTextPath(s.strUser());
-  if (sync.outcome == TextSync::Outcome::Replaced)
-    say(prompter, QStringLiteral("本用户的历史号码文本与数据库中的历史号码不一致（上次写入可能被中断）。\n"
-                       "数据库中的历史号码为准：共 %1 期，最新一期 %2；历史号码文本已按数据库重写：%3\n"
-                       "原来的文本保存为：%4")
-            .arg(s.fig().intFigCount)
-            .arg(s.fig().lngFig[s.fig().intFigCount][0])
-            .arg(path, sync.keptAs),
-        QStringLiteral("历史号码文本"));
-  else if (sync.outcome == TextSync::Outcome::Failed)
-    say(prompter, textNotRewrittenMessage(path, sync.error), kTextNotRewrittenTitle, MsgIcon::Warning);
+void reportTextRewrite(Prompter& prompter, const TextRewrite& r, const Session& s) {
+  const QString told = textRewriteMessage(historyTextPath(s.strUser()), r, s.fig().intFigCount);
+  if (!told.isEmpty()) say(prompter, told, kTextNotRewrittenTitle, r.error.isEmpty() ? MsgIcon::Information : MsgIcon::Warning);
 }
 
 // Writes the filter results the open profile's documents hold; true when they were written or the
@@ -193,7 +175,7 @@ struct HistoryRead {
   FigHistory fig;
   QString error;
   bool rowRefused = false;  // a row of the file is no draw
-  std::optional<TextMatch> compared;
+  std::optional<TextVerdict> compared;
 };
 
 // Reads the history and compares the history text with it on the history database's store worker
@@ -212,7 +194,7 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
     if (read->ok) bringStoredStatisticsInStep(store, read->fig);
     // An empty history leaves the text alone: nothing to compare.
-    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(read->fig, textPath, special);
+    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(textPath, {&read->fig}, special);
   };
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
   if (!worker) {
@@ -284,7 +266,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     if (error) *error = dbError(e, dataDir()).message();
     return false;
   }
-  const std::array<repair::Target, 3> targets = repair::profileTargets(s.strUser());
+  const std::array<repair::Target, 3> targets = targetsOf(s.strUser());
   // A missing history database is made anew from the template below; its draws are then read back
   // from the history text, never left to be written over by the first draw typed.
   const bool historyMissing = !QFileInfo::exists(findCaseInsensitive(folder, targets[0].fileName));
@@ -311,10 +293,9 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(prompter, s, *restore);
-  else if (historyMissing) restoreMissingHistory(prompter, s);
-  else restoreUnfilledHistory(prompter, s);
+  else readBackHistoryText(prompter, s, !historyMissing);
   takeDownloadedGame(prompter, s);
-  std::optional<TextMatch> compared;
+  std::optional<TextVerdict> compared;
   if (!s.fig().blnFigLoaded) {
     // The loader also brings the newest omission counts and the frequencies (counted from the
     // draws, so they always match them). A history that cannot be read leaves the profile usable
@@ -329,7 +310,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
       // history text, the one copy of the history it keeps apart, which is never rewritten from it.
       s.setFig(FigHistory{});
       Database* db = s.dbUser();
-      const repair::Target t = repair::profileTargets(s.strUser())[0];
+      const repair::Target t = historyTarget(s.strUser());
       std::optional<HistoryRestore> restored;
       if (repair::rebuildInUse(prompter, s.strUser(), t, *db, DbError(DbCause::Malformed, db->path(), read.error),
                                [&](const repair::Attempt& damaged, QString* why) {
@@ -343,7 +324,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     }
   }
   warnAboutNumbersAboveN(prompter, s);
-  reportTextSync(prompter, bringHistoryTextInStep(s, compared), s);
+  reportTextRewrite(prompter, bringHistoryTextInStep(s, compared), s);
   return true;
 }
 

@@ -198,6 +198,16 @@ TEST(ManualEntryStore, ATypedDrawNeverShrinksTheText) {
          ASSERT_TRUE(writeGbkLines(text, lines));
        },
        false, 0, 31},
+      // The first draw the database lacks decides: a later line of a stored draw, written by
+      // hand, does not make the text one to write over.
+      {"a draw added by hand before a stored draw written by hand",
+       [](Session&, const QString& text) {
+         QStringList lines = *readGbkLines(text);
+         lines[2] = "2003003 3 5 6 7 8";
+         lines.insert(1, formatHistoryLine(2003100, {2, 3, 4, 5, 7}));
+         ASSERT_TRUE(writeGbkLines(text, lines));
+       },
+       false, 31, 31},
       {"a line that cannot be read",
        [](Session&, const QString& text) {
          QByteArray bytes = readRaw(text);
@@ -299,7 +309,8 @@ TEST(ManualEntryStore, AnOutsideChangeOfTheDatabaseIsNotWrittenOver) {
     EXPECT_EQ(p.s.fig().intFigCount, c.storedAfter);
     EXPECT_EQ(p.scalar("SELECT fig5 FROM fig WHERE Idx = 7"), p.s.fig().lngFig[7][5]);
     EXPECT_EQ(p.s.fig().lngFig[7][5], c.storedAfter == 30 ? 20 : 12);
-    EXPECT_EQ(compareHistoryText(p.s.fig(), historyTextPath(p.s.strUser()), p.s.blnEspeSL()), TextMatch::Same);
+    EXPECT_EQ(compareHistoryText(historyTextPath(p.s.strUser()), {&p.s.fig()}, p.s.blnEspeSL()).kind,
+              TextVerdict::Kind::Same);
     const QStringList kept = keptTexts(p.s);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readRaw(QDir(historyTextFolder()).filePath(kept[0])), text);

@@ -38,13 +38,14 @@ struct LineCase {
   std::vector<int> numbers;
   qint64 issue;  // 0: none
   bool clean;    // every digit used
+  bool loneDigits = false;  // read as the profile's own text
 };
 
 class LineScan : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineScan, UsesEveryDigitOrSaysSo) {
   const LineCase& c = GetParam();
-  const ParsedLine p = parseHistoryLine(QString::fromUtf8(c.line));
+  const ParsedLine p = parseHistoryLine(QString::fromUtf8(c.line), c.loneDigits);
   EXPECT_EQ(p.numbers, c.numbers);
   EXPECT_EQ(p.hasIssue, c.issue != 0);
   if (c.issue) { EXPECT_EQ(p.issue, c.issue); }
@@ -62,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"single_digit_inside", "01 2 03 04 05 06", {1, 3, 4, 5, 6}, 0, false},
                       LineCase{"nine_digit_issue", "200200010 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002000, false},
                       LineCase{"eight_digit_issue", "20020010 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002001, false},
-                      LineCase{"two_issues", "2002001 2002002 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002001, false}),
+                      LineCase{"two_issues", "2002001 2002002 01 02 03 04 05", {1, 2, 3, 4, 5}, 2002001, false},
+                      // The profile's own text takes a digit standing alone as a number, and only that.
+                      LineCase{"own_lone_digits", "2010001 1 5 7 9 19", {1, 5, 7, 9, 19}, 2010001, true, true},
+                      LineCase{"own_lone_digit_last", "19 7 9 5 1", {19, 7, 9, 5, 1}, 0, true, true},
+                      LineCase{"own_three_digit_run", "01 02 03 24 100", {1, 2, 3, 24, 10}, 0, false, true},
+                      LineCase{"own_digit_after_issue", "20020011 2 3 4 5", {2, 3, 4, 5}, 2002001, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeRead, NewestFirstTextIsStoredInIssueOrderAndRepeatedIssuesAreReported) {
@@ -157,8 +163,8 @@ TEST(HistoryTextFile, ThatIsNoRegularFileIsRefusedWithoutWaiting) {
   const QString own = historyTextPath(p.s.strUser());
   ASSERT_TRUE(QFile::remove(own));
   ASSERT_EQ(::mkfifo(QFile::encodeName(own).constData(), 0600), 0);
-  const TextSync sync = bringHistoryTextInStep(p.s);
-  EXPECT_EQ(sync.outcome, TextSync::Outcome::Failed);
+  const TextRewrite sync = bringHistoryTextInStep(p.s);
+  EXPECT_TRUE(sync.keptAs.isEmpty());
   EXPECT_TRUE(sync.error.contains(QStringLiteral("不是普通文件"))) << sync.error.toStdString();
   EXPECT_FALSE(QFileInfo(own).isFile());
 }

@@ -567,9 +567,10 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   EXPECT_EQ(contents(historyDb("F")), history);
 }
 
-// A kill between the commit and the rewrite of the text left the older text behind; reading it
-// later silently put the older history back.
-TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
+// A kill between the commit and the rewrite of the text leaves the older text behind, one draw
+// short. It holds no draw the database lacks: it is rewritten from the database without a word,
+// and no copy is kept (ten such kills kept five copies of the whole text, 2.5 MB).
+TEST(HistoryTextAtOpening, ATextLeftBehindIsRewrittenWithoutACopy) {
   test::TestEnv env;
   profileWith("K", 0);
   Session s;
@@ -578,7 +579,6 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
   ASSERT_TRUE(history::appendDraws(s, someDraws(2)));
   const QString text = historyTextPath("K");
-  const QByteArray older = contents(text);
 
   // The rewrite of the text fails after the commit (a folder stands where the text goes).
   ASSERT_TRUE(QFile::rename(text, text + ".older"));
@@ -590,27 +590,22 @@ TEST(HistoryTextAtOpening, StaleTextIsKeptAsideAndRewrittenFromTheDatabase) {
   s.closeProfile();
 
   ScriptedPrompter prompts;
-  prompts.expectMessage(QStringLiteral("不一致"));
   ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3 期")));
+  EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
   EXPECT_EQ(readGbkLines(text)->size(), 3);
-  const QStringList kept = QDir(historyTextFolder()).entryList({"K 选5号码 *.TXT"}, QDir::Files);
-  ASSERT_EQ(kept.size(), 1);
-  EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), older);
+  EXPECT_TRUE(QDir(historyTextFolder()).entryList({"K 选5号码 *.TXT"}, QDir::Files).isEmpty());
 
-  // A whole read of the text now gives the stored history, and the next opening says nothing.
+  // A whole read of the text now gives the stored history.
   const TextReadResult again = readWholeText(text, 22, false);
   ASSERT_EQ(again.draws.size(), 3u);
   EXPECT_EQ(again.draws.back().issue, 2003003);
-  s.closeProfile();
-  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-  EXPECT_EQ(prompts.shown().size(), 1);
 }
 
 // The same draws written by hand in another form (one-digit numbers, another order, a line
-// without its issue) are the same history: the opening keeps no copy and says nothing.
-TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreInStep) {
+// without its issue) are the same history: the opening keeps no copy and says nothing, and writes
+// the text in the program's own form, which every read takes (a whole read refuses one-digit
+// numbers, so the text was no copy the draws could come back from).
+TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreRewrittenInTheProgramsOwnForm) {
   test::TestEnv env;
   profileWith("H", 0);
   Session s;
@@ -620,21 +615,19 @@ TEST(HistoryTextAtOpening, TheSameDrawsInAnotherFormAreInStep) {
   ASSERT_TRUE(history::appendDraws(s, {Draw{2010001, {1, 2, 3, 4, 5}}, Draw{2010002, {3, 9, 12, 17, 21}}}));
   s.closeProfile();
   const QString text = historyTextPath("H");
+  const QByteArray own = contents(text);
   // Every line by hand; a line by hand without its issue after one in the program's own form.
   for (const QByteArray& byHand : {QByteArray("2010001 1 2 3 4 5\r\n\r\n  21 17 12 09 3  \r\n"),
                                   QByteArray("2010001 01 02 03 04 05 \r\n3 9 12 17 21\r\n")}) {
     SCOPED_TRACE(byHand.toStdString());
-    {
-      QFile f(text);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-      ASSERT_EQ(f.write(byHand), byHand.size());
-    }
+    writeFile(text, byHand);
     ScriptedPrompter prompts;
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
     EXPECT_EQ(s.fig().intFigCount, 2);
     EXPECT_TRUE(QDir(historyTextFolder()).entryList({"H 选5号码 *.TXT"}, QDir::Files).isEmpty());
-    EXPECT_EQ(contents(text), byHand);
+    EXPECT_EQ(contents(text), own);
+    EXPECT_EQ(readWholeText(text, 22, false).draws.size(), 2u);
     s.closeProfile();
   }
 }
@@ -664,18 +657,20 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
 // it anew from the template and said nothing, the history was empty, and the first draw typed
 // rewrote the text, which still held every draw, down to that one draw. The text is read back as
 // into a rebuilt file, saying so; a text that cannot be read is kept aside before it is rewritten.
-// A start ended while the draws were read back left the template's empty copy, which the next
-// start took as an empty history: it is read back as a missing one.
+// A start ended while the draws were read back left the new file empty with the read-back's mark:
+// the next start reads it back again, and says nothing of a text it cannot read, as it said that
+// at the start before.
 TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
   struct Case {
     const char* name;
     bool whileOpen;
     bool textReadable;
-    bool leftEmpty = false;  // the file is there, as the template made it
+    bool leftEmpty = false;  // the file is there, made anew and marked, but never filled
   };
   for (const Case& c : {Case{"deleted before a start", false, true}, Case{"deleted while the profile is open", true, true},
                         Case{"beside a text that cannot be read", false, false},
-                        Case{"left empty by a start ended while reading it back", false, true, true}}) {
+                        Case{"left empty by a start ended while reading it back", false, true, true},
+                        Case{"left empty beside a text that cannot be read", false, false, true}}) {
     SCOPED_TRACE(c.name);
     test::TestEnv env;
     profileWith("H", 30);
@@ -700,17 +695,21 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
       ASSERT_TRUE(QFile::remove(historyDb("H")));
       if (c.leftEmpty) {
         ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("H")));
+        history::markReadBack(*Database::open(historyDb("H")));
       }
     }
 
     ScriptedPrompter prompts;
-    prompts.expectMessage(c.leftEmpty ? QStringLiteral("中没有历史号码，也从未写入过") : QStringLiteral("不存在，已按模板新建"));
+    const bool says = c.textReadable || !c.leftEmpty;
+    if (says) prompts.expectMessage(c.leftEmpty ? QStringLiteral("读回历史号码文本时没有读完") : QStringLiteral("不存在，已按模板新建"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_TRUE(QFileInfo::exists(historyDb("H")));
-    ASSERT_FALSE(prompts.shown().isEmpty());
-    if (c.textReadable) {
+    EXPECT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
+    if (!says) {
+      EXPECT_EQ(s.fig().intFigCount, 0);
+    } else if (c.textReadable) {
       EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
       ASSERT_EQ(s.fig().intFigCount, 30);
       const std::vector<Draw> expected = someDraws(30);
@@ -742,6 +741,264 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
       EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
     }
     s.closeProfile();
+  }
+}
+
+namespace {
+
+// Draws as a special-number game stores them: four basic numbers ascending, the special number last.
+const std::vector<Draw> kSpecialDraws = {Draw{2010001, {5, 10, 15, 23, 12}}, Draw{2010002, {1, 2, 3, 4, 5}},
+                                         Draw{2010003, {3, 9, 12, 17, 21}}, Draw{2010004, {7, 8, 19, 22, 2}},
+                                         Draw{2010005, {6, 11, 16, 20, 25}}};
+
+// A profile whose history holds `draws` as given, under the special-number rule, with the text the
+// program wrote for them; closed again.
+void profileHolding(const QString& name, const std::vector<Draw>& draws) {
+  templates::ensureTemplates();
+  EXPECT_TRUE(prepareProfileFolder(name));
+  Session s;
+  s.setUser(name);
+  s.setGame(25, true);
+  EXPECT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(history::replaceHistory(s, draws));
+  s.closeProfile();
+}
+
+std::vector<std::array<qint32, 6>> rowsOf(const std::vector<Draw>& draws) {
+  std::vector<std::array<qint32, 6>> out;
+  for (const Draw& d : draws) out.push_back({d.issue, d.numbers[0], d.numbers[1], d.numbers[2], d.numbers[3], d.numbers[4]});
+  return out;
+}
+
+std::vector<std::array<qint32, 6>> rowsOf(const Session& s) {
+  return {s.fig().lngFig.begin() + 1, s.fig().lngFig.begin() + 1 + s.fig().intFigCount};
+}
+
+QStringList keptTextsOf(const QString& profile) {
+  return keptAside(historyTextFolder(), profile + QStringLiteral(" 选5号码 *.TXT"));
+}
+
+// Removes the history database and opens the profile: every stored draw must come back from the text.
+void expectReadBack(Session& s, const std::vector<std::array<qint32, 6>>& stored) {
+  s.closeProfile();
+  ASSERT_TRUE(QFile::remove(s.strUserDb()));
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("共 %1 期").arg(stored.size()));
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+  EXPECT_EQ(rowsOf(s), stored);
+}
+
+}  // namespace
+
+// Draws stored under 有特别号 keep their form when the rule is turned off; the read-back of a
+// missing, unfilled or damaged history database sorted every line under the rule in force, so
+// that 2010001 05 10 15 23 12 came back as 05 10 12 15 23, the text was rewritten so without a
+// copy, and turning the rule on again gave the draws wrong special numbers. The text is the
+// history's copy: its draws come back as written, and it stays as it was.
+TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
+  enum class Loss { Missing, Unfilled, Rebuilt };
+  for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt})
+    for (const bool rule : {true, false}) {
+      SCOPED_TRACE(testing::Message() << int(loss) << (rule ? " rule on" : " rule off"));
+      test::TestEnv env;
+      profileHolding("S", kSpecialDraws);
+      const QString text = historyTextPath("S");
+      const QByteArray held = contents(text);
+      ASSERT_TRUE(QFile::remove(historyDb("S")));
+      ScriptedPrompter prompts;
+      switch (loss) {
+        case Loss::Missing:
+          prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+          break;
+        case Loss::Unfilled:
+          ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("S")));
+          history::markReadBack(*Database::open(historyDb("S")));
+          prompts.expectMessage(QStringLiteral("没有读完"));
+          break;
+        case Loss::Rebuilt:
+          writeFile(historyDb("S"), "garbage that is no database");
+          prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+          break;
+      }
+      Session s;
+      s.setUser("S");
+      s.setGame(25, rule);
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+      EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("共 5 期"))) << prompts.shown().last().toStdString();
+      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
+      EXPECT_EQ(contents(text), held);
+      EXPECT_TRUE(keptTextsOf("S").isEmpty());
+      EXPECT_FALSE(history::readBackPending(*s.dbUser()));
+      // The next opening finds the history, and says nothing.
+      s.closeProfile();
+      ScriptedPrompter quiet;
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.shown().join(';').toStdString();
+      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
+      EXPECT_EQ(contents(text), held);
+    }
+}
+
+// 删除用户 leaves the profile's history text; 新建用户 under the same name made the template's
+// empty, never written file, which the opening took for a read-back cut short: the new profile
+// came in with every deleted draw, told as an interrupted start. Only the read-back's own mark
+// counts as a file left unfilled.
+TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& profile)> leave;
+    int drawsAfter;
+    const char* told;  // "" for nothing
+  };
+  const Case cases[] = {
+      {"a new profile beside a deleted one's text",
+       [](const QString& profile) {
+         ASSERT_TRUE(deleteProfileFiles(profile));
+         ASSERT_TRUE(prepareProfileFolder(profile));
+       },
+       0, ""},
+      {"a read-back cut short after its mark",
+       [](const QString& profile) {
+         ASSERT_TRUE(QFile::remove(historyDb(profile)));
+         ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb(profile)));
+         history::markReadBack(*Database::open(historyDb(profile)));
+       },
+       5, "没有读完"},
+      {"a cleared history",
+       [](const QString& profile) {
+         Session s;
+         s.setUser(profile);
+         s.setGame(25, true);
+         ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+         ASSERT_TRUE(history::clearHistory(s));
+       },
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileHolding("D", kSpecialDraws);
+    const QString text = historyTextPath("D");
+    const QByteArray held = contents(text);
+    c.leave("D");
+    Session s;
+    s.setUser("D");
+    s.setGame(25, true);
+    ScriptedPrompter prompts;
+    if (*c.told) prompts.expectMessage(QString::fromUtf8(c.told));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(prompts.shown().size(), *c.told ? 1 : 0) << prompts.shown().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, c.drawsAfter);
+    EXPECT_EQ(contents(text), held);
+    // The next opening is silent and finds the same history.
+    s.closeProfile();
+    ScriptedPrompter quiet;
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.shown().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, c.drawsAfter);
+    EXPECT_EQ(contents(text), held);
+    if (c.drawsAfter > 0) continue;
+    // The first write keeps the old text under a dated name, byte for byte, and says where.
+    QString told;
+    ASSERT_TRUE(history::appendDraws(s, {Draw{2011001, {2, 4, 6, 8, 10}}}, &told));
+    const QStringList kept = keptTextsOf("D");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+    EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+    EXPECT_EQ(readGbkLines(text)->size(), 1);
+  }
+}
+
+// The opening compared the text with the database line by line, counting lines, and kept a
+// dated copy, "不一致（上次写入可能被中断）", for the same draws newest first or with a line
+// repeated, which the rewrite after a typed draw did not; a text one draw behind kept a copy of the
+// whole text at every such start; with the rule turned off over special-form draws, every line
+// written by hand was taken for a missing draw; and a text of one-digit numbers was "in step"
+// though no read takes it. Both now compare what the reader takes, by issue: a copy, and a message
+// saying why, only for a draw the database lacks or a line that cannot be read. Any other text is
+// written anew in the program's own form, silently, and always reads back.
+TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
+  const auto own = [](const std::vector<Draw>& draws) {
+    QByteArray out;
+    for (const Draw& d : draws) out += formatHistoryLine(d.issue, d.numbers).toLatin1() + "\r\n";
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::function<QByteArray()> text;
+    bool rule = true;
+    const char* told = "";  // what the message says; "": no copy, no message
+  };
+  const Case cases[] = {
+      {"own form", [&] { return own(kSpecialDraws); }},
+      {"no leading zeros",
+       [] { return QByteArray("2010001 5 10 15 23 12\r\n2010002 1 2 3 4 5\r\n2010003 3 9 12 17 21\r\n"
+                              "2010004 7 8 19 22 2\r\n2010005 6 11 16 20 25\r\n"); }},
+      {"spaces",
+       [&] { return own(kSpecialDraws).replace(" ", "   ").replace("\r\n", "  \r\n").prepend("  "); }},
+      {"LF", [&] { return own(kSpecialDraws).replace("\r\n", "\n"); }},
+      {"newest first",
+       [&] {
+         QByteArray out;
+         for (auto d = kSpecialDraws.rbegin(); d != kSpecialDraws.rend(); ++d) out += own({*d});
+         return out;
+       }},
+      {"a repeated line", [&] { return own(kSpecialDraws) + own({kSpecialDraws[2]}); }},
+      {"one draw behind", [&] { return own({kSpecialDraws.begin(), kSpecialDraws.end() - 1}); }},
+      {"special-form draws with the rule off", [&] { return own(kSpecialDraws).replace(" ", "\t"); }, false},
+      {"a draw the database lacks", [&] { return own(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n"; }, true,
+       "中有数据库中没有的历史号码"},
+      {"another special number", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
+       "中有数据库中没有的历史号码"},
+      {"another special number with the rule off", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); },
+       false, "中有数据库中没有的历史号码"},
+      {"an unreadable line", [&] { return own(kSpecialDraws) + "2010006 01 02 03\r\n"; }, true,
+       "无法读入（第 6 行：“2010006 01 02 03”）"},
+  };
+  const Draw typed{2010009, {2, 4, 6, 8, 10}};
+  for (const Case& c : cases) {
+    for (const bool atOpening : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.name << (atOpening ? ", at opening" : ", rewritten after a draw"));
+      test::TestEnv env;
+      profileHolding("V", kSpecialDraws);
+      const QString path = historyTextPath("V");
+      const QByteArray text = c.text();
+      // For the rewrite the text changes after the opening, as a hand in the editor changes it.
+      if (atOpening) writeFile(path, text);
+      Session s;
+      s.setUser("V");
+      s.setGame(25, c.rule);
+      ScriptedPrompter prompts;
+      if (atOpening && *c.told) prompts.expectMessage(QString::fromUtf8(c.told));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      std::vector<Draw> stored = kSpecialDraws;
+      QString told;
+      if (atOpening) {
+        EXPECT_EQ(prompts.shown().size(), *c.told ? 1 : 0) << prompts.shown().join(';').toStdString();
+        told = prompts.shown().value(0);
+      } else {
+        EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+        writeFile(path, text);
+        ASSERT_TRUE(history::appendDraws(s, {typed}, &told));
+        stored.push_back(typed);
+        EXPECT_EQ(told.isEmpty(), !*c.told) << told.toStdString();
+      }
+      EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+      const QStringList kept = keptTextsOf("V");
+      ASSERT_EQ(kept.size(), *c.told ? 1 : 0);
+      if (!kept.isEmpty()) {
+        EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), text);
+        EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+      }
+      EXPECT_EQ(contents(path), own(stored));
+      expectReadBack(s, rowsOf(stored));
+    }
   }
 }
 

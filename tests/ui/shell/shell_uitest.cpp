@@ -41,6 +41,8 @@
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
 #include "app/shell/ProfileOpener.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/HistoryText.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 #include "engine/filter/StoredTable.h"
@@ -514,6 +516,81 @@ class ShellUiTest : public QObject {
     click(start.findChild<QLabel*>("Label3"));
     QVERIFY(entered);
     QCOMPARE(session().strUser(), QStringLiteral("B"));
+  }
+
+  // 删除用户 leaves the profile's history text; 新建用户 under the same name came in with every
+  // deleted draw, told as an interrupted start. It starts empty and silent, and its first draw
+  // keeps the old text under a dated name.
+  void aNewProfileUnderADeletedOnesNameStartsEmpty() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    list.add(QStringLiteral("新用户1"), "");
+    QVERIFY(prepareProfileFolder(QStringLiteral("新用户1")));
+    {
+      Session old;
+      old.setUser(QStringLiteral("新用户1"));
+      old.setPoolSize(22);
+      QVERIFY(openProfileDatabases(test::scriptedSeam(), old));
+      QVERIFY(history::replaceHistory(old, {Draw{2010001, {1, 2, 3, 4, 5}}, Draw{2010002, {3, 9, 12, 17, 21}}}));
+      old.closeProfile();
+    }
+    const QString text = historyTextPath(QStringLiteral("新用户1"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    file.close();
+
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    selectRow(start, 0);
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      click(start.findChild<QLabel*>("Label4"));
+      expectClean(p);
+    }
+    {
+      // The name offered is the deleted one's.
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("新用户1"))
+          .expectInput(QStringLiteral("请输入用户密码"), QString())
+          .expectInput(QStringLiteral("请再次输入用户密码"), QString());
+      click(start.findChild<QLabel*>("Label2"));
+      expectClean(p);
+      QCOMPARE(p.inputDefaults().value(0), QStringLiteral("新用户1"));
+    }
+    click(start.findChild<QLabel*>("Label3"));
+    QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
+    test::ScriptedPrompter p;  // nothing may be said
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    QVERIFY(form);
+    form->show();
+    expectClean(p);
+    QVERIFY2(p.shown().isEmpty(), qPrintable(p.shown().join("; ")));
+    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), held);
+    file.close();
+
+    // The first draw typed keeps the deleted profile's text aside, byte for byte, and says where.
+    p.expectMessage(QStringLiteral("已先把它保存为"));
+    for (int i = 0; i < 5; ++i) {
+      auto* box = form->findChild<QLineEdit*>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
+      QVERIFY(box);
+      box->setFocus();
+      QTest::keyClicks(box, QStringList({"02", "04", "06", "08", "10"})[i]);
+    }
+    expectClean(p);
+    QCOMPARE(session().fig().intFigCount, 1);
+    const QStringList kept = QDir(historyTextFolder()).entryList({QStringLiteral("新用户1 选5号码 *.TXT")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile keptFile(QDir(historyTextFolder()).filePath(kept[0]));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), held);
   }
 
   // After a deletion the one below the deleted profile is chosen, the one above only when the last
