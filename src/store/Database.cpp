@@ -37,7 +37,17 @@ void applyPragmas(SQLite::Database& db, bool readOnly) {
   db.exec("PRAGMA foreign_keys=OFF");
   db.exec("PRAGMA trusted_schema=OFF");
   if (!readOnly) {
-    db.exec("PRAGMA journal_mode=DELETE");
+    // Only a connection that has the file to itself can take it out of write-ahead-log mode (set by
+    // another program): one that cannot at once, as when another connection of the program holds
+    // the file, works in the file's mode, which is no failure and no other program's use.
+    if (db.execAndGet("PRAGMA journal_mode").getString() != "delete") {
+      db.setBusyTimeout(0);
+      try {
+        db.exec("PRAGMA journal_mode=DELETE");
+      } catch (const SQLite::Exception& e) {
+        if ((e.getErrorCode() & 0xff) != SQLITE_BUSY) throw;
+      }
+    }
     db.exec("PRAGMA synchronous=NORMAL");
   }
   db.exec("PRAGMA temp_store=MEMORY");

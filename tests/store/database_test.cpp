@@ -23,6 +23,7 @@
 #include "store/Database.h"
 #include <sqlite3.h>
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -36,6 +37,11 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
   f.open(QIODevice::WriteOnly);
   f.write(bytes);
   return path;
+}
+
+qint64 rowsOf(Database& db) {
+  auto q = db.prepare("SELECT count(*) FROM t");
+  return q.executeStep() ? q.getColumn(0).getInt64() : -1;
 }
 
 qsizetype openDescriptors() {
@@ -386,6 +392,24 @@ TEST(Database, AnotherProgramsWriterIsRefusedThroughoutAWriteTransaction) {
     db.reset();
     EXPECT_EQ(openDescriptors(), descriptors);
   }
+}
+
+// Another program that puts the file in write-ahead-log mode while the program holds it open
+// leaves the store worker's first connection working in that mode: only a connection that has the
+// file to itself can take it out of it, and the program's own hold on the file is no other
+// program's use.
+TEST(Database, AFileSetToWriteAheadLogFromOutsideWhileHeldIsWorkedInItsMode) {
+  test::TestEnv env;
+  const QString path = env.dataDir() + "/filnum.mdb";
+  auto session = Database::create(path);
+  session->exec("CREATE TABLE t(v INTEGER); INSERT INTO t VALUES(1)");
+  ASSERT_EQ(QProcess::execute(QStringLiteral(VELMORA_OUTSIDE_WRITER), {path, QStringLiteral("wal")}), 0);
+  EXPECT_EQ(rowsOf(*session), 1);
+  auto worker = StoreWorker::of(path);
+  const std::optional<JobFailure> failure = worker->runAndWait(
+      [](Database& db) { db.exec("INSERT INTO t VALUES(2)"); }, [](StoreWorker& w, quint64 id) { w.waitFor(id); });
+  EXPECT_FALSE(failure) << failure->message.toStdString();
+  EXPECT_EQ(rowsOf(*session), 2);
 }
 
 // The change counter is the one of the file the connection has open, read through the connection:
