@@ -4,28 +4,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-#include <cstring>
-#include <string>
-
-#include <cerrno>
-
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 
 #include "domain/OutsideText.h"
 #include "store/ErrorText.h"
 #include "store/FileAccess.h"
-#include "store/Paths.h"
 
 namespace velmora {
 
@@ -42,7 +37,17 @@ void applyPragmas(SQLite::Database& db, bool readOnly) {
   db.exec("PRAGMA foreign_keys=OFF");
   db.exec("PRAGMA trusted_schema=OFF");
   if (!readOnly) {
-    db.exec("PRAGMA journal_mode=DELETE");
+    // Only a connection that has the file to itself can take it out of write-ahead-log mode (set by
+    // another program): one that cannot at once, as when another connection of the program holds
+    // the file, works in the file's mode, which is no failure and no other program's use.
+    if (db.execAndGet("PRAGMA journal_mode").getString() != "delete") {
+      db.setBusyTimeout(0);
+      try {
+        db.exec("PRAGMA journal_mode=DELETE");
+      } catch (const SQLite::Exception& e) {
+        if ((e.getErrorCode() & 0xff) != SQLITE_BUSY) throw;
+      }
+    }
     db.exec("PRAGMA synchronous=NORMAL");
   }
   db.exec("PRAGMA temp_store=MEMORY");
@@ -76,365 +81,41 @@ qint64 fileSizeLimit() {
 }  // namespace
 
 namespace {
-bool fileIdentity(const QString& path, quint64& device, quint64& inode, quint64* links = nullptr) {
+bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
   device = static_cast<quint64>(st.st_dev);
   inode = static_cast<quint64>(st.st_ino);
-  if (links) *links = static_cast<quint64>(st.st_nlink);
   return true;
 }
 
-bool isLink(const QString& path) {
+// A missing folder or file at `path`, or a file there that is no regular one (a pipe would keep a
+// reader waiting); Ok otherwise. Opens nothing.
+DbOpenResult whatStands(const QString& path) {
+  QFileInfo info(path);
+  if (!info.absoluteDir().exists())
+    return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
   struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// What the program writes it reaches by the file's own name: a link at the name or a file that has
-// other names too (a hard link: writing it would change the file of another name, wherever that
-// is) is not opened for writing.
-QString linkRefusal(const QString& path) {
-  return QStringLiteral("没有写入数据库文件 %1：它是一个链接。程序不经由链接写入数据库文件；请把链接换成文件本身。")
-      .arg(QDir::toNativeSeparators(path));
-}
-QString hardLinkRefusal(const QString& path, quint64 links) {
-  return QStringLiteral("没有写入数据库文件 %1：这个文件还有别的名字（共 %2 个硬链接），写入它也会改变别处的文件。"
-                        "请把它复制成一个单独的文件后再用。")
-      .arg(QDir::toNativeSeparators(path))
-      .arg(links);
-}
-// The file or a folder on its way was changed for another (a link to elsewhere) between the check
-// and the opening.
-QString swappedRefusal(const QString& path) {
-  return QStringLiteral("没有写入数据库文件 %1：检查它之后、打开它之时，它或它所在的文件夹被换成了别的"
-                        "（例如一个指向别处的链接）。程序只写入检查过的文件；请稍后再试。")
-      .arg(QDir::toNativeSeparators(path));
-}
-
-std::atomic<void (*)(const QString&, OpenStep)> gDuringOpen{nullptr};
-void duringOpen(const QString& path, OpenStep step) {
-  if (auto hook = gDuringOpen.load()) hook(path, step);
-}
-}  // namespace
-
-// The folder of a database opened for writing, held open while a connection uses the file. SQLite
-// opens, looks at and deletes the file and its journal by name; every such call for the name the
-// program checked goes through this descriptor instead, so a folder swapped for a link after the
-// check cannot send the database or its journal elsewhere.
-struct HeldFolder {
-  std::string name;  // the database's name as SQLite was given it
-  int fd = -1;
-};
-
-namespace {
-std::mutex gHeldMutex;
-std::map<std::string, std::vector<HeldFolder*>>& heldNames() {
-  static std::map<std::string, std::vector<HeldFolder*>> held;
-  return held;
-}
-
-// The descriptor of the checked file handed to SQLite's opening of its name on this thread.
-struct HandOver {
-  const std::string* name = nullptr;
-  int fd = -1;
-  int access = O_RDWR;
-};
-thread_local HandOver tHandOver;
-
-using OpenCall = int (*)(const char*, int, int);
-using CloseCall = int (*)(int);
-using StatCall = int (*)(const char*, struct stat*);
-using AccessCall = int (*)(const char*, int);
-using UnlinkCall = int (*)(const char*);
-OpenCall gOpen = nullptr;
-CloseCall gClose = nullptr;
-StatCall gStat = nullptr;
-AccessCall gAccess = nullptr;
-UnlinkCall gUnlink = nullptr;
-
-// The files SQLite has open in this process, with its descriptors of each. The system keeps one set
-// of locks per process and file, and closing any descriptor of the file ends all of them, the
-// locks of a transaction under way included: a descriptor of such a file that the program opened
-// itself is not closed while SQLite has one open, but kept until SQLite closes its last.
-using FileKey = std::pair<quint64, quint64>;  // device, inode
-struct SqliteFile {
-  std::vector<int> sqlite;  // SQLite's descriptors of the file
-  std::vector<int> kept;    // the program's, closed with SQLite's last
-};
-std::mutex gFilesMutex;
-std::map<FileKey, SqliteFile>& sqliteFiles() {
-  static std::map<FileKey, SqliteFile> files;
-  return files;
-}
-std::map<int, FileKey>& sqliteDescriptors() {
-  static std::map<int, FileKey> descriptors;
-  return descriptors;
-}
-FileKey keyOf(const struct stat& st) { return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)}; }
-
-// One of SQLite's descriptors of the file `st` describes, -1 when SQLite has none. gFilesMutex held.
-int sqliteDescriptorOf(const struct stat& st) {
-  const auto found = sqliteFiles().find(keyOf(st));
-  if (found == sqliteFiles().end()) return -1;
-  for (const int fd : found->second.sqlite) {
-    struct stat now {};
-    if (::fstat(fd, &now) == 0 && keyOf(now) == keyOf(st)) return fd;
-  }
-  return -1;
-}
-
-// Closes a descriptor of the program's own, or keeps it while SQLite has the file open. gFilesMutex held.
-void closeOrKeepLocked(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) {
-    const auto found = sqliteFiles().find(keyOf(st));
-    if (found != sqliteFiles().end() && !found->second.sqlite.empty()) {
-      found->second.kept.push_back(fd);
-      return;
-    }
-  }
-  ::close(fd);
-}
-void closeOrKeep(int fd) {
-  std::lock_guard lock(gFilesMutex);
-  closeOrKeepLocked(fd);
-}
-
-void noteSqliteOpen(int fd) {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return;
-  std::lock_guard lock(gFilesMutex);
-  sqliteDescriptors()[fd] = keyOf(st);
-  sqliteFiles()[keyOf(st)].sqlite.push_back(fd);
-}
-
-int heldClose(int fd) {
-  std::lock_guard lock(gFilesMutex);
-  const auto descriptor = sqliteDescriptors().find(fd);
-  if (descriptor != sqliteDescriptors().end()) {
-    const auto file = sqliteFiles().find(descriptor->second);
-    sqliteDescriptors().erase(descriptor);
-    if (file != sqliteFiles().end()) {
-      std::erase(file->second.sqlite, fd);
-      if (file->second.sqlite.empty()) {
-        // SQLite closes its last descriptor of a file only when it holds no lock on it.
-        for (const int kept : file->second.kept) ::close(kept);
-        sqliteFiles().erase(file);
-      }
-    }
-  }
-  // Under the lock: a descriptor number given back is not taken for SQLite's before it is forgotten.
-  return gClose(fd);
-}
-
-// Runs `at` with the held folder and last part of `name` when it names a held database or one of
-// its companions (the journal, the write-ahead log and its index, which SQLite names after it);
-// `plain` otherwise.
-template <class At, class Plain>
-int throughHeldFolder(const char* name, At at, Plain plain) {
-  {
-    const std::string_view whole(name);
-    std::lock_guard lock(gHeldMutex);
-    for (const std::string_view suffix : {"", "-journal", "-wal", "-shm"}) {
-      if (whole.size() <= suffix.size() || whole.substr(whole.size() - suffix.size()) != suffix) continue;
-      const auto found = heldNames().find(std::string(whole.substr(0, whole.size() - suffix.size())));
-      if (found == heldNames().end() || found->second.empty()) continue;
-      const std::string base(whole.substr(whole.rfind('/') + 1));
-      // The newest hold: where the folder was made anew, the file of the old one is gone.
-      return at(found->second.back()->fd, base.c_str());
-    }
-  }
-  return plain();
-}
-
-int heldOpen(const char* name, int flags, int mode) {
-  HandOver& h = tHandOver;
-  int fd = -1;
-  if (h.fd >= 0 && h.name && *h.name == name && (flags & O_ACCMODE) == h.access) {
-    fd = h.fd;
-    h.fd = -1;  // SQLite owns it now
-  } else {
-    fd = throughHeldFolder(
-        name, [&](int folder, const char* base) { return ::openat(folder, base, flags | O_NOFOLLOW, mode); },
-        [&] { return gOpen(name, flags, mode); });
-  }
-  noteSqliteOpen(fd);
-  return fd;
-}
-int heldStat(const char* name, struct stat* st) {
-  return throughHeldFolder(
-      name, [&](int folder, const char* base) { return ::fstatat(folder, base, st, 0); }, [&] { return gStat(name, st); });
-}
-int heldAccess(const char* name, int mode) {
-  return throughHeldFolder(
-      name, [&](int folder, const char* base) { return ::faccessat(folder, base, mode, 0); },
-      [&] { return gAccess(name, mode); });
-}
-int heldUnlink(const char* name) {
-  return throughHeldFolder(
-      name, [&](int folder, const char* base) { return ::unlinkat(folder, base, 0); }, [&] { return gUnlink(name); });
-}
-
-// SQLite's unix files call the system through a table the program may change: its opening, looking
-// at, testing and deleting of names go through the held folders. Done once, before any connection.
-bool installHeldFolderCalls() {
-  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-  if (!vfs || vfs->iVersion < 3 || !vfs->xSetSystemCall || !vfs->xGetSystemCall) return false;
-  auto replace = [&](const char* call, auto& real, auto mine) {
-    real = reinterpret_cast<std::remove_reference_t<decltype(real)>>(vfs->xGetSystemCall(vfs, call));
-    return real && vfs->xSetSystemCall(vfs, call, reinterpret_cast<sqlite3_syscall_ptr>(mine)) == SQLITE_OK;
-  };
-  // Without the opening nothing is held: the check after the opening still refuses another file.
-  return replace("open", gOpen, &heldOpen) && replace("close", gClose, &heldClose) &&
-         replace("stat", gStat, &heldStat) && replace("access", gAccess, &heldAccess) &&
-         replace("unlink", gUnlink, &heldUnlink);
-}
-bool heldFolderCallsInstalled() {
-  static const bool installed = installHeldFolderCalls();
-  return installed;
-}
-// Before main(): no other thread can be in SQLite yet.
-[[maybe_unused]] const bool gInstalledAtStart = heldFolderCallsInstalled();
-
-std::shared_ptr<HeldFolder> holdFolder(std::string name, int fd) {
-  auto* held = new HeldFolder{std::move(name), fd};
-  {
-    std::lock_guard lock(gHeldMutex);
-    heldNames()[held->name].push_back(held);
-  }
-  return std::shared_ptr<HeldFolder>(held, [](HeldFolder* h) {
-    {
-      std::lock_guard lock(gHeldMutex);
-      auto found = heldNames().find(h->name);
-      if (found != heldNames().end()) {
-        std::erase(found->second, h);
-        if (found->second.empty()) heldNames().erase(found);
-      }
-    }
-    ::close(h->fd);
-    delete h;
-  });
-}
-
-// A file about to be opened for writing, judged by what is opened: its folder looked up once,
-// that name judged by the data folder's rule and opened, and the file opened through it.
-struct CheckedFile {
-  std::string name;  // what SQLite is given
-  int fd = -1;       // the file checked, handed to SQLite's opening of `name`
-  int access = O_RDWR;
-  std::shared_ptr<HeldFolder> folder;
-  quint64 device = 0, inode = 0;
-  // SQLite may have taken a descriptor a closed connection left instead of this one.
-  ~CheckedFile() {
-    if (fd >= 0) closeOrKeep(fd);
-  }
-};
-
-// Nothing when `path` may be opened for writing (made when `create`), with `out` filled; the refusal
-// (OutsideFolder) or the failure naming it otherwise.
-std::optional<DbError> checkForWriting(const QString& path, bool create, CheckedFile& out) {
-  const auto refusal = [&](const QString& why) { return DbError(DbCause::OutsideFolder, path, why); };
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return refusal(refused);
-  duringOpen(path, OpenStep::NameChecked);
-  heldFolderCallsInstalled();
-  const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  // The one look-up of the folder: from here on only this string is judged and opened.
-  const QString folder = QFileInfo(QFileInfo(named).absolutePath()).canonicalFilePath();
-  if (folder.isEmpty()) return refusal(swappedRefusal(path));
-  if (!folderRefusal(QFileInfo(named).absolutePath(), folder).isEmpty()) return refusal(swappedRefusal(path));
-  const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folderFd < 0) return refusal(swappedRefusal(path));
-  // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
-  if (openedPathOf(folderFd) != folder) {
-    ::close(folderFd);
-    return refusal(swappedRefusal(path));
-  }
-  const QString file = QFileInfo(named).fileName();
-  out.folder = holdFolder(QFile::encodeName(folder.endsWith('/') ? folder + file : folder + "/" + file).toStdString(), folderFd);
-  const QByteArray base = QFile::encodeName(file);
-  const int flags = O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
-  out.fd = ::openat(folderFd, base.constData(), O_RDWR | flags, 0600);
-  if (out.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS) && !create) {
-    // A read-only file is opened as SQLite opens it, for reading: its writes are refused as read-only.
-    out.access = O_RDONLY;
-    out.fd = ::openat(folderFd, base.constData(), O_RDONLY | flags);
-  }
-  if (out.fd < 0) {
-    if (errno == ELOOP) return refusal(linkRefusal(path));
-    return DbError(DbCause::CannotOpen, path, QString::fromLocal8Bit(std::strerror(errno)));
-  }
-  struct stat st {};
-  if (::fstat(out.fd, &st) != 0 || !S_ISREG(st.st_mode)) return refusal(swappedRefusal(path));
-  if (st.st_nlink > 1) return refusal(hardLinkRefusal(path, static_cast<quint64>(st.st_nlink)));
-  out.device = static_cast<quint64>(st.st_dev);
-  out.inode = static_cast<quint64>(st.st_ino);
-  out.name = out.folder->name;
-  duringOpen(path, OpenStep::HandedToSqlite);
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
+  if (!S_ISREG(st.st_mode)) return {DbOpenStatus::Unreadable, notRegularFileRefusal(path)};
   return {};
 }
 
-// What the first bytes of a file say of it: nothing (an empty file), a database, or something else.
-DbOpenResult headerStatus(const QString& path, const QByteArray& head) {
-  if (head.isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
-  if (head != QByteArray("SQLite format 3\0", 16))
+// What the first bytes of the file the connection has open say of it: nothing (an empty file), a
+// database, or something else.
+DbOpenResult headerStatus(const QString& path, SQLite::Database& db) {
+  constexpr int kHeaderBytes = 16;
+  const std::optional<QByteArray> head = openFileStart(db, kHeaderBytes);
+  if (!head) return {DbOpenStatus::Unreadable, QStringLiteral("无法读取文件 %1").arg(path)};
+  if (head->isEmpty()) return {DbOpenStatus::EmptyFile, QStringLiteral("文件 %1 是空的（0 字节）").arg(path)};
+  if (*head != QByteArray("SQLite format 3\0", kHeaderBytes))
     return {DbOpenStatus::NotADatabase, QStringLiteral("文件 %1 不是数据库").arg(path)};
   return {};
 }
-constexpr int kHeaderBytes = 16;
-QByteArray readStart(int fd) {
-  QByteArray head(kHeaderBytes, '\0');
-  const ssize_t got = ::pread(fd, head.data(), kHeaderBytes, 0);
-  head.resize(got > 0 ? static_cast<qsizetype>(got) : 0);
-  return head;
-}
 
-// The first bytes of the file at `path`, read without closing a descriptor of a file SQLite has open
-// (through one of SQLite's descriptors when it has the file open); the refusal when it cannot be read.
-std::optional<QByteArray> readStartByName(const QString& path, QString* why) {
-  std::lock_guard lock(gFilesMutex);
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-    if (const int fd = sqliteDescriptorOf(st); fd >= 0) return readStart(fd);
-  // SQLite opens no file meanwhile (its opening waits for the lock), so this one is checked once
-  // open: the name may have come to lead to a file SQLite has open since the look-up.
-  const int fd = openRegularDescriptor(path, -1, why, &closeOrKeepLocked);
-  if (fd < 0) return std::nullopt;
-  QByteArray head = readStart(fd);
-  closeOrKeepLocked(fd);
-  return head;
-}
-
-// Opens `checked` in SQLite: the connection gets the very descriptor that was checked. Throws
-// as SQLite does; a refusal (the name no longer what was checked) is returned, with nothing read.
-QString openChecked(const QString& path, CheckedFile& checked, int flags, std::unique_ptr<SQLite::Database>& db) {
-  tHandOver = {&checked.name, checked.fd, checked.access};
-  checked.fd = -1;
-  try {
-    db = std::make_unique<SQLite::Database>(checked.name, flags | SQLITE_OPEN_NOFOLLOW, 5000);
-  } catch (const SQLite::Exception& e) {
-    checked.fd = tHandOver.fd;
-    tHandOver = {};
-    // SQLite met a link at the name or on the way to it.
-    if (e.getExtendedErrorCode() == SQLITE_CANTOPEN_SYMLINK) return isLink(path) ? linkRefusal(path) : swappedRefusal(path);
-    throw;
-  }
-  const bool handed = tHandOver.fd < 0;
-  checked.fd = tHandOver.fd;
-  tHandOver = {};
-  // Not handed over: SQLite took an open descriptor of the file at the name (one a closed
-  // connection left), or opened another name. Only the first is the file checked.
-  const char* opened = sqlite3_db_filename(db->getHandle(), "main");
-  int moved = 0;
-  sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-  struct stat now {};
-  const bool same = handed || (opened && checked.name == opened && heldStat(opened, &now) == 0 &&
-                               static_cast<quint64>(now.st_dev) == checked.device &&
-                               static_cast<quint64>(now.st_ino) == checked.inode);
-  if (moved || !same) {
-    db.reset();
-    return swappedRefusal(path);
-  }
-  return {};
+DbError refusalOf(const WriteOpening& opened, const QString& path) {
+  return DbError(opened.refused ? DbCause::OutsideFolder : DbCause::CannotOpen, path, opened.why);
 }
 }  // namespace
 
@@ -445,7 +126,6 @@ bool writableNow(const QString& path) {
 }  // namespace
 
 void allowTriggersForTests(bool allowed) { gTriggersAllowed = allowed; }
-void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step)) { gDuringOpen = hook; }
 
 DbError::DbError(DbCause why, QString file, QString detail)
     : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
@@ -542,8 +222,7 @@ QString DbError::message() const {
 }
 
 void throwSqliteFailure(sqlite3* handle, int code) {
-  const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
-  throw dbError(SQLite::Exception(handle, code), file ? QString::fromUtf8(file) : QString());
+  throw dbError(SQLite::Exception(handle, code), programPathOf(handle));
 }
 
 Statement::Statement(SQLite::Database& db, const std::string& sql, const QString& path)
@@ -557,6 +236,18 @@ Statement::Statement(SQLite::Database& db, const std::string& sql, const QString
       path_(path) {}
 
 void Statement::throwFailure(const SQLite::Exception& e) const { throw dbError(e, path_); }
+
+std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes) {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return std::nullopt;
+  QByteArray head(static_cast<qsizetype>(std::min<sqlite3_int64>(size, bytes)), '\0');
+  if (!head.isEmpty() && file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0) != SQLITE_OK)
+    return std::nullopt;
+  return head;
+}
 
 bool isDamageError(const std::exception& e) {
   if (const auto* known = dynamic_cast<const DbError*>(&e))
@@ -572,63 +263,52 @@ QString quoteIdentifier(const QString& name) {
 }
 
 DbOpenResult Database::probe(const QString& path) {
-  QFileInfo info(path);
-  if (!info.absoluteDir().exists())
-    return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
-  if (!info.exists()) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
-  QString why;
-  const std::optional<QByteArray> head = readStartByName(path, &why);
-  if (!head) return {DbOpenStatus::Unreadable, why};
-  return headerStatus(path, *head);
+  if (DbOpenResult stands = whatStands(path); !stands.ok()) return stands;
+  try {
+    SQLite::Database db(utf8(path), SQLite::OPEN_READONLY);
+    return headerStatus(path, db);
+  } catch (const std::exception& e) {
+    return {DbOpenStatus::Unreadable, dbError(e, path).message()};
+  }
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
-  DbOpenResult probed = probe(path);
-  if (!probed.ok()) {
-    if (result) *result = probed;
-    return nullptr;
-  }
-  CheckedFile checked;
-  if (mode == Mode::ReadWrite) {
-    if (const std::optional<DbError> refused = checkForWriting(path, false, checked)) {
-      if (result) *result = {DbOpenStatus::Unreadable, refused->message()};
-      return nullptr;
-    }
-    // The file checked is the one SQLite gets: what it holds is told from it, not from the name.
-    if (const DbOpenResult held = headerStatus(path, readStart(checked.fd)); !held.ok()) {
-      if (result) *result = held;
-      return nullptr;
-    }
-  }
+  const auto failed = [&](const DbOpenResult& why) {
+    if (result) *result = why;
+    return std::unique_ptr<Database>();
+  };
+  if (const DbOpenResult stands = whatStands(path); !stands.ok()) return failed(stands);
   // A file read only is known by its name, taken before opening: a file replaced in between is then
   // opened anew at the next use, never taken for the one it replaced.
   quint64 device = 0, inode = 0;
   const bool known = mode == Mode::ReadOnly ? fileIdentity(path, device, inode) : true;
   try {
-    std::unique_ptr<SQLite::Database> db;
+    WriteOpening opened;
     if (mode == Mode::ReadOnly) {
-      db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READONLY, 5000);
-    } else if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE, db); !refused.isEmpty()) {
-      if (result) *result = {DbOpenStatus::Unreadable, refused};
-      return nullptr;
+      opened.db = std::make_unique<SQLite::Database>(sqliteName(QFile::encodeName(path), path),
+                                                     SQLite::OPEN_READONLY | SQLite::OPEN_URI, 5000);
+    } else {
+      opened = openForWriting(path, false);
+      if (!opened.db) return failed({DbOpenStatus::Unreadable, refusalOf(opened, path).message()});
+      // The file a connection for writing has open is the one judged.
+      device = opened.device;
+      inode = opened.inode;
     }
+    // What the file holds is told from the file opened, not from the name.
+    if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) return failed(held);
     // Reading the schema proves the file is a database that SQLite understands.
-    db->exec("SELECT count(*) FROM sqlite_master");
-    applyPragmas(*db, mode == Mode::ReadOnly);
+    opened.db->exec("SELECT count(*) FROM sqlite_master");
+    applyPragmas(*opened.db, mode == Mode::ReadOnly);
     if (result) *result = {};
-    std::unique_ptr<Database> out(new Database(std::move(db), path));
+    std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
     out->mode_ = mode;
-    out->folder_ = std::move(checked.folder);
-    // The file a connection for writing has open is the one checked.
-    out->device_ = mode == Mode::ReadWrite ? checked.device : device;
-    out->inode_ = mode == Mode::ReadWrite ? checked.inode : inode;
+    out->folder_ = std::move(opened.folder);
+    out->device_ = device;
+    out->inode_ = inode;
     out->identityKnown_ = known;
     return out;
   } catch (const std::exception& e) {
-    if (result)
-      *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable,
-                 dbError(e, path).message()};
-    return nullptr;
+    return failed({isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()});
   }
 }
 
@@ -636,25 +316,18 @@ std::unique_ptr<Database> Database::create(const QString& path) {
   // SQLite's own failure, as before any check: there is no folder to make the file in.
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
     throw DbError(DbCause::CannotOpen, path, QStringLiteral("unable to open database file"));
-  CheckedFile checked;
-  if (const std::optional<DbError> refused = checkForWriting(path, true, checked)) throw *refused;
-  std::unique_ptr<SQLite::Database> db;
+  WriteOpening opened;
   try {
-    if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, db);
-        !refused.isEmpty())
-      throw DbError(DbCause::OutsideFolder, path, refused);
-    applyPragmas(*db, false);
+    opened = openForWriting(path, true);
+    if (opened.db) applyPragmas(*opened.db, false);
   } catch (const SQLite::Exception& e) {
     throw dbError(e, path);
   }
-  // For its owner alone (as makePrivateFile makes it), set through the folder that was checked and
-  // never through a link put at the name since.
-  const std::string& name = checked.folder->name;
-  ::fchmodat(checked.folder->fd, name.substr(name.rfind('/') + 1).c_str(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-  std::unique_ptr<Database> out(new Database(std::move(db), path));
-  out->folder_ = std::move(checked.folder);
-  out->device_ = checked.device;
-  out->inode_ = checked.inode;
+  if (!opened.db) throw refusalOf(opened, path);
+  std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
+  out->folder_ = std::move(opened.folder);
+  out->device_ = opened.device;
+  out->inode_ = opened.inode;
   out->identityKnown_ = true;
   return out;
 }

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/DatabaseOpening.h"
+
 namespace velmora {
 
 // How an attempt to open a database file ended: a missing folder (3044), a missing file (3024),
@@ -25,7 +27,6 @@ enum class DbOpenStatus {
 };
 
 class Statement;
-struct HeldFolder;
 
 // What a file must hold for the program to take it as the one it opened at its path: the tables
 // it relies on (a file with tables of its own that lacks one is damaged, not new), and whether the
@@ -61,9 +62,9 @@ class Database {
   // Opens an existing database; nullptr (with `result` filled) when it cannot be opened. A file
   // opened for writing must not lead out of its folder through a link (writeRefusal), is reached by
   // its own name (no link stands there, and none is followed on the way) and has no other name (a
-  // hard link); the refusal names it. Its folder is looked up once: SQLite gets the very file that
-  // was checked, and the file's journal is made, read and deleted in that same folder, whatever
-  // another program puts at the folder's name meanwhile.
+  // hard link); the refusal names it. Its folder is looked up once and held open: SQLite opens the
+  // file through it (it must be the file judged), and makes, reads and deletes the file's journal
+  // in that same folder, whatever another program puts at the folder's name meanwhile.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr);
 
@@ -140,11 +141,6 @@ class Database {
 // there by another program. Tests that make a write fail on purpose through a trigger allow them
 // for the connections opened meanwhile.
 void allowTriggersForTests(bool allowed);
-
-// For tests: runs while a file is opened for writing, right after its name was checked (before
-// anything looks the name up again) and right before SQLite opens what was checked (nullptr: none).
-enum class OpenStep { NameChecked, HandedToSqlite };
-void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step));
 
 // Scope guard: rolls back unless commit() was called. Nests: inside another transaction on the
 // same connection it is a savepoint, whose rollback undoes only its own changes and whose commit
@@ -299,6 +295,12 @@ class Statement {
 // The error of a failure caught while working on the file at `path`.
 DbError dbError(const std::exception& e, const QString& path);
 inline QString dbErrorMessage(const std::exception& e, const Database& db) { return dbError(e, db.path()).message(); }
+
+// The first `bytes` bytes of the file the connection has open (fewer when it is shorter), read
+// through the connection's own file, never by name: opening and closing another descriptor of the
+// file would drop the locks the connection holds (closing any descriptor of a file ends every lock
+// of the process on it), and a pipe put at the name would wait forever. nullopt when unreadable.
+std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes);
 
 // True when the failure means the file's content is damaged (not a database, malformed, a schema
 // format SQLite does not know).

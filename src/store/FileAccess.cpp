@@ -22,11 +22,11 @@ QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 *
 
 namespace {
 // Opens `name` in the folder open as `dir` (AT_FDCWD: `name` as it stands) for reading, as
-// openRegularFile describes, giving the descriptor (-1 when refused; one opened and refused is
-// handed to `release`); `nameFlags` are added to the opening's own (O_NOFOLLOW: a link at the name
-// is refused, not followed). `path` is what the messages name.
+// openRegularFile describes, giving the descriptor (-1 when refused); `nameFlags` are added to the
+// opening's own (O_NOFOLLOW: a link at the name is refused, not followed). `path` is what the
+// messages name.
 int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, const QString& path, qint64 maxBytes,
-                            QString* error, void (*release)(int)) {
+                            QString* error) {
   auto refuse = [&](const QString& why) {
     if (error) *error = why;
     return -1;
@@ -39,11 +39,11 @@ int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, cons
   if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    release(fd);
-    return refuse(QStringLiteral("%1 不是普通文件，无法读取。").arg(path));
+    ::close(fd);
+    return refuse(notRegularFileRefusal(path));
   }
   if (maxBytes >= 0 && st.st_size > maxBytes) {
-    release(fd);
+    ::close(fd);
     return refuse(QStringLiteral("文件 %1 有 %2 MB，超过了可以读取的 %3 MB，没有读取。")
                       .arg(path, megabytes(st.st_size), megabytes(maxBytes)));
   }
@@ -54,7 +54,7 @@ int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, cons
 
 bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFlags, const QString& path,
                        qint64 maxBytes, QString* error) {
-  const int fd = openRegularDescriptorAt(dir, name, nameFlags, path, maxBytes, error, [](int fd) { ::close(fd); });
+  const int fd = openRegularDescriptorAt(dir, name, nameFlags, path, maxBytes, error);
   if (fd < 0) return false;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
@@ -65,9 +65,7 @@ bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFla
 }
 }  // namespace
 
-int openRegularDescriptor(const QString& path, qint64 maxBytes, QString* error, void (*release)(int)) {
-  return openRegularDescriptorAt(AT_FDCWD, QFile::encodeName(path), 0, path, maxBytes, error, release);
-}
+QString notRegularFileRefusal(const QString& path) { return QStringLiteral("%1 不是普通文件，无法读取。").arg(path); }
 
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error) {
   return openRegularFileAt(file, AT_FDCWD, QFile::encodeName(path), 0, path, maxBytes, error);
@@ -340,14 +338,22 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error) {
   return ok ? true : cannot(why);
 }
 
-bool makePrivateFolder(const QString& path) {
-  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-}
-
-bool makePrivateFile(const QString& path) {
-  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                         QFileDevice::WriteUser);
+QString moveAsideDated(const QString& path, const QString& label, QString* error) {
+  const QString target = datedSiblingPath(path, label);
+  auto cannot = [&](const QString& why) {
+    if (error) *error = QStringLiteral("无法把 %1 改名为 %2%3").arg(path, target, why.isEmpty() ? QString() : "：" + why);
+    return QString();
+  };
+  // Renamed within the folder opened once: a folder swapped for another meanwhile moves nothing
+  // of the other, and a name that appeared at the target stays.
+  QString why;
+  const std::optional<WritableFolder> folder = WritableFolder::open(QFileInfo(path).absolutePath(), &why);
+  if (!folder) return cannot(why);
+  const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
+  const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
+  if (!folder->renameToNew(from, to)) return cannot(QString::fromLocal8Bit(std::strerror(errno)));
+  for (const char* companion : {"-journal", "-wal", "-shm"}) folder->renameToNew(from + companion, to + companion);
+  return target;
 }
 
 }  // namespace velmora

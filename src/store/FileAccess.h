@@ -14,15 +14,8 @@ namespace velmora {
 // for a writer, and a file too large for its reader is refused with the limit in the message.
 // The check and the reading concern the same open file, so nothing can be swapped in between.
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error = nullptr);
-// The same, giving the open descriptor (-1 when refused); one opened and refused is handed to
-// `release`, which closes it.
-int openRegularDescriptor(const QString& path, qint64 maxBytes, QString* error, void (*release)(int));
-
-// The folders and files the program makes for its data and settings are for their owner alone:
-// other local users may neither list nor read them (they hold password hashes and the draws).
-// Both return false when the mode could not be set.
-bool makePrivateFolder(const QString& path);
-bool makePrivateFile(const QString& path);
+// Why a file that is no regular one (a named pipe, a device, a folder) is not read, naming it.
+QString notRegularFileRefusal(const QString& path);
 
 // The files the program makes for itself while it writes (a new content before its rename, an
 // export being written, a downloaded database being read) carry a name of their own, so that what
@@ -107,5 +100,10 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
 void setBeforeReplaceForTests(void (*hook)(const QString& path));
 // For tests: runs right after WritableFolder::makeOwnFile made a file, with its full name.
 void setAfterOwnFileMadeForTests(void (*hook)(const QString& path));
+
+// Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,
+// so a new file of the old name never picks up their contents. Returns the new path, or an empty
+// text (with `error`) when the file could not be renamed.
+QString moveAsideDated(const QString& path, const QString& label, QString* error = nullptr);
 
 }  // namespace velmora

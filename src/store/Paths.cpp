@@ -1,15 +1,11 @@
 #include "store/Paths.h"
 
-#include "store/FileAccess.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cerrno>
-#include <cstring>
 
 namespace velmora {
 
@@ -47,6 +43,16 @@ QString shippedDataDir() {
       QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../share/velmora");
   if (QFileInfo(installed + "/Newuser.TXT").exists()) return QDir::cleanPath(installed);
   return QStringLiteral(VELMORA_SOURCE_DATA_DIR);
+}
+
+bool makePrivateFolder(const QString& path) {
+  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+bool makePrivateFile(const QString& path) {
+  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser);
 }
 
 QString profileDir(const QString& profile) { return dataDir() + "/" + profile; }
@@ -139,24 +145,6 @@ QString datedSiblingPath(const QString& path, const QString& label) {
   const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
   QString target = info.dir().filePath(stem + ext);
   for (int n = 2; QFileInfo::exists(target); ++n) target = info.dir().filePath(stem + "-" + QString::number(n) + ext);
-  return target;
-}
-
-QString moveAsideDated(const QString& path, const QString& label, QString* error) {
-  const QString target = datedSiblingPath(path, label);
-  auto cannot = [&](const QString& why) {
-    if (error) *error = QStringLiteral("无法把 %1 改名为 %2%3").arg(path, target, why.isEmpty() ? QString() : "：" + why);
-    return QString();
-  };
-  // Renamed within the folder opened once: a folder swapped for another meanwhile moves nothing
-  // of the other, and a name that appeared at the target stays.
-  QString why;
-  const std::optional<WritableFolder> folder = WritableFolder::open(QFileInfo(path).absolutePath(), &why);
-  if (!folder) return cannot(why);
-  const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
-  const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
-  if (!folder->renameToNew(from, to)) return cannot(QString::fromLocal8Bit(std::strerror(errno)));
-  for (const char* companion : {"-journal", "-wal", "-shm"}) folder->renameToNew(from + companion, to + companion);
   return target;
 }
 

@@ -15,6 +15,12 @@ QString shippedDataDir();
 void setDataDirOverride(const QString& dir);
 void setShippedDataDirOverride(const QString& dir);
 
+// The folders and files the program makes for its data and settings are for their owner alone:
+// other local users may neither list nor read them (they hold password hashes and the draws).
+// Both return false when the mode could not be set.
+bool makePrivateFolder(const QString& path);
+bool makePrivateFile(const QString& path);
+
 // <data>/<profile>
 QString profileDir(const QString& profile);
 
@@ -45,10 +51,5 @@ QString findCaseInsensitive(const QString& folder, const QString& name);
 // A free name beside `path`: its base name followed by " ", `label` and the current date and time
 // (a number is added when that name is taken), with its extension.
 QString datedSiblingPath(const QString& path, const QString& label);
-
-// Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,
-// so a new file of the old name never picks up their contents. Returns the new path, or an empty
-// text (with `error`) when the file could not be renamed.
-QString moveAsideDated(const QString& path, const QString& label, QString* error = nullptr);
 
 }  // namespace velmora

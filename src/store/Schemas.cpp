@@ -420,15 +420,9 @@ qint64 tableStamp(Database& db, const QString& table) {
 }
 
 qint64 fileChangeCounter(Database& db) {
-  // Read through the connection's own open file, never by name: opening and closing another
-  // descriptor of the file would drop the locks the connection holds (closing any descriptor of a
-  // file ends every lock of the process on it), and a pipe put at the name would wait forever.
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db.raw().getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods)
-    return -1;
-  unsigned char head[100];
-  if (file->pMethods->xRead(file, head, sizeof head, 0) != SQLITE_OK) return -1;
+  const std::optional<QByteArray> start = openFileStart(db.raw(), 28);
+  if (!start || start->size() < 28) return -1;
+  const auto head = reinterpret_cast<const unsigned char*>(start->constData());
   // Bytes 18 and 19 are 1 with a rollback journal, 2 in write-ahead-log mode.
   if (head[18] != 1 || head[19] != 1) return -1;
   return qint64(quint32(head[24]) << 24 | quint32(head[25]) << 16 | quint32(head[26]) << 8 | quint32(head[27]));

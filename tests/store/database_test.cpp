@@ -7,7 +7,10 @@
 #include <QProcess>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 #include "store/Database.h"
 #include <sqlite3.h>
 #include "store/Schemas.h"
+#include "store/StoreWorker.h"
 #include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -33,6 +37,15 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
   f.open(QIODevice::WriteOnly);
   f.write(bytes);
   return path;
+}
+
+qint64 rowsOf(Database& db) {
+  auto q = db.prepare("SELECT count(*) FROM t");
+  return q.executeStep() ? q.getColumn(0).getInt64() : -1;
+}
+
+qsizetype openDescriptors() {
+  return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
 }
 
 // Why a file is not opened for writing.
@@ -318,9 +331,6 @@ TEST(Database, AnotherProgramsWriterIsRefusedThroughoutAWriteTransaction) {
   const auto outsideWriter = [](const QString& path) {
     return QProcess::execute(QStringLiteral(VELMORA_OUTSIDE_WRITER), {path});
   };
-  const auto openDescriptors = [] {
-    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
-  };
   outsideWriter(QString());  // what starting a process first opens for good
   struct Case {
     const char* name;
@@ -384,6 +394,24 @@ TEST(Database, AnotherProgramsWriterIsRefusedThroughoutAWriteTransaction) {
   }
 }
 
+// Another program that puts the file in write-ahead-log mode while the program holds it open
+// leaves the store worker's first connection working in that mode: only a connection that has the
+// file to itself can take it out of it, and the program's own hold on the file is no other
+// program's use.
+TEST(Database, AFileSetToWriteAheadLogFromOutsideWhileHeldIsWorkedInItsMode) {
+  test::TestEnv env;
+  const QString path = env.dataDir() + "/filnum.mdb";
+  auto session = Database::create(path);
+  session->exec("CREATE TABLE t(v INTEGER); INSERT INTO t VALUES(1)");
+  ASSERT_EQ(QProcess::execute(QStringLiteral(VELMORA_OUTSIDE_WRITER), {path, QStringLiteral("wal")}), 0);
+  EXPECT_EQ(rowsOf(*session), 1);
+  auto worker = StoreWorker::of(path);
+  const std::optional<JobFailure> failure = worker->runAndWait(
+      [](Database& db) { db.exec("INSERT INTO t VALUES(2)"); }, [](StoreWorker& w, quint64 id) { w.waitFor(id); });
+  EXPECT_FALSE(failure) << failure->message.toStdString();
+  EXPECT_EQ(rowsOf(*session), 2);
+}
+
 // The change counter is the one of the file the connection has open, read through the connection:
 // another database, or a named pipe with no writer, put at the name meanwhile changes nothing.
 TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
@@ -403,6 +431,70 @@ TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
   ASSERT_TRUE(QFile::remove(path));
   ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
   EXPECT_EQ(fileChangeCounter(*db), counter);
+}
+
+// Nothing the opening for writing opens waits on a file that is not a regular one: a named pipe
+// only its owner may read, put at the name right after the check, is refused at once (a player who
+// is not the superuser may not open it for writing, and a read-only opening of it waits for a writer).
+namespace piped {
+void pipeAtName(const QString& path, OpenStep step) {
+  if (step != OpenStep::NameChecked) return;
+  QFile::remove(path);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0444), 0);
+}
+}  // namespace piped
+
+TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create ? "a new file" : "a file there");
+    test::TestEnv env;
+    const QString path = env.dataDir() + "/piped.mdb";
+    if (!create) Database::create(path)->exec("CREATE TABLE t(a)");
+    setDuringOpenForTests(&piped::pipeAtName);
+    auto opening = std::async(std::launch::async, [&]() -> QString {
+      try {
+        if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+        DbOpenResult r;
+        return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
+      } catch (const DbError& e) {
+        return e.message();
+      }
+    });
+    const bool ended = opening.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
+    if (!ended) {
+      // A writer ends the opening's wait, so that the test can end.
+      ::chmod(QFile::encodeName(path).constData(), 0600);
+      const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    const QString refusal = opening.get();
+    setDuringOpenForTests(nullptr);
+    EXPECT_TRUE(ended) << "the opening waited on the pipe";
+    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+  }
+}
+
+// Connections opened and closed while another connection of the program is inside a write
+// transaction leave no descriptor behind once it ends: each open descriptor of a file left until
+// the profile is closed would bring the program to the system's limit, where every opening fails.
+TEST(Database, ConnectionsOpenedInsideAWriteTransactionLeaveNoDescriptorOnceItEnds) {
+  test::TestEnv env;
+  const QString path = env.dataDir() + "/held.mdb";
+  Database::create(path)->exec("CREATE TABLE t(a)");
+  auto db = Database::open(path);
+  ASSERT_TRUE(db);
+  const qsizetype descriptors = openDescriptors();
+  {
+    Transaction t(*db);
+    db->exec("INSERT INTO t VALUES(1)");
+    for (int i = 0; i < 300; ++i) {
+      auto other = Database::open(path);
+      ASSERT_TRUE(other);
+      other->exec("SELECT count(*) FROM t");
+    }
+    t.commit();
+  }
+  EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 // A trigger another program put in a file does not run on the program's writes, on a connection
@@ -751,6 +843,33 @@ TEST(DbError, NamesTheCauseAndTheFile) {
       EXPECT_TRUE(message.contains(QString::fromUtf8(e.what()))) << message.toStdString();
       EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
     }
+  }
+}
+
+// A failure on a file, at its opening or later, names the file as the program named it (here
+// through a folder that is a link, in a name of its own characters), never as SQLite reaches it.
+TEST(DbError, AFailureNamesTheFileAsTheProgramNamedIt) {
+  test::TestEnv env;
+  const QString folder = env.dataDir() + QStringLiteral("/方案 #1?%");
+  ASSERT_TRUE(QDir().mkpath(env.dataDir() + "/real"));
+  ASSERT_TRUE(QFile::link(env.dataDir() + "/real", folder));
+  const QString path = folder + QStringLiteral("/号码.mdb");
+  Database::create(path)->exec("CREATE TABLE t(a)");
+  const QString damaged = writeFile(folder + "/damaged.mdb", QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'));
+  std::vector<std::pair<QString, QString>> messages{{refusedMessage(damaged), damaged}};
+  for (const Database::Mode mode : {Database::Mode::ReadWrite, Database::Mode::ReadOnly}) {
+    auto db = Database::open(path, mode);
+    ASSERT_TRUE(db);
+    try {
+      throwSqliteFailure(db->raw().getHandle(), SQLITE_CORRUPT);
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.path, path);
+      messages.emplace_back(e.message(), path);
+    }
+  }
+  for (const auto& [message, file] : messages) {
+    EXPECT_TRUE(message.contains(file)) << message.toStdString();
+    EXPECT_FALSE(message.contains("/proc/") || message.contains("/real/")) << message.toStdString();
   }
 }
 

@@ -249,6 +249,11 @@ TEST(StoreWorker, AWaitForOneJobRunsNoOtherPostersHandler) {
   worker->post([](Database&) {}, &other, note("other 2"));
   const quint64 waited = worker->post([](Database&) {}, &mine, note("mine 2"));
   worker->post([](Database&) {}, &mine, note("mine 3"));
+  // Every job has run before the wait starts, "mine 3" too: a wait that handed over its poster's
+  // later outcomes would run that handler on every run, not only when the worker happens to be ahead.
+  std::atomic<bool> allRan{false};
+  worker->post([&allRan](Database&) { allRan = true; });
+  while (!allRan) QThread::yieldCurrentThread();
   worker->waitFor(waited);
   EXPECT_EQ(handled, (std::vector<std::string>{"mine 1", "mine 2"}));
   EXPECT_TRUE(worker->delivered(waited));

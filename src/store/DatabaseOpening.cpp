@@ -1,0 +1,154 @@
+#include "store/DatabaseOpening.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "store/FileAccess.h"
+#include "store/Paths.h"
+
+namespace velmora {
+
+HeldFolder::~HeldFolder() { ::close(fd); }
+
+namespace {
+// What the program writes it reaches by the file's own name: a link at the name or a file that has
+// other names too (a hard link: writing it would change the file of another name, wherever that
+// is) is not opened for writing.
+QString linkRefusal(const QString& path) {
+  return QStringLiteral("没有写入数据库文件 %1：它是一个链接。程序不经由链接写入数据库文件；请把链接换成文件本身。")
+      .arg(QDir::toNativeSeparators(path));
+}
+QString hardLinkRefusal(const QString& path, quint64 links) {
+  return QStringLiteral("没有写入数据库文件 %1：这个文件还有别的名字（共 %2 个硬链接），写入它也会改变别处的文件。"
+                        "请把它复制成一个单独的文件后再用。")
+      .arg(QDir::toNativeSeparators(path))
+      .arg(links);
+}
+// The file or a folder on its way was changed for another (a link to elsewhere) between the check
+// and the opening.
+QString swappedRefusal(const QString& path) {
+  return QStringLiteral("没有写入数据库文件 %1：检查它之后、打开它之时，它或它所在的文件夹被换成了别的"
+                        "（例如一个指向别处的链接）。程序只写入检查过的文件；请稍后再试。")
+      .arg(QDir::toNativeSeparators(path));
+}
+
+std::atomic<void (*)(const QString&, OpenStep)> gDuringOpen{nullptr};
+void duringOpen(const QString& path, OpenStep step) {
+  if (auto hook = gDuringOpen.load()) hook(path, step);
+}
+
+// SQLite's unix files, with the name the program gives kept as it stands: the unix one resolves
+// links, and /proc/self/fd/<held folder> resolved is wherever the folder's path leads now.
+int keepName(sqlite3_vfs*, const char* name, int size, char* out) {
+  if (static_cast<int>(std::strlen(name)) >= size) return SQLITE_CANTOPEN;
+  sqlite3_snprintf(size, out, "%s", name);
+  return SQLITE_OK;
+}
+const char* heldFolderFiles() {
+  static sqlite3_vfs vfs = [] {
+    sqlite3_vfs own = *sqlite3_vfs_find("unix");
+    own.zName = "velmora-held-folder";
+    own.pNext = nullptr;
+    own.xFullPathname = &keepName;
+    return own;
+  }();
+  static const int registered = sqlite3_vfs_register(&vfs, 0);
+  if (registered != SQLITE_OK) throw SQLite::Exception("the files of held folders could not be set up", registered);
+  return vfs.zName;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool linkAt(int folder, const QByteArray& base) {
+  struct stat now {};
+  return ::fstatat(folder, base.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode);
+}
+}  // namespace
+
+void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step)) { gDuringOpen = hook; }
+
+std::string sqliteName(const QByteArray& file, const QString& path) {
+  return ("file:" + file.toPercentEncoding("/") + "?name=" + path.toUtf8().toPercentEncoding()).toStdString();
+}
+
+QString programPathOf(sqlite3* handle) {
+  const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+  if (!file) return {};
+  const char* named = sqlite3_uri_parameter(file, "name");
+  return QString::fromUtf8(named ? named : file);
+}
+
+WriteOpening openForWriting(const QString& path, bool create) {
+  WriteOpening out;
+  const auto refuse = [&](const QString& why) {
+    out.db.reset();
+    out.why = why;
+    out.refused = true;
+    return std::move(out);
+  };
+  const auto fail = [&] {
+    out.why = QString::fromLocal8Bit(std::strerror(errno));
+    return std::move(out);
+  };
+  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return refuse(refused);
+  duringOpen(path, OpenStep::NameChecked);
+  const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  // The one look-up of the folder: from here on only this string is judged and opened.
+  const QString folder = QFileInfo(QFileInfo(named).absolutePath()).canonicalFilePath();
+  if (folder.isEmpty() || !folderRefusal(QFileInfo(named).absolutePath(), folder).isEmpty())
+    return refuse(swappedRefusal(path));
+  const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folderFd < 0) return refuse(swappedRefusal(path));
+  out.folder = std::make_shared<HeldFolder>(folderFd);
+  // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
+  if (openedPathOf(folderFd) != folder) return refuse(swappedRefusal(path));
+  const QByteArray base = QFile::encodeName(QFileInfo(named).fileName());
+  if (create) {
+    // Made for its owner alone, and only where no name stands: a file made so has no lock of the
+    // program's on it, which closing the descriptor could drop.
+    const int made = ::openat(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
+    else if (errno != EEXIST) return fail();
+  }
+  // Judged by what stands at the name, opening nothing: a pipe is never waited on, and no
+  // descriptor of a file SQLite has open is closed (which would drop every lock of the program on it).
+  struct stat judged {};
+  if (::fstatat(folderFd, base.constData(), &judged, AT_SYMLINK_NOFOLLOW) != 0) return fail();
+  if (S_ISLNK(judged.st_mode)) return refuse(linkRefusal(path));
+  if (!S_ISREG(judged.st_mode)) return refuse(swappedRefusal(path));
+  if (judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
+  duringOpen(path, OpenStep::HandedToSqlite);
+  const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0);
+  const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
+  try {
+    out.db = std::make_unique<SQLite::Database>(sqliteName(throughFolder, path), flags, 5000, heldFolderFiles());
+  } catch (const SQLite::Exception& e) {
+    // SQLite opens no link at the name.
+    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return refuse(linkRefusal(path));
+    throw;
+  }
+  // The file SQLite opened is the one judged: still at its name in the held folder, and at the
+  // program's name for it.
+  int moved = 0;
+  struct stat held {}, atPath {};
+  if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
+      ::fstatat(folderFd, base.constData(), &held, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, judged) ||
+      ::stat(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))
+    return refuse(linkAt(folderFd, base) ? linkRefusal(path) : swappedRefusal(path));
+  // For its owner alone also when it was there, set through the held folder, never through a link.
+  if (create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  out.device = static_cast<quint64>(judged.st_dev);
+  out.inode = static_cast<quint64>(judged.st_ino);
+  return out;
+}
+
+}  // namespace velmora
