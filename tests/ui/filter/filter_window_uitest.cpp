@@ -401,6 +401,36 @@ class FilterWindowTest : public QObject {
     QCOMPARE(child<QLineEdit>(*w, "Text2_3")->text().split(' ', Qt::SkipEmptyParts).size(), 2);
   }
 
+  // In a special-number game the special number stands last, so that 首尾差值 (last − first) goes
+  // below 0: the history gives the box a negative lower bound, the player types one back as the
+  // box showed it, and the step keeps what that bound keeps. A "-" anywhere but where a number
+  // begins is refused.
+  void aNegativeBoundIsTypedBackAndFilters() {
+    Profile p;
+    p.session.setSpecialNumber(true);
+    // Spans −21, −14, 7.
+    p.session.setFig(historyOf({{22, 24, 26, 28, 1}, {15, 18, 20, 27, 1}, {3, 5, 8, 9, 10}}));
+    // Spans −21, −20, −19, 4, −23.
+    const Rows rows = {{22, 24, 26, 28, 1}, {21, 23, 25, 29, 1}, {20, 22, 24, 26, 1}, {1, 2, 3, 4, 5}, {25, 26, 27, 28, 2}};
+    auto w = p.open(tableOf(rows));
+    auto* low = child<QLineEdit>(*w, "Text20_0");
+    QCOMPARE(low->text(), QStringLiteral("-21"));
+    QCOMPARE(child<QLineEdit>(*w, "Text20_1")->text(), QStringLiteral("7"));
+    low->clear();
+    QTest::keyClicks(low, "-2-0");
+    QCOMPARE(low->text(), QStringLiteral("-20"));
+    low->setCursorPosition(0);
+    QTest::keyClicks(low, "-");
+    QCOMPARE(low->text(), QStringLiteral("-20"));
+    press(*w, "Option7");
+    QCOMPARE(listed(*w), (Idx{2, 3, 4}));
+    // A value list takes negative values as the history gives them.
+    auto* list = child<QLineEdit>(*w, "Text20_3");
+    list->clear();
+    QTest::keyClicks(list, "-21 -20");
+    QCOMPARE(list->text(), QStringLiteral("-21 -20"));
+  }
+
   // A period list turns under the wheel only once it has been chosen (clicked or reached by the
   // keyboard): the wheel passing over it on the way down the conditions scrolls them and changes
   // no bound. Whatever it shows, a screen reader hears the list by its name and the period as
