@@ -434,7 +434,8 @@ void ConditionRegister::buildQueryModeFrame() {
   rangeMode_ = new QRadioButton(QStringLiteral("范围查询"), queryFrame_);
   rangeMode_->setObjectName(QStringLiteral("Option22"));
   rangeMode_->setChecked(true);
-  spread_ = new QComboBox(queryFrame_);
+  // Heard by its name, not by the percentage it shows.
+  spread_ = new ChoiceList(queryFrame_);
   spread_->setObjectName(QStringLiteral("Combo2"));
   spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
   spread_->setEditable(true);

@@ -474,6 +474,42 @@ class FilterWindowTest : public QObject {
     QCOMPARE(heard->text(QAccessible::Value), chosen ? QStringLiteral("前10期") : QStringLiteral("所有期"));
   }
 
+  // A period chosen by the keyboard is heard as a list's choice is: the list's value and text, and
+  // the entry selected in its list of entries; its name stays. The spread list is heard by its
+  // name, not by the percentage it shows.
+  void aChosenPeriodIsHeard() {
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text2", "1", "2");
+    auto* period = child<QComboBox>(*w, "Combo1_0");
+    period->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(period, Qt::Key_Down);  // 前所有期
+    QTest::keyClick(period, Qt::Key_Down);
+    QCOMPARE(period->currentText(), QStringLiteral("前10期"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("15"));  // the bounds follow
+
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("各位数和检索期数"));
+    QCOMPARE(heard->text(QAccessible::Value), QStringLiteral("前10期"));
+    QAccessibleTextInterface* text = heard->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("前10期"));
+    QAccessibleInterface* entries = heard->child(0);
+    QVERIFY(entries && entries->tableInterface());
+    const QList<QAccessibleInterface*> selected = entries->tableInterface()->selectedCells();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0]->text(QAccessible::Name), QStringLiteral("前10期"));
+    QVERIFY(selected[0]->state().selected);
+
+    QAccessibleInterface* spread = QAccessible::queryAccessibleInterface(child<QComboBox>(*w, "Combo2"));
+    QCOMPARE(spread->text(QAccessible::Name), QStringLiteral("均值差幅百分比"));
+    QCOMPARE(spread->text(QAccessible::Value), QStringLiteral("100"));
+  }
+
   // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every
   // choice it reads are in sight as the window opens: the rows of conditions scroll, these stay.
   void theIntegratedFilterIsInSightAtOpening() {
