@@ -175,10 +175,11 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
     prompter.message(QStringLiteral("组号模板窗口的过滤结果没有写入数据库，模板保持原样。"), title, MsgIcon::Critical);
     return false;
   }
+  int held = 0;
   try {
     // Written by the file's store worker, which reads the rows from a copy of its own.
     if (empties) runOnStore(filnum, [](Database& db) { emptyTemplate(db); }, &prompter, title);
-    else runOnStore(filnum, [rows = table](Database& db) { collectIntoTemplate(db, rows); }, &prompter, title);
+    else held = runOnStore(filnum, [rows = table](Database& db) { return collectIntoTemplate(db, rows); }, &prompter, title);
   } catch (const DbError& e) {
     prompter.message(QStringLiteral("组号模板未能写入，模板保持原样：") + dbErrorMessage(e, filnum), title, MsgIcon::Critical);
     return false;
@@ -193,6 +194,7 @@ bool runTemplateButton(Prompter& prompter, Database& filnum, const FilterMode& m
                        MsgIcon::Warning);
     }
   }
+  if (!empties) prompter.message(QStringLiteral("已加入组号模板，组号模板现有%1注组合。").arg(held), title, MsgIcon::Information);
   return true;
 }
 

@@ -25,15 +25,16 @@ bool PlayBoard::ballCountDrawable() const {
 QString PlayBoard::ballCountRefusal() const {
   const int k = capacity(), chosen = sel.intSelCount;
   const QString numbers = sel.blnDanMode ? QStringLiteral("拖码") : QStringLiteral("号码");
-  const QString menu = sel.blnDanMode ? QStringLiteral("摇奖胆拖选择") : QStringLiteral("摇奖复选选择");
   const QString rule = k > DrawSimulation::kMaxBalls
                            ? QStringLiteral("每次最多摇出%1个。").arg(DrawSimulation::kMaxBalls)
                            : QStringLiteral("所选%1须多于每次摇出的个数才能摇奖。").arg(numbers);
-  return QStringLiteral("每次摇出的%1现为%2个，所选%1有%3个：%4请在“组号方式”菜单的“%5”中另选每次摇出的个数。")
-      .arg(numbers)
-      .arg(k)
-      .arg(chosen)
-      .arg(rule, menu);
+  // With bankers, opening "组号方式" sets the drag count back before its submenu shows.
+  const QString choose =
+      sel.blnDanMode
+          ? QStringLiteral("打开“组号方式”菜单即把每次摇出的拖码设回%1个（5减胆码个数），可再在其中的“摇奖胆拖选择”中另选。")
+                .arg(5 - sel.intDanCount)
+          : QStringLiteral("请在“组号方式”菜单的“摇奖复选选择”中另选每次摇出的个数。");
+  return QStringLiteral("每次摇出的%1现为%2个，所选%1有%3个：%4%5").arg(numbers).arg(k).arg(chosen).arg(rule, choose);
 }
 
 void PlayBoard::setTimer(bool on) {

@@ -103,6 +103,11 @@ bool conditionBoxAcceptsKey(QChar key) {
          key == QChar(8);
 }
 
+bool rangeBoxAcceptsKey(QChar key, QStringView before, QStringView after) {
+  if (key != QLatin1Char('-')) return conditionBoxAcceptsKey(key);
+  return (before.isEmpty() || before.back() == QLatin1Char(' ')) && !after.startsWith(QLatin1Char('-'));
+}
+
 bool pageBoxAcceptsKey(QChar key) { return (key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8); }
 
 }  // namespace velmora::filter

@@ -88,6 +88,11 @@ QStringList spreadChoices();
 // Key filters: condition boxes with a filter take digits, ".", blanks and Backspace; the page box
 // takes digits and Backspace.
 bool conditionBoxAcceptsKey(QChar key);
+// A bound or value-list box takes those, and a "-" that begins a number (first in the box or after a
+// blank, and not before another "-"): the history gives negative bounds and values (首尾差值 in a
+// special-number game), and the player types back whatever the box was given. `before` and
+// `after`: the box's text on either side of where the key goes.
+bool rangeBoxAcceptsKey(QChar key, QStringView before, QStringView after);
 bool pageBoxAcceptsKey(QChar key);
 
 }  // namespace velmora::filter

@@ -233,7 +233,7 @@ QWidget* ConditionRegister::buildBoundsFrame(const FilterMode& mode) {
       e->setObjectName(QStringLiteral("%1_%2").arg(d.boxes).arg(i));
       e->setAccessibleName(boundName(d, i));
       e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
-      if (d.keyFilter) filterKeys(e, conditionBoxAcceptsKey);
+      if (d.keyFilter) filterKeys(e, rangeBoxAcceptsKey);
       b[static_cast<size_t>(i)] = e;
     }
     grid->addWidget(step, k, 0);
@@ -322,8 +322,10 @@ QWidget* ConditionRegister::buildRows() {
     boxPairRow(listRow, rowHeight, b[2], QStringLiteral("个"), b[3])->setStretchFactor(b[3], 1);
     lists->addWidget(listRow);
 
-    if (d.keyFilter)
-      for (QLineEdit* e : b) filterKeys(e, conditionBoxAcceptsKey);
+    if (d.keyFilter) {
+      for (QLineEdit* e : {b[0], b[1], b[3]}) filterKeys(e, rangeBoxAcceptsKey);
+      filterKeys(b[2], conditionBoxAcceptsKey);  // a count is never below 0
+    }
 
     auto* period = periodList(d.searchSlot, d.caption + QStringLiteral("检索期数"), periods_, periodSize_, area);
     period->setFixedHeight(rowHeight);
@@ -432,7 +434,8 @@ void ConditionRegister::buildQueryModeFrame() {
   rangeMode_ = new QRadioButton(QStringLiteral("范围查询"), queryFrame_);
   rangeMode_->setObjectName(QStringLiteral("Option22"));
   rangeMode_->setChecked(true);
-  spread_ = new QComboBox(queryFrame_);
+  // Heard by its name, not by the percentage it shows.
+  spread_ = new ChoiceList(queryFrame_);
   spread_->setObjectName(QStringLiteral("Combo2"));
   spread_->setAccessibleName(QStringLiteral("均值差幅百分比"));
   spread_->setEditable(true);

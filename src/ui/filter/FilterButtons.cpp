@@ -60,19 +60,38 @@ EventHook::EventHook(QObject* watched, Handler handler) : QObject(watched), hand
 
 bool EventHook::eventFilter(QObject* watched, QEvent* event) { return handler_(watched, event); }
 
-void filterKeys(QLineEdit* box, bool (*accepts)(QChar)) {
-  new EventHook(box, [accepts](QObject*, QEvent* event) {
+namespace {
+
+using KeyRule = std::function<bool(QChar key, QStringView before, QStringView after)>;
+
+void filterTypedKeys(QLineEdit* box, KeyRule accepts) {
+  new EventHook(box, [box, accepts = std::move(accepts)](QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = key->text();
-    if (text.isEmpty() || !text[0].isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
-    for (QChar c : text)
-      if (!accepts(c)) {
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed[0].isPrint() || (key->modifiers() & Qt::ControlModifier)) return false;
+    // The key replaces the selection, or goes in at the cursor.
+    const QString text = box->text();
+    const qsizetype at = box->hasSelectedText() ? box->selectionStart() : box->cursorPosition();
+    const QString before = text.left(at);
+    const QStringView after = QStringView(text).mid(at + box->selectedText().size());
+    for (qsizetype i = 0; i < typed.size(); ++i)
+      if (!accepts(typed[i], before + typed.left(i), after)) {
         QApplication::beep();
         return true;
       }
     return false;
   });
+}
+
+}  // namespace
+
+void filterKeys(QLineEdit* box, bool (*accepts)(QChar)) {
+  filterTypedKeys(box, [accepts](QChar key, QStringView, QStringView) { return accepts(key); });
+}
+
+void filterKeys(QLineEdit* box, bool (*accepts)(QChar key, QStringView before, QStringView after)) {
+  filterTypedKeys(box, accepts);
 }
 
 QObject* onFocusOut(QLineEdit* box, std::function<void()> handler) {

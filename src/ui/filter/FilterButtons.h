@@ -54,6 +54,8 @@ class EventHook : public QObject {
 // Lets only the characters `accepts` allows into a box; any other typed character is dropped
 // with a beep. Editing keys (Backspace, arrows, Delete) always pass.
 void filterKeys(QLineEdit* box, bool (*accepts)(QChar));
+// The same, for a rule that also reads the box's text on either side of where the key goes.
+void filterKeys(QLineEdit* box, bool (*accepts)(QChar key, QStringView before, QStringView after));
 
 // Runs `handler` when the box loses the focus; returns the hook, which a handler that reaches
 // beyond the box deletes before that goes.

@@ -184,7 +184,10 @@ void HistoryPanel::refresh(bool scrollToNewest) {
   const QString noHistory = any ? QString() : QStringLiteral("还没有历史号码：输入或读取历史号码后可用");
   delete_->setToolTip(noHistory);
   deleteItem_->setToolTip(noHistory);
-  label_->setText(QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(ctx_.session)));
+  // A full history takes no more draws: the prompt names no issue that the entry would refuse.
+  label_->setText(ctx_.session.fig().intFigCount >= kMaxDraws
+                      ? QStringLiteral("历史号码已满%1期，不能再输入").arg(kMaxDraws)
+                      : QStringLiteral("在右输入%1 期历史号码:").arg(history::nextIssue(ctx_.session)));
   if (scrollToNewest && model_->rowCount() > 0) {
     hideEditor();
     setCurrent(model_->rowCount() - 1, 0);

@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,14 +41,8 @@ QStringList leftOut(const prize::ShownReport& report) {
   return {QString(), leftOutNote(report.linesCut, report.lines.size(), report.stoppedEarly)};
 }
 
-// Adds `lines[from, to)` at the end of `document`, one paragraph a line.
-void appendLines(QTextDocument& document, const QStringList& lines, qsizetype from, qsizetype to) {
-  QString part = lines.mid(from, to - from).join(QLatin1Char('\n'));
-  if (!document.isEmpty() || from > 0) part.prepend(QLatin1Char('\n'));
-  QTextCursor cursor(&document);
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(part);
-}
+// Adds `lines` at the end of `box`, one paragraph a line.
+void appendLines(QPlainTextEdit* box, const QStringList& lines) { box->appendPlainText(lines.join(QLatin1Char('\n'))); }
 
 QPushButton* commandButton(const char* name, const QString& caption, const QString& tip, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
@@ -76,12 +70,14 @@ FrmYk::FrmYk(const QString& profile, Prompter& prompter, QWidget* parent)
   list_->setObjectName(QStringLiteral("List1"));
   list_->setAccessibleName(QStringLiteral("盈亏报告列表"));
   hint->setBuddy(list_);
-  box_ = new QTextEdit(this);
+  // A plain text box lays out only the lines in sight: a report of 70,000 lines laid out whole
+  // froze the window for more than a second after it had filled.
+  box_ = new QPlainTextEdit(this);
   box_->setObjectName(QStringLiteral("RichTextBox1"));
   box_->setAccessibleName(QStringLiteral("盈亏报告内容"));
   box_->setReadOnly(true);
-  box_->setAcceptRichText(false);
-  box_->setLineWrapMode(QTextEdit::NoWrap);
+  box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box_->document()->setUndoRedoEnabled(false);
 
   auto* previous = commandButton("Command1", QStringLiteral("上一次(&P)"), QStringLiteral("显示上次中奖查询产生的盈亏报告"), this);
   auto* next = commandButton("Command2", QStringLiteral("下一次(&N)"), QStringLiteral("显示下次中奖查询产生的盈亏报告"), this);
@@ -165,22 +161,16 @@ void FrmYk::showReport(int position) {
     box_->setPlainText((report.lines + leftOut(report)).join('\n'));
     return;
   }
-  // A long report: its start at once, and the whole of it in a document of its own that fills a
-  // part at a time beside the window (laid out only when it takes the box's place).
-  const QStringList& start = reader->shown().lines;
-  box_->setPlainText(start.join('\n'));
-  filling_ = new QTextDocument(box_);
-  filling_->setUndoRedoEnabled(false);
-  filling_->setDefaultFont(box_->document()->defaultFont());
-  appendLines(*filling_, start, 0, start.size());
-  filled_ = start.size();
+  // A long report: its start at once, and the rest a part at a time beside the window.
+  box_->setPlainText(reader->shown().lines.join('\n'));
+  filled_ = reader->shown().lines.size();
   reader_ = std::make_unique<prize::ReportReader>(std::move(*reader));
   fill_ = std::move(work);
   fillStep_->start();
 }
 
 void FrmYk::fillPart() {
-  if (!fill_ || !reader_ || !filling_) return;
+  if (!fill_ || !reader_) return;
   QString error;
   if (!reader_->readMore(kLinesAtOnce, &error)) {
     stopFill();
@@ -188,7 +178,7 @@ void FrmYk::fillPart() {
     return;
   }
   const prize::ShownReport& report = reader_->shown();
-  appendLines(*filling_, report.lines, filled_, report.lines.size());
+  appendLines(box_, report.lines.mid(filled_));
   filled_ = report.lines.size();
   if (!reader_->atEnd()) {
     if (fill_->reached(reader_->permille())) {
@@ -196,24 +186,15 @@ void FrmYk::fillPart() {
       return;
     }
     // Stopped by the player: what is in shows, and says that it is not all.
-    const QStringList note = {QString(), leftOutNote(report.linesCut, filled_, true)};
-    appendLines(*filling_, note, 0, note.size());
+    appendLines(box_, {QString(), leftOutNote(report.linesCut, filled_, true)});
   } else if (const QStringList note = leftOut(report); !note.isEmpty()) {
-    appendLines(*filling_, note, 0, note.size());
+    appendLines(box_, note);
   }
-  // The box's own first document goes with the box's control; one filled here before goes now.
-  QTextDocument* shown = box_->document();
-  const bool filledHere = shown->parent() == box_;
-  box_->setDocument(filling_);
-  if (filledHere) shown->deleteLater();
-  filling_ = nullptr;
   stopFill();
 }
 
 void FrmYk::stopFill() {
   fillStep_->stop();
-  if (filling_) filling_->deleteLater();
-  filling_ = nullptr;
   reader_.reset();
   filled_ = 0;
   fill_.reset();

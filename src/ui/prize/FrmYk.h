@@ -9,8 +9,7 @@
 
 class QListWidget;
 class QListWidgetItem;
-class QTextDocument;
-class QTextEdit;
+class QPlainTextEdit;
 class QTimer;
 
 namespace velmora {
@@ -57,12 +56,11 @@ class FrmYk : public QDialog {
   int pos_ = -1;
   bool listing_ = false;
   QListWidget* list_ = nullptr;
-  QTextEdit* box_ = nullptr;
-  // The report filling in: its reader, how many lines are in, the document that takes the box's place.
+  QPlainTextEdit* box_ = nullptr;
+  // The report filling in: its reader and how many of its lines are in the box.
   std::unique_ptr<WorkProgress> fill_;
   std::unique_ptr<prize::ReportReader> reader_;
   qsizetype filled_ = 0;
-  QTextDocument* filling_ = nullptr;
   QTimer* fillStep_ = nullptr;
 };
 

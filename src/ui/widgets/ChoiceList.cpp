@@ -3,18 +3,46 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 
 namespace velmora {
 
 namespace {
 
-class ChoiceListAccessible final : public QAccessibleWidget {
+// The choice shown is the list's value and also its text, which is what a screen reader on this
+// platform reads of a list that keeps its name.
+class ChoiceListAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit ChoiceListAccessible(ChoiceList* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Value) return QAccessibleWidget::text(t);
-    return list()->currentIndex() < 0 ? list()->placeholderText() : list()->currentText();
+    return shown();
+  }
+
+  // The text: read only, without a cursor or a selection of its own.
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int startOffset, int endOffset) const override { return shown().mid(startOffset, endOffset - startOffset); }
+  int characterCount() const override { return int(shown().size()); }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = characterCount();
+    return {};
   }
 
   QAccessible::State state() const override {
@@ -24,13 +52,16 @@ class ChoiceListAccessible final : public QAccessibleWidget {
     return s;
   }
 
-  // The list of entries, as a screen reader walks it while it is open.
-  int childCount() const override { return 1; }
+  // The list of entries, as a screen reader walks it, and the editor of an editable list.
+  int childCount() const override { return list()->lineEdit() ? 2 : 1; }
   QAccessibleInterface* child(int index) const override {
-    return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    QObject* c = index == 0 ? static_cast<QObject*>(list()->view()) : index == 1 ? list()->lineEdit() : nullptr;
+    return c ? QAccessible::queryAccessibleInterface(c) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
-    return child && child->object() == list()->view() ? 0 : -1;
+    if (!child) return -1;
+    if (child->object() == list()->view()) return 0;
+    return list()->lineEdit() && child->object() == list()->lineEdit() ? 1 : -1;
   }
 
   QStringList actionNames() const override {
@@ -50,6 +81,9 @@ class ChoiceListAccessible final : public QAccessibleWidget {
 
  private:
   ChoiceList* list() const { return static_cast<ChoiceList*>(widget()); }
+  QString shown() const {
+    return list()->isEditable() || list()->currentIndex() >= 0 ? list()->currentText() : list()->placeholderText();
+  }
 };
 
 QAccessibleInterface* choiceListFactory(const QString& className, QObject* object) {
@@ -66,6 +100,21 @@ ChoiceList::ChoiceList(QWidget* parent) : QComboBox(parent) {
     return true;
   }();
   Q_UNUSED(installed);
+  connect(this, &QComboBox::currentIndexChanged, this, &ChoiceList::selectChosen);
+}
+
+// The entries' list keeps the chosen one selected while closed too, as a screen reader reads it;
+// the pointer passing over the open list moves the selection.
+void ChoiceList::hidePopup() {
+  QComboBox::hidePopup();
+  selectChosen();
+}
+
+void ChoiceList::selectChosen() {
+  QItemSelectionModel* selection = view()->selectionModel();
+  if (!selection) return;
+  if (currentIndex() < 0) selection->clearSelection();
+  else selection->select(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace velmora

@@ -301,7 +301,7 @@ TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
   // The combination template collected from the list, then shown; emptied from the template's own
   // window, which then lists nothing; collected again while that window shows it: the window takes
   // the rewritten table.
-  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes);
+  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes).expectMessage("组号模板现有4注组合");
   EXPECT_FALSE(w.controller->runTemplateButton());
   EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 4);
   FilterDocument* shown = openModeDocument(w.ctx, templateMode(), std::nullopt);
@@ -312,7 +312,7 @@ TEST(FilterController, EveryWriteOfTheFilterWindowLandsThroughTheStoreWorker) {
   EXPECT_TRUE(templateWindow.runTemplateButton());
   EXPECT_EQ(shown->table().rowCount(), 0);
   EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 0);
-  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes);
+  prompter.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Yes).expectMessage("组号模板现有4注组合");
   EXPECT_FALSE(w.controller->runTemplateButton());
   EXPECT_EQ(shown->table().rowCount(), 4);
   EXPECT_EQ(CombinationTable::load(db, "zuheMoban").rowCount(), 4);

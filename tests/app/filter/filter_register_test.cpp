@@ -107,6 +107,19 @@ TEST(BoxReading, BoundsValueListsAndKeys) {
 
   for (QChar c : QStringLiteral("0123456789. \b")) EXPECT_TRUE(conditionBoxAcceptsKey(c)) << int(c.unicode());
   for (QChar c : QStringLiteral("a-,+e")) EXPECT_FALSE(conditionBoxAcceptsKey(c));
+  // A bound or value-list box takes a "-" where a number begins, as the history writes it there.
+  struct Key {
+    char key;
+    const char *before, *after;
+    bool taken;
+  };
+  for (const Key& k : std::vector<Key>{{'-', "", "", true},     {'-', "", "20", true},   {'-', "-21 ", "", true},
+                                       {'-', "2", "0", false},  {'-', "", "-20", false}, {'-', "-", "", false},
+                                       {'2', "-", "", true},    {'.', "-2", "", true},   {'+', "", "", false},
+                                       {'a', "", "", false}})
+    EXPECT_EQ(rangeBoxAcceptsKey(QLatin1Char(k.key), QString::fromLatin1(k.before), QString::fromLatin1(k.after)), k.taken)
+        << k.key << " between \"" << k.before << "\" and \"" << k.after << '"';
+  EXPECT_EQ(readBound("-20"), -20);
   EXPECT_TRUE(pageBoxAcceptsKey('7'));
   EXPECT_FALSE(pageBoxAcceptsKey('.'));
   EXPECT_FALSE(pageBoxAcceptsKey(' '));

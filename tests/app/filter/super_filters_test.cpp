@@ -330,9 +330,14 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Cancel);
     EXPECT_FALSE(runTemplateButton(p, *db, addMode, t));
     EXPECT_FALSE(db->tableExists(kTemplateTable));
-    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok);
+    // Added, it says how many tickets the template holds now.
+    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板现有2注组合");
     EXPECT_TRUE(runTemplateButton(p, *db, addMode, t));
     EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
+    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板现有3注组合");
+    EXPECT_TRUE(runTemplateButton(p, *db, addMode, smallTable({{1, 2, 3, 4, 5}, {1, 2, 3, 4, 6}})));
+    EXPECT_TRUE(p.allAnswered());
+    EXPECT_EQ(p.shown().last(), QStringLiteral("添加组号模板|已加入组号模板，组号模板现有3注组合。"));
   }
   {
     auto readOnly = Database::open(env.root() + "/filnum.mdb", Database::Mode::ReadOnly);
@@ -364,11 +369,11 @@ TEST(CombinationTemplate, TheButtonAsksFirstAndAFailedWriteLeavesTheTemplateAsIt
     }
   }
   auto db = Database::open(env.root() + "/filnum.mdb");
-  EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
+  EXPECT_EQ(TemplateKeys::load(*db).size(), 3u);
   test::ScriptedPrompter p;
   p.expectMessage("是否把目前组号模板清空？", MsgAnswer::Cancel).expectMessage("是否把目前组号模板清空？", MsgAnswer::Ok);
   EXPECT_FALSE(runTemplateButton(p, *db, templateMode, t));
-  EXPECT_EQ(TemplateKeys::load(*db).size(), 2u);
+  EXPECT_EQ(TemplateKeys::load(*db).size(), 3u);
   EXPECT_TRUE(runTemplateButton(p, *db, templateMode, t));
   EXPECT_TRUE(db->tableExists(kTemplateTable));
   EXPECT_EQ(TemplateKeys::load(*db).size(), 0u);

@@ -145,7 +145,8 @@ TEST(Simulation, AStartAfterAListingSaysWhyAndChangesNothing) {
       {"sixteen listed", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0, ListingRequest::Kind::Combinations, 0,
        "每次摇出的号码现为16个，所选号码有16个"},
       {"banker listing", {1, 2, 3, 4, 5, 6, 7, 8}, 2, ListingRequest::Kind::BankerDrag, 6,
-       "每次摇出的拖码现为6个，所选拖码有6个：所选拖码须多于每次摇出的个数才能摇奖。请在“组号方式”菜单的“摇奖胆拖选择”中另选每次摇出的个数。"},
+       "每次摇出的拖码现为6个，所选拖码有6个：所选拖码须多于每次摇出的个数才能摇奖。"
+       "打开“组号方式”菜单即把每次摇出的拖码设回3个（5减胆码个数），可再在其中的“摇奖胆拖选择”中另选。"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -178,6 +179,15 @@ TEST(Simulation, AStartAfterAListingSaysWhyAndChangesNothing) {
     EXPECT_FALSE(c.timerOn());
     EXPECT_EQ(c.sim().lngDraws, 0);
     expectMatrix(c, before, "start refused: as before the click");
+    // With bankers, opening the menu sets the drag count back as the refusal said, and the start runs.
+    if (k.bankers) {
+      c.simulation().modeMenuOpened();
+      EXPECT_EQ(c.capacity(), 3);
+      for (int i = 1; i <= 14; ++i) EXPECT_EQ(c.ui().view.dragCount[size_t(i)].checked, i == 3) << i;
+      c.simulation().comSta();
+      EXPECT_TRUE(c.timerOn());
+      EXPECT_EQ(p.shown().size(), 1);
+    }
     // Another ball count from the menu, and the start runs.
     if (k.ticked == 6 && !k.bankers) {
       c.simulation().chooseBallCount(5);

@@ -401,6 +401,36 @@ class FilterWindowTest : public QObject {
     QCOMPARE(child<QLineEdit>(*w, "Text2_3")->text().split(' ', Qt::SkipEmptyParts).size(), 2);
   }
 
+  // In a special-number game the special number stands last, so that 首尾差值 (last − first) goes
+  // below 0: the history gives the box a negative lower bound, the player types one back as the
+  // box showed it, and the step keeps what that bound keeps. A "-" anywhere but where a number
+  // begins is refused.
+  void aNegativeBoundIsTypedBackAndFilters() {
+    Profile p;
+    p.session.setSpecialNumber(true);
+    // Spans −21, −14, 7.
+    p.session.setFig(historyOf({{22, 24, 26, 28, 1}, {15, 18, 20, 27, 1}, {3, 5, 8, 9, 10}}));
+    // Spans −21, −20, −19, 4, −23.
+    const Rows rows = {{22, 24, 26, 28, 1}, {21, 23, 25, 29, 1}, {20, 22, 24, 26, 1}, {1, 2, 3, 4, 5}, {25, 26, 27, 28, 2}};
+    auto w = p.open(tableOf(rows));
+    auto* low = child<QLineEdit>(*w, "Text20_0");
+    QCOMPARE(low->text(), QStringLiteral("-21"));
+    QCOMPARE(child<QLineEdit>(*w, "Text20_1")->text(), QStringLiteral("7"));
+    low->clear();
+    QTest::keyClicks(low, "-2-0");
+    QCOMPARE(low->text(), QStringLiteral("-20"));
+    low->setCursorPosition(0);
+    QTest::keyClicks(low, "-");
+    QCOMPARE(low->text(), QStringLiteral("-20"));
+    press(*w, "Option7");
+    QCOMPARE(listed(*w), (Idx{2, 3, 4}));
+    // A value list takes negative values as the history gives them.
+    auto* list = child<QLineEdit>(*w, "Text20_3");
+    list->clear();
+    QTest::keyClicks(list, "-21 -20");
+    QCOMPARE(list->text(), QStringLiteral("-21 -20"));
+  }
+
   // A period list turns under the wheel only once it has been chosen (clicked or reached by the
   // keyboard): the wheel passing over it on the way down the conditions scrolls them and changes
   // no bound. Whatever it shows, a screen reader hears the list by its name and the period as
@@ -442,6 +472,42 @@ class FilterWindowTest : public QObject {
     QVERIFY(heard);
     QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("大数之和检索期数"));
     QCOMPARE(heard->text(QAccessible::Value), chosen ? QStringLiteral("前10期") : QStringLiteral("所有期"));
+  }
+
+  // A period chosen by the keyboard is heard as a list's choice is: the list's value and text, and
+  // the entry selected in its list of entries; its name stays. The spread list is heard by its
+  // name, not by the percentage it shows.
+  void aChosenPeriodIsHeard() {
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text2", "1", "2");
+    auto* period = child<QComboBox>(*w, "Combo1_0");
+    period->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(period, Qt::Key_Down);  // 前所有期
+    QTest::keyClick(period, Qt::Key_Down);
+    QCOMPARE(period->currentText(), QStringLiteral("前10期"));
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("15"));  // the bounds follow
+
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
+    QVERIFY(heard);
+    QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("各位数和检索期数"));
+    QCOMPARE(heard->text(QAccessible::Value), QStringLiteral("前10期"));
+    QAccessibleTextInterface* text = heard->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("前10期"));
+    QAccessibleInterface* entries = heard->child(0);
+    QVERIFY(entries && entries->tableInterface());
+    const QList<QAccessibleInterface*> selected = entries->tableInterface()->selectedCells();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0]->text(QAccessible::Name), QStringLiteral("前10期"));
+    QVERIFY(selected[0]->state().selected);
+
+    QAccessibleInterface* spread = QAccessible::queryAccessibleInterface(child<QComboBox>(*w, "Combo2"));
+    QCOMPARE(spread->text(QAccessible::Name), QStringLiteral("均值差幅百分比"));
+    QCOMPARE(spread->text(QAccessible::Value), QStringLiteral("100"));
   }
 
   // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every

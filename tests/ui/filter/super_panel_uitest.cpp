@@ -496,9 +496,9 @@ class SuperPanelTest : public QObject {
     p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Cancel);
     f.click("cmdAdmb");
     QCOMPARE(TemplateKeys::load(*f.db).size(), size_t(0));
-    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok);
+    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板现有4注组合");
     f.click("cmdAdmb");
-    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok);
+    p.expectMessage("是否把目前组合缩水后的号码加入组号模板", MsgAnswer::Ok).expectMessage("组号模板现有4注组合");
     f.click("cmdAdmb");  // twice: no duplicates
     QCOMPARE(TemplateKeys::load(*f.db).size(), size_t(4));
     QCOMPARE(CombinationTable::load(*f.db, kTemplateTable).rowCount(), 4);

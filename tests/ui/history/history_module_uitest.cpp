@@ -233,6 +233,23 @@ class HistoryModuleUiTest : public QObject {
     QVERIFY(prompts.allAnswered());
   }
 
+  // On a full history the entry prompt says that it is full instead of naming an issue the entry
+  // would refuse; deleting the newest draw makes room again.
+  void aFullHistorySaysSoInThePrompt() {
+    std::vector<Draw> full;
+    for (int i = 0; i < kMaxDraws; ++i)
+      full.push_back(test::draw(2000001 + i, 1 + i % 17, 2 + i % 17, 3 + i % 17, 4 + i % 17, 5 + i % 17));
+    auto p = openProfile(22, full);
+    TestForm1 f(p->s);
+    f.show();
+    QCOMPARE(f.label->text(), QStringLiteral("历史号码已满32767期，不能再输入"));
+    test::ScriptedPrompter prompts;
+    prompts.expectMessage(t::kDeleteQuestion);
+    f.get<QPushButton>("Command44")->click();
+    QCOMPARE(f.label->text(), QStringLiteral("在右输入2032767 期历史号码:"));
+    QVERIFY(prompts.allAnswered());
+  }
+
   void databaseDownloadFollowsTheGamesPool() {
     auto p = openProfile(22, {test::draw(2002001, 1, 2, 3, 4, 5)});
     TestForm1 f(p->s);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QToolBar>
@@ -13,12 +14,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <QtTest>
 
 #include "app/AppContext.h"
@@ -596,7 +597,7 @@ class PrizeWindowsTest : public QObject {
     QCOMPARE(w.objectName(), QStringLiteral("frmYk"));
     QCOMPARE(w.windowTitle(), QStringLiteral("盈亏报告"));
     auto* list = child<QListWidget>(w, "List1");
-    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    auto* box = child<QPlainTextEdit>(w, "RichTextBox1");
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(0)->text(), QStringLiteral("第3份     时间"));
     QCOMPARE(list->item(2)->text(), QStringLiteral("第1份     时间"));
@@ -640,7 +641,7 @@ class PrizeWindowsTest : public QObject {
     QTest::mouseClick(child<QPushButton>(w, "Command6"), Qt::LeftButton);
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("第2份     t"));
-    QVERIFY(child<QTextEdit>(w, "RichTextBox1")->toPlainText().startsWith(QStringLiteral("第2份")));
+    QVERIFY(child<QPlainTextEdit>(w, "RichTextBox1")->toPlainText().startsWith(QStringLiteral("第2份")));
 
     prompter.expectMessage(QStringLiteral("删除以前所有的"), MsgAnswer::No);
     QTest::mouseClick(child<QPushButton>(w, "Command5"), Qt::LeftButton);
@@ -648,7 +649,7 @@ class PrizeWindowsTest : public QObject {
     prompter.expectMessage(QStringLiteral("删除以前所有的"), MsgAnswer::Yes);
     QTest::mouseClick(child<QPushButton>(w, "Command5"), Qt::LeftButton);
     QCOMPARE(list->count(), 0);
-    QVERIFY(child<QTextEdit>(w, "RichTextBox1")->toPlainText().isEmpty());
+    QVERIFY(child<QPlainTextEdit>(w, "RichTextBox1")->toPlainText().isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"keep.txt"});
     // Nothing listed: the steps do nothing.
     QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
@@ -780,7 +781,7 @@ class PrizeWindowsTest : public QObject {
     });
     QtPrompter desktop;
     FrmYk w(kProfile, desktop);
-    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    auto* box = child<QPlainTextEdit>(w, "RichTextBox1");
     QVERIFY(QApplication::overrideCursor() != nullptr);
     const int atOnce = box->document()->blockCount();
     QVERIFY2(atOnce > 1 && atOnce < lines.size(), qPrintable(QString::number(atOnce)));
@@ -798,6 +799,43 @@ class PrizeWindowsTest : public QObject {
     } else {
       QCOMPARE(shown, lines);
     }
+  }
+
+  // The report of every ticket of all C(30,5) (two a line) goes on answering once it has filled:
+  // the box lays out no more than it shows, so no stretch of the window's events after the busy
+  // pointer has ended comes near a tenth of a second (the whole document laid out after the fill
+  // took 1.2-1.7 s in pieces of 85-101 ms, with no sign of it).
+  void aFilledLongReportLeavesTheWindowAnswering() {
+    TestEnv env;
+    const QString folder = prize::reportFolder(kProfile);
+    QDir().mkpath(folder);
+    QStringList lines = {"兑奖日期:2004/5/17", "兑奖时间:9:00:00"};
+    for (int i = 0; lines.size() < 71264; ++i)
+      lines << QString::asprintf("%02d %02d %02d %02d %02d 未中奖    %02d %02d %02d %02d %02d 未中奖", 1 + i % 26, 2 + i % 27,
+                                 3 + i % 28, 4 + i % 29, 5 + i % 25, 1 + i % 20, 7 + i % 11, 9 + i % 13, 23 + i % 3, 30 - i % 2);
+    QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", lines));
+    ScriptedPrompter prompter;
+    FrmYk w(kProfile, prompter);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(runEventsUntil([] { return QApplication::overrideCursor() == nullptr; }, 20000));
+    auto* box = child<QWidget>(w, "RichTextBox1");
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 longest = heartbeat.longestGapMs();
+    QVERIFY2(longest < boundMs(60), qPrintable(QString::number(longest)));
+    // The whole report is there, and the box scrolls to its end at once.
+    QCOMPARE(box->property("plainText").toString().split('\n'), lines);
+    auto* area = qobject_cast<QAbstractScrollArea*>(box);
+    QVERIFY(area);
+    QElapsedTimer toEnd;
+    toEnd.start();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    QVERIFY2(toEnd.elapsed() < boundMs(100), qPrintable(QString::number(toEnd.elapsed())));
+    QVERIFY(prompter.allAnswered());
   }
 
   // A report of another hand whose first line runs to 20 MB opens the window as quickly as a
@@ -821,7 +859,7 @@ class PrizeWindowsTest : public QObject {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY2(clock.elapsed() < boundMs(5000), qPrintable(QString::number(clock.elapsed())));
-    auto* box = child<QTextEdit>(w, "RichTextBox1");
+    auto* box = child<QPlainTextEdit>(w, "RichTextBox1");
     const QStringList shown = box->toPlainText().split('\n');
     QCOMPARE(shown.value(0), QString(kQuotedLength, 'x') + QStringLiteral("…"));
     QVERIFY2(shown.last().contains(QStringLiteral("比显示的长")), qPrintable(shown.last()));

@@ -173,7 +173,7 @@ class FilterFromMainWindowUiTest : public test::MainWindowTest {
     }
     if (action == "mnuCallfd") QVERIFY(openThrough("mnuLst").shown);
     if (action == "mnuCallZhmb") {
-      prompts.expectMessage(QStringLiteral("加入组号模板"), MsgAnswer::Yes);
+      prompts.expectMessage(QStringLiteral("加入组号模板"), MsgAnswer::Yes).expectMessage(QStringLiteral("组号模板现有"));
       QVERIFY(openThrough("mnuLst", addToTemplate).shown);
     }
     if (action == "mnuCallRote") QVERIFY(openThrough("meuRt_9").shown);
