@@ -84,6 +84,71 @@ TEST(IntegratedFilter, ReasonsOfTheCountedConditionsAreAppendedInTheOrderTheyRun
   EXPECT_EQ(t.reason(6), "");
 }
 
+// Every condition ticked under 逻辑或 with bounds nearly every value meets: the longest reasons.
+FilterSettings allTwentySevenWide() {
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0] = {"40", "120", "5", ""};
+  for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
+  s.ticked.fill(true);
+  s.andLogic = false;
+  return s;
+}
+
+TEST(IntegratedFilter, AReasonKeepsItsFirst255Characters) {
+  // 各位数和 (15) is the one test the row misses; the cut falls inside the 17th text met.
+  const QString listed = QStringLiteral("各位和个位大小:5 排除0~99"
+                                        "连号个数大小:4 排除0~99"
+                                        "偶数个数大小:2 排除0~99"
+                                        "大数个数大小:0 排除0~99"
+                                        "个位大数大小:1 排除0~99"
+                                        "1~10区间大小:5 排除0~99"
+                                        "11~20区间大小:0 排除0~99"
+                                        "21以上大小:0 排除0~99"
+                                        "第1位大小:1 排除0~99"
+                                        "第2位大小:2 排除0~99"
+                                        "第3位大小:3 排除0~99"
+                                        "第4位大小:4 排除0~99"
+                                        "第5位大小:5 排除0~99"
+                                        "最大差值大小:1 排除0~99"
+                                        "首尾差值大小:4 排除0~99"
+                                        "重上期个数大小:0 排除0~99"
+                                        "复杂度AC值大小:0 排除");
+  // Out before, the row skips the tests of the listed rows alone; the 16th text ends at the cut
+  // and nothing of the next is taken.
+  const QString byHand = QStringLiteral("手工删除"
+                                        "各位和个位大小:5 排除0~99"
+                                        "偶数个数大小:2 排除0~99"
+                                        "大数个数大小:0 排除0~99"
+                                        "个位大数大小:1 排除0~99"
+                                        "1~10区间大小:5 排除0~99"
+                                        "11~20区间大小:0 排除0~99"
+                                        "21以上大小:0 排除0~99"
+                                        "最大差值大小:1 排除0~99"
+                                        "首尾差值大小:4 排除0~99"
+                                        "自定区间0~5大小:5 排除0~99"
+                                        "奇数之和大小:9 排除0~99"
+                                        "偶数之和大小:6 排除0~99"
+                                        "个位数和大小:15 排除0~99"
+                                        "遗漏数和大小:0 排除0~99"
+                                        "小数之和大小:15 排除0~99"
+                                        "大数之和大小:0 排除0~99");
+  struct Case {
+    const char* what;
+    bool outBefore;
+    int runs;
+    QString reason;
+  };
+  for (const Case& c : {Case{"a listed row", false, 1, listed}, Case{"a row out by hand before", true, 1, byHand},
+                        Case{"a second run over a full reason", false, 2, listed}}) {
+    SCOPED_TRACE(c.what);
+    CombinationTable t = smallTable({{1, 2, 3, 4, 5}});
+    if (c.outBefore) toggleRow(t, 0);
+    for (int run = 0; run < c.runs; ++run) ASSERT_TRUE(runIntegrated(t, allTwentySevenWide(), {}).ran);
+    EXPECT_EQ(t.reason(0).size(), kMaxReasonLength);
+    EXPECT_EQ(t.reason(0), c.reason);
+  }
+}
+
 TEST(IntegratedFilter, EachConditionExaminesItsOwnScope) {
   // 各位数和 examines the listed rows only, 偶数个数 every row of the table.
   CombinationTable t = eightRows();
