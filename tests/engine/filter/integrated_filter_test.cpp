@@ -360,6 +360,41 @@ TEST(IntegratedFilter, AllTwentySevenTickedAgreeWithTheSingleSteps) {
   }
 }
 
+// A long table is run a block of rows at a time: each row, wherever it falls, gets the count, the
+// reason, the value and the side it gets in a table of its own, with or without a reason before.
+TEST(IntegratedFilter, EveryRowOfALongTableGetsWhatItGetsAlone) {
+  std::mt19937 rng(23);
+  ConditionEnv env;
+  env.N = 30;
+  env.latestDraw = {2, 9, 14, 22, 27};
+  for (int n = 1; n <= 30; ++n) env.omissions[static_cast<size_t>(n)] = qint16(pick(rng, 0, 40));
+  CombinationTable rows = randomRows(rng, 2100);
+  for (int r = 0; r < rows.rowCount(); r += 7) toggleRow(rows, r);
+  FilterSettings random = FilterSettings::initial();
+  random.ticked.fill(true);
+  randomBoxes(rng, rows, random, env);
+  random.toleranceOn = true;
+  random.toleranceCount = "9";
+  for (const auto& [what, s] :
+       {std::pair{"longest reasons", allTwentySevenWide()}, std::pair{"random bounds", random}}) {
+    SCOPED_TRACE(what);
+    CombinationTable all = rows;
+    ASSERT_TRUE(runIntegrated(all, s, env).ran);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+      TicketList one;
+      one.append(rows.numbers(r));
+      CombinationTable alone = CombinationTable::fromTickets("zuhe", one);
+      if (rows.unslt[static_cast<size_t>(r)]) toggleRow(alone, 0);
+      runIntegrated(alone, s, env);
+      const size_t i = static_cast<size_t>(r);
+      ASSERT_EQ(all.errnum[i], alone.errnum[0]) << "row " << r;
+      ASSERT_EQ(all.reason(r), alone.reason(0)) << "row " << r;
+      ASSERT_EQ(all.canshu[i], alone.canshu[0]) << "row " << r;
+      ASSERT_EQ(all.unslt[i], alone.unslt[0]) << "row " << r;
+    }
+  }
+}
+
 TEST(IntegratedFilter, TheToleranceCountIsANumberRoundedHalfToEven) {
   FilterSettings s = FilterSettings::initial();
   s.toleranceOn = true;
