@@ -82,16 +82,18 @@ static void BM_FilterIntegratedBuiltConditions(benchmark::State& state) {
 }
 BENCHMARK(BM_FilterIntegratedBuiltConditions)->Unit(benchmark::kMillisecond);
 
+namespace {
+
 // All 27 conditions ticked under 逻辑或 with wide bounds, so that every row meets some test and
-// gathers the longest reasons.
-static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
+// gathers the longest reasons; `set` runs them with their reasons or without.
+void benchLongestReasons(benchmark::State& state, const ConditionSet& set) {
   ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));
   FilterSettings s = sumKeep(40, 120);
   for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
   s.ticked.fill(true);
   s.andLogic = false;  // every row meets some test: the longest reasons
   for (auto _ : state) {
-    listed.step([&](CombinationTable& t) { return runIntegrated(t, s, {}); });
+    listed.step([&](CombinationTable& t) { return runIntegrated(t, set, s, {}); });
     state.PauseTiming();
     listed.document().edit([](CombinationTable& t) {
       resetAll(t);
@@ -101,7 +103,26 @@ static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
     benchmark::DoNotOptimize(listed.model().rowCount());
   }
 }
+
+// The five-number conditions as they are, but writing no reason: the floor of the run with them.
+const ConditionSet& withoutReasons() {
+  static const std::array<ConditionDef, kConditionCount> rows = [] {
+    std::array<ConditionDef, kConditionCount> r = conditions();
+    for (ConditionDef& d : r) d.writesReason = false;
+    return r;
+  }();
+  static const ConditionSet set{rows.data(), kConditionCount, &integratedOrder()};
+  return set;
+}
+
+}  // namespace
+
+static void BM_FilterIntegrated27LongestReasons(benchmark::State& state) {
+  benchLongestReasons(state, fiveNumberSet());
+}
 BENCHMARK(BM_FilterIntegrated27LongestReasons)->Unit(benchmark::kMillisecond);
+static void BM_FilterIntegrated27NoReasons(benchmark::State& state) { benchLongestReasons(state, withoutReasons()); }
+BENCHMARK(BM_FilterIntegrated27NoReasons)->Unit(benchmark::kMillisecond);
 
 namespace {
 

@@ -14,6 +14,7 @@ TextPool::TextPool() { clear(); }
 void TextPool::clear() {
   nodes_.clear();
   leaves_.clear();
+  parts_.clear();
   index_.clear();
   nodes_.push_back({0, kLeaf, 0});
   leaves_.emplace_back();
@@ -37,11 +38,16 @@ quint32 TextPool::add(const QString& text) {
   return i;
 }
 
-quint32 TextPool::join(quint32 first, quint32 second) {
-  if (second == 0 || nodes_[first].length >= quint32(kMaxReasonLength)) return first;
-  if (first == 0) return second;
-  const quint32 length = std::min<quint32>(kMaxReasonLength, nodes_[first].length + nodes_[second].length);
-  nodes_.push_back({first, second, length});
+quint32 TextPool::join(quint32 first, std::span<const quint32> more) {
+  quint32 length = nodes_[first].length;
+  size_t taken = 0;
+  while (taken < more.size() && length < quint32(kMaxReasonLength)) length += nodes_[more[taken++]].length;
+  if (taken == 0) return first;
+  if (first == 0 && taken == 1) return more[0];
+  const auto start = static_cast<quint32>(parts_.size());
+  if (first != 0) parts_.push_back(first);
+  parts_.insert(parts_.end(), more.begin(), more.begin() + static_cast<std::ptrdiff_t>(taken));
+  nodes_.push_back({start, static_cast<quint32>(parts_.size()) - start, std::min<quint32>(kMaxReasonLength, length)});
   return static_cast<quint32>(nodes_.size() - 1);
 }
 
@@ -57,8 +63,7 @@ QString TextPool::text(quint32 index) const {
     if (n.second == kLeaf) {
       out += leaves_[n.first];
     } else {
-      pending.push_back(n.second);
-      pending.push_back(n.first);
+      for (quint32 k = n.second; k-- > 0;) pending.push_back(parts_[n.first + k]);
     }
   }
   out.truncate(static_cast<qsizetype>(top.length));

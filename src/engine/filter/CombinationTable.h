@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "domain/TicketList.h"
@@ -16,8 +17,8 @@ namespace velmora::filter {
 struct DigestRows;
 
 // The texts of the rows (reasons, number strings) by index; index 0 is the empty text. A text is
-// stored once, and a text made by putting two texts one after the other is kept as that pair, so
-// that appending a reason to every row of a large table costs no string work until the text is
+// stored once, and a text made by putting texts one after the other is kept as the list of them,
+// so that appending reasons to every row of a large table costs no string work until the text is
 // read. Joined texts keep their first kMaxReasonLength characters.
 class TextPool {
  public:
@@ -26,24 +27,37 @@ class TextPool {
   // Stores `text` without looking for an equal one: for texts that differ from row to row (the
   // number strings), where the lookup would only cost time. Equal texts may then have two indexes.
   quint32 add(const QString& text);
-  quint32 join(quint32 first, quint32 second);
+  quint32 join(quint32 first, quint32 second) {
+    return second == 0 ? first : join(first, std::span<const quint32>(&second, 1));
+  }
+  // `first` followed by the texts of `more` in turn (none of them empty), taken only as far as a
+  // joined text keeps: one new text however many are joined.
+  quint32 join(quint32 first, std::span<const quint32> more);
   QString text(quint32 index) const;
-  // Room for `more` further texts, so that a step appending to every row does not move the pool.
-  void reserve(size_t more) { nodes_.reserve(nodes_.size() + more); }
+  // Room for `texts` further texts joining `parts` texts in all, so that a step appending to every
+  // row does not move the pool.
+  void reserve(size_t texts, size_t parts) {
+    nodes_.reserve(nodes_.size() + texts);
+    parts_.reserve(parts_.size() + parts);
+  }
   // Back to the empty text alone; the room taken stays for the next steps.
   void clear();
-  int length(quint32 index) const { return nodes_[index].length; }
+  int length(quint32 index) const { return static_cast<int>(nodes_[index].length); }
+  // The texts, indexes 0 .. size() - 1.
   size_t size() const { return nodes_.size(); }
+  // What the pool holds, its texts and the entries of the joined ones' lists.
+  size_t held() const { return nodes_.size() + parts_.size(); }
 
  private:
   static constexpr quint32 kLeaf = 0xFFFFFFFFu;
   struct Node {
-    quint32 first;   // a leaf: its index in leaves_
-    quint32 second;  // kLeaf for a leaf
+    quint32 first;   // a leaf: its index in leaves_; a joined text: where its list starts in parts_
+    quint32 second;  // kLeaf for a leaf; a joined text: the length of its list
     quint32 length;
   };
   std::vector<Node> nodes_;
   std::vector<QString> leaves_;
+  std::vector<quint32> parts_;
   QHash<QString, quint32> index_;
 };
 

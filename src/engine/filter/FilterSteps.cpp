@@ -1,5 +1,7 @@
 #include "engine/filter/FilterSteps.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "domain/VbRules.h"
@@ -38,6 +40,12 @@ ValueContext makeContext(const FilterSettings& s, const ConditionEnv& env, int w
   return ctx;
 }
 
+// A reason text and its length.
+struct Reason {
+  quint32 text = 0;
+  int length = 0;
+};
+
 // One condition prepared for a run: its context, its test and the texts of its reasons.
 class PreparedCondition {
  public:
@@ -59,8 +67,7 @@ class PreparedCondition {
     hi_ = readBound(b[1]);
     list_ = readValueList(b[3]);
     listText_ = b[3];
-    if (def.shape == ConditionShape::Position)
-      parityReason_ = texts.intern(QStringLiteral("%1位奇偶性").arg(def.position));
+    if (def.shape == ConditionShape::Position) parityReason_ = made(QStringLiteral("%1位奇偶性").arg(def.position));
   }
 
   const ConditionDef& def() const { return def_; }
@@ -70,29 +77,22 @@ class PreparedCondition {
     return def_.value(row, ctx_);
   }
 
-  // Tolerance mode names the interval of 自定区间 even in value-list mode.
   void useRangeHead() { head_ = rangeHead_; }
 
   bool meets(qint32 v) const { return valueList_ ? inValueList(list_, v) : (v >= lo_ && v <= hi_); }
   bool fails(qint32 v, bool keep) const { return keep ? !meets(v) : meets(v); }
 
-  // The reason of a row with value v; one text per value (values are small numbers, kept in a
-  // flat table).
-  quint32 reason(qint32 v, bool keep) {
-    if (!def_.writesReason) return 0;
-    const bool flat = v >= kFlatLow && v < kFlatLow + qint32(reasons_.size());
-    quint32& slot = flat ? reasons_[static_cast<size_t>(v - kFlatLow)] : otherReasons_[v];
-    if (slot == 0) {
-      const QString verdict = keep ? QStringLiteral(" 保留") : QStringLiteral(" 排除");
-      const QString test = valueList_ ? listText_ : boundText(lo_) + "~" + boundText(hi_);
-      slot = texts_.intern(clippedReason(head_ + "大小:" + QString::number(v) + verdict + test));
-    }
+  // The reason of a row with value v (none when the condition writes none).
+  quint32 reason(qint32 v, bool keep) { return def_.writesReason ? reasonOf(v, keep).text : 0; }
+  // The same for a condition that writes one; one text per value (values are small numbers, kept
+  // in a flat table).
+  Reason reasonOf(qint32 v, bool keep) {
+    const quint32 at = static_cast<quint32>(v) - static_cast<quint32>(kFlatLow);
+    Reason& slot = at < reasons_.size() ? reasons_[at] : otherReasons_[v];
+    if (slot.text == 0) slot = newReason(v, keep);
     return slot;
   }
-  quint32 parityReason() const { return parityReason_; }
-
-  // The reason `add` appended to the row's reason `old`.
-  quint32 appended(quint32 old, quint32 add) { return texts_.join(old, add); }
+  Reason parityReason() const { return parityReason_; }
 
  private:
   const ConditionDef& def_;
@@ -102,10 +102,21 @@ class PreparedCondition {
   double lo_ = 0, hi_ = 0;
   std::vector<qint32> list_;
   QString listText_, head_, rangeHead_;
-  quint32 parityReason_ = 0;
+  Reason parityReason_;
+  Reason made(const QString& text) {
+    const quint32 i = texts_.intern(text);
+    return {i, texts_.length(i)};
+  }
+  // Out of reasonOf(), which the passes call for nearly every row they count, so that it stays small.
+  Q_NEVER_INLINE Reason newReason(qint32 v, bool keep) {
+    const QString verdict = keep ? QStringLiteral(" 保留") : QStringLiteral(" 排除");
+    const QString test = valueList_ ? listText_ : boundText(lo_) + "~" + boundText(hi_);
+    return made(clippedReason(head_ + "大小:" + QString::number(v) + verdict + test));
+  }
+
   static constexpr qint32 kFlatLow = -256;
-  std::vector<quint32> reasons_ = std::vector<quint32>(1024, 0);
-  std::unordered_map<qint32, quint32> otherReasons_;
+  std::vector<Reason> reasons_ = std::vector<Reason>(1024);
+  std::unordered_map<qint32, Reason> otherReasons_;
 };
 
 // Parity step of a position condition: active when exactly one of 奇/偶 is ticked.
@@ -139,7 +150,7 @@ void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSett
     for (int r = 0; r < n; ++r) {
       const size_t i = static_cast<size_t>(r);
       t.canshu[i] = c.value(t, r) % 2;
-      if (parity.active && !t.unslt[i] && t.canshu[i] != parity.wanted) removeRow(t, i, c.parityReason());
+      if (parity.active && !t.unslt[i] && t.canshu[i] != parity.wanted) removeRow(t, i, c.parityReason().text);
     }
   }
   for (int r = 0; r < n; ++r) {
@@ -150,40 +161,85 @@ void runPositionStep(CombinationTable& t, PreparedCondition& c, const FilterSett
   }
 }
 
-void countFailure(CombinationTable& t, size_t r, PreparedCondition& c, quint32 reason) {
-  t.errnum[r] = (t.errnum[r] == kNoValue ? 0 : t.errnum[r]) + 1;
-  if (c.def().writesReason) t.fliter[r] = c.appended(t.fliter[r], reason);
-}
+// The reasons the integrated filter gathers for a block of rows: the texts of each row's failed
+// tests in the order they run, taken only while the row's reason is shorter than it keeps, and
+// joined to that reason once, when every test has run.
+class BlockReasons {
+ public:
+  static constexpr size_t kRows = 1024;
 
-// A condition in tolerance mode: counts the rows of its scope that fail it under `keepFlag` in
-// `Errnum` and appends its reason; nothing else changes.
-void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSettings& s, bool keepFlag) {
+  // `tests`: how many tests of the run write a reason, at most one text each per row.
+  BlockReasons(CombinationTable& t, size_t tests)
+      : t_(t), tests_(tests), texts_(std::min(kRows, t.idx.size()) * tests) {}
+
+  void begin(size_t first, size_t end) {
+    first_ = first;
+    end_ = end;
+    for (size_t r = first; r < end; ++r) rows_[r - first] = {gathered(r), t_.texts.length(t_.fliter[r])};
+  }
+  // Row r failed a test: its reason, made by `reason` only while the row has room for it.
+  template <typename MakeReason>
+  void add(size_t r, MakeReason reason) {
+    Row& row = rows_[r - first_];
+    if (row.length >= kMaxReasonLength) return;
+    const Reason add = reason();
+    *row.next++ = add.text;
+    row.length += add.length;
+  }
+  void end() {
+    for (size_t r = first_; r < end_; ++r) {
+      const quint32* next = rows_[r - first_].next;
+      if (next != gathered(r)) t_.fliter[r] = t_.texts.join(t_.fliter[r], {gathered(r), next});
+    }
+  }
+
+ private:
+  // Where the texts of row r go.
+  quint32* gathered(size_t r) { return &texts_[(r - first_) * tests_]; }
+
+  struct Row {
+    quint32* next;  // where the next text gathered goes
+    int length;     // of the row's reason with the texts gathered
+  };
+  CombinationTable& t_;
+  size_t tests_;
+  std::vector<quint32> texts_;
+  std::array<Row, kRows> rows_{};
+  size_t first_ = 0, end_ = 0;
+};
+
+// A condition in tolerance mode over the rows [first, end): counts the rows of its scope that fail
+// it under `keepFlag` in `Errnum` and gives them its reason (`reasons` null: none); nothing else
+// changes.
+void runTolerance(CombinationTable& t, PreparedCondition& c, const FilterSettings& s, bool keepFlag, size_t first,
+                  size_t end, BlockReasons* reasons) {
   const ConditionDef& def = c.def();
-  const int n = t.rowCount();
+  auto fail = [&](size_t i, auto reason) {
+    ++t.errnum[i];
+    if (reasons) reasons->add(i, reason);
+  };
   const bool listedOnly = def.scope == ToleranceScope::ListedRows;
   if (def.shape == ConditionShape::Position) {
     const bool rangeMode = !s.valueListMode();
     const Parity parity = parityOf(s, def.position);
-    for (int r = 0; r < n; ++r) {
-      const size_t i = static_cast<size_t>(r);
-      const qint32 v = c.value(t, r);
+    for (size_t i = first; i < end; ++i) {
+      const qint32 v = c.value(t, int(i));
       if (rangeMode) t.canshu[i] = v % 2;
       if (listedOnly && t.unslt[i]) continue;
       // The parity test counts with the polarity of every other test: a miss under AND, a
       // match under OR.
-      if (rangeMode && parity.active && ((v % 2 == parity.wanted) != keepFlag)) countFailure(t, i, c, c.parityReason());
-      if (c.fails(v, keepFlag)) countFailure(t, i, c, c.reason(v, keepFlag));
+      if (rangeMode && parity.active && ((v % 2 == parity.wanted) != keepFlag))
+        fail(i, [&] { return c.parityReason(); });
+      if (c.fails(v, keepFlag)) fail(i, [&] { return c.reasonOf(v, keepFlag); });
     }
     return;
   }
-  if (def.shape == ConditionShape::CustomInterval) c.useRangeHead();
   const bool plain = def.shape == ConditionShape::PlainPosition;
-  if (!plain) computeCanshu(t, c);
-  for (int r = 0; r < n; ++r) {
-    const size_t i = static_cast<size_t>(r);
+  for (size_t i = first; i < end; ++i) {
+    const qint32 v = c.value(t, int(i));
+    if (!plain) t.canshu[i] = v;
     if (listedOnly && t.unslt[i]) continue;
-    const qint32 v = plain ? c.value(t, r) : t.canshu[i];
-    if (c.fails(v, keepFlag)) countFailure(t, i, c, c.reason(v, keepFlag));
+    if (c.fails(v, keepFlag)) fail(i, [&] { return c.reasonOf(v, keepFlag); });
   }
 }
 
@@ -289,16 +345,29 @@ StepResult runIntegrated(CombinationTable& table, const ConditionSet& set, const
   size_t tests = 0;
   for (const ConditionDef* def : run)
     if (def->writesReason) tests += def->shape == ConditionShape::Position ? 2 : 1;
-  table.texts.reserve(tests * table.idx.size());
+  const size_t rows = table.idx.size();
+  if (tests) table.texts.reserve(rows, rows * (tests + 1));
   std::fill(table.errnum.begin(), table.errnum.end(), 0);
   takeUndoCopy(table);
   table.gpslt = table.unslt;
   // The conditions count misses under AND and matches under OR; the keep choice applies to the
   // combined result below and is never changed here.
   const bool keepFlag = settings.andLogic;
+  std::vector<PreparedCondition> prepared;
+  prepared.reserve(run.size());
   for (const ConditionDef* def : run) {
-    PreparedCondition c(*def, settings, env, table.texts, table.width());
-    runTolerance(table, c, settings, keepFlag);
+    prepared.emplace_back(*def, settings, env, table.texts, table.width());
+    // Tolerance mode names the interval of 自定区间 even in value-list mode.
+    if (def->shape == ConditionShape::CustomInterval) prepared.back().useRangeHead();
+  }
+  // Row block by row block, so that a row's reason is joined once, from texts still at hand.
+  BlockReasons reasons(table, tests);
+  for (size_t first = 0; first < rows; first += BlockReasons::kRows) {
+    const size_t end = std::min(rows, first + BlockReasons::kRows);
+    if (tests) reasons.begin(first, end);
+    for (PreparedCondition& c : prepared)
+      runTolerance(table, c, settings, keepFlag, first, end, c.def().writesReason ? &reasons : nullptr);
+    if (tests) reasons.end();
   }
   const bool invert = settings.keep != settings.andLogic;
   for (size_t i = 0; i < table.unslt.size(); ++i) {

@@ -426,7 +426,7 @@ bool StoredTable::written(Write& w) {
   lastError_.clear();
   lastFailure_ = nullptr;
   // Reasons appended step after step leave texts no row uses; they go while nothing is pending.
-  if (!pending_ && table_.texts.size() > 8 * table_.idx.size() + 65536) {
+  if (!pending_ && table_.texts.held() > 8 * table_.idx.size() + 65536) {
     table_.compactTexts();
     stored_->state = snapshot();
     stored_->texts = std::make_shared<const TextPool>(table_.texts);

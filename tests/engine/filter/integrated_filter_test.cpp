@@ -84,6 +84,71 @@ TEST(IntegratedFilter, ReasonsOfTheCountedConditionsAreAppendedInTheOrderTheyRun
   EXPECT_EQ(t.reason(6), "");
 }
 
+// Every condition ticked under 逻辑或 with bounds nearly every value meets: the longest reasons.
+FilterSettings allTwentySevenWide() {
+  FilterSettings s = FilterSettings::initial();
+  s.boxes[0] = {"40", "120", "5", ""};
+  for (int k = 1; k < kConditionCount; ++k) s.boxes[static_cast<size_t>(k)] = {"0", "99", "5", ""};
+  s.ticked.fill(true);
+  s.andLogic = false;
+  return s;
+}
+
+TEST(IntegratedFilter, AReasonKeepsItsFirst255Characters) {
+  // 各位数和 (15) is the one test the row misses; the cut falls inside the 17th text met.
+  const QString listed = QStringLiteral("各位和个位大小:5 排除0~99"
+                                        "连号个数大小:4 排除0~99"
+                                        "偶数个数大小:2 排除0~99"
+                                        "大数个数大小:0 排除0~99"
+                                        "个位大数大小:1 排除0~99"
+                                        "1~10区间大小:5 排除0~99"
+                                        "11~20区间大小:0 排除0~99"
+                                        "21以上大小:0 排除0~99"
+                                        "第1位大小:1 排除0~99"
+                                        "第2位大小:2 排除0~99"
+                                        "第3位大小:3 排除0~99"
+                                        "第4位大小:4 排除0~99"
+                                        "第5位大小:5 排除0~99"
+                                        "最大差值大小:1 排除0~99"
+                                        "首尾差值大小:4 排除0~99"
+                                        "重上期个数大小:0 排除0~99"
+                                        "复杂度AC值大小:0 排除");
+  // Out before, the row skips the tests of the listed rows alone; the 16th text ends at the cut
+  // and nothing of the next is taken.
+  const QString byHand = QStringLiteral("手工删除"
+                                        "各位和个位大小:5 排除0~99"
+                                        "偶数个数大小:2 排除0~99"
+                                        "大数个数大小:0 排除0~99"
+                                        "个位大数大小:1 排除0~99"
+                                        "1~10区间大小:5 排除0~99"
+                                        "11~20区间大小:0 排除0~99"
+                                        "21以上大小:0 排除0~99"
+                                        "最大差值大小:1 排除0~99"
+                                        "首尾差值大小:4 排除0~99"
+                                        "自定区间0~5大小:5 排除0~99"
+                                        "奇数之和大小:9 排除0~99"
+                                        "偶数之和大小:6 排除0~99"
+                                        "个位数和大小:15 排除0~99"
+                                        "遗漏数和大小:0 排除0~99"
+                                        "小数之和大小:15 排除0~99"
+                                        "大数之和大小:0 排除0~99");
+  struct Case {
+    const char* what;
+    bool outBefore;
+    int runs;
+    QString reason;
+  };
+  for (const Case& c : {Case{"a listed row", false, 1, listed}, Case{"a row out by hand before", true, 1, byHand},
+                        Case{"a second run over a full reason", false, 2, listed}}) {
+    SCOPED_TRACE(c.what);
+    CombinationTable t = smallTable({{1, 2, 3, 4, 5}});
+    if (c.outBefore) toggleRow(t, 0);
+    for (int run = 0; run < c.runs; ++run) ASSERT_TRUE(runIntegrated(t, allTwentySevenWide(), {}).ran);
+    EXPECT_EQ(t.reason(0).size(), kMaxReasonLength);
+    EXPECT_EQ(t.reason(0), c.reason);
+  }
+}
+
 TEST(IntegratedFilter, EachConditionExaminesItsOwnScope) {
   // 各位数和 examines the listed rows only, 偶数个数 every row of the table.
   CombinationTable t = eightRows();
@@ -292,6 +357,41 @@ TEST(IntegratedFilter, AllTwentySevenTickedAgreeWithTheSingleSteps) {
     }
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, rows.rowCount());
+  }
+}
+
+// A long table is run a block of rows at a time: each row, wherever it falls, gets the count, the
+// reason, the value and the side it gets in a table of its own, with or without a reason before.
+TEST(IntegratedFilter, EveryRowOfALongTableGetsWhatItGetsAlone) {
+  std::mt19937 rng(23);
+  ConditionEnv env;
+  env.N = 30;
+  env.latestDraw = {2, 9, 14, 22, 27};
+  for (int n = 1; n <= 30; ++n) env.omissions[static_cast<size_t>(n)] = qint16(pick(rng, 0, 40));
+  CombinationTable rows = randomRows(rng, 2100);
+  for (int r = 0; r < rows.rowCount(); r += 7) toggleRow(rows, r);
+  FilterSettings random = FilterSettings::initial();
+  random.ticked.fill(true);
+  randomBoxes(rng, rows, random, env);
+  random.toleranceOn = true;
+  random.toleranceCount = "9";
+  for (const auto& [what, s] :
+       {std::pair{"longest reasons", allTwentySevenWide()}, std::pair{"random bounds", random}}) {
+    SCOPED_TRACE(what);
+    CombinationTable all = rows;
+    ASSERT_TRUE(runIntegrated(all, s, env).ran);
+    for (int r = 0; r < rows.rowCount(); ++r) {
+      TicketList one;
+      one.append(rows.numbers(r));
+      CombinationTable alone = CombinationTable::fromTickets("zuhe", one);
+      if (rows.unslt[static_cast<size_t>(r)]) toggleRow(alone, 0);
+      runIntegrated(alone, s, env);
+      const size_t i = static_cast<size_t>(r);
+      ASSERT_EQ(all.errnum[i], alone.errnum[0]) << "row " << r;
+      ASSERT_EQ(all.reason(r), alone.reason(0)) << "row " << r;
+      ASSERT_EQ(all.canshu[i], alone.canshu[0]) << "row " << r;
+      ASSERT_EQ(all.unslt[i], alone.unslt[0]) << "row " << r;
+    }
   }
 }
 
