@@ -849,7 +849,7 @@ BulkInserter::BulkInserter(Database& db, const QString& table, const QStringList
   // SQLite limits a statement to 32766 bound values.
   const int maxRows = std::max(1, 32000 / static_cast<int>(std::max<qsizetype>(1, columns_.size())));
   perStatement_ = std::min(perStatement_, maxRows);
-  pending_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
+  numbers_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
 }
 
 // Runs no SQL: rows not handed over by finish() belong to a write that stopped on a failure, which
@@ -874,13 +874,17 @@ QString BulkInserter::sqlFor(int rows) const {
 void BulkInserter::add(std::initializer_list<qint64> values) { add(values.begin()); }
 
 void BulkInserter::add(const qint64* values) {
-  for (qsizetype i = 0; i < columns_.size(); ++i) pending_.emplace_back(values[i]);
-  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+  if (pending_.empty()) numbers_.insert(numbers_.end(), values, values + columns_.size());
+  else pending_.insert(pending_.end(), values, values + columns_.size());
+  if (pendingValues() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
 void BulkInserter::add(const SqlValue* values) {
+  // The rows of numbers before it go with it as values.
+  pending_.insert(pending_.end(), numbers_.begin(), numbers_.end());
+  numbers_.clear();
   pending_.insert(pending_.end(), values, values + columns_.size());
-  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+  if (pendingValues() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
 void bindValue(Statement& st, int index, const SqlValue& value) {
@@ -901,26 +905,59 @@ qint64 insertRow(Database& db, const QString& table, const QStringList& columns,
   return db.raw().getLastInsertRowid();
 }
 
-void BulkInserter::bindPending(Statement& st) const {
-  for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
+namespace {
+int bindRaw(sqlite3_stmt* st, int index, const SqlValue& value) {
+  if (const qint64* n = std::get_if<qint64>(&value)) return sqlite3_bind_int64(st, index, *n);
+  if (const QString* t = std::get_if<QString>(&value)) {
+    const QByteArray text = t->toUtf8();
+    return sqlite3_bind_text64(st, index, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+  }
+  return sqlite3_bind_null(st, index);
+}
+}  // namespace
+
+void BulkInserter::Finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+
+void BulkInserter::fail(int code) const { throw dbError(SQLite::Exception(db_.raw().getHandle(), code), db_.path()); }
+
+BulkInserter::RawStatement BulkInserter::prepareFor(int rows) const {
+  db_.reopenIfReplaced();
+  const QByteArray sql = sqlFor(rows).toUtf8();
+  sqlite3_stmt* st = nullptr;
+  const int code = sqlite3_prepare_v2(db_.raw().getHandle(), sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
+  RawStatement out(st);
+  if (code != SQLITE_OK) fail(code);
+  return out;
+}
+
+void BulkInserter::writePending(sqlite3_stmt* st) const {
+  int code = SQLITE_OK;
+  for (size_t i = 0; i < numbers_.size() && code == SQLITE_OK; ++i)
+    code = sqlite3_bind_int64(st, static_cast<int>(i + 1), numbers_[i]);
+  for (size_t i = 0; i < pending_.size() && code == SQLITE_OK; ++i)
+    code = bindRaw(st, static_cast<int>(i + 1), pending_[i]);
+  if (code == SQLITE_OK) {
+    code = sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  if (code != SQLITE_DONE) fail(code);
 }
 
 void BulkInserter::flushFull() {
-  if (!full_) full_ = std::make_unique<Statement>(db_.prepare(sqlFor(perStatement_)));
-  bindPending(*full_);
-  full_->exec();
-  full_->reset();
+  if (!full_) full_ = prepareFor(perStatement_);
+  writePending(full_.get());
   written_ += perStatement_;
+  numbers_.clear();
   pending_.clear();
 }
 
 void BulkInserter::finish() {
-  if (pending_.empty()) return;
-  const int rows = static_cast<int>(pending_.size() / columns_.size());
-  Statement st = db_.prepare(sqlFor(rows));
-  bindPending(st);
-  st.exec();
+  if (pendingValues() == 0) return;
+  const int rows = static_cast<int>(pendingValues() / static_cast<size_t>(columns_.size()));
+  writePending(prepareFor(rows).get());
   written_ += rows;
+  numbers_.clear();
   pending_.clear();
 }
 

@@ -171,8 +171,9 @@ void bindValue(Statement& st, int index, const SqlValue& value);
 qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
 
 // Appends many rows into one table with a multi-row prepared INSERT; values are integers, texts
-// or NULL. Use inside a Transaction and call finish() to write the rest: the destructor writes
-// nothing (rows added since the last full statement are dropped).
+// or NULL. Rows of whole numbers alone are kept and bound as numbers, with nothing made per value,
+// straight through SQLite's own calls. Use inside a Transaction and call finish() to write the rest:
+// the destructor writes nothing (rows added since the last full statement are dropped).
 class BulkInserter {
  public:
   BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100);
@@ -184,14 +185,25 @@ class BulkInserter {
   qint64 rowsWritten() const { return written_; }
 
  private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* st) const;
+  };
+  using RawStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
   void flushFull();
   QString sqlFor(int rows) const;
+  RawStatement prepareFor(int rows) const;
+  // Binds the values not written yet and writes them with `st`.
+  void writePending(sqlite3_stmt* st) const;
+  [[noreturn]] void fail(int code) const;
+  size_t pendingValues() const { return numbers_.size() + pending_.size(); }
   Database& db_;
   QString table_;
   QStringList columns_;
   int perStatement_;
-  void bindPending(Statement& st) const;
-  std::unique_ptr<Statement> full_;
+  RawStatement full_;
+  // The values not written yet: in numbers_ while every row since the last write was whole
+  // numbers, in pending_ once a row brought a text or NULL (never both at once).
+  std::vector<qint64> numbers_;
   std::vector<SqlValue> pending_;
   qint64 written_ = 0;
 };
