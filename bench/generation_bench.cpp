@@ -98,12 +98,13 @@ BENCHMARK(BM_ExpandLargestSuperWheel)->Unit(benchmark::kMillisecond);
 
 // What a listing of every five (six) of 30 numbers costs before its window shows, as the program
 // does it: the rows generated, written into their table in one transaction, held by a filter
-// document and the first page listed.
+// document and the first page listed. The rows go through a connection as the store worker's is,
+// used by its own thread alone.
 static void generateStoreAndListFirstPage(benchmark::State& state, int width, const QString& table) {
   test::TestEnv env;
   const QString path = env.root() + "/filnum.mdb";
   templates::createFilnumSchema(*Database::create(path));
-  auto db = Database::open(path);
+  auto db = Database::open(path, Database::Mode::ReadWrite, nullptr, Database::Threads::OneThread);
   const std::vector<int> numbers = allThirty();
   for (auto _ : state) {
     filter::CombinationTable t = filter::CombinationTable::fromTickets(table, listCombinations(numbers, 30, width).tickets);

@@ -34,6 +34,12 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 
 std::atomic<bool> gTriggersAllowed{false};
 
+// A connection any thread may use is locked around every call whatever SQLite was built to do by
+// default; one that only its own thread uses goes without.
+int threadFlags(Database::Threads threads) {
+  return threads == Database::Threads::OneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
+}
+
 void applyPragmas(SQLite::Database& db, bool readOnly) {
   // The program's databases have no triggers of their own: one found in a file is someone else's
   // and must not run on the program's commands (one on a delete could fill the disk).
@@ -582,7 +588,7 @@ DbOpenResult Database::probe(const QString& path) {
   return headerStatus(path, *head);
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result, Threads threads) {
   DbOpenResult probed = probe(path);
   if (!probed.ok()) {
     if (result) *result = probed;
@@ -607,8 +613,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   try {
     std::unique_ptr<SQLite::Database> db;
     if (mode == Mode::ReadOnly) {
-      db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READONLY, 5000);
-    } else if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE, db); !refused.isEmpty()) {
+      db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READONLY | threadFlags(threads), 5000);
+    } else if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE | threadFlags(threads), db);
+               !refused.isEmpty()) {
       if (result) *result = {DbOpenStatus::Unreadable, refused};
       return nullptr;
     }
@@ -618,6 +625,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = {};
     std::unique_ptr<Database> out(new Database(std::move(db), path));
     out->mode_ = mode;
+    out->threads_ = threads;
     out->folder_ = std::move(checked.folder);
     // The file a connection for writing has open is the one checked.
     out->device_ = mode == Mode::ReadWrite ? checked.device : device;
@@ -640,7 +648,8 @@ std::unique_ptr<Database> Database::create(const QString& path) {
   if (const std::optional<DbError> refused = checkForWriting(path, true, checked)) throw *refused;
   std::unique_ptr<SQLite::Database> db;
   try {
-    if (const QString refused = openChecked(path, checked, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, db);
+    if (const QString refused = openChecked(path, checked,
+                                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | threadFlags(Threads::Shared), db);
         !refused.isEmpty())
       throw DbError(DbCause::OutsideFolder, path, refused);
     applyPragmas(*db, false);
@@ -668,6 +677,7 @@ void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   folder_ = std::move(fresh->folder_);
   path_ = fresh->path_;
   mode_ = fresh->mode_;
+  threads_ = fresh->threads_;
   device_ = fresh->device_;
   inode_ = fresh->inode_;
   identityKnown_ = fresh->identityKnown_;
@@ -694,7 +704,7 @@ bool Database::reopenIfReplaced() {
   // A statement or a transaction under way belongs to the file it started on.
   if (!sqlite3_get_autocommit(handle) || sqlite3_next_stmt(handle, nullptr)) return false;
   DbOpenResult opened;
-  std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
+  std::unique_ptr<Database> fresh = open(path_, mode_, &opened, threads_);
   if (!fresh) throw DbError(opened.damaged() ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
   // The file put in the place is checked as the opening checked the one it replaced.
   fresh->requireOpeningCheck();

@@ -53,6 +53,9 @@ struct DbOpenResult {
 class Database {
  public:
   enum class Mode { ReadWrite, ReadOnly };
+  // Which threads use a connection: any, one at a time (SQLite locks the connection around every
+  // call), or only the thread that opened it (a store worker's own), which goes without that lock.
+  enum class Threads { Shared, OneThread };
 
   // Tells apart a missing folder, a missing file and a file that is not a database,
   // without creating or changing anything.
@@ -65,7 +68,7 @@ class Database {
   // was checked, and the file's journal is made, read and deleted in that same folder, whatever
   // another program puts at the folder's name meanwhile.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
-                                        DbOpenResult* result = nullptr);
+                                        DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 
   // Creates a new, empty database file (the folder must exist), where writeRefusal allows it.
   // Throws on failure.
@@ -130,6 +133,7 @@ class Database {
   std::unique_ptr<SQLite::Database> db_;
   QString path_;
   Mode mode_ = Mode::ReadWrite;
+  Threads threads_ = Threads::Shared;
   // The file the connection was opened on; none known for a database held in memory.
   quint64 device_ = 0, inode_ = 0;
   bool identityKnown_ = false;

@@ -645,6 +645,40 @@ TEST(Database, AFilePutInThePlaceIsCheckedAsTheOpeningChecked) {
   }
 }
 
+// A connection that only its own thread uses (a store worker's) goes without SQLite's lock of
+// every call, and stays so when it is opened anew on a file put in the place; every other
+// connection keeps the lock, since any thread may reach it.
+TEST(Database, OnlyAConnectionOfOneThreadGoesWithoutSQLitesLock) {
+  if (sqlite3_threadsafe() == 0) GTEST_SKIP() << "SQLite built without any locks";
+  test::TestEnv env;
+  const QString path = env.root() + "/locks.mdb";
+  Database::create(path)->exec("CREATE TABLE t (v INTEGER)");
+  const struct Case {
+    const char* what;
+    Database::Mode mode;
+    Database::Threads threads;
+    bool locked;
+  } cases[] = {{"shared, for writing", Database::Mode::ReadWrite, Database::Threads::Shared, true},
+               {"shared, for reading", Database::Mode::ReadOnly, Database::Threads::Shared, true},
+               {"of one thread, for writing", Database::Mode::ReadWrite, Database::Threads::OneThread, false},
+               {"of one thread, for reading", Database::Mode::ReadOnly, Database::Threads::OneThread, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto db = Database::open(path, c.mode, nullptr, c.threads);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(sqlite3_db_mutex(db->raw().getHandle()) != nullptr, c.locked);
+    // Another file moved into the place: the connection opened anew is of the same kind.
+    ASSERT_TRUE(QFile::copy(path, path + ".new"));
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    sqlite3* before = db->raw().getHandle();
+    ASSERT_TRUE(db->reopenIfReplaced());
+    EXPECT_NE(db->raw().getHandle(), before);
+    EXPECT_EQ(sqlite3_db_mutex(db->raw().getHandle()) != nullptr, c.locked);
+  }
+  EXPECT_NE(sqlite3_db_mutex(Database::open(path)->raw().getHandle()), nullptr) << "the default";
+  EXPECT_NE(sqlite3_db_mutex(Database::create(env.root() + "/made.mdb")->raw().getHandle()), nullptr);
+}
+
 TEST(Database, TransactionsNest) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/n.db");
