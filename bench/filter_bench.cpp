@@ -36,23 +36,6 @@ FilterSettings sumKeep(int lo, int hi) {
 
 }  // namespace
 
-// The table of every combination of 30 numbers built from the generator's list, written to the
-// database in one transaction, and its first page listed.
-static void BM_FilterGenerateStoreFirstPage(benchmark::State& state) {
-  test::TestEnv env;
-  auto db = benchFilnum(env);
-  const TicketList list = allOf30();
-  for (auto _ : state) {
-    CombinationTable t = CombinationTable::fromTickets("zuhe", list);
-    writeNewTable(*db, t);
-    FilterDocument doc(*db, std::move(t));
-    CombinationListModel model(&doc);
-    model.showPage(0);
-    benchmark::DoNotOptimize(model.rowCount());
-  }
-}
-BENCHMARK(BM_FilterGenerateStoreFirstPage)->Unit(benchmark::kMillisecond);
-
 // One sum step over 142,506 rows (about half of them removed) and the relist of what remains.
 static void BM_FilterSumStepAndRelist(benchmark::State& state) {
   ListedDocument listed(CombinationTable::fromTickets("zuhe", allOf30()));

@@ -43,24 +43,6 @@ FilterSettings openingBounds() {
 
 }  // namespace
 
-// The listing of every six of 30 numbers: generated, written into zuhef in one transaction, and
-// the first page listed.
-static void BM_SixGenerateStoreAndListFirstPage(benchmark::State& state) {
-  test::TestEnv env;
-  auto db = Database::create(env.root() + "/filnum.mdb");
-  templates::createFilnumSchema(*db);
-  for (auto _ : state) {
-    CombinationTable t = allSixOf30();
-    writeNewTable(*db, t);
-    FilterDocument doc(*db, std::move(t));
-    CombinationListModel model(&doc);
-    model.showPage(0);
-    benchmark::DoNotOptimize(model.rowCount());
-  }
-  state.SetItemsProcessed(state.iterations() * 593775);
-}
-BENCHMARK(BM_SixGenerateStoreAndListFirstPage)->Unit(benchmark::kMillisecond);
-
 // One condition (数字复杂度, the costliest) over 593,775 groups, relisted; every group then back.
 static void BM_SixConditionStepWithRelist(benchmark::State& state) {
   bench::ListedDocument listed(allSixOf30());

@@ -29,6 +29,12 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 
 std::atomic<bool> gTriggersAllowed{false};
 
+// A connection any thread may use is locked around every call whatever SQLite was built to do by
+// default; one that only its own thread uses goes without.
+int threadFlags(Database::Threads threads) {
+  return threads == Database::Threads::OneThread ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX;
+}
+
 void applyPragmas(SQLite::Database& db, bool readOnly) {
   // The program's databases have no triggers of their own: one found in a file is someone else's
   // and must not run on the program's commands (one on a delete could fill the disk).
@@ -272,7 +278,7 @@ DbOpenResult Database::probe(const QString& path) {
   }
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result) {
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenResult* result, Threads threads) {
   const auto failed = [&](const DbOpenResult& why) {
     if (result) *result = why;
     return std::unique_ptr<Database>();
@@ -286,9 +292,9 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     WriteOpening opened;
     if (mode == Mode::ReadOnly) {
       opened.db = std::make_unique<SQLite::Database>(sqliteName(QFile::encodeName(path), path),
-                                                     SQLite::OPEN_READONLY | SQLite::OPEN_URI, 5000);
+                                                     SQLite::OPEN_READONLY | SQLite::OPEN_URI | threadFlags(threads), 5000);
     } else {
-      opened = openForWriting(path, false);
+      opened = openForWriting(path, false, threadFlags(threads));
       if (!opened.db) return failed({DbOpenStatus::Unreadable, refusalOf(opened, path).message()});
       // The file a connection for writing has open is the one judged.
       device = opened.device;
@@ -302,6 +308,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (result) *result = {};
     std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
     out->mode_ = mode;
+    out->threads_ = threads;
     out->folder_ = std::move(opened.folder);
     out->device_ = device;
     out->inode_ = inode;
@@ -318,7 +325,7 @@ std::unique_ptr<Database> Database::create(const QString& path) {
     throw DbError(DbCause::CannotOpen, path, QStringLiteral("unable to open database file"));
   WriteOpening opened;
   try {
-    opened = openForWriting(path, true);
+    opened = openForWriting(path, true, threadFlags(Threads::Shared));
     if (opened.db) applyPragmas(*opened.db, false);
   } catch (const SQLite::Exception& e) {
     throw dbError(e, path);
@@ -341,6 +348,7 @@ void Database::adoptConnection(std::unique_ptr<Database> fresh) {
   folder_ = std::move(fresh->folder_);
   path_ = fresh->path_;
   mode_ = fresh->mode_;
+  threads_ = fresh->threads_;
   device_ = fresh->device_;
   inode_ = fresh->inode_;
   identityKnown_ = fresh->identityKnown_;
@@ -367,7 +375,7 @@ bool Database::reopenIfReplaced() {
   // A statement or a transaction under way belongs to the file it started on.
   if (!sqlite3_get_autocommit(handle) || sqlite3_next_stmt(handle, nullptr)) return false;
   DbOpenResult opened;
-  std::unique_ptr<Database> fresh = open(path_, mode_, &opened);
+  std::unique_ptr<Database> fresh = open(path_, mode_, &opened, threads_);
   if (!fresh) throw DbError(opened.damaged() ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
   // The file put in the place is checked as the opening checked the one it replaced.
   fresh->requireOpeningCheck();
@@ -522,7 +530,7 @@ BulkInserter::BulkInserter(Database& db, const QString& table, const QStringList
   // SQLite limits a statement to 32766 bound values.
   const int maxRows = std::max(1, 32000 / static_cast<int>(std::max<qsizetype>(1, columns_.size())));
   perStatement_ = std::min(perStatement_, maxRows);
-  pending_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
+  numbers_.reserve(static_cast<size_t>(perStatement_ * columns_.size()));
 }
 
 // Runs no SQL: rows not handed over by finish() belong to a write that stopped on a failure, which
@@ -547,13 +555,17 @@ QString BulkInserter::sqlFor(int rows) const {
 void BulkInserter::add(std::initializer_list<qint64> values) { add(values.begin()); }
 
 void BulkInserter::add(const qint64* values) {
-  for (qsizetype i = 0; i < columns_.size(); ++i) pending_.emplace_back(values[i]);
-  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+  if (pending_.empty()) numbers_.insert(numbers_.end(), values, values + columns_.size());
+  else pending_.insert(pending_.end(), values, values + columns_.size());
+  if (pendingValues() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
 void BulkInserter::add(const SqlValue* values) {
+  // The rows of numbers before it go with it as values.
+  pending_.insert(pending_.end(), numbers_.begin(), numbers_.end());
+  numbers_.clear();
   pending_.insert(pending_.end(), values, values + columns_.size());
-  if (pending_.size() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
+  if (pendingValues() == static_cast<size_t>(perStatement_ * columns_.size())) flushFull();
 }
 
 void bindValue(Statement& st, int index, const SqlValue& value) {
@@ -574,26 +586,59 @@ qint64 insertRow(Database& db, const QString& table, const QStringList& columns,
   return db.raw().getLastInsertRowid();
 }
 
-void BulkInserter::bindPending(Statement& st) const {
-  for (size_t i = 0; i < pending_.size(); ++i) bindValue(st, static_cast<int>(i + 1), pending_[i]);
+namespace {
+int bindRaw(sqlite3_stmt* st, int index, const SqlValue& value) {
+  if (const qint64* n = std::get_if<qint64>(&value)) return sqlite3_bind_int64(st, index, *n);
+  if (const QString* t = std::get_if<QString>(&value)) {
+    const QByteArray text = t->toUtf8();
+    return sqlite3_bind_text64(st, index, text.constData(), static_cast<sqlite3_uint64>(text.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+  }
+  return sqlite3_bind_null(st, index);
+}
+}  // namespace
+
+void BulkInserter::Finalize::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+
+void BulkInserter::fail(int code) const { throw dbError(SQLite::Exception(db_.raw().getHandle(), code), db_.path()); }
+
+BulkInserter::RawStatement BulkInserter::prepareFor(int rows) const {
+  db_.reopenIfReplaced();
+  const QByteArray sql = sqlFor(rows).toUtf8();
+  sqlite3_stmt* st = nullptr;
+  const int code = sqlite3_prepare_v2(db_.raw().getHandle(), sql.constData(), static_cast<int>(sql.size()), &st, nullptr);
+  RawStatement out(st);
+  if (code != SQLITE_OK) fail(code);
+  return out;
+}
+
+void BulkInserter::writePending(sqlite3_stmt* st) const {
+  int code = SQLITE_OK;
+  for (size_t i = 0; i < numbers_.size() && code == SQLITE_OK; ++i)
+    code = sqlite3_bind_int64(st, static_cast<int>(i + 1), numbers_[i]);
+  for (size_t i = 0; i < pending_.size() && code == SQLITE_OK; ++i)
+    code = bindRaw(st, static_cast<int>(i + 1), pending_[i]);
+  if (code == SQLITE_OK) {
+    code = sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  if (code != SQLITE_DONE) fail(code);
 }
 
 void BulkInserter::flushFull() {
-  if (!full_) full_ = std::make_unique<Statement>(db_.prepare(sqlFor(perStatement_)));
-  bindPending(*full_);
-  full_->exec();
-  full_->reset();
+  if (!full_) full_ = prepareFor(perStatement_);
+  writePending(full_.get());
   written_ += perStatement_;
+  numbers_.clear();
   pending_.clear();
 }
 
 void BulkInserter::finish() {
-  if (pending_.empty()) return;
-  const int rows = static_cast<int>(pending_.size() / columns_.size());
-  Statement st = db_.prepare(sqlFor(rows));
-  bindPending(st);
-  st.exec();
+  if (pendingValues() == 0) return;
+  const int rows = static_cast<int>(pendingValues() / static_cast<size_t>(columns_.size()));
+  writePending(prepareFor(rows).get());
   written_ += rows;
+  numbers_.clear();
   pending_.clear();
 }
 

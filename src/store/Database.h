@@ -54,6 +54,9 @@ struct DbOpenResult {
 class Database {
  public:
   enum class Mode { ReadWrite, ReadOnly };
+  // Which threads use a connection: any, one at a time (SQLite locks the connection around every
+  // call), or only the thread that opened it (a store worker's own), which goes without that lock.
+  enum class Threads { Shared, OneThread };
 
   // Tells apart a missing folder, a missing file and a file that is not a database,
   // without creating or changing anything.
@@ -66,7 +69,7 @@ class Database {
   // file through it (it must be the file judged), and makes, reads and deletes the file's journal
   // in that same folder, whatever another program puts at the folder's name meanwhile.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
-                                        DbOpenResult* result = nullptr);
+                                        DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 
   // Creates a new, empty database file (the folder must exist), where writeRefusal allows it.
   // Throws on failure.
@@ -131,6 +134,7 @@ class Database {
   std::unique_ptr<SQLite::Database> db_;
   QString path_;
   Mode mode_ = Mode::ReadWrite;
+  Threads threads_ = Threads::Shared;
   // The file the connection was opened on; none known for a database held in memory.
   quint64 device_ = 0, inode_ = 0;
   bool identityKnown_ = false;
@@ -167,8 +171,9 @@ void bindValue(Statement& st, int index, const SqlValue& value);
 qint64 insertRow(Database& db, const QString& table, const QStringList& columns, const std::vector<SqlValue>& values);
 
 // Appends many rows into one table with a multi-row prepared INSERT; values are integers, texts
-// or NULL. Use inside a Transaction and call finish() to write the rest: the destructor writes
-// nothing (rows added since the last full statement are dropped).
+// or NULL. Rows of whole numbers alone are kept and bound as numbers, with nothing made per value,
+// straight through SQLite's own calls. Use inside a Transaction and call finish() to write the rest:
+// the destructor writes nothing (rows added since the last full statement are dropped).
 class BulkInserter {
  public:
   BulkInserter(Database& db, const QString& table, const QStringList& columns, int rowsPerStatement = 100);
@@ -180,14 +185,25 @@ class BulkInserter {
   qint64 rowsWritten() const { return written_; }
 
  private:
+  struct Finalize {
+    void operator()(sqlite3_stmt* st) const;
+  };
+  using RawStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
   void flushFull();
   QString sqlFor(int rows) const;
+  RawStatement prepareFor(int rows) const;
+  // Binds the values not written yet and writes them with `st`.
+  void writePending(sqlite3_stmt* st) const;
+  [[noreturn]] void fail(int code) const;
+  size_t pendingValues() const { return numbers_.size() + pending_.size(); }
   Database& db_;
   QString table_;
   QStringList columns_;
   int perStatement_;
-  void bindPending(Statement& st) const;
-  std::unique_ptr<Statement> full_;
+  RawStatement full_;
+  // The values not written yet: in numbers_ while every row since the last write was whole
+  // numbers, in pending_ once a row brought a text or NULL (never both at once).
+  std::vector<qint64> numbers_;
   std::vector<SqlValue> pending_;
   qint64 written_ = 0;
 };

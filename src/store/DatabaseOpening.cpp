@@ -87,7 +87,7 @@ QString programPathOf(sqlite3* handle) {
   return QString::fromUtf8(named ? named : file);
 }
 
-WriteOpening openForWriting(const QString& path, bool create) {
+WriteOpening openForWriting(const QString& path, bool create, int threadFlags) {
   WriteOpening out;
   const auto refuse = [&](const QString& why) {
     out.db.reset();
@@ -127,7 +127,7 @@ WriteOpening openForWriting(const QString& path, bool create) {
   if (!S_ISREG(judged.st_mode)) return refuse(swappedRefusal(path));
   if (judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
   duringOpen(path, OpenStep::HandedToSqlite);
-  const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0);
+  const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0) | threadFlags;
   const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
   try {
     out.db = std::make_unique<SQLite::Database>(sqliteName(throughFolder, path), flags, 5000, heldFolderFiles());

@@ -31,8 +31,9 @@ struct WriteOpening {
 // Opens the file at `path` for writing (made when `create`, for its owner alone): refused when
 // writeRefusal refuses it, when a link or a file of other names stands at the name, or when the
 // name is no longer the file judged once SQLite has it open. SQLite is given the name through the
-// file's held folder; its own failures are thrown as it throws them.
-WriteOpening openForWriting(const QString& path, bool create);
+// file's held folder; its own failures are thrown as it throws them. `threadFlags`: SQLite's
+// threading mode of the connection (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
+WriteOpening openForWriting(const QString& path, bool create, int threadFlags);
 
 // What SQLite is given for the file the system knows as `file`: a URI that carries the program's
 // own name for it, `path`, beside (programPathOf). To be opened with SQLITE_OPEN_URI.

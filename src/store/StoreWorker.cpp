@@ -193,7 +193,9 @@ void StoreWorker::runOne(Entry& e) {
     if (db_) db_->reopenIfReplaced();
     if (!db_) {
       DbOpenResult opened;
-      std::unique_ptr<Database> db = Database::open(path_, Database::Mode::ReadWrite, &opened);
+      // Opened, used and closed on this thread alone: it goes without SQLite's lock of every call.
+      std::unique_ptr<Database> db =
+          Database::open(path_, Database::Mode::ReadWrite, &opened, Database::Threads::OneThread);
       if (!db) {
         JobFailure f;
         f.message = opened.message;

@@ -737,6 +737,40 @@ TEST(Database, AFilePutInThePlaceIsCheckedAsTheOpeningChecked) {
   }
 }
 
+// A connection that only its own thread uses (a store worker's) goes without SQLite's lock of
+// every call, and stays so when it is opened anew on a file put in the place; every other
+// connection keeps the lock, since any thread may reach it.
+TEST(Database, OnlyAConnectionOfOneThreadGoesWithoutSQLitesLock) {
+  if (sqlite3_threadsafe() == 0) GTEST_SKIP() << "SQLite built without any locks";
+  test::TestEnv env;
+  const QString path = env.root() + "/locks.mdb";
+  Database::create(path)->exec("CREATE TABLE t (v INTEGER)");
+  const struct Case {
+    const char* what;
+    Database::Mode mode;
+    Database::Threads threads;
+    bool locked;
+  } cases[] = {{"shared, for writing", Database::Mode::ReadWrite, Database::Threads::Shared, true},
+               {"shared, for reading", Database::Mode::ReadOnly, Database::Threads::Shared, true},
+               {"of one thread, for writing", Database::Mode::ReadWrite, Database::Threads::OneThread, false},
+               {"of one thread, for reading", Database::Mode::ReadOnly, Database::Threads::OneThread, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto db = Database::open(path, c.mode, nullptr, c.threads);
+    ASSERT_TRUE(db);
+    EXPECT_EQ(sqlite3_db_mutex(db->raw().getHandle()) != nullptr, c.locked);
+    // Another file moved into the place: the connection opened anew is of the same kind.
+    ASSERT_TRUE(QFile::copy(path, path + ".new"));
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+    sqlite3* before = db->raw().getHandle();
+    ASSERT_TRUE(db->reopenIfReplaced());
+    EXPECT_NE(db->raw().getHandle(), before);
+    EXPECT_EQ(sqlite3_db_mutex(db->raw().getHandle()) != nullptr, c.locked);
+  }
+  EXPECT_NE(sqlite3_db_mutex(Database::open(path)->raw().getHandle()), nullptr) << "the default";
+  EXPECT_NE(sqlite3_db_mutex(Database::create(env.root() + "/made.mdb")->raw().getHandle()), nullptr);
+}
+
 TEST(Database, TransactionsNest) {
   test::TestEnv env;
   auto db = Database::create(env.root() + "/n.db");
@@ -909,6 +943,28 @@ TEST(DbError, EverySqliteFailureLeavesTheStoreAsADbError) {
          bulk.finish();
        },
        DbCause::ReadOnly, path},
+      {"rows inserted in bulk filling a statement",
+       [&] {
+         BulkInserter bulk(*readOnly, "t", {"v"}, 2);
+         bulk.add({1});
+         bulk.add({2});
+       },
+       DbCause::ReadOnly, path},
+      {"a row with a text inserted in bulk",
+       [&] {
+         BulkInserter bulk(*readOnly, "t", {"v"});
+         const SqlValue row[] = {QStringLiteral("七")};
+         bulk.add(row);
+         bulk.finish();
+       },
+       DbCause::ReadOnly, path},
+      {"rows inserted in bulk into a column that is not there",
+       [&] {
+         BulkInserter bulk(*readOnly, "t", {"none"});
+         bulk.add({1});
+         bulk.finish();
+       },
+       DbCause::Other, path},
       {"a transaction's write",
        [&] {
          Transaction tx(*readOnly);
@@ -1040,6 +1096,43 @@ TEST(BulkInserter, TheDestructorWritesNothing) {
   auto q = db->prepare("SELECT count(*) FROM t");
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getInt(), 4);  // the one full statement, not the two rows left over
+}
+
+// Rows of numbers alone are kept apart from rows with texts until they are written: mixed in
+// any order, across statements and in the rest that finish() writes, every row keeps its place
+// and its values.
+TEST(BulkInserter, RowsOfNumbersAndRowsWithTextsKeepTheirOrder) {
+  test::TestEnv env;
+  auto db = Database::create(env.root() + "/b.db");
+  db->exec("CREATE TABLE t (n INTEGER, s)");
+  // 'n': a row of numbers; 't': a row with a text; 'z': a row with NULL.
+  const QString kinds = "nntnnnntnznnnntnt";
+  {
+    Transaction tx(*db);
+    BulkInserter ins(*db, "t", {"n", "s"}, 3);
+    for (int i = 0; i < kinds.size(); ++i) {
+      if (kinds[i] == 'n') {
+        ins.add({i, 100 + i});
+        continue;
+      }
+      const SqlValue row[] = {qint64(i), kinds[i] == 't' ? SqlValue{QStringLiteral("第%1行").arg(i)} : SqlValue{}};
+      ins.add(row);
+    }
+    ins.finish();
+    EXPECT_EQ(ins.rowsWritten(), kinds.size());
+    tx.commit();
+  }
+  auto q = db->prepare("SELECT n, coalesce(s, 'NULL'), typeof(s) FROM t ORDER BY rowid");
+  QStringList got, expected;
+  while (q.executeStep())
+    got << QStringLiteral("%1 %2 %3")
+               .arg(q.getColumn(0).getInt())
+               .arg(QString::fromStdString(q.getColumn(1).getString()), QString::fromStdString(q.getColumn(2).getString()));
+  for (int i = 0; i < kinds.size(); ++i)
+    expected << (kinds[i] == 'n' ? QStringLiteral("%1 %2 integer").arg(i).arg(100 + i)
+                 : kinds[i] == 't' ? QStringLiteral("%1 第%1行 text").arg(i)
+                                   : QStringLiteral("%1 NULL null").arg(i));
+  EXPECT_EQ(got, expected);
 }
 
 TEST(BulkInserter, BindsTextsAndNullsBesideIntegers) {

@@ -44,6 +44,7 @@ TEST(StoreWorker, JobsRunInOrderOnOneConnectionOfItsOwnAndReportBackThroughTheEv
 
   std::vector<int> ran, reported;
   std::vector<sqlite3*> handles;
+  std::vector<sqlite3_mutex*> locks;
   std::vector<bool> onWorkerThread;
   std::vector<QThread*> reportThreads;
   QObject context;
@@ -53,6 +54,7 @@ TEST(StoreWorker, JobsRunInOrderOnOneConnectionOfItsOwnAndReportBackThroughTheEv
         [&, i](Database& db) {
           ran.push_back(i);
           handles.push_back(db.raw().getHandle());
+          locks.push_back(sqlite3_db_mutex(db.raw().getHandle()));
           onWorkerThread.push_back(QThread::currentThread() != main);
           db.exec(QStringLiteral("INSERT INTO t VALUES(%1)").arg(i));
         },
@@ -80,8 +82,14 @@ TEST(StoreWorker, JobsRunInOrderOnOneConnectionOfItsOwnAndReportBackThroughTheEv
   for (size_t i = 0; i < handles.size(); ++i) {
     EXPECT_EQ(handles[i], handles[0]) << "one connection for every job";
     EXPECT_NE(handles[i], mine->raw().getHandle());
+    // Its own thread alone uses it: it goes without SQLite's lock of every call, which the
+    // connection of the window's thread keeps.
+    EXPECT_EQ(locks[i], nullptr);
     EXPECT_TRUE(onWorkerThread[i]);
     EXPECT_EQ(reportThreads[i], main);
+  }
+  if (sqlite3_threadsafe()) {
+    EXPECT_NE(sqlite3_db_mutex(mine->raw().getHandle()), nullptr);
   }
   EXPECT_EQ(countOf(*mine), 5);
 }
@@ -181,8 +189,13 @@ TEST(StoreWorker, ClosingWaitsForEveryQueuedJobAndANewFileInTheOldPlaceIsOpenedA
   mine.reset();
   ASSERT_TRUE(QFile::rename(path, path + ".old"));
   auto fresh = numbersFile(path);
-  worker->waitFor(worker->post([](Database& db) { db.exec("INSERT INTO t VALUES(2)"); }));
+  auto lock = std::make_shared<sqlite3_mutex*>();
+  worker->waitFor(worker->post([lock](Database& db) {
+    db.exec("INSERT INTO t VALUES(2)");
+    *lock = sqlite3_db_mutex(db.raw().getHandle());
+  }));
   EXPECT_EQ(countOf(*fresh), 1);
+  EXPECT_EQ(*lock, nullptr) << "opened anew as it was opened first, for its own thread";
   EXPECT_FALSE(StoreWorker::of(":memory:")) << "a database in memory has no file to share";
 }
 

@@ -72,14 +72,19 @@ void writeNewTable(Database& db, CombinationTable& table) {
   const qint64 counter = fileChangeCounter(db);
   recreateCombinationTable(db, table.name(), width);
   BulkInserter ins(db, table.name(), cols);
+  std::vector<qint64> numbers(static_cast<size_t>(1 + width));
   std::vector<SqlValue> row;
   row.reserve(static_cast<size_t>(cols.size()));
   for (size_t r = 0; r < table.idx.size(); ++r) {
-    row.clear();
-    row.push_back(qint64(table.idx[r]));
+    numbers[0] = table.idx[r];
     const quint8* n = table.numbers(static_cast<int>(r));
-    for (int p = 0; p < width; ++p) row.push_back(qint64(n[p]));
-    if (withState) stateValues(table, r, row);
+    for (int p = 0; p < width; ++p) numbers[static_cast<size_t>(p) + 1] = n[p];
+    if (!withState) {
+      ins.add(numbers.data());
+      continue;
+    }
+    row.assign(numbers.begin(), numbers.end());
+    stateValues(table, r, row);
     ins.add(row.data());
   }
   ins.finish();
