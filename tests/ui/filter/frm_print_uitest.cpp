@@ -90,6 +90,21 @@ QByteArray fileBytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// What the PDF file of a name held before a test's print.
+const QByteArray kOldPdf = "the PDF file saved before\n";
+
+// The profile folder the print tests print from, made.
+QString madeProfileFolder() {
+  const QString folder = profileDir("楚天");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// A print that goes through the preview, with a printer or without, and opens no file.
+PrintOutput previewOutput(bool hasPrinter) {
+  return PrintOutput{[hasPrinter] { return hasPrinter; }, [](const QString&) { return true; }};
+}
+
 // The pages a PDF file holds, as its page objects count them.
 int pdfPages(const QByteArray& pdf) { return int(pdf.count("/Type /Page\n")); }
 
@@ -245,8 +260,7 @@ class FrmPrintTest : public QObject {
 
   void printWithoutPrinterWritesPrintTxtAndShowsIt() {
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     TicketList rows;
     const quint8 a[5] = {1, 5, 9, 12, 17}, b[5] = {2, 6, 10, 13, 18};
     rows.append(a);
@@ -288,9 +302,7 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     CloseWhenShown<QPrintPreviewDialog> preview;
     ScriptedPrompter prompts;  // no question is asked
-    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
-                                                                       return true;
-                                                                     }});
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), previewOutput(true));
     QVERIFY(preview.seen());
     QVERIFY(!QFile::exists(printTextPath(profileDir("楚天"))));
     const auto document = printDocument({"购买期数:7", "<1>01 05 09 12 17    "});
@@ -305,8 +317,7 @@ class FrmPrintTest : public QObject {
   // and no "Print.txt" is written.
   void previewWithoutAPrinterOffersAPdfFile() {
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     TicketList rows;
     const quint8 a[5] = {1, 5, 9, 12, 17};
     rows.append(a);
@@ -325,7 +336,7 @@ class FrmPrintTest : public QObject {
       }
       if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
     });
-    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, previewOutput(false));
     QVERIFY(preview.seen());
     QVERIFY(pages >= 1);
     // It opens as large as the work area allows, the page as wide as the window.
@@ -351,8 +362,7 @@ class FrmPrintTest : public QObject {
   void aLongPreviewShowsItsProgressAndStops() {
     QFETCH(bool, cancel);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     const TicketList rows = manyTickets(10000);
     // The pages the toolkit's print of the same text makes on the same page.
     int expected = 0;
@@ -383,7 +393,7 @@ class FrmPrintTest : public QObject {
         d->reject();
       }
     });
-    PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    PrintCombos(desktop, nullptr, rows, 5, 7, folder, previewOutput(false));
     QVERIFY(progressShown);
     if (cancel)
       QVERIFY2(pages < expected, qPrintable(QString::number(pages)));
@@ -404,8 +414,7 @@ class FrmPrintTest : public QObject {
   void aLongPrintIsBusyAndCountedFromItsStart() {
     QFETCH(bool, laidOutBefore);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     setWorkProgressDelayForTests(0);
     const auto usual = qScopeGuard([] {
       setWorkProgressDelayForTests(-1);
@@ -438,7 +447,7 @@ class FrmPrintTest : public QObject {
       const auto preview = whenShown<QPrintPreviewDialog>([&] {
         if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
       });
-      PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+      PrintCombos(desktop, nullptr, rows, 5, 7, folder, previewOutput(false));
     }
     QVERIFY(!seen.empty());
     // Busy from the first step on.
@@ -480,11 +489,9 @@ class FrmPrintTest : public QObject {
     QFETCH(int, failingStep);
     QFETCH(int, failingTime);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     const QString pdf = QDir(folder).filePath("Print.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     bool failing = false;
     int steps = 0;
     const auto usual = qScopeGuard([] { setPrintStepHookForTests({}); });
@@ -505,12 +512,10 @@ class FrmPrintTest : public QObject {
       d->findChild<QAction*>("savePdf")->trigger();
       d->reject();
     });
-    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
-                                                                            return true;
-                                                                          }});
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(false));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QVERIFY(steps >= failingTime);
-    QCOMPARE(afterFailure, old);
+    QCOMPARE(afterFailure, kOldPdf);
     QVERIFY(prompts.shown().value(1).contains(outOfMemoryMessage()));
     QVERIFY(prompts.messageIcons().front() == MsgIcon::Warning);
     QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
@@ -532,8 +537,7 @@ class FrmPrintTest : public QObject {
     QFETCH(bool, outOfMemory);
     TestEnv env;
     const QString pdf = QDir(env.root()).filePath("列表.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     const PrintResult drawn = writePdfFile(pdf, [&](QPagedPaintDevice& device) {
       // A page is drawn, and the drawing ends there.
       QPainter painter(&device);
@@ -545,7 +549,7 @@ class FrmPrintTest : public QObject {
     });
     QCOMPARE(int(drawn.outcome), outcome);
     QCOMPARE(drawn.error, error);
-    QCOMPARE(fileBytes(pdf), old);
+    QCOMPARE(fileBytes(pdf), kOldPdf);
   }
 
   // A PDF file whose bytes find no room, on a page or at its very end, is no file: told as memory
@@ -571,8 +575,7 @@ class FrmPrintTest : public QObject {
     const qint64 size = QFileInfo(whole).size();
 
     const QString pdf = QDir(env.root()).filePath("列表.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     // A page's bytes go out as the next page begins; the fonts and the index as the drawing ends.
     setPdfByteLimitForTests(atTheEnd ? size - 1 : 1000);
     const PrintResult drawn = writePdfFile(pdf, draw);
@@ -583,15 +586,14 @@ class FrmPrintTest : public QObject {
       QCOMPARE(drawn.pages, drawnWhole.pages);
     else
       QVERIFY2(drawn.pages < drawnWhole.pages, qPrintable(QString::number(drawn.pages)));
-    QCOMPARE(fileBytes(pdf), old);
+    QCOMPARE(fileBytes(pdf), kOldPdf);
   }
 
   // Memory running out while the preview draws its own pages is told once, and the print comes
   // back as usual, the busy pointer ended.
   void anOutOfMemoryInThePreviewIsToldOnce() {
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     int pages = 0;
     const auto usual = qScopeGuard([] { setPrintStepHookForTests({}); });
     setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
@@ -602,9 +604,7 @@ class FrmPrintTest : public QObject {
     const auto preview = whenShown<QPrintPreviewDialog>([] {
       if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
     });
-    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
-                                                                            return true;
-                                                                          }});
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(false));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QCOMPARE(prompts.shown().size(), 1);
     QVERIFY(prompts.shown().front().contains(outOfMemoryMessage()));
@@ -624,11 +624,9 @@ class FrmPrintTest : public QObject {
     QFETCH(int, tickets);
     QFETCH(bool, fits);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     const QString pdf = QDir(folder).filePath("Print.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     const auto usual = qScopeGuard([] {
       setPrintMemoryLeftForTests(-1);
       setPrintStepHookForTests({});
@@ -649,9 +647,7 @@ class FrmPrintTest : public QObject {
       d->findChild<QAction*>("savePdf")->trigger();
       d->reject();
     });
-    PrintCombos(scriptedSeam(), nullptr, manyTickets(tickets), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
-                                                                               return true;
-                                                                             }});
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(tickets), 5, 7, folder, previewOutput(false));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QCOMPARE(shown, fits);
     QCOMPARE(filled > 0, fits);
@@ -659,7 +655,7 @@ class FrmPrintTest : public QObject {
     QVERIFY(prompts.shown().front().contains(QStringLiteral("没有开始")));
     QVERIFY(prompts.messageIcons().front() == MsgIcon::Warning);
     QVERIFY(prompts.saveSuggestions().isEmpty());
-    QCOMPARE(fileBytes(pdf), old);
+    QCOMPARE(fileBytes(pdf), kOldPdf);
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
@@ -676,8 +672,7 @@ class FrmPrintTest : public QObject {
     QFETCH(int, cancelAtPage);
     QFETCH(QString, said);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     // The printer writes its job into a file: a job begun is seen there.
     const QString job = QDir(env.root()).filePath("打印作业.pdf");
     // The preview draws without a progress; the print's shows where it is cancelled.
@@ -712,9 +707,7 @@ class FrmPrintTest : public QObject {
       stayed = d->isVisible();
       d->reject();
     });
-    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, PrintOutput{[] { return true; }, [](const QString&) {
-                                                                            return true;
-                                                                          }});
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(true));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QVERIFY(printing);
     QVERIFY(stayed);
