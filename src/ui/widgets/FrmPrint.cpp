@@ -89,9 +89,9 @@ struct MemoryCost {
   qint64 perLine, perChar;
 };
 constexpr MemoryCost kPreviewCost{700, 12};
-constexpr MemoryCost kPdfCost{400, 3};
+constexpr MemoryCost kPdfCost{300, 1};
 // What the rest of the program keeps to go on with meanwhile.
-constexpr qint64 kHeadroom = qint64(64) << 20;
+constexpr qint64 kHeadroom = qint64(32) << 20;
 
 // A field of a /proc text in kB ("VmSize:"), in bytes; -1 when it is not there.
 qint64 procBytes(const QByteArray& text, QByteArrayView field) {

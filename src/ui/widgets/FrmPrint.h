@@ -35,7 +35,7 @@ struct PrintResult {
 
 // Lays `document` out for `device` and then draws its pages there as a printed list looks: 2 cm
 // margins, the page number at the foot, the device's page range when it has one. Painting begins
-// after the layout, so that a printer gets no job before the first page. The busy pointer shows
+// after the layout, so that a Cancel meanwhile starts no printer job. The busy pointer shows
 // from the start; once this has taken about 300 ms the prompter shows how far it got, the layout
 // included, and its Cancel stops the work at the next block of lines or page. Running out of
 // memory fails with outOfMemoryMessage(). The document keeps the page size and margins of the

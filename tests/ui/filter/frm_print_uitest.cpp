@@ -631,7 +631,7 @@ class FrmPrintTest : public QObject {
       setPrintMemoryLeftForTests(-1);
       setPrintStepHookForTests({});
     });
-    setPrintMemoryLeftForTests(qint64(80) << 20);
+    setPrintMemoryLeftForTests(qint64(48) << 20);
     int filled = 0;
     setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) { filled += step == PrintStep::Fill; });
     ScriptedPrompter prompts;
