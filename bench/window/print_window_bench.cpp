@@ -16,6 +16,7 @@
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
 #include "engine/filter/FilterModes.h"
+#include "engine/filter/PrintList.h"
 #include "engine/filter/StoredTable.h"
 #include "support/TestEnv.h"
 #include "support/UiHelpers.h"
@@ -67,3 +68,13 @@ static void BM_PrintPreviewOfAllOf30WithReasons(benchmark::State& state) {
   state.counters["first_count_ms"] = double(firstCount);
 }
 BENCHMARK(BM_PrintPreviewOfAllOf30WithReasons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The printed lines of all 142,506 combinations of 30, each marked with a reason as the all-rows
+// view prints them: the part of the print above that makes its text.
+static void BM_PrintLinesOfAllOf30WithReasons(benchmark::State& state) {
+  const TicketList tickets = bench::allOf30();
+  const QStringList marks(qsizetype(tickets.size()), filteredMark(QStringLiteral("各位数和大小:15 保留40~50")));
+  const QDateTime when = QDateTime::currentDateTime();
+  for (auto _ : state) benchmark::DoNotOptimize(comboPrintLines(tickets, 5, 2024031, when, marks));
+}
+BENCHMARK(BM_PrintLinesOfAllOf30WithReasons)->Unit(benchmark::kMillisecond);

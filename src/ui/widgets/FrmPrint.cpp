@@ -653,10 +653,11 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
 
 namespace {
 
-// Prints the lines `make` makes, a part at a time as the first part of the print's work.
+// Prints the lines `make` makes, a part at a time as the first part of the print's work (`work`
+// when the caller started it).
 void printMadeLines(Prompter& prompter, QWidget* parent, const std::function<QStringList(const PrintLinesPart&)>& make,
-                    const QString& profileFolder, const PrintOutput& output) {
-  auto work = startPrintWork(prompter);
+                    const QString& profileFolder, const PrintOutput& output, std::unique_ptr<WorkProgress> work = {}) {
+  if (!work) work = startPrintWork(prompter);
   const WorkSpan making{*work, 0, kLinesMade};
   const QStringList lines = make([&making](qsizetype made, qsizetype entries) { return making.reached(made, entries); });
   // No lines: the player stopped the work.
@@ -667,13 +668,13 @@ void printMadeLines(Prompter& prompter, QWidget* parent, const std::function<QSt
 }  // namespace
 
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output, const QStringList& marks) {
+                 const PrintOutput& output, const QStringList& marks, std::unique_ptr<WorkProgress> work) {
   printMadeLines(
       prompter, parent,
       [&](const PrintLinesPart& part) {
         return comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime(), marks, part);
       },
-      profileFolder, output);
+      profileFolder, output, std::move(work));
 }
 
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,

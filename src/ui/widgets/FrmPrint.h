@@ -119,11 +119,11 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
 // desktop's handler or, failing that, in the print preview window. `marks` (see comboPrintLines)
-// follow the numbers of the tickets the filters took out. The busy pointer shows from the call,
-// and one counted progress (see previewLines) runs from making the lines, a part at a time, to
-// the preview's pages.
+// follow the numbers of the tickets the filters took out. The busy pointer shows from the call
+// (from the click where the caller started `work` there), and one counted progress (see
+// previewLines) runs from making the lines, a part at a time, to the preview's pages.
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output = {}, const QStringList& marks = {});
+                 const PrintOutput& output = {}, const QStringList& marks = {}, std::unique_ptr<WorkProgress> work = {});
 
 // The same for the first `lineCount` lines of a rotation list.
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
