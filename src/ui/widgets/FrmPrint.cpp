@@ -55,11 +55,13 @@ namespace {
 const QString kPdfTitle = QStringLiteral("打印到PDF文件");
 const QString kPdfFilter = QStringLiteral("PDF文件(*.pdf)");
 
-// Fixed-width, so that the entries of the printed lines stand in columns.
+// Fixed-width, so that the entries of the printed lines stand in columns. The lists' digits, marks
+// and Han characters need no shaping, and a long list lays out about a third faster without it.
 QFont listFont(int points) {
   QFont font;
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("monospace")});
   font.setStyleHint(QFont::TypeWriter);
+  font.setStyleStrategy(QFont::PreferNoShaping);
   font.setPointSize(points);
   return font;
 }
