@@ -147,17 +147,14 @@ void FilterFrame::restoreSetting() {
 }
 
 void FilterFrame::printList() {
-  // The rows the list shows, less those a click removed; in the all-rows view the filtered ones
-  // marked with their reasons.
-  CombinationListModel::Listed listed;
-  {
-    BusyCursor busy;
-    listed = model_->listedRows();
-  }
+  // The print's wait runs from the click. The rows the list shows, less those a click removed; in
+  // the all-rows view the filtered ones marked with their reasons.
+  auto work = startPrintWork(ctx_.prompter());
+  const CombinationListModel::Listed listed = model_->listedRows();
   PrintOutput output = printOutput_;
   if (!output.openFile) output.openFile = ctx_.openFile;
   PrintCombos(ctx_.prompter(), this, listed.tickets, ctx_.session.intDayin(), history::nextIssue(ctx_.session),
-              profileDir(ctx_.session.strUser()), output, listed.marks);
+              profileDir(ctx_.session.strUser()), output, listed.marks, std::move(work));
 }
 
 void FilterFrame::message(const QString& text, MsgIcon icon) { ctx_.prompter().message(text, kTitle, icon); }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+
+#include <sys/resource.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -10,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -51,11 +55,13 @@ namespace {
 const QString kPdfTitle = QStringLiteral("打印到PDF文件");
 const QString kPdfFilter = QStringLiteral("PDF文件(*.pdf)");
 
-// Fixed-width, so that the entries of the printed lines stand in columns.
+// Fixed-width, so that the entries of the printed lines stand in columns. The lists' digits, marks
+// and Han characters need no shaping, and a long list lays out about a third faster without it.
 QFont listFont(int points) {
   QFont font;
   font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("monospace")});
   font.setStyleHint(QFont::TypeWriter);
+  font.setStyleStrategy(QFont::PreferNoShaping);
   font.setPointSize(points);
   return font;
 }
@@ -70,9 +76,71 @@ QPushButton* commandButton(const char* name, const QString& caption, QWidget* pa
 const QString kPrintTitle = QStringLiteral("打印");
 
 std::function<void(PrintStep, const QTextDocument&)> gStepHook;
+qint64 gMemoryLeftForTests = -1;
+qint64 gPdfByteLimitForTests = -1;
 
-// Of a preview's work, the part that fills its document; the rest lays it out and draws its pages.
-constexpr qsizetype kFilled = WorkProgress::kScale / 5;
+// Of a print's work, the parts that make its lines (where the print makes them) and fill the
+// preview's document; the rest lays it out and draws its pages.
+constexpr qsizetype kLinesMade = WorkProgress::kScale / 20;
+constexpr qsizetype kFilled = WorkProgress::kScale / 10;
+
+// What printing a document takes in memory beside what the program holds, measured on long lists
+// with a quarter or more added: a preview lays its document out and keeps a picture of each page;
+// a PDF file of a document laid out already takes its new layout and its bytes.
+struct MemoryCost {
+  qint64 perLine, perChar;
+};
+constexpr MemoryCost kPreviewCost{700, 12};
+constexpr MemoryCost kPdfCost{300, 1};
+// What the rest of the program keeps to go on with meanwhile.
+constexpr qint64 kHeadroom = qint64(32) << 20;
+
+// A field of a /proc text in kB ("VmSize:"), in bytes; -1 when it is not there.
+qint64 procBytes(const QByteArray& text, QByteArrayView field) {
+  for (const QByteArray& line : text.split('\n')) {
+    if (!line.startsWith(field)) continue;
+    bool ok = false;
+    const qint64 kb = line.mid(field.size()).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? kb * 1024 : -1;
+  }
+  return -1;
+}
+
+QByteArray procText(const char* path) {
+  QFile file(QString::fromLatin1(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the process may still take: what its limit on address space leaves beside what it has
+// mapped, and no more than the system has free, its swap included; -1 when neither is known.
+qint64 memoryLeft() {
+  if (gMemoryLeftForTests >= 0) return gMemoryLeftForTests;
+  qint64 left = -1;
+  if (rlimit limit{}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    if (const qint64 mapped = procBytes(procText("/proc/self/status"), "VmSize:"); mapped >= 0)
+      left = std::max<qint64>(0, qint64(limit.rlim_cur) - mapped);
+  }
+  const QByteArray system = procText("/proc/meminfo");
+  if (const qint64 free = procBytes(system, "MemAvailable:"); free >= 0) {
+    const qint64 available = free + std::max<qint64>(0, procBytes(system, "SwapFree:"));
+    left = left < 0 ? available : std::min(left, available);
+  }
+  return left;
+}
+
+// Why `lines` lines of `chars` characters cannot be printed as `cost` says, when the memory that
+// takes is not there; empty when it is (or nothing tells what is left). Said before the work
+// starts: the toolkit's text and dialogs do not survive an allocation that fails on the way.
+QString memoryShortage(qsizetype lines, qsizetype chars, MemoryCost cost) {
+  const qint64 left = memoryLeft();
+  const qint64 needed = lines * cost.perLine + chars * cost.perChar + kHeadroom;
+  if (left < 0 || needed <= left) return {};
+  const auto mb = [](qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
+  return QStringLiteral("内存不足：打印这 %1 行约需 %2 MB 内存，现在只有约 %3 MB 可用，所以没有开始。\n"
+                        "请关闭一些窗口或其他程序，或者少打印一些号码再试。")
+      .arg(lines)
+      .arg(mb(needed), mb(left));
+}
 
 
 // One step of printing done: `part` of `whole` of `span`; false once the player has stopped it.
@@ -124,8 +192,14 @@ void drawPage(int page, QPainter& painter, QTextDocument& document, const QRectF
 }
 
 // Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and writes into it
-// what `draw` paints; nothing when the player cancels.
-void printToPdf(Prompter& prompter, const QString& folder, const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
+// what `draw` paints of `printed`; nothing when the player cancels, nor when the memory that takes
+// as `cost` says is not there.
+void printToPdf(Prompter& prompter, const QString& folder, const QTextDocument& printed, MemoryCost cost,
+                const std::function<PrintResult(QPagedPaintDevice&)>& draw) {
+  if (const QString shortage = memoryShortage(printed.blockCount(), printed.characterCount(), cost); !shortage.isEmpty()) {
+    say(prompter, shortage, kPdfTitle, MsgIcon::Warning);
+    return;
+  }
   const QString path = askPdfPath(prompter, kPdfTitle, QDir(folder).filePath(QStringLiteral("Print.pdf")));
   if (path.isEmpty()) return;
   const PrintResult written = writePdfFile(path, draw);
@@ -196,6 +270,8 @@ class PdfBytes : public QBuffer {
   qint64 writeData(const char* data, qint64 length) override {
     if (full_) return -1;
     try {
+      // A test's limit stands for the buffer finding no memory to grow past it.
+      if (gPdfByteLimitForTests >= 0 && size() + length > gPdfByteLimitForTests) throw std::bad_alloc();
       return QBuffer::writeData(data, length);
     } catch (const std::bad_alloc&) {
       full_ = true;
@@ -219,11 +295,19 @@ class MemoryPdfWriter : public QPdfWriter {
 };
 
 
-// Lays the document out on the device `painter` paints and draws its pages there (see printPages).
-PrintResult layOutAndDraw(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device) {
-  using Outcome = PrintResult::Outcome;
+// A document laid out on a device's pages: where its text and its page numbers stand, and the
+// pages to print.
+struct PageLayout {
+  QRectF body;
+  QPointF numberAt;
+  int from = 1, to = 0;
+};
+
+// Lays the document out for `device` (see printPages), a block of lines at a time; nothing when
+// the player stopped it.
+std::optional<PageLayout> layOut(const WorkSpan& span, QTextDocument& document, QPagedPaintDevice& device) {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
-  layout->setPaintDevice(painter.device());
+  layout->setPaintDevice(&device);
   // 2 cm around the text, given in screen units and scaled to the device by the layout.
   const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
   const int marginX = int(2 / 2.54 * dpiX), marginY = int(2 / 2.54 * dpiY);
@@ -236,40 +320,45 @@ PrintResult layOutAndDraw(const WorkSpan& span, QPainter& painter, QTextDocument
   // one, nothing is laid out until the page size below, from which it goes a part at a time.
   document.setPageSize(QSizeF());
   document.rootFrame()->setFrameFormat(frame);
-  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return {Outcome::Cancelled, {}};
-  const QRectF body(0, 0, device.width(), device.height());
+  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return std::nullopt;
+  PageLayout pages;
+  pages.body = QRectF(0, 0, device.width(), device.height());
   const qreal scaleX = device.logicalDpiX() / dpiX, scaleY = device.logicalDpiY() / dpiY;
-  const QPointF numberAt(body.width() - marginX * scaleX,
-                         body.height() - marginY * scaleY + QFontMetrics(document.defaultFont(), painter.device()).ascent() +
-                             5 * device.logicalDpiY() / 72.0);
-  document.setPageSize(body.size());
+  pages.numberAt = QPointF(pages.body.width() - marginX * scaleX,
+                           pages.body.height() - marginY * scaleY + QFontMetrics(document.defaultFont(), &device).ascent() +
+                               5 * device.logicalDpiY() / 72.0);
+  document.setPageSize(pages.body.size());
 
   // The layout of a long list takes about as long as its drawing: it goes a block of lines at a
   // time, so that its progress shows and a Cancel is taken on the way.
   const int blocks = std::max(1, document.blockCount());
   constexpr int kBlockStep = 500;
-  const WorkSpan laying{span.work, span.from, (span.from + span.to) / 2};
-  const WorkSpan drawing{span.work, laying.to, span.to};
   int laid = 0;
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     if (++laid % kBlockStep) continue;
     layout->blockBoundingRect(block);
-    if (!printStep(laying, PrintStep::Layout, document, laid, blocks)) return {Outcome::Cancelled, {}};
+    if (!printStep(span, PrintStep::Layout, document, laid, blocks)) return std::nullopt;
   }
-  const int pages = document.pageCount();
-  int from = 1, to = pages;
+  pages.to = document.pageCount();
+  if (const QPageRanges ranges = device.pageRanges(); !ranges.isEmpty()) {
+    pages.from = std::max(1, ranges.firstPage());
+    pages.to = std::min(pages.to, ranges.lastPage());
+  }
+  return pages;
+}
+
+// Draws the pages laid out with `painter`, counting them in `drawn`.
+PrintResult drawLaidOut(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device,
+                        const PageLayout& pages, int& drawn) {
+  using Outcome = PrintResult::Outcome;
   const QPageRanges ranges = device.pageRanges();
-  if (!ranges.isEmpty()) {
-    from = std::max(1, ranges.firstPage());
-    to = std::min(pages, ranges.lastPage());
-  }
-  bool first = true;
-  for (int page = from; page <= to; ++page) {
+  for (int page = pages.from; page <= pages.to; ++page) {
     if (!ranges.isEmpty() && !ranges.contains(page)) continue;
-    if (!first && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    first = false;
-    drawPage(page, painter, document, body, numberAt);
-    if (!printStep(drawing, PrintStep::Page, document, page - from + 1, to - from + 1)) return {Outcome::Cancelled, {}};
+    if (drawn > 0 && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+    drawPage(page, painter, document, pages.body, pages.numberAt);
+    ++drawn;
+    if (!printStep(span, PrintStep::Page, document, page - pages.from + 1, pages.to - pages.from + 1))
+      return {Outcome::Cancelled, {}};
   }
   return {};
 }
@@ -280,36 +369,43 @@ PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaint
   // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
   if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
     device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
   // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
+  const WorkSpan laying{span.work, span.from, (span.from + span.to) / 2};
+  const WorkSpan drawing{span.work, laying.to, span.to};
+  auto painter = std::make_unique<QPainter>();
   PrintResult result;
+  int drawn = 0;
   try {
-    result = layOutAndDraw(span, *painter, document, device);
-  } catch (const std::exception& e) {
+    // Laid out before the painter begins: on a printer, a Cancel meanwhile starts no job.
+    const std::optional<PageLayout> pages = layOut(laying, document, device);
+    if (!pages) return {Outcome::Cancelled, {}};
+    if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
+    result = drawLaidOut(drawing, *painter, document, device, *pages, drawn);
+    if (result.outcome == Outcome::Printed) {
+      if (gStepHook) gStepHook(PrintStep::End, document);
+      if (!painter->end()) result = {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
+    }
+  } catch (const std::bad_alloc& e) {
     // A list too long for the memory left: told as such, and the program goes on. The painter is
-    // ended here, not while the failure unwinds.
-    if (!isOutOfMemory(e)) throw;
+    // ended below, not while the failure unwinds.
     qWarning("out of memory while printing: %s", e.what());
     result = {Outcome::Failed, outOfMemoryMessage()};
     // A PDF file in memory will not be stored: its bytes make room to end the drawing.
     if (auto* memory = dynamic_cast<MemoryPdfWriter*>(&device)) memory->discard();
   }
-  if (result.outcome == Outcome::Printed) {
-    if (!painter->end()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    return result;
+  if (painter->isActive()) {
+    try {
+      painter->end();
+    } catch (const std::bad_alloc& e) {
+      // Still no memory to end the page: the painter is let go unended, since its destructor would
+      // try again and could only end the program.
+      qWarning("out of memory while ending a print: %s", e.what());
+      (void)painter.release();
+    }
   }
-  try {
-    painter->end();
-  } catch (const std::exception& e) {
-    if (!isOutOfMemory(e)) throw;
-    // Still no memory to end the page: the painter is let go unended, since its destructor would
-    // try again and could only end the program.
-    qWarning("out of memory while ending a print: %s", e.what());
-    (void)painter.release();
-  }
+  result.pages = drawn;
   return result;
 }
 
@@ -340,14 +436,13 @@ PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QP
     writer.setPageLayout(model.pageLayout());
     writer.setCreator(model.creator());
     drawn = draw(writer);
-  } catch (const std::exception& e) {
-    if (!isOutOfMemory(e)) throw;
+  } catch (const std::bad_alloc& e) {
     qWarning("out of memory while drawing a PDF file: %s", e.what());
     drawn = {PrintResult::Outcome::Failed, outOfMemoryMessage()};
   }
   // Pages that did not all fit in memory are no file to store.
   if (bytes.full() && drawn.outcome != PrintResult::Outcome::Cancelled)
-    drawn = {PrintResult::Outcome::Failed, outOfMemoryMessage()};
+    drawn = {PrintResult::Outcome::Failed, outOfMemoryMessage(), drawn.pages};
   if (drawn.outcome != PrintResult::Outcome::Printed) return drawn;
   if (bytes.data().isEmpty()) return {PrintResult::Outcome::Failed, QStringLiteral("没有画出任何页面。")};
   QString error;
@@ -357,12 +452,23 @@ PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QP
 
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook) { gStepHook = std::move(hook); }
 
+void setPrintMemoryLeftForTests(qint64 bytes) { gMemoryLeftForTests = bytes; }
+
+void setPdfByteLimitForTests(qint64 bytes) { gPdfByteLimitForTests = bytes; }
+
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work) {
   if (!work) work = startPrintWork(prompter);
+  qsizetype chars = 0;
+  for (const QString& line : lines) chars += line.size();
+  if (const QString shortage = memoryShortage(lines.size(), chars, kPreviewCost); !shortage.isEmpty()) {
+    work->finish();
+    say(prompter, shortage, kPrintTitle, MsgIcon::Warning);
+    return;
+  }
   QTextDocument document;
   document.setDefaultFont(listFont(6));
-  const WorkSpan filling{*work, 0, kFilled};
+  const WorkSpan filling{*work, kLinesMade, kFilled};
   if (!fillDocument(document, lines, &filling)) return;
   showPreview(prompter, parent, document, pdfFolder, hasPrinter, std::move(work));
 }
@@ -395,7 +501,8 @@ void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, c
       say(prompter, QStringLiteral("打印预览没有完成:\n%1").arg(drawn.error), QStringLiteral("打印错误"), MsgIcon::Warning);
   });
   const auto savePdf = [&prompter, &document, pdfFolder] {
-    printToPdf(prompter, pdfFolder, [&](QPagedPaintDevice& device) { return printPages(prompter, document, device); });
+    printToPdf(prompter, pdfFolder, document, kPdfCost,
+               [&](QPagedPaintDevice& device) { return printPages(prompter, document, device); });
   };
   if (auto* tools = preview.findChild<QToolBar*>(); tools && !tools->actions().isEmpty()) {
     // The toolbar ends with its print command. It and "存为PDF文件" lead the toolbar, so that on a
@@ -403,7 +510,8 @@ void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, c
     QAction* print = tools->actions().constLast();
     print->setObjectName(QStringLiteral("printNow"));
     // The print command is the program's own: with a printer, the print dialog and then the pages
-    // with their progress (a cancelled job is withdrawn); without one, a PDF file as 存为PDF文件 writes.
+    // with their progress; without one, a PDF file as 存为PDF文件 writes. The preview closes once
+    // the pages are printed, and stays for another try when they are not.
     QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
     if (hasPrinter) {
       QObject::connect(print, &QAction::triggered, &preview, [&prompter, &document, &preview, &printer] {
@@ -411,11 +519,21 @@ void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, c
         dialog.setObjectName(QStringLiteral("printDialog"));
         if (dialog.exec() != QDialog::Accepted) return;
         const PrintResult printed = printPages(prompter, document, printer);
-        if (printed.outcome == PrintResult::Outcome::Cancelled) printer.abort();
-        if (printed.outcome == PrintResult::Outcome::Failed)
-          say(prompter, QStringLiteral("打印没有完成:\n%1").arg(printed.error), QStringLiteral("打印错误"), MsgIcon::Warning);
-        else
+        if (printed.outcome == PrintResult::Outcome::Printed) {
           preview.accept();
+          return;
+        }
+        // A job once begun takes the pages drawn, and the toolkit cannot withdraw them.
+        QString sent;
+        if (printed.pages > 0 && printer.outputFileName().isEmpty())
+          sent = QStringLiteral("已有 %1 页送往打印机“%2”。").arg(printed.pages).arg(printer.printerName());
+        else if (printed.pages > 0)
+          sent = QStringLiteral("已有 %1 页写入文件 %2。").arg(printed.pages).arg(QDir::toNativeSeparators(printer.outputFileName()));
+        if (printed.outcome == PrintResult::Outcome::Failed)
+          say(prompter, QStringLiteral("打印没有完成:\n%1").arg(printed.error) + (sent.isEmpty() ? QString() : "\n" + sent),
+              QStringLiteral("打印错误"), MsgIcon::Warning);
+        else if (!sent.isEmpty())
+          say(prompter, QStringLiteral("打印已取消。取消之前%1").arg(sent), kPrintTitle, MsgIcon::Information);
       });
     } else {
       QObject::connect(print, &QAction::triggered, &preview, savePdf);
@@ -509,7 +627,7 @@ void FrmPrint::chooseFont() {
 void FrmPrint::printText() {
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.
-    printToPdf(prompter_, folder_, [this](QPagedPaintDevice& device) {
+    printToPdf(prompter_, folder_, *box_->document(), kPreviewCost, [this](QPagedPaintDevice& device) {
       // The box's text as it stands, or its selected part, in the box's font.
       std::unique_ptr<QTextDocument> printed;
       if (const QTextCursor cursor = box_->textCursor(); cursor.hasSelection()) {
@@ -535,18 +653,40 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines) {
   return document;
 }
 
+namespace {
+
+// Prints the lines `make` makes, a part at a time as the first part of the print's work (`work`
+// when the caller started it).
+void printMadeLines(Prompter& prompter, QWidget* parent, const std::function<QStringList(const PrintLinesPart&)>& make,
+                    const QString& profileFolder, const PrintOutput& output, std::unique_ptr<WorkProgress> work = {}) {
+  if (!work) work = startPrintWork(prompter);
+  const WorkSpan making{*work, 0, kLinesMade};
+  const QStringList lines = make([&making](qsizetype made, qsizetype entries) { return making.reached(made, entries); });
+  // No lines: the player stopped the work.
+  if (lines.isEmpty()) return;
+  printOut(prompter, parent, lines, profileFolder, output, std::move(work));
+}
+
+}  // namespace
+
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output, const QStringList& marks) {
-  auto work = startPrintWork(prompter);
-  printOut(prompter, parent, comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime(), marks), profileFolder,
-           output, std::move(work));
+                 const PrintOutput& output, const QStringList& marks, std::unique_ptr<WorkProgress> work) {
+  printMadeLines(
+      prompter, parent,
+      [&](const PrintLinesPart& part) {
+        return comboPrintLines(rows, perLine, issue, QDateTime::currentDateTime(), marks, part);
+      },
+      profileFolder, output, std::move(work));
 }
 
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,
                     const QString& profileFolder, const PrintOutput& output) {
-  auto work = startPrintWork(prompter);
-  printOut(prompter, parent, rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime()), profileFolder,
-           output, std::move(work));
+  printMadeLines(
+      prompter, parent,
+      [&](const PrintLinesPart& part) {
+        return rotePrintLines(roteLines, lineCount, perLine, issue, QDateTime::currentDateTime(), part);
+      },
+      profileFolder, output);
 }
 
 }  // namespace velmora

@@ -24,18 +24,21 @@ bool previewAvailable();
 // ".pdf". Empty when the player cancels.
 QString askPdfPath(Prompter& prompter, const QString& title, const QString& suggestedPath);
 
-// What drawing pages came to: done, stopped by the player, or failed (with its cause).
+// What drawing pages came to: done, stopped by the player, or failed (with its cause), and how
+// many pages were drawn.
 struct PrintResult {
   enum class Outcome { Printed, Cancelled, Failed };
   Outcome outcome = Outcome::Printed;
   QString error;
+  int pages = 0;
 };
 
-// Lays `document` out for `device` and draws its pages there as a printed list looks: 2 cm
-// margins, the page number at the foot, the device's page range when it has one. The busy pointer
-// shows from the start; once this has taken about 300 ms the prompter shows how far it got, the
-// layout included, and its Cancel stops the work at the next block of lines or page. Running out
-// of memory fails with outOfMemoryMessage(). The document keeps the page size and margins of the
+// Lays `document` out for `device` and then draws its pages there as a printed list looks: 2 cm
+// margins, the page number at the foot, the device's page range when it has one. Painting begins
+// after the layout, so that a Cancel meanwhile starts no printer job. The busy pointer shows
+// from the start; once this has taken about 300 ms the prompter shows how far it got, the layout
+// included, and its Cancel stops the work at the next block of lines or page. Running out of
+// memory fails with outOfMemoryMessage(). The document keeps the page size and margins of the
 // device.
 PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
 
@@ -57,14 +60,22 @@ std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 // case (suggested in `pdfFolder`, confirmed with its path). Filling the document, its layout and
 // its first pages are one piece of work: under `work` when the caller started it (its busy pointer
 // from the click), and with one counted progress from about 300 ms, whose Cancel shows no preview.
-// The busy pointer ends as the preview shows.
+// The busy pointer ends as the preview shows. A preview, or a PDF file, for which the memory it
+// would take is not there is refused at once with 内存不足; a print cancelled or failed on the
+// printer keeps the preview open, saying how many pages the printer got.
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
 
 // For tests: called at every step of printing (a part of the document filled, a block of lines
-// laid out, a page drawn) with the document printed.
-enum class PrintStep { Fill, Layout, Page };
+// laid out, a page drawn, all pages drawn before the painter ends) with the document printed.
+enum class PrintStep { Fill, Layout, Page, End };
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook);
+// For tests: the memory a print may still take, in bytes (negative: what the process and the
+// system have left).
+void setPrintMemoryLeftForTests(qint64 bytes);
+// For tests: how many bytes a PDF file drawn in memory finds room for (negative: no limit), as
+// if memory ran out past them.
+void setPdfByteLimitForTests(qint64 bytes);
 
 // Offers the print dialog for the text of the box (its selection when part of it is selected)
 // and prints it when the player confirms.
@@ -108,10 +119,11 @@ std::unique_ptr<QTextDocument> printDocument(const QStringList& lines);
 // `issue`: through the print preview, onto the printer or, without one, into a PDF file. Only
 // where no preview can be made the text goes to "Print.txt" in the profile folder, opened with the
 // desktop's handler or, failing that, in the print preview window. `marks` (see comboPrintLines)
-// follow the numbers of the tickets the filters took out. The busy pointer shows from the call,
-// and one counted progress (see previewLines) runs from the lines made to the preview's pages.
+// follow the numbers of the tickets the filters took out. The busy pointer shows from the call
+// (from the click where the caller started `work` there), and one counted progress (see
+// previewLines) runs from making the lines, a part at a time, to the preview's pages.
 void PrintCombos(Prompter& prompter, QWidget* parent, const TicketList& rows, int perLine, qint64 issue, const QString& profileFolder,
-                 const PrintOutput& output = {}, const QStringList& marks = {});
+                 const PrintOutput& output = {}, const QStringList& marks = {}, std::unique_ptr<WorkProgress> work = {});
 
 // The same for the first `lineCount` lines of a rotation list.
 void PrintRoteLines(Prompter& prompter, QWidget* parent, const QStringList& roteLines, int lineCount, int perLine, qint64 issue,

@@ -672,6 +672,33 @@ TEST(PrintText, MarkedTicketsCarryTheirMarks) {
   EXPECT_EQ(lines[2], "<3>11 12 13 14 15 [已过滤]    ");
 }
 
+// Long lists are made a part at a time: each part is told before it is made, how far the making
+// got of how many entries, and an answer of false stops the making with no lines.
+TEST(PrintText, MadeAPartAtATimeAndStoppedOnTheWay) {
+  TicketList list;
+  const quint8 numbers[5] = {1, 2, 3, 4, 5};
+  for (int i = 0; i < 12000; ++i) list.append(numbers);
+  std::vector<std::pair<qsizetype, qsizetype>> told;
+  const QStringList lines = comboPrintLines(list, 5, 1, kPrinted, {}, [&told](qsizetype made, qsizetype entries) {
+    told.emplace_back(made, entries);
+    return true;
+  });
+  EXPECT_EQ(lines, comboPrintLines(list, 5, 1, kPrinted));
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front().first, 0);
+  for (std::size_t k = 0; k < told.size(); ++k) {
+    EXPECT_EQ(told[k].second, 12000);
+    if (k > 0) {
+      EXPECT_GT(told[k].first, told[k - 1].first);
+    }
+  }
+  EXPECT_LT(told.back().first, 12000);
+
+  int parts = 0;
+  EXPECT_TRUE(comboPrintLines(list, 5, 1, kPrinted, {}, [&parts](qsizetype, qsizetype) { return ++parts < 2; }).isEmpty());
+  EXPECT_EQ(parts, 2);
+}
+
 TEST(PrintText, RotationLines) {
   QStringList rote;
   for (int i = 1; i <= 9; ++i) rote << QStringLiteral(" %1 05 09 12 17 22").arg(i, 2, 10, QChar('0'));

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
@@ -86,6 +89,24 @@ QByteArray fileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
+
+// What the PDF file of a name held before a test's print.
+const QByteArray kOldPdf = "the PDF file saved before\n";
+
+// The profile folder the print tests print from, made.
+QString madeProfileFolder() {
+  const QString folder = profileDir("楚天");
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// A print that goes through the preview, with a printer or without, and opens no file.
+PrintOutput previewOutput(bool hasPrinter) {
+  return PrintOutput{[hasPrinter] { return hasPrinter; }, [](const QString&) { return true; }};
+}
+
+// The pages a PDF file holds, as its page objects count them.
+int pdfPages(const QByteArray& pdf) { return int(pdf.count("/Type /Page\n")); }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -239,8 +260,7 @@ class FrmPrintTest : public QObject {
 
   void printWithoutPrinterWritesPrintTxtAndShowsIt() {
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     TicketList rows;
     const quint8 a[5] = {1, 5, 9, 12, 17}, b[5] = {2, 6, 10, 13, 18};
     rows.append(a);
@@ -282,9 +302,7 @@ class FrmPrintTest : public QObject {
     rows.append(a);
     CloseWhenShown<QPrintPreviewDialog> preview;
     ScriptedPrompter prompts;  // no question is asked
-    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), PrintOutput{[] { return true; }, [](const QString&) {
-                                                                       return true;
-                                                                     }});
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, profileDir("楚天"), previewOutput(true));
     QVERIFY(preview.seen());
     QVERIFY(!QFile::exists(printTextPath(profileDir("楚天"))));
     const auto document = printDocument({"购买期数:7", "<1>01 05 09 12 17    "});
@@ -299,8 +317,7 @@ class FrmPrintTest : public QObject {
   // and no "Print.txt" is written.
   void previewWithoutAPrinterOffersAPdfFile() {
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     TicketList rows;
     const quint8 a[5] = {1, 5, 9, 12, 17};
     rows.append(a);
@@ -319,7 +336,7 @@ class FrmPrintTest : public QObject {
       }
       if (auto* save = d->findChild<QAction*>("savePdf")) save->trigger();
     });
-    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    PrintCombos(scriptedSeam(), nullptr, rows, 5, 7, folder, previewOutput(false));
     QVERIFY(preview.seen());
     QVERIFY(pages >= 1);
     // It opens as large as the work area allows, the page as wide as the window.
@@ -345,8 +362,7 @@ class FrmPrintTest : public QObject {
   void aLongPreviewShowsItsProgressAndStops() {
     QFETCH(bool, cancel);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     const TicketList rows = manyTickets(10000);
     // The pages the toolkit's print of the same text makes on the same page.
     int expected = 0;
@@ -377,7 +393,7 @@ class FrmPrintTest : public QObject {
         d->reject();
       }
     });
-    PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+    PrintCombos(desktop, nullptr, rows, 5, 7, folder, previewOutput(false));
     QVERIFY(progressShown);
     if (cancel)
       QVERIFY2(pages < expected, qPrintable(QString::number(pages)));
@@ -387,8 +403,8 @@ class FrmPrintTest : public QObject {
   }
 
   // A long print is one wait from the click: the busy pointer is on when its first step starts,
-  // and its counted progress (here shown at once) covers filling the preview's document and
-  // laying it out. A document laid out before (存为PDF文件 after the preview) is laid out again a
+  // and its counted progress (here shown at once) covers making the lines, filling the preview's
+  // document and laying it out. A document laid out before (存为PDF文件 after the preview) is laid out again a
   // block of lines at a time under the progress, not whole before it.
   void aLongPrintIsBusyAndCountedFromItsStart_data() {
     QTest::addColumn<bool>("laidOutBefore");
@@ -398,8 +414,7 @@ class FrmPrintTest : public QObject {
   void aLongPrintIsBusyAndCountedFromItsStart() {
     QFETCH(bool, laidOutBefore);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     setWorkProgressDelayForTests(0);
     const auto usual = qScopeGuard([] {
       setWorkProgressDelayForTests(-1);
@@ -432,15 +447,17 @@ class FrmPrintTest : public QObject {
       const auto preview = whenShown<QPrintPreviewDialog>([&] {
         if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
       });
-      PrintCombos(desktop, nullptr, rows, 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+      PrintCombos(desktop, nullptr, rows, 5, 7, folder, previewOutput(false));
     }
     QVERIFY(!seen.empty());
     // Busy from the first step on.
     for (const Seen& s : seen) QVERIFY(s.busy);
     if (!laidOutBefore) {
-      // The document is filled under the work, its first step before any line is in.
+      // The document is filled under the work, its first step before any line is in, and the
+      // progress is up by then: the lines were made under it.
       QCOMPARE(seen.front().step, PrintStep::Fill);
       QVERIFY2(seen.front().blocks <= 1, qPrintable(QString::number(seen.front().blocks)));
+      QVERIFY(seen.front().progress);
     }
     // The layout starts with nothing laid out (the page and its margins set), and the progress is
     // up by the first block of lines laid out, the end of the document not laid out yet then.
@@ -452,25 +469,34 @@ class FrmPrintTest : public QObject {
     QVERIFY(firstBlockStep->progress);
     QVERIFY(firstBlockStep->blocks > 1000);
     QVERIFY(!firstBlockStep->lastLaidOut);
-    QVERIFY(seen.back().step == PrintStep::Page);
+    // The pages drawn, and then the end of the drawing.
+    QVERIFY(seen.size() >= 2 && seen[seen.size() - 2].step == PrintStep::Page);
+    QVERIFY(seen.back().step == PrintStep::End);
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!topLevel<QProgressDialog>("printProgress"));
   }
 
-  // 存为PDF文件 of a list too long for the memory left: the player reads that memory ran short,
-  // the file of that name keeps its bytes, and the preview goes on (the next save is stored).
+  // 存为PDF文件 of a list too long for the memory left, whether memory runs out on a page or as the
+  // drawing ends: the player reads that memory ran short, the file of that name keeps its bytes,
+  // and the preview goes on (the next save is stored).
+  void aPdfOutOfMemoryIsToldAndKeepsTheOldFile_data() {
+    QTest::addColumn<int>("failingStep");
+    QTest::addColumn<int>("failingTime");
+    QTest::newRow("on the second page") << int(PrintStep::Page) << 2;
+    QTest::newRow("as the drawing ends") << int(PrintStep::End) << 1;
+  }
   void aPdfOutOfMemoryIsToldAndKeepsTheOldFile() {
+    QFETCH(int, failingStep);
+    QFETCH(int, failingTime);
     TestEnv env;
-    const QString folder = profileDir("楚天");
-    QDir().mkpath(folder);
+    const QString folder = madeProfileFolder();
     const QString pdf = QDir(folder).filePath("Print.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     bool failing = false;
-    int pages = 0;
+    int steps = 0;
     const auto usual = qScopeGuard([] { setPrintStepHookForTests({}); });
     setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
-      if (step == PrintStep::Page && failing && ++pages == 2) throw std::bad_alloc();
+      if (int(step) == failingStep && failing && ++steps == failingTime) throw std::bad_alloc();
     });
     ScriptedPrompter prompts;
     prompts.expectSaveFile(pdf).expectMessage(QStringLiteral("内存不足"));
@@ -486,12 +512,10 @@ class FrmPrintTest : public QObject {
       d->findChild<QAction*>("savePdf")->trigger();
       d->reject();
     });
-    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, PrintOutput{[] { return false; }, [](const QString&) {
-                                                                            return true;
-                                                                          }});
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(false));
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
-    QVERIFY(pages >= 2);
-    QCOMPARE(afterFailure, old);
+    QVERIFY(steps >= failingTime);
+    QCOMPARE(afterFailure, kOldPdf);
     QVERIFY(prompts.shown().value(1).contains(outOfMemoryMessage()));
     QVERIFY(prompts.messageIcons().front() == MsgIcon::Warning);
     QVERIFY(fileBytes(pdf).startsWith("%PDF-"));
@@ -513,8 +537,7 @@ class FrmPrintTest : public QObject {
     QFETCH(bool, outOfMemory);
     TestEnv env;
     const QString pdf = QDir(env.root()).filePath("列表.pdf");
-    const QByteArray old = "the PDF file saved before\n";
-    writeBytes(pdf, old);
+    writeBytes(pdf, kOldPdf);
     const PrintResult drawn = writePdfFile(pdf, [&](QPagedPaintDevice& device) {
       // A page is drawn, and the drawing ends there.
       QPainter painter(&device);
@@ -526,7 +549,171 @@ class FrmPrintTest : public QObject {
     });
     QCOMPARE(int(drawn.outcome), outcome);
     QCOMPARE(drawn.error, error);
-    QCOMPARE(fileBytes(pdf), old);
+    QCOMPARE(fileBytes(pdf), kOldPdf);
+  }
+
+  // A PDF file whose bytes find no room, on a page or at its very end, is no file: told as memory
+  // running out, and the name keeps the file it held.
+  void aPdfWhoseBytesFindNoRoomIsNotStored_data() {
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("reached on a page") << false;
+    QTest::newRow("reached at the end") << true;
+  }
+  void aPdfWhoseBytesFindNoRoomIsNotStored() {
+    QFETCH(bool, atTheEnd);
+    TestEnv env;
+    ScriptedPrompter prompts;
+    const auto usual = qScopeGuard([] { setPdfByteLimitForTests(-1); });
+    const auto document = printDocument(printedDocumentLines(comboPrintLines(manyTickets(2000), 5, 7, QDateTime::currentDateTime())));
+    const auto draw = [&](QPagedPaintDevice& device) { return printPages(scriptedSeam(), *document, device); };
+    // The whole file first: its size and pages.
+    const QString whole = QDir(env.root()).filePath("整个.pdf");
+    const PrintResult drawnWhole = writePdfFile(whole, draw);
+    QCOMPARE(int(drawnWhole.outcome), int(PrintResult::Outcome::Printed));
+    QVERIFY(drawnWhole.pages > 3);
+    QCOMPARE(pdfPages(fileBytes(whole)), drawnWhole.pages);
+    const qint64 size = QFileInfo(whole).size();
+
+    const QString pdf = QDir(env.root()).filePath("列表.pdf");
+    writeBytes(pdf, kOldPdf);
+    // A page's bytes go out as the next page begins; the fonts and the index as the drawing ends.
+    setPdfByteLimitForTests(atTheEnd ? size - 1 : 1000);
+    const PrintResult drawn = writePdfFile(pdf, draw);
+    QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Failed));
+    QCOMPARE(drawn.error, outOfMemoryMessage());
+    // On a page the drawing stops there; at the end every page was drawn.
+    if (atTheEnd)
+      QCOMPARE(drawn.pages, drawnWhole.pages);
+    else
+      QVERIFY2(drawn.pages < drawnWhole.pages, qPrintable(QString::number(drawn.pages)));
+    QCOMPARE(fileBytes(pdf), kOldPdf);
+  }
+
+  // Memory running out while the preview draws its own pages is told once, and the print comes
+  // back as usual, the busy pointer ended.
+  void anOutOfMemoryInThePreviewIsToldOnce() {
+    TestEnv env;
+    const QString folder = madeProfileFolder();
+    int pages = 0;
+    const auto usual = qScopeGuard([] { setPrintStepHookForTests({}); });
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
+      if (step == PrintStep::Page && ++pages == 2) throw std::bad_alloc();
+    });
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("内存不足"));
+    const auto preview = whenShown<QPrintPreviewDialog>([] {
+      if (auto* d = topLevel<QPrintPreviewDialog>("printPreview")) d->reject();
+    });
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(false));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().front().contains(outOfMemoryMessage()));
+    QVERIFY(pages >= 2);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  // A print for which the memory is not there is refused before anything starts, with 内存不足:
+  // the preview's document is not filled, and 存为PDF文件 asks for no name. What fits goes ahead.
+  void aPrintThatCannotFitIsRefusedUpFront_data() {
+    QTest::addColumn<int>("tickets");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a short list") << 100 << true;
+    QTest::newRow("a long list") << 60000 << false;
+  }
+  void aPrintThatCannotFitIsRefusedUpFront() {
+    QFETCH(int, tickets);
+    QFETCH(bool, fits);
+    TestEnv env;
+    const QString folder = madeProfileFolder();
+    const QString pdf = QDir(folder).filePath("Print.pdf");
+    writeBytes(pdf, kOldPdf);
+    const auto usual = qScopeGuard([] {
+      setPrintMemoryLeftForTests(-1);
+      setPrintStepHookForTests({});
+    });
+    setPrintMemoryLeftForTests(qint64(48) << 20);
+    int filled = 0;
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) { filled += step == PrintStep::Fill; });
+    ScriptedPrompter prompts;
+    if (!fits) prompts.expectMessage(QStringLiteral("内存不足"));
+    bool shown = false;
+    const auto preview = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      shown = true;
+      // Less is left now than its PDF file would take.
+      setPrintMemoryLeftForTests(qint64(1) << 20);
+      prompts.expectMessage(QStringLiteral("内存不足"));
+      d->findChild<QAction*>("savePdf")->trigger();
+      d->reject();
+    });
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(tickets), 5, 7, folder, previewOutput(false));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QCOMPARE(shown, fits);
+    QCOMPARE(filled > 0, fits);
+    QCOMPARE(prompts.shown().size(), 1);
+    QVERIFY(prompts.shown().front().contains(QStringLiteral("没有开始")));
+    QVERIFY(prompts.messageIcons().front() == MsgIcon::Warning);
+    QVERIFY(prompts.saveSuggestions().isEmpty());
+    QCOMPARE(fileBytes(pdf), kOldPdf);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+  }
+
+  // On a printer the pages are laid out before the job begins: a Cancel during the layout starts
+  // no job and says nothing, a Cancel during the pages says how many pages the job got. Either way
+  // the preview stays open for another try.
+  void aCancelledPrintKeepsThePreviewOpen_data() {
+    QTest::addColumn<int>("cancelAtPage");  // 0: during the layout
+    QTest::addColumn<QString>("said");
+    QTest::newRow("during the layout") << 0 << QString();
+    QTest::newRow("at the second page") << 2 << QStringLiteral("打印已取消。取消之前已有 2 页写入文件");
+  }
+  void aCancelledPrintKeepsThePreviewOpen() {
+    QFETCH(int, cancelAtPage);
+    QFETCH(QString, said);
+    TestEnv env;
+    const QString folder = madeProfileFolder();
+    // The printer writes its job into a file: a job begun is seen there.
+    const QString job = QDir(env.root()).filePath("打印作业.pdf");
+    // The preview draws without a progress; the print's shows where it is cancelled.
+    setWorkProgressDelayForTests(1000000);
+    const auto usual = qScopeGuard([] {
+      setWorkProgressDelayForTests(-1);
+      setPrintStepHookForTests({});
+    });
+    bool printing = false;
+    int pages = 0;
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
+      if (printing && step == PrintStep::Page && ++pages == cancelAtPage) setWorkProgressDelayForTests(0);
+    });
+    ScriptedPrompter prompts;
+    const auto dialog = whenShown<QPrintDialog>([&] {
+      auto* d = topLevel<QPrintDialog>("printDialog");
+      if (!d) return;
+      auto* printers = d->findChild<QComboBox*>("printers");
+      printers->setCurrentIndex(printers->count() - 1);  // the file printer
+      d->findChild<QLineEdit*>("filename")->setText(job);
+      d->accept();
+    });
+    bool stayed = false;
+    const auto preview = whenShown<QPrintPreviewDialog>([&] {
+      auto* d = topLevel<QPrintPreviewDialog>("printPreview");
+      if (!d) return;
+      printing = true;
+      prompts.cancelProgress(QStringLiteral("正在排出打印的页面"));
+      if (!said.isEmpty()) prompts.expectMessage(said);
+      if (cancelAtPage == 0) setWorkProgressDelayForTests(0);
+      d->findChild<QAction*>("printNow")->trigger();
+      stayed = d->isVisible();
+      d->reject();
+    });
+    PrintCombos(scriptedSeam(), nullptr, manyTickets(2000), 5, 7, folder, previewOutput(true));
+    QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
+    QVERIFY(printing);
+    QVERIFY(stayed);
+    QCOMPARE(prompts.shown().size(), said.isEmpty() ? 0 : 1);
+    QCOMPARE(QFile::exists(job), cancelAtPage > 0);
+    if (cancelAtPage > 0) QCOMPARE(pdfPages(fileBytes(job)), cancelAtPage);
   }
 
   void exportCommandOpensTheWorkbookOrSaysWhy() {
