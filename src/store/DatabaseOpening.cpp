@@ -10,7 +10,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "store/FileAccess.h"
 #include "store/Paths.h"
@@ -67,6 +72,52 @@ const char* heldFolderFiles() {
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// SQLite opens the name itself, and what stands there may be swapped after it was judged: for a
+// pipe it cannot open for writing, SQLite tries again for reading, which waits for a writer that
+// may never come. So it opens on a thread of its own, and the opening waits only while the name
+// still holds the file judged; once it holds anything else, the opening is left to itself (and
+// closes what it opened, should it ever end) and nullptr is returned.
+std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int flags, int folderFd,
+                                                  const QByteArray& base, const struct stat& judged,
+                                                  const QString& path) {
+  struct Opening {
+    std::mutex m;
+    std::condition_variable ended;
+    bool done = false, leftAlone = false;
+    std::unique_ptr<SQLite::Database> db;
+    std::exception_ptr error;
+  };
+  auto opening = std::make_shared<Opening>();
+  const char* vfs = heldFolderFiles();
+  std::thread([opening, name, flags, vfs, path] {
+    std::unique_ptr<SQLite::Database> db;
+    std::exception_ptr error;
+    try {
+      duringOpen(path, OpenStep::SqliteOpening);
+      db = std::make_unique<SQLite::Database>(name, flags, 5000, vfs);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    std::lock_guard<std::mutex> lock(opening->m);
+    if (opening->leftAlone) return;  // `db` closes here
+    opening->db = std::move(db);
+    opening->error = error;
+    opening->done = true;
+    opening->ended.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> lock(opening->m);
+  while (!opening->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return opening->done; })) {
+    struct stat now {};
+    if (::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+        !sameFile(now, judged)) {
+      opening->leftAlone = true;
+      return nullptr;
+    }
+  }
+  if (opening->error) std::rethrow_exception(opening->error);
+  return std::move(opening->db);
+}
 
 bool linkAt(int folder, const QByteArray& base) {
   struct stat now {};
@@ -130,7 +181,8 @@ WriteOpening openForWriting(const QString& path, bool create, int threadFlags) {
   const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0) | threadFlags;
   const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
   try {
-    out.db = std::make_unique<SQLite::Database>(sqliteName(throughFolder, path), flags, 5000, heldFolderFiles());
+    out.db = openWhileJudged(sqliteName(throughFolder, path), flags, folderFd, base, judged, path);
+    if (!out.db) return refuse(swappedRefusal(path));
   } catch (const SQLite::Exception& e) {
     // SQLite opens no link at the name.
     if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return refuse(linkRefusal(path));

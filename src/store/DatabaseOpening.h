@@ -43,8 +43,9 @@ std::string sqliteName(const QByteArray& file, const QString& path);
 QString programPathOf(sqlite3* handle);
 
 // For tests: runs while a file is opened for writing, right after its name was checked (before
-// anything looks the name up again) and right before SQLite opens what was judged (nullptr: none).
-enum class OpenStep { NameChecked, HandedToSqlite };
+// anything looks the name up again), right before SQLite opens what was judged, and on the thread
+// where SQLite opens it, right before it does (nullptr: none).
+enum class OpenStep { NameChecked, HandedToSqlite, SqliteOpening };
 void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step));
 
 }  // namespace velmora

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <atomic>
 #include <future>
+#include <thread>
 #include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -437,40 +439,53 @@ TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
 // only its owner may read, put at the name right after the check, is refused at once (a player who
 // is not the superuser may not open it for writing, and a read-only opening of it waits for a writer).
 namespace piped {
+std::atomic<OpenStep> gStep{OpenStep::NameChecked};
+std::atomic<bool> gReleased{false};
 void pipeAtName(const QString& path, OpenStep step) {
-  if (step != OpenStep::NameChecked) return;
+  if (step != gStep) return;
   QFile::remove(path);
   ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0444), 0);
+  // SQLite's own opening waits on such a pipe only for a player who is not root (root opens it
+  // for writing at once): run as root, the step stands for that wait until the test ends it.
+  if (step == OpenStep::SqliteOpening && ::geteuid() == 0)
+    for (int i = 0; i < 2000 && !gReleased; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 }  // namespace piped
 
+// A named pipe of mode 0444 put at the name, right after the check or while SQLite opens the
+// name, is refused in a bounded time: for a player who is not root, opening it for reading
+// waits for a writer that never comes.
 TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
-  for (const bool create : {false, true}) {
-    SCOPED_TRACE(create ? "a new file" : "a file there");
-    test::TestEnv env;
-    const QString path = env.dataDir() + "/piped.mdb";
-    if (!create) Database::create(path)->exec("CREATE TABLE t(a)");
-    setDuringOpenForTests(&piped::pipeAtName);
-    auto opening = std::async(std::launch::async, [&]() -> QString {
-      try {
-        if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
-        DbOpenResult r;
-        return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
-      } catch (const DbError& e) {
-        return e.message();
-      }
-    });
-    const bool ended = opening.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
-    if (!ended) {
-      // A writer ends the opening's wait, so that the test can end.
+  for (const OpenStep step : {OpenStep::NameChecked, OpenStep::SqliteOpening}) {
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(std::string(step == OpenStep::NameChecked ? "after the check, " : "while SQLite opens it, ") +
+                   (create ? "a new file" : "a file there"));
+      test::TestEnv env;
+      const QString path = env.dataDir() + "/piped.mdb";
+      if (!create) Database::create(path)->exec("CREATE TABLE t(a)");
+      piped::gStep = step;
+      piped::gReleased = false;
+      setDuringOpenForTests(&piped::pipeAtName);
+      auto opening = std::async(std::launch::async, [&]() -> QString {
+        try {
+          if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+          DbOpenResult r;
+          return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
+        } catch (const DbError& e) {
+          return e.message();
+        }
+      });
+      const bool ended = opening.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
+      piped::gReleased = true;
+      // A writer ends a wait on the pipe, so that the test can end.
       ::chmod(QFile::encodeName(path).constData(), 0600);
       const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
       if (writer >= 0) ::close(writer);
+      const QString refusal = opening.get();
+      setDuringOpenForTests(nullptr);
+      EXPECT_TRUE(ended) << "the opening waited on the pipe";
+      EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
     }
-    const QString refusal = opening.get();
-    setDuringOpenForTests(nullptr);
-    EXPECT_TRUE(ended) << "the opening waited on the pipe";
-    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
   }
 }
 
