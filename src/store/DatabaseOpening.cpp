@@ -78,9 +78,9 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // may never come. So it opens on a thread of its own, and the opening waits only while the name
 // still holds the file judged; once it holds anything else, the opening is left to itself (and
 // closes what it opened, should it ever end) and nullptr is returned.
-std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int flags, int folderFd,
-                                                  const QByteArray& base, const struct stat& judged,
-                                                  const QString& path) {
+std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int flags,
+                                                  const std::shared_ptr<HeldFolder>& folder, const QByteArray& base,
+                                                  const struct stat& judged, const QString& path) {
   struct Opening {
     std::mutex m;
     std::condition_variable ended;
@@ -90,7 +90,8 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
   };
   auto opening = std::make_shared<Opening>();
   const char* vfs = heldFolderFiles();
-  std::thread([opening, name, flags, vfs, path] {
+  // The thread holds the folder too: a number given back and reused could lead its opening elsewhere.
+  std::thread([opening, folder, name, flags, vfs, path] {
     std::unique_ptr<SQLite::Database> db;
     std::exception_ptr error;
     try {
@@ -109,7 +110,7 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
   std::unique_lock<std::mutex> lock(opening->m);
   while (!opening->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return opening->done; })) {
     struct stat now {};
-    if (::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+    if (::fstatat(folder->fd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
         !sameFile(now, judged)) {
       opening->leftAlone = true;
       return nullptr;
@@ -181,7 +182,7 @@ WriteOpening openForWriting(const QString& path, bool create, int threadFlags) {
   const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0) | threadFlags;
   const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
   try {
-    out.db = openWhileJudged(sqliteName(throughFolder, path), flags, folderFd, base, judged, path);
+    out.db = openWhileJudged(sqliteName(throughFolder, path), flags, out.folder, base, judged, path);
     if (!out.db) return refuse(swappedRefusal(path));
   } catch (const SQLite::Exception& e) {
     // SQLite opens no link at the name.
