@@ -13,7 +13,9 @@ class Prompter;
 QString uncaughtFailureMessage(std::exception_ptr failure);
 
 // Tells the player of `failure` through `prompter`. Every command reaches this when a failure
-// leaves it: the commands catch only the database failures they expect.
-void tellUncaughtFailure(Prompter& prompter, std::exception_ptr failure);
+// leaves it: the commands catch only the database failures they expect. Nothing leaves it: a
+// failure that cannot be told (no memory for its box) is written to the log, and so is one that
+// comes while another failure's box is open, which is not stacked on it; the program goes on.
+void tellUncaughtFailure(Prompter& prompter, std::exception_ptr failure) noexcept;
 
 }  // namespace velmora

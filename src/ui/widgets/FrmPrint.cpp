@@ -4,8 +4,6 @@
 #include <atomic>
 #include <optional>
 
-#include <sys/resource.h>
-
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
@@ -13,7 +11,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -42,6 +39,7 @@
 #include "store/Database.h"
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
+#include "store/MemoryLeft.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/WorkProgress.h"
@@ -95,44 +93,11 @@ constexpr MemoryCost kPdfCost{300, 1};
 // What the rest of the program keeps to go on with meanwhile.
 constexpr qint64 kHeadroom = qint64(32) << 20;
 
-// A field of a /proc text in kB ("VmSize:"), in bytes; -1 when it is not there.
-qint64 procBytes(const QByteArray& text, QByteArrayView field) {
-  for (const QByteArray& line : text.split('\n')) {
-    if (!line.startsWith(field)) continue;
-    bool ok = false;
-    const qint64 kb = line.mid(field.size()).trimmed().split(' ').value(0).toLongLong(&ok);
-    return ok ? kb * 1024 : -1;
-  }
-  return -1;
-}
-
-QByteArray procText(const char* path) {
-  QFile file(QString::fromLatin1(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// What the process may still take: what its limit on address space leaves beside what it has
-// mapped, and no more than the system has free, its swap included; -1 when neither is known.
-qint64 memoryLeft() {
-  if (gMemoryLeftForTests >= 0) return gMemoryLeftForTests;
-  qint64 left = -1;
-  if (rlimit limit{}; getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    if (const qint64 mapped = procBytes(procText("/proc/self/status"), "VmSize:"); mapped >= 0)
-      left = std::max<qint64>(0, qint64(limit.rlim_cur) - mapped);
-  }
-  const QByteArray system = procText("/proc/meminfo");
-  if (const qint64 free = procBytes(system, "MemAvailable:"); free >= 0) {
-    const qint64 available = free + std::max<qint64>(0, procBytes(system, "SwapFree:"));
-    left = left < 0 ? available : std::min(left, available);
-  }
-  return left;
-}
-
 // Why `lines` lines of `chars` characters cannot be printed as `cost` says, when the memory that
 // takes is not there; empty when it is (or nothing tells what is left). Said before the work
 // starts: the toolkit's text and dialogs do not survive an allocation that fails on the way.
 QString memoryShortage(qsizetype lines, qsizetype chars, MemoryCost cost) {
-  const qint64 left = memoryLeft();
+  const qint64 left = gMemoryLeftForTests >= 0 ? gMemoryLeftForTests : memoryLeft();
   const qint64 needed = lines * cost.perLine + chars * cost.perChar + kHeadroom;
   if (left < 0 || needed <= left) return {};
   const auto mb = [](qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };

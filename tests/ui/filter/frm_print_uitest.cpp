@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -112,6 +114,41 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qWarning("cannot write %s", qPrintable(path));
 }
+
+// Where a device's painting fails: as it begins, at a new page, or as it ends.
+enum class DeviceFailure { Begin, NewPage, End };
+
+// A device of a PDF file's pages whose engine paints nothing and fails at one step, as a printer
+// whose job cannot begin, take another page or be finished does.
+class FailingDevice final : public QPdfWriter {
+ public:
+  FailingDevice(QIODevice* out, DeviceFailure failing) : QPdfWriter(out), engine_(failing) {}
+  bool newPage() override { return engine_.failing != DeviceFailure::NewPage; }
+  int ends() const { return engine_.ends; }
+
+ protected:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ private:
+  struct Engine final : QPaintEngine {
+    explicit Engine(DeviceFailure f) : QPaintEngine(AllFeatures), failing(f) {}
+    bool begin(QPaintDevice*) override { return failing != DeviceFailure::Begin; }
+    bool end() override {
+      ++ends;
+      return failing != DeviceFailure::End;
+    }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    void drawPath(const QPainterPath&) override {}
+    using QPaintEngine::drawPolygon;
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    Type type() const override { return User; }
+    DeviceFailure failing;
+    int ends = 0;
+  };
+  mutable Engine engine_;
+};
 
 }  // namespace
 
@@ -550,6 +587,39 @@ class FrmPrintTest : public QObject {
     QCOMPARE(int(drawn.outcome), outcome);
     QCOMPARE(drawn.error, error);
     QCOMPARE(fileBytes(pdf), kOldPdf);
+  }
+
+  // A print the device fails is told as failed with its cause, whether it fails as the painting
+  // begins, at a new page or as it ends, with the pages it got; the painter is ended once where
+  // it began, and never again.
+  void aPrintTheDeviceFailsIsToldAsFailed_data() {
+    QTest::addColumn<int>("failing");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("pages");  // -1: every page
+    QTest::addColumn<int>("ends");
+    QTest::newRow("as it begins") << int(DeviceFailure::Begin) << QStringLiteral("无法开始绘制打印的页面。") << 0 << 0;
+    QTest::newRow("at a new page") << int(DeviceFailure::NewPage) << QStringLiteral("打印作业未能完成。") << 1 << 1;
+    QTest::newRow("as it ends") << int(DeviceFailure::End) << QStringLiteral("打印作业未能完成。") << -1 << 1;
+  }
+  void aPrintTheDeviceFailsIsToldAsFailed() {
+    QFETCH(int, failing);
+    QFETCH(QString, error);
+    QFETCH(int, pages);
+    QFETCH(int, ends);
+    TestEnv env;
+    ScriptedPrompter prompts;
+    const auto document = printDocument(printedDocumentLines(comboPrintLines(manyTickets(2000), 5, 7, QDateTime::currentDateTime())));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    FailingDevice device(&out, DeviceFailure(failing));
+    if (failing == int(DeviceFailure::Begin)) QTest::ignoreMessage(QtWarningMsg, QRegularExpression("QPainter::begin"));
+    const PrintResult drawn = printPages(scriptedSeam(), *document, device);
+    QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Failed));
+    QCOMPARE(drawn.error, error);
+    QVERIFY(document->pageCount() > 3);
+    QCOMPARE(drawn.pages, pages < 0 ? document->pageCount() : pages);
+    QCOMPARE(device.ends(), ends);
+    QVERIFY(prompts.shown().isEmpty());
   }
 
   // A PDF file whose bytes find no room, on a page or at its very end, is no file: told as memory

@@ -22,6 +22,7 @@
 #include "store/Paths.h"
 #include "store/StoreWorker.h"
 #include "store/Schemas.h"
+#include "support/ForwardingPrompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -61,31 +62,14 @@ void openProfile(Session& session) {
 
 // The scripted prompter, except that showing a progress fails while `failing`: a prompt that
 // fails inside a close.
-class FailingProgress final : public Prompter {
+class FailingProgress final : public test::ForwardingPrompter {
  public:
-  explicit FailingProgress(Prompter& answers) : answers_(answers) {}
+  using test::ForwardingPrompter::ForwardingPrompter;
   bool failing = false;
   BusyToken progress(const QString& text, const QString& title) override {
     if (failing) throw std::bad_alloc();
-    return answers_.progress(text, title);
+    return answers().progress(text, title);
   }
-  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
-    return answers_.input(prompt, title, defaultText, password);
-  }
-  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
-    return answers_.openFile(title, folder, filter);
-  }
-  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
-    return answers_.saveFile(title, suggestedPath, filter);
-  }
-
- protected:
-  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
-    return answers_.message(text, title, icon, buttons);
-  }
-
- private:
-  Prompter& answers_;
 };
 
 }  // namespace
