@@ -14,6 +14,7 @@
 #include <future>
 #include <thread>
 #include <new>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,12 +455,14 @@ void pipeAtName(const QString& path, OpenStep step) {
 
 // A named pipe of mode 0444 put at the name, right after the check or while SQLite opens the
 // name, is refused in a bounded time: for a player who is not root, opening it for reading
-// waits for a writer that never comes.
+// waits for a writer that never comes, and the probe's opening for reading waits so for root too.
 TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
+  enum class Opening { FileThere, NewFile, Probe };
   for (const OpenStep step : {OpenStep::NameChecked, OpenStep::SqliteOpening}) {
-    for (const bool create : {false, true}) {
+    for (const Opening how : {Opening::FileThere, Opening::NewFile, Opening::Probe}) {
+      const bool create = how == Opening::NewFile;
       SCOPED_TRACE(std::string(step == OpenStep::NameChecked ? "after the check, " : "while SQLite opens it, ") +
-                   (create ? "a new file" : "a file there"));
+                   (create ? "a new file" : how == Opening::Probe ? "the probe" : "a file there"));
       test::TestEnv env;
       const QString path = env.dataDir() + "/piped.mdb";
       if (!create) Database::create(path)->exec("CREATE TABLE t(a)");
@@ -469,6 +472,7 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       auto opening = std::async(std::launch::async, [&]() -> QString {
         try {
           if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+          if (how == Opening::Probe) return Database::probe(path).message;
           DbOpenResult r;
           return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
         } catch (const DbError& e) {
@@ -486,6 +490,76 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       EXPECT_TRUE(ended) << "the opening waited on the pipe";
       EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
     }
+  }
+}
+
+// Why opening `path` the way `how` names failed (empty when it was opened).
+enum class How { Write, Read, Probe };
+QString openingRefusal(const QString& path, How how) {
+  if (how == How::Probe) return Database::probe(path).message;
+  DbOpenResult r;
+  const auto db = Database::open(path, how == How::Write ? Database::Mode::ReadWrite : Database::Mode::ReadOnly, &r);
+  if (db) db->exec("SELECT count(*) FROM t");
+  return db ? QString() : r.message;
+}
+
+// A folder is held by where it was found to be when judged: swapped for a link to a folder outside
+// between that judgement and its opening, it is not opened, for a text written beside the
+// databases or for a database written, made or read, and nothing is read or written outside.
+namespace held {
+void folderAside(const QString& folder) {
+  setFolderJudgedForTests(nullptr);
+  ASSERT_TRUE(QFile::rename(folder, folder + ".moved"));
+  ASSERT_TRUE(QFile::link(swapped::outside, folder));
+}
+}  // namespace held
+
+TEST(Database, AFolderSwappedForALinkBetweenItsJudgingAndItsOpeningIsNotOpened) {
+  const struct {
+    const char* name;
+    const char* file;
+    QString (*reach)(const QString& path);  // the refusal, empty when the file was reached
+  } cases[] = {
+      {"a text replaced", "text.TXT",
+       [](const QString& path) {
+         QString error;
+         return replaceFileContents(path, "written", &error) ? QString() : error;
+       }},
+      {"a database opened for writing", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Write); }},
+      {"a database made", "new.mdb",
+       [](const QString& path) {
+         try {
+           Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(2)");
+           return QString();
+         } catch (const DbError& e) {
+           return e.message();
+         }
+       }},
+      {"a database read", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Read); }},
+      {"a database probed", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Probe); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+      Database::create(swapped::outside + "/" + name)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+    const QString folder = env.dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Database::create(folder + "/filnum.mdb")->exec("CREATE TABLE t(a)");
+    const QString path = folder + "/" + c.file;
+    setFolderJudgedForTests(&held::folderAside);
+    const QString refusal = c.reach(path);
+    setFolderJudgedForTests(nullptr);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not swapped";
+    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("被换成了别的"))) << refusal.toStdString();
+    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+      EXPECT_EQ(swapped::bytesOf(swapped::outside + "/" + name), before) << name;
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"filnum.mdb", "new.mdb", "text.TXT"}));
   }
 }
 
