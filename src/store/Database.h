@@ -69,7 +69,8 @@ class Database {
   // file through it (it must be the file judged), and makes, reads and deletes the file's journal
   // in that same folder, whatever another program puts at the folder's name meanwhile. A file opened
   // for reading (and the probe's) is reached the same way through the folder of the file its name
-  // leads to.
+  // leads to. Nothing but nothing or a regular file of one name may stand where SQLite keeps the
+  // file's journal and write-ahead log: anything else is refused, naming it, before the first read.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 

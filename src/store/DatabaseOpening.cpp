@@ -117,6 +117,48 @@ bool linkAt(int folder, const QByteArray& base) {
   struct stat now {};
   return ::fstatat(folder, base.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode);
 }
+
+// What stands at `name` in the folder open as `folder`, in words: nullopt for nothing, empty for a
+// regular file of one name.
+std::optional<QString> standingAt(int folder, const QByteArray& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return QStringLiteral("无法查看的东西（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (S_ISREG(st.st_mode))
+    return st.st_nlink > 1 ? QStringLiteral("一个还有别的名字的文件（共 %1 个硬链接）").arg(quint64(st.st_nlink)) : QString();
+  if (S_ISFIFO(st.st_mode)) return QStringLiteral("一个命名管道");
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("一个文件夹");
+  if (S_ISLNK(st.st_mode)) return QStringLiteral("一个链接");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("一个设备文件");
+  if (S_ISSOCK(st.st_mode)) return QStringLiteral("一个套接字");
+  return QStringLiteral("一个不是普通文件的东西");
+}
+
+// Why the file SQLite has open as `db` is not read, judged by what stands beside it where SQLite
+// keeps its journal, its write-ahead log and, for a file in that mode (or with a log beside it,
+// which SQLite then takes up), the log's index: SQLite opens them by name at the first read, and a
+// pipe there keeps that read waiting for good, a folder fails it as a failing disk. Empty when
+// nothing or a regular file of one name stands at each.
+QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QString& path, SQLite::Database& db) {
+  const std::optional<QByteArray> head = openFileStart(db, 20);
+  bool wal = head && head->size() == 20 && (head->at(18) == 2 || head->at(19) == 2);
+  const bool besideName = QFileInfo(path).fileName() == QFile::decodeName(base);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const bool index = std::strcmp(suffix, "-shm") == 0;
+    if (index && !wal) continue;
+    const std::optional<QString> stands = standingAt(folder.descriptor(), base + suffix);
+    if (stands && std::strcmp(suffix, "-wal") == 0) wal = true;
+    if (!stands || stands->isEmpty()) continue;
+    // Named as the program names the file, unless it reached the file through a link.
+    const QString beside = besideName ? path + QFile::decodeName(suffix) : folder.filePath(base + suffix);
+    return QStringLiteral("没有打开数据库文件 %1：它旁边的 %2 是%3。SQLite 在那里存放数据库的日志，那里只能是一个单独的"
+                          "普通文件或者什么也没有；请把 %2 移走后再试。")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside), *stands);
+  }
+  return {};
+}
 }  // namespace
 
 void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step)) { gDuringOpen = hook; }
@@ -214,6 +256,7 @@ JudgedOpening openJudged(const QString& path, Access access, bool create, int th
     return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
   // For its owner alone also when it was there, set through the held folder, never through a link.
   if (writing && create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (const QString beside = besideRefusal(*out.folder, base, path, *out.db); !beside.isEmpty()) return refuse(beside);
   out.device = static_cast<quint64>(judged.st_dev);
   out.inode = static_cast<quint64>(judged.st_ino);
   return out;

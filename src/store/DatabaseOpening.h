@@ -18,7 +18,8 @@ struct JudgedOpening {
   std::unique_ptr<SQLite::Database> db;
   quint64 device = 0, inode = 0;       // the file the connection has open
   QString why;                         // naming the file, when there is no connection
-  bool refused = false;                // the file is not opened (a link, a hard link, swapped); else it failed
+  bool refused = false;                // the file is not opened (a link, a hard link, swapped, what stands
+                                       // beside it); else it failed
 };
 
 // For writing (the file and its journal written through its own name) or for reading.
@@ -28,8 +29,11 @@ enum class Access { Write, Read };
 // alone): refused when writeRefusal refuses it, or when a link or a file of other names stands at
 // the name. For reading, a link at the name is followed once and the file it leads to is opened
 // through its own folder. Either way refused when the name is no longer the file judged once SQLite
-// has it open. SQLite's own failures are thrown as it throws them. `threadFlags`: SQLite's
-// threading mode of the connection (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
+// has it open, and, before anything reads the file, when what stands beside it where SQLite keeps
+// its journal, its write-ahead log or that log's index is anything but nothing or a regular file
+// of one name (a pipe there would keep the first read waiting for good). SQLite's own failures are
+// thrown as it throws them. `threadFlags`: SQLite's threading mode of the connection
+// (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
 JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags);
 
 // What SQLite is given for the file the system knows as `file`: a URI that carries the program's

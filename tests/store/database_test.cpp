@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <stdexcept>
@@ -493,6 +494,18 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
   }
 }
 
+// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
+// nullopt when it has not ended by then, so that an opening that waits for good fails its test
+// instead of holding it.
+std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
+  auto done = std::make_shared<std::promise<QString>>();
+  std::future<QString> result = done->get_future();
+  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
+  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
+    return std::nullopt;
+  return result.get();
+}
+
 // Why opening `path` the way `how` names failed (empty when it was opened).
 enum class How { Write, Read, Probe };
 QString openingRefusal(const QString& path, How how) {
@@ -501,6 +514,102 @@ QString openingRefusal(const QString& path, How how) {
   const auto db = Database::open(path, how == How::Write ? Database::Mode::ReadWrite : Database::Mode::ReadOnly, &r);
   if (db) db->exec("SELECT count(*) FROM t");
   return db ? QString() : r.message;
+}
+
+// What SQLite opens beside a database at its first read (the journal, the write-ahead log and, for
+// a file in that mode, the log's index) is judged before anything reads the file: a named pipe
+// there would keep the read waiting for good (every start of the program, a profile copied with
+// its pipe included), a folder would fail it as a failing disk. Refused in a bounded time, naming
+// that file, with the database and what stands beside it untouched; once it is gone the file
+// opens. A regular file there is SQLite's to take or delete.
+namespace beside {
+std::atomic<const char*> gSuffix{""};
+// A pipe only its owner may read, put beside the file while SQLite opens it: for a player who is
+// not root, SQLite's read-only fallback on it waits for a writer that never comes.
+void pipeWhileOpening(const QString& path, OpenStep step) {
+  if (step != OpenStep::SqliteOpening) return;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path + gSuffix.load()).constData(), 0444), 0);
+}
+}  // namespace beside
+
+TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
+  enum class Kind { Pipe, PipeWhileOpening, Folder, LinkOutside, Device, RegularFile };
+  const struct {
+    const char* name;
+    Kind kind;
+    mode_t type;
+    const char* says;  // empty: the file is opened
+  } kinds[] = {{"a named pipe", Kind::Pipe, S_IFIFO, "一个命名管道"},
+               {"a pipe only its owner reads, put there while SQLite opens the file", Kind::PipeWhileOpening, S_IFIFO,
+                "一个命名管道"},
+               {"a folder", Kind::Folder, S_IFDIR, "一个文件夹"},
+               {"a link to a file outside", Kind::LinkOutside, S_IFLNK, "一个链接"},
+               {"a device", Kind::Device, S_IFCHR, "一个设备文件"},
+               {"an empty regular file", Kind::RegularFile, S_IFREG, ""}};
+  const struct {
+    const char* suffix;
+    bool wal;  // the file is in write-ahead-log mode
+  } places[] = {{"-journal", false}, {"-wal", false}, {"-shm", true}};
+  for (const auto& kind : kinds) {
+    for (const auto& place : places) {
+      for (const char* file : {"P.mdb", "filnum.mdb"}) {
+        for (const How how : {How::Write, How::Read, How::Probe}) {
+          SCOPED_TRACE(std::string(kind.name) + " at " + file + place.suffix + ", opened " +
+                       (how == How::Write ? "for writing" : how == How::Read ? "for reading" : "by the probe"));
+          test::TestEnv env;
+          const QString folder = env.dataDir() + "/P";
+          ASSERT_TRUE(QDir().mkpath(folder));
+          const QString path = folder + "/" + file;
+          const QString at = path + place.suffix;
+          Database::create(path)->exec(QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES(1); PRAGMA journal_mode=%1")
+                                           .arg(place.wal ? "WAL" : "DELETE"));
+          const QString outside = writeFile(env.root() + "/outside", "not the program's journal");
+          const QByteArray before = swapped::bytesOf(path);
+          const QByteArray encoded = QFile::encodeName(at);
+          switch (kind.kind) {
+            case Kind::Pipe: ASSERT_EQ(::mkfifo(encoded.constData(), 0644), 0); break;
+            case Kind::PipeWhileOpening:
+              beside::gSuffix = place.suffix;
+              setDuringOpenForTests(&beside::pipeWhileOpening);
+              break;
+            case Kind::Folder: ASSERT_TRUE(QDir().mkdir(at)); break;
+            case Kind::LinkOutside: ASSERT_TRUE(QFile::link(outside, at)); break;
+            case Kind::Device:
+              if (::mknod(encoded.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+                ASSERT_EQ(errno, EPERM);
+                continue;  // only root makes a device
+              }
+              break;
+            case Kind::RegularFile: writeFile(at, ""); break;
+          }
+          const std::optional<QString> refusal = endedWithin([path, how] { return openingRefusal(path, how); }, 5000);
+          setDuringOpenForTests(nullptr);
+          if (!refusal) {
+            // A writer ends the wait on the pipe, so that the test can end.
+            ::chmod(encoded.constData(), 0600);
+            const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the opening waited on what stands beside the file";
+            continue;
+          }
+          if (!*kind.says) {
+            EXPECT_TRUE(refusal->isEmpty()) << refusal->toStdString();
+            continue;
+          }
+          EXPECT_TRUE(refusal->contains(at)) << refusal->toStdString();
+          EXPECT_TRUE(refusal->contains(QString::fromUtf8(kind.says))) << refusal->toStdString();
+          EXPECT_EQ(swapped::bytesOf(path), before);
+          EXPECT_EQ(swapped::bytesOf(outside), "not the program's journal");
+          struct stat after {};
+          EXPECT_TRUE(::lstat(encoded.constData(), &after) == 0 && (after.st_mode & S_IFMT) == kind.type)
+              << "what stood beside the file was changed";
+          // The program goes on: once it is gone, the file opens.
+          ::remove(encoded.constData());
+          EXPECT_EQ(openingRefusal(path, how), QString());
+        }
+      }
+    }
+  }
 }
 
 // A folder is held by where it was found to be when judged: swapped for a link to a folder outside
