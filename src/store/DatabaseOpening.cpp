@@ -53,12 +53,26 @@ int keepName(sqlite3_vfs*, const char* name, int size, char* out) {
   sqlite3_snprintf(size, out, "%s", name);
   return SQLITE_OK;
 }
+decltype(sqlite3_vfs::xOpen) gUnixOpen = nullptr;
+// SQLite opens a file's journal and write-ahead log by name whenever a transaction needs them, long
+// after the opening judged what stood beside the file: one that is no regular file by then is not
+// opened (a pipe would keep the transaction waiting for good), and the transaction fails instead.
+int openRegularOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  struct stat st {};
+  if (name && !(flags & SQLITE_OPEN_MAIN_DB) && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  return gUnixOpen(vfs, name, file, flags, outFlags);
+}
 const char* heldFolderFiles() {
   static sqlite3_vfs vfs = [] {
     sqlite3_vfs own = *sqlite3_vfs_find("unix");
     own.zName = "velmora-held-folder";
     own.pNext = nullptr;
     own.xFullPathname = &keepName;
+    gUnixOpen = own.xOpen;
+    own.xOpen = &openRegularOnly;
     return own;
   }();
   static const int registered = sqlite3_vfs_register(&vfs, 0);

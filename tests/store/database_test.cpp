@@ -612,6 +612,47 @@ TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
   }
 }
 
+// What is put beside a file a connection has open, where SQLite opens the file's journal by name at
+// the start of each transaction, fails the connection's next use instead of holding it for good (a
+// named pipe) or failing as a failing disk (a folder); once it is gone the connection goes on.
+TEST(Database, WhatIsPutBesideAnOpenFileFailsItsNextUseWithoutWaiting) {
+  for (const Database::Mode mode : {Database::Mode::ReadWrite, Database::Mode::ReadOnly}) {
+    for (const bool pipe : {true, false}) {
+      SCOPED_TRACE(std::string(pipe ? "a named pipe" : "a folder") +
+                   (mode == Database::Mode::ReadWrite ? ", for writing" : ", for reading"));
+      test::TestEnv env;
+      const QString path = env.dataDir() + "/filnum.mdb";
+      Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+      const std::shared_ptr<Database> db = Database::open(path, mode);
+      ASSERT_TRUE(db);
+      const QByteArray before = swapped::bytesOf(path);
+      const QByteArray journal = QFile::encodeName(path + "-journal");
+      ASSERT_EQ(pipe ? ::mkfifo(journal.constData(), 0644) : ::mkdir(journal.constData(), 0755), 0);
+      const std::optional<QString> failure = endedWithin(
+          [db] {
+            try {
+              return QString::number(rowsOf(*db));
+            } catch (const DbError& e) {
+              return e.message();
+            }
+          },
+          5000);
+      if (!failure) {
+        // A writer ends the wait on the pipe, so that the test can end.
+        const int writer = ::open(journal.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the read waited on the pipe";
+        continue;
+      }
+      EXPECT_TRUE(failure->contains(path)) << failure->toStdString();
+      EXPECT_FALSE(failure->contains(QStringLiteral("读写磁盘出错"))) << failure->toStdString();
+      EXPECT_EQ(swapped::bytesOf(path), before);
+      ASSERT_EQ(pipe ? ::unlink(journal.constData()) : ::rmdir(journal.constData()), 0);
+      EXPECT_EQ(rowsOf(*db), 1);
+    }
+  }
+}
+
 // A folder is held by where it was found to be when judged: swapped for a link to a folder outside
 // between that judgement and its opening, it is not opened, for a text written beside the
 // databases or for a database written, made or read, and nothing is read or written outside.
