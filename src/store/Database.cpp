@@ -120,7 +120,7 @@ DbOpenResult headerStatus(const QString& path, SQLite::Database& db) {
   return {};
 }
 
-DbError refusalOf(const WriteOpening& opened, const QString& path) {
+DbError refusalOf(const JudgedOpening& opened, const QString& path) {
   return DbError(opened.refused ? DbCause::OutsideFolder : DbCause::CannotOpen, path, opened.why);
 }
 }  // namespace
@@ -243,18 +243,6 @@ Statement::Statement(SQLite::Database& db, const std::string& sql, const QString
 
 void Statement::throwFailure(const SQLite::Exception& e) const { throw dbError(e, path_); }
 
-std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes) {
-  sqlite3_file* file = nullptr;
-  sqlite3_int64 size = 0;
-  if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-    return std::nullopt;
-  QByteArray head(static_cast<qsizetype>(std::min<sqlite3_int64>(size, bytes)), '\0');
-  if (!head.isEmpty() && file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0) != SQLITE_OK)
-    return std::nullopt;
-  return head;
-}
-
 bool isDamageError(const std::exception& e) {
   if (const auto* known = dynamic_cast<const DbError*>(&e))
     return known->damaged() || known->cause == DbCause::UnsupportedFormat;
@@ -271,8 +259,9 @@ QString quoteIdentifier(const QString& name) {
 DbOpenResult Database::probe(const QString& path) {
   if (DbOpenResult stands = whatStands(path); !stands.ok()) return stands;
   try {
-    SQLite::Database db(utf8(path), SQLite::OPEN_READONLY);
-    return headerStatus(path, db);
+    const JudgedOpening opened = openJudged(path, Access::Read, false, threadFlags(Threads::OneThread));
+    if (!opened.db) return {DbOpenStatus::Unreadable, refusalOf(opened, path).message()};
+    return headerStatus(path, *opened.db);
   } catch (const std::exception& e) {
     return {DbOpenStatus::Unreadable, dbError(e, path).message()};
   }
@@ -284,22 +273,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     return std::unique_ptr<Database>();
   };
   if (const DbOpenResult stands = whatStands(path); !stands.ok()) return failed(stands);
-  // A file read only is known by its name, taken before opening: a file replaced in between is then
-  // opened anew at the next use, never taken for the one it replaced.
-  quint64 device = 0, inode = 0;
-  const bool known = mode == Mode::ReadOnly ? fileIdentity(path, device, inode) : true;
   try {
-    WriteOpening opened;
-    if (mode == Mode::ReadOnly) {
-      opened.db = std::make_unique<SQLite::Database>(sqliteName(QFile::encodeName(path), path),
-                                                     SQLite::OPEN_READONLY | SQLite::OPEN_URI | threadFlags(threads), 5000);
-    } else {
-      opened = openForWriting(path, false, threadFlags(threads));
-      if (!opened.db) return failed({DbOpenStatus::Unreadable, refusalOf(opened, path).message()});
-      // The file a connection for writing has open is the one judged.
-      device = opened.device;
-      inode = opened.inode;
-    }
+    JudgedOpening opened =
+        openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads));
+    if (!opened.db) return failed({DbOpenStatus::Unreadable, refusalOf(opened, path).message()});
     // What the file holds is told from the file opened, not from the name.
     if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) return failed(held);
     // Reading the schema proves the file is a database that SQLite understands.
@@ -310,9 +287,10 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     out->mode_ = mode;
     out->threads_ = threads;
     out->folder_ = std::move(opened.folder);
-    out->device_ = device;
-    out->inode_ = inode;
-    out->identityKnown_ = known;
+    // The file the connection has open is the one judged: one put at the name later is opened anew.
+    out->device_ = opened.device;
+    out->inode_ = opened.inode;
+    out->identityKnown_ = true;
     return out;
   } catch (const std::exception& e) {
     return failed({isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()});
@@ -323,9 +301,9 @@ std::unique_ptr<Database> Database::create(const QString& path) {
   // SQLite's own failure, as before any check: there is no folder to make the file in.
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
     throw DbError(DbCause::CannotOpen, path, QStringLiteral("unable to open database file"));
-  WriteOpening opened;
+  JudgedOpening opened;
   try {
-    opened = openForWriting(path, true, threadFlags(Threads::Shared));
+    opened = openJudged(path, Access::Write, true, threadFlags(Threads::Shared));
     if (opened.db) applyPragmas(*opened.db, false);
   } catch (const SQLite::Exception& e) {
     throw dbError(e, path);

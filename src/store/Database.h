@@ -67,7 +67,10 @@ class Database {
   // its own name (no link stands there, and none is followed on the way) and has no other name (a
   // hard link); the refusal names it. Its folder is looked up once and held open: SQLite opens the
   // file through it (it must be the file judged), and makes, reads and deletes the file's journal
-  // in that same folder, whatever another program puts at the folder's name meanwhile.
+  // in that same folder, whatever another program puts at the folder's name meanwhile. A file opened
+  // for reading (and the probe's) is reached the same way through the folder of the file its name
+  // leads to. Nothing but nothing or a regular file of one name may stand where SQLite keeps the
+  // file's journal and write-ahead log: anything else is refused, naming it, before the first read.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 
@@ -311,12 +314,6 @@ class Statement {
 // The error of a failure caught while working on the file at `path`.
 DbError dbError(const std::exception& e, const QString& path);
 inline QString dbErrorMessage(const std::exception& e, const Database& db) { return dbError(e, db.path()).message(); }
-
-// The first `bytes` bytes of the file the connection has open (fewer when it is shorter), read
-// through the connection's own file, never by name: opening and closing another descriptor of the
-// file would drop the locks the connection holds (closing any descriptor of a file ends every lock
-// of the process on it), and a pipe put at the name would wait forever. nullopt when unreadable.
-std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes);
 
 // True when the failure means the file's content is damaged (not a database, malformed, a schema
 // format SQLite does not know).

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -15,14 +16,10 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "store/FileAccess.h"
-#include "store/Paths.h"
-
 namespace velmora {
-
-HeldFolder::~HeldFolder() { ::close(fd); }
 
 namespace {
 // What the program writes it reaches by the file's own name: a link at the name or a file that has
@@ -38,14 +35,12 @@ QString hardLinkRefusal(const QString& path, quint64 links) {
       .arg(QDir::toNativeSeparators(path))
       .arg(links);
 }
-// The file or a folder on its way was changed for another (a link to elsewhere) between the check
-// and the opening.
-QString swappedRefusal(const QString& path) {
-  return QStringLiteral("没有写入数据库文件 %1：检查它之后、打开它之时，它或它所在的文件夹被换成了别的"
-                        "（例如一个指向别处的链接）。程序只写入检查过的文件；请稍后再试。")
+// The file was changed for another (a link to elsewhere, a pipe) between the check and the opening.
+QString fileSwappedRefusal(const QString& path) {
+  return QStringLiteral("没有打开数据库文件 %1：检查它之后、打开它之时，它被换成了别的（例如一个指向别处的链接）。"
+                        "程序只打开检查过的文件；请稍后再试。")
       .arg(QDir::toNativeSeparators(path));
 }
-
 std::atomic<void (*)(const QString&, OpenStep)> gDuringOpen{nullptr};
 void duringOpen(const QString& path, OpenStep step) {
   if (auto hook = gDuringOpen.load()) hook(path, step);
@@ -58,20 +53,32 @@ int keepName(sqlite3_vfs*, const char* name, int size, char* out) {
   sqlite3_snprintf(size, out, "%s", name);
   return SQLITE_OK;
 }
+decltype(sqlite3_vfs::xOpen) gUnixOpen = nullptr;
+// SQLite opens a file's journal and write-ahead log by name whenever a transaction needs them, long
+// after the opening judged what stood beside the file: one that is no regular file by then is not
+// opened (a pipe would keep the transaction waiting for good), and the transaction fails instead.
+int openRegularOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  struct stat st {};
+  if (name && !(flags & SQLITE_OPEN_MAIN_DB) && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  return gUnixOpen(vfs, name, file, flags, outFlags);
+}
 const char* heldFolderFiles() {
   static sqlite3_vfs vfs = [] {
     sqlite3_vfs own = *sqlite3_vfs_find("unix");
     own.zName = "velmora-held-folder";
     own.pNext = nullptr;
     own.xFullPathname = &keepName;
+    gUnixOpen = own.xOpen;
+    own.xOpen = &openRegularOnly;
     return own;
   }();
   static const int registered = sqlite3_vfs_register(&vfs, 0);
   if (registered != SQLITE_OK) throw SQLite::Exception("the files of held folders could not be set up", registered);
   return vfs.zName;
 }
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // SQLite opens the name itself, and what stands there may be swapped after it was judged: for a
 // pipe it cannot open for writing, SQLite tries again for reading, which waits for a writer that
@@ -110,7 +117,7 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
   std::unique_lock<std::mutex> lock(opening->m);
   while (!opening->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return opening->done; })) {
     struct stat now {};
-    if (::fstatat(folder->fd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+    if (::fstatat(folder->descriptor(), base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
         !sameFile(now, judged)) {
       opening->leftAlone = true;
       return nullptr;
@@ -123,6 +130,48 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
 bool linkAt(int folder, const QByteArray& base) {
   struct stat now {};
   return ::fstatat(folder, base.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode);
+}
+
+// What stands at `name` in the folder open as `folder`, in words: nullopt for nothing, empty for a
+// regular file of one name.
+std::optional<QString> standingAt(int folder, const QByteArray& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return QStringLiteral("无法查看的东西（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  if (S_ISREG(st.st_mode))
+    return st.st_nlink > 1 ? QStringLiteral("一个还有别的名字的文件（共 %1 个硬链接）").arg(quint64(st.st_nlink)) : QString();
+  if (S_ISFIFO(st.st_mode)) return QStringLiteral("一个命名管道");
+  if (S_ISDIR(st.st_mode)) return QStringLiteral("一个文件夹");
+  if (S_ISLNK(st.st_mode)) return QStringLiteral("一个链接");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("一个设备文件");
+  if (S_ISSOCK(st.st_mode)) return QStringLiteral("一个套接字");
+  return QStringLiteral("一个不是普通文件的东西");
+}
+
+// Why the file SQLite has open as `db` is not read, judged by what stands beside it where SQLite
+// keeps its journal, its write-ahead log and, for a file in that mode (or with a log beside it,
+// which SQLite then takes up), the log's index: SQLite opens them by name at the first read, and a
+// pipe there keeps that read waiting for good, a folder fails it as a failing disk. Empty when
+// nothing or a regular file of one name stands at each.
+QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QString& path, SQLite::Database& db) {
+  const std::optional<QByteArray> head = openFileStart(db, 20);
+  bool wal = head && head->size() == 20 && (head->at(18) == 2 || head->at(19) == 2);
+  const bool besideName = QFileInfo(path).fileName() == QFile::decodeName(base);
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const bool index = std::strcmp(suffix, "-shm") == 0;
+    if (index && !wal) continue;
+    const std::optional<QString> stands = standingAt(folder.descriptor(), base + suffix);
+    if (stands && std::strcmp(suffix, "-wal") == 0) wal = true;
+    if (!stands || stands->isEmpty()) continue;
+    // Named as the program names the file, unless it reached the file through a link.
+    const QString beside = besideName ? path + QFile::decodeName(suffix) : folder.filePath(base + suffix);
+    return QStringLiteral("没有打开数据库文件 %1：它旁边的 %2 是%3。SQLite 在那里存放数据库的日志，那里只能是一个单独的"
+                          "普通文件或者什么也没有；请把 %2 移走后再试。")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside), *stands);
+  }
+  return {};
 }
 }  // namespace
 
@@ -139,8 +188,21 @@ QString programPathOf(sqlite3* handle) {
   return QString::fromUtf8(named ? named : file);
 }
 
-WriteOpening openForWriting(const QString& path, bool create, int threadFlags) {
-  WriteOpening out;
+std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes) {
+  sqlite3_file* file = nullptr;
+  sqlite3_int64 size = 0;
+  if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+    return std::nullopt;
+  QByteArray head(static_cast<qsizetype>(std::min<sqlite3_int64>(size, bytes)), '\0');
+  if (!head.isEmpty() && file->pMethods->xRead(file, head.data(), static_cast<int>(head.size()), 0) != SQLITE_OK)
+    return std::nullopt;
+  return head;
+}
+
+
+JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags) {
+  JudgedOpening out;
   const auto refuse = [&](const QString& why) {
     out.db.reset();
     out.why = why;
@@ -151,54 +213,64 @@ WriteOpening openForWriting(const QString& path, bool create, int threadFlags) {
     out.why = QString::fromLocal8Bit(std::strerror(errno));
     return std::move(out);
   };
-  if (const QString refused = writeRefusal(path); !refused.isEmpty()) return refuse(refused);
-  duringOpen(path, OpenStep::NameChecked);
-  const QString named = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-  // The one look-up of the folder: from here on only this string is judged and opened.
-  const QString folder = QFileInfo(QFileInfo(named).absolutePath()).canonicalFilePath();
-  if (folder.isEmpty() || !folderRefusal(QFileInfo(named).absolutePath(), folder).isEmpty())
-    return refuse(swappedRefusal(path));
-  const int folderFd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folderFd < 0) return refuse(swappedRefusal(path));
-  out.folder = std::make_shared<HeldFolder>(folderFd);
-  // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
-  if (openedPathOf(folderFd) != folder) return refuse(swappedRefusal(path));
-  const QByteArray base = QFile::encodeName(QFileInfo(named).fileName());
-  if (create) {
+  const bool writing = access == Access::Write;
+  // What is read is the file a link at the name leads to, looked up once; what is written is the
+  // file at the name itself.
+  const QString file = writing ? path : QFileInfo(path).canonicalFilePath();
+  if (file.isEmpty()) {
+    errno = ENOENT;
+    return fail();
+  }
+  QString why;
+  std::optional<HeldFolder> held;
+  if (writing) {
+    held = HeldFolder::forFile(path, &why, [](const QString& named) { duringOpen(named, OpenStep::NameChecked); });
+  } else {
+    duringOpen(path, OpenStep::NameChecked);
+    held = HeldFolder::open(QFileInfo(file).absolutePath(), &why, path);
+  }
+  if (!held) return refuse(why);
+  out.folder = std::make_shared<HeldFolder>(std::move(*held));
+  const int folderFd = out.folder->descriptor();
+  const QByteArray base = QFile::encodeName(QFileInfo(file).fileName());
+  if (writing && create) {
     // Made for its owner alone, and only where no name stands: a file made so has no lock of the
     // program's on it, which closing the descriptor could drop.
     const int made = ::openat(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
     else if (errno != EEXIST) return fail();
   }
+  const auto linkRefused = [&] { return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path)); };
   // Judged by what stands at the name, opening nothing: a pipe is never waited on, and no
   // descriptor of a file SQLite has open is closed (which would drop every lock of the program on it).
   struct stat judged {};
   if (::fstatat(folderFd, base.constData(), &judged, AT_SYMLINK_NOFOLLOW) != 0) return fail();
-  if (S_ISLNK(judged.st_mode)) return refuse(linkRefusal(path));
-  if (!S_ISREG(judged.st_mode)) return refuse(swappedRefusal(path));
-  if (judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
+  if (S_ISLNK(judged.st_mode)) return linkRefused();
+  if (!S_ISREG(judged.st_mode)) return refuse(fileSwappedRefusal(path));
+  if (writing && judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
   duringOpen(path, OpenStep::HandedToSqlite);
-  const int flags = SQLite::OPEN_READWRITE | SQLite::OPEN_URI | (create ? SQLite::OPEN_CREATE : 0) | threadFlags;
+  const int flags = (writing ? SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0) : SQLite::OPEN_READONLY) |
+                    SQLite::OPEN_URI | threadFlags;
   const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
   try {
     out.db = openWhileJudged(sqliteName(throughFolder, path), flags, out.folder, base, judged, path);
-    if (!out.db) return refuse(swappedRefusal(path));
+    if (!out.db) return refuse(fileSwappedRefusal(path));
   } catch (const SQLite::Exception& e) {
     // SQLite opens no link at the name.
-    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return refuse(linkRefusal(path));
+    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return linkRefused();
     throw;
   }
   // The file SQLite opened is the one judged: still at its name in the held folder, and at the
   // program's name for it.
   int moved = 0;
-  struct stat held {}, atPath {};
+  struct stat now {}, atPath {};
   if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
-      ::fstatat(folderFd, base.constData(), &held, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(held, judged) ||
+      ::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged) ||
       ::stat(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))
-    return refuse(linkAt(folderFd, base) ? linkRefusal(path) : swappedRefusal(path));
+    return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
   // For its owner alone also when it was there, set through the held folder, never through a link.
-  if (create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (writing && create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (const QString beside = besideRefusal(*out.folder, base, path, *out.db); !beside.isEmpty()) return refuse(beside);
   out.device = static_cast<quint64>(judged.st_dev);
   out.inode = static_cast<quint64>(judged.st_ino);
   return out;

@@ -1,39 +1,40 @@
 #pragma once
 #include <SQLiteCpp/Database.h>
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "store/FileAccess.h"
 
 namespace velmora {
 
-// The folder of a database opened for writing, held open while a connection uses the file: SQLite
-// reaches the file and its journal through it, so a folder swapped for a link after the check
-// cannot send the database or its journal elsewhere.
-struct HeldFolder {
-  explicit HeldFolder(int descriptor) : fd(descriptor) {}
-  ~HeldFolder();
-  HeldFolder(const HeldFolder&) = delete;
-  HeldFolder& operator=(const HeldFolder&) = delete;
-  int fd = -1;
-};
-
-// What opening a file for writing came to: a connection to the very file that was judged, or why
-// there is none.
-struct WriteOpening {
+// What opening a database file came to: a connection to the very file that was judged, reached
+// through its held folder, or why there is none.
+struct JudgedOpening {
   std::shared_ptr<HeldFolder> folder;  // declared first: closed after the connection
   std::unique_ptr<SQLite::Database> db;
   quint64 device = 0, inode = 0;       // the file the connection has open
   QString why;                         // naming the file, when there is no connection
-  bool refused = false;                // the file is not written (a link, a hard link, swapped); else it failed
+  bool refused = false;                // the file is not opened (a link, a hard link, swapped, what stands
+                                       // beside it); else it failed
 };
 
-// Opens the file at `path` for writing (made when `create`, for its owner alone): refused when
-// writeRefusal refuses it, when a link or a file of other names stands at the name, or when the
-// name is no longer the file judged once SQLite has it open. SQLite is given the name through the
-// file's held folder; its own failures are thrown as it throws them. `threadFlags`: SQLite's
-// threading mode of the connection (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
-WriteOpening openForWriting(const QString& path, bool create, int threadFlags);
+// For writing (the file and its journal written through its own name) or for reading.
+enum class Access { Write, Read };
+
+// Opens the file at `path` through its held folder. For writing (made when `create`, for its owner
+// alone): refused when writeRefusal refuses it, or when a link or a file of other names stands at
+// the name. For reading, a link at the name is followed once and the file it leads to is opened
+// through its own folder. Either way refused when the name is no longer the file judged once SQLite
+// has it open, and, before anything reads the file, when what stands beside it where SQLite keeps
+// its journal, its write-ahead log or that log's index is anything but nothing or a regular file
+// of one name (a pipe there would keep the first read waiting for good). SQLite's own failures are
+// thrown as it throws them. `threadFlags`: SQLite's threading mode of the connection
+// (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
+JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags);
 
 // What SQLite is given for the file the system knows as `file`: a URI that carries the program's
 // own name for it, `path`, beside (programPathOf). To be opened with SQLITE_OPEN_URI.
@@ -42,9 +43,15 @@ std::string sqliteName(const QByteArray& file, const QString& path);
 // a held folder by which SQLite reaches it. Empty for none.
 QString programPathOf(sqlite3* handle);
 
-// For tests: runs while a file is opened for writing, right after its name was checked (before
-// anything looks the name up again), right before SQLite opens what was judged, and on the thread
-// where SQLite opens it, right before it does (nullptr: none).
+// The first `bytes` bytes of the file the connection has open (fewer when it is shorter), read
+// through the connection's own file, never by name: opening and closing another descriptor of the
+// file would drop the locks the connection holds (closing any descriptor of a file ends every lock
+// of the process on it), and a pipe put at the name would wait forever. nullopt when unreadable.
+std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes);
+
+// For tests: runs while a file is opened, right after its name was checked (before anything looks
+// the name up again), right before SQLite opens what was judged, and on the thread where SQLite
+// opens it, right before it does (nullptr: none).
 enum class OpenStep { NameChecked, HandedToSqlite, SqliteOpening };
 void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step));
 

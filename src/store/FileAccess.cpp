@@ -89,17 +89,21 @@ const char* ownKind(OwnFile kind) {
 
 QByteArray ownPrefix(OwnFile kind) { return QByteArray(".velmora-") + ownKind(kind) + "-"; }
 
+std::atomic<void (*)(const QString&)> gFolderJudged{nullptr};
+
+// The one refusal of a held folder that is not the folder judged, naming the file (or folder) the
+// program was about to reach in it.
 QString swappedFolder(const QString& file) {
-  return QStringLiteral("没有写入文件 %1：它的文件夹在写入之前被换成了别处的文件夹；程序只写入它自己文件夹中的文件。")
+  return QStringLiteral("没有打开 %1：检查之后、打开之时，它所在的文件夹被换成了别的（例如一个指向别处的链接）；"
+                        "程序只在检查过的文件夹中读写文件。")
       .arg(QDir::toNativeSeparators(file));
 }
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Removes, in the folder open as `dir`, the entries whose names start with the prefix of one of
 // `kinds`; a folder of such a name stays (unlinkat without AT_REMOVEDIR removes none).
 void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool subfolders) {
-  const int listed = ::dup(dir);
+  // A folder held by its path alone is listed through a descriptor of its own.
+  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* entries = ::fdopendir(listed);
   if (!entries) {
@@ -159,51 +163,57 @@ void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> ki
   ::close(dir);
 }
 
-std::optional<WritableFolder> WritableFolder::forFile(const QString& file, QString* error) {
+void setFolderJudgedForTests(void (*hook)(const QString&)) { gFolderJudged = hook; }
+
+std::optional<HeldFolder> HeldFolder::forFile(const QString& file, QString* error, void (*afterCheck)(const QString&)) {
   QString judged;
   if (const QString refused = writeRefusal(file, &judged); !refused.isEmpty()) {
     if (error) *error = refused;
     return std::nullopt;
   }
-  if (auto hook = gBeforeReplace.load()) hook(file);
-  std::optional<WritableFolder> opened =
-      openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), &file, error);
+  if (auto hook = afterCheck ? afterCheck : gBeforeReplace.load()) hook(file);
   // Also outside the data folder, the folder written in is the one the name was judged in.
-  const QString real = opened ? openedPathOf(opened->fd_) : QString();
-  if (!real.isEmpty() && !judged.isEmpty() && real != judged) {
-    if (error) *error = swappedFolder(file);
-    return std::nullopt;
-  }
-  return opened;
+  return openJudged(QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath(), judged, &file,
+                    error);
 }
 
-std::optional<WritableFolder> WritableFolder::open(const QString& folder, QString* error) {
-  return openJudged(folder, nullptr, error);
+std::optional<HeldFolder> HeldFolder::open(const QString& folder, QString* error, const QString& file) {
+  return openJudged(folder, QString(), file.isEmpty() ? nullptr : &file, error);
 }
 
-std::optional<WritableFolder> WritableFolder::openJudged(const QString& folder, const QString* file, QString* error) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
+std::optional<HeldFolder> HeldFolder::openJudged(const QString& folder, QString real, const QString* file,
+                                                 QString* error) {
+  const QString named = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const auto cannot = [&](int code) {
+    const QString why = QString::fromLocal8Bit(std::strerror(code));
     if (error)
-      *error = file ? QStringLiteral("无法写入文件 %1：%2").arg(*file, systemError())
-                    : QStringLiteral("无法打开文件夹 %1：%2").arg(QDir::toNativeSeparators(folder), systemError());
+      *error = file ? QStringLiteral("无法打开文件 %1 所在的文件夹：%2").arg(QDir::toNativeSeparators(*file), why)
+                    : QStringLiteral("无法打开文件夹 %1：%2").arg(QDir::toNativeSeparators(folder), why);
     return std::nullopt;
-  }
-  // Judged by what was opened: a look-up of the name now could meet another folder.
-  WritableFolder opened(fd, openedPathOf(fd));
-  if (QString refused = folderRefusal(folder, opened.path_); !refused.isEmpty()) {
-    if (file) refused = swappedFolder(*file);
-    if (error) *error = refused;
+  };
+  const auto swapped = [&](const QString& refused) {
+    if (error) *error = file ? swappedFolder(*file) : refused.isEmpty() ? swappedFolder(named) : refused;
     return std::nullopt;
-  }
-  if (opened.path_.isEmpty()) opened.path_ = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  };
+  // The one look-up of where the folder is: from here on only that path is opened and judged.
+  if (real.isEmpty()) real = QFileInfo(named).canonicalFilePath();
+  if (real.isEmpty()) return cannot(ENOENT);
+  if (auto hook = gFolderJudged.load()) hook(named);
+  // By its path alone: no listing is needed to reach files in it, and the folder is held without
+  // the right to read it.
+  const int fd = ::open(QFile::encodeName(real).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? swapped(QString()) : cannot(errno);
+  HeldFolder opened(fd, openedPathOf(fd));
+  // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
+  if (opened.path_ != real) return swapped(QString());
+  if (const QString refused = folderRefusal(folder, opened.path_); !refused.isEmpty()) return swapped(refused);
   return opened;
 }
 
-WritableFolder::WritableFolder(WritableFolder&& other) noexcept
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
-WritableFolder& WritableFolder::operator=(WritableFolder&& other) noexcept {
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
@@ -212,15 +222,15 @@ WritableFolder& WritableFolder::operator=(WritableFolder&& other) noexcept {
   return *this;
 }
 
-WritableFolder::~WritableFolder() {
+HeldFolder::~HeldFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-QString WritableFolder::filePath(const QByteArray& name) const {
+QString HeldFolder::filePath(const QByteArray& name) const {
   return path_ == QLatin1String("/") ? "/" + QFile::decodeName(name) : path_ + "/" + QFile::decodeName(name);
 }
 
-int WritableFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByteArray* name) const {
+int HeldFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByteArray* name) const {
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     *name = ownPrefix(kind) + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
@@ -233,8 +243,8 @@ int WritableFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, Q
   return fd;
 }
 
-bool WritableFolder::putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name,
-                                QString* why, bool replace) const {
+bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name,
+                            QString* why, bool replace) const {
   auto fail = [why](const QString& text) {
     if (why) *why = text;
     return false;
@@ -249,13 +259,13 @@ bool WritableFolder::putInPlace(const QByteArray& temporary, const struct stat& 
   return true;
 }
 
-bool WritableFolder::renameToNew(const QByteArray& from, const QByteArray& to) const {
+bool HeldFolder::renameToNew(const QByteArray& from, const QByteArray& to) const {
   return ::renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE) == 0;
 }
 
-bool WritableFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
+bool HeldFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
 
-void WritableFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const {
+void HeldFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const {
   removeOwnLeftoversIn(fd_, kinds, false);
 }
 
@@ -265,7 +275,7 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     return false;
   };
   // Everything below goes through the folder opened once: no name is looked up again on the way.
-  const std::optional<WritableFolder> folder = WritableFolder::forFile(path, error);
+  const std::optional<HeldFolder> folder = HeldFolder::forFile(path, error);
   if (!folder) return false;
   const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
   struct stat old {};
@@ -292,7 +302,7 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error) {
     if (error) *error = QStringLiteral("无法把 %1 复制为 %2：%3").arg(from, to, why);
     return false;
   };
-  const std::optional<WritableFolder> folder = WritableFolder::forFile(to, error);
+  const std::optional<HeldFolder> folder = HeldFolder::forFile(to, error);
   if (!folder) return false;
   QByteArray temporary;
   const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0600, &temporary);
@@ -305,10 +315,10 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error) {
     return QFileInfo(QDir::cleanPath(QFileInfo(file).absoluteFilePath())).absolutePath();
   };
   const bool besideCopy = folderNamed(from) == folderNamed(to);
-  std::optional<WritableFolder> elsewhere;
+  std::optional<HeldFolder> elsewhere;
   QString why;
-  if (!besideCopy) elsewhere = WritableFolder::open(folderNamed(from), &why);
-  const WritableFolder* through = besideCopy ? &*folder : elsewhere ? &*elsewhere : nullptr;
+  if (!besideCopy) elsewhere = HeldFolder::open(folderNamed(from), &why);
+  const HeldFolder* through = besideCopy ? &*folder : elsewhere ? &*elsewhere : nullptr;
   QFile source;
   bool ok = through && openRegularFileAt(source, through->descriptor(), QFile::encodeName(QFileInfo(from).fileName()),
                                          O_NOFOLLOW, from, -1, &why);
@@ -347,7 +357,7 @@ QString moveAsideDated(const QString& path, const QString& label, QString* error
   // Renamed within the folder opened once: a folder swapped for another meanwhile moves nothing
   // of the other, and a name that appeared at the target stays.
   QString why;
-  const std::optional<WritableFolder> folder = WritableFolder::open(QFileInfo(path).absolutePath(), &why);
+  const std::optional<HeldFolder> folder = HeldFolder::open(QFileInfo(path).absolutePath(), &why);
   if (!folder) return cannot(why);
   const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
   const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());

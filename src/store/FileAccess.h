@@ -32,22 +32,30 @@ void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> ki
 // a name), empty when unknown.
 QString openedPathOf(int fd);
 
-// A folder opened once and judged by where the open folder really is, never by another look-up of
-// its name: every file made, renamed or removed in it goes through the open folder, so a folder
-// swapped for a link after the judgement cannot send a write elsewhere.
-class WritableFolder {
+// Whether two looks at a name found the same file.
+inline bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A folder looked up once, opened by where it really was then (never through a link) and judged by
+// where the open folder really is: every file read, made, renamed or removed in it, the databases
+// and the files SQLite keeps beside them included, goes through the open folder, so a folder
+// swapped for a link after the judgement cannot send a read or a write elsewhere.
+class HeldFolder {
  public:
   // The folder `file` is named in, for writing `file`: refused (the reason in `error`) when
-  // writeRefusal refuses the name or the folder, once open, breaks the data folder's rule.
-  static std::optional<WritableFolder> forFile(const QString& file, QString* error);
-  // `folder` itself, judged the same way.
-  static std::optional<WritableFolder> open(const QString& folder, QString* error);
+  // writeRefusal refuses the name, or when the folder, once open, is not the one judged or breaks
+  // the data folder's rule. `afterCheck` runs right after the name was checked (for tests; by default
+  // the hook of setBeforeReplaceForTests).
+  static std::optional<HeldFolder> forFile(const QString& file, QString* error,
+                                           void (*afterCheck)(const QString& file) = nullptr);
+  // `folder` itself, judged the same way (also for reading in it); the refusals name `file`, the
+  // program's name of the file to be reached in it, when one is given.
+  static std::optional<HeldFolder> open(const QString& folder, QString* error, const QString& file = QString());
 
-  WritableFolder(WritableFolder&& other) noexcept;
-  WritableFolder& operator=(WritableFolder&& other) noexcept;
-  WritableFolder(const WritableFolder&) = delete;
-  WritableFolder& operator=(const WritableFolder&) = delete;
-  ~WritableFolder();
+  HeldFolder(HeldFolder&& other) noexcept;
+  HeldFolder& operator=(HeldFolder&& other) noexcept;
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder();
 
   int descriptor() const { return fd_; }
   // Where the folder really is: the path that was judged.
@@ -71,11 +79,17 @@ class WritableFolder {
   void removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const;
 
  private:
-  WritableFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
-  static std::optional<WritableFolder> openJudged(const QString& folder, const QString* file, QString* error);
+  HeldFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
+  // `real`: where the folder was found to be when the name was judged (empty: look it up now).
+  static std::optional<HeldFolder> openJudged(const QString& folder, QString real, const QString* file,
+                                              QString* error);
   int fd_ = -1;
   QString path_;
 };
+
+// For tests: runs when a folder to be held was judged, right before it is opened, with the folder's
+// name as it was given (nullptr: none).
+void setFolderJudgedForTests(void (*hook)(const QString& folder));
 
 // Copies the regular file `from` to the new name `to`, judged as replaceFileContents judges its
 // name: the copy is made through the folder opened once and given its name only where none stands,
@@ -96,9 +110,9 @@ bool writeFully(int fd, const QByteArray& bytes);
 bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // For tests: runs right after a writer's check of the name (writeRefusal), before its folder is
-// opened: replaceFileContents, the exports and every WritableFolder::forFile (nullptr: none).
+// opened: replaceFileContents, the exports and every HeldFolder::forFile for a text (nullptr: none).
 void setBeforeReplaceForTests(void (*hook)(const QString& path));
-// For tests: runs right after WritableFolder::makeOwnFile made a file, with its full name.
+// For tests: runs right after HeldFolder::makeOwnFile made a file, with its full name.
 void setAfterOwnFileMadeForTests(void (*hook)(const QString& path));
 
 // Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,

@@ -14,7 +14,9 @@
 #include <future>
 #include <thread>
 #include <new>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <stdexcept>
@@ -454,12 +456,14 @@ void pipeAtName(const QString& path, OpenStep step) {
 
 // A named pipe of mode 0444 put at the name, right after the check or while SQLite opens the
 // name, is refused in a bounded time: for a player who is not root, opening it for reading
-// waits for a writer that never comes.
+// waits for a writer that never comes, and the probe's opening for reading waits so for root too.
 TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
+  enum class Opening { FileThere, NewFile, Probe };
   for (const OpenStep step : {OpenStep::NameChecked, OpenStep::SqliteOpening}) {
-    for (const bool create : {false, true}) {
+    for (const Opening how : {Opening::FileThere, Opening::NewFile, Opening::Probe}) {
+      const bool create = how == Opening::NewFile;
       SCOPED_TRACE(std::string(step == OpenStep::NameChecked ? "after the check, " : "while SQLite opens it, ") +
-                   (create ? "a new file" : "a file there"));
+                   (create ? "a new file" : how == Opening::Probe ? "the probe" : "a file there"));
       test::TestEnv env;
       const QString path = env.dataDir() + "/piped.mdb";
       if (!create) Database::create(path)->exec("CREATE TABLE t(a)");
@@ -469,6 +473,7 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       auto opening = std::async(std::launch::async, [&]() -> QString {
         try {
           if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+          if (how == Opening::Probe) return Database::probe(path).message;
           DbOpenResult r;
           return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
         } catch (const DbError& e) {
@@ -486,6 +491,225 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       EXPECT_TRUE(ended) << "the opening waited on the pipe";
       EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
     }
+  }
+}
+
+// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
+// nullopt when it has not ended by then, so that an opening that waits for good fails its test
+// instead of holding it.
+std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
+  auto done = std::make_shared<std::promise<QString>>();
+  std::future<QString> result = done->get_future();
+  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
+  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
+    return std::nullopt;
+  return result.get();
+}
+
+// Why opening `path` the way `how` names failed (empty when it was opened).
+enum class How { Write, Read, Probe };
+QString openingRefusal(const QString& path, How how) {
+  if (how == How::Probe) return Database::probe(path).message;
+  DbOpenResult r;
+  const auto db = Database::open(path, how == How::Write ? Database::Mode::ReadWrite : Database::Mode::ReadOnly, &r);
+  if (db) db->exec("SELECT count(*) FROM t");
+  return db ? QString() : r.message;
+}
+
+// What SQLite opens beside a database at its first read (the journal, the write-ahead log and, for
+// a file in that mode, the log's index) is judged before anything reads the file: a named pipe
+// there would keep the read waiting for good (every start of the program, a profile copied with
+// its pipe included), a folder would fail it as a failing disk. Refused in a bounded time, naming
+// that file, with the database and what stands beside it untouched; once it is gone the file
+// opens. A regular file there is SQLite's to take or delete.
+namespace beside {
+std::atomic<const char*> gSuffix{""};
+// A pipe only its owner may read, put beside the file while SQLite opens it: for a player who is
+// not root, SQLite's read-only fallback on it waits for a writer that never comes.
+void pipeWhileOpening(const QString& path, OpenStep step) {
+  if (step != OpenStep::SqliteOpening) return;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path + gSuffix.load()).constData(), 0444), 0);
+}
+}  // namespace beside
+
+TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
+  enum class Kind { Pipe, PipeWhileOpening, Folder, LinkOutside, Device, RegularFile };
+  const struct {
+    const char* name;
+    Kind kind;
+    mode_t type;
+    const char* says;  // empty: the file is opened
+  } kinds[] = {{"a named pipe", Kind::Pipe, S_IFIFO, "一个命名管道"},
+               {"a pipe only its owner reads, put there while SQLite opens the file", Kind::PipeWhileOpening, S_IFIFO,
+                "一个命名管道"},
+               {"a folder", Kind::Folder, S_IFDIR, "一个文件夹"},
+               {"a link to a file outside", Kind::LinkOutside, S_IFLNK, "一个链接"},
+               {"a device", Kind::Device, S_IFCHR, "一个设备文件"},
+               {"an empty regular file", Kind::RegularFile, S_IFREG, ""}};
+  const struct {
+    const char* suffix;
+    bool wal;  // the file is in write-ahead-log mode
+  } places[] = {{"-journal", false}, {"-wal", false}, {"-shm", true}};
+  for (const auto& kind : kinds) {
+    for (const auto& place : places) {
+      for (const char* file : {"P.mdb", "filnum.mdb"}) {
+        for (const How how : {How::Write, How::Read, How::Probe}) {
+          SCOPED_TRACE(std::string(kind.name) + " at " + file + place.suffix + ", opened " +
+                       (how == How::Write ? "for writing" : how == How::Read ? "for reading" : "by the probe"));
+          test::TestEnv env;
+          const QString folder = env.dataDir() + "/P";
+          ASSERT_TRUE(QDir().mkpath(folder));
+          const QString path = folder + "/" + file;
+          const QString at = path + place.suffix;
+          Database::create(path)->exec(QStringLiteral("CREATE TABLE t(a); INSERT INTO t VALUES(1); PRAGMA journal_mode=%1")
+                                           .arg(place.wal ? "WAL" : "DELETE"));
+          const QString outside = writeFile(env.root() + "/outside", "not the program's journal");
+          const QByteArray before = swapped::bytesOf(path);
+          const QByteArray encoded = QFile::encodeName(at);
+          switch (kind.kind) {
+            case Kind::Pipe: ASSERT_EQ(::mkfifo(encoded.constData(), 0644), 0); break;
+            case Kind::PipeWhileOpening:
+              beside::gSuffix = place.suffix;
+              setDuringOpenForTests(&beside::pipeWhileOpening);
+              break;
+            case Kind::Folder: ASSERT_TRUE(QDir().mkdir(at)); break;
+            case Kind::LinkOutside: ASSERT_TRUE(QFile::link(outside, at)); break;
+            case Kind::Device:
+              if (::mknod(encoded.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+                ASSERT_EQ(errno, EPERM);
+                continue;  // only root makes a device
+              }
+              break;
+            case Kind::RegularFile: writeFile(at, ""); break;
+          }
+          const std::optional<QString> refusal = endedWithin([path, how] { return openingRefusal(path, how); }, 5000);
+          setDuringOpenForTests(nullptr);
+          if (!refusal) {
+            // A writer ends the wait on the pipe, so that the test can end.
+            ::chmod(encoded.constData(), 0600);
+            const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            ADD_FAILURE() << "the opening waited on what stands beside the file";
+            continue;
+          }
+          if (!*kind.says) {
+            EXPECT_TRUE(refusal->isEmpty()) << refusal->toStdString();
+            continue;
+          }
+          EXPECT_TRUE(refusal->contains(at)) << refusal->toStdString();
+          EXPECT_TRUE(refusal->contains(QString::fromUtf8(kind.says))) << refusal->toStdString();
+          EXPECT_EQ(swapped::bytesOf(path), before);
+          EXPECT_EQ(swapped::bytesOf(outside), "not the program's journal");
+          struct stat after {};
+          EXPECT_TRUE(::lstat(encoded.constData(), &after) == 0 && (after.st_mode & S_IFMT) == kind.type)
+              << "what stood beside the file was changed";
+          // The program goes on: once it is gone, the file opens.
+          ::remove(encoded.constData());
+          EXPECT_EQ(openingRefusal(path, how), QString());
+        }
+      }
+    }
+  }
+}
+
+// What is put beside a file a connection has open, where SQLite opens the file's journal by name at
+// the start of each transaction, fails the connection's next use instead of holding it for good (a
+// named pipe) or failing as a failing disk (a folder); once it is gone the connection goes on.
+TEST(Database, WhatIsPutBesideAnOpenFileFailsItsNextUseWithoutWaiting) {
+  for (const Database::Mode mode : {Database::Mode::ReadWrite, Database::Mode::ReadOnly}) {
+    for (const bool pipe : {true, false}) {
+      SCOPED_TRACE(std::string(pipe ? "a named pipe" : "a folder") +
+                   (mode == Database::Mode::ReadWrite ? ", for writing" : ", for reading"));
+      test::TestEnv env;
+      const QString path = env.dataDir() + "/filnum.mdb";
+      Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+      const std::shared_ptr<Database> db = Database::open(path, mode);
+      ASSERT_TRUE(db);
+      const QByteArray before = swapped::bytesOf(path);
+      const QByteArray journal = QFile::encodeName(path + "-journal");
+      ASSERT_EQ(pipe ? ::mkfifo(journal.constData(), 0644) : ::mkdir(journal.constData(), 0755), 0);
+      const std::optional<QString> failure = endedWithin(
+          [db] {
+            try {
+              return QString::number(rowsOf(*db));
+            } catch (const DbError& e) {
+              return e.message();
+            }
+          },
+          5000);
+      if (!failure) {
+        // A writer ends the wait on the pipe, so that the test can end.
+        const int writer = ::open(journal.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        ADD_FAILURE() << "the read waited on the pipe";
+        continue;
+      }
+      EXPECT_TRUE(failure->contains(path)) << failure->toStdString();
+      EXPECT_FALSE(failure->contains(QStringLiteral("读写磁盘出错"))) << failure->toStdString();
+      EXPECT_EQ(swapped::bytesOf(path), before);
+      ASSERT_EQ(pipe ? ::unlink(journal.constData()) : ::rmdir(journal.constData()), 0);
+      EXPECT_EQ(rowsOf(*db), 1);
+    }
+  }
+}
+
+// A folder is held by where it was found to be when judged: swapped for a link to a folder outside
+// between that judgement and its opening, it is not opened, for a text written beside the
+// databases or for a database written, made or read, and nothing is read or written outside.
+namespace held {
+void folderAside(const QString& folder) {
+  setFolderJudgedForTests(nullptr);
+  ASSERT_TRUE(QFile::rename(folder, folder + ".moved"));
+  ASSERT_TRUE(QFile::link(swapped::outside, folder));
+}
+}  // namespace held
+
+TEST(Database, AFolderSwappedForALinkBetweenItsJudgingAndItsOpeningIsNotOpened) {
+  const struct {
+    const char* name;
+    const char* file;
+    QString (*reach)(const QString& path);  // the refusal, empty when the file was reached
+  } cases[] = {
+      {"a text replaced", "text.TXT",
+       [](const QString& path) {
+         QString error;
+         return replaceFileContents(path, "written", &error) ? QString() : error;
+       }},
+      {"a database opened for writing", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Write); }},
+      {"a database made", "new.mdb",
+       [](const QString& path) {
+         try {
+           Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(2)");
+           return QString();
+         } catch (const DbError& e) {
+           return e.message();
+         }
+       }},
+      {"a database read", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Read); }},
+      {"a database probed", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Probe); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    swapped::outside = env.root() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(swapped::outside));
+    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+      Database::create(swapped::outside + "/" + name)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+    const QString folder = env.dataDir() + "/P";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Database::create(folder + "/filnum.mdb")->exec("CREATE TABLE t(a)");
+    const QString path = folder + "/" + c.file;
+    setFolderJudgedForTests(&held::folderAside);
+    const QString refusal = c.reach(path);
+    setFolderJudgedForTests(nullptr);
+    EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not swapped";
+    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("被换成了别的"))) << refusal.toStdString();
+    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+      EXPECT_EQ(swapped::bytesOf(swapped::outside + "/" + name), before) << name;
+    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"filnum.mdb", "new.mdb", "text.TXT"}));
   }
 }
 

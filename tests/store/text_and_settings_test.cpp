@@ -324,7 +324,7 @@ TEST(Paths, AFolderOpenedToWriteInIsJudgedByTheDataFoldersRule) {
       EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not made";
       EXPECT_TRUE(error.contains(folder + "/text.TXT")) << error.toStdString();
     } else {
-      const std::optional<WritableFolder> open = WritableFolder::open(folder, &error);
+      const std::optional<HeldFolder> open = HeldFolder::open(folder, &error);
       EXPECT_EQ(bool(open), c.accepted) << error.toStdString();
       if (open) {
         EXPECT_TRUE(open->path() == QFileInfo(data).canonicalFilePath() ||

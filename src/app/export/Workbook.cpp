@@ -63,7 +63,7 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
     return fail(QStringLiteral("无法建立文件夹 %1").arg(QDir::toNativeSeparators(target.absolutePath())));
 
   QString why;
-  const std::optional<WritableFolder> folder = WritableFolder::forFile(path, &why);
+  const std::optional<HeldFolder> folder = HeldFolder::forFile(path, &why);
   if (!folder) return fail(why);
   folder->removeOwnLeftovers({OwnFile::Export});
   // The workbook is written beside its final place, so that the rename replaces the old file in one

@@ -295,7 +295,7 @@ std::optional<DownloadedHistory> readDownloaded(const QString& path, int poolSiz
 std::optional<DownloadedHistory> readDownloadedBytes(const QString& folder, const QByteArray& data, int poolSize,
                                                      bool special, QString* why) {
   QString refused;
-  const std::optional<WritableFolder> place = WritableFolder::open(folder, &refused);
+  const std::optional<HeldFolder> place = HeldFolder::open(folder, &refused);
   if (!place) {
     *why = refused;
     return std::nullopt;
