@@ -206,6 +206,16 @@ void turnWheelDown(QWidget* w, int notches) {
   }
 }
 
+// The lists of `w` whose popup was made. QComboBox makes its popup, a child holding the list of
+// entries, only when it is first asked for it, so looking for that child makes none. An editable
+// list is left out: Qt makes its popup as it turns editable.
+QStringList popupsMade(QWidget& w) {
+  QStringList made;
+  for (QComboBox* list : w.findChildren<QComboBox*>())
+    if (!list->isEditable() && list->findChild<QAbstractItemView*>()) made << list->objectName();
+  return made;
+}
+
 // Every five of 1..n, in order.
 Rows everyFiveOf(int n) {
   Rows out;
@@ -498,9 +508,16 @@ class FilterWindowTest : public QObject {
   }
 
   // A period chosen by the keyboard is heard as a list's choice is: the list's value and text, and
-  // the entry selected in its list of entries; its name stays. The spread list is heard by its
-  // name, not by the percentage it shows.
+  // the entry selected in its list of entries; its name stays. So it stays after its popup was
+  // opened and closed with Escape, the pointer having passed over another entry, which the popup
+  // selected meanwhile. The spread list is heard by its name, not by the percentage it shows.
+  void aChosenPeriodIsHeard_data() {
+    QTest::addColumn<bool>("popupEscaped");
+    QTest::newRow("chosen") << false;
+    QTest::newRow("then its popup escaped") << true;
+  }
   void aChosenPeriodIsHeard() {
+    QFETCH(bool, popupEscaped);
     Profile p;
     p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
     auto w = p.open(tableOf(kRows));
@@ -513,11 +530,34 @@ class FilterWindowTest : public QObject {
     QTest::keyClick(period, Qt::Key_Down);
     QCOMPARE(period->currentText(), QStringLiteral("前10期"));
     QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("15"));  // the bounds follow
+    const int chosen = period->currentIndex();
+
+    if (popupEscaped) {
+      period->showPopup();
+      QAbstractItemView* popup = period->view();
+      QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
+      auto selectedRows = [popup] {
+        QList<int> rows;
+        for (const QModelIndex& i : popup->selectionModel()->selectedIndexes()) rows << i.row();
+        return rows;
+      };
+      QCOMPARE(selectedRows(), QList<int>{chosen});
+      const QPoint over = popup->visualRect(popup->model()->index(chosen + 2, 0)).center();
+      QMouseEvent move(QEvent::MouseMove, over, popup->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(popup->viewport(), &move);
+      QCOMPARE(selectedRows(), QList<int>{chosen + 2});
+      QTest::keyClick(popup, Qt::Key_Escape);
+      QVERIFY(!popup->isVisible());
+      QCOMPARE(period->currentIndex(), chosen);
+      QCOMPARE(selectedRows(), QList<int>{chosen});
+    }
 
     QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
     QVERIFY(heard);
     QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("各位数和检索期数"));
     QCOMPARE(heard->text(QAccessible::Value), QStringLiteral("前10期"));
+    QVERIFY(!heard->state().expanded);
     QAccessibleTextInterface* text = heard->textInterface();
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("前10期"));
@@ -531,6 +571,33 @@ class FilterWindowTest : public QObject {
     QAccessibleInterface* spread = QAccessible::queryAccessibleInterface(child<QComboBox>(*w, "Combo2"));
     QCOMPARE(spread->text(QAccessible::Name), QStringLiteral("均值差幅百分比"));
     QCOMPARE(spread->text(QAccessible::Value), QStringLiteral("100"));
+  }
+
+  // The lists' popups are made only when shown: opening the window, filling its boxes from the
+  // history and a screen reader hearing each list by its name, value and state make none.
+  void theOpeningMakesNoPopup_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("recall") << "GAganMb";
+    QTest::newRow("template") << "GAganZhMb";
+  }
+  void theOpeningMakesNoPopup() {
+    QFETCH(QString, mode);
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows, filterMode(mode)->tableName()), mode);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QList<QComboBox*> lists = w->findChildren<QComboBox*>();
+    QVERIFY(lists.size() >= 28);  // a period list per condition, 所有参数检索期数 and the spread
+    QVERIFY2(popupsMade(*w).isEmpty(), qPrintable(popupsMade(*w).join(", ")));
+    for (QComboBox* list : lists) {
+      QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(list);
+      QVERIFY(heard);
+      QVERIFY(!heard->text(QAccessible::Name).isEmpty());
+      QVERIFY(!heard->text(QAccessible::Value).isEmpty());
+      QVERIFY(!heard->state().expanded);
+      QVERIFY(heard->childCount() >= 1);
+    }
+    QVERIFY2(popupsMade(*w).isEmpty(), qPrintable(popupsMade(*w).join(", ")));
   }
 
   // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every
