@@ -40,6 +40,7 @@ void CombinationListModel::show(std::vector<int> rows, const QString& valueColum
   choiceColumn_ = false;
   allRows_ = allRows;
   endResetModel();
+  emit rowsListed(allRows);
 }
 
 namespace {

@@ -47,6 +47,8 @@ class CombinationListModel : public QAbstractTableModel {
   std::optional<int> pageOf(const QString& pageText) const;
   // Every row, filtered or not, with "参数" (`canshu`) and "过滤缘故" (`Fliter`).
   void showAllRows();
+  // True while the list shows every row (showAllRows()) rather than remaining ones.
+  bool showsAllRows() const { return allRows_; }
 
   int tableRow(int viewRow) const { return rows_[static_cast<size_t>(viewRow)]; }
   // Toggles the row shown at `viewRow` in the table; true when it is out afterwards.
@@ -64,6 +66,10 @@ class CombinationListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ Q_SIGNALS:
+  // After every listing: `allRows` when it shows every row, false when it shows remaining ones.
+  void rowsListed(bool allRows);
 
  private:
   void show(std::vector<int> rows, const QString& valueColumn, bool allRows);

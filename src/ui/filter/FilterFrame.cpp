@@ -136,7 +136,6 @@ void FilterFrame::showPage() {
   }
   BusyCursor busy;
   model_->showPage(*block);
-  pageShown();
 }
 
 void FilterFrame::restoreSetting() {

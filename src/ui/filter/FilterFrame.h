@@ -74,8 +74,6 @@ class FilterFrame : public QDialog {
 
   // A condition's step; its button turns blue and selected when it ran.
   void runCondition(int k);
-  // After a page was listed.
-  virtual void pageShown() {}
   void message(const QString& text, MsgIcon icon = MsgIcon::Warning);
 
   AppContext& ctx_;

@@ -91,7 +91,7 @@ FilterWindow::FilterWindow(AppContext& ctx, const FilterMode& mode, FilterDocume
     : FilterFrame(ctx, mode, document, QStringLiteral("filter.html"), parent) {
   BusyCursor busy;
   connect(document, &FilterDocument::stepApplied, this, &FilterWindow::stepApplied);
-  connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showRemainingChosen);
+  connect(document, &FilterDocument::rowsReplaced, this, &FilterWindow::showCaption);
   connect(document, &FilterDocument::rowToggled, this, &FilterWindow::showCaption);
   buildWindow();
   auto* panel = new SuperFilterPanel(*controller_, [this] { return currentSettings(); });
@@ -222,8 +222,12 @@ QWidget* FilterWindow::buildLeftColumn() {
   QGroupBox* keepChoice = makeKeepChoice(QStringLiteral("参数过滤设置方式"), column);
   allRowsView_ = optionButton("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"), column);
   remainingView_ = optionButton("optZzuhe_0", QStringLiteral("过滤剩余"), column);
-  remainingView_->setChecked(true);
   connect(allRowsView_, &QRadioButton::clicked, this, &FilterWindow::showAllRows);
+  connect(remainingView_, &QRadioButton::clicked, this, &FilterWindow::showRemaining);
+  // The option chosen is the view listed, however the list came to be relisted (a step, paging,
+  // a reload, the opening).
+  connect(model_, &CombinationListModel::rowsListed, this,
+          [this](bool allRows) { (allRows ? allRowsView_ : remainingView_)->setChecked(true); });
 
   // The super filters beside the three choices.
   auto* choices = new QVBoxLayout;
@@ -273,15 +277,8 @@ void FilterWindow::setSuperFilterPanel(QWidget* panel) {
 }
 
 void FilterWindow::stepApplied(const StepResult& result) {
-  remainingView_->setChecked(true);
-  // The template filter's relist too: a click on a ticket toggles it there as everywhere.
   showCaption();
   if (!result.message.isEmpty()) message(result.message, MsgIcon::Information);
-}
-
-void FilterWindow::showRemainingChosen() {
-  remainingView_->setChecked(true);
-  showCaption();
 }
 
 void FilterWindow::reloadTable() {
@@ -312,11 +309,16 @@ void FilterWindow::recordStep(TemplateStepKind kind) {
 
 void FilterWindow::toggleRow(int viewRow) { model_->toggle(viewRow); }
 
-void FilterWindow::pageShown() { remainingView_->setChecked(true); }
-
 void FilterWindow::showAllRows() {
   BusyCursor busy;
   model_->showAllRows();
+}
+
+void FilterWindow::showRemaining() {
+  // Choosing it again while the remaining rows are listed keeps the listing (a page stays a page).
+  if (!model_->showsAllRows()) return;
+  BusyCursor busy;
+  model_->showRemaining();
 }
 
 void FilterWindow::exportList() { controller_->exportList(currentSettings()); }

@@ -61,11 +61,12 @@ class FilterWindow : public FilterFrame {
   // After every step that ran: the list shows the remaining rows, the caption counts them, and a
   // step's note is shown.
   void stepApplied(const StepResult& result);
-  void showRemainingChosen();
   void recordStep(TemplateStepKind kind);
   void toggleRow(int viewRow);
-  void pageShown() override;
+  // 所有组合(含被过滤)显示 lists every row again at every click; 过滤剩余 lists the remaining rows
+  // when every row was listed.
   void showAllRows();
+  void showRemaining();
   void exportList();
   void fitMiddleColumn();
 

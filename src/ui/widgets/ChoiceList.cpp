@@ -48,19 +48,19 @@ class ChoiceListAccessible final : public QAccessibleWidget, public QAccessibleT
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     s.expandable = true;
-    s.expanded = list()->view()->isVisible();
+    s.expanded = popupShown();
     return s;
   }
 
   // The list of entries, as a screen reader walks it, and the editor of an editable list.
   int childCount() const override { return list()->lineEdit() ? 2 : 1; }
   QAccessibleInterface* child(int index) const override {
-    QObject* c = index == 0 ? static_cast<QObject*>(list()->view()) : index == 1 ? list()->lineEdit() : nullptr;
+    QObject* c = index == 0 ? static_cast<QObject*>(list()->entries()) : index == 1 ? list()->lineEdit() : nullptr;
     return c ? QAccessible::queryAccessibleInterface(c) : nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     if (!child) return -1;
-    if (child->object() == list()->view()) return 0;
+    if (const QAbstractItemView* entries = list()->madeEntries(); entries && child->object() == entries) return 0;
     return list()->lineEdit() && child->object() == list()->lineEdit() ? 1 : -1;
   }
 
@@ -71,7 +71,7 @@ class ChoiceListAccessible final : public QAccessibleWidget, public QAccessibleT
   void doAction(const QString& action) override {
     if (action != showMenuAction() && action != pressAction()) return QAccessibleWidget::doAction(action);
     if (!list()->isEnabled()) return;
-    if (list()->view()->isVisible()) list()->hidePopup();
+    if (popupShown()) list()->hidePopup();
     else list()->showPopup();
   }
   QStringList keyBindingsForAction(const QString& action) const override {
@@ -81,6 +81,10 @@ class ChoiceListAccessible final : public QAccessibleWidget, public QAccessibleT
 
  private:
   ChoiceList* list() const { return static_cast<ChoiceList*>(widget()); }
+  bool popupShown() const {
+    const QAbstractItemView* entries = list()->madeEntries();
+    return entries && entries->isVisible();
+  }
   QString shown() const {
     return list()->isEditable() || list()->currentIndex() >= 0 ? list()->currentText() : list()->placeholderText();
   }
@@ -110,8 +114,20 @@ void ChoiceList::hidePopup() {
   selectChosen();
 }
 
+QAbstractItemView* ChoiceList::entries() {
+  const bool made = madeEntries();
+  QAbstractItemView* list = view();
+  if (!made) selectChosen();
+  return list;
+}
+
+// QComboBox makes its popup, and the list of entries in it, only when it is first asked for them;
+// until then the list holds no child view.
+QAbstractItemView* ChoiceList::madeEntries() const { return findChild<QAbstractItemView*>(); }
+
 void ChoiceList::selectChosen() {
-  QItemSelectionModel* selection = view()->selectionModel();
+  QAbstractItemView* list = madeEntries();
+  QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   if (!selection) return;
   if (currentIndex() < 0) selection->clearSelection();
   else selection->select(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);

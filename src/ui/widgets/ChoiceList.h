@@ -1,6 +1,8 @@
 #pragma once
 #include <QComboBox>
 
+class QAbstractItemView;
+
 namespace velmora {
 
 // A list of choices. A screen reader hears it by its accessible name, and the choice shown (the
@@ -12,6 +14,11 @@ class ChoiceList : public QComboBox {
  public:
   explicit ChoiceList(QWidget* parent = nullptr);
   void hidePopup() override;
+  // The list of entries, made when not made yet, with the chosen entry selected. Opening a list
+  // makes none: only showing the popup, or a screen reader walking into the entries, does.
+  QAbstractItemView* entries();
+  // The list of entries if it was made; nullptr otherwise.
+  QAbstractItemView* madeEntries() const;
 
  private:
   void selectChosen();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -46,6 +47,7 @@
 #include "support/UiHelpers.h"
 #include "support/WriteBeside.h"
 #include "engine/filter/PrintList.h"
+#include "engine/generation/Combinations.h"
 #include "ui/shell/FrmAbout.h"
 
 using namespace velmora;
@@ -202,6 +204,37 @@ void turnWheelDown(QWidget* w, int notches) {
                       false);
     QApplication::sendEvent(w, &wheel);
   }
+}
+
+// The lists of `w` whose popup was made. QComboBox makes its popup, a child holding the list of
+// entries, only when it is first asked for it, so looking for that child makes none. An editable
+// list is left out: Qt makes its popup as it turns editable.
+QStringList popupsMade(QWidget& w) {
+  QStringList made;
+  for (QComboBox* list : w.findChildren<QComboBox*>())
+    if (!list->isEditable() && list->findChild<QAbstractItemView*>()) made << list->objectName();
+  return made;
+}
+
+// Every five of 1..n, in order.
+Rows everyFiveOf(int n) {
+  Rows out;
+  forEachChoice(n, 5, [&out](const int* p) { out.push_back({p[0] + 1, p[1] + 1, p[2] + 1, p[3] + 1, p[4] + 1}); });
+  return out;
+}
+
+// The pages 打印预览 lays out for what the list shows; -1 when no preview showed.
+int previewPages(FilterWindow& w) {
+  w.setPrintOutput(PrintOutput{[] { return false; }, [](const QString&) { return true; }});
+  int pages = -1;
+  const auto hook = whenShown<QPrintPreviewDialog>([&pages] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->objectName() == "printPreview") {
+      if (auto* view = d->findChild<QPrintPreviewWidget*>()) pages = view->pageCount();
+      d->reject();
+    }
+  });
+  press(w, "CmdPrint");
+  return pages;
 }
 
 int countRows(Database& db, const QString& table) {
@@ -475,9 +508,16 @@ class FilterWindowTest : public QObject {
   }
 
   // A period chosen by the keyboard is heard as a list's choice is: the list's value and text, and
-  // the entry selected in its list of entries; its name stays. The spread list is heard by its
-  // name, not by the percentage it shows.
+  // the entry selected in its list of entries; its name stays. So it stays after its popup was
+  // opened and closed with Escape, the pointer having passed over another entry, which the popup
+  // selected meanwhile. The spread list is heard by its name, not by the percentage it shows.
+  void aChosenPeriodIsHeard_data() {
+    QTest::addColumn<bool>("popupEscaped");
+    QTest::newRow("chosen") << false;
+    QTest::newRow("then its popup escaped") << true;
+  }
   void aChosenPeriodIsHeard() {
+    QFETCH(bool, popupEscaped);
     Profile p;
     p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
     auto w = p.open(tableOf(kRows));
@@ -490,11 +530,34 @@ class FilterWindowTest : public QObject {
     QTest::keyClick(period, Qt::Key_Down);
     QCOMPARE(period->currentText(), QStringLiteral("前10期"));
     QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text(), QStringLiteral("15"));  // the bounds follow
+    const int chosen = period->currentIndex();
+
+    if (popupEscaped) {
+      period->showPopup();
+      QAbstractItemView* popup = period->view();
+      QVERIFY(QTest::qWaitForWindowExposed(popup->window()));
+      auto selectedRows = [popup] {
+        QList<int> rows;
+        for (const QModelIndex& i : popup->selectionModel()->selectedIndexes()) rows << i.row();
+        return rows;
+      };
+      QCOMPARE(selectedRows(), QList<int>{chosen});
+      const QPoint over = popup->visualRect(popup->model()->index(chosen + 2, 0)).center();
+      QMouseEvent move(QEvent::MouseMove, over, popup->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(popup->viewport(), &move);
+      QCOMPARE(selectedRows(), QList<int>{chosen + 2});
+      QTest::keyClick(popup, Qt::Key_Escape);
+      QVERIFY(!popup->isVisible());
+      QCOMPARE(period->currentIndex(), chosen);
+      QCOMPARE(selectedRows(), QList<int>{chosen});
+    }
 
     QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(period);
     QVERIFY(heard);
     QCOMPARE(heard->text(QAccessible::Name), QStringLiteral("各位数和检索期数"));
     QCOMPARE(heard->text(QAccessible::Value), QStringLiteral("前10期"));
+    QVERIFY(!heard->state().expanded);
     QAccessibleTextInterface* text = heard->textInterface();
     QVERIFY(text);
     QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("前10期"));
@@ -508,6 +571,33 @@ class FilterWindowTest : public QObject {
     QAccessibleInterface* spread = QAccessible::queryAccessibleInterface(child<QComboBox>(*w, "Combo2"));
     QCOMPARE(spread->text(QAccessible::Name), QStringLiteral("均值差幅百分比"));
     QCOMPARE(spread->text(QAccessible::Value), QStringLiteral("100"));
+  }
+
+  // The lists' popups are made only when shown: opening the window, filling its boxes from the
+  // history and a screen reader hearing each list by its name, value and state make none.
+  void theOpeningMakesNoPopup_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("recall") << "GAganMb";
+    QTest::newRow("template") << "GAganZhMb";
+  }
+  void theOpeningMakesNoPopup() {
+    QFETCH(QString, mode);
+    Profile p;
+    p.session.setFig(historyOf({{1, 2, 3, 4, 5}, {3, 4, 10, 11, 20}, {2, 4, 6, 8, 30}}));
+    auto w = p.open(tableOf(kRows, filterMode(mode)->tableName()), mode);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QList<QComboBox*> lists = w->findChildren<QComboBox*>();
+    QVERIFY(lists.size() >= 28);  // a period list per condition, 所有参数检索期数 and the spread
+    QVERIFY2(popupsMade(*w).isEmpty(), qPrintable(popupsMade(*w).join(", ")));
+    for (QComboBox* list : lists) {
+      QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(list);
+      QVERIFY(heard);
+      QVERIFY(!heard->text(QAccessible::Name).isEmpty());
+      QVERIFY(!heard->text(QAccessible::Value).isEmpty());
+      QVERIFY(!heard->state().expanded);
+      QVERIFY(heard->childCount() >= 1);
+    }
+    QVERIFY2(popupsMade(*w).isEmpty(), qPrintable(popupsMade(*w).join(", ")));
   }
 
   // On a laptop's screen (1024×768 less its taskbar) the integrated filter's command and every
@@ -1199,6 +1289,102 @@ class FilterWindowTest : public QObject {
     QVERIFY(page.contains(QStringLiteral("“过滤剩余”时打印的是剩下的组合")));
     QVERIFY(page.contains(QStringLiteral("“所有组合(含被过滤)显示”时被滤掉的组合也打印出来，每注号码后注明“%1”")
                               .arg(filteredMark(QStringLiteral("过滤缘故")))));
+  }
+
+  // The view chosen in "过滤缘故显示" is the view listed and printed. Choosing 过滤剩余 after the
+  // all-rows view, by the mouse or by the keyboard, lists the remaining rows at once (and the
+  // print holds them alone); the focus leaving 所有组合(含被过滤)显示 keeps every row listed.
+  void theViewChosenIsTheViewListed_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("remaining");  // 过滤剩余 chosen and listed afterwards
+    for (const char* mode : {"GAganMb", "GAgan", "GAganRoteMb", "GAganZhMb"}) {
+      QTest::addRow("%s, click", mode) << mode << "click" << true;
+      QTest::addRow("%s, arrow key", mode) << mode << "arrow" << true;
+      QTest::addRow("%s, space", mode) << mode << "space" << true;
+      QTest::addRow("%s, focus leaving", mode) << mode << "tab" << false;
+    }
+  }
+  void theViewChosenIsTheViewListed() {
+    QFETCH(QString, mode);
+    QFETCH(QString, how);
+    QFETCH(bool, remaining);
+    Profile p;
+    ScriptedPrompter prompter;
+    const Rows rows = everyFiveOf(13);
+    auto w = p.open(tableOf(rows, filterMode(mode)->tableName()), mode);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text2", "15", "25");  // 各位数和: a few of the 1,287 rows
+    press(*w, "Option23");
+    const CombinationTable& t = w->document()->table();
+    const Idx kept = remainingOf(t);
+    QVERIFY(!kept.empty() && kept.size() < rows.size() / 10);
+    const int keptPages = previewPages(*w);
+    auto* allRows = child<QRadioButton>(*w, "optZzuhe_1");
+    auto* remainingRows = child<QRadioButton>(*w, "optZzuhe_0");
+    QVERIFY(remainingRows->isChecked());
+
+    allRows->click();
+    QCOMPARE(grid(*w)->rowCount(), int(rows.size()));
+    const int allPages = previewPages(*w);
+    QVERIFY2(keptPages >= 1 && allPages > keptPages, qPrintable(QStringLiteral("%1, %2").arg(keptPages).arg(allPages)));
+
+    w->activateWindow();  // again, after the previews
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    allRows->setFocus(Qt::TabFocusReason);
+    QVERIFY(allRows->hasFocus());
+    if (how == "click") {
+      QTest::mouseClick(remainingRows, Qt::LeftButton, {}, QPoint(6, remainingRows->height() / 2));
+    } else if (how == "arrow") {
+      QTest::keyClick(allRows, Qt::Key_Down);
+      QVERIFY(remainingRows->hasFocus());
+    } else if (how == "space") {
+      remainingRows->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(remainingRows, Qt::Key_Space);
+    } else {
+      QTest::keyClick(allRows, Qt::Key_Tab);
+      QVERIFY(!allRows->hasFocus());
+    }
+    QCOMPARE(remainingRows->isChecked(), remaining);
+    QCOMPARE(allRows->isChecked(), !remaining);
+    QCOMPARE(grid(*w)->rowCount(), remaining ? int(kept.size()) : int(rows.size()));
+    if (remaining) QCOMPARE(listed(*w), kept);
+    QCOMPARE(previewPages(*w), remaining ? keptPages : allPages);
+    QCOMPARE(w->windowTitle(), listCaption(int(kept.size())));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // Every relisting of the remaining rows after the all-rows view chooses 过滤剩余: a step,
+  // paging, and taking the table afresh.
+  void everyRelistOfTheRemainingRowsChoosesThem_data() {
+    QTest::addColumn<QString>("relist");
+    QTest::newRow("step") << "step";
+    QTest::newRow("paging") << "paging";
+    QTest::newRow("reload") << "reload";
+  }
+  void everyRelistOfTheRemainingRowsChoosesThem() {
+    QFETCH(QString, relist);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = afterSumStep(p);
+    auto* allRows = child<QRadioButton>(*w, "optZzuhe_1");
+    allRows->click();
+    QCOMPARE(grid(*w)->rowCount(), int(kRows.size()));
+    if (relist == "step") {
+      press(*w, "Option23");
+    } else if (relist == "paging") {
+      setText(*w, "Text1", "1");
+      press(*w, "Command111");
+    } else {
+      CombinationTable stepped = w->document()->table();  // as another command would write it back
+      p.write(stepped);
+      w->reloadTable();
+    }
+    QVERIFY(child<QRadioButton>(*w, "optZzuhe_0")->isChecked());
+    QVERIFY(!child<QRadioButton>(*w, "optZzuhe_1")->isChecked());
+    QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    QVERIFY(prompter.shown().isEmpty());
   }
 
   // Enter in a box presses no command: in the template mode the template button would empty the
