@@ -174,17 +174,18 @@ ParsedLine parseHistoryLine(const QString& line, bool loneDigits) {
 
 namespace {
 
-// Checks a parsed line and, under `storedForm` (the game's rule), puts its numbers into stored
-// form; without it they stay as written. `fault` names the number of a line refused as
-// OutOfRange, as a typed draw's is named.
-TextProblem toDraw(const ParsedLine& parsed, int poolSize, std::optional<bool> storedForm, Draw& draw, QString* fault) {
+// Checks a parsed line and puts its numbers into stored form under the game's rule (`special`).
+// `ownText`: a line of the profile's own text already in a form the program stores under either
+// rule (its first four numbers ascending) stays as written, since the rule in force when it was
+// stored may not be today's. `fault` names the number of a line refused as OutOfRange, as a typed
+// draw's is named.
+TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, bool ownText, Draw& draw, QString* fault) {
   if (parsed.numbers.size() < 5) return TextProblem::FiveNumbers;
   if (parsed.numbers.size() > 5 || parsed.unusedDigits > 0) return TextProblem::Format;
   std::copy(parsed.numbers.begin(), parsed.numbers.end(), draw.numbers.begin());
   const DrawNumbers given = draw.numbers;
-  const DrawProblem checked =
-      storedForm ? normalizeDraw(draw.numbers, poolSize, *storedForm) : checkDrawNumbers(draw.numbers, poolSize);
-  switch (const DrawProblem problem = checked) {
+  const bool storedForm = ownText && std::is_sorted(draw.numbers.begin(), draw.numbers.begin() + 4);
+  switch (const DrawProblem problem = normalizeDraw(draw.numbers, poolSize, special || storedForm)) {
     case DrawProblem::None:
       return TextProblem::None;
     case DrawProblem::OutOfRange:
@@ -250,7 +251,7 @@ struct TextReader {
 };
 
 // Every non-empty line a draw, a line without an issue following the line before.
-TextReadResult readEveryLine(const QString& path, int poolSize, std::optional<bool> storedForm, bool loneDigits) {
+TextReadResult readEveryLine(const QString& path, int poolSize, bool special, bool ownText) {
   TextReader reader;
   qint64 previous = 0;
   QString detail;
@@ -258,10 +259,10 @@ TextReadResult readEveryLine(const QString& path, int poolSize, std::optional<bo
       path,
       [&](int number, const QString& line) {
         if (line.isEmpty()) return true;
-        const ParsedLine parsed = parseHistoryLine(line, loneDigits);
+        const ParsedLine parsed = parseHistoryLine(line, ownText);
         Draw draw;
         QString fault;
-        if (const TextProblem p = toDraw(parsed, poolSize, storedForm, draw, &fault); p != TextProblem::None)
+        if (const TextProblem p = toDraw(parsed, poolSize, special, ownText, draw, &fault); p != TextProblem::None)
           return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(parsed.hasIssue ? parsed.issue : previous + 1);
         previous = draw.issue;
@@ -282,7 +283,9 @@ TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
   return readEveryLine(path, poolSize, special, false);
 }
 
-TextReadResult readOwnHistoryText(const QString& path) { return readEveryLine(path, kHighestNumber, std::nullopt, true); }
+TextReadResult readOwnHistoryText(const QString& path, bool special) {
+  return readEveryLine(path, kHighestNumber, special, true);
+}
 
 TextReadResult readAppendText(const QString& path, qint64 newestIssue, int storedCount, int poolSize, bool special) {
   TextReader reader;
@@ -297,7 +300,7 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
         if (issue <= newestIssue) return true;
         Draw draw;
         QString fault;
-        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, draw, &fault);
+        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, false, draw, &fault);
             p != TextProblem::None)
           return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(issue);
@@ -367,7 +370,7 @@ TextVerdict compareHistoryText(const QString& path, std::initializer_list<const 
     for (const FigHistory* h : stored)
       if (*bytes == historyTextBytes(*h)) return {h == *stored.begin() ? Kind::Same : Kind::Within, {}};
   }
-  const TextReadResult read = readOwnHistoryText(path);
+  const TextReadResult read = readOwnHistoryText(path, special);
   if (read.problem == TextProblem::NoDraw) return {Kind::Within, {}};
   if (read.problem != TextProblem::None) return {Kind::Unreadable, textProblemCause(read)};
   for (const Draw& d : read.draws)

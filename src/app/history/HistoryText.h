@@ -76,10 +76,12 @@ struct TextReadResult {
 TextReadResult readWholeText(const QString& path, int poolSize, bool special);
 
 // The profile's own text read as the history's second copy, by every place that reads it back or
-// compares it with the stored draws: lines as a whole read takes them, but each draw as written
-// (the order of its numbers kept: the text holds what was stored, under whatever rule was then in
-// force), numbers of one or two digits in 1..30, none twice.
-TextReadResult readOwnHistoryText(const QString& path);
+// compares it with the stored draws: lines as a whole read takes them, numbers of one or two
+// digits in 1..30, none twice. A draw in a form the program stores (its first four numbers
+// ascending) is taken as written: the text holds what was stored, under whatever rule was then in
+// force. Any other (a line edited by hand) is put into the stored form under `special`, the rule
+// in force, as a new draw is.
+TextReadResult readOwnHistoryText(const QString& path, bool special);
 
 // Append read: every non-empty line starts with a seven-digit issue; only issues newer than
 // `newestIssue` are taken, each once. `storedCount` bounds the history size.

@@ -69,7 +69,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   HistoryRestore r;
   QString plan;
   r.textPath = historyTextPath(s.strUser());
-  r.read = readOwnHistoryText(r.textPath);
+  r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (r.read.problem == TextProblem::None)
     plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
                .arg(r.textPath)
@@ -115,7 +115,7 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   HistoryRestore r;
   r.textPath = historyTextPath(s.strUser());
   if (!QFileInfo::exists(r.textPath)) return;
-  r.read = readOwnHistoryText(r.textPath);
+  r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (left && r.read.problem != TextProblem::None) return;
   restoreHistory(prompter, s, r,
                  left ? QStringLiteral("历史号码数据库 %1 上次新建后读回历史号码文本时没有读完（程序可能被中断）。")

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -778,6 +779,34 @@ QStringList keptTextsOf(const QString& profile) {
   return keptAside(historyTextFolder(), profile + QStringLiteral(" 选5号码 *.TXT"));
 }
 
+// The text the program writes for `draws`.
+QByteArray ownText(const std::vector<Draw>& draws) {
+  QByteArray out;
+  for (const Draw& d : draws) out += formatHistoryLine(d.issue, d.numbers).toLatin1() + "\r\n";
+  return out;
+}
+
+// How a history database is lost beside its text, and what the opening says of it first.
+enum class Loss { Missing, Unfilled, Rebuilt };
+
+void loseHistoryDatabase(const QString& profile, Loss loss, ScriptedPrompter& prompts) {
+  ASSERT_TRUE(QFile::remove(historyDb(profile)));
+  switch (loss) {
+    case Loss::Missing:
+      prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+      break;
+    case Loss::Unfilled:
+      ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb(profile)));
+      history::markReadBack(*Database::open(historyDb(profile)));
+      prompts.expectMessage(QStringLiteral("没有读完"));
+      break;
+    case Loss::Rebuilt:
+      writeFile(historyDb(profile), "garbage that is no database");
+      prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+      break;
+  }
+}
+
 // Removes the history database and opens the profile: every stored draw must come back from the text.
 void expectReadBack(Session& s, const std::vector<std::array<qint32, 6>>& stored) {
   s.closeProfile();
@@ -796,41 +825,52 @@ void expectReadBack(Session& s, const std::vector<std::array<qint32, 6>>& stored
 // missing, unfilled or damaged history database sorted every line under the rule in force, so
 // that 2010001 05 10 15 23 12 came back as 05 10 12 15 23, the text was rewritten so without a
 // copy, and turning the rule on again gave the draws wrong special numbers. The text is the
-// history's copy: its draws come back as written, and it stays as it was.
+// history's copy: a draw in a form the program stores comes back as written, and the text stays
+// as it was. A line edited by hand into another order (19 09 07 05 01) came back as written too,
+// stored descending: it is put into the stored form under the rule in force, as a new draw is,
+// and the text follows it without a copy.
 TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
-  enum class Loss { Missing, Unfilled, Rebuilt };
+  // `draws` with each draw's numbers put in another order.
+  const auto reordered = [](std::vector<Draw> draws, const std::function<void(DrawNumbers&)>& order) {
+    for (Draw& d : draws) order(d.numbers);
+    return draws;
+  };
+  const auto sortFirst = [](int count) { return [count](DrawNumbers& n) { std::sort(n.begin(), n.begin() + count); }; };
+  const auto reversed = reordered(kSpecialDraws, [](DrawNumbers& n) { std::reverse(n.begin(), n.end()); });
+  const auto basicsReversed =
+      reordered(kSpecialDraws, [](DrawNumbers& n) { std::sort(n.begin(), n.begin() + 4, std::greater<>()); });
+  struct Case {
+    const char* name;
+    std::vector<Draw> written;
+    bool rule;
+    std::vector<Draw> stored;
+  };
+  const Case cases[] = {
+      {"special forms, rule on", kSpecialDraws, true, kSpecialDraws},
+      {"special forms kept as written, rule off", kSpecialDraws, false, kSpecialDraws},
+      {"each draw reversed, rule on", reversed, true, reordered(reversed, sortFirst(4))},
+      {"each draw reversed, rule off", reversed, false, reordered(reversed, sortFirst(5))},
+      {"basic numbers reversed, rule on", basicsReversed, true, kSpecialDraws},
+      {"basic numbers reversed, rule off", basicsReversed, false, reordered(kSpecialDraws, sortFirst(5))},
+  };
   for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt})
-    for (const bool rule : {true, false}) {
-      SCOPED_TRACE(testing::Message() << int(loss) << (rule ? " rule on" : " rule off"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << int(loss) << ' ' << c.name);
       test::TestEnv env;
       profileHolding("S", kSpecialDraws);
       const QString text = historyTextPath("S");
-      const QByteArray held = contents(text);
-      ASSERT_TRUE(QFile::remove(historyDb("S")));
+      writeFile(text, ownText(c.written));
       ScriptedPrompter prompts;
-      switch (loss) {
-        case Loss::Missing:
-          prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
-          break;
-        case Loss::Unfilled:
-          ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("S")));
-          history::markReadBack(*Database::open(historyDb("S")));
-          prompts.expectMessage(QStringLiteral("没有读完"));
-          break;
-        case Loss::Rebuilt:
-          writeFile(historyDb("S"), "garbage that is no database");
-          prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
-          break;
-      }
+      loseHistoryDatabase("S", loss, prompts);
       Session s;
       s.setUser("S");
-      s.setGame(25, rule);
+      s.setGame(25, c.rule);
       ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
       EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
       EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
       EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("共 5 期"))) << prompts.shown().last().toStdString();
-      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
-      EXPECT_EQ(contents(text), held);
+      EXPECT_EQ(rowsOf(s), rowsOf(c.stored));
+      EXPECT_EQ(contents(text), ownText(c.stored));
       EXPECT_TRUE(keptTextsOf("S").isEmpty());
       EXPECT_FALSE(history::readBackPending(*s.dbUser()));
       // The next opening finds the history, and says nothing.
@@ -838,8 +878,8 @@ TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
       ScriptedPrompter quiet;
       ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
       EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.shown().join(';').toStdString();
-      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
-      EXPECT_EQ(contents(text), held);
+      EXPECT_EQ(rowsOf(s), rowsOf(c.stored));
+      EXPECT_EQ(contents(text), ownText(c.stored));
     }
 }
 
