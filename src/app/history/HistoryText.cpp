@@ -224,6 +224,7 @@ struct TextReader {
   bool take(const Draw& draw, int number, const QString& line, int limit) {
     if (!seen.insert(draw.issue).second) {
       if (out.skipped++ == 0) out.firstSkipped = {number, line};
+      out.repeated.push_back(draw);
       return true;
     }
     out.draws.push_back(draw);
@@ -241,6 +242,7 @@ struct TextReader {
     }
     if (out.problem != TextProblem::None) {
       out.draws.clear();
+      out.repeated.clear();
       return std::move(out);
     }
     // Draws are stored in issue order, whatever order the text gave them in (many texts list the
@@ -373,10 +375,19 @@ TextVerdict compareHistoryText(const QString& path, std::initializer_list<const 
   const TextReadResult read = readOwnHistoryText(path, special);
   if (read.problem == TextProblem::NoDraw) return {Kind::Within, {}};
   if (read.problem != TextProblem::None) return {Kind::Unreadable, textProblemCause(read)};
-  for (const Draw& d : read.draws)
-    if (std::none_of(stored.begin(), stored.end(), [&](const FigHistory* h) { return stores(*h, d, special); }))
-      return {Kind::HoldsMore, {}};
-  return {Kind::Within, {}};
+  // A second line under an issue, with another draw, is a draw the stored draws lack as much as
+  // a line of an issue they do not hold.
+  std::optional<Draw> lacked;
+  const auto judge = [&](const Draw& d) {
+    if ((!lacked || d.issue < lacked->issue) &&
+        std::none_of(stored.begin(), stored.end(), [&](const FigHistory* h) { return stores(*h, d, special); }))
+      lacked = d;
+  };
+  std::for_each(read.draws.begin(), read.draws.end(), judge);
+  std::for_each(read.repeated.begin(), read.repeated.end(), judge);
+  if (!lacked) return {Kind::Within, {}};
+  return {Kind::HoldsMore,
+          QStringLiteral("第 %1 期 %2").arg(lacked->issue).arg(formatHistoryLine(0, lacked->numbers).trimmed())};
 }
 
 namespace {
@@ -396,7 +407,7 @@ TextRewrite rewriteAs(const QString& path, const TextVerdict& verdict, const Fig
   if (verdict.kind == Kind::HoldsMore || verdict.kind == Kind::Unreadable) {
     out.keptAs = keepTextAside(path, &out.error);
     if (out.keptAs.isEmpty()) return out;
-    out.unreadable = verdict.why;
+    out.kept = verdict;
   }
   SaveHistoryText(path, after, &out.error);
   return out;
@@ -421,11 +432,11 @@ QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws)
   const QString rewritten = r.error.isEmpty()
                                 ? QStringLiteral("；历史号码文本已按数据库中的 %1 期历史号码重写。").arg(draws)
                                 : QStringLiteral("。");
-  if (!r.keptAs.isEmpty() && !r.unreadable.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3").arg(path, r.unreadable, r.keptAs) +
-                rewritten;
-  else if (!r.keptAs.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2").arg(path, r.keptAs) +
+  if (!r.keptAs.isEmpty())
+    told << (r.kept.kind == TextVerdict::Kind::Unreadable
+                 ? QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3")
+                 : QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码（最早的是%2），已先把它保存为：%3"))
+                    .arg(path, r.kept.why, r.keptAs) +
                 rewritten;
   if (!r.error.isEmpty()) told << textNotRewrittenMessage(path, r.error);
   return told.join("\n");

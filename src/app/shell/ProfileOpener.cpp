@@ -99,6 +99,8 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
                   .arg(r.textPath)
                   .arg(s.fig().intFigCount)
                   .arg(s.fig().lngFig[s.fig().intFigCount][0]);
+    // What the write tells of the text: a line under a repeated issue kept it aside.
+    if (!error.isEmpty()) outcome += "\n" + error;
   }
   say(prompter, done + "\n" + outcome, kRepairTitle);
 }

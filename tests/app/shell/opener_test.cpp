@@ -34,6 +34,7 @@
 #include "engine/history/DrawStats.h"
 #include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/WriteBeside.h"
@@ -883,6 +884,35 @@ TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
     }
 }
 
+// A read-back takes the first line of an issue; a second one with another draw was dropped from
+// the text in silence when the text was rewritten. The text is kept aside first, and the message
+// of the read-back says so.
+TEST(HistoryReadBack, KeepsATextAsideThatHoldsAnotherDrawUnderARepeatedIssue) {
+  for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt}) {
+    SCOPED_TRACE(int(loss));
+    test::TestEnv env;
+    profileHolding("R", kSpecialDraws);
+    const QString text = historyTextPath("R");
+    const QByteArray held = ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n";
+    writeFile(text, held);
+    ScriptedPrompter prompts;
+    loseHistoryDatabase("R", loss, prompts);
+    Session s;
+    s.setUser("R");
+    s.setGame(25, true);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
+    const QStringList kept = keptTextsOf("R");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+    EXPECT_EQ(contents(text), ownText(kSpecialDraws));
+    const QString told = prompts.shown().value(prompts.shown().size() - 1);
+    for (const QString& part : {QStringLiteral("共 5 期"), QStringLiteral("最早的是第 2010002 期 06 07 08 09 10"), kept[0]})
+      EXPECT_TRUE(told.contains(part)) << told.toStdString();
+  }
+}
+
 // 删除用户 leaves the profile's history text; 新建用户 under the same name made the template's
 // empty, never written file, which the opening took for a read-back cut short: the new profile
 // came in with every deleted draw, told as an interrupted start. Only the read-back's own mark
@@ -962,12 +992,11 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
 // though no read takes it. Both now compare what the reader takes, by issue: a copy, and a message
 // saying why, only for a draw the database lacks or a line that cannot be read. Any other text is
 // written anew in the program's own form, silently, and always reads back.
+// A second line under an issue the text held already, with another draw, was left out by the
+// reader, so that the text was judged in step and rewritten without it: it is a draw the database
+// lacks. The message names the earliest such draw (after a deletion cut short, the deleted one),
+// and says the text was rewritten with the number of draws it holds now.
 TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
-  const auto own = [](const std::vector<Draw>& draws) {
-    QByteArray out;
-    for (const Draw& d : draws) out += formatHistoryLine(d.issue, d.numbers).toLatin1() + "\r\n";
-    return out;
-  };
   struct Case {
     const char* name;
     std::function<QByteArray()> text;
@@ -975,29 +1004,33 @@ TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
     const char* told = "";  // what the message says; "": no copy, no message
   };
   const Case cases[] = {
-      {"own form", [&] { return own(kSpecialDraws); }},
+      {"own form", [&] { return ownText(kSpecialDraws); }},
       {"no leading zeros",
        [] { return QByteArray("2010001 5 10 15 23 12\r\n2010002 1 2 3 4 5\r\n2010003 3 9 12 17 21\r\n"
                               "2010004 7 8 19 22 2\r\n2010005 6 11 16 20 25\r\n"); }},
       {"spaces",
-       [&] { return own(kSpecialDraws).replace(" ", "   ").replace("\r\n", "  \r\n").prepend("  "); }},
-      {"LF", [&] { return own(kSpecialDraws).replace("\r\n", "\n"); }},
+       [&] { return ownText(kSpecialDraws).replace(" ", "   ").replace("\r\n", "  \r\n").prepend("  "); }},
+      {"LF", [&] { return ownText(kSpecialDraws).replace("\r\n", "\n"); }},
       {"newest first",
        [&] {
          QByteArray out;
-         for (auto d = kSpecialDraws.rbegin(); d != kSpecialDraws.rend(); ++d) out += own({*d});
+         for (auto d = kSpecialDraws.rbegin(); d != kSpecialDraws.rend(); ++d) out += ownText({*d});
          return out;
        }},
-      {"a repeated line", [&] { return own(kSpecialDraws) + own({kSpecialDraws[2]}); }},
-      {"one draw behind", [&] { return own({kSpecialDraws.begin(), kSpecialDraws.end() - 1}); }},
-      {"special-form draws with the rule off", [&] { return own(kSpecialDraws).replace(" ", "\t"); }, false},
-      {"a draw the database lacks", [&] { return own(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n"; }, true,
-       "中有数据库中没有的历史号码"},
-      {"another special number", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
-       "中有数据库中没有的历史号码"},
-      {"another special number with the rule off", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); },
-       false, "中有数据库中没有的历史号码"},
-      {"an unreadable line", [&] { return own(kSpecialDraws) + "2010006 01 02 03\r\n"; }, true,
+      {"a repeated line", [&] { return ownText(kSpecialDraws) + ownText({kSpecialDraws[2]}); }},
+      {"one draw behind", [&] { return ownText({kSpecialDraws.begin(), kSpecialDraws.end() - 1}); }},
+      {"emptied", [] { return QByteArray("\r\n\r\n"); }},
+      {"special-form draws with the rule off", [&] { return ownText(kSpecialDraws).replace(" ", "\t"); }, false},
+      {"a draw the database lacks", [&] { return ownText(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010006 期 01 03 05 07 09）"},
+      // Under an issue the text holds already: the draw typed by hand after the real one.
+      {"a repeated issue with another draw", [&] { return ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010002 期 06 07 08 09 10）"},
+      {"another special number", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010001 期 05 10 12 15 23）"},
+      {"another special number with the rule off", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); },
+       false, "中有数据库中没有的历史号码（最早的是第 2010001 期 05 10 12 15 23）"},
+      {"an unreadable line", [&] { return ownText(kSpecialDraws) + "2010006 01 02 03\r\n"; }, true,
        "无法读入（第 6 行：“2010006 01 02 03”）"},
   };
   const Draw typed{2010009, {2, 4, 6, 8, 10}};
@@ -1031,14 +1064,55 @@ TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
       }
       EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
       const QStringList kept = keptTextsOf("V");
-      ASSERT_EQ(kept.size(), *c.told ? 1 : 0);
+      EXPECT_EQ(kept.size(), *c.told ? 1 : 0);
       if (!kept.isEmpty()) {
         EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), text);
         EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("已按数据库中的 %1 期历史号码重写").arg(stored.size()))) << told.toStdString();
       }
-      EXPECT_EQ(contents(path), own(stored));
+      EXPECT_EQ(contents(path), ownText(stored));
       expectReadBack(s, rowsOf(stored));
     }
+  }
+}
+
+// A kept text whose rewrite then failed was told as rewritten only where the write had failed
+// before the copy; the rewrite is told where it was done, and only there.
+TEST(HistoryTextVerdict, AKeptTextLeftUnwrittenIsNotToldAsRewritten) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* told;
+  };
+  for (const Case& c : {Case{"a draw the database lacks", "2010006 01 03 05 07 09 \r\n",
+                             "中有数据库中没有的历史号码（最早的是第 2010006 期 01 03 05 07 09）"},
+                        Case{"an unreadable line", "2010006 01 02 03\r\n", "无法读入（第 1 行：“2010006 01 02 03”）"}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileHolding("V", kSpecialDraws);
+    Session s;
+    s.setUser("V");
+    s.setGame(25, true);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    const QString path = historyTextPath("V");
+    writeFile(path, c.text);
+    TextRewrite r;
+    {
+      // Room for the copy of the short text, not for the five draws written anew.
+      const test::FileSizeLimit limit(64);
+      ASSERT_TRUE(limit.ok());
+      r = bringHistoryTextInStep(s);
+    }
+    const QString told = textRewriteMessage(path, r, s.fig().intFigCount);
+    const QStringList kept = keptTextsOf("V");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), c.text);
+    EXPECT_EQ(contents(path), c.text);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+    EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("无法重写"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已按数据库中的"))) << told.toStdString();
   }
 }
 
