@@ -315,9 +315,14 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 QString textProblemMessage(const TextReadResult& read) {
   const QString line =
       QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(quotedOutside(read.badLine.text));
+  // A line of five numbers, some written with one digit, looks right to the player: say what is
+  // missing.
+  const ParsedLine withLoneDigits = parseHistoryLine(read.badLine.text, true);
+  const bool oneDigitNumbers = withLoneDigits.numbers.size() == 5 && withLoneDigits.unusedDigits == 0;
   switch (read.problem) {
     case TextProblem::FiveNumbers:
-      return texts::kFiveNumbers + line;
+      return texts::kFiveNumbers + (oneDigitNumbers ? QStringLiteral("\n每个号码都要写成两位数字（如 01）。") : QString()) +
+             line;
     case TextProblem::Format:
       return texts::kFormat + line;
     case TextProblem::OutOfRange:

@@ -790,7 +790,12 @@ QByteArray ownText(const std::vector<Draw>& draws) {
 // How a history database is lost beside its text, and what the opening says of it first.
 enum class Loss { Missing, Unfilled, Rebuilt };
 
-void loseHistoryDatabase(const QString& profile, Loss loss, ScriptedPrompter& prompts) {
+// Opens `profile`, made holding kSpecialDraws, after its text was made `text` and its history
+// database lost as `loss` says, under the special-number rule `rule`; `prompts` answers.
+void openAfterLoss(Session& s, const QString& profile, const QByteArray& text, Loss loss, bool rule,
+                   ScriptedPrompter& prompts) {
+  profileHolding(profile, kSpecialDraws);
+  writeFile(historyTextPath(profile), text);
   ASSERT_TRUE(QFile::remove(historyDb(profile)));
   switch (loss) {
     case Loss::Missing:
@@ -806,6 +811,11 @@ void loseHistoryDatabase(const QString& profile, Loss loss, ScriptedPrompter& pr
       prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
       break;
   }
+  s.setUser(profile);
+  s.setGame(25, rule);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
 }
 
 // Removes the history database and opens the profile: every stored draw must come back from the text.
@@ -858,17 +868,10 @@ TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << int(loss) << ' ' << c.name);
       test::TestEnv env;
-      profileHolding("S", kSpecialDraws);
       const QString text = historyTextPath("S");
-      writeFile(text, ownText(c.written));
-      ScriptedPrompter prompts;
-      loseHistoryDatabase("S", loss, prompts);
       Session s;
-      s.setUser("S");
-      s.setGame(25, c.rule);
-      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-      EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+      ScriptedPrompter prompts;
+      ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "S", ownText(c.written), loss, c.rule, prompts));
       EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("共 5 期"))) << prompts.shown().last().toStdString();
       EXPECT_EQ(rowsOf(s), rowsOf(c.stored));
       EXPECT_EQ(contents(text), ownText(c.stored));
@@ -891,17 +894,11 @@ TEST(HistoryReadBack, KeepsATextAsideThatHoldsAnotherDrawUnderARepeatedIssue) {
   for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt}) {
     SCOPED_TRACE(int(loss));
     test::TestEnv env;
-    profileHolding("R", kSpecialDraws);
     const QString text = historyTextPath("R");
     const QByteArray held = ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n";
-    writeFile(text, held);
-    ScriptedPrompter prompts;
-    loseHistoryDatabase("R", loss, prompts);
     Session s;
-    s.setUser("R");
-    s.setGame(25, true);
-    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ScriptedPrompter prompts;
+    ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "R", held, loss, true, prompts));
     EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
     const QStringList kept = keptTextsOf("R");
     ASSERT_EQ(kept.size(), 1);
@@ -911,6 +908,29 @@ TEST(HistoryReadBack, KeepsATextAsideThatHoldsAnotherDrawUnderARepeatedIssue) {
     for (const QString& part : {QStringLiteral("共 5 期"), QStringLiteral("最早的是第 2010002 期 06 07 08 09 10"), kept[0]})
       EXPECT_TRUE(told.contains(part)) << told.toStdString();
   }
+}
+
+// A text that holds no draw was told at the read-back as unreadable, its path named twice: "历史
+// 号码文本“…”无法读入（文件 … 中没有一行有效的历史号码。）". It is told in one sentence, the path once.
+TEST(HistoryReadBack, AnEmptyTextIsToldByItsPathOnce) {
+  for (const Loss loss : {Loss::Missing, Loss::Rebuilt})
+    for (const QByteArray& empty : {QByteArray(), QByteArray("\r\n\r\n")}) {
+      SCOPED_TRACE(testing::Message() << int(loss) << ' ' << empty.size());
+      test::TestEnv env;
+      const QString text = historyTextPath("E");
+      Session s;
+      ScriptedPrompter prompts;
+      ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "E", empty, loss, true, prompts));
+      EXPECT_EQ(s.fig().intFigCount, 0);
+      EXPECT_EQ(contents(text), empty);
+      ASSERT_FALSE(prompts.shown().isEmpty());
+      for (const QString& shown : prompts.shown()) {
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(shown.count(text), 1);
+        EXPECT_TRUE(shown.contains(QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(text)));
+        EXPECT_FALSE(shown.contains(QStringLiteral("无法读入")));
+      }
+    }
 }
 
 // 删除用户 leaves the profile's history text; 新建用户 under the same name made the template's
