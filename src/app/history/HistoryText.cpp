@@ -174,17 +174,18 @@ ParsedLine parseHistoryLine(const QString& line, bool loneDigits) {
 
 namespace {
 
-// Checks a parsed line and, under `storedForm` (the game's rule), puts its numbers into stored
-// form; without it they stay as written. `fault` names the number of a line refused as
-// OutOfRange, as a typed draw's is named.
-TextProblem toDraw(const ParsedLine& parsed, int poolSize, std::optional<bool> storedForm, Draw& draw, QString* fault) {
+// Checks a parsed line and puts its numbers into stored form under the game's rule (`special`).
+// `ownText`: a line of the profile's own text already in a form the program stores under either
+// rule (its first four numbers ascending) stays as written, since the rule in force when it was
+// stored may not be today's. `fault` names the number of a line refused as OutOfRange, as a typed
+// draw's is named.
+TextProblem toDraw(const ParsedLine& parsed, int poolSize, bool special, bool ownText, Draw& draw, QString* fault) {
   if (parsed.numbers.size() < 5) return TextProblem::FiveNumbers;
   if (parsed.numbers.size() > 5 || parsed.unusedDigits > 0) return TextProblem::Format;
   std::copy(parsed.numbers.begin(), parsed.numbers.end(), draw.numbers.begin());
   const DrawNumbers given = draw.numbers;
-  const DrawProblem checked =
-      storedForm ? normalizeDraw(draw.numbers, poolSize, *storedForm) : checkDrawNumbers(draw.numbers, poolSize);
-  switch (const DrawProblem problem = checked) {
+  const bool storedForm = ownText && std::is_sorted(draw.numbers.begin(), draw.numbers.begin() + 4);
+  switch (const DrawProblem problem = normalizeDraw(draw.numbers, poolSize, special || storedForm)) {
     case DrawProblem::None:
       return TextProblem::None;
     case DrawProblem::OutOfRange:
@@ -223,6 +224,7 @@ struct TextReader {
   bool take(const Draw& draw, int number, const QString& line, int limit) {
     if (!seen.insert(draw.issue).second) {
       if (out.skipped++ == 0) out.firstSkipped = {number, line};
+      out.repeated.push_back(draw);
       return true;
     }
     out.draws.push_back(draw);
@@ -240,6 +242,7 @@ struct TextReader {
     }
     if (out.problem != TextProblem::None) {
       out.draws.clear();
+      out.repeated.clear();
       return std::move(out);
     }
     // Draws are stored in issue order, whatever order the text gave them in (many texts list the
@@ -250,7 +253,7 @@ struct TextReader {
 };
 
 // Every non-empty line a draw, a line without an issue following the line before.
-TextReadResult readEveryLine(const QString& path, int poolSize, std::optional<bool> storedForm, bool loneDigits) {
+TextReadResult readEveryLine(const QString& path, int poolSize, bool special, bool ownText) {
   TextReader reader;
   qint64 previous = 0;
   QString detail;
@@ -258,10 +261,10 @@ TextReadResult readEveryLine(const QString& path, int poolSize, std::optional<bo
       path,
       [&](int number, const QString& line) {
         if (line.isEmpty()) return true;
-        const ParsedLine parsed = parseHistoryLine(line, loneDigits);
+        const ParsedLine parsed = parseHistoryLine(line, ownText);
         Draw draw;
         QString fault;
-        if (const TextProblem p = toDraw(parsed, poolSize, storedForm, draw, &fault); p != TextProblem::None)
+        if (const TextProblem p = toDraw(parsed, poolSize, special, ownText, draw, &fault); p != TextProblem::None)
           return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(parsed.hasIssue ? parsed.issue : previous + 1);
         previous = draw.issue;
@@ -282,7 +285,9 @@ TextReadResult readWholeText(const QString& path, int poolSize, bool special) {
   return readEveryLine(path, poolSize, special, false);
 }
 
-TextReadResult readOwnHistoryText(const QString& path) { return readEveryLine(path, kHighestNumber, std::nullopt, true); }
+TextReadResult readOwnHistoryText(const QString& path, bool special) {
+  return readEveryLine(path, kHighestNumber, special, true);
+}
 
 TextReadResult readAppendText(const QString& path, qint64 newestIssue, int storedCount, int poolSize, bool special) {
   TextReader reader;
@@ -297,7 +302,7 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
         if (issue <= newestIssue) return true;
         Draw draw;
         QString fault;
-        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, draw, &fault);
+        if (const TextProblem p = toDraw(parseHistoryLine(line), poolSize, special, false, draw, &fault);
             p != TextProblem::None)
           return reader.refuse(p, number, line, fault);
         draw.issue = static_cast<qint32>(issue);
@@ -310,9 +315,14 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 QString textProblemMessage(const TextReadResult& read) {
   const QString line =
       QStringLiteral("\n\n第 %1 行：“%2”").arg(read.badLine.number).arg(quotedOutside(read.badLine.text));
+  // A line of five numbers, some written with one digit, looks right to the player: say what is
+  // missing.
+  const ParsedLine withLoneDigits = parseHistoryLine(read.badLine.text, true);
+  const bool oneDigitNumbers = withLoneDigits.numbers.size() == 5 && withLoneDigits.unusedDigits == 0;
   switch (read.problem) {
     case TextProblem::FiveNumbers:
-      return texts::kFiveNumbers + line;
+      return texts::kFiveNumbers + (oneDigitNumbers ? QStringLiteral("\n每个号码都要写成两位数字（如 01）。") : QString()) +
+             line;
     case TextProblem::Format:
       return texts::kFormat + line;
     case TextProblem::OutOfRange:
@@ -367,13 +377,22 @@ TextVerdict compareHistoryText(const QString& path, std::initializer_list<const 
     for (const FigHistory* h : stored)
       if (*bytes == historyTextBytes(*h)) return {h == *stored.begin() ? Kind::Same : Kind::Within, {}};
   }
-  const TextReadResult read = readOwnHistoryText(path);
+  const TextReadResult read = readOwnHistoryText(path, special);
   if (read.problem == TextProblem::NoDraw) return {Kind::Within, {}};
   if (read.problem != TextProblem::None) return {Kind::Unreadable, textProblemCause(read)};
-  for (const Draw& d : read.draws)
-    if (std::none_of(stored.begin(), stored.end(), [&](const FigHistory* h) { return stores(*h, d, special); }))
-      return {Kind::HoldsMore, {}};
-  return {Kind::Within, {}};
+  // A second line under an issue, with another draw, is a draw the stored draws lack as much as
+  // a line of an issue they do not hold.
+  std::optional<Draw> lacked;
+  const auto judge = [&](const Draw& d) {
+    if ((!lacked || d.issue < lacked->issue) &&
+        std::none_of(stored.begin(), stored.end(), [&](const FigHistory* h) { return stores(*h, d, special); }))
+      lacked = d;
+  };
+  std::for_each(read.draws.begin(), read.draws.end(), judge);
+  std::for_each(read.repeated.begin(), read.repeated.end(), judge);
+  if (!lacked) return {Kind::Within, {}};
+  return {Kind::HoldsMore,
+          QStringLiteral("第 %1 期 %2").arg(lacked->issue).arg(formatHistoryLine(0, lacked->numbers).trimmed())};
 }
 
 namespace {
@@ -393,7 +412,7 @@ TextRewrite rewriteAs(const QString& path, const TextVerdict& verdict, const Fig
   if (verdict.kind == Kind::HoldsMore || verdict.kind == Kind::Unreadable) {
     out.keptAs = keepTextAside(path, &out.error);
     if (out.keptAs.isEmpty()) return out;
-    out.unreadable = verdict.why;
+    out.kept = verdict;
   }
   SaveHistoryText(path, after, &out.error);
   return out;
@@ -418,11 +437,11 @@ QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws)
   const QString rewritten = r.error.isEmpty()
                                 ? QStringLiteral("；历史号码文本已按数据库中的 %1 期历史号码重写。").arg(draws)
                                 : QStringLiteral("。");
-  if (!r.keptAs.isEmpty() && !r.unreadable.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3").arg(path, r.unreadable, r.keptAs) +
-                rewritten;
-  else if (!r.keptAs.isEmpty())
-    told << QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码，已先把它保存为：%2").arg(path, r.keptAs) +
+  if (!r.keptAs.isEmpty())
+    told << (r.kept.kind == TextVerdict::Kind::Unreadable
+                 ? QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3")
+                 : QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码（最早的是%2），已先把它保存为：%3"))
+                    .arg(path, r.kept.why, r.keptAs) +
                 rewritten;
   if (!r.error.isEmpty()) told << textNotRewrittenMessage(path, r.error);
   return told.join("\n");

@@ -68,6 +68,7 @@ struct TextReadResult {
   TextLine badLine;  // the line refused (FiveNumbers, Format, OutOfRange)
   int skipped = 0;   // lines left out because their issue came earlier in the text
   TextLine firstSkipped;
+  std::vector<Draw> repeated;  // the draws of those lines, in text order
   std::vector<Draw> draws;  // in issue order
 };
 
@@ -76,10 +77,12 @@ struct TextReadResult {
 TextReadResult readWholeText(const QString& path, int poolSize, bool special);
 
 // The profile's own text read as the history's second copy, by every place that reads it back or
-// compares it with the stored draws: lines as a whole read takes them, but each draw as written
-// (the order of its numbers kept: the text holds what was stored, under whatever rule was then in
-// force), numbers of one or two digits in 1..30, none twice.
-TextReadResult readOwnHistoryText(const QString& path);
+// compares it with the stored draws: lines as a whole read takes them, numbers of one or two
+// digits in 1..30, none twice. A draw in a form the program stores (its first four numbers
+// ascending) is taken as written: the text holds what was stored, under whatever rule was then in
+// force. Any other (a line edited by hand) is put into the stored form under `special`, the rule
+// in force, as a new draw is.
+TextReadResult readOwnHistoryText(const QString& path, bool special);
 
 // Append read: every non-empty line starts with a seven-digit issue; only issues newer than
 // `newestIssue` are taken, each once. `storedCount` bounds the history size.
@@ -91,8 +94,8 @@ QString textProblemMessage(const TextReadResult& read);
 QString textProblemCause(const TextReadResult& read);
 
 // How the profile's text at `path` stands against the stored draws, compared as
-// readOwnHistoryText takes it: its draws in issue order (the first of a repeated issue), each
-// against the stored draw of that issue in any of `stored` as the same five numbers, with the same
+// readOwnHistoryText takes it: each of its draws (a repeated issue's too) against the stored draw
+// of that issue in any of `stored` as the same five numbers, with the same
 // special number where the stored draw has one (`special`: the game's rule; a draw stored under
 // the rule keeps its form when the rule is turned off). It only reads, so it may run beside the
 // window on the history's own copy.
@@ -100,7 +103,7 @@ struct TextVerdict {
   enum class Kind {
     Same,        // the program's own text of the first of `stored`, byte for byte
     Within,      // no draw the stored draws lack: another form, another order, fewer draws
-    HoldsMore,   // a draw the stored draws lack
+    HoldsMore,   // a draw the stored draws lack (`why` names the earliest: its issue and numbers)
     Unreadable,  // a line or the file cannot be read (`why`)
     Missing,
     NotAFile,
@@ -113,9 +116,9 @@ TextVerdict compareHistoryText(const QString& path, std::initializer_list<const 
 // that holds a draw the stored draws lack, or cannot be read, is kept under a dated name first and
 // never written over; any other is written anew in the program's own form, without a word.
 struct TextRewrite {
-  QString keptAs;      // where the old text was kept; empty: nothing was kept
-  QString unreadable;  // why the kept text could not be read; empty: it held a draw the database lacks
-  QString error;       // why the text could not be kept or written
+  QString keptAs;    // where the old text was kept; empty: nothing was kept
+  TextVerdict kept;  // why it was kept: HoldsMore or Unreadable, with its `why`
+  QString error;     // why the text could not be kept or written
 };
 // After a write replaced the draws `before` with `after`: the text is compared with both.
 TextRewrite rewriteHistoryText(const QString& path, const FigHistory& before, const FigHistory& after, bool special);

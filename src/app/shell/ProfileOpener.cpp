@@ -44,6 +44,12 @@ struct HistoryRestore {
   TextReadResult read;
 };
 
+// Why the text read for a history database made anew gives it no draw, as the player is told.
+QString noDrawsFrom(const HistoryRestore& r) {
+  if (r.read.problem == TextProblem::NoDraw) return QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(r.textPath);
+  return QStringLiteral("历史号码文本“%1”无法读入（%2）").arg(r.textPath, textProblemCause(r.read));
+}
+
 // The history database's target: a file made anew beside the profile's history text is marked
 // at once as waiting for the text's draws, so that a start ended before they are in leaves a file
 // the next opening reads back again, not an empty history.
@@ -69,7 +75,7 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   HistoryRestore r;
   QString plan;
   r.textPath = historyTextPath(s.strUser());
-  r.read = readOwnHistoryText(r.textPath);
+  r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (r.read.problem == TextProblem::None)
     plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
                .arg(r.textPath)
@@ -77,9 +83,8 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
                .arg(r.read.draws.front().issue)
                .arg(r.read.draws.back().issue);
   else
-    plan = QStringLiteral("3. 本用户的历史号码文本“%1”无法读入（%2），新的数据库中将没有历史号码；"
-                          "以后可以用“整体读取历史号码文本”或下载重新读入。")
-               .arg(r.textPath, textProblemCause(r.read));
+    plan = QStringLiteral("3. 本用户的%1，新的数据库中将没有历史号码；以后可以用“整体读取历史号码文本”或下载重新读入。")
+               .arg(noDrawsFrom(r));
   if (!repair::offerRebuild(prompter, folder, s.strUser(), t, a, plan, &r.keptAs, error, inUse)) return false;
   *restore = std::move(r);
   return true;
@@ -91,7 +96,7 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString outcome;
   QString error;
   if (r.read.problem != TextProblem::None) {
-    outcome = QStringLiteral("新的数据库中没有历史号码：历史号码文本“%1”无法读入（%2）。").arg(r.textPath, textProblemCause(r.read));
+    outcome = QStringLiteral("新的数据库中没有历史号码：%1。").arg(noDrawsFrom(r));
   } else if (!history::replaceHistory(s, r.read.draws, &error)) {
     outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
   } else {
@@ -99,6 +104,8 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
                   .arg(r.textPath)
                   .arg(s.fig().intFigCount)
                   .arg(s.fig().lngFig[s.fig().intFigCount][0]);
+    // What the write tells of the text: a line under a repeated issue kept it aside.
+    if (!error.isEmpty()) outcome += "\n" + error;
   }
   say(prompter, done + "\n" + outcome, kRepairTitle);
 }
@@ -115,7 +122,7 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   HistoryRestore r;
   r.textPath = historyTextPath(s.strUser());
   if (!QFileInfo::exists(r.textPath)) return;
-  r.read = readOwnHistoryText(r.textPath);
+  r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (left && r.read.problem != TextProblem::None) return;
   restoreHistory(prompter, s, r,
                  left ? QStringLiteral("历史号码数据库 %1 上次新建后读回历史号码文本时没有读完（程序可能被中断）。")

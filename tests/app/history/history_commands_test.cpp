@@ -373,6 +373,7 @@ struct BadText {
   const char* name;
   QByteArray content;
   const char* message;
+  bool twoDigitsTold = false;  // the message says each number takes two digits
 };
 
 class WholeReadRefuses : public ::testing::TestWithParam<BadText> {};
@@ -387,6 +388,9 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
   prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(GetParam().message);
   EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  ASSERT_FALSE(prompts.shown().isEmpty());
+  EXPECT_EQ(prompts.shown().last().contains(QStringLiteral("每个号码都要写成两位数字（如 01）")), GetParam().twoDigitsTold)
+      << prompts.shown().last().toStdString();
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
   EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
@@ -394,7 +398,12 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WholeReadRefuses,
-    ::testing::Values(BadText{"single_digits", "01 02 03 04 05\r\n1 5 12 20 28\r\n", "由5个号码组成"},
+    ::testing::Values(BadText{"single_digits", "01 02 03 04 05\r\n1 5 12 20 28\r\n", "由5个号码组成", true},
+                      // Five numbers separated by spaces, as the message asks: what is wrong is said.
+                      BadText{"issue_and_single_digits", "2026001 1 5 9 14 20\r\n",
+                              "中间由空格分开\n每个号码都要写成两位数字（如 01）。\n\n第 1 行：“2026001 1 5 9 14 20”", true},
+                      BadText{"four_numbers", "01 02 03 04\r\n", "由5个号码组成"},
+                      BadText{"single_digit_and_five_more", "01 02 03 04 05 6\r\n", "格式不正确"},
                       BadText{"spaces_only", "01 02 03 04 05\r\n   \r\n", "由5个号码组成"},
                       BadText{"six_numbers", "01 02 03 04 05 06\r\n", "格式不正确"},
                       BadText{"above_N", "01 02 03 04 23\r\n", "第 1 行：“01 02 03 04 23”：第5个号码23不在1到22之间。"},

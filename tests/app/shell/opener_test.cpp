@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,7 @@
 #include "engine/history/DrawStats.h"
 #include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/WriteBeside.h"
@@ -778,6 +780,44 @@ QStringList keptTextsOf(const QString& profile) {
   return keptAside(historyTextFolder(), profile + QStringLiteral(" 选5号码 *.TXT"));
 }
 
+// The text the program writes for `draws`.
+QByteArray ownText(const std::vector<Draw>& draws) {
+  QByteArray out;
+  for (const Draw& d : draws) out += formatHistoryLine(d.issue, d.numbers).toLatin1() + "\r\n";
+  return out;
+}
+
+// How a history database is lost beside its text, and what the opening says of it first.
+enum class Loss { Missing, Unfilled, Rebuilt };
+
+// Opens `profile`, made holding kSpecialDraws, after its text was made `text` and its history
+// database lost as `loss` says, under the special-number rule `rule`; `prompts` answers.
+void openAfterLoss(Session& s, const QString& profile, const QByteArray& text, Loss loss, bool rule,
+                   ScriptedPrompter& prompts) {
+  profileHolding(profile, kSpecialDraws);
+  writeFile(historyTextPath(profile), text);
+  ASSERT_TRUE(QFile::remove(historyDb(profile)));
+  switch (loss) {
+    case Loss::Missing:
+      prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+      break;
+    case Loss::Unfilled:
+      ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb(profile)));
+      history::markReadBack(*Database::open(historyDb(profile)));
+      prompts.expectMessage(QStringLiteral("没有读完"));
+      break;
+    case Loss::Rebuilt:
+      writeFile(historyDb(profile), "garbage that is no database");
+      prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+      break;
+  }
+  s.setUser(profile);
+  s.setGame(25, rule);
+  ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+}
+
 // Removes the history database and opens the profile: every stored draw must come back from the text.
 void expectReadBack(Session& s, const std::vector<std::array<qint32, 6>>& stored) {
   s.closeProfile();
@@ -796,41 +836,45 @@ void expectReadBack(Session& s, const std::vector<std::array<qint32, 6>>& stored
 // missing, unfilled or damaged history database sorted every line under the rule in force, so
 // that 2010001 05 10 15 23 12 came back as 05 10 12 15 23, the text was rewritten so without a
 // copy, and turning the rule on again gave the draws wrong special numbers. The text is the
-// history's copy: its draws come back as written, and it stays as it was.
+// history's copy: a draw in a form the program stores comes back as written, and the text stays
+// as it was. A line edited by hand into another order (19 09 07 05 01) came back as written too,
+// stored descending: it is put into the stored form under the rule in force, as a new draw is,
+// and the text follows it without a copy.
 TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
-  enum class Loss { Missing, Unfilled, Rebuilt };
+  // `draws` with each draw's numbers put in another order.
+  const auto reordered = [](std::vector<Draw> draws, const std::function<void(DrawNumbers&)>& order) {
+    for (Draw& d : draws) order(d.numbers);
+    return draws;
+  };
+  const auto sortFirst = [](int count) { return [count](DrawNumbers& n) { std::sort(n.begin(), n.begin() + count); }; };
+  const auto reversed = reordered(kSpecialDraws, [](DrawNumbers& n) { std::reverse(n.begin(), n.end()); });
+  const auto basicsReversed =
+      reordered(kSpecialDraws, [](DrawNumbers& n) { std::sort(n.begin(), n.begin() + 4, std::greater<>()); });
+  struct Case {
+    const char* name;
+    std::vector<Draw> written;
+    bool rule;
+    std::vector<Draw> stored;
+  };
+  const Case cases[] = {
+      {"special forms, rule on", kSpecialDraws, true, kSpecialDraws},
+      {"special forms kept as written, rule off", kSpecialDraws, false, kSpecialDraws},
+      {"each draw reversed, rule on", reversed, true, reordered(reversed, sortFirst(4))},
+      {"each draw reversed, rule off", reversed, false, reordered(reversed, sortFirst(5))},
+      {"basic numbers reversed, rule on", basicsReversed, true, kSpecialDraws},
+      {"basic numbers reversed, rule off", basicsReversed, false, reordered(kSpecialDraws, sortFirst(5))},
+  };
   for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt})
-    for (const bool rule : {true, false}) {
-      SCOPED_TRACE(testing::Message() << int(loss) << (rule ? " rule on" : " rule off"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << int(loss) << ' ' << c.name);
       test::TestEnv env;
-      profileHolding("S", kSpecialDraws);
       const QString text = historyTextPath("S");
-      const QByteArray held = contents(text);
-      ASSERT_TRUE(QFile::remove(historyDb("S")));
-      ScriptedPrompter prompts;
-      switch (loss) {
-        case Loss::Missing:
-          prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
-          break;
-        case Loss::Unfilled:
-          ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("S")));
-          history::markReadBack(*Database::open(historyDb("S")));
-          prompts.expectMessage(QStringLiteral("没有读完"));
-          break;
-        case Loss::Rebuilt:
-          writeFile(historyDb("S"), "garbage that is no database");
-          prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
-          break;
-      }
       Session s;
-      s.setUser("S");
-      s.setGame(25, rule);
-      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
-      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
-      EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+      ScriptedPrompter prompts;
+      ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "S", ownText(c.written), loss, c.rule, prompts));
       EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("共 5 期"))) << prompts.shown().last().toStdString();
-      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
-      EXPECT_EQ(contents(text), held);
+      EXPECT_EQ(rowsOf(s), rowsOf(c.stored));
+      EXPECT_EQ(contents(text), ownText(c.stored));
       EXPECT_TRUE(keptTextsOf("S").isEmpty());
       EXPECT_FALSE(history::readBackPending(*s.dbUser()));
       // The next opening finds the history, and says nothing.
@@ -838,8 +882,54 @@ TEST(HistoryReadBack, RestoresTheDrawsAsStoredUnderEitherRule) {
       ScriptedPrompter quiet;
       ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
       EXPECT_TRUE(quiet.shown().isEmpty()) << quiet.shown().join(';').toStdString();
-      EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
-      EXPECT_EQ(contents(text), held);
+      EXPECT_EQ(rowsOf(s), rowsOf(c.stored));
+      EXPECT_EQ(contents(text), ownText(c.stored));
+    }
+}
+
+// A read-back takes the first line of an issue; a second one with another draw was dropped from
+// the text in silence when the text was rewritten. The text is kept aside first, and the message
+// of the read-back says so.
+TEST(HistoryReadBack, KeepsATextAsideThatHoldsAnotherDrawUnderARepeatedIssue) {
+  for (const Loss loss : {Loss::Missing, Loss::Unfilled, Loss::Rebuilt}) {
+    SCOPED_TRACE(int(loss));
+    test::TestEnv env;
+    const QString text = historyTextPath("R");
+    const QByteArray held = ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n";
+    Session s;
+    ScriptedPrompter prompts;
+    ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "R", held, loss, true, prompts));
+    EXPECT_EQ(rowsOf(s), rowsOf(kSpecialDraws));
+    const QStringList kept = keptTextsOf("R");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+    EXPECT_EQ(contents(text), ownText(kSpecialDraws));
+    const QString told = prompts.shown().value(prompts.shown().size() - 1);
+    for (const QString& part : {QStringLiteral("共 5 期"), QStringLiteral("最早的是第 2010002 期 06 07 08 09 10"), kept[0]})
+      EXPECT_TRUE(told.contains(part)) << told.toStdString();
+  }
+}
+
+// A text that holds no draw was told at the read-back as unreadable, its path named twice: "历史
+// 号码文本“…”无法读入（文件 … 中没有一行有效的历史号码。）". It is told in one sentence, the path once.
+TEST(HistoryReadBack, AnEmptyTextIsToldByItsPathOnce) {
+  for (const Loss loss : {Loss::Missing, Loss::Rebuilt})
+    for (const QByteArray& empty : {QByteArray(), QByteArray("\r\n\r\n")}) {
+      SCOPED_TRACE(testing::Message() << int(loss) << ' ' << empty.size());
+      test::TestEnv env;
+      const QString text = historyTextPath("E");
+      Session s;
+      ScriptedPrompter prompts;
+      ASSERT_NO_FATAL_FAILURE(openAfterLoss(s, "E", empty, loss, true, prompts));
+      EXPECT_EQ(s.fig().intFigCount, 0);
+      EXPECT_EQ(contents(text), empty);
+      ASSERT_FALSE(prompts.shown().isEmpty());
+      for (const QString& shown : prompts.shown()) {
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(shown.count(text), 1);
+        EXPECT_TRUE(shown.contains(QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(text)));
+        EXPECT_FALSE(shown.contains(QStringLiteral("无法读入")));
+      }
     }
 }
 
@@ -922,12 +1012,11 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
 // though no read takes it. Both now compare what the reader takes, by issue: a copy, and a message
 // saying why, only for a draw the database lacks or a line that cannot be read. Any other text is
 // written anew in the program's own form, silently, and always reads back.
+// A second line under an issue the text held already, with another draw, was left out by the
+// reader, so that the text was judged in step and rewritten without it: it is a draw the database
+// lacks. The message names the earliest such draw (after a deletion cut short, the deleted one),
+// and says the text was rewritten with the number of draws it holds now.
 TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
-  const auto own = [](const std::vector<Draw>& draws) {
-    QByteArray out;
-    for (const Draw& d : draws) out += formatHistoryLine(d.issue, d.numbers).toLatin1() + "\r\n";
-    return out;
-  };
   struct Case {
     const char* name;
     std::function<QByteArray()> text;
@@ -935,29 +1024,33 @@ TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
     const char* told = "";  // what the message says; "": no copy, no message
   };
   const Case cases[] = {
-      {"own form", [&] { return own(kSpecialDraws); }},
+      {"own form", [&] { return ownText(kSpecialDraws); }},
       {"no leading zeros",
        [] { return QByteArray("2010001 5 10 15 23 12\r\n2010002 1 2 3 4 5\r\n2010003 3 9 12 17 21\r\n"
                               "2010004 7 8 19 22 2\r\n2010005 6 11 16 20 25\r\n"); }},
       {"spaces",
-       [&] { return own(kSpecialDraws).replace(" ", "   ").replace("\r\n", "  \r\n").prepend("  "); }},
-      {"LF", [&] { return own(kSpecialDraws).replace("\r\n", "\n"); }},
+       [&] { return ownText(kSpecialDraws).replace(" ", "   ").replace("\r\n", "  \r\n").prepend("  "); }},
+      {"LF", [&] { return ownText(kSpecialDraws).replace("\r\n", "\n"); }},
       {"newest first",
        [&] {
          QByteArray out;
-         for (auto d = kSpecialDraws.rbegin(); d != kSpecialDraws.rend(); ++d) out += own({*d});
+         for (auto d = kSpecialDraws.rbegin(); d != kSpecialDraws.rend(); ++d) out += ownText({*d});
          return out;
        }},
-      {"a repeated line", [&] { return own(kSpecialDraws) + own({kSpecialDraws[2]}); }},
-      {"one draw behind", [&] { return own({kSpecialDraws.begin(), kSpecialDraws.end() - 1}); }},
-      {"special-form draws with the rule off", [&] { return own(kSpecialDraws).replace(" ", "\t"); }, false},
-      {"a draw the database lacks", [&] { return own(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n"; }, true,
-       "中有数据库中没有的历史号码"},
-      {"another special number", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
-       "中有数据库中没有的历史号码"},
-      {"another special number with the rule off", [&] { return own(kSpecialDraws).replace("15 23 12", "12 15 23"); },
-       false, "中有数据库中没有的历史号码"},
-      {"an unreadable line", [&] { return own(kSpecialDraws) + "2010006 01 02 03\r\n"; }, true,
+      {"a repeated line", [&] { return ownText(kSpecialDraws) + ownText({kSpecialDraws[2]}); }},
+      {"one draw behind", [&] { return ownText({kSpecialDraws.begin(), kSpecialDraws.end() - 1}); }},
+      {"emptied", [] { return QByteArray("\r\n\r\n"); }},
+      {"special-form draws with the rule off", [&] { return ownText(kSpecialDraws).replace(" ", "\t"); }, false},
+      {"a draw the database lacks", [&] { return ownText(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010006 期 01 03 05 07 09）"},
+      // Under an issue the text holds already: the draw typed by hand after the real one.
+      {"a repeated issue with another draw", [&] { return ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010002 期 06 07 08 09 10）"},
+      {"another special number", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010001 期 05 10 12 15 23）"},
+      {"another special number with the rule off", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); },
+       false, "中有数据库中没有的历史号码（最早的是第 2010001 期 05 10 12 15 23）"},
+      {"an unreadable line", [&] { return ownText(kSpecialDraws) + "2010006 01 02 03\r\n"; }, true,
        "无法读入（第 6 行：“2010006 01 02 03”）"},
   };
   const Draw typed{2010009, {2, 4, 6, 8, 10}};
@@ -991,14 +1084,55 @@ TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
       }
       EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
       const QStringList kept = keptTextsOf("V");
-      ASSERT_EQ(kept.size(), *c.told ? 1 : 0);
+      EXPECT_EQ(kept.size(), *c.told ? 1 : 0);
       if (!kept.isEmpty()) {
         EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), text);
         EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("已按数据库中的 %1 期历史号码重写").arg(stored.size()))) << told.toStdString();
       }
-      EXPECT_EQ(contents(path), own(stored));
+      EXPECT_EQ(contents(path), ownText(stored));
       expectReadBack(s, rowsOf(stored));
     }
+  }
+}
+
+// A kept text whose rewrite then failed was told as rewritten only where the write had failed
+// before the copy; the rewrite is told where it was done, and only there.
+TEST(HistoryTextVerdict, AKeptTextLeftUnwrittenIsNotToldAsRewritten) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    const char* told;
+  };
+  for (const Case& c : {Case{"a draw the database lacks", "2010006 01 03 05 07 09 \r\n",
+                             "中有数据库中没有的历史号码（最早的是第 2010006 期 01 03 05 07 09）"},
+                        Case{"an unreadable line", "2010006 01 02 03\r\n", "无法读入（第 1 行：“2010006 01 02 03”）"}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileHolding("V", kSpecialDraws);
+    Session s;
+    s.setUser("V");
+    s.setGame(25, true);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    const QString path = historyTextPath("V");
+    writeFile(path, c.text);
+    TextRewrite r;
+    {
+      // Room for the copy of the short text, not for the five draws written anew.
+      const test::FileSizeLimit limit(64);
+      ASSERT_TRUE(limit.ok());
+      r = bringHistoryTextInStep(s);
+    }
+    const QString told = textRewriteMessage(path, r, s.fig().intFigCount);
+    const QStringList kept = keptTextsOf("V");
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), c.text);
+    EXPECT_EQ(contents(path), c.text);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+    EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("无法重写"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已按数据库中的"))) << told.toStdString();
   }
 }
 
