@@ -360,6 +360,25 @@ TEST(IntegratedFilter, AllTwentySevenTickedAgreeWithTheSingleSteps) {
   }
 }
 
+// Only the five position conditions ticked, each with only 奇 ticked and a narrow range, and a
+// tolerance of 3: most rows fail most of the ten tests, and a row of five even numbers outside the
+// ranges fails all ten with reasons far shorter than a reason keeps, filling every place a row has
+// for its texts.
+FilterSettings fivePositionsOddOnly() {
+  FilterSettings s = FilterSettings::initial();
+  for (const ConditionDef& d : conditions()) {
+    if (d.shape != ConditionShape::Position) continue;
+    auto& b = s.boxes[static_cast<size_t>(d.index)];
+    b[0] = QString::number(6 * d.position - 5);
+    b[1] = QString::number(6 * d.position - 1);
+    s.ticked[static_cast<size_t>(d.index)] = true;
+    s.parity[static_cast<size_t>(2 * (d.position - 1) + 1)] = false;
+  }
+  s.toleranceOn = true;
+  s.toleranceCount = "3";
+  return s;
+}
+
 // A long table is run a block of rows at a time: each row, wherever it falls, gets the count, the
 // reason, the value and the side it gets in a table of its own, with or without a reason before.
 TEST(IntegratedFilter, EveryRowOfALongTableGetsWhatItGetsAlone) {
@@ -375,11 +394,22 @@ TEST(IntegratedFilter, EveryRowOfALongTableGetsWhatItGetsAlone) {
   randomBoxes(rng, rows, random, env);
   random.toleranceOn = true;
   random.toleranceCount = "9";
-  for (const auto& [what, s] :
-       {std::pair{"longest reasons", allTwentySevenWide()}, std::pair{"random bounds", random}}) {
+  struct Case {
+    const char* what;
+    FilterSettings s;
+    int everyTest;  // the count of a row that fails every test, when some row must (0: none must)
+  };
+  for (const auto& [what, s, everyTest] : {Case{"longest reasons", allTwentySevenWide(), 0},
+                                           Case{"random bounds", random, 0},
+                                           Case{"five positions, odd only", fivePositionsOddOnly(), 10}}) {
     SCOPED_TRACE(what);
     CombinationTable all = rows;
     ASSERT_TRUE(runIntegrated(all, s, env).ran);
+    if (everyTest) {
+      EXPECT_EQ(*std::max_element(all.errnum.begin(), all.errnum.end()), everyTest);
+      EXPECT_LT(remaining(all).size(), size_t(rows.rowCount()) / 2);  // most rows fail
+      EXPECT_FALSE(remaining(all).empty());
+    }
     for (int r = 0; r < rows.rowCount(); ++r) {
       TicketList one;
       one.append(rows.numbers(r));

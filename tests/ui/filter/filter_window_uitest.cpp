@@ -464,6 +464,37 @@ class FilterWindowTest : public QObject {
     QCOMPARE(list->text(), QStringLiteral("-21 -20"));
   }
 
+  // A count (how many values a search lists, how many tests a row may fail) is never below 0: its
+  // box refuses a typed "-", while a bound or value-list box beside it takes one where a number
+  // begins. A count box is typed in value-list mode, where it shows.
+  void aCountBoxRefusesAMinusThatABoundBoxTakes_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("各位数和 个数, a lone -") << "Text2_2" << "-" << "";
+    QTest::newRow("各位数和 个数, - after a blank") << "Text2_2" << "1 -2" << "1 2";
+    QTest::newRow("首尾差值 个数, - before a number") << "Text20_2" << "-3" << "3";
+    QTest::newRow("容错个数") << "TxtRc_0" << "-3" << "3";
+    QTest::newRow("各位数和 lower bound, a lone -") << "Text2_0" << "-" << "-";
+    QTest::newRow("各位数和 upper bound, - after a blank") << "Text2_1" << "1 -2" << "1 -2";
+    QTest::newRow("首尾差值 lower bound, - before a number") << "Text20_0" << "-3" << "-3";
+    QTest::newRow("首尾差值 lower bound, - inside a number") << "Text20_0" << "3-" << "3";
+    QTest::newRow("各位数和 参数列表") << "Text2_3" << "-3 -4" << "-3 -4";
+  }
+  void aCountBoxRefusesAMinusThatABoundBoxTakes() {
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Profile p;
+    auto w = p.open(tableOf(kRows));
+    if (box.endsWith("_2") || box.endsWith("_3")) child<QRadioButton>(*w, "Option36")->click();
+    auto* edit = child<QLineEdit>(*w, box);
+    QVERIFY(edit->isVisible());
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+  }
+
   // A period list turns under the wheel only once it has been chosen (clicked or reached by the
   // keyboard): the wheel passing over it on the way down the conditions scrolls them and changes
   // no bound. Whatever it shows, a screen reader hears the list by its name and the period as

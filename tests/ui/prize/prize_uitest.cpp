@@ -804,8 +804,17 @@ class PrizeWindowsTest : public QObject {
   // The report of every ticket of all C(30,5) (two a line) goes on answering once it has filled:
   // the box lays out no more than it shows, so no stretch of the window's events after the busy
   // pointer has ended comes near a tenth of a second (the whole document laid out after the fill
-  // took 1.2-1.7 s in pieces of 85-101 ms, with no sign of it).
+  // took 1.2-1.7 s in pieces of 85-101 ms, with no sign of it). A loaded machine stretches every
+  // wait: the bound grows with the longest stretch the same thread has serving its events with no
+  // window, the smaller of two such runs, before the window and after it is gone, so that a
+  // stretch the machine gave once (a start, another program's burst) does not widen the bound.
   void aFilledLongReportLeavesTheWindowAnswering() {
+    const auto serveEvents = [] {
+      QElapsedTimer clock;
+      clock.start();
+      while (clock.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const qint64 idleBefore = longestGapMs(serveEvents);
     TestEnv env;
     const QString folder = prize::reportFolder(kProfile);
     QDir().mkpath(folder);
@@ -815,17 +824,12 @@ class PrizeWindowsTest : public QObject {
                                  3 + i % 28, 4 + i % 29, 5 + i % 25, 1 + i % 20, 7 + i % 11, 9 + i % 13, 23 + i % 3, 30 - i % 2);
     QVERIFY(writeGbkLines(folder + "/04-5-17日9.0.0秒兑奖.txt", lines));
     ScriptedPrompter prompter;
-    FrmYk w(kProfile, prompter);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto w = std::make_unique<FrmYk>(kProfile, prompter);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(runEventsUntil([] { return QApplication::overrideCursor() == nullptr; }, 20000));
-    auto* box = child<QWidget>(w, "RichTextBox1");
-    Heartbeat heartbeat;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 longest = heartbeat.longestGapMs();
-    QVERIFY2(longest < boundMs(60), qPrintable(QString::number(longest)));
+    auto* box = child<QWidget>(*w, "RichTextBox1");
+    const qint64 longest = longestGapMs(serveEvents);
     // The whole report is there, and the box scrolls to its end at once.
     QCOMPARE(box->property("plainText").toString().split('\n'), lines);
     auto* area = qobject_cast<QAbstractScrollArea*>(box);
@@ -836,6 +840,12 @@ class PrizeWindowsTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY2(toEnd.elapsed() < boundMs(100), qPrintable(QString::number(toEnd.elapsed())));
     QVERIFY(prompter.allAnswered());
+    w.reset();
+    const qint64 idle = std::min(idleBefore, longestGapMs(serveEvents));
+    // With three times as many busy programs as cores, the window's longest stretch came to at most
+    // 4 times the idle one; a window frozen for a second stays far beyond 6 times what that load gave.
+    QVERIFY2(longest < std::max(boundMs(60), 6 * idle),
+             qPrintable(QStringLiteral("%1 ms, with no window %2 ms").arg(longest).arg(idle)));
   }
 
   // A report of another hand whose first line runs to 20 MB opens the window as quickly as a
