@@ -104,7 +104,7 @@ DbOpenResult whatStands(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0)
     return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
-  if (!S_ISREG(st.st_mode)) return {DbOpenStatus::Unreadable, notRegularFileRefusal(path)};
+  if (!S_ISREG(st.st_mode)) return {DbOpenStatus::Refused, notRegularFileRefusal(path)};
   return {};
 }
 
@@ -122,6 +122,10 @@ DbOpenResult headerStatus(const QString& path, SQLite::Database& db) {
 
 DbError refusalOf(const JudgedOpening& opened, const QString& path) {
   return DbError(opened.refused ? DbCause::OutsideFolder : DbCause::CannotOpen, path, opened.why);
+}
+
+DbOpenStatus statusOf(const JudgedOpening& opened) {
+  return opened.refused ? DbOpenStatus::Refused : DbOpenStatus::Unreadable;
 }
 }  // namespace
 
@@ -260,7 +264,7 @@ DbOpenResult Database::probe(const QString& path) {
   if (DbOpenResult stands = whatStands(path); !stands.ok()) return stands;
   try {
     const JudgedOpening opened = openJudged(path, Access::Read, false, threadFlags(Threads::OneThread));
-    if (!opened.db) return {DbOpenStatus::Unreadable, refusalOf(opened, path).message()};
+    if (!opened.db) return {statusOf(opened), refusalOf(opened, path).message()};
     return headerStatus(path, *opened.db);
   } catch (const std::exception& e) {
     return {DbOpenStatus::Unreadable, dbError(e, path).message()};
@@ -276,7 +280,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   try {
     JudgedOpening opened =
         openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads));
-    if (!opened.db) return failed({DbOpenStatus::Unreadable, refusalOf(opened, path).message()});
+    if (!opened.db) return failed({statusOf(opened), refusalOf(opened, path).message()});
     // What the file holds is told from the file opened, not from the name.
     if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) return failed(held);
     // Reading the schema proves the file is a database that SQLite understands.

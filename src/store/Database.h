@@ -23,7 +23,10 @@ enum class DbOpenStatus {
   FileMissing = 3024,
   NotADatabase = 3011,
   EmptyFile = 3049,
-  Unreadable = 3051
+  Unreadable = 3051,
+  // Not the program's file, or something beside it where SQLite keeps its journal or log that is no
+  // plain file of its own (a pipe, a folder, a link): refused, opening nothing, until the player moves it.
+  Refused = 1
 };
 
 class Statement;
@@ -46,6 +49,7 @@ struct DbOpenResult {
   bool ok() const { return status == DbOpenStatus::Ok; }
   // A file stands there but holds no database (an empty file included): it needs rebuilding.
   bool damaged() const { return status == DbOpenStatus::NotADatabase || status == DbOpenStatus::EmptyFile; }
+  bool refused() const { return status == DbOpenStatus::Refused; }
   int errorNumber() const { return static_cast<int>(status); }
 };
 

@@ -20,7 +20,6 @@
 #include "app/Session.h"
 #include "app/workspace/Workspace.h"
 #include "ui/shell/Form1.h"
-#include "ui/shell/Frmpre.h"
 #include "app/shell/ShellTexts.h"
 #include "ui/shell/StartUp.h"
 
@@ -117,14 +116,7 @@ int main(int argc, char** argv) {
   Session session;
   AppContext context{session, chosen, openLocalFile};
   int exitCode = 0;
-  auto* start = new Frmpre(context);
-  QObject::connect(start, &Frmpre::entered, &app, [&exitCode, &context] {
-    if (!enterMainWindow(context)) {
-      exitCode = 1;
-      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
-    }
-  });
-  start->show();
+  showStartWindow(context, exitCode);
   const int rc = app.exec();
   // What a filter document still holds reaches its table before the databases close with the session.
   if (filter::Workspace* workspace = session.workspace()) workspace->close();

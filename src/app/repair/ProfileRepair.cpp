@@ -22,6 +22,11 @@ Attempt failed(Attempt a, const QString& cause, bool damaged) {
   return a;
 }
 
+Attempt failed(Attempt a, const DbOpenResult& why) {
+  a.refused = why.refused();
+  return failed(std::move(a), why.message, why.damaged());
+}
+
 }  // namespace
 
 std::array<Target, 3> profileTargets(const QString& profile) {
@@ -52,10 +57,10 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
       return failed(std::move(a), copyError, false);
     madeAnew = probed.ok();
   }
-  if (!probed.ok()) return failed(std::move(a), probed.message, probed.damaged());
+  if (!probed.ok()) return failed(std::move(a), probed);
   DbOpenResult opened;
   auto db = Database::open(a.path, Database::Mode::ReadWrite, &opened);
-  if (!db) return failed(std::move(a), opened.message, opened.status == DbOpenStatus::NotADatabase);
+  if (!db) return failed(std::move(a), opened);
   const OpeningCheck check{t.requiredTables, t.checkWholeFile};
   try {
     if (const QString problem = db->openingProblem(check); !problem.isEmpty()) return failed(std::move(a), problem, true);

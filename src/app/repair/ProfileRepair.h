@@ -42,6 +42,7 @@ struct Attempt {
   QString path;
   QString cause;
   bool damaged = false;
+  bool refused = false;  // what stands at the name or beside it is no file of the program's: the player moves it
 };
 
 // Opens `t` in the profile's `folder`, repairing a missing folder or missing files from the

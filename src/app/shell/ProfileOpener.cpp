@@ -244,7 +244,7 @@ QString fatalOpeningMessage(const QString& cause, const QString& profile) {
   return (deletionMends ? shell::kDbFatal : shell::kDbFatalStart) + QStringLiteral("\n\n原因：%1").arg(cause);
 }
 
-bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
+bool openProfileDatabases(Prompter& prompter, Session& s, QString* error, bool* refused) {
   // Filter results of the files open now are written first; what cannot be written is given up
   // only when the player says so.
   QString unwritten;
@@ -293,6 +293,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error) {
     }
     if (!a.db) {
       if (error) *error = a.cause;
+      if (refused) *refused = a.refused;
       return false;
     }
     opened[i] = std::move(a.db);

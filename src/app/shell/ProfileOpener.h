@@ -22,8 +22,9 @@ class Session;
 // under a dated name, a new one is made from the template, and for the history database the
 // profile's own history text is read back in. On failure, or when the player declines, the
 // session holds no open database and `error` names the cause and the file; the caller ends the
-// program with the fatal message.
-bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr);
+// program with the fatal message, unless `refused` says that a file was refused for what stands at
+// its name or beside it (nothing was opened or changed: the player can move it and enter again).
+bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr, bool* refused = nullptr);
 
 // Asks the password of a profile against its stored value: the password typed once it matched, or
 // nullopt when the player gave up.

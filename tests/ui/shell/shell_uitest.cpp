@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 
 #include "domain/OutsideText.h"
 #include "ui/widgets/CommandLabel.h"
@@ -678,6 +679,65 @@ class ShellUiTest : public QObject {
     QVERIFY(!p.shown()[1].contains(QStringLiteral("请您删除该用户名")));
     // The cause and the file follow the message.
     QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
+  }
+
+  // Something that is no plain file of its own beside a database, where SQLite keeps its journal or
+  // log, is refused with the file named: the player stays at a start window and enters once it is
+  // moved, where it used to hang the opening or end the program.
+  void aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow_data() {
+    QTest::addColumn<QString>("beside");
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("pipe at the history's journal") << QStringLiteral("新用户1.mdb-journal") << true << QStringLiteral("命名管道");
+    QTest::newRow("folder at filnum's journal") << QStringLiteral("filnum.mdb-journal") << false << QStringLiteral("文件夹");
+    QTest::newRow("pipe at the history's log") << QStringLiteral("新用户1.mdb-wal") << true << QStringLiteral("命名管道");
+  }
+  void aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow() {
+    QFETCH(QString, beside);
+    QFETCH(bool, pipe);
+    QFETCH(QString, what);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString profile = QStringLiteral("新用户1");
+    QVERIFY(prepareProfileFolder(profile));
+    const QString path = profileDir(profile) + "/" + beside;
+    QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path));
+    const auto startWindows = [] {
+      QList<Frmpre*> shown;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* start = qobject_cast<Frmpre*>(w); start && start->isVisible()) shown << start;
+      return shown;
+    };
+    int exitCode = 0;
+    showStartWindow(*context_, exitCode);
+    QCOMPARE(startWindows().size(), 1);
+    QPointer<Frmpre> first = startWindows().first();
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("没有进入用户“新用户1”"));
+      click(first->findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QVERIFY(p.shown()[0].contains(path));
+      QVERIFY(p.shown()[0].contains(what));
+      QVERIFY(!p.shown()[0].contains(QStringLiteral("程序即将退出")));
+    }
+    QTRY_VERIFY(!first);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(startWindows().size(), 1);
+    QVERIFY(!session().dbUser());
+    // Nothing was changed beside or at the file.
+    QVERIFY(pipe ? QFileInfo(path).isFile() == false && QFileInfo::exists(path) : QFileInfo(path).isDir());
+    QVERIFY(pipe ? ::unlink(QFile::encodeName(path).constData()) == 0 : QDir().rmdir(path));
+    test::ScriptedPrompter p;  // nothing is asked once the file is moved
+    QPointer<Frmpre> again = startWindows().first();
+    click(again->findChild<QLabel*>("Label3"));
+    QTRY_VERIFY(!again);
+    std::unique_ptr<Form1> form;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* main = qobject_cast<Form1*>(w)) form.reset(main);
+    QVERIFY(form);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(session().dbUser());
   }
 
   void poolSizeSpecialNumberAndPrintSetting() {
