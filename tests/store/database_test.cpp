@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -1060,20 +1061,16 @@ TEST(DbError, AFileSizeLimitIsNamed) {
   const QString path = env.root() + "/big.db";
   auto db = Database::create(path);
   db->exec("CREATE TABLE t (v BLOB)");
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 256 * 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   QString message;
-  try {
-    db->exec("INSERT INTO t VALUES (zeroblob(1048576))");
-  } catch (const std::exception& e) {
-    message = dbError(e, path).message();
+  {
+    const test::FileSizeLimit limit(256 * 1024);
+    ASSERT_TRUE(limit.set());
+    try {
+      db->exec("INSERT INTO t VALUES (zeroblob(1048576))");
+    } catch (const std::exception& e) {
+      message = dbError(e, path).message();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(message.contains(QStringLiteral("大小上限（262144 字节"))) << message.toStdString();
   EXPECT_FALSE(message.contains(QStringLiteral("读写磁盘出错"))) << message.toStdString();
 }

@@ -44,9 +44,9 @@ struct HistoryRestore {
   TextReadResult read;
 };
 
-// The history database's target: a file made anew beside the profile's history text is marked
-// at once as waiting for the text's draws, so that a start ended before they are in leaves a file
-// the next opening reads back again, not an empty history.
+// The history database's target: a file made anew beside the profile's history text takes its
+// name marked as waiting for the text's draws, so that a start ended before they are in leaves a
+// file the next opening reads back again, not an empty history.
 repair::Target historyTarget(const QString& profile) {
   repair::Target t = repair::profileTargets(profile)[0];
   t.madeAnew = [text = historyTextPath(profile)](Database& db) {

@@ -13,6 +13,7 @@
 #include "store/Database.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -33,6 +34,7 @@
 #include "engine/history/DrawStats.h"
 #include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/WriteBeside.h"
@@ -740,6 +742,106 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
       EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
       EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
     }
+    s.closeProfile();
+  }
+}
+
+namespace {
+
+// What stood at the history database's name the moment it was first given its name.
+QString gFirstMadeName, gFirstMadeCopy;
+void copyFirstMade(const QString& path) {
+  if (QFileInfo(path).fileName() == gFirstMadeName && !QFileInfo::exists(gFirstMadeCopy)) QFile::copy(path, gFirstMadeCopy);
+}
+
+// A profile of 30 draws, closed, whose history database is then lost: deleted, or (`rebuilt`)
+// turned into a file that is no database, whose rebuild the opening offers.
+void profileLosingItsHistory(const QString& name, bool rebuilt) {
+  profileWith(name, 30);
+  if (rebuilt) {
+    writeFile(historyDb(name), "garbage that is no database");
+  } else {
+    ASSERT_TRUE(QFile::remove(historyDb(name)));
+  }
+}
+
+}  // namespace
+
+// The template's copy took the history database's name before the read-back's mark was written
+// into it: a start ended in between left an empty file without the mark beside the full text, and
+// every later start entered with no draw and said nothing. The copy, missing or rebuilt, takes its
+// name marked: what a start ended right then leaves is read back at the next one, and told.
+TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
+    test::TestEnv env;
+    profileLosingItsHistory("K", rebuilt);
+    const QString path = historyDb("K");
+    gFirstMadeName = QFileInfo(path).fileName();
+    gFirstMadeCopy = env.root() + "/left by a kill.mdb";
+    setAfterPutInPlaceForTests(&copyFirstMade);
+    Session s;
+    s.setUser("K");
+    s.setPoolSize(22);
+    {
+      ScriptedPrompter prompts;
+      if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+      else prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    }
+    setAfterPutInPlaceForTests(nullptr);
+    s.closeProfile();
+
+    // The opening ends where the file first stood at its name, as a kill there would end it.
+    ASSERT_TRUE(QFileInfo::exists(gFirstMadeCopy));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(gFirstMadeCopy, path));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("读回历史号码文本时没有读完"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// With room for the template's copy but not for the mark (a disk nearly full), the file stood at
+// its name unmarked and the mark's failure was dropped. A mark that cannot be written fails the
+// making as a failed copy does: nothing stands at the name, and the cause is named.
+TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
+    test::TestEnv env;
+    profileLosingItsHistory("R", rebuilt);
+    const QString path = historyDb("R");
+    Session s;
+    s.setUser("R");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+    QString error;
+    {
+      // The copy fits; the mark, which grows the file, does not.
+      const test::FileSizeLimit limit(rlim_t(QFileInfo(QDir(dataDir()).filePath(templates::kHistory)).size()));
+      ASSERT_TRUE(limit.set());
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    }
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(error.contains(QStringLiteral("大小上限"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(QDir(profileDir("R")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readGbkLines(historyTextPath("R"))->size(), 30);
+
+    // With room again, the history comes back from the text.
+    ScriptedPrompter again;
+    again.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
   }
 }
