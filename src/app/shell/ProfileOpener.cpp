@@ -193,6 +193,7 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
     // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
     if (read->ok) bringStoredStatisticsInStep(store, read->fig);
+    if (read->ok && read->fig.intFigCount > 0) history::dropReadBackMark(store);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(textPath, {&read->fig}, special);
   };

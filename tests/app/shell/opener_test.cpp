@@ -1016,6 +1016,52 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
   }
 }
 
+// A read-back mark written beside a history of 40 draws (by another program while the program was
+// closed) had the next opening replace them by the text's 5, without a copy. A read-back only fills
+// a history that holds no draw: the mark is dropped, and the text compared as at any opening.
+TEST(HistoryReadBack, AMarkBesideDrawsLeavesThemAndIsDropped) {
+  struct Case {
+    const char* name;
+    qint64 firstIssue;  // of the text's 5 lines, with the numbers of the first 5 stored draws
+    const char* told;   // "" for nothing
+  };
+  const std::vector<Draw> stored = someDraws(40);
+  const Case cases[] = {
+      {"a text of 5 of the stored draws", 2003001, ""},
+      {"a text of 5 other draws", 2009001, "中有数据库中没有的历史号码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("B", 40);
+    const QString text = historyTextPath("B");
+    QStringList lines;
+    for (int i = 0; i < 5; ++i) lines << formatHistoryLine(c.firstIssue + i, stored[size_t(i)].numbers);
+    ASSERT_TRUE(writeGbkLines(text, lines));
+    const QByteArray held = contents(text);
+    history::markReadBack(*Database::open(historyDb("B")));
+    Session s;
+    s.setUser("B");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (*c.told) prompts.expectMessage(QString::fromUtf8(c.told));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(prompts.shown().size(), *c.told ? 1 : 0) << prompts.shown().join(';').toStdString();
+    EXPECT_EQ(rowsOf(s), rowsOf(stored));
+    EXPECT_EQ(readGbkLines(text)->size(), 40);
+    const QStringList kept = keptTextsOf("B");
+    ASSERT_EQ(kept.size(), *c.told ? 1 : 0);
+    if (!kept.isEmpty()) {
+      EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+    }
+    s.closeProfile();
+    // Dropped: the draws emptied from outside later leave an empty history, not a read-back.
+    Database::open(historyDb("B"))->exec("DELETE FROM fig");
+    EXPECT_FALSE(history::readBackPending(*Database::open(historyDb("B"))));
+  }
+}
+
 // The opening compared the text with the database line by line, counting lines, and kept a
 // dated copy, "不一致（上次写入可能被中断）", for the same draws newest first or with a line
 // repeated, which the rewrite after a typed draw did not; a text one draw behind kept a copy of the
