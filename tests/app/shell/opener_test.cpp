@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -842,6 +843,54 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
     EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// A file of gigabytes at the text's name was copied whole to a dated name on the window's thread,
+// the window frozen for seconds and the disk fuller by its size. A file beyond any history text is
+// renamed aside within its folder, the same file under the dated name, and the player is told.
+TEST(HistoryTextAtOpening, AFileFarBeyondAnyTextIsMovedAsideNotCopied) {
+  for (const bool atOpening : {true, false}) {
+    SCOPED_TRACE(atOpening ? "at opening" : "rewritten after a draw");
+    test::TestEnv env;
+    profileWith("G", 30);
+    const QString text = historyTextPath("G");
+    Session s;
+    s.setUser("G");
+    s.setPoolSize(22);
+    const auto enlarge = [&] {
+      // Sparse: quick to make, and a copy of it would still write every byte.
+      ASSERT_EQ(::truncate(QFile::encodeName(text).constData(), off_t(2) << 30), 0);
+    };
+    if (atOpening) enlarge();
+    struct stat before {};
+    ScriptedPrompter prompts;
+    if (atOpening) prompts.expectMessage(QStringLiteral("已先把它保存为"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    QString told = prompts.shown().value(0);
+    if (!atOpening) {
+      EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+      enlarge();
+      ASSERT_EQ(::stat(QFile::encodeName(text).constData(), &before), 0);
+      ASSERT_TRUE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}, &told));
+    }
+    const QStringList kept = keptAside(historyTextFolder(), "G 选5号码 *.TXT");
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QDir(historyTextFolder()).filePath(kept[0]);
+    EXPECT_TRUE(told.contains(keptPath)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("超过了 8 MB"))) << told.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(keptPath).constData(), &after), 0);
+    EXPECT_EQ(after.st_size, off_t(2) << 30);
+    // The same file, never a copy: its blocks are the sparse file's few.
+    EXPECT_LT(after.st_blocks * 512, 1 << 20);
+    if (!atOpening) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(readGbkLines(text)->size(), atOpening ? 30 : 31);
+    EXPECT_TRUE(QDir(historyTextFolder()).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
     s.closeProfile();
   }
 }
