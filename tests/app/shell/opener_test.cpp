@@ -709,7 +709,7 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_TRUE(QFileInfo::exists(historyDb("H")));
-    EXPECT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
     if (!says) {
       EXPECT_EQ(s.fig().intFigCount, 0);
     } else if (c.textReadable) {
@@ -843,6 +843,41 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
     EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// A text that cannot be kept under a dated name (here a limit on a file's size below the text's)
+// is never written over: its draws stay in it, and the player is told it was not rewritten.
+TEST(HistoryTextAtOpening, ATextThatCannotBeKeptAsideIsNotRewritten) {
+  for (const bool atOpening : {true, false}) {
+    SCOPED_TRACE(atOpening ? "at opening" : "rewritten after a write");
+    test::TestEnv env;
+    profileWith("C", 5);
+    Session s;
+    s.setUser("C");
+    s.setPoolSize(22);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    const QString text = historyTextPath("C");
+    // The stored draws and 300 the database lacks.
+    QStringList lines;
+    for (const Draw& d : someDraws(305)) lines << formatHistoryLine(d.issue, d.numbers);
+    ASSERT_TRUE(writeGbkLines(text, lines));
+    const QByteArray held = contents(text);
+    TextRewrite r;
+    {
+      const test::FileSizeLimit limit(rlim_t(held.size() / 2));
+      ASSERT_TRUE(limit.set());
+      r = atOpening ? bringHistoryTextInStep(s) : rewriteHistoryText(text, s.fig(), s.fig(), false);
+    }
+    EXPECT_TRUE(r.keptAs.isEmpty());
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(contents(text), held);
+    EXPECT_TRUE(keptAside(historyTextFolder(), "C 选5号码 *.TXT").isEmpty());
+    EXPECT_TRUE(QDir(historyTextFolder()).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const QString told = textRewriteMessage(text, r, s.fig().intFigCount);
+    EXPECT_TRUE(told.contains(QStringLiteral("无法重写"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已按数据库中的"))) << told.toStdString();
     s.closeProfile();
   }
 }
