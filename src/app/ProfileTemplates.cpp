@@ -61,7 +61,29 @@ void ensureTemplates(const QString& folder) {
 
 }  // namespace templates
 
-bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
+namespace {
+
+// Runs `made` on the database copied to `temporary` (whose name to come is `to`); false, with the
+// cause, when it could not.
+bool finishHistoryCopy(const std::function<void(Database&)>& made, const QString& temporary, const QString& to,
+                       QString* why) {
+  DbOpenResult opened;
+  try {
+    if (auto db = Database::open(temporary, Database::Mode::ReadWrite, &opened)) {
+      made(*db);
+      return true;
+    }
+    *why = opened.message;
+  } catch (const std::exception& e) {
+    *why = dbError(e, to).message();
+  }
+  return false;
+}
+
+// `historyMade`: none, the history database is copied as the template is; otherwise only with the
+// step it holds.
+bool copyMissingTemplates(const QString& folder, const QString& profile, QString* error,
+                          const std::function<void(Database&)>* historyMade) {
   bool ok = true;
   const QString data = dataDir();
   const std::pair<QString, QString> copies[] = {{templates::kHistory, profile + ".mdb"},
@@ -71,16 +93,32 @@ bool copyMissingProfileTemplates(const QString& folder, const QString& profile, 
   for (const auto& [source, target] : copies) {
     const QString to = findCaseInsensitive(folder, target);
     if (QFileInfo::exists(to)) continue;
+    const bool history = source == templates::kHistory;
+    if (history && historyMade && !*historyMade) continue;
     const QString from = findCaseInsensitive(data, source);
+    CopyFinish finish;
+    if (history && historyMade)
+      finish = [&](const QString& temporary, QString* why) { return finishHistoryCopy(*historyMade, temporary, to, why); };
     // Made as a new file, writable by its owner alone, in the profile's folder as it was judged:
     // a folder swapped for a link meanwhile gets nothing.
     QString why;
-    if (!copyToNewFile(from, to, &why)) {
+    if (!copyToNewFile(from, to, &why, finish)) {
       if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2：%3").arg(from, to, why);
       ok = false;
     }
   }
   return ok;
+}
+
+}  // namespace
+
+bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
+  return copyMissingTemplates(folder, profile, error, nullptr);
+}
+
+bool copyMissingTemplatesForRepair(const QString& folder, const QString& profile,
+                                   const std::function<void(Database&)>& historyMade, QString* error) {
+  return copyMissingTemplates(folder, profile, error, &historyMade);
 }
 
 }  // namespace velmora

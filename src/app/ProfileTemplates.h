@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 #include "store/Schemas.h"
 
@@ -20,7 +21,14 @@ namespace velmora {
 // Copies into the profile folder every template file it lacks: the history database (named after
 // the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
 // over, and a copy that fails does not stop the others. Returns false with the first failure.
-// Both a new profile and the repair at opening use it, so a repaired folder holds what a new one does.
+// A new profile's folder is filled so; a repair copies the same files through the variant below, so
+// a repaired folder holds what a new one does.
 bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);
+// The same for a repair, where a history database made anew must say at once what it waits for: it
+// is copied only with `historyMade`, which runs on the copy before it takes its name (a DbError
+// there fails that copy: nothing stands at the name). Without it (the repair of another file) a
+// missing history database stays missing, for the history's own repair to make.
+bool copyMissingTemplatesForRepair(const QString& folder, const QString& profile,
+                                   const std::function<void(Database&)>& historyMade, QString* error = nullptr);
 
 }  // namespace velmora

@@ -74,6 +74,7 @@ bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString*
 namespace {
 std::atomic<void (*)(const QString&)> gBeforeReplace{nullptr};
 std::atomic<void (*)(const QString&)> gAfterOwnFileMade{nullptr};
+std::atomic<void (*)(const QString&)> gAfterPutInPlace{nullptr};
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
@@ -141,6 +142,7 @@ QString openedPathOf(int fd) {
 
 void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
 void setAfterOwnFileMadeForTests(void (*hook)(const QString&)) { gAfterOwnFileMade = hook; }
+void setAfterPutInPlaceForTests(void (*hook)(const QString&)) { gAfterPutInPlace = hook; }
 
 bool writeFully(int fd, const QByteArray& bytes) {
   const char* at = bytes.constData();
@@ -256,6 +258,7 @@ bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made
     return fail(systemError());
   // What was renamed in the moment between the look and the rename is known only now.
   if (::fstatat(fd_, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (auto hook = gAfterPutInPlace.load()) hook(filePath(name));
   return true;
 }
 
@@ -297,7 +300,7 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
   return ok ? true : cannot(why);
 }
 
-bool copyToNewFile(const QString& from, const QString& to, QString* error) {
+bool copyToNewFile(const QString& from, const QString& to, QString* error, const CopyFinish& finish) {
   auto cannot = [&](const QString& why) {
     if (error) *error = QStringLiteral("无法把 %1 复制为 %2：%3").arg(from, to, why);
     return false;
@@ -343,6 +346,7 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error) {
     ok = false;
     why = systemError();
   }
+  if (ok && finish) ok = finish(folder->filePath(temporary), &why);
   if (ok) ok = folder->putInPlace(temporary, made, QFile::encodeName(QFileInfo(to).fileName()), &why, false);
   if (!ok) folder->remove(temporary);
   return ok ? true : cannot(why);

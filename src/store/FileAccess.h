@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <sys/stat.h>
@@ -96,8 +97,11 @@ void setFolderJudgedForTests(void (*hook)(const QString& folder));
 // so nothing is written over or through a link. The source is read through that same open folder
 // when it is named beside the copy (else through its own folder, opened and judged once), and a
 // link, a pipe or a device at its name is refused, naming it: a copy holds the file's own bytes.
-// False, with `error`, when nothing was copied.
-bool copyToNewFile(const QString& from, const QString& to, QString* error = nullptr);
+// `finish`, when given, runs on the complete copy (its temporary name) before it takes `to`: what
+// it adds stands in the file from its first moment at the name, and a copy it refuses (false, with
+// the reason) is not put there. False, with `error`, when nothing was copied.
+using CopyFinish = std::function<bool(const QString& temporary, QString* why)>;
+bool copyToNewFile(const QString& from, const QString& to, QString* error = nullptr, const CopyFinish& finish = {});
 
 // Writes all of `bytes` to `fd`; false (errno set) when that failed.
 bool writeFully(int fd, const QByteArray& bytes);
@@ -114,6 +118,8 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
 void setBeforeReplaceForTests(void (*hook)(const QString& path));
 // For tests: runs right after HeldFolder::makeOwnFile made a file, with its full name.
 void setAfterOwnFileMadeForTests(void (*hook)(const QString& path));
+// For tests: runs right after WritableFolder::putInPlace gave a file its name, with that full name.
+void setAfterPutInPlaceForTests(void (*hook)(const QString& path));
 
 // Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,
 // so a new file of the old name never picks up their contents. Returns the new path, or an empty

@@ -288,9 +288,20 @@ void markReadBack(Database& db) {
 
 bool readBackPending(Database& db) {
   try {
-    return tableStamp(db, kReadBackMark) != 0;
+    return tableStamp(db, kReadBackMark) != 0 && !db.prepare("SELECT 1 FROM fig LIMIT 1").executeStep();
   } catch (const DbError&) {
     return false;  // an unreadable file is told by the history read that follows
+  }
+}
+
+void dropReadBackMark(Database& db) {
+  try {
+    if (tableStamp(db, kReadBackMark) == 0) return;
+    Transaction tx(db);
+    forgetTableStamp(db, kReadBackMark);
+    tx.commit();
+  } catch (const DbError&) {
+    // A file that cannot be written keeps it: it counts for nothing beside draws.
   }
 }
 

@@ -73,8 +73,11 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr
 // back into it, and any history write (the read-back's own, in its transaction) removes the mark:
 // only a file with the mark was left unfilled by a read-back cut short. A file without it that
 // holds no draw is an empty history (a new profile's, or one cleared), whatever text stands beside.
+// A read-back only fills a history that holds no draw: a mark beside draws (another program's) is
+// not pending, and dropReadBackMark removes it (nothing, when there is none or it cannot be written).
 void markReadBack(Database& db);
 bool readBackPending(Database& db);
+void dropReadBackMark(Database& db);
 
 // The issue number that follows the newest draw (1 for an empty history).
 qint64 nextIssue(const Session& s);

@@ -43,8 +43,12 @@ QByteArray historyTextBytes(const FigHistory& h) {
   return out;
 }
 
-// Copies the text at `path` to a free dated name beside it; the name, or empty with `error`.
+// Copies the text at `path` to a free dated name beside it; the name, or empty with `error`. A
+// file far beyond any history text is renamed instead: a copy of gigabytes would hold the window
+// and fill the disk.
 QString keepTextAside(const QString& path, QString* error) {
+  if (const QFileInfo file(path); !file.isSymLink() && file.size() > kMaxHistoryTextBytes)
+    return moveAsideDated(path, QString(), error);
   const QString kept = datedSiblingPath(path, QString());
   return copyToNewFile(path, kept, error) ? kept : QString();
 }

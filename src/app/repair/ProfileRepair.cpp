@@ -47,15 +47,13 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
       return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
     probed = Database::probe(a.path);
   }
-  bool madeAnew = false;
   if (probed.status == DbOpenStatus::FileMissing) {
     QString copyError;
-    copyMissingProfileTemplates(folder, profile, &copyError);
+    copyMissingTemplatesForRepair(folder, profile, t.madeAnew, &copyError);
     a.path = findCaseInsensitive(folder, t.fileName);
     probed = Database::probe(a.path);
     if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
       return failed(std::move(a), copyError, false);
-    madeAnew = probed.ok();
   }
   if (!probed.ok()) return failed(std::move(a), probed);
   DbOpenResult opened;
@@ -65,7 +63,6 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
   try {
     if (const QString problem = db->openingProblem(check); !problem.isEmpty()) return failed(std::move(a), problem, true);
     t.schema(*db);  // adds what an older file lacks; writes nothing to a file that lacks nothing
-    if (madeAnew && t.madeAnew) t.madeAnew(*db);
   } catch (const DbError& e) {
     return failed(std::move(a), dbError(e, a.path).message(), isDamageError(e));
   }
@@ -93,18 +90,10 @@ bool offerRebuild(Prompter& prompter, const QString& folder, const QString& prof
     if (error) *error = a.cause + "\n" + why;
     return false;
   }
-  copyMissingProfileTemplates(folder, profile, &why);
-  const QString made = findCaseInsensitive(folder, t.fileName);
-  if (!QFileInfo::exists(made)) {
+  copyMissingTemplatesForRepair(folder, profile, t.madeAnew, &why);
+  if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
     if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, kept, why);
     return false;
-  }
-  if (t.madeAnew) {
-    // A file that fails here is told when it is opened next.
-    try {
-      if (auto db = Database::open(made)) t.madeAnew(*db);
-    } catch (const DbError&) {
-    }
   }
   if (keptAs) *keptAs = kept;
   return true;

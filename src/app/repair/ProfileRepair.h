@@ -28,8 +28,9 @@ struct Target {
   // hold tens of megabytes: only the tables the profile keeps are checked, so opening stays quick.
   bool checkWholeFile;
   QString keptData;  // what stays behind in the kept copy when the file is made anew
-  // Runs on the file as soon as it is made anew from the template (missing, or rebuilt), before
-  // anything else happens to it; may be empty.
+  // The history database's: runs on its copy of the template (missing, or rebuilt) before the copy
+  // takes its name, so that nothing else can stand there; a DbError it throws fails the making, as
+  // a failed copy does. A repair of a target without it leaves a missing history database missing.
   std::function<void(Database&)> madeAnew = {};
 };
 

@@ -50,9 +50,9 @@ QString noDrawsFrom(const HistoryRestore& r) {
   return QStringLiteral("历史号码文本“%1”无法读入（%2）").arg(r.textPath, textProblemCause(r.read));
 }
 
-// The history database's target: a file made anew beside the profile's history text is marked
-// at once as waiting for the text's draws, so that a start ended before they are in leaves a file
-// the next opening reads back again, not an empty history.
+// The history database's target: a file made anew beside the profile's history text takes its
+// name marked as waiting for the text's draws, so that a start ended before they are in leaves a
+// file the next opening reads back again, not an empty history.
 repair::Target historyTarget(const QString& profile) {
   repair::Target t = repair::profileTargets(profile)[0];
   t.madeAnew = [text = historyTextPath(profile)](Database& db) {
@@ -200,6 +200,7 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
     // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
     if (read->ok) bringStoredStatisticsInStep(store, read->fig);
+    if (read->ok && read->fig.intFigCount > 0) history::dropReadBackMark(store);
     // An empty history leaves the text alone: nothing to compare.
     if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(textPath, {&read->fig}, special);
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include "store/Database.h"
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
+#include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
@@ -708,7 +710,7 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_TRUE(QFileInfo::exists(historyDb("H")));
-    EXPECT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
     if (!says) {
       EXPECT_EQ(s.fig().intFigCount, 0);
     } else if (c.textReadable) {
@@ -742,6 +744,189 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
       EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
       EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
     }
+    s.closeProfile();
+  }
+}
+
+namespace {
+
+// What stood at the history database's name the moment it was first given its name.
+QString gFirstMadeName, gFirstMadeCopy;
+void copyFirstMade(const QString& path) {
+  if (QFileInfo(path).fileName() == gFirstMadeName && !QFileInfo::exists(gFirstMadeCopy)) QFile::copy(path, gFirstMadeCopy);
+}
+
+// A profile of 30 draws, closed, whose history database is then lost: deleted, or (`rebuilt`)
+// turned into a file that is no database, whose rebuild the opening offers.
+void profileLosingItsHistory(const QString& name, bool rebuilt) {
+  profileWith(name, 30);
+  if (rebuilt) {
+    writeFile(historyDb(name), "garbage that is no database");
+  } else {
+    ASSERT_TRUE(QFile::remove(historyDb(name)));
+  }
+}
+
+}  // namespace
+
+// The template's copy took the history database's name before the read-back's mark was written
+// into it: a start ended in between left an empty file without the mark beside the full text, and
+// every later start entered with no draw and said nothing. The copy, missing or rebuilt, takes its
+// name marked: what a start ended right then leaves is read back at the next one, and told.
+TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
+    test::TestEnv env;
+    profileLosingItsHistory("K", rebuilt);
+    const QString path = historyDb("K");
+    gFirstMadeName = QFileInfo(path).fileName();
+    gFirstMadeCopy = env.root() + "/left by a kill.mdb";
+    setAfterPutInPlaceForTests(&copyFirstMade);
+    Session s;
+    s.setUser("K");
+    s.setPoolSize(22);
+    {
+      ScriptedPrompter prompts;
+      if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+      else prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    }
+    setAfterPutInPlaceForTests(nullptr);
+    s.closeProfile();
+
+    // The opening ends where the file first stood at its name, as a kill there would end it.
+    ASSERT_TRUE(QFileInfo::exists(gFirstMadeCopy));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(gFirstMadeCopy, path));
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("读回历史号码文本时没有读完"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// With room for the template's copy but not for the mark (a disk nearly full), the file stood at
+// its name unmarked and the mark's failure was dropped. A mark that cannot be written fails the
+// making as a failed copy does: nothing stands at the name, and the cause is named.
+TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
+    test::TestEnv env;
+    profileLosingItsHistory("R", rebuilt);
+    const QString path = historyDb("R");
+    Session s;
+    s.setUser("R");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+    QString error;
+    {
+      // The copy fits; the mark, which grows the file, does not.
+      const test::FileSizeLimit limit(rlim_t(QFileInfo(QDir(dataDir()).filePath(templates::kHistory)).size()));
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+    }
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(error.contains(QStringLiteral("大小上限"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(QDir(profileDir("R")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(readGbkLines(historyTextPath("R"))->size(), 30);
+
+    // With room again, the history comes back from the text.
+    ScriptedPrompter again;
+    again.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// A text that cannot be kept under a dated name (here a limit on a file's size below the text's)
+// is never written over: its draws stay in it, and the player is told it was not rewritten.
+TEST(HistoryTextAtOpening, ATextThatCannotBeKeptAsideIsNotRewritten) {
+  for (const bool atOpening : {true, false}) {
+    SCOPED_TRACE(atOpening ? "at opening" : "rewritten after a write");
+    test::TestEnv env;
+    profileWith("C", 5);
+    Session s;
+    s.setUser("C");
+    s.setPoolSize(22);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    const QString text = historyTextPath("C");
+    // The stored draws and 300 the database lacks.
+    QStringList lines;
+    for (const Draw& d : someDraws(305)) lines << formatHistoryLine(d.issue, d.numbers);
+    ASSERT_TRUE(writeGbkLines(text, lines));
+    const QByteArray held = contents(text);
+    TextRewrite r;
+    {
+      const test::FileSizeLimit limit(rlim_t(held.size() / 2));
+      ASSERT_TRUE(limit.ok());
+      r = atOpening ? bringHistoryTextInStep(s) : rewriteHistoryText(text, s.fig(), s.fig(), false);
+    }
+    EXPECT_TRUE(r.keptAs.isEmpty());
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(contents(text), held);
+    EXPECT_TRUE(keptAside(historyTextFolder(), "C 选5号码 *.TXT").isEmpty());
+    EXPECT_TRUE(QDir(historyTextFolder()).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const QString told = textRewriteMessage(text, r, s.fig().intFigCount);
+    EXPECT_TRUE(told.contains(QStringLiteral("无法重写"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("已按数据库中的"))) << told.toStdString();
+    s.closeProfile();
+  }
+}
+
+// A file of gigabytes at the text's name was copied whole to a dated name on the window's thread,
+// the window frozen for seconds and the disk fuller by its size. A file beyond any history text is
+// renamed aside within its folder, the same file under the dated name, and the player is told.
+TEST(HistoryTextAtOpening, AFileFarBeyondAnyTextIsMovedAsideNotCopied) {
+  for (const bool atOpening : {true, false}) {
+    SCOPED_TRACE(atOpening ? "at opening" : "rewritten after a draw");
+    test::TestEnv env;
+    profileWith("G", 30);
+    const QString text = historyTextPath("G");
+    Session s;
+    s.setUser("G");
+    s.setPoolSize(22);
+    const auto enlarge = [&] {
+      // Sparse: quick to make, and a copy of it would still write every byte.
+      ASSERT_EQ(::truncate(QFile::encodeName(text).constData(), off_t(2) << 30), 0);
+    };
+    if (atOpening) enlarge();
+    struct stat before {};
+    ScriptedPrompter prompts;
+    if (atOpening) prompts.expectMessage(QStringLiteral("已先把它保存为"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    QString told = prompts.shown().value(0);
+    if (!atOpening) {
+      EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+      enlarge();
+      ASSERT_EQ(::stat(QFile::encodeName(text).constData(), &before), 0);
+      ASSERT_TRUE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}, &told));
+    }
+    const QStringList kept = keptAside(historyTextFolder(), "G 选5号码 *.TXT");
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QDir(historyTextFolder()).filePath(kept[0]);
+    EXPECT_TRUE(told.contains(keptPath)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("超过了 8 MB"))) << told.toStdString();
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(keptPath).constData(), &after), 0);
+    EXPECT_EQ(after.st_size, off_t(2) << 30);
+    // The same file, never a copy: its blocks are the sparse file's few.
+    EXPECT_LT(after.st_blocks * 512, 1 << 20);
+    if (!atOpening) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(readGbkLines(text)->size(), atOpening ? 30 : 31);
+    EXPECT_TRUE(QDir(historyTextFolder()).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
     s.closeProfile();
   }
 }
@@ -1001,6 +1186,52 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
     EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
     EXPECT_TRUE(told.contains(kept[0])) << told.toStdString();
     EXPECT_EQ(readGbkLines(text)->size(), 1);
+  }
+}
+
+// A read-back mark written beside a history of 40 draws (by another program while the program was
+// closed) had the next opening replace them by the text's 5, without a copy. A read-back only fills
+// a history that holds no draw: the mark is dropped, and the text compared as at any opening.
+TEST(HistoryReadBack, AMarkBesideDrawsLeavesThemAndIsDropped) {
+  struct Case {
+    const char* name;
+    qint64 firstIssue;  // of the text's 5 lines, with the numbers of the first 5 stored draws
+    const char* told;   // "" for nothing
+  };
+  const std::vector<Draw> stored = someDraws(40);
+  const Case cases[] = {
+      {"a text of 5 of the stored draws", 2003001, ""},
+      {"a text of 5 other draws", 2009001, "中有数据库中没有的历史号码"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileWith("B", 40);
+    const QString text = historyTextPath("B");
+    QStringList lines;
+    for (int i = 0; i < 5; ++i) lines << formatHistoryLine(c.firstIssue + i, stored[size_t(i)].numbers);
+    ASSERT_TRUE(writeGbkLines(text, lines));
+    const QByteArray held = contents(text);
+    history::markReadBack(*Database::open(historyDb("B")));
+    Session s;
+    s.setUser("B");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (*c.told) prompts.expectMessage(QString::fromUtf8(c.told));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(prompts.shown().size(), *c.told ? 1 : 0) << prompts.shown().join(';').toStdString();
+    EXPECT_EQ(rowsOf(s), rowsOf(stored));
+    EXPECT_EQ(readGbkLines(text)->size(), 40);
+    const QStringList kept = keptTextsOf("B");
+    ASSERT_EQ(kept.size(), *c.told ? 1 : 0);
+    if (!kept.isEmpty()) {
+      EXPECT_EQ(contents(QDir(historyTextFolder()).filePath(kept[0])), held);
+    }
+    s.closeProfile();
+    // Dropped: the draws emptied from outside later leave an empty history, not a read-back.
+    Database::open(historyDb("B"))->exec("DELETE FROM fig");
+    EXPECT_FALSE(history::readBackPending(*Database::open(historyDb("B"))));
   }
 }
 
