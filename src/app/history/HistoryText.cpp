@@ -441,11 +441,15 @@ QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws)
   const QString rewritten = r.error.isEmpty()
                                 ? QStringLiteral("；历史号码文本已按数据库中的 %1 期历史号码重写。").arg(draws)
                                 : QStringLiteral("。");
+  // The reader's cause names the file itself where it could not read it at all (too large, a read
+  // error): the text is then named once.
+  const bool causeNamesIt = r.kept.why.contains(path);
   if (!r.keptAs.isEmpty())
     told << (r.kept.kind == TextVerdict::Kind::Unreadable
-                 ? QStringLiteral("本用户的历史号码文本 %1 无法读入（%2），已先把它保存为：%3")
-                 : QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码（最早的是%2），已先把它保存为：%3"))
-                    .arg(path, r.kept.why, r.keptAs) +
+                 ? QStringLiteral("本用户的历史号码文本%1无法读入（%2），已先把它保存为：%3")
+                       .arg(causeNamesIt ? QString() : " " + path + " ", r.kept.why, r.keptAs)
+                 : QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码（最早的是%2），已先把它保存为：%3")
+                       .arg(path, r.kept.why, r.keptAs)) +
                 rewritten;
   if (!r.error.isEmpty()) told << textNotRewrittenMessage(path, r.error);
   return told.join("\n");

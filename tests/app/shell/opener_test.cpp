@@ -917,6 +917,7 @@ TEST(HistoryTextAtOpening, AFileFarBeyondAnyTextIsMovedAsideNotCopied) {
     const QString keptPath = QDir(historyTextFolder()).filePath(kept[0]);
     EXPECT_TRUE(told.contains(keptPath)) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("超过了 8 MB"))) << told.toStdString();
+    EXPECT_EQ(told.count(text), 1) << told.toStdString();  // the text named once, in the reader's cause
     struct stat after {};
     ASSERT_EQ(::stat(QFile::encodeName(keptPath).constData(), &after), 0);
     EXPECT_EQ(after.st_size, off_t(2) << 30);
