@@ -200,9 +200,12 @@ HistoryRead readHistoryBesideTheWindow(Prompter& prompter, const Session& s) {
     read->ok = readFigHistory(store, poolSize, posMean, read->fig, &read->error, &read->rowRefused);
     // What an earlier run stored under another rule, or left half-rewritten, is brought in step.
     if (read->ok) bringStoredStatisticsInStep(store, read->fig);
-    if (read->ok && read->fig.intFigCount > 0) history::dropReadBackMark(store);
-    // An empty history leaves the text alone: nothing to compare.
-    if (read->ok && read->fig.intFigCount > 0) read->compared = compareHistoryText(textPath, {&read->fig}, special);
+    // An empty history leaves the text alone: nothing to compare. Beside draws, a read-back mark
+    // counts for nothing.
+    if (read->ok && read->fig.intFigCount > 0) {
+      history::dropReadBackMark(store);
+      read->compared = compareHistoryText(textPath, {&read->fig}, special);
+    }
   };
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(db->path());
   if (!worker) {
