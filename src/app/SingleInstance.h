@@ -23,8 +23,11 @@ class SingleInstance : public QObject {
   static QString keyForDataFolder(const QString& folder, const QString& user);
   ~SingleInstance() override;
 
-  // True when this is the only running copy (and it now holds the lock).
-  bool acquire();
+  // Alone: this is the only running copy, and it now holds the lock. AnotherCopy: a running copy
+  // holds it. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
+  // disk is full); `why` then names the folder and the cause, in the player's words.
+  enum class Start { Alone, AnotherCopy, CannotLock };
+  Start acquire(QString* why = nullptr);
 
   // Asks the running copy to bring its window to the front. Returns whether it answered.
   bool signalRunningCopy();

@@ -6,10 +6,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QMap>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSet>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -42,15 +50,11 @@ WriteFailures& writeFailures() {
   return failures;
 }
 
-// Whether what was set reached the file. A format error (a hand-edited line Qt cannot read) is no
-// failed write: Qt keeps the line as it reads it and writes the value all the same.
-bool written(const QSettings& s) { return s.status() != QSettings::AccessError; }
-
 // A write that did not reach its file is told once per file and run: the player goes on, and
 // learns that what he sets now will be gone at the next start.
-void noteOutcome(const QSettings& s) {
-  if (written(s)) return;
-  const QString file = QDir::toNativeSeparators(s.fileName());
+void tellFailure(const QString& fileName, const QString& why) {
+  const QString file = QDir::toNativeSeparators(fileName);
+  qWarning("settings file %s not written: %s", qUtf8Printable(file), qUtf8Printable(why));
   SettingsStore::FailureHandler handler;
   {
     WriteFailures& f = writeFailures();
@@ -61,18 +65,114 @@ void noteOutcome(const QSettings& s) {
   }
   const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（文件或它所在的文件夹 %2 可能是只读的，或磁盘已满）。"
                                          "本次运行中的设置更改在程序退出后不会保留。")
-                              .arg(file, QDir::toNativeSeparators(QFileInfo(s.fileName()).absolutePath()));
+                              .arg(file, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
   qWarning("%s", qUtf8Printable(message));
   if (handler) handler(message);
 }
 
-// Writes what was set; the file holds password hashes, so it is kept for its owner alone. A
-// settings file that is a link to a file elsewhere (the player's own arrangement) is written
-// through, but the mode of a file outside the settings folder is not the program's to change.
-void syncPrivately(QSettings& s) {
-  s.sync();
-  if (QFileInfo(s.fileName()).isFile() && isInsideFolder(s.fileName(), configFolder())) makePrivateFile(s.fileName());
-  noteOutcome(s);
+// Far more than any settings file holds: a larger file at the name is not one of them.
+constexpr qint64 kMaxSettingsBytes = qint64(16) << 20;
+
+// Every key with its value, as `s` holds them.
+QMap<QString, QVariant> contents(const QSettings& s) {
+  QMap<QString, QVariant> all;
+  for (const QString& key : s.allKeys()) all.insert(key, s.value(key));
+  return all;
+}
+
+qint64 modifiedMs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
+
+// Applies `change` to the settings in `file` and puts the result at its name. QSettings writes
+// without telling a write that failed on the way (a full disk leaves it a shortened file it
+// reports as written), so it writes only a copy of the old contents, a file of the program's own;
+// that copy is read back under a name never read before (Qt keeps what it read of a file by its
+// name) and compared key by key with what QSettings holds, and only then are its bytes put at the
+// name through a checked, synced rename. Until then the file stays as it was. `why` gets the cause
+// of a failure.
+bool writeProven(const QString& file, const std::function<void(QSettings&)>& change, QString* why) {
+  const auto fail = [why](const QString& text) {
+    *why = text;
+    return false;
+  };
+  // A settings file that is a link (the player's own arrangement) is written through, at its target.
+  const QString target = resolvedPath(file);
+  if (target.isEmpty()) return fail(QStringLiteral("a loop of links"));
+  // Writers of the same file in other processes wait for each other, as QSettings has them do.
+  QLockFile lock(file + QStringLiteral(".lock"));
+  if (!lock.tryLock(5000)) return fail(QStringLiteral("its lock file %1.lock could not be taken").arg(file));
+  const QByteArray native = QFile::encodeName(target);
+  QByteArray old;
+  struct stat before {};
+  const bool existed = ::stat(native.constData(), &before) == 0;
+  if (existed) {
+    QFile current;
+    if (!openRegularFile(current, target, kMaxSettingsBytes, why)) return false;
+    old = current.readAll();
+    if (current.error() != QFileDevice::NoError) return fail(current.errorString());
+  } else if (errno != ENOENT) {
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+
+  const std::optional<HeldFolder> folder = HeldFolder::open(configFolder(), why);
+  if (!folder) return false;
+  QByteArray written, proven;
+  const auto tidy = qScopeGuard([&] {
+    if (!written.isEmpty()) folder->remove(written);
+    if (!proven.isEmpty()) folder->remove(proven);
+  });
+  const auto systemError = [&] { return fail(QString::fromLocal8Bit(std::strerror(errno))); };
+  const int fd = folder->makeOwnFile(OwnFile::Write, ".ini", 0600, &written);
+  if (fd < 0) return systemError();
+  const bool copied = writeFully(fd, old);
+  if (::close(fd) != 0 || !copied) return systemError();
+  QMap<QString, QVariant> meant;
+  {
+    QSettings s(folder->filePath(written), QSettings::IniFormat);
+    change(s);
+    s.sync();
+    if (s.status() == QSettings::AccessError) return fail(QStringLiteral("QSettings could not write"));
+    meant = contents(s);
+  }
+  // Under a name of its own, never read before, so what is read is what the file holds.
+  const int other = folder->makeOwnFile(OwnFile::Write, ".ini", 0600, &proven);
+  if (other < 0) return systemError();
+  ::close(other);
+  if (::renameat(folder->descriptor(), written.constData(), folder->descriptor(), proven.constData()) != 0)
+    return systemError();
+  written.clear();
+  QFile back;
+  if (!openRegularFile(back, folder->filePath(proven), kMaxSettingsBytes, why)) return false;
+  const QByteArray bytes = back.readAll();
+  if (back.error() != QFileDevice::NoError) return fail(back.errorString());
+  {
+    const QSettings check(folder->filePath(proven), QSettings::IniFormat);
+    if (check.status() == QSettings::AccessError || contents(check) != meant)
+      return fail(QStringLiteral("what was written does not read back as what was set"));
+  }
+  if (bytes == old) return true;
+  if (!replaceFileContents(target, bytes, why)) return false;
+  // The file holds password hashes, so it is kept for its owner alone; the mode of a file outside
+  // the settings folder (reached through a link) is not the program's to change.
+  if (isInsideFolder(target, configFolder())) makePrivateFile(target);
+  // Qt reads a file again only when its size or its time of change (to the millisecond) is not
+  // what it saw: new contents of the old size, written within the same tick of the file system's
+  // clock as the old, would be hidden from the next read of this run.
+  struct stat after {};
+  if (existed && ::stat(native.constData(), &after) == 0 && modifiedMs(after) <= modifiedMs(before)) {
+    const qint64 next = modifiedMs(before) + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000), long(next % 1000) * 1000000}};
+    ::utimensat(AT_FDCWD, native.constData(), times, 0);
+  }
+  return true;
+}
+
+// Writes one change of an application's settings; false (told) when it did not reach its file.
+bool write(const QString& app, const std::function<void(QSettings&)>& change) {
+  const QString file = SettingsStore::fileFor(app);
+  QString why;
+  if (writeProven(file, change, &why)) return true;
+  tellFailure(file, why);
+  return false;
 }
 }  // namespace
 
@@ -97,31 +197,23 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
 }
 
 void SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
-  s.setValue(keyPath(section, key), value);
-  syncPrivately(s);
+  write(app, [&](QSettings& s) { s.setValue(keyPath(section, key), value); });
 }
 
 bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
-  for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
-  syncPrivately(s);
-  return written(s);
+  return write(app, [&](QSettings& s) {
+    for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
+  });
 }
 
 void SettingsStore::removeKey(const QString& app, const QString& section, const QString& key) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
-  s.remove(keyPath(section, key));
-  s.sync();
-  noteOutcome(s);
+  write(app, [&](QSettings& s) { s.remove(keyPath(section, key)); });
 }
 
 void SettingsStore::removeSection(const QString& app, const QString& section) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
   QString sec = section;
-  s.remove(sec.replace('/', QStringLiteral("%2F")));
-  s.sync();
-  noteOutcome(s);
+  sec.replace('/', QStringLiteral("%2F"));
+  write(app, [&](QSettings& s) { s.remove(sec); });
 }
 
 QStringList SettingsStore::sections(const QString& app) {

@@ -88,10 +88,17 @@ int main(int argc, char** argv) {
   // must not wake that one's window.
   SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))),
                        dataDir());
-  if (!guard.acquire()) {
-    say(chosen, shell::kSecondCopy, appTitle(), MsgIcon::Critical);
-    guard.signalRunningCopy();
-    return 0;
+  QString cannotStart;
+  switch (guard.acquire(&cannotStart)) {
+    case SingleInstance::Start::Alone: break;
+    case SingleInstance::Start::AnotherCopy:
+      say(chosen, shell::kSecondCopy, appTitle(), MsgIcon::Critical);
+      guard.signalRunningCopy();
+      return 0;
+    case SingleInstance::Start::CannotLock:
+      // No other copy runs: the data folder cannot take what the program writes.
+      say(chosen, cannotStart, appTitle(), MsgIcon::Critical);
+      return 1;
   }
   guard.onActivationRequest([unattended] {
     if (unattended) {

@@ -90,4 +90,24 @@ TEST(MemoryLeftNow, CountsTheLimitOnTheAddressSpace) {
   EXPECT_LE(left, 64 * kMb);
 }
 
+// With no limit on the address space, as a usual start has it, what is left is what the system has
+// free: an ordinary print (some tens of MB) goes ahead wherever the machine has that much.
+TEST(MemoryLeftNow, WithoutALimitIsWhatTheSystemHasFree) {
+  rlimit usual{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &usual), 0);
+  if (usual.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the hard limit bounds the address space";
+  rlimit none = usual;
+  none.rlim_cur = RLIM_INFINITY;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &none), 0);
+  QFile file(QStringLiteral("/proc/meminfo"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const qint64 free = memoryLeft(std::nullopt, QByteArray(), file.readAll());
+  const qint64 left = memoryLeft();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &usual), 0);
+  if (free < 256 * kMb) GTEST_SKIP() << "the machine has too little free to tell";
+  // The system's figure moves between the two looks.
+  EXPECT_GE(left, free / 2);
+  EXPECT_GE(left, 64 * kMb);
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 
@@ -60,6 +64,105 @@ TEST(SettingsStore, DefaultsOnEveryReadAndSeparateApplications) {
   EXPECT_EQ(SettingsStore::get("KVOR", "a", "b/c/d", "none"), "none");
   SettingsStore::removeSection("TRNZ", "Option");
   EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+}
+
+// Names the program gives its own files in the settings folder.
+QStringList ownFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".velmora-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not readable)");
+}
+
+// A settings write that cannot reach its file (here the file-size limit stops it on the way, as a
+// full disk does) leaves the file as it was, byte for byte, and is told once, naming the file; a
+// read right after it finds what the file holds. Every writer of a settings file, in a table: a
+// value set or several (more than the limit leaves room for: QSettings's own write comes out
+// shortened), a key or a section removed (the limit below even the shorter file).
+TEST(SettingsStore, AWriteThatDoesNotReachItsFileKeepsTheOldFileAndIsToldOnce) {
+  const QString longValue(1000, QChar('x'));
+  // Each write, and whether it says it stored what it was given (only setMany says).
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    bool oldSizeFits;  // the old contents fit under the limit (only what is added does not)
+  } cases[] = {
+      {"set", [&] { return SettingsStore::set("TRNZ", "User2", "Name", longValue), true; }, true},
+      {"setMany",
+       [&] { return SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "2"}, {"User2", "Name", longValue}}); },
+       true},
+      {"removeKey", [] { return SettingsStore::removeKey("TRNZ", "User1", "Password"), true; }, false},
+      {"removeSection", [] { return SettingsStore::removeSection("TRNZ", "Option"), true; }, false},
+  };
+  QByteArray old = "[Option]\nFtopt=1\nUsernum=1\n\n[User1]\nName=\\x4e59\n";
+  for (int i = 0; i < 20; ++i) old += "Password" + QByteArray::number(i) + "=" + QByteArray(64, 'a' + i) + "\n";
+  old += "Password=" + QByteArray(64, 'f') + "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(old), old.size());
+    }
+    ASSERT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+    QStringList told;
+    SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
+    {
+      const test::FileSizeLimit limit(c.oldSizeFits ? old.size() + 200 : old.size() / 2);
+      ASSERT_TRUE(limit.ok());
+      const bool first = c.write(), second = c.write();
+      if (std::string(c.name) == "setMany") EXPECT_FALSE(first || second);
+    }
+    EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
+    EXPECT_EQ(told.size(), 1);
+    for (const QString& message : told) {
+      EXPECT_TRUE(message.contains(QStringLiteral("设置无法保存"))) << message.toStdString();
+      EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file))) << message.toStdString();
+    }
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User1", "Password"), QString(64, 'f'));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name", "none"), "none");
+    EXPECT_EQ(ownFilesIn(QFileInfo(file).absolutePath()), QStringList());
+    // With room again, the same write reaches the file (and is not told).
+    EXPECT_TRUE(c.write());
+    EXPECT_NE(bytesOf(file), old);
+    EXPECT_EQ(told.size(), 1);
+    SettingsStore::onWriteFailure({});
+  }
+}
+
+// Each write is read right after it, also a new value of the old length written within the same
+// tick of the file system's clock (where the settings lie in memory, as on tmpfs, writes follow
+// each other well within one tick); the settings folder keeps nothing of the writes' own files.
+TEST(SettingsStore, AReadRightAfterAWriteFindsIt) {
+  test::TestEnv env;
+  QTemporaryDir inMemory(QStringLiteral("/dev/shm/velmora-settings-XXXXXX"));
+  if (inMemory.isValid()) qputenv("XDG_CONFIG_HOME", inMemory.path().toUtf8());
+  QStringList told;
+  SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
+  for (int i = 0; i < 40; ++i) {
+    const QString value = QString::number(20 + i % 2 * 5);
+    SettingsStore::set("Vantro甲", "Initial", "Bitnum", value);
+    ASSERT_EQ(SettingsStore::get("Vantro甲", "Initial", "Bitnum"), value) << i;
+    ASSERT_TRUE(SettingsStore::setMany("Vantro甲", {{"Initial", "Espesl", i % 2 ? "True" : "False"}}));
+    ASSERT_EQ(SettingsStore::getBool("Vantro甲", "Initial", "Espesl", i % 2 == 0), i % 2 == 1) << i;
+    SettingsStore::removeKey("Vantro甲", "Initial", "Espesl");
+    ASSERT_EQ(SettingsStore::get("Vantro甲", "Initial", "Espesl", "none"), "none") << i;
+    SettingsStore::set("Vantro甲", "Other", "Key", value);
+    SettingsStore::removeSection("Vantro甲", "Other");
+    ASSERT_EQ(SettingsStore::sections("Vantro甲"), QStringList{"Initial"}) << i;
+  }
+  EXPECT_EQ(told, QStringList());
+  const QString file = SettingsStore::fileFor("Vantro甲");
+  EXPECT_EQ(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                         QFileDevice::WriteUser),
+            QFileDevice::Permissions());
+  EXPECT_EQ(ownFilesIn(QFileInfo(file).absolutePath()), QStringList());
+  SettingsStore::onWriteFailure({});
 }
 
 TEST(Paths, InsideFolderRefusesEscapes) {

@@ -5,10 +5,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/SingleInstance.h"
+#include "support/ImmutableFile.h"
 
 namespace {
 
@@ -126,6 +133,72 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   third.start(QStringLiteral(VELMORA_BINARY));
   ASSERT_TRUE(third.waitForFinished(8000));
   EXPECT_FALSE(QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+}
+
+// A start whose lock cannot be taken says 已经执行 only where another copy holds it. Where the
+// data folder cannot take the lock at all (it cannot be written; no room for a file in it), the
+// start names the folder and that cause, and ends with an error.
+TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
+  enum class Kind { HeldByAnotherCopy, FolderNotWritable, NoRoom };
+  const struct {
+    const char* name;
+    Kind kind;
+    const char* cause;  // what the message says of the cause
+  } cases[] = {{"held by another copy", Kind::HeldByAnotherCopy, "此程序已经执行"},
+               {"the folder not writable", Kind::FolderNotWritable, "无法写入"},
+               {"no room for a file", Kind::NoRoom, "超出了允许的文件大小"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    const QString data = root.path() + "/data/Velmora/Velmora";
+    ASSERT_TRUE(QDir().mkpath(data));
+    QLockFile held(data + "/." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock");
+    std::function<void()> restore = [] {};
+    QProcess run;
+    run.setProcessEnvironment(env);
+    switch (c.kind) {
+      case Kind::HeldByAnotherCopy:
+        ASSERT_TRUE(held.tryLock(0));
+        break;
+      case Kind::FolderNotWritable:
+        // Mode bits do not stop the superuser: the folder is made immutable where that is possible.
+        if (velmora::test::setImmutable(data, true)) {
+          restore = [&] { velmora::test::setImmutable(data, false); };
+        } else if (::geteuid() != 0) {
+          ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+          restore = [&] {
+            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+          };
+        } else {
+          std::printf("skipped: this file system cannot make a folder read-only for the superuser\n");
+          continue;
+        }
+        break;
+      case Kind::NoRoom:
+        run.setChildProcessModifier([] {
+          const rlimit limit{16, 16};
+          setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        break;
+    }
+    run.start(QStringLiteral(VELMORA_BINARY));
+    const bool ended = run.waitForFinished(8000);
+    restore();
+    ASSERT_TRUE(ended);
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.cause))) << said.toStdString();
+    if (c.kind == Kind::HeldByAnotherCopy) {
+      EXPECT_EQ(run.exitCode(), 0);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_FALSE(said.contains(QStringLiteral("已经执行"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("数据文件夹 ") + QDir::toNativeSeparators(data))) << said.toStdString();
+    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
 }
 
 // What the program's own exports and downloads killed midway left goes as the program starts; the
