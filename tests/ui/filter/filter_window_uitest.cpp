@@ -1323,8 +1323,10 @@ class FilterWindowTest : public QObject {
   }
 
   // The view chosen in "过滤缘故显示" is the view listed and printed. Choosing 过滤剩余 after the
-  // all-rows view, by the mouse or by the keyboard, lists the remaining rows at once (and the
-  // print holds them alone); the focus leaving 所有组合(含被过滤)显示 keeps every row listed.
+  // all-rows view, by the mouse, by the keyboard or by the option's accessible action, lists the
+  // remaining rows at once (and the print holds them alone); the focus leaving
+  // 所有组合(含被过滤)显示 keeps every row listed. An accessible action chooses the all-rows view
+  // too, as a screen reader, switch access or voice control runs it.
   void theViewChosenIsTheViewListed_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("how");
@@ -1334,6 +1336,8 @@ class FilterWindowTest : public QObject {
       QTest::addRow("%s, arrow key", mode) << mode << "arrow" << true;
       QTest::addRow("%s, space", mode) << mode << "space" << true;
       QTest::addRow("%s, focus leaving", mode) << mode << "tab" << false;
+      QTest::addRow("%s, accessible action toggle", mode) << mode << QAccessibleActionInterface::toggleAction() << true;
+      QTest::addRow("%s, accessible action press", mode) << mode << QAccessibleActionInterface::pressAction() << true;
     }
   }
   void theViewChosenIsTheViewListed() {
@@ -1355,8 +1359,22 @@ class FilterWindowTest : public QObject {
     auto* allRows = child<QRadioButton>(*w, "optZzuhe_1");
     auto* remainingRows = child<QRadioButton>(*w, "optZzuhe_0");
     QVERIFY(remainingRows->isChecked());
+    // What an assistive tool runs of an option: the action it offers.
+    const bool byAction = how == QAccessibleActionInterface::toggleAction() || how == QAccessibleActionInterface::pressAction();
+    const auto runAction = [&how](QRadioButton* option) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(option);
+      QVERIFY(accessible && accessible->actionInterface());
+      QVERIFY2(accessible->actionInterface()->actionNames().contains(how),
+               qPrintable(accessible->actionInterface()->actionNames().join(", ")));
+      accessible->actionInterface()->doAction(how);
+    };
 
-    allRows->click();
+    if (byAction) {
+      runAction(allRows);
+      QVERIFY(allRows->isChecked() && !remainingRows->isChecked());
+    } else {
+      allRows->click();
+    }
     QCOMPARE(grid(*w)->rowCount(), int(rows.size()));
     const int allPages = previewPages(*w);
     QVERIFY2(keptPages >= 1 && allPages > keptPages, qPrintable(QStringLiteral("%1, %2").arg(keptPages).arg(allPages)));
@@ -1373,6 +1391,8 @@ class FilterWindowTest : public QObject {
     } else if (how == "space") {
       remainingRows->setFocus(Qt::OtherFocusReason);
       QTest::keyClick(remainingRows, Qt::Key_Space);
+    } else if (byAction) {
+      runAction(remainingRows);
     } else {
       QTest::keyClick(allRows, Qt::Key_Tab);
       QVERIFY(!allRows->hasFocus());
