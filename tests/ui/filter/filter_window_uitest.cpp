@@ -1438,6 +1438,57 @@ class FilterWindowTest : public QObject {
     QVERIFY(prompter.shown().isEmpty());
   }
 
+  // Choosing 过滤剩余 again while it is chosen keeps the listing as it is: a rotation window's
+  // remaining rows in the order of their numbers, a page of a paged list, by whichever way it is
+  // chosen.
+  void choosingTheRemainingRowsAgainKeepsTheListing_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("how");
+    for (const char* listing : {"rotation", "page 2"})
+      for (const char* how : {"click", "space", "accessible action"}) QTest::addRow("%s, %s", listing, how) << listing << how;
+  }
+  void choosingTheRemainingRowsAgainKeepsTheListing() {
+    QFETCH(QString, listing);
+    QFETCH(QString, how);
+    Profile p;
+    ScriptedPrompter prompter;
+    std::unique_ptr<FilterWindow> w;
+    if (listing == "rotation") {
+      // Stored out of the order of their numbers, listed in it.
+      const Rows reversed(kRows.rbegin(), kRows.rend());
+      w = p.open(tableOf(reversed, filterMode("GAganRoteMb")->tableName()), "GAganRoteMb");
+    } else {
+      w = p.open(tableOf(everyFiveOf(19)), "GAgan");  // 11,628 rows: two pages
+      setText(*w, "Text1", "2");
+      press(*w, "Command111");
+    }
+    const auto shown = [&w] {
+      QStringList out;
+      for (int r = 0; r < grid(*w)->rowCount(); ++r) out << grid(*w)->index(r, 0).data().toString();
+      return out;
+    };
+    const QStringList before = shown();
+    if (listing == "rotation")
+      QCOMPARE(before, (QStringList{"6", "4", "1", "5", "3", "2"}));
+    else
+      QCOMPARE(before.size(), 1628);
+    auto* remainingRows = child<QRadioButton>(*w, "optZzuhe_0");
+    QVERIFY(remainingRows->isChecked());
+    if (how == "click") {
+      QTest::mouseClick(remainingRows, Qt::LeftButton, {}, QPoint(6, remainingRows->height() / 2));
+    } else if (how == "space") {
+      remainingRows->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(remainingRows, Qt::Key_Space);
+    } else {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(remainingRows);
+      QVERIFY(accessible && accessible->actionInterface());
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QVERIFY(remainingRows->isChecked());
+    QCOMPARE(shown(), before);
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
   // Enter in a box presses no command: in the template mode the template button would empty the
   // template. The page box pages on Enter.
   void enterInABoxPressesNoButton_data() {
