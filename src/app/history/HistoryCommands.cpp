@@ -28,9 +28,11 @@ namespace {
 
 void storeFailed(Prompter& prompter, const QString& error) { say(prompter, error, texts::kStoreFailedTitle, MsgIcon::Critical); }
 
-// What is wrong with the text at `path`, with the file named: the player may keep several.
+// What is wrong with the text at `path`, with the file named once (the player may keep several):
+// a refusal of the whole file names it already.
 void showTextProblem(Prompter& prompter, const TextReadResult& read, const QString& path) {
-  const QString text = textProblemMessage(read) + QStringLiteral("\n\n文件：%1").arg(QDir::toNativeSeparators(path));
+  QString text = textProblemMessage(read);
+  if (const QString file = QDir::toNativeSeparators(path); !text.contains(file)) text += QStringLiteral("\n\n文件：%1").arg(file);
   if (read.problem == TextProblem::FiveNumbers)
     prompter.message(text, velmora::texts::kFiveNumbersTitle, MsgIcon::None);
   else

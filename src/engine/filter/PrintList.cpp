@@ -67,6 +67,13 @@ QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, c
   }, part);
 }
 
+bool beginsEntry(QStringView text) {
+  if (!text.startsWith(QLatin1Char('<'))) return false;
+  qsizetype at = 1;
+  while (at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9')) ++at;
+  return at > 1 && at < text.size() && text[at] == QLatin1Char('>');
+}
+
 QString filteredMark(const QString& reason) {
   return reason.isEmpty() ? QStringLiteral("[已过滤]") : QStringLiteral("[已过滤:%1]").arg(reason);
 }

@@ -23,6 +23,9 @@ using PrintLinesPart = std::function<bool(qsizetype made, qsizetype entries)>;
 QStringList comboPrintLines(const TicketList& rows, int perLine, qint64 issue, const QDateTime& when,
                             const QStringList& marks = {}, const PrintLinesPart& part = {});
 
+// Whether `text`, a part of a printed line, begins with an entry: "<", its number, ">".
+bool beginsEntry(QStringView text);
+
 // What a printed list says after the numbers of a ticket the filters took out, so that a list of
 // every ticket is not bought whole: "[已过滤:" and the reason the list shows, "]".
 QString filteredMark(const QString& reason);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextEdit>
 #include <QScreen>
 #include <QStyle>
@@ -138,24 +140,6 @@ qreal screenDpi(Qt::Orientation direction) {
   return 100;
 }
 
-void drawPage(int page, QPainter& painter, QTextDocument& document, const QRectF& body, const QPointF& numberAt) {
-  painter.save();
-  painter.translate(body.left(), body.top() - (page - 1) * body.height());
-  const QRectF view(0, (page - 1) * body.height(), body.width(), body.height());
-  painter.setClipRect(view);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = view;
-  // Black on paper, whatever colour the desktop gives its text.
-  context.palette.setColor(QPalette::Text, Qt::black);
-  document.documentLayout()->draw(&painter, context);
-  painter.setClipping(false);
-  painter.setFont(document.defaultFont());
-  const QString number = QString::number(page);
-  painter.drawText(qRound(numberAt.x() - painter.fontMetrics().horizontalAdvance(number)), qRound(numberAt.y() + view.top()),
-                   number);
-  painter.restore();
-}
-
 // Asks where to put a PDF file (suggesting "Print.pdf" beside "Print.txt") and writes into it
 // what `draw` paints of `printed`; nothing when the player cancels, nor when the memory that takes
 // as `cost` says is not there.
@@ -260,27 +244,77 @@ class MemoryPdfWriter : public QPdfWriter {
 };
 
 
-// A document laid out on a device's pages: where its text and its page numbers stand, and the
-// pages to print.
+// A document laid out for a device's pages, as one long page that the pages show a part of each:
+// where its text and its page numbers stand, where each page's part begins, and the pages to print.
 struct PageLayout {
   QRectF body;
+  qreal top = 0;              // of the text on the page
+  std::vector<qreal> starts;  // where the part of each page begins in the document, then its end
   QPointF numberAt;
   int from = 1, to = 0;
 };
+
+// Where the pages of `document`, laid out whole, begin, and then where it ends. A page takes whole
+// lines, as many as its `height` holds. Where the line that no longer fits goes on with an entry
+// of a printed line, the page ends instead before the last line on it that begins with an entry
+// or a printed line: an entry, its numbers and its reason stand on one page (unless it takes
+// more than a page from the line where it begins).
+std::vector<qreal> pageStarts(const QTextDocument& document, qreal height) {
+  std::vector<qreal> starts;
+  qreal pageTop = 0, entryTop = 0, end = 0;  // entryTop: of the last line that begins an entry
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* lines = block.layout();
+    const QString text = lines->lineCount() > 1 ? block.text() : QString();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const qreal top = lines->position().y() + line.y();
+      end = top + line.height();
+      if (starts.empty()) starts.push_back(pageTop = top);
+      if (i == 0 || beginsEntry(QStringView(text).mid(line.textStart()))) entryTop = top;
+      // A line taller than a page stands alone on one.
+      while (end - pageTop > height && top > pageTop) starts.push_back(pageTop = entryTop > pageTop ? entryTop : top);
+    }
+  }
+  if (starts.empty()) starts.push_back(0);
+  starts.push_back(end);
+  return starts;
+}
+
+void drawPage(int page, QPainter& painter, QTextDocument& document, const PageLayout& pages) {
+  const qreal start = pages.starts[size_t(page - 1)], end = pages.starts[size_t(page)];
+  painter.save();
+  painter.translate(pages.body.left(), pages.body.top() + pages.top - start);
+  // The lines before and after this page's touch its edges: a hair inside them keeps them off it.
+  constexpr qreal kHair = 0.5;
+  const QRectF view(0, start + kHair, pages.body.width(), std::max<qreal>(0, end - start - 2 * kHair));
+  painter.setClipRect(view);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = view;
+  // Black on paper, whatever colour the desktop gives its text.
+  context.palette.setColor(QPalette::Text, Qt::black);
+  document.documentLayout()->draw(&painter, context);
+  painter.setClipping(false);
+  painter.setFont(document.defaultFont());
+  const QString number = QString::number(page);
+  painter.drawText(qRound(pages.numberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
+                   qRound(pages.numberAt.y() - pages.top + start), number);
+  painter.restore();
+}
 
 // Lays the document out for `device` (see printPages), a block of lines at a time; nothing when
 // the player stopped it.
 std::optional<PageLayout> layOut(const WorkSpan& span, QTextDocument& document, QPagedPaintDevice& device) {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   layout->setPaintDevice(&device);
-  // 2 cm around the text, given in screen units and scaled to the device by the layout.
+  // 2 cm around the text, given in screen units and scaled to the device by the layout; the
+  // margins above and below are the pages', not the document's.
   const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
   const int marginX = int(2 / 2.54 * dpiX), marginY = int(2 / 2.54 * dpiY);
   QTextFrameFormat frame = document.rootFrame()->frameFormat();
   frame.setLeftMargin(marginX);
   frame.setRightMargin(marginX);
-  frame.setTopMargin(marginY);
-  frame.setBottomMargin(marginY);
+  frame.setTopMargin(0);
+  frame.setBottomMargin(0);
   // A document with a page size lays itself out whole, at once, when its frame changes; without
   // one, nothing is laid out until the page size below, from which it goes a part at a time.
   document.setPageSize(QSizeF());
@@ -289,10 +323,12 @@ std::optional<PageLayout> layOut(const WorkSpan& span, QTextDocument& document, 
   PageLayout pages;
   pages.body = QRectF(0, 0, device.width(), device.height());
   const qreal scaleX = device.logicalDpiX() / dpiX, scaleY = device.logicalDpiY() / dpiY;
+  pages.top = marginY * scaleY;
   pages.numberAt = QPointF(pages.body.width() - marginX * scaleX,
                            pages.body.height() - marginY * scaleY + QFontMetrics(document.defaultFont(), &device).ascent() +
                                5 * device.logicalDpiY() / 72.0);
-  document.setPageSize(pages.body.size());
+  // As wide as the page and as long as the text: the pages are cut from it below.
+  document.setPageSize(QSizeF(pages.body.width(), -1));
 
   // The layout of a long list takes about as long as its drawing: it goes a block of lines at a
   // time, so that its progress shows and a Cancel is taken on the way.
@@ -304,7 +340,9 @@ std::optional<PageLayout> layOut(const WorkSpan& span, QTextDocument& document, 
     layout->blockBoundingRect(block);
     if (!printStep(span, PrintStep::Layout, document, laid, blocks)) return std::nullopt;
   }
-  pages.to = document.pageCount();
+  layout->blockBoundingRect(document.lastBlock());
+  pages.starts = pageStarts(document, pages.body.height() - 2 * pages.top);
+  pages.to = int(pages.starts.size()) - 1;
   if (const QPageRanges ranges = device.pageRanges(); !ranges.isEmpty()) {
     pages.from = std::max(1, ranges.firstPage());
     pages.to = std::min(pages.to, ranges.lastPage());
@@ -320,7 +358,7 @@ PrintResult drawLaidOut(const WorkSpan& span, QPainter& painter, QTextDocument& 
   for (int page = pages.from; page <= pages.to; ++page) {
     if (!ranges.isEmpty() && !ranges.contains(page)) continue;
     if (drawn > 0 && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    drawPage(page, painter, document, pages.body, pages.numberAt);
+    drawPage(page, painter, document, pages);
     ++drawn;
     if (!printStep(span, PrintStep::Page, document, page - pages.from + 1, pages.to - pages.from + 1))
       return {Outcome::Cancelled, {}};

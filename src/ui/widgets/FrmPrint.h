@@ -34,12 +34,13 @@ struct PrintResult {
 };
 
 // Lays `document` out for `device` and then draws its pages there as a printed list looks: 2 cm
-// margins, the page number at the foot, the device's page range when it has one. Painting begins
-// after the layout, so that a Cancel meanwhile starts no printer job. The busy pointer shows
-// from the start; once this has taken about 300 ms the prompter shows how far it got, the layout
-// included, and its Cancel stops the work at the next block of lines or page. Running out of
-// memory fails with outOfMemoryMessage(). The document keeps the page size and margins of the
-// device.
+// margins, the page number at the foot, the device's page range when it has one, and an entry of
+// a printed line (its numbers and its reason) whole on one page, even where the line wraps at the
+// page's foot. Painting begins after the layout, so that a Cancel meanwhile starts no printer
+// job. The busy pointer shows from the start; once this has taken about 300 ms the prompter shows
+// how far it got, the layout included, and its Cancel stops the work at the next block of lines
+// or page. Running out of memory fails with outOfMemoryMessage(). The document keeps the width
+// and the side margins of the device's page.
 PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
 
 // Why painting on `device` could not begin, naming the printer where it is one.

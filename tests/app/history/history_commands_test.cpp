@@ -385,12 +385,15 @@ TEST_P(WholeReadRefuses, AndLeavesTheHistoryAsItWas) {
   const QByteArray textBefore = readRaw(historyTextPath(p.s.strUser()));
   const QString chosen = writeRaw("bad.txt", GetParam().content);
   ScriptedPrompter prompts;
-  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(GetParam().message);
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(
+      QString::fromUtf8(GetParam().message).replace(QStringLiteral("<file>"), chosen));
   EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   ASSERT_FALSE(prompts.shown().isEmpty());
   EXPECT_EQ(prompts.shown().last().contains(QStringLiteral("每个号码都要写成两位数字（如 01）")), GetParam().twoDigitsTold)
       << prompts.shown().last().toStdString();
+  // The chosen file is named once.
+  EXPECT_EQ(prompts.shown().last().count(chosen), 1) << prompts.shown().last().toStdString();
   EXPECT_EQ(rows(p.s), before);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 2);
   EXPECT_EQ(readRaw(historyTextPath(p.s.strUser())), textBefore);
@@ -408,8 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"six_numbers", "01 02 03 04 05 06\r\n", "格式不正确"},
                       BadText{"above_N", "01 02 03 04 23\r\n", "第 1 行：“01 02 03 04 23”：第5个号码23不在1到22之间。"},
                       BadText{"repeat", "01 02 03 04 04\r\n", "格式不正确"},
-                      BadText{"empty", "", "格式不正确"},
-                      BadText{"empty_lines", "\r\n\r\n", "格式不正确"},
+                      // A text without a draw: the system's format text, then why, naming the file.
+                      BadText{"empty", "", "然后稍后再次读入.\n\n文件 <file> 中没有一行有效的历史号码。"},
+                      BadText{"empty_lines", "\r\n\r\n", "然后稍后再次读入.\n\n文件 <file> 中没有一行有效的历史号码。"},
                       BadText{"not_gbk", "01 02 03 04 05 \xff\xff\r\n", "格式不正确"},
                       // Lines the scanner used to misread (stored as 24 10, 05, issue 2002000) are
                       // refused, naming the line.

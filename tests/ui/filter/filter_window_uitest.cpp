@@ -1323,8 +1323,10 @@ class FilterWindowTest : public QObject {
   }
 
   // The view chosen in "过滤缘故显示" is the view listed and printed. Choosing 过滤剩余 after the
-  // all-rows view, by the mouse or by the keyboard, lists the remaining rows at once (and the
-  // print holds them alone); the focus leaving 所有组合(含被过滤)显示 keeps every row listed.
+  // all-rows view, by the mouse, by the keyboard or by the option's accessible action, lists the
+  // remaining rows at once (and the print holds them alone); the focus leaving
+  // 所有组合(含被过滤)显示 keeps every row listed. An accessible action chooses the all-rows view
+  // too, as a screen reader, switch access or voice control runs it.
   void theViewChosenIsTheViewListed_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("how");
@@ -1334,6 +1336,8 @@ class FilterWindowTest : public QObject {
       QTest::addRow("%s, arrow key", mode) << mode << "arrow" << true;
       QTest::addRow("%s, space", mode) << mode << "space" << true;
       QTest::addRow("%s, focus leaving", mode) << mode << "tab" << false;
+      QTest::addRow("%s, accessible action toggle", mode) << mode << QAccessibleActionInterface::toggleAction() << true;
+      QTest::addRow("%s, accessible action press", mode) << mode << QAccessibleActionInterface::pressAction() << true;
     }
   }
   void theViewChosenIsTheViewListed() {
@@ -1355,8 +1359,22 @@ class FilterWindowTest : public QObject {
     auto* allRows = child<QRadioButton>(*w, "optZzuhe_1");
     auto* remainingRows = child<QRadioButton>(*w, "optZzuhe_0");
     QVERIFY(remainingRows->isChecked());
+    // What an assistive tool runs of an option: the action it offers.
+    const bool byAction = how == QAccessibleActionInterface::toggleAction() || how == QAccessibleActionInterface::pressAction();
+    const auto runAction = [&how](QRadioButton* option) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(option);
+      QVERIFY(accessible && accessible->actionInterface());
+      QVERIFY2(accessible->actionInterface()->actionNames().contains(how),
+               qPrintable(accessible->actionInterface()->actionNames().join(", ")));
+      accessible->actionInterface()->doAction(how);
+    };
 
-    allRows->click();
+    if (byAction) {
+      runAction(allRows);
+      QVERIFY(allRows->isChecked() && !remainingRows->isChecked());
+    } else {
+      allRows->click();
+    }
     QCOMPARE(grid(*w)->rowCount(), int(rows.size()));
     const int allPages = previewPages(*w);
     QVERIFY2(keptPages >= 1 && allPages > keptPages, qPrintable(QStringLiteral("%1, %2").arg(keptPages).arg(allPages)));
@@ -1373,6 +1391,8 @@ class FilterWindowTest : public QObject {
     } else if (how == "space") {
       remainingRows->setFocus(Qt::OtherFocusReason);
       QTest::keyClick(remainingRows, Qt::Key_Space);
+    } else if (byAction) {
+      runAction(remainingRows);
     } else {
       QTest::keyClick(allRows, Qt::Key_Tab);
       QVERIFY(!allRows->hasFocus());
@@ -1415,6 +1435,57 @@ class FilterWindowTest : public QObject {
     QVERIFY(child<QRadioButton>(*w, "optZzuhe_0")->isChecked());
     QVERIFY(!child<QRadioButton>(*w, "optZzuhe_1")->isChecked());
     QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // Choosing 过滤剩余 again while it is chosen keeps the listing as it is: a rotation window's
+  // remaining rows in the order of their numbers, a page of a paged list, by whichever way it is
+  // chosen.
+  void choosingTheRemainingRowsAgainKeepsTheListing_data() {
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("how");
+    for (const char* listing : {"rotation", "page 2"})
+      for (const char* how : {"click", "space", "accessible action"}) QTest::addRow("%s, %s", listing, how) << listing << how;
+  }
+  void choosingTheRemainingRowsAgainKeepsTheListing() {
+    QFETCH(QString, listing);
+    QFETCH(QString, how);
+    Profile p;
+    ScriptedPrompter prompter;
+    std::unique_ptr<FilterWindow> w;
+    if (listing == "rotation") {
+      // Stored out of the order of their numbers, listed in it.
+      const Rows reversed(kRows.rbegin(), kRows.rend());
+      w = p.open(tableOf(reversed, filterMode("GAganRoteMb")->tableName()), "GAganRoteMb");
+    } else {
+      w = p.open(tableOf(everyFiveOf(19)), "GAgan");  // 11,628 rows: two pages
+      setText(*w, "Text1", "2");
+      press(*w, "Command111");
+    }
+    const auto shown = [&w] {
+      QStringList out;
+      for (int r = 0; r < grid(*w)->rowCount(); ++r) out << grid(*w)->index(r, 0).data().toString();
+      return out;
+    };
+    const QStringList before = shown();
+    if (listing == "rotation")
+      QCOMPARE(before, (QStringList{"6", "4", "1", "5", "3", "2"}));
+    else
+      QCOMPARE(before.size(), 1628);
+    auto* remainingRows = child<QRadioButton>(*w, "optZzuhe_0");
+    QVERIFY(remainingRows->isChecked());
+    if (how == "click") {
+      QTest::mouseClick(remainingRows, Qt::LeftButton, {}, QPoint(6, remainingRows->height() / 2));
+    } else if (how == "space") {
+      remainingRows->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(remainingRows, Qt::Key_Space);
+    } else {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(remainingRows);
+      QVERIFY(accessible && accessible->actionInterface());
+      accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+    QVERIFY(remainingRows->isChecked());
+    QCOMPARE(shown(), before);
     QVERIFY(prompter.shown().isEmpty());
   }
 

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -146,6 +148,48 @@ class FailingDevice final : public QPdfWriter {
     Type type() const override { return User; }
     DeviceFailure failing;
     int ends = 0;
+  };
+  mutable Engine engine_;
+};
+
+// A text as a page that holds it is read back here: without its blanks and line ends.
+QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// A device of a PDF file's pages whose engine keeps the text drawn on each page, and paints nothing.
+class TextRecorder final : public QPdfWriter {
+ public:
+  explicit TextRecorder(QIODevice* out) : QPdfWriter(out) {}
+  bool newPage() override {
+    engine_.pages.append(QString());
+    return true;
+  }
+  // The text of each page, its blanks and line ends left out.
+  QStringList pages() const { return engine_.pages; }
+
+ protected:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ private:
+  struct Engine final : QPaintEngine {
+    Engine() : QPaintEngine(AllFeatures) {}
+    bool begin(QPaintDevice*) override {
+      pages = QStringList{QString()};
+      return true;
+    }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // Only what shows: a print draws the lines beside a page's part of its text clipped away.
+    void drawTextItem(const QPointF& at, const QTextItem& item) override {
+      const QRectF shown = painter()->clipBoundingRect();
+      if (painter()->hasClipping() && (at.y() < shown.top() || at.y() > shown.bottom())) return;
+      pages.last() += withoutBlanks(item.text());
+    }
+    void drawPath(const QPainterPath&) override {}
+    using QPaintEngine::drawPolygon;
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    Type type() const override { return User; }
+    QStringList pages;
   };
   mutable Engine engine_;
 };
@@ -616,10 +660,66 @@ class FrmPrintTest : public QObject {
     const PrintResult drawn = printPages(scriptedSeam(), *document, device);
     QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Failed));
     QCOMPARE(drawn.error, error);
-    QVERIFY(document->pageCount() > 3);
-    QCOMPARE(drawn.pages, pages < 0 ? document->pageCount() : pages);
+    // The pages of the same print on a device that does not fail.
+    QBuffer wholeBytes;
+    wholeBytes.open(QIODevice::WriteOnly);
+    QPdfWriter whole(&wholeBytes);
+    const int allPages = printPages(scriptedSeam(), *document, whole).pages;
+    QVERIFY(allPages > 3);
+    QCOMPARE(drawn.pages, pages < 0 ? allPages : pages);
     QCOMPARE(device.ends(), ends);
     QVERIFY(prompts.shown().isEmpty());
+  }
+
+  // An entry of a printed list, its numbers and its reason, stands whole on one page. The entries
+  // of the all-rows print carry their reasons, so that a printed line wraps, and the foot of a
+  // page falls within an entry (as the toolkit's own print of the text shows): that entry begins
+  // the next page instead.
+  void anEntryStandsWholeOnOnePage() {
+    TestEnv env;
+    const TicketList rows = manyTickets(400);
+    QStringList marks;
+    for (int r = 0; r < 400; ++r)
+      marks << filteredMark(QStringLiteral("各位数和大小:%1 保留40~50 同尾个数:%2 保留0~1 连号个数:%3 保留0~2")
+                                .arg(40 + r % 61)
+                                .arg(r % 3)
+                                .arg(r % 4));
+    const QStringList lines = printedDocumentLines(comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks));
+    QStringList entries;
+    for (const QString& line : lines.mid(3))
+      for (const QString& entry : line.split(QStringLiteral("    "), Qt::SkipEmptyParts)) entries << withoutBlanks(entry);
+    QCOMPARE(entries.size(), 400);
+    // The entries that no page holds whole.
+    const auto split = [&entries](const QStringList& pages) {
+      QStringList out;
+      for (const QString& entry : entries)
+        if (std::none_of(pages.begin(), pages.end(), [&entry](const QString& page) { return page.contains(entry); }))
+          out << entry;
+      return out;
+    };
+    const auto document = printDocument(lines);
+    QBuffer toolkitBytes, bytes;
+    toolkitBytes.open(QIODevice::WriteOnly);
+    bytes.open(QIODevice::WriteOnly);
+    TextRecorder toolkit(&toolkitBytes), printed(&bytes);
+    document->print(&toolkit);
+    QVERIFY(toolkit.pages().size() > 3);
+    QVERIFY(!split(toolkit.pages()).isEmpty());
+
+    const PrintResult drawn = printPages(scriptedSeam(), *document, printed);
+    QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Printed));
+    QCOMPARE(drawn.pages, int(printed.pages().size()));
+    QVERIFY(drawn.pages > 3);
+    QVERIFY2(split(printed.pages()).isEmpty(), qPrintable(split(printed.pages()).join('\n')));
+    // Each entry on one page only, and in order.
+    const QString all = printed.pages().join(QString());
+    qsizetype from = 0;
+    for (const QString& entry : entries) {
+      const qsizetype at = all.indexOf(entry, from);
+      QVERIFY2(at >= 0, qPrintable(entry));
+      QVERIFY2(all.indexOf(entry, at + 1) < 0, qPrintable(entry));
+      from = at + entry.size();
+    }
   }
 
   // A PDF file whose bytes find no room, on a page or at its very end, is no file: told as memory
