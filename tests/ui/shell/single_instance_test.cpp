@@ -318,6 +318,31 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
   }
 }
 
+// Where no lock file can be made, the cause is told in the player's words, never in the system's
+// own (English) text: a lock folder that is missing, that is a file, whose name is too long.
+TEST(SingleInstance, TheCauseOfNoLockIsToldInChinese) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  ASSERT_TRUE(makeFile(root.path() + "/file", "x"));
+  const struct {
+    const char* name;
+    QString folder;
+    const char* cause;
+  } cases[] = {{"missing", root.path() + "/missing", "不存在"},
+               {"a file", root.path() + "/file", "不是文件夹"},
+               {"a name too long", root.path() + "/" + QString(300, QChar('n')), "系统错误代码"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmora::SingleInstance guard(QStringLiteral("velmora-test"), c.folder);
+    QString why;
+    ASSERT_EQ(guard.acquire(&why), velmora::SingleInstance::Start::CannotLock);
+    EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("数据文件夹 ") + c.folder)) << why.toStdString();
+    const QString words = QString(why).remove(c.folder);
+    for (const QChar ch : words) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << why.toStdString();
+  }
+}
+
 // What the program's own exports and downloads killed midway left goes as the program starts; the
 // workbooks and the player's files stay, also those named like a workbook followed by anything.
 TEST(ProgramStart, RemovesOnlyItsOwnLeftovers) {
