@@ -152,6 +152,26 @@ bool makeFile(const QString& path, const QByteArray& bytes, qint64 ageSeconds = 
          f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
 }
 
+// Makes the file or folder `path` read-only, also for the superuser (for whom the mode bits stop
+// nothing) by making it immutable where the file system allows that; `undo` gets how to make it
+// writable again. False (the row skipped, told) where it cannot be done.
+bool makeReadOnly(const QString& path, std::function<void()>* undo) {
+  if (velmora::test::setImmutable(path, true)) {
+    *undo = [path] { velmora::test::setImmutable(path, false); };
+    return true;
+  }
+  if (::geteuid() == 0) {
+    std::printf("skipped: this file system cannot make %s read-only for the superuser\n", qPrintable(path));
+    return false;
+  }
+  const QFileDevice::Permissions before = QFile::permissions(path);
+  const QFileDevice::Permissions writing =
+      QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (!QFile::setPermissions(path, before & ~writing)) return false;
+  *undo = [path, before] { QFile::setPermissions(path, before); };
+  return true;
+}
+
 // A start whose lock cannot be taken says 已经执行 only where another copy holds it, or where the
 // lock names a live owner (also one on another host, whose running cannot be told from here). A
 // lock file no owner can be read from (empty, as a crash or a full disk leaves it, or garbled) is
@@ -248,20 +268,9 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         planted << lockName;
         break;
       case Kind::EmptyLockNotRemovable:
+        // A file the program may not open for writing is one it does not remove as a stale lock.
         ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
-        // Mode bits do not stop the superuser: the file is made immutable where that is possible.
-        if (velmora::test::setImmutable(lockPath, true)) {
-          restore = [&] { velmora::test::setImmutable(lockPath, false); };
-        } else if (::geteuid() != 0) {
-          ASSERT_TRUE(QFile::setPermissions(lockPath, QFileDevice::ReadOwner));
-          ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-          restore = [&] {
-            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-          };
-        } else {
-          std::printf("skipped: this file system cannot keep the superuser from removing a file\n");
-          continue;
-        }
+        if (!makeReadOnly(lockPath, &restore)) continue;
         planted << lockName;
         break;
       case Kind::EmptyLockInAFolderNotWritable:
@@ -269,17 +278,7 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         planted << lockName;
         [[fallthrough]];
       case Kind::FolderNotWritable:
-        if (velmora::test::setImmutable(data, true)) {
-          restore = [&] { velmora::test::setImmutable(data, false); };
-        } else if (::geteuid() != 0) {
-          ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-          restore = [&] {
-            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-          };
-        } else {
-          std::printf("skipped: this file system cannot make a folder read-only for the superuser\n");
-          continue;
-        }
+        if (!makeReadOnly(data, &restore)) continue;
         break;
       case Kind::NoRoom:
         run.setChildProcessModifier([] {
