@@ -25,7 +25,9 @@ class SingleInstance : public QObject {
 
   // Alone: this is the only running copy, and it now holds the lock. AnotherCopy: a running copy
   // holds it. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
-  // disk is full); `why` then names the folder and the cause, in the player's words.
+  // disk is full), or what stands at the lock's name is no copy's lock and cannot be removed (a
+  // folder, a file the program may not remove); `why` then names it and the cause, in the
+  // player's words.
   enum class Start { Alone, AnotherCopy, CannotLock };
   Start acquire(QString* why = nullptr);
 

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       guard.signalRunningCopy();
       return 0;
     case SingleInstance::Start::CannotLock:
-      // No other copy runs: the data folder cannot take what the program writes.
+      // No other copy runs: the data folder cannot take the lock, or something else stands at its name.
       say(chosen, cannotStart, appTitle(), MsgIcon::Critical);
       return 1;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/SingleInstance.h"
@@ -135,46 +137,148 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   EXPECT_FALSE(QString::fromUtf8(third.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
 }
 
-// A start whose lock cannot be taken says 已经执行 only where another copy holds it. Where the
-// data folder cannot take the lock at all (it cannot be written; no room for a file in it), the
-// start names the folder and that cause, and ends with an error.
+// The bytes QLockFile writes as the owner of a lock: those of this process, a live copy on this host.
+QByteArray ownerOfALiveCopy(const QString& folder) {
+  QLockFile own(folder + "/owner.lock");
+  if (!own.tryLock(0)) return {};
+  QFile written(folder + "/owner.lock");
+  return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+bool makeFile(const QString& path, const QByteArray& bytes, qint64 ageSeconds = 0) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+  return !ageSeconds ||
+         f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+}
+
+// Makes the file or folder `path` read-only, also for the superuser (for whom the mode bits stop
+// nothing) by making it immutable where the file system allows that; `undo` gets how to make it
+// writable again. False (the row skipped, told) where it cannot be done.
+bool makeReadOnly(const QString& path, std::function<void()>* undo) {
+  if (velmora::test::setImmutable(path, true)) {
+    *undo = [path] { velmora::test::setImmutable(path, false); };
+    return true;
+  }
+  if (::geteuid() == 0) {
+    std::printf("skipped: this file system cannot make %s read-only for the superuser\n", qPrintable(path));
+    return false;
+  }
+  const QFileDevice::Permissions before = QFile::permissions(path);
+  const QFileDevice::Permissions writing =
+      QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  if (!QFile::setPermissions(path, before & ~writing)) return false;
+  *undo = [path, before] { QFile::setPermissions(path, before); };
+  return true;
+}
+
+// A start whose lock cannot be taken says 已经执行 only where another copy holds it, or where the
+// lock names a live owner (also one on another host, whose running cannot be told from here). A
+// lock file no owner can be read from (empty, as a crash or a full disk leaves it, or garbled) is
+// no copy's: past a short grace for a copy writing it right now, the start removes it and runs.
+// Where the data folder cannot take the lock at all (it cannot be written; no room for a file in
+// it), or what stands at the lock's name is no lock file (a folder, a pipe) or cannot be removed,
+// the start names it and that cause, and ends with an error.
 TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
-  enum class Kind { HeldByAnotherCopy, FolderNotWritable, NoRoom };
+  enum class Kind {
+    HeldByAnotherCopy,
+    OwnerOfALiveCopy,
+    OwnerOnAnotherHost,
+    BeingWrittenByAStartingCopy,
+    OldEmptyLock,
+    GarbledLock,
+    FolderAtTheName,
+    PipeAtTheName,
+    EmptyLockNotRemovable,
+    EmptyLockInAFolderNotWritable,
+    FolderNotWritable,
+    NoRoom
+  };
+  enum class Outcome { SecondCopy, Starts, Refused };
   const struct {
     const char* name;
     Kind kind;
+    Outcome outcome;
     const char* cause;  // what the message says of the cause
-  } cases[] = {{"held by another copy", Kind::HeldByAnotherCopy, "此程序已经执行"},
-               {"the folder not writable", Kind::FolderNotWritable, "无法写入"},
-               {"no room for a file", Kind::NoRoom, "超出了允许的文件大小"}};
+  } cases[] = {{"held by another copy", Kind::HeldByAnotherCopy, Outcome::SecondCopy, "此程序已经执行"},
+               {"the owner of a live copy, no file lock", Kind::OwnerOfALiveCopy, Outcome::SecondCopy, "此程序已经执行"},
+               {"an owner on another host", Kind::OwnerOnAnotherHost, Outcome::SecondCopy, "此程序已经执行"},
+               {"an empty lock a starting copy writes", Kind::BeingWrittenByAStartingCopy, Outcome::SecondCopy,
+                "此程序已经执行"},
+               {"an old empty lock", Kind::OldEmptyLock, Outcome::Starts, ""},
+               {"a garbled lock", Kind::GarbledLock, Outcome::Starts, ""},
+               {"a folder at the lock's name", Kind::FolderAtTheName, Outcome::Refused, "不是普通文件"},
+               {"a pipe at the lock's name", Kind::PipeAtTheName, Outcome::Refused, "不是普通文件"},
+               {"an empty lock not removable", Kind::EmptyLockNotRemovable, Outcome::Refused, "无法删除它"},
+               {"an empty lock in a folder not writable", Kind::EmptyLockInAFolderNotWritable, Outcome::Refused,
+                "无法写入"},
+               {"the folder not writable", Kind::FolderNotWritable, Outcome::Refused, "无法写入"},
+               {"no room for a file", Kind::NoRoom, Outcome::Refused, "超出了允许的文件大小"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QProcessEnvironment env = isolatedEnvironment(root.path());
+    QProcessEnvironment env = isolatedEnvironment(root.path());
+    env.insert("VELMORA_EXIT_AFTER_MS", "300");
     const QString data = root.path() + "/data/Velmora/Velmora";
     ASSERT_TRUE(QDir().mkpath(data));
-    QLockFile held(data + "/." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock");
+    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock";
+    const QString lockPath = data + "/" + lockName;
+    QLockFile held(lockPath);
     std::function<void()> restore = [] {};
+    std::function<void()> whileRunning = [] {};
+    QStringList planted;  // what the start leaves in the data folder
     QProcess run;
     run.setProcessEnvironment(env);
     switch (c.kind) {
       case Kind::HeldByAnotherCopy:
         ASSERT_TRUE(held.tryLock(0));
         break;
+      case Kind::OwnerOfALiveCopy: {
+        const QByteArray owner = ownerOfALiveCopy(root.path());
+        ASSERT_FALSE(owner.isEmpty());
+        ASSERT_TRUE(makeFile(lockPath, owner, 60));
+        break;
+      }
+      case Kind::OwnerOnAnotherHost:
+        ASSERT_TRUE(makeFile(lockPath, "1\nvelmora\nanother-host.invalid\n", 60));
+        break;
+      case Kind::BeingWrittenByAStartingCopy:
+        // Made just now, its owner written a moment after the start began: well within the grace.
+        ASSERT_TRUE(makeFile(lockPath, QByteArray()));
+        whileRunning = [&] {
+          QThread::msleep(500);
+          const QByteArray owner = ownerOfALiveCopy(root.path());
+          ASSERT_FALSE(owner.isEmpty());
+          ASSERT_TRUE(makeFile(lockPath, owner));
+        };
+        break;
+      case Kind::OldEmptyLock:
+        ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
+        break;
+      case Kind::GarbledLock:
+        ASSERT_TRUE(makeFile(lockPath, QByteArray("\x01\xff garbled\nvelmora\n", 19), 60));
+        break;
+      case Kind::FolderAtTheName:
+        ASSERT_TRUE(QDir().mkdir(lockPath));
+        planted << lockName;
+        break;
+      case Kind::PipeAtTheName:
+        ASSERT_EQ(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+        planted << lockName;
+        break;
+      case Kind::EmptyLockNotRemovable:
+        // A file the program may not open for writing is one it does not remove as a stale lock.
+        ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
+        if (!makeReadOnly(lockPath, &restore)) continue;
+        planted << lockName;
+        break;
+      case Kind::EmptyLockInAFolderNotWritable:
+        ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
+        planted << lockName;
+        [[fallthrough]];
       case Kind::FolderNotWritable:
-        // Mode bits do not stop the superuser: the folder is made immutable where that is possible.
-        if (velmora::test::setImmutable(data, true)) {
-          restore = [&] { velmora::test::setImmutable(data, false); };
-        } else if (::geteuid() != 0) {
-          ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-          restore = [&] {
-            QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-          };
-        } else {
-          std::printf("skipped: this file system cannot make a folder read-only for the superuser\n");
-          continue;
-        }
+        if (!makeReadOnly(data, &restore)) continue;
         break;
       case Kind::NoRoom:
         run.setChildProcessModifier([] {
@@ -184,20 +288,57 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         break;
     }
     run.start(QStringLiteral(VELMORA_BINARY));
-    const bool ended = run.waitForFinished(8000);
+    whileRunning();
+    const bool ended = run.waitForFinished(10000);
     restore();
     ASSERT_TRUE(ended);
     const QString said = QString::fromUtf8(run.readAllStandardError());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.cause))) << said.toStdString();
-    if (c.kind == Kind::HeldByAnotherCopy) {
+    if (c.outcome == Outcome::SecondCopy) {
       EXPECT_EQ(run.exitCode(), 0);
+      EXPECT_TRUE(QFileInfo::exists(lockPath));
+      continue;
+    }
+    EXPECT_FALSE(said.contains(QStringLiteral("已经执行"))) << said.toStdString();
+    if (c.outcome == Outcome::Starts) {
+      EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+      // The start window's templates are made after the lock; the lock goes with the run.
+      EXPECT_TRUE(QFileInfo::exists(data + "/Gailv.mdb"));
+      EXPECT_FALSE(QFileInfo::exists(lockPath));
       continue;
     }
     EXPECT_EQ(run.exitCode(), 1);
-    EXPECT_FALSE(said.contains(QStringLiteral("已经执行"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("数据文件夹 ") + QDir::toNativeSeparators(data))) << said.toStdString();
-    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    if (c.kind == Kind::FolderAtTheName || c.kind == Kind::PipeAtTheName || c.kind == Kind::EmptyLockNotRemovable) {
+      EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lockPath) + QStringLiteral(" 移走"))) << said.toStdString();
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), planted);
+  }
+}
+
+// Where no lock file can be made, the cause is told in the player's words, never in the system's
+// own (English) text: a lock folder that is missing, that is a file, whose name is too long.
+TEST(SingleInstance, TheCauseOfNoLockIsToldInChinese) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  ASSERT_TRUE(makeFile(root.path() + "/file", "x"));
+  const struct {
+    const char* name;
+    QString folder;
+    const char* cause;
+  } cases[] = {{"missing", root.path() + "/missing", "不存在"},
+               {"a file", root.path() + "/file", "不是文件夹"},
+               {"a name too long", root.path() + "/" + QString(300, QChar('n')), "系统错误代码"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    velmora::SingleInstance guard(QStringLiteral("velmora-test"), c.folder);
+    QString why;
+    ASSERT_EQ(guard.acquire(&why), velmora::SingleInstance::Start::CannotLock);
+    EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("数据文件夹 ") + c.folder)) << why.toStdString();
+    const QString words = QString(why).remove(c.folder);
+    for (const QChar ch : words) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << why.toStdString();
   }
 }
 
