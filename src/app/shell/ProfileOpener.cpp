@@ -157,12 +157,8 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   say(prompter, done + "\n" + outcome, kRepairTitle);
 }
 
-QString rebuiltHistory(const QString& keptAs) {
-  return QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1").arg(keptAs);
-}
-
 void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
-  restoreHistory(prompter, s, r, rebuiltHistory(r.keptAs));
+  restoreHistory(prompter, s, r, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1").arg(r.keptAs));
 }
 
 // A history database marked as waiting for the text's draws (made anew now, or left so by an
