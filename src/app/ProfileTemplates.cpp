@@ -75,7 +75,8 @@ bool finishHistoryCopy(const std::function<void(Database&)>& made, const QString
     }
     *why = opened.message;
   } catch (const std::exception& e) {
-    *why = dbError(e, to).message();
+    // The copy's message names the file; the cause alone here, never the temporary's name.
+    *why = dbError(e, to).causeText();
   }
   return false;
 }
@@ -101,9 +102,10 @@ bool copyMissingTemplates(const QString& folder, const QString& profile, QString
       finish = [&](const QString& temporary, QString* why) { return finishHistoryCopy(*historyMade, temporary, to, why); };
     // Made as a new file, writable by its owner alone, in the profile's folder as it was judged:
     // a folder swapped for a link meanwhile gets nothing.
+    // Its message names the template and the copy.
     QString why;
     if (!copyToNewFile(from, to, &why, finish)) {
-      if (ok && error) *error = QStringLiteral("无法从模板 %1 复制 %2：%3").arg(from, to, why);
+      if (ok && error) *error = why;
       ok = false;
     }
   }

@@ -203,30 +203,32 @@ QString internalErrorMessage(const QString& what) {
       .arg(what);
 }
 
+QString DbError::causeText() const {
+  if (cause == DbCause::Internal || cause == DbCause::OutOfMemory || cause == DbCause::Changed ||
+      cause == DbCause::Malformed || cause == DbCause::Missing || cause == DbCause::OutsideFolder)
+    return message();
+  switch (cause) {
+    case DbCause::ReadOnly: return QStringLiteral("数据库文件或它所在的文件夹是只读的");
+    case DbCause::Replaced: return QStringLiteral("数据库文件在程序打开它之后被移走或换成了另一个文件");
+    case DbCause::Damaged: return QStringLiteral("数据库文件已损坏");
+    case DbCause::UnsupportedFormat: return QStringLiteral("数据库文件的格式无法识别（可能已损坏）");
+    case DbCause::DiskFull: return QStringLiteral("磁盘已满");
+    case DbCause::Busy: return QStringLiteral("数据库文件正被其他程序使用");
+    case DbCause::CannotOpen: return QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件");
+    case DbCause::DiskIo: return QStringLiteral("读写磁盘出错");
+    case DbCause::NoPermission: return QStringLiteral("没有访问权限");
+    case DbCause::SizeLimit: return fileSizeLimitCause(fileSizeLimit());
+    default: return QStringLiteral("数据库操作失败");
+  }
+}
+
 QString DbError::message() const {
   if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
   if (cause == DbCause::OutOfMemory) return outOfMemoryMessage();
   if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
       cause == DbCause::OutsideFolder)
     return sqliteText;
-  QString why;
-  switch (cause) {
-    case DbCause::ReadOnly: why = QStringLiteral("数据库文件或它所在的文件夹是只读的"); break;
-    case DbCause::Replaced: why = QStringLiteral("数据库文件在程序打开它之后被移走或换成了另一个文件"); break;
-    case DbCause::Damaged: why = QStringLiteral("数据库文件已损坏"); break;
-    case DbCause::UnsupportedFormat: why = QStringLiteral("数据库文件的格式无法识别（可能已损坏）"); break;
-    case DbCause::DiskFull: why = QStringLiteral("磁盘已满"); break;
-    case DbCause::Busy: why = QStringLiteral("数据库文件正被其他程序使用"); break;
-    case DbCause::CannotOpen: why = QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件"); break;
-    case DbCause::DiskIo: why = QStringLiteral("读写磁盘出错"); break;
-    case DbCause::NoPermission: why = QStringLiteral("没有访问权限"); break;
-    case DbCause::SizeLimit:
-      why = QStringLiteral("文件达到了系统允许一个文件的大小上限（%1 字节，可用 ulimit -f 查看和调整）")
-                .arg(fileSizeLimit());
-      break;
-    default: why = QStringLiteral("数据库操作失败"); break;
-  }
-  QString out = why + QStringLiteral("：") + QDir::toNativeSeparators(path);
+  QString out = causeText() + QStringLiteral("：") + QDir::toNativeSeparators(path);
   if (!sqliteText.isEmpty()) out += QStringLiteral("（%1）").arg(sqliteText);
   return out;
 }

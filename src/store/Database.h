@@ -244,6 +244,8 @@ class DbError : public std::runtime_error {
 
   // "数据库文件已损坏：/…/filnum.mdb（database disk image is malformed）".
   QString message() const;
+  // The cause alone, in the program's words, for a message that names the file itself.
+  QString causeText() const;
   bool damaged() const { return cause == DbCause::Damaged || cause == DbCause::Malformed; }
   // A write that trying again can never make succeed: the table changed underneath, the table
   // holds no tickets, the file or its folder is read-only, or the file is as large as the system

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <utility>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +17,43 @@
 
 namespace velmora {
 
-namespace {
-QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) ? 1 : 0); }
-}  // namespace
+std::pair<QString, QString> sizesApart(qint64 size, qint64 limit) {
+  // In tenths of a MB, rounded down: a size shown so never reads as more than it is.
+  const auto tenths = [](qint64 bytes) { return bytes * 10 / (1024 * 1024); };
+  const auto inMb = [](qint64 t) {
+    return (t % 10 ? QStringLiteral("%1.%2").arg(t / 10).arg(t % 10) : QString::number(t / 10)) + QStringLiteral(" MB");
+  };
+  if (tenths(size) > tenths(limit)) return {inMb(tenths(size)), inMb(tenths(limit))};
+  return {QStringLiteral("%1 字节").arg(size), QStringLiteral("%1 字节").arg(limit)};
+}
+
+QString fileSizeLimitCause(qint64 limit) {
+  return QStringLiteral("文件达到了系统允许一个文件的大小上限（%1 字节，可用 ulimit -f 查看和调整）").arg(limit);
+}
+
+QString systemCause(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("磁盘已满");
+    case EFBIG: {
+      rlimit limit{};
+      const bool limited = getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+      return fileSizeLimitCause(limited ? qint64(limit.rlim_cur) : 0);
+    }
+    case EROFS:
+      return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("没有访问权限");
+    case EIO:
+      return QStringLiteral("读写磁盘出错");
+    case EEXIST:
+      return QStringLiteral("这个名称已经有别的文件或链接");
+    default:
+      return QString::fromLocal8Bit(std::strerror(code));
+  }
+}
 
 namespace {
 // Opens `name` in the folder open as `dir` (AT_FDCWD: `name` as it stands) for reading, as
@@ -44,8 +79,8 @@ int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, cons
   }
   if (maxBytes >= 0 && st.st_size > maxBytes) {
     ::close(fd);
-    return refuse(QStringLiteral("文件 %1 有 %2 MB，超过了可以读取的 %3 MB，没有读取。")
-                      .arg(path, megabytes(st.st_size), megabytes(maxBytes)));
+    const auto [has, limit] = sizesApart(st.st_size, maxBytes);
+    return refuse(QStringLiteral("文件 %1 有 %2，超过了可以读取的 %3，没有读取。").arg(path, has, limit));
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -76,7 +111,7 @@ std::atomic<void (*)(const QString&)> gBeforeReplace{nullptr};
 std::atomic<void (*)(const QString&)> gAfterOwnFileMade{nullptr};
 std::atomic<void (*)(const QString&)> gAfterPutInPlace{nullptr};
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError() { return systemCause(errno); }
 
 
 const char* ownKind(OwnFile kind) {
@@ -365,7 +400,7 @@ QString moveAsideDated(const QString& path, const QString& label, QString* error
   if (!folder) return cannot(why);
   const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
   const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
-  if (!folder->renameToNew(from, to)) return cannot(QString::fromLocal8Bit(std::strerror(errno)));
+  if (!folder->renameToNew(from, to)) return cannot(systemError());
   for (const char* companion : {"-journal", "-wal", "-shm"}) folder->renameToNew(from + companion, to + companion);
   return target;
 }

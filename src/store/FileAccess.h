@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -17,6 +18,14 @@ namespace velmora {
 bool openRegularFile(QFile& file, const QString& path, qint64 maxBytes, QString* error = nullptr);
 // Why a file that is no regular one (a named pipe, a device, a folder) is not read, naming it.
 QString notRegularFileRefusal(const QString& path);
+// A file's size beside the limit it passed, as the player is told both: in MB where that tells them
+// apart, else in bytes ("8388609 字节" beside "8388608 字节", never "8.0 MB" over "8 MB").
+std::pair<QString, QString> sizesApart(qint64 size, qint64 limit);
+// The cause of a failed file operation (`code`: errno) in the program's own words: a full disk, the
+// limit on a file's size, a read-only disk, no permission, a name taken; the system's words else.
+QString systemCause(int code);
+// That a write stopped at the limit on a file's size (`limit` bytes), which the player can change.
+QString fileSizeLimitCause(qint64 limit);
 
 // The files the program makes for itself while it writes (a new content before its rename, an
 // export being written, a downloaded database being read) carry a name of their own, so that what

@@ -143,8 +143,10 @@ QString datedSiblingPath(const QString& path, const QString& label) {
   const QString stem = info.completeBaseName() + " " + label +
                        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+  // A link whose target is gone takes its name as much as a file does.
+  const auto taken = [](const QString& name) { return QFileInfo(name).exists() || QFileInfo(name).isSymLink(); };
   QString target = info.dir().filePath(stem + ext);
-  for (int n = 2; QFileInfo::exists(target); ++n) target = info.dir().filePath(stem + "-" + QString::number(n) + ext);
+  for (int n = 2; taken(target); ++n) target = info.dir().filePath(stem + "-" + QString::number(n) + ext);
   return target;
 }
 

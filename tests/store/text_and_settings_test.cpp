@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -509,3 +511,89 @@ TEST(OwnLeftovers, OnlyTheProgramsOwnFilesGoAtStart) {
 }
 
 }  // namespace
+
+// A failed write ended its message in the system's English ("No space left on device", "File too
+// large", "File exists"). The causes the player can act on are told in the program's words.
+TEST(FileErrors, ACauseThePlayerCanMendIsToldInTheProgramsWords) {
+  struct Case {
+    int code;
+    const char* told;
+    const char* notTold;
+  };
+  for (const Case& c : {Case{ENOSPC, "磁盘已满", "No space"}, Case{EDQUOT, "磁盘已满", "quota"},
+                        Case{EFBIG, "大小上限", "too large"}, Case{EROFS, "只读", "Read-only"},
+                        Case{EACCES, "没有访问权限", "Permission"}, Case{EEXIST, "已经有", "File exists"}}) {
+    SCOPED_TRACE(c.code);
+    const QString told = systemCause(c.code);
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QString::fromUtf8(c.notTold), Qt::CaseInsensitive)) << told.toStdString();
+  }
+}
+
+// A size beside the limit it passed was told "8.0 MB" over "8 MB" for one byte more: the two are
+// told apart, in bytes where tenths of a MB do not do it, and never rounded up.
+TEST(FileErrors, ASizeOverItsLimitIsToldApartFromIt) {
+  constexpr qint64 kMb = 1024 * 1024;
+  struct Case {
+    qint64 size, limit;
+    const char* size_told;
+    const char* limit_told;
+  };
+  for (const Case& c : {Case{8 * kMb + 1, 8 * kMb, "8388609 字节", "8388608 字节"},
+                        Case{8 * kMb + kMb / 20, 8 * kMb, "8441036 字节", "8388608 字节"},
+                        Case{8 * kMb + kMb / 2, 8 * kMb, "8.5 MB", "8 MB"},
+                        Case{9 * kMb - 1, 8 * kMb, "8.9 MB", "8 MB"},
+                        Case{qint64(2048) * kMb, 8 * kMb, "2048 MB", "8 MB"}}) {
+    SCOPED_TRACE(c.size);
+    const auto [size, limit] = sizesApart(c.size, c.limit);
+    EXPECT_EQ(size, QString::fromUtf8(c.size_told));
+    EXPECT_EQ(limit, QString::fromUtf8(c.limit_told));
+  }
+}
+
+// A link whose target is gone, standing at the dated name a file is moved aside to, failed the
+// move with "File exists": the name is taken, and the next free one is used, the link left as it is.
+TEST(FileErrors, ALinkWithoutItsTargetAtTheDatedNameIsPassedOver) {
+  test::TestEnv env;
+  const QString folder = dataDir() + "/P";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + "/filnum.mdb";
+  ASSERT_TRUE(writeGbkLines(path, {"damaged"}));
+  // At the dated names of this second and the next two: the move happens within them.
+  const QDateTime now = QDateTime::currentDateTime();
+  QStringList links;
+  for (int s = 0; s < 3; ++s) {
+    links << folder + "/filnum 损坏" + now.addSecs(s).toString("yyyyMMdd-HHmmss") + ".mdb";
+    ASSERT_EQ(::symlink("gone-target", QFile::encodeName(links.last()).constData()), 0);
+  }
+  QString why;
+  const QString kept = moveAsideDated(path, QStringLiteral("损坏"), &why);
+  ASSERT_FALSE(kept.isEmpty()) << why.toStdString();
+  EXPECT_FALSE(links.contains(kept));
+  EXPECT_EQ(*readGbkLines(kept), QStringList{"damaged"});
+  EXPECT_FALSE(QFileInfo::exists(path));
+  for (const QString& link : links) EXPECT_EQ(QFileInfo(link).symLinkTarget().section('/', -1), "gone-target");
+}
+
+// A copy that fails for want of room names the copy once, in the program's words, never the
+// temporary it was written to.
+TEST(FileErrors, ACopyWithoutRoomSaysSoOnce) {
+  test::TestEnv env;
+  const QString source = env.root() + "/source.mdb";
+  ASSERT_TRUE(writeGbkLines(source, QStringList(2000, QStringLiteral("0123456789"))));
+  const QString folder = dataDir() + "/P";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString copy = folder + "/filnum.mdb";
+  QString error;
+  {
+    const test::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_FALSE(copyToNewFile(source, copy, &error));
+  }
+  EXPECT_TRUE(error.contains(QStringLiteral("大小上限（4096 字节"))) << error.toStdString();
+  EXPECT_EQ(error.count(copy), 1) << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral(".velmora-"))) << error.toStdString();
+  EXPECT_FALSE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(copy));
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}

@@ -94,6 +94,9 @@ const QString& kGameTable = templates::kDownloadedGame;
 
 // Kept beside the tables' stamps: it lives and goes with the file.
 const QString kReadBackMark = QStringLiteral("fig read back");
+// Beside the mark: the entry that made the file stopped before the read-back, and said so (a
+// refusal that followed, a read-back that failed); without it a mark was left by a run cut short.
+const QString kReadBackPutOff = QStringLiteral("fig read back put off");
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -178,6 +181,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
   work.storedStamp = renewTableStamp(db, "fig");
   // The history is filled: a read-back that marked the file is done with it.
   forgetTableStamp(db, kReadBackMark);
+  forgetTableStamp(db, kReadBackPutOff);
   tx.commit();
   // The commit advanced the counter by one; inside another transaction it is not known yet.
   work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
@@ -294,11 +298,30 @@ bool readBackPending(Database& db) {
   }
 }
 
+bool readBackPutOff(Database& db) {
+  try {
+    return tableStamp(db, kReadBackPutOff) != 0;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+void putOffReadBack(Database& db) {
+  try {
+    Transaction tx(db);
+    renewTableStamp(db, kReadBackPutOff);
+    tx.commit();
+  } catch (const DbError&) {
+    // Not written: the next entry tells the mark as left by a run that may have been cut short.
+  }
+}
+
 void dropReadBackMark(Database& db) {
   try {
     if (tableStamp(db, kReadBackMark) == 0) return;
     Transaction tx(db);
     forgetTableStamp(db, kReadBackMark);
+    forgetTableStamp(db, kReadBackPutOff);
     tx.commit();
   } catch (const DbError&) {
     // A file that cannot be written keeps it: it counts for nothing beside draws.

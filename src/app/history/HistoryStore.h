@@ -77,6 +77,12 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr
 // not pending, and dropReadBackMark removes it (nothing, when there is none or it cannot be written).
 void markReadBack(Database& db);
 bool readBackPending(Database& db);
+// Records beside the mark that the entry which made the file stopped before reading the text back
+// and told why (a refusal of another file, a read-back that failed), so that the next entry does
+// not tell it as cut short; the read-back's write removes it with the mark. Nothing, when the file
+// cannot be written.
+void putOffReadBack(Database& db);
+bool readBackPutOff(Database& db);
 void dropReadBackMark(Database& db);
 
 // The issue number that follows the newest draw (1 for an empty history).

@@ -72,12 +72,10 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
     return problem;
   };
   const auto tooLarge = [&](qint64 size) {
+    const auto [has, limit] = sizesApart(size, kMaxHistoryTextBytes);
     return refuse(TextProblem::TooLarge,
-                  QStringLiteral("文件 %1 有 %2 MB，超过了 %3 MB：这不是历史号码文本（%4 期历史号码也只有约 1 MB）。")
-                      .arg(path)
-                      .arg(double(size) / (1024 * 1024), 0, 'f', 1)
-                      .arg(kMaxHistoryTextBytes / (1024 * 1024))
-                      .arg(kMaxDraws));
+                  QStringLiteral("文件 %1 有 %2，超过了 %3：这不是历史号码文本，%4 期历史号码也只有约 1 MB。")
+                      .arg(path, has, limit, QString::number(kMaxDraws)));
   };
   // Not opened at all when it is no regular file: a pipe would keep the program waiting for a writer.
   QFile file;
@@ -338,6 +336,13 @@ QString textProblemMessage(const TextReadResult& read) {
 
 QString textProblemCause(const TextReadResult& read) { return textProblemMessage(read).section("\n\n", -1); }
 
+QString unreadableTextClause(const QString& path, const QString& cause) {
+  // Inside the brackets the cause is a clause, not a sentence of its own.
+  const QString clause = cause.endsWith(QStringLiteral("。")) ? cause.chopped(1) : cause;
+  if (clause.contains(path)) return QStringLiteral("历史号码文本无法读入（%1）").arg(clause);
+  return QStringLiteral("历史号码文本“%1”无法读入（%2）").arg(path, clause);
+}
+
 namespace {
 
 // Whether the text's draw `drawn` is the stored row `row`: the same five numbers, and the same
@@ -441,13 +446,9 @@ QString textRewriteMessage(const QString& path, const TextRewrite& r, int draws)
   const QString rewritten = r.error.isEmpty()
                                 ? QStringLiteral("；历史号码文本已按数据库中的 %1 期历史号码重写。").arg(draws)
                                 : QStringLiteral("。");
-  // The reader's cause names the file itself where it could not read it at all (too large, a read
-  // error): the text is then named once.
-  const bool causeNamesIt = r.kept.why.contains(path);
   if (!r.keptAs.isEmpty())
     told << (r.kept.kind == TextVerdict::Kind::Unreadable
-                 ? QStringLiteral("本用户的历史号码文本%1无法读入（%2），已先把它保存为：%3")
-                       .arg(causeNamesIt ? QString() : " " + path + " ", r.kept.why, r.keptAs)
+                 ? QStringLiteral("本用户的%1，已先把它保存为：%2").arg(unreadableTextClause(path, r.kept.why), r.keptAs)
                  : QStringLiteral("本用户的历史号码文本 %1 中有数据库中没有的历史号码（最早的是%2），已先把它保存为：%3")
                        .arg(path, r.kept.why, r.keptAs)) +
                 rewritten;

@@ -92,6 +92,9 @@ TextReadResult readAppendText(const QString& path, qint64 newestIssue, int store
 QString textProblemMessage(const TextReadResult& read);
 // The line or the cause alone, in a few words.
 QString textProblemCause(const TextReadResult& read);
+// "历史号码文本“<path>”无法读入（<cause>）", the path named once: left out where the cause names
+// the file itself (too large, a read error).
+QString unreadableTextClause(const QString& path, const QString& cause);
 
 // How the profile's text at `path` stands against the stored draws, compared as
 // readOwnHistoryText takes it: each of its draws (a repeated issue's too) against the stored draw

@@ -52,8 +52,12 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
     copyMissingTemplatesForRepair(folder, profile, t.madeAnew, &copyError);
     a.path = findCaseInsensitive(folder, t.fileName);
     probed = Database::probe(a.path);
-    if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty())
+    if (probed.status == DbOpenStatus::FileMissing && !copyError.isEmpty()) {
+      // Nothing stands at the name: the player can make room (or mend the folder) and enter again.
+      a.refused = true;
       return failed(std::move(a), copyError, false);
+    }
+    a.madeAnew = probed.status != DbOpenStatus::FileMissing;
   }
   if (!probed.ok()) return failed(std::move(a), probed);
   DbOpenResult opened;

@@ -43,7 +43,10 @@ struct Attempt {
   QString path;
   QString cause;
   bool damaged = false;
-  bool refused = false;  // what stands at the name or beside it is no file of the program's: the player moves it
+  // What the player can mend and enter again: what stands at the name or beside it is no file of
+  // the program's (the player moves it), or the template's copy could not be made (a full disk).
+  bool refused = false;
+  bool madeAnew = false;  // the file was missing and this attempt copied it from the template
 };
 
 // Opens `t` in the profile's `folder`, repairing a missing folder or missing files from the

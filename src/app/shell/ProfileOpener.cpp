@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "domain/OutsideText.h"
 #include "store/Database.h"
@@ -47,8 +48,55 @@ struct HistoryRestore {
 // Why the text read for a history database made anew gives it no draw, as the player is told.
 QString noDrawsFrom(const HistoryRestore& r) {
   if (r.read.problem == TextProblem::NoDraw) return QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(r.textPath);
-  return QStringLiteral("历史号码文本“%1”无法读入（%2）").arg(r.textPath, textProblemCause(r.read));
+  return unreadableTextClause(r.textPath, textProblemCause(r.read));
 }
+
+// Shows the busy pointer through `target` from its making to its end, except while a question or
+// a message waits for the player: the entry's work between them (reading a text, storing its
+// draws) never runs without a sign.
+class BusyBetweenQuestions final : public Prompter {
+ public:
+  explicit BusyBetweenQuestions(Prompter& target) : target_(target), sign_(target.busy()) {}
+
+  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
+    return asking([&] { return target_.input(prompt, title, defaultText, password); });
+  }
+  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
+    return asking([&] { return target_.openFile(title, folder, filter); });
+  }
+  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
+    return asking([&] { return target_.saveFile(title, suggestedPath, filter); });
+  }
+  BusyToken progress(const QString& text, const QString& title) override { return target_.progress(text, title); }
+  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
+                            const WorkCount& count) override {
+    return target_.countedProgress(text, title, objectName, count);
+  }
+  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
+    return target_.runCancellable(text, title, work);
+  }
+
+ protected:
+  BusyToken showBusy() override { return target_.busy(); }
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    return asking([&] { return target_.message(text, title, icon, buttons); });
+  }
+  MsgAnswer showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                         MsgAnswer enterAnswer) override {
+    return asking([&] { return target_.ask(text, title, icon, buttons, enterAnswer); });
+  }
+
+ private:
+  template <class F>
+  std::invoke_result_t<F&> asking(F ask) {
+    sign_.reset();
+    auto answer = ask();
+    sign_ = target_.busy();
+    return answer;
+  }
+  Prompter& target_;
+  BusyToken sign_;
+};
 
 // The history database's target: a file made anew beside the profile's history text takes its
 // name marked as waiting for the text's draws, so that a start ended before they are in leaves a
@@ -78,10 +126,8 @@ bool offerHistoryRebuild(Prompter& prompter, const Session& s, const QString& fo
   r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (r.read.problem == TextProblem::None)
     plan = QStringLiteral("3. 读入本用户的历史号码文本“%1”中的 %2 期历史号码（%3 至 %4）。")
-               .arg(r.textPath)
-               .arg(r.read.draws.size())
-               .arg(r.read.draws.front().issue)
-               .arg(r.read.draws.back().issue);
+               .arg(r.textPath, QString::number(r.read.draws.size()), QString::number(r.read.draws.front().issue),
+                    QString::number(r.read.draws.back().issue));
   else
     plan = QStringLiteral("3. 本用户的%1，新的数据库中将没有历史号码；以后可以用“整体读取历史号码文本”或下载重新读入。")
                .arg(noDrawsFrom(r));
@@ -97,14 +143,15 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString error;
   if (r.read.problem != TextProblem::None) {
     outcome = QStringLiteral("新的数据库中没有历史号码：%1。").arg(noDrawsFrom(r));
-  } else if (!history::replaceHistory(s, r.read.draws, &error)) {
+  } else if (!history::replaceHistory(s, r.read.draws, &error, &prompter)) {
     outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
+    // Told now: the next entry reads the text back again without calling this a run cut short.
+    (void)history::onHistoryStore(s, &history::putOffReadBack, &prompter, QStringLiteral("正在写入历史号码，请稍候……"));
   } else {
-    outcome = QStringLiteral("现在的历史号码读自历史号码文本“%1”：共 %2 期，最新一期 %3。")
-                  .arg(r.textPath)
-                  .arg(s.fig().intFigCount)
-                  .arg(s.fig().lngFig[s.fig().intFigCount][0]);
-    // What the write tells of the text: a line under a repeated issue kept it aside.
+    // What the write tells of the text (a line under a repeated issue kept it aside) names it.
+    const QString from = error.isEmpty() ? QStringLiteral("历史号码文本“%1”").arg(r.textPath) : QStringLiteral("历史号码文本");
+    outcome = QStringLiteral("现在的历史号码读自%1：共 %2 期，最新一期 %3。")
+                  .arg(from, QString::number(s.fig().intFigCount), QString::number(s.fig().lngFig[s.fig().intFigCount][0]));
     if (!error.isEmpty()) outcome += "\n" + error;
   }
   say(prompter, done + "\n" + outcome, kRepairTitle);
@@ -114,9 +161,9 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
   restoreHistory(prompter, s, r, QStringLiteral("已重建历史号码数据库。\n损坏的文件保存为：%1").arg(r.keptAs));
 }
 
-// A history database marked as waiting for the text's draws (made anew now, or left so by a start
-// ended before they were in) gets them. `left`: it was left so; a text that holds no draw it can
-// give is then not told again.
+// A history database marked as waiting for the text's draws (made anew now, or left so by an
+// earlier entry) gets them. `left`: it was left so; a text that holds no draw it can give is then
+// not told again. Only a mark left without a word was left by a run that may have been cut short.
 void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   if (!history::readBackPending(*s.dbUser())) return;
   HistoryRestore r;
@@ -124,10 +171,30 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   if (!QFileInfo::exists(r.textPath)) return;
   r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
   if (left && r.read.problem != TextProblem::None) return;
-  restoreHistory(prompter, s, r,
-                 left ? QStringLiteral("历史号码数据库 %1 上次新建后读回历史号码文本时没有读完（程序可能被中断）。")
-                            .arg(s.strUserDb())
-                      : QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb()));
+  QString done = QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb());
+  if (left)
+    done = history::readBackPutOff(*s.dbUser())
+               ? QStringLiteral("历史号码数据库 %1 上次新建后还没有读回历史号码文本。").arg(s.strUserDb())
+               : QStringLiteral("历史号码数据库 %1 上次新建后读回历史号码文本时没有读完（程序可能被中断）。").arg(s.strUserDb());
+  restoreHistory(prompter, s, r, done);
+}
+
+// What an entry that stops after the history database was made anew or rebuilt did to it, for its
+// refusal (empty: nothing). The new file waits for the text's draws: it is recorded that the entry
+// stopped before reading them back, so that the next entry does not take it for a run cut short.
+QString historyMadeBeforeStopping(Prompter& prompter, const QString& path, const std::shared_ptr<StoreWorker>& worker,
+                                  const std::optional<HistoryRestore>& restore, bool madeAnew) {
+  if (!restore && !madeAnew) return {};
+  QString told = restore ? QStringLiteral("这次进入时已重建历史号码数据库 %1，损坏的文件保存为：%2").arg(path, restore->keptAs)
+                         : QStringLiteral("这次进入时历史号码数据库 %1 不存在，已按模板新建").arg(path);
+  const auto waits = std::make_shared<bool>(false);
+  const auto record = [waits](Database& db) {
+    *waits = history::readBackPending(db);
+    if (*waits) history::putOffReadBack(db);
+  };
+  if (worker) (void)runOnWorker(*worker, record, &prompter, QStringLiteral("正在写入数据库，请稍候……"), kRepairTitle);
+  if (*waits) told += QStringLiteral("；它还没有历史号码，下次进入时将从本用户的历史号码文本读回");
+  return told + QStringLiteral("。");
 }
 
 // A download stores its draws with their N in the history database, and the settings take the N
@@ -248,7 +315,8 @@ QString fatalOpeningMessage(const QString& cause, const QString& profile) {
   return (deletionMends ? shell::kDbFatal : shell::kDbFatalStart) + QStringLiteral("\n\n原因：%1").arg(cause);
 }
 
-bool openProfileDatabases(Prompter& prompter, Session& s, QString* error, bool* refused) {
+bool openProfileDatabases(Prompter& outer, Session& s, QString* error, bool* refused) {
+  BusyBetweenQuestions prompter(outer);
   // Filter results of the files open now are written first; what cannot be written is given up
   // only when the player says so.
   QString unwritten;
@@ -275,15 +343,17 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error, bool* 
     templates::ensureTemplates();
   } catch (const DbError& e) {
     if (error) *error = dbError(e, dataDir()).message();
+    // A disk without room for them: the player can make room and enter again.
+    if (refused) *refused = e.cause == DbCause::DiskFull || e.cause == DbCause::SizeLimit;
     return false;
   }
   const std::array<repair::Target, 3> targets = targetsOf(s.strUser());
-  // A missing history database is made anew from the template below; its draws are then read back
-  // from the history text, never left to be written over by the first draw typed.
-  const bool historyMissing = !QFileInfo::exists(findCaseInsensitive(folder, targets[0].fileName));
   // One worker opens the files and then reads the history.
   const std::shared_ptr<StoreWorker> worker = StoreWorker::of(QDir(folder).filePath(targets[0].fileName));
   std::array<repair::Attempt, 3> attempts = openBesideTheWindow(prompter, folder, s.strUser(), targets, worker);
+  // A history database made anew from the template here has its draws read back from the history
+  // text below, never left to be written over by the first draw typed.
+  const bool historyMade = attempts[0].madeAnew;
   std::unique_ptr<Database> opened[3];
   std::optional<HistoryRestore> restore;
   for (int i = 0; i < 3; ++i) {
@@ -292,11 +362,20 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error, bool* 
       const bool rebuilt = i == 0 ? offerHistoryRebuild(prompter, s, folder, targets[i], a, &restore, error)
                                   : repair::offerRebuildKeepingAside(prompter, folder, s.strUser(), targets[i], a,
                                                                      error, false);
-      if (!rebuilt) return false;
+      if (!rebuilt) {
+        // The damaged file kept aside and no new one made (a full disk): the player can make room
+        // and enter again. Declined, the file stays as it was and the program ends.
+        if (refused) *refused = !QFileInfo::exists(findCaseInsensitive(folder, targets[i].fileName));
+        return false;
+      }
       a = repair::openWithRepair(folder, s.strUser(), targets[i]);
     }
     if (!a.db) {
-      if (error) *error = a.cause;
+      // What the entry already did to the history database is told with why it stopped.
+      // (A new history database that does not open waits for nothing.)
+      const QString made =
+          historyMadeBeforeStopping(prompter, s.strUserDb(), i == 0 ? nullptr : worker, restore, i > 0 && historyMade);
+      if (error) *error = made.isEmpty() ? a.cause : a.cause + "\n\n" + made;
       if (refused) *refused = a.refused;
       return false;
     }
@@ -305,7 +384,7 @@ bool openProfileDatabases(Prompter& prompter, Session& s, QString* error, bool* 
   s.setDatabases(std::move(opened[0]), std::move(opened[1]), std::move(opened[2]));
 
   if (restore) restoreHistory(prompter, s, *restore);
-  else readBackHistoryText(prompter, s, !historyMissing);
+  else readBackHistoryText(prompter, s, !historyMade);
   takeDownloadedGame(prompter, s);
   std::optional<TextVerdict> compared;
   if (!s.fig().blnFigLoaded) {

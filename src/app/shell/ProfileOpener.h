@@ -15,15 +15,19 @@ class Session;
 // Opens the entered profile's three databases into the session, repairing a missing folder or
 // missing files from the templates (an existing file is never replaced), then loads the in-memory
 // history, the newest omission counts and the frequencies, and brings the profile's history text
-// in step with the stored draws.
+// in step with the stored draws. The busy pointer shows throughout, except over its questions and
+// messages, and a long write of the history shows its progress.
 //
 // A database that is damaged (not a database, a file of zero bytes, a failed quick check, a table
 // missing) is offered a rebuild: with the player's confirmation the damaged file is kept aside
 // under a dated name, a new one is made from the template, and for the history database the
 // profile's own history text is read back in. On failure, or when the player declines, the
 // session holds no open database and `error` names the cause and the file; the caller ends the
-// program with the fatal message, unless `refused` says that a file was refused for what stands at
-// its name or beside it (nothing was opened or changed: the player can move it and enter again).
+// program with the fatal message, unless `refused` says the player can mend the cause and enter
+// again: a file refused for what stands at its name or beside it (the player moves it), or a
+// template's copy that could not be made (a full disk: nothing stands at its name). Files already
+// made or rebuilt by then stay: `error` says so after the cause (a history database made anew or
+// rebuilt, and where the damaged file was kept), and the next entry reads the history text back.
 bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr, bool* refused = nullptr);
 
 // Asks the password of a profile against its stored value: the password typed once it matched, or

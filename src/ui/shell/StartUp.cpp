@@ -26,6 +26,8 @@ Form1* enterMainWindow(AppContext& ctx, bool* refused) {
       say(ctx.prompter(), fatalOpeningMessage(error, ctx.session.strUser()), shell::kDbFatalTitle, MsgIcon::Critical);
     return nullptr;
   }
+  // The entry's busy pointer goes on until its window shows: building it takes a while too.
+  const BusyToken building = ctx.prompter().busy();
   auto* form = new Form1(ctx);
   form->show();
   form->fitToScreen();  // again, now that the window system has added its frame

@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TextFileRefused,
     ::testing::Values(
         // 50 MB of blank lines froze the window; anything over 8 MiB is refused before it is read.
+        // One byte over is told in bytes: "8.0 MB" over "8 MB" tells the player nothing.
         FileCase{"over_8_MiB", [] { return QByteArray(kMaxHistoryTextBytes + 1, '\n'); },
-                 [](const QByteArray&) { return QStringLiteral("超过了 8 MB"); }},
+                 [](const QByteArray&) { return QStringLiteral("有 8388609 字节，超过了 8388608 字节"); }},
         // The size to a tenth of a megabyte: 8.5 MB is not told as 8 or 9.
         FileCase{"size_to_a_tenth", [] { return QByteArray(kMaxHistoryTextBytes + 512 * 1024, '\n'); },
                  [](const QByteArray&) { return QStringLiteral("有 8.5 MB"); }},

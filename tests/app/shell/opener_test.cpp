@@ -37,6 +37,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "support/DamagedFile.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForwardingPrompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/WriteBeside.h"
@@ -532,7 +533,7 @@ TEST(DamagedHistory, WithoutAUsableTextTheRebuildSaysTheHistoryIsEmpty) {
          lines[2] = QStringLiteral("2003003 01 02 03 04 35");
          ASSERT_TRUE(writeGbkLines(text, lines));
        },
-       QStringLiteral("第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间。")},
+       QStringLiteral("无法读入（第 3 行：“2003003 01 02 03 04 35”：第5个号码35不在1到30之间），")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -810,6 +811,113 @@ TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
   }
 }
 
+namespace {
+
+// The largest of the data folder's templates, in bytes: a limit above it lets every copy through.
+qint64 largestTemplate() {
+  qint64 largest = 0;
+  for (const QString& name : {templates::kHistory, templates::kFilnum, templates::kNumsave, templates::kGailv})
+    largest = std::max(largest, QFileInfo(QDir(dataDir()).filePath(name)).size());
+  return largest;
+}
+
+}  // namespace
+
+// An entry that made the history database anew (or rebuilt it, the damaged file kept under a dated
+// name) and was then refused for a file beside filnum.mdb said nothing of either; once the file was
+// moved, the next entry told the read-back as "没有读完（程序可能被中断）", though nothing had been
+// interrupted, and the player never learned where the damaged file went. A read-back that failed
+// for a full disk was followed by the same false cause. The refusal tells what the entry made and
+// where the damaged file is; the next entry's message names no cause it does not know.
+TEST(MadeHistoryDatabase, AnEntryThatStopsAfterMakingItSaysSoAndTheNextNamesNoFalseCause) {
+  enum class Stop { RefusedAfterMaking, RefusedAfterRebuilding, ReadBackWithoutRoom };
+  struct Case {
+    const char* name;
+    Stop stop;
+  };
+  for (const Case& c : {Case{"made, then refused", Stop::RefusedAfterMaking},
+                        Case{"rebuilt, then refused", Stop::RefusedAfterRebuilding},
+                        Case{"made, its read-back without room", Stop::ReadBackWithoutRoom}}) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    // Enough draws that their write needs far more room than the template's copy and its mark.
+    profileLosingItsHistory("M", c.stop == Stop::RefusedAfterRebuilding);
+    {
+      Session fill;
+      fill.setUser("M");
+      fill.setPoolSize(22);
+      ScriptedPrompter prompts;
+      prompts.expectMessage(c.stop == Stop::RefusedAfterRebuilding ? QStringLiteral("数据库文件已损坏")
+                                                                   : QStringLiteral("不存在，已按模板新建"));
+      if (c.stop == Stop::RefusedAfterRebuilding) prompts.expectMessage(QStringLiteral("已重建历史号码数据库"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), fill));
+      ASSERT_TRUE(history::replaceHistory(fill, someDraws(3000)));
+      fill.closeProfile();
+      if (c.stop == Stop::RefusedAfterRebuilding) {
+        writeFile(historyDb("M"), "garbage that is no database");
+      } else {
+        ASSERT_TRUE(QFile::remove(historyDb("M")));
+      }
+      for (const QString& kept : keptAside(profileDir("M"), "M 损坏*.mdb")) QFile::remove(profileDir("M") + "/" + kept);
+    }
+    const QString journal = profileDir("M") + "/filnum.mdb-journal";
+    if (c.stop != Stop::ReadBackWithoutRoom) {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0600), 0);
+    }
+    Session s;
+    s.setUser("M");
+    s.setPoolSize(22);
+    {
+      ScriptedPrompter prompts;
+      if (c.stop == Stop::RefusedAfterRebuilding) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+      if (c.stop == Stop::ReadBackWithoutRoom) prompts.expectMessage(QStringLiteral("读入历史号码文本失败"));
+      QString error;
+      bool refused = false;
+      bool opened = false;
+      {
+        // Room for the copies and the mark, not for 3000 draws.
+        const test::FileSizeLimit limit(rlim_t(largestTemplate() + 16 * 1024));
+        ASSERT_TRUE(limit.ok());
+        opened = openProfileDatabases(test::scriptedSeam(), s, &error, &refused);
+      }
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+      const QStringList kept = keptAside(profileDir("M"), "M 损坏*.mdb");
+      EXPECT_EQ(kept.size(), c.stop == Stop::RefusedAfterRebuilding ? 1 : 0);
+      if (c.stop == Stop::ReadBackWithoutRoom) {
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(prompts.shown().value(0).contains(QStringLiteral("大小上限"))) << prompts.shown().value(0).toStdString();
+        EXPECT_EQ(s.fig().intFigCount, 0);
+        s.closeProfile();
+      } else {
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(error.contains(journal)) << error.toStdString();
+        EXPECT_TRUE(error.contains(historyDb("M"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("下次进入时将从本用户的历史号码文本读回"))) << error.toStdString();
+        if (c.stop == Stop::RefusedAfterRebuilding) {
+          ASSERT_EQ(kept.size(), 1);
+          EXPECT_TRUE(error.contains(QStringLiteral("已重建历史号码数据库 %1，损坏的文件保存为：%2")
+                                         .arg(historyDb("M"), profileDir("M") + "/" + kept[0])))
+              << error.toStdString();
+        } else {
+          EXPECT_TRUE(error.contains(QStringLiteral("不存在，已按模板新建"))) << error.toStdString();
+        }
+        ASSERT_EQ(::unlink(QFile::encodeName(journal).constData()), 0);
+      }
+    }
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("上次新建后还没有读回历史号码文本"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("中断"))) << prompts.shown()[0].toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 3000 期"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 3000);
+    s.closeProfile();
+  }
+}
+
 // With room for the template's copy but not for the mark (a disk nearly full), the file stood at
 // its name unmarked and the mark's failure was dropped. A mark that cannot be written fails the
 // making as a failed copy does: nothing stands at the name, and the cause is named.
@@ -825,16 +933,25 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
     ScriptedPrompter prompts;
     if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
     QString error;
+    bool refused = false;
     {
       // The copy fits; the mark, which grows the file, does not.
       const test::FileSizeLimit limit(rlim_t(QFileInfo(QDir(dataDir()).filePath(templates::kHistory)).size()));
       ASSERT_TRUE(limit.ok());
-      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error, &refused));
     }
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
+    // The player makes room and enters again: the start window, not the program's end.
+    EXPECT_TRUE(refused);
     EXPECT_TRUE(error.contains(QStringLiteral("大小上限"))) << error.toStdString();
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    // Named by the file to come, once, never by the temporary the copy was made in.
+    EXPECT_FALSE(error.contains(QStringLiteral(".velmora-"))) << error.toStdString();
+    EXPECT_EQ(error.count(QStringLiteral("复制")), 1) << error.toStdString();
+    if (!rebuilt) {
+      EXPECT_EQ(error.count(path), 1) << error.toStdString();
+    }
     EXPECT_TRUE(QDir(profileDir("R")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(readGbkLines(historyTextPath("R"))->size(), 30);
 
@@ -846,6 +963,205 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
     EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
   }
+}
+
+// A template's copy that failed for want of room ended the program with "数据库读写错误,程序即将退出!"
+// and the system's English ("File too large", "No space left on device"), the copy named twice
+// ("无法从模板 A 复制 B：无法把 A 复制为 B：…"). Nothing stands at the name: the player stays at the
+// start window, told the cause in the program's words, and enters once there is room.
+TEST(ProfileOpening, ATemplateCopyWithoutRoomLeavesThePlayerAtTheStartWindow) {
+  for (const char* missing : {"P.mdb", "filnum.mdb", "numsave.mdb"}) {
+    SCOPED_TRACE(missing);
+    test::TestEnv env;
+    profileWith("P", 5);
+    const QString path = profileDir("P") + "/" + QString::fromUtf8(missing);
+    ASSERT_TRUE(QFile::remove(path));
+    Session s;
+    s.setUser("P");
+    s.setPoolSize(22);
+    QString error;
+    bool refused = false;
+    {
+      ScriptedPrompter prompts;
+      const test::FileSizeLimit limit(1024);
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error, &refused));
+      EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(s.dbUser());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(error.contains(QStringLiteral("文件达到了系统允许一个文件的大小上限（1024 字节"))) << error.toStdString();
+    EXPECT_EQ(error.count(path), 1) << error.toStdString();
+    EXPECT_EQ(error.count(QStringLiteral("复制")), 1) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
+    EXPECT_TRUE(QDir(profileDir("P")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    ScriptedPrompter again;
+    if (QString::fromUtf8(missing) == "P.mdb") again.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 5);
+    s.closeProfile();
+  }
+}
+
+// A repair of filnum.mdb or numsave.mdb copies what the folder lacks from the templates; beside a
+// missing history database it must make none: a history database made so would stand unmarked,
+// and its draws would never be read back from the text.
+TEST(ProfileRepairs, OfAnotherFileMakeNoHistoryDatabase) {
+  for (const size_t target : {size_t(1), size_t(2)})
+    for (const bool inUse : {false, true}) {
+      const repair::Target t = repair::profileTargets("Q")[target];
+      SCOPED_TRACE(testing::Message() << t.fileName.toStdString() << (inUse ? ", damaged in use" : ", missing"));
+      test::TestEnv env;
+      profileWith("Q", 5);
+      const QString folder = profileDir("Q");
+      const QString file = folder + "/" + t.fileName;
+      if (inUse) {
+        Session s;
+        s.setUser("Q");
+        s.setPoolSize(22);
+        ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+        ASSERT_TRUE(QFile::remove(historyDb("Q")));
+        Database& db = target == 1 ? *s.dbSave() : *s.dbFilnum();
+        ScriptedPrompter prompts;
+        prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建"));
+        EXPECT_TRUE(offerRebuildIfDamaged(test::scriptedSeam(), "Q", db, DbError(DbCause::Damaged, file, QString())));
+        EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+        s.closeProfile();
+      } else {
+        ASSERT_TRUE(QFile::remove(historyDb("Q")));
+        ASSERT_TRUE(QFile::remove(file));
+        const repair::Attempt a = repair::openWithRepair(folder, "Q", t);
+        EXPECT_TRUE(a.db) << a.cause.toStdString();
+        EXPECT_TRUE(a.madeAnew);
+      }
+      EXPECT_TRUE(QFileInfo::exists(file));
+      EXPECT_FALSE(QFileInfo::exists(historyDb("Q")));
+      // The history's own opening makes it, marked, and reads the draws back.
+      Session s;
+      s.setUser("Q");
+      s.setPoolSize(22);
+      ScriptedPrompter prompts;
+      prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      EXPECT_EQ(s.fig().intFigCount, 5);
+      s.closeProfile();
+    }
+}
+
+namespace {
+
+// Stands between the opening and the scripted answers, counting the busy pointers that show: what
+// was shown while each progress was asked for and each question asked, and whether one showed
+// again after the last answer.
+class EntryWatch final : public test::ForwardingPrompter {
+ public:
+  explicit EntryWatch(ScriptedPrompter& inner) : ForwardingPrompter(inner), inner_(inner) { Prompter::install(this); }
+  ~EntryWatch() override { Prompter::install(&inner_); }
+  BusyToken showBusy() override {
+    ++alive;
+    ++sinceAnswer;
+    return BusyToken(nullptr, [this](void*) { --alive; });
+  }
+  BusyToken progress(const QString& text, const QString& title) override {
+    progress_ << QStringLiteral("%1|%2").arg(alive > 0 ? "busy" : "bare", text);
+    return inner_.progress(text, title);
+  }
+  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
+    if (alive > 0) askedWhileBusy << text;
+    const MsgAnswer a = inner_.message(text, title, icon, buttons);
+    sinceAnswer = 0;
+    return a;
+  }
+
+  int alive = 0;
+  int sinceAnswer = 0;
+  QStringList progress_;
+  QStringList askedWhileBusy;
+
+ private:
+  ScriptedPrompter& inner_;
+};
+
+}  // namespace
+
+// The read-back at entry of a history database made anew stored the text's draws with no sign: the
+// busy pointer ended with the files' opening, nothing showed until the message, and after it the
+// rest of the entry ran without a pointer. It waits as 整体读取 of the same text does: the busy
+// pointer from the start of the entry, the progress of the write where it takes long, no pointer
+// over a question, and the pointer again after each answer.
+TEST(HistoryReadBack, WaitsWithTheBusyPointerAndItsProgress) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
+    test::TestEnv env;
+    profileLosingItsHistory("W", rebuilt);
+    Session s;
+    s.setUser("W");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    EntryWatch watch(prompts);
+    if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏")).expectMessage(QStringLiteral("已重建历史号码数据库"));
+    else prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    EXPECT_TRUE(watch.progress_.contains(QStringLiteral("busy|正在打开数据库，请稍候……"))) << watch.progress_.join(';').toStdString();
+    EXPECT_TRUE(watch.progress_.contains(QStringLiteral("busy|正在写入历史号码，请稍候……"))) << watch.progress_.join(';').toStdString();
+    EXPECT_TRUE(watch.askedWhileBusy.isEmpty()) << watch.askedWhileBusy.join(';').toStdString();
+    EXPECT_GT(watch.sinceAnswer, 0);
+    EXPECT_EQ(watch.alive, 0);
+    s.closeProfile();
+  }
+}
+
+// A profile named "x%2y" was told its text was "x30y 选5号码.TXT": the path went into the message
+// before the numbers, which took its "%2". A text far beyond any history text was named twice in the
+// rebuild's question and in the read-back, its cause garbled ("…约 1 MB）。），…"). Each names the
+// profile's own text, once.
+TEST(HistoryReadBack, TheQuestionAndTheReadBackNameTheTextOnceAsItIs) {
+  struct Case {
+    const char* name;
+    const char* profile;
+    bool tooLarge;
+  };
+  for (const Case& c : {Case{"a name holding %2", "x%2y", false}, Case{"a text beyond any history text", "T", true}})
+    for (const bool rebuilt : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << ' ' << (rebuilt ? " rebuilt" : " missing"));
+      test::TestEnv env;
+      const QString profile = QString::fromUtf8(c.profile);
+      profileWith(profile, 30);
+      const QString text = historyTextPath(profile);
+      ASSERT_TRUE(text.endsWith(profile + QStringLiteral(" 选5号码.TXT")));
+      if (c.tooLarge) {
+        ASSERT_EQ(::truncate(QFile::encodeName(text).constData(), off_t(kMaxHistoryTextBytes) + 1), 0);
+      }
+      if (rebuilt) {
+        writeFile(historyDb(profile), "garbage that is no database");
+      } else {
+        ASSERT_TRUE(QFile::remove(historyDb(profile)));
+      }
+      Session s;
+      s.setUser(profile);
+      s.setPoolSize(22);
+      ScriptedPrompter prompts;
+      if (rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+      prompts.expectMessage(QStringLiteral("历史号码数据库"));
+      ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+      EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+      ASSERT_FALSE(prompts.shown().isEmpty());
+      for (const QString& shown : prompts.shown()) {
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_EQ(shown.count(text), 1);
+        EXPECT_FALSE(shown.contains(QStringLiteral("。）")));
+        if (c.tooLarge) {
+          EXPECT_TRUE(shown.contains(QStringLiteral("有 8388609 字节，超过了 8388608 字节")));
+        }
+      }
+      EXPECT_EQ(s.fig().intFigCount, c.tooLarge ? 0 : 30);
+      s.closeProfile();
+    }
 }
 
 // A text that cannot be kept under a dated name (here a limit on a file's size below the text's)
@@ -1278,6 +1594,16 @@ TEST(HistoryTextVerdict, TheOpeningAndTheRewriteAgree) {
       // Under an issue the text holds already: the draw typed by hand after the real one.
       {"a repeated issue with another draw", [&] { return ownText(kSpecialDraws) + "2010002 06 07 08 09 10\r\n"; }, true,
        "中有数据库中没有的历史号码（最早的是第 2010002 期 06 07 08 09 10）"},
+      // Two the database lacks: the earliest is named, wherever each stands in the text.
+      {"two draws the database lacks, the later first",
+       [&] { return ownText(kSpecialDraws) + "2010007 02 04 06 08 10 \r\n2010006 01 03 05 07 09 \r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010006 期 01 03 05 07 09）"},
+      {"a new draw and a repeated issue with another draw",
+       [&] { return ownText(kSpecialDraws) + "2010006 01 03 05 07 09 \r\n2010002 06 07 08 09 10\r\n"; }, true,
+       "中有数据库中没有的历史号码（最早的是第 2010002 期 06 07 08 09 10）"},
+      // By hand, the last two numbers of a draw stored ascending: under the rule off, the same draw.
+      {"the last two numbers swapped, rule off",
+       [&] { return ownText(kSpecialDraws).replace("01 02 03 04 05", "01 02 03 05 04"); }, false},
       {"another special number", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); }, true,
        "中有数据库中没有的历史号码（最早的是第 2010001 期 05 10 12 15 23）"},
       {"another special number with the rule off", [&] { return ownText(kSpecialDraws).replace("15 23 12", "12 15 23"); },

@@ -125,10 +125,13 @@ TEST(TicketImport, TextsOverTheLimitAreRefusedUnread) {
   struct Case {
     qint64 size;
     bool refused;
-    const char* sizeTold = "";  // the file's size as the refusal gives it
+    const char* sizeTold = "";  // the file's size and the limit as the refusal gives them
   };
-  for (const Case c : {Case{kMaxTicketTextBytes + 1, true}, Case{qint64(512) * 1024 * 1024, true, "有 512 MB"},
-                       Case{kMaxTicketTextBytes + 512 * 1024, true, "有 16.5 MB"}, Case{kMaxTicketTextBytes, false}}) {
+  // One byte over is told in bytes, so that the two sizes differ as told.
+  for (const Case c : {Case{kMaxTicketTextBytes + 1, true, "有 16777217 字节，超过了可以读取的 16777216 字节"},
+                       Case{qint64(512) * 1024 * 1024, true, "有 512 MB，超过了可以读取的 16 MB"},
+                       Case{kMaxTicketTextBytes + 512 * 1024, true, "有 16.5 MB，超过了可以读取的 16 MB"},
+                       Case{kMaxTicketTextBytes, false}}) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("01 02 03 04 05\r\n");
@@ -137,8 +140,6 @@ TEST(TicketImport, TextsOverTheLimitAreRefusedUnread) {
     const TicketImport r = readTicketText(path, 1, 30);
     EXPECT_EQ(r.ok(), !c.refused) << c.size;
     if (c.refused) {
-      EXPECT_TRUE(r.error.contains(QStringLiteral("超过了可以读取的 %1 MB").arg(kMaxTicketTextBytes / (1024 * 1024))))
-          << r.error.toStdString();
       EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.sizeTold))) << r.error.toStdString();
       EXPECT_TRUE(r.tickets.empty());
     }

@@ -660,6 +660,32 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
   }
 
+  // After the entry's last message the main window took a while to build with no pointer: the
+  // busy pointer stays until the main window shows, and goes then.
+  void theBusyPointerStaysUntilTheMainWindowShows() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    QVERIFY(prepareProfileFolder("B"));
+    session().setUser("B");
+    test::ScriptedPrompter p;
+    struct ShowWatch : QObject {
+      test::ScriptedPrompter* prompts = nullptr;
+      int busyAtShow = -1;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && qobject_cast<Form1*>(o) && busyAtShow < 0) busyAtShow = prompts->busyShown();
+        return false;
+      }
+    } watch;
+    watch.prompts = &p;
+    qApp->installEventFilter(&watch);
+    std::unique_ptr<Form1> form(enterMainWindow(*context_));
+    qApp->removeEventFilter(&watch);
+    QVERIFY(form);
+    expectClean(p);
+    QVERIFY(watch.busyAtShow > 0);
+    QCOMPARE(p.busyShown(), 0);
+  }
+
   void damagedDatabaseEndsWithTheFatalMessage() {
     test::TestEnv env;
     templates::ensureTemplates();
