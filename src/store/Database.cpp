@@ -278,23 +278,11 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   };
   if (const DbOpenResult stands = whatStands(path); !stands.ok()) return failed(stands);
   try {
-    JudgedOpening opened =
-        openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads));
-    if (!opened.db) return failed({statusOf(opened), refusalOf(opened, path).message()});
-    // What the file holds is told from the file opened, not from the name.
-    if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) return failed(held);
-    // Reading the schema proves the file is a database that SQLite understands.
-    opened.db->exec("SELECT count(*) FROM sqlite_master");
-    applyPragmas(*opened.db, mode == Mode::ReadOnly);
-    if (result) *result = {};
-    std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
-    out->mode_ = mode;
-    out->threads_ = threads;
-    out->folder_ = std::move(opened.folder);
+    std::unique_ptr<Database> out =
+        fromOpening(openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads)),
+                    path, mode, threads, result);
     // The file the connection has open is the one judged: one put at the name later is opened anew.
-    out->device_ = opened.device;
-    out->inode_ = opened.inode;
-    out->identityKnown_ = true;
+    if (out) out->identityKnown_ = true;
     return out;
   } catch (const std::exception& e) {
     return failed({isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()});
