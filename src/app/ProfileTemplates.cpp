@@ -63,13 +63,15 @@ void ensureTemplates(const QString& folder) {
 
 namespace {
 
-// Runs `made` on the database copied to `temporary` (whose name to come is `to`); false, with the
-// cause, when it could not.
-bool finishHistoryCopy(const std::function<void(Database&)>& made, const QString& temporary, const QString& to,
-                       QString* why) {
+// Runs `made` on the database copied to `temporary` in the held `folder` (whose name to come is
+// `to`), the file `copy` alone: opened through that folder, never by a name looked up again, so the
+// file written is the one that takes the name. False, with the cause, when it could not.
+bool finishHistoryCopy(const std::function<void(Database&)>& made, const std::shared_ptr<HeldFolder>& folder,
+                       const QByteArray& temporary, const struct stat& copy, const QString& to, QString* why) {
   DbOpenResult opened;
   try {
-    if (auto db = Database::open(temporary, Database::Mode::ReadWrite, &opened)) {
+    if (auto db = Database::openIn(folder, temporary, folder->filePath(temporary), quint64(copy.st_dev),
+                                   quint64(copy.st_ino), Database::Mode::ReadWrite, &opened)) {
       made(*db);
       return true;
     }
@@ -99,7 +101,8 @@ bool copyMissingTemplates(const QString& folder, const QString& profile, QString
     const QString from = findCaseInsensitive(data, source);
     CopyFinish finish;
     if (history && historyMade)
-      finish = [&](const QString& temporary, QString* why) { return finishHistoryCopy(*historyMade, temporary, to, why); };
+      finish = [&](const std::shared_ptr<HeldFolder>& held, const QByteArray& temporary, const struct stat& copy,
+                   QString* why) { return finishHistoryCopy(*historyMade, held, temporary, copy, to, why); };
     // Made as a new file, writable by its owner alone, in the profile's folder as it was judged:
     // a folder swapped for a link meanwhile gets nothing.
     // Its message names the template and the copy.

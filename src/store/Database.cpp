@@ -280,27 +280,64 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
   };
   if (const DbOpenResult stands = whatStands(path); !stands.ok()) return failed(stands);
   try {
-    JudgedOpening opened =
-        openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads));
-    if (!opened.db) return failed({statusOf(opened), refusalOf(opened, path).message()});
-    // What the file holds is told from the file opened, not from the name.
-    if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) return failed(held);
-    // Reading the schema proves the file is a database that SQLite understands.
-    opened.db->exec("SELECT count(*) FROM sqlite_master");
-    applyPragmas(*opened.db, mode == Mode::ReadOnly);
-    if (result) *result = {};
-    std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
-    out->mode_ = mode;
-    out->threads_ = threads;
-    out->folder_ = std::move(opened.folder);
+    std::unique_ptr<Database> out =
+        fromOpening(openJudged(path, mode == Mode::ReadOnly ? Access::Read : Access::Write, false, threadFlags(threads)),
+                    path, mode, threads, result);
     // The file the connection has open is the one judged: one put at the name later is opened anew.
-    out->device_ = opened.device;
-    out->inode_ = opened.inode;
-    out->identityKnown_ = true;
+    if (out) out->identityKnown_ = true;
     return out;
   } catch (const std::exception& e) {
     return failed({isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()});
   }
+}
+
+std::unique_ptr<Database> Database::fromOpening(JudgedOpening opened, const QString& path, Mode mode, Threads threads,
+                                               DbOpenResult* result) {
+  if (!opened.db) {
+    if (result) *result = {statusOf(opened), refusalOf(opened, path).message()};
+    return nullptr;
+  }
+  // What the file holds is told from the file opened, not from the name.
+  if (const DbOpenResult held = headerStatus(path, *opened.db); !held.ok()) {
+    if (result) *result = held;
+    return nullptr;
+  }
+  // Reading the schema proves the file is a database that SQLite understands.
+  opened.db->exec("SELECT count(*) FROM sqlite_master");
+  applyPragmas(*opened.db, mode == Mode::ReadOnly);
+  if (result) *result = {};
+  std::unique_ptr<Database> out(new Database(std::move(opened.db), path));
+  out->mode_ = mode;
+  out->threads_ = threads;
+  out->folder_ = std::move(opened.folder);
+  out->device_ = opened.device;
+  out->inode_ = opened.inode;
+  return out;
+}
+
+std::unique_ptr<Database> Database::openIn(std::shared_ptr<HeldFolder> folder, const QByteArray& name,
+                                           const QString& path, quint64 device, quint64 inode, Mode mode,
+                                           DbOpenResult* result, Threads threads) {
+  try {
+    return fromOpening(openJudgedIn(std::move(folder), name, path, mode == Mode::ReadOnly ? Access::Read : Access::Write,
+                                    threadFlags(threads), device, inode),
+                       path, mode, threads, result);
+  } catch (const std::exception& e) {
+    if (result)
+      *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()};
+    return nullptr;
+  }
+}
+
+std::unique_ptr<Database> Database::openReaderBeside(DbOpenResult* result) const {
+  // SQLite reaches the file as <the held folder>/<its name there>: that name is the one opened again.
+  const QByteArray file(sqlite3_db_filename(db_->getHandle(), "main"));
+  const QByteArray through = folder_ ? "/proc/self/fd/" + QByteArray::number(folder_->descriptor()) + "/" : QByteArray();
+  if (!folder_ || inode_ == 0 || !file.startsWith(through) || file.indexOf('/', through.size()) >= 0) {
+    if (result) *result = {DbOpenStatus::Unreadable, QStringLiteral("无法读取文件 %1").arg(path_)};
+    return nullptr;
+  }
+  return openIn(folder_, file.mid(through.size()), path_, device_, inode_, Mode::ReadOnly, result, Threads::OneThread);
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {

@@ -78,6 +78,20 @@ class Database {
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 
+  // Opens the file `name` in `folder`, a folder held already, that the program names `path`, when it
+  // is the file `device` and `inode` describe (any regular file of the name when `inode` is 0): as
+  // open() opens a file, but only through the held folder (openJudgedIn). Such a connection stays
+  // on the file judged: it is never opened anew on what stands at `path` later (reopenIfReplaced).
+  static std::unique_ptr<Database> openIn(std::shared_ptr<HeldFolder> folder, const QByteArray& name,
+                                          const QString& path, quint64 device, quint64 inode, Mode mode,
+                                          DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
+  // A read-only connection of its own to the very file this one has open, through the same held
+  // folder and judged as every opening is, for a reader on a thread of its own (Threads::OneThread):
+  // while this connection holds a read transaction, it reads what this one reads. nullptr, with
+  // `result`, when it cannot be opened (refused for what stands beside the file), or for a database
+  // held in memory.
+  std::unique_ptr<Database> openReaderBeside(DbOpenResult* result) const;
+
   // Creates a new, empty database file (the folder must exist), where writeRefusal allows it.
   // Throws on failure.
   static std::unique_ptr<Database> create(const QString& path);
@@ -136,6 +150,10 @@ class Database {
 
  private:
   Database(std::unique_ptr<SQLite::Database> db, QString path);
+  // The database of a judged opening, once what the file holds was read and the pragmas set;
+  // nullptr, with `result`, when it is no database.
+  static std::unique_ptr<Database> fromOpening(JudgedOpening opened, const QString& path, Mode mode, Threads threads,
+                                               DbOpenResult* result);
   // Declared before the connection: its folder is held until the connection is closed.
   std::shared_ptr<HeldFolder> folder_;
   std::unique_ptr<SQLite::Database> db_;

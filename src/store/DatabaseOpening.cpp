@@ -276,4 +276,42 @@ JudgedOpening openJudged(const QString& path, Access access, bool create, int th
   return out;
 }
 
+JudgedOpening openJudgedIn(std::shared_ptr<HeldFolder> folder, const QByteArray& name, const QString& path,
+                           Access access, int threadFlags, quint64 device, quint64 inode) {
+  JudgedOpening out;
+  out.folder = std::move(folder);
+  const auto refuse = [&](const QString& why) {
+    out.db.reset();
+    out.why = why;
+    out.refused = true;
+    return std::move(out);
+  };
+  const bool writing = access == Access::Write;
+  const int folderFd = out.folder->descriptor();
+  duringOpen(path, OpenStep::NameChecked);
+  struct stat judged {};
+  if (::fstatat(folderFd, name.constData(), &judged, AT_SYMLINK_NOFOLLOW) != 0) {
+    out.why = QString::fromLocal8Bit(std::strerror(errno));
+    return out;
+  }
+  if (S_ISLNK(judged.st_mode)) return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path));
+  if (!S_ISREG(judged.st_mode) || (inode && (quint64(judged.st_dev) != device || quint64(judged.st_ino) != inode)))
+    return refuse(fileSwappedRefusal(path));
+  if (writing && judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
+  duringOpen(path, OpenStep::HandedToSqlite);
+  const int flags = (writing ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY) | SQLite::OPEN_URI | threadFlags;
+  const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + name;
+  out.db = openWhileJudged(sqliteName(throughFolder, path), flags, out.folder, name, judged, path);
+  if (!out.db) return refuse(fileSwappedRefusal(path));
+  int moved = 0;
+  struct stat now {};
+  if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
+      ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged))
+    return refuse(fileSwappedRefusal(path));
+  if (const QString beside = besideRefusal(*out.folder, name, path, *out.db); !beside.isEmpty()) return refuse(beside);
+  out.device = static_cast<quint64>(judged.st_dev);
+  out.inode = static_cast<quint64>(judged.st_ino);
+  return out;
+}
+
 }  // namespace velmora

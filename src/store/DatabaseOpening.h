@@ -36,6 +36,15 @@ enum class Access { Write, Read };
 // (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
 JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags);
 
+// Opens the file `name` in `folder`, a folder held already, whose program's name is `path` (what
+// the refusals name): only when what stands at the name is a regular file and, for writing, of one
+// name; and only the file `device` and `inode` describe, when they are given (a second connection
+// to a file another has open, a file the program just made there). Judged as openJudged judges a
+// file in the folder it holds, beside it included; the name is never looked up through the
+// folders above the held one, so a folder swapped there meanwhile changes nothing.
+JudgedOpening openJudgedIn(std::shared_ptr<HeldFolder> folder, const QByteArray& name, const QString& path,
+                           Access access, int threadFlags, quint64 device = 0, quint64 inode = 0);
+
 // What SQLite is given for the file the system knows as `file`: a URI that carries the program's
 // own name for it, `path`, beside (programPathOf). To be opened with SQLITE_OPEN_URI.
 std::string sqliteName(const QByteArray& file, const QString& path);

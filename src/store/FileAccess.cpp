@@ -340,8 +340,10 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
     if (error) *error = QStringLiteral("无法把 %1 复制为 %2：%3").arg(from, to, why);
     return false;
   };
-  const std::optional<HeldFolder> folder = HeldFolder::forFile(to, error);
-  if (!folder) return false;
+  std::optional<HeldFolder> held = HeldFolder::forFile(to, error);
+  if (!held) return false;
+  // Shared: what `finish` opens in the folder holds it too.
+  const auto folder = std::make_shared<HeldFolder>(std::move(*held));
   QByteArray temporary;
   const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0600, &temporary);
   if (fd < 0) return cannot(systemError());
@@ -381,7 +383,7 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
     ok = false;
     why = systemError();
   }
-  if (ok && finish) ok = finish(folder->filePath(temporary), &why);
+  if (ok && finish) ok = finish(folder, temporary, made, &why);
   if (ok) ok = folder->putInPlace(temporary, made, QFile::encodeName(QFileInfo(to).fileName()), &why, false);
   if (!ok) folder->remove(temporary);
   return ok ? true : cannot(why);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <sys/stat.h>
@@ -106,10 +107,12 @@ void setFolderJudgedForTests(void (*hook)(const QString& folder));
 // so nothing is written over or through a link. The source is read through that same open folder
 // when it is named beside the copy (else through its own folder, opened and judged once), and a
 // link, a pipe or a device at its name is refused, naming it: a copy holds the file's own bytes.
-// `finish`, when given, runs on the complete copy (its temporary name) before it takes `to`: what
-// it adds stands in the file from its first moment at the name, and a copy it refuses (false, with
-// the reason) is not put there. False, with `error`, when nothing was copied.
-using CopyFinish = std::function<bool(const QString& temporary, QString* why)>;
+// `finish`, when given, runs on the complete copy before it takes `to`, given the folder held, the
+// copy's temporary name in it and the file the copy is (which alone takes the name): what it adds
+// stands in the file from its first moment at the name, and a copy it refuses (false, with the
+// reason) is not put there. False, with `error`, when nothing was copied.
+using CopyFinish = std::function<bool(const std::shared_ptr<HeldFolder>& folder, const QByteArray& temporary,
+                                      const struct stat& made, QString* why)>;
 bool copyToNewFile(const QString& from, const QString& to, QString* error = nullptr, const CopyFinish& finish = {});
 
 // Writes all of `bytes` to `fd`; false (errno set) when that failed.

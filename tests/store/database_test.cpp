@@ -653,14 +653,18 @@ TEST(Database, WhatIsPutBesideAnOpenFileFailsItsNextUseWithoutWaiting) {
   }
 }
 
-// A folder is held by where it was found to be when judged: swapped for a link to a folder outside
-// between that judgement and its opening, it is not opened, for a text written beside the
-// databases or for a database written, made or read, and nothing is read or written outside.
+// A folder is held by where it was found to be when judged: it, or a folder above it, swapped for a
+// link to a folder outside between that judgement and its opening, it is not opened, for a text
+// written beside the databases or for a database written, made or read, in the data folder or
+// outside it, and nothing is read or written where the link leads.
 namespace held {
+bool gAbove = false;  // the folder above the held one is swapped
+QString gTarget;      // what the link leads to
 void folderAside(const QString& folder) {
   setFolderJudgedForTests(nullptr);
-  ASSERT_TRUE(QFile::rename(folder, folder + ".moved"));
-  ASSERT_TRUE(QFile::link(swapped::outside, folder));
+  const QString swappedFolder = gAbove ? QFileInfo(folder).absolutePath() : folder;
+  ASSERT_TRUE(QFile::rename(swappedFolder, swappedFolder + ".moved"));
+  ASSERT_TRUE(QFile::link(gTarget, swappedFolder));
 }
 }  // namespace held
 
@@ -688,28 +692,35 @@ TEST(Database, AFolderSwappedForALinkBetweenItsJudgingAndItsOpeningIsNotOpened) 
       {"a database read", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Read); }},
       {"a database probed", "filnum.mdb", [](const QString& path) { return openingRefusal(path, How::Probe); }},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TestEnv env;
-    swapped::outside = env.root() + "/outside";
-    ASSERT_TRUE(QDir().mkpath(swapped::outside));
-    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
-      Database::create(swapped::outside + "/" + name)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
-    const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
-    const QString folder = env.dataDir() + "/P";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    Database::create(folder + "/filnum.mdb")->exec("CREATE TABLE t(a)");
-    const QString path = folder + "/" + c.file;
-    setFolderJudgedForTests(&held::folderAside);
-    const QString refusal = c.reach(path);
-    setFolderJudgedForTests(nullptr);
-    EXPECT_TRUE(QFileInfo(folder).isSymLink()) << "the folder was not swapped";
-    EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QStringLiteral("被换成了别的"))) << refusal.toStdString();
-    for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
-      EXPECT_EQ(swapped::bytesOf(swapped::outside + "/" + name), before) << name;
-    EXPECT_EQ(QDir(swapped::outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              (QStringList{"filnum.mdb", "new.mdb", "text.TXT"}));
+  for (const bool inData : {true, false}) {
+    for (const bool above : {false, true}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (above ? ", the folder above swapped" : ", the folder swapped") +
+                     (inData ? ", in the data folder" : ", outside the data folder"));
+        test::TestEnv env;
+        held::gAbove = above;
+        held::gTarget = env.root() + "/outside";
+        swapped::outside = above ? held::gTarget + "/P" : held::gTarget;
+        ASSERT_TRUE(QDir().mkpath(swapped::outside));
+        for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+          Database::create(swapped::outside + "/" + name)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+        const QByteArray before = swapped::bytesOf(swapped::outside + "/filnum.mdb");
+        const QString folder = (inData ? env.dataDir() : env.root() + "/elsewhere") + (above ? "/Q/P" : "/P");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Database::create(folder + "/filnum.mdb")->exec("CREATE TABLE t(a)");
+        const QString path = folder + "/" + c.file;
+        setFolderJudgedForTests(&held::folderAside);
+        const QString refusal = c.reach(path);
+        setFolderJudgedForTests(nullptr);
+        EXPECT_TRUE(QFileInfo(above ? QFileInfo(folder).absolutePath() : folder).isSymLink()) << "the folder was not swapped";
+        EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("被换成了别的"))) << refusal.toStdString();
+        for (const char* name : {"text.TXT", "filnum.mdb", "new.mdb"})
+          EXPECT_EQ(swapped::bytesOf(swapped::outside + "/" + name), before) << name;
+        EXPECT_EQ(QDir(swapped::outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  (QStringList{"filnum.mdb", "new.mdb", "text.TXT"}));
+      }
+    }
   }
 }
 

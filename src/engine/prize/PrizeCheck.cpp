@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -186,14 +187,19 @@ constexpr unsigned kMaxReaders = 8;
 // The ranges of a read: range r holds the rows whose rowid lies in [first[r], last[r]], read into
 // part[r].
 struct RangePlan {
-  QByteArray file;
+  const Database* source = nullptr;  // the connection whose file the readers read
   QString quotedTable;
   std::vector<qint64> first, last;
   std::vector<PrizeRows> part;
   int poolSize = 30;
   std::atomic<unsigned> next{0};
   std::atomic<bool> failed{false};
+  // Why a reader's connection was refused (what stands beside the file): the whole read is then.
+  std::mutex m;
+  QString refused;
 };
+
+std::atomic<void (*)(const QString&)> gBeforeSideReaders{nullptr};
 
 // The step of the aggregate that readRanges' statement runs over the rows: takes each row into
 // the range's part.
@@ -213,20 +219,27 @@ void takeRow(sqlite3_context* context, int, sqlite3_value** argv) {
 void rowsTaken(sqlite3_context* context) { sqlite3_result_null(context); }
 
 // One reader: takes ranges of `plan` until none is left and reads each through a read-only
-// connection of its own to the file. The statement hands each row to an aggregate of ours as it
-// scans, which costs less than stepping out to every row. Marks the plan failed when a range
-// could not be read.
+// connection of its own to the file, opened as every connection of the program is. The statement
+// hands each row to an aggregate of ours as it scans, which costs less than stepping out to every
+// row. Marks the plan failed when a range could not be read, and refused when the connection was.
 void readRanges(RangePlan& plan) {
-  sqlite3* handle = nullptr;
-  const int opened = sqlite3_open_v2(plan.file.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(handle, sqlite3_close);
+  DbOpenResult opened;
+  const std::unique_ptr<Database> reader = plan.source->openReaderBeside(&opened);
+  if (!reader) {
+    if (opened.refused()) {
+      const std::lock_guard<std::mutex> lock(plan.m);
+      if (plan.refused.isEmpty()) plan.refused = opened.message;
+    }
+    plan.failed = true;
+    return;
+  }
+  sqlite3* handle = reader->raw().getHandle();
   RowSink* sink = nullptr;
   sqlite3_stmt* raw = nullptr;
   const QByteArray sql = QStringLiteral("SELECT take_rows(%1) FROM %2 WHERE rowid BETWEEN ?1 AND ?2")
                              .arg(rowColumns(plan.part.front().width), plan.quotedTable)
                              .toUtf8();
-  if (opened != SQLITE_OK || sqlite3_exec(handle, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr) != SQLITE_OK ||
-      sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK ||
+  if (sqlite3_create_function_v2(handle, "take_rows", -1, SQLITE_UTF8, &sink, nullptr, takeRow, rowsTaken, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
     plan.failed = true;
     return;
@@ -274,12 +287,13 @@ void appendPart(PrizeRows& rows, const PrizeRows& part, QHash<QString, quint32>&
 // Reads a large table in rowid ranges side by side and puts the parts together in rowid order.
 // Returns false, leaving `rows` untouched, for a small table, a database without a file, when a
 // range could not be read, or when rowid order is not `idx` order (a table whose idx is not its
-// row id): the caller then reads the table the ordinary way. Runs inside a read transaction of
-// `handle`, which keeps every other connection from changing the file meanwhile.
-bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& rows, int poolSize) {
+// row id): the caller then reads the table the ordinary way. Throws the refusal of a reader's
+// connection (what stands beside the file), which reading on stays refused by. Runs inside a read
+// transaction of `db`, which keeps every other connection from changing the file meanwhile.
+bool readRowsInRanges(Database& db, const QString& quotedTable, PrizeRows& rows, int poolSize) {
+  sqlite3* handle = db.raw().getHandle();
   const char* fileName = sqlite3_db_filename(handle, "main");
   if (!fileName || !*fileName) return false;  // a database held in memory has no file to share
-  const QByteArray file(fileName);
   const QByteArray table = quotedTable.toUtf8();
   const qint64 count = singleValue(handle, "SELECT count(*) FROM " + table);
   const qint64 ranges = std::max<qint64>(count / kRowsPerRange, 1);
@@ -290,7 +304,7 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
   const qint64 high = singleValue(handle, "SELECT max(rowid) FROM " + table);
   RangePlan plan;
   plan.poolSize = poolSize;
-  plan.file = file;
+  plan.source = &db;
   plan.quotedTable = quotedTable;
   // Equal spans of row ids; with the ids of a listed table, about equal numbers of rows.
   const auto span = static_cast<unsigned __int128>(static_cast<quint64>(high) - static_cast<quint64>(low)) + 1;
@@ -303,6 +317,7 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
     part.width = rows.width;
     reserveRows(part, static_cast<size_t>(count / ranges + count / ranges / 4));
   }
+  if (auto hook = gBeforeSideReaders.load()) hook(db.path());
   {
     std::vector<std::jthread> others;
     for (unsigned r = 1; r < readers; ++r) {
@@ -314,6 +329,7 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
     }
     readRangesOnThread(plan);
   }
+  if (!plan.refused.isEmpty()) throw DbError(DbCause::OutsideFolder, db.path(), plan.refused);
   if (plan.failed) return false;
   const std::vector<PrizeRows>& parts = plan.part;
   qint64 previous = std::numeric_limits<qint64>::min();
@@ -329,6 +345,8 @@ bool readRowsInRanges(sqlite3* handle, const QString& quotedTable, PrizeRows& ro
 }
 
 }  // namespace
+
+void setBeforeSideReadersForTests(void (*hook)(const QString& path)) { gBeforeSideReaders = hook; }
 
 PrizeRows loadPrizeRows(Database& db, const QString& table, int width, int poolSize) {
   PrizeRows rows;
@@ -348,7 +366,7 @@ PrizeRows loadPrizeRows(Database& db, const QString& table, int width, int poolS
   // The read holds the file's lock from the stamp on: the counter belongs to the rows.
   rows.fileCounter = fileChangeCounter(db);
   // Inside the caller's transaction the rows may hold changes only this connection sees.
-  if (!(ownTransaction && readRowsInRanges(handle, quoted, rows, poolSize))) {
+  if (!(ownTransaction && readRowsInRanges(db, quoted, rows, poolSize))) {
     readAllRows(handle, quoted, rows, poolSize);
   }
   return rows;

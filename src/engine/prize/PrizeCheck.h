@@ -50,6 +50,10 @@ struct PrizeRows {
 // refuse them (a DbError naming the table and the row).
 PrizeRows loadPrizeRows(Database& db, const QString& table, int width = 5, int poolSize = 30);
 
+// For tests: runs right before a large table's readers beside `db` open their connections, with
+// the file's path (nullptr: none).
+void setBeforeSideReadersForTests(void (*hook)(const QString& path));
+
 // The row width of the six-number groups.
 inline constexpr int kSixNumberWidth = 6;
 

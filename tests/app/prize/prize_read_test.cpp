@@ -8,6 +8,17 @@
 #include "engine/prize/PrizeCheck.h"
 #include "store/Database.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
+
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -127,5 +138,93 @@ TEST(LargeCombinationTable, IdxApartFromTheRowIdStillGivesIdxOrder) {
     EXPECT_EQ(rows.rowid[at], rowid) << r;
     EXPECT_EQ(rows.numbers(at)[0], 5 + rowid % 26) << r;
     EXPECT_EQ(rows.unslt[at], rowid % 2) << r;
+  }
+}
+
+// The readers beside the check's own connection opened the file by a name of their own, outside the
+// program's opening: what stood beside the file where SQLite keeps its journal was not judged for
+// them, and a pipe put there once the check's read had begun kept the check waiting for good. They
+// open it as every connection of the program is opened: what stands there is refused in a bounded
+// time and told, naming it, with the file untouched; where nothing stands, the rows come as written,
+// read side by side through that opening.
+namespace besideReaders {
+std::atomic<int> gReaderOpenings{0};
+std::atomic<int> gKind{0};  // 0 nothing, 1 a named pipe, 2 a folder
+void putBeside(const QString& path) {
+  const QByteArray journal = QFile::encodeName(path + "-journal");
+  if (gKind == 1) {
+    ASSERT_EQ(::mkfifo(journal.constData(), 0644), 0);
+  } else if (gKind == 2) {
+    ASSERT_EQ(::mkdir(journal.constData(), 0755), 0);
+  }
+}
+void countOpenings(const QString&, OpenStep step) {
+  if (step == OpenStep::SqliteOpening) ++gReaderOpenings;
+}
+}  // namespace besideReaders
+
+TEST(LargeCombinationTable, WhatIsPutBesideTheFileBeforeTheReadersOpenIsRefusedAndTold) {
+  const struct {
+    const char* name;
+    int kind;
+    const char* says;  // empty: read
+  } cases[] = {{"nothing", 0, ""}, {"a named pipe", 1, "一个命名管道"}, {"a folder", 2, "一个文件夹"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const std::shared_ptr<Database> db = filnum(env);
+    ASSERT_TRUE(db);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 30; ++n) numbers.push_back(n);
+    filter::CombinationTable table =
+        filter::CombinationTable::fromTickets("zuhe", listCombinations(numbers, 30, 5).tickets);
+    for (size_t i = 0; i < table.unslt.size(); i += 3) table.unslt[i] = 1;
+    filter::writeNewTable(*db, table);
+    const QString path = db->path();
+    const QByteArray journal = QFile::encodeName(path + "-journal");
+    const QByteArray before = [&] {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    besideReaders::gKind = c.kind;
+    besideReaders::gReaderOpenings = 0;
+    prize::setBeforeSideReadersForTests(&besideReaders::putBeside);
+    setDuringOpenForTests(&besideReaders::countOpenings);
+    auto read = std::make_shared<std::promise<std::pair<prize::PrizeRows, QString>>>();
+    std::future<std::pair<prize::PrizeRows, QString>> done = read->get_future();
+    std::thread([db, read] {
+      try {
+        read->set_value({prize::loadPrizeRows(*db, "zuhe"), QString()});
+      } catch (const DbError& e) {
+        read->set_value({prize::PrizeRows(), e.message()});
+      }
+    }).detach();
+    const bool ended = done.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
+    // A writer ends each reader's wait on the pipe, so that the test can end.
+    while (!ended && done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      const int writer = ::open(journal.constData(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+    }
+    prize::setBeforeSideReadersForTests(nullptr);
+    setDuringOpenForTests(nullptr);
+    ASSERT_TRUE(ended) << "the check waited on what stands beside the file";
+    const auto [rows, told] = done.get();
+    if (!*c.says) {
+      EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+      expectSameRows(rows, prize::prizeRowsFromTable(table), "read beside");
+      EXPECT_GT(besideReaders::gReaderOpenings.load(), 0) << "no reader beside opened through the program's opening";
+      continue;
+    }
+    EXPECT_TRUE(told.contains(path + "-journal")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.says))) << told.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    struct stat st {};
+    EXPECT_TRUE(::lstat(journal.constData(), &st) == 0 && (c.kind == 1 ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode)));
+    // Once it is gone the check reads again, the same rows.
+    ASSERT_EQ(c.kind == 1 ? ::unlink(journal.constData()) : ::rmdir(journal.constData()), 0);
+    expectSameRows(prize::loadPrizeRows(*db, "zuhe"), prize::prizeRowsFromTable(table), "read once it is gone");
   }
 }

@@ -1164,6 +1164,78 @@ TEST(HistoryReadBack, TheQuestionAndTheReadBackNameTheTextOnceAsItIs) {
     }
 }
 
+// The read-back's mark was written into the copy reopened by its name: the profile's folder, or the
+// data folder above it, swapped for another folder or for a link to one outside between the copy
+// and the mark sent the mark into that folder's file of the same name, and the unmarked copy took
+// the history database's name in the folder held. The mark is written through the folder held,
+// into the copy that takes the name: nothing unmarked stands at it, and the other folder's file is
+// left as it was.
+namespace markedCopy {
+QString gSwapped, gAside;  // the folder swapped for another, and where it went
+QString gLinkTo;           // where the link put in its place leads (empty: a folder is put there)
+QString gPlanted;          // the file of the copy's name in the folder put in its place
+QByteArray gPlantedBytes;  // as it was put there
+void swapBeforeTheMark(const QString& path, OpenStep step) {
+  if (step != OpenStep::NameChecked || !QFileInfo(path).fileName().startsWith(".velmora-write-")) return;
+  setDuringOpenForTests(nullptr);
+  const QString within = QDir(gSwapped).relativeFilePath(path);
+  ASSERT_TRUE(QFile::rename(gSwapped, gAside));
+  if (!gLinkTo.isEmpty()) {
+    ASSERT_TRUE(QDir().mkpath(gLinkTo));
+    ASSERT_TRUE(QFile::link(gLinkTo, gSwapped));
+  }
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  ASSERT_TRUE(QFile::copy(gAside + "/" + within, path));
+  gPlanted = path;
+  gPlantedBytes = contents(path);
+}
+}  // namespace markedCopy
+
+TEST(MadeHistoryDatabase, TheMarkGoesIntoTheCopyThatTakesTheNameWhateverIsSwappedMeanwhile) {
+  const struct {
+    const char* name;
+    bool above;  // the data folder above the profile's is swapped
+    bool link;   // for a link to a folder outside
+  } cases[] = {{"the profile's folder swapped for another", false, false},
+               {"the data folder above it swapped for another", true, false},
+               {"the profile's folder swapped for a link outside", false, true},
+               {"the data folder above it swapped for a link outside", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool above = c.above;
+    test::TestEnv env;
+    profileLosingItsHistory("M", false);
+    const QString folder = profileDir("M");
+    markedCopy::gSwapped = above ? dataDir() : folder;
+    markedCopy::gAside = markedCopy::gSwapped + ".moved";
+    markedCopy::gLinkTo = c.link ? env.root() + "/outside" : QString();
+    markedCopy::gPlanted.clear();
+    const QString held = above ? markedCopy::gAside + "/M" : markedCopy::gAside;
+    setDuringOpenForTests(&markedCopy::swapBeforeTheMark);
+    // The other templates' copies may fail once the folder is swapped: only the history's matters.
+    QString error;
+    copyMissingTemplatesForRepair(folder, "M", [](Database& db) { history::markReadBack(db); }, &error);
+    setDuringOpenForTests(nullptr);
+    ASSERT_FALSE(markedCopy::gPlanted.isEmpty()) << "nothing was swapped";
+
+    // In the folder held the history database takes its name marked.
+    const QString atName = held + "/M.mdb";
+    EXPECT_TRUE(QFileInfo::exists(atName)) << error.toStdString();
+    if (QFileInfo::exists(atName)) {
+      auto db = Database::open(atName);
+      ASSERT_TRUE(db) << atName.toStdString();
+      EXPECT_TRUE(history::readBackPending(*db)) << "the copy took the name unmarked";
+    }
+    // The folder put in its place got nothing: its file of the copy's name is as it was put there.
+    EXPECT_FALSE(QFileInfo::exists(folder + "/M.mdb"));
+    auto other = Database::open(markedCopy::gPlanted, Database::Mode::ReadOnly);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(history::readBackPending(*other)) << "the mark went into another folder's file";
+    other.reset();
+    EXPECT_EQ(contents(markedCopy::gPlanted), markedCopy::gPlantedBytes);
+  }
+}
+
 // A text that cannot be kept under a dated name (here a limit on a file's size below the text's)
 // is never written over: its draws stay in it, and the player is told it was not rewritten.
 TEST(HistoryTextAtOpening, ATextThatCannotBeKeptAsideIsNotRewritten) {
