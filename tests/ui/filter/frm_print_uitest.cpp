@@ -152,6 +152,20 @@ class FailingDevice final : public QPdfWriter {
   mutable Engine engine_;
 };
 
+// Confirms the print dialog once it is up, on its file printer writing into `job`, as the player
+// would; `confirmed` tells that it came.
+std::unique_ptr<test::ShowHook> printToFileWhenAsked(const QString& job, bool* confirmed = nullptr) {
+  return whenShown<QPrintDialog>([job, confirmed] {
+    auto* d = topLevel<QPrintDialog>("printDialog");
+    if (!d) return;
+    auto* printers = d->findChild<QComboBox*>("printers");
+    printers->setCurrentIndex(printers->count() - 1);  // the file printer
+    d->findChild<QLineEdit*>("filename")->setText(job);
+    d->accept();
+    if (confirmed) *confirmed = true;
+  });
+}
+
 // A text as a page that holds it is read back here: without its blanks and line ends.
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
@@ -726,18 +740,10 @@ class FrmPrintTest : public QObject {
       option.setWrapMode(QTextOption::WordWrap);
       wrapped->setDefaultTextOption(option);
       wrapped->print(&toolkit);
-      // The printer confirmed as the player would, a file printer (the pages go to the recorder).
+      // The dialog's file printer chosen: the pages go to the recorder.
       const QString job = QDir(env.root()).filePath("打印作业.pdf");
       bool confirmed = false;
-      const auto dialog = whenShown<QPrintDialog>([&] {
-        auto* d = topLevel<QPrintDialog>("printDialog");
-        if (!d) return;
-        auto* printers = d->findChild<QComboBox*>("printers");
-        printers->setCurrentIndex(printers->count() - 1);
-        d->findChild<QLineEdit*>("filename")->setText(job);
-        d->accept();
-        confirmed = true;
-      });
+      const auto dialog = printToFileWhenAsked(job, &confirmed);
       QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
       QVERIFY(confirmed);
     }
@@ -892,14 +898,7 @@ class FrmPrintTest : public QObject {
       if (printing && step == PrintStep::Page && ++pages == cancelAtPage) setWorkProgressDelayForTests(0);
     });
     ScriptedPrompter prompts;
-    const auto dialog = whenShown<QPrintDialog>([&] {
-      auto* d = topLevel<QPrintDialog>("printDialog");
-      if (!d) return;
-      auto* printers = d->findChild<QComboBox*>("printers");
-      printers->setCurrentIndex(printers->count() - 1);  // the file printer
-      d->findChild<QLineEdit*>("filename")->setText(job);
-      d->accept();
-    });
+    const auto dialog = printToFileWhenAsked(job);
     bool stayed = false;
     const auto preview = whenShown<QPrintPreviewDialog>([&] {
       auto* d = topLevel<QPrintPreviewDialog>("printPreview");
