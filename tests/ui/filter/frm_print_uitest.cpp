@@ -353,6 +353,15 @@ class FrmPrintTest : public QObject {
       QCOMPARE(range, QPrinter::Selection);
       QVERIFY(selectionOffered);
     }
+    // Confirmed, it prints the selected part alone, as a printed list is printed.
+    TextRecorder printed;
+    w.setPrinterForTests(&printed);
+    bool confirmed = false;
+    const auto dialog = printToFileWhenAsked(QDir(env.root()).filePath("打印作业.pdf"), &confirmed);
+    ScriptedPrompter prompts;  // nothing is said
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QVERIFY(confirmed);
+    QCOMPARE(printed.pages(), QStringList{kPrinted[0].left(6) + "1"});  // and the page's number
   }
 
   void printWithoutPrinterWritesPrintTxtAndShowsIt() {
