@@ -221,16 +221,9 @@ QWidget* FilterWindow::buildLeftColumn() {
 
   QGroupBox* logic = makeLogicChoice(QStringLiteral("多参数整合过滤"), column);
   QGroupBox* keepChoice = makeKeepChoice(QStringLiteral("参数过滤设置方式"), column);
-  // A view is listed as its option is clicked, so an assistive tool's press and toggle click it
-  // too; the two stay one choice, which the arrow keys move along.
-  const auto viewOption = [column](const char* name, const QString& caption) {
-    auto* option = new CommandOption(caption, column);
-    option->setObjectName(QLatin1String(name));
-    option->setAutoExclusive(true);
-    return option;
-  };
-  allRowsView_ = viewOption("optZzuhe_1", QStringLiteral("所有组合(含被过滤)显示"));
-  remainingView_ = viewOption("optZzuhe_0", QStringLiteral("过滤剩余"));
+  // A view is listed as its option is clicked, by whichever way the click comes.
+  allRowsView_ = choiceOption(QStringLiteral("optZzuhe_1"), QStringLiteral("所有组合(含被过滤)显示"), column);
+  remainingView_ = choiceOption(QStringLiteral("optZzuhe_0"), QStringLiteral("过滤剩余"), column);
   connect(allRowsView_, &QRadioButton::clicked, this, &FilterWindow::showAllRows);
   connect(remainingView_, &QRadioButton::clicked, this, &FilterWindow::showRemaining);
   // The option chosen is the view listed, however the list came to be relisted (a step, paging,

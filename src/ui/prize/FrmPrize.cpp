@@ -22,6 +22,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/CommandOption.h"
 #include "ui/widgets/WindowPlacement.h"
 
 namespace velmora {
@@ -103,8 +104,8 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   auto* countLayout = new QVBoxLayout(counts);
   const std::vector<int> choices = special_ ? std::vector<int>{1, 2, 3, 4} : std::vector<int>{5, 4, 3, 2};
   for (int count : choices) {
-    auto* option = new QRadioButton(QStringLiteral("%1数选中").arg(count), counts);
-    option->setObjectName(QStringLiteral("Option%1_%2").arg(count).arg(i));
+    // Stored at the click, by whichever way it comes (an assistive tool's press or toggle included).
+    auto* option = choiceOption(QStringLiteral("Option%1_%2").arg(count).arg(i), QStringLiteral("%1数选中").arg(count), counts);
     option->setAccessibleName(QStringLiteral("第%1级 %2数选中").arg(k).arg(count));  // the levels' pages name alike
     option->setChecked(level.matched == count);
     // As wide as its caption: the box beside it takes the room a wider window gives.

@@ -20,6 +20,7 @@
 #include "domain/DateText.h"
 #include "app/Prompter.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/CommandOption.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/PictureBox.h"
 #include "app/shell/ShellTexts.h"
@@ -133,8 +134,9 @@ FrmYunshi::FrmYunshi(Prompter& prompter, AppSettings& settings, QWidget* parent)
   const QString types[] = {QStringLiteral("冲动型"), QStringLiteral("理智型"), QStringLiteral("情绪型"),
                            QStringLiteral("普通型")};
   for (int i = 1; i <= 4; ++i) {
-    options_[size_t(i)] = new QRadioButton(types[i - 1], frame);
-    options_[size_t(i)]->setObjectName(QStringLiteral("Option%1").arg(i));
+    // The type is chosen at the click, by whichever way it comes (an assistive tool's press or
+    // toggle included).
+    options_[size_t(i)] = choiceOption(QStringLiteral("Option%1").arg(i), types[i - 1], frame);
     frameLayout->addWidget(options_[size_t(i)], (i - 1) / 2, (i - 1) % 2);
     connect(options_[size_t(i)], &QRadioButton::clicked, this, [this, i] { chooseType(i); });
   }

@@ -67,4 +67,11 @@ CommandOption::CommandOption(const QString& caption, QWidget* parent) : QRadioBu
   setAutoExclusive(false);
 }
 
+CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent) {
+  auto* option = new CommandOption(caption, parent);
+  option->setObjectName(name);
+  option->setAutoExclusive(true);
+  return option;
+}
+
 }  // namespace velmora

@@ -32,4 +32,9 @@ class CommandOption : public QRadioButton {
   explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
 };
 
+// An option of one choice (the options of it under one parent) whose choosing runs at its click:
+// a CommandOption that the arrow keys choose, and so click, as they move along the choice, and
+// that an assistive tool's press or toggle chooses by a click as well.
+CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent);
+
 }  // namespace velmora

@@ -32,6 +32,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTextEdit>
 #include <QScreen>
 #include <QStyle>
@@ -478,6 +479,29 @@ void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines,
 
 namespace {
 
+// Shows `dialog` and, once the player confirms it, prints the document `printed` makes then onto
+// its printer (see printPages). A print cancelled or failed on the way is told, with how many pages
+// the printer got: a job once begun takes the pages drawn, and the toolkit cannot withdraw them.
+// True when every page was printed.
+bool printThroughDialog(Prompter& prompter, QPrintDialog& dialog, const std::function<QTextDocument&()>& printed) {
+  dialog.setObjectName(QStringLiteral("printDialog"));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  QPrinter& printer = *dialog.printer();
+  const PrintResult result = printPages(prompter, printed(), printer);
+  if (result.outcome == PrintResult::Outcome::Printed) return true;
+  QString sent;
+  if (result.pages > 0 && printer.outputFileName().isEmpty())
+    sent = QStringLiteral("已有 %1 页送往打印机“%2”。").arg(result.pages).arg(printer.printerName());
+  else if (result.pages > 0)
+    sent = QStringLiteral("已有 %1 页写入文件 %2。").arg(result.pages).arg(QDir::toNativeSeparators(printer.outputFileName()));
+  if (result.outcome == PrintResult::Outcome::Failed)
+    say(prompter, QStringLiteral("打印没有完成:\n%1").arg(result.error) + (sent.isEmpty() ? QString() : "\n" + sent),
+        QStringLiteral("打印错误"), MsgIcon::Warning);
+  else if (!sent.isEmpty())
+    say(prompter, QStringLiteral("打印已取消。取消之前%1").arg(sent), kPrintTitle, MsgIcon::Information);
+  return false;
+}
+
 // The preview of the printed text. It needs no printer: without one its print command writes a
 // PDF file, and a command of its own does that in any case. Its first pages are drawn as the
 // rest of `work`, which ends with them.
@@ -519,24 +543,7 @@ void showPreview(Prompter& prompter, QWidget* parent, QTextDocument& document, c
     if (hasPrinter) {
       QObject::connect(print, &QAction::triggered, &preview, [&prompter, &document, &preview, &printer] {
         QPrintDialog dialog(&printer, &preview);
-        dialog.setObjectName(QStringLiteral("printDialog"));
-        if (dialog.exec() != QDialog::Accepted) return;
-        const PrintResult printed = printPages(prompter, document, printer);
-        if (printed.outcome == PrintResult::Outcome::Printed) {
-          preview.accept();
-          return;
-        }
-        // A job once begun takes the pages drawn, and the toolkit cannot withdraw them.
-        QString sent;
-        if (printed.pages > 0 && printer.outputFileName().isEmpty())
-          sent = QStringLiteral("已有 %1 页送往打印机“%2”。").arg(printed.pages).arg(printer.printerName());
-        else if (printed.pages > 0)
-          sent = QStringLiteral("已有 %1 页写入文件 %2。").arg(printed.pages).arg(QDir::toNativeSeparators(printer.outputFileName()));
-        if (printed.outcome == PrintResult::Outcome::Failed)
-          say(prompter, QStringLiteral("打印没有完成:\n%1").arg(printed.error) + (sent.isEmpty() ? QString() : "\n" + sent),
-              QStringLiteral("打印错误"), MsgIcon::Warning);
-        else if (!sent.isEmpty())
-          say(prompter, QStringLiteral("打印已取消。取消之前%1").arg(sent), kPrintTitle, MsgIcon::Information);
+        if (printThroughDialog(prompter, dialog, [&document]() -> QTextDocument& { return document; })) preview.accept();
       });
     } else {
       QObject::connect(print, &QAction::triggered, &preview, savePdf);
@@ -564,19 +571,6 @@ bool previewAvailable() {
   QPrinter printer(QPrinter::HighResolution);
   if (!printerAvailable()) printer.setOutputFormat(QPrinter::PdfFormat);
   return printer.isValid();
-}
-
-void printTextBox(QTextEdit* box, QWidget* parent) {
-  QPrinter printer(QPrinter::HighResolution);
-  const bool selection = box->textCursor().hasSelection();
-  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setObjectName(QStringLiteral("printDialog"));
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
-  if (dialog.exec() != QDialog::Accepted) return;
-  // The box prints only its selection when the dialog's range is the selection.
-  box->print(&printer);
 }
 
 FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
@@ -627,24 +621,44 @@ void FrmPrint::chooseFont() {
   if (ok) box_->setFont(chosen);
 }
 
+std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
+  const QTextCursor cursor = box_->textCursor();
+  std::unique_ptr<QTextDocument> printed;
+  if (selectionOnly && cursor.hasSelection()) {
+    printed = std::make_unique<QTextDocument>();
+    printed->setDefaultFont(box_->document()->defaultFont());
+    QTextCursor(printed.get()).insertFragment(cursor.selection());
+  } else {
+    printed.reset(box_->document()->clone());
+  }
+  // Wrapped at the page's width as a printed list is: the box shows its lines whole, unwrapped,
+  // and a line beyond the paper's edge would be lost.
+  QTextOption wrapped = printed->defaultTextOption();
+  wrapped.setWrapMode(QTextOption::WordWrap);
+  printed->setDefaultTextOption(wrapped);
+  return printed;
+}
+
 void FrmPrint::printText() {
+  const bool selection = box_->textCursor().hasSelection();
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.
-    printToPdf(prompter_, folder_, *box_->document(), kPreviewCost, [this](QPagedPaintDevice& device) {
-      // The box's text as it stands, or its selected part, in the box's font.
-      std::unique_ptr<QTextDocument> printed;
-      if (const QTextCursor cursor = box_->textCursor(); cursor.hasSelection()) {
-        printed = std::make_unique<QTextDocument>();
-        printed->setDefaultFont(box_->document()->defaultFont());
-        QTextCursor(printed.get()).insertFragment(cursor.selection());
-      } else {
-        printed.reset(box_->document()->clone());
-      }
-      return printPages(prompter_, *printed, device);
-    });
+    printToPdf(prompter_, folder_, *box_->document(), kPreviewCost,
+               [this, selection](QPagedPaintDevice& device) { return printPages(prompter_, *printedText(selection), device); });
     return;
   }
-  printTextBox(box_, this);
+  QPrinter system(QPrinter::HighResolution);
+  QPrinter& printer = printerForTests_ ? *printerForTests_ : system;
+  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+  QPrintDialog dialog(&printer, this);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
+  // Its selected part only when the dialog's range is the selection.
+  std::unique_ptr<QTextDocument> printed;
+  printThroughDialog(prompter_, dialog, [&]() -> QTextDocument& {
+    printed = printedText(printer.printRange() == QPrinter::Selection);
+    return *printed;
+  });
 }
 
 void FrmPrint::copyAll() { QGuiApplication::clipboard()->setText(box_->toPlainText()); }

@@ -10,6 +10,7 @@
 
 class QMenu;
 class QPagedPaintDevice;
+class QPrinter;
 class QTextDocument;
 class QTextEdit;
 
@@ -78,13 +79,10 @@ void setPrintMemoryLeftForTests(qint64 bytes);
 // if memory ran out past them.
 void setPdfByteLimitForTests(qint64 bytes);
 
-// Offers the print dialog for the text of the box (its selection when part of it is selected)
-// and prints it when the player confirms.
-void printTextBox(QTextEdit* box, QWidget* parent);
-
 // The print preview window: shows the printed list as "Print.txt" holds it, and lets the player
 // change its font, print all of it or the selected part (into a PDF file when there is no
-// printer), and copy the whole text.
+// printer), and copy the whole text. It prints as a printed list prints (see printPages), after
+// the print dialog, which offers the selected part where there is one.
 class FrmPrint : public QDialog {
   Q_OBJECT
  public:
@@ -92,17 +90,22 @@ class FrmPrint : public QDialog {
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
+  // For tests: the printer 打印 prints on, in place of one of the system's.
+  void setPrinterForTests(QPrinter* printer) { printerForTests_ = printer; }
 
  private:
   void chooseFont();
   void printText();
   void copyAll();
+  // The box's text as it stands, or its selected part, in the box's font.
+  std::unique_ptr<QTextDocument> printedText(bool selectionOnly) const;
 
   Prompter& prompter_;
   QString folder_;  // where a PDF file is suggested when there is no printer
   QTextEdit* box_ = nullptr;
   QMenu* popup_ = nullptr;
   std::function<bool()> hasPrinter_ = printerAvailable;
+  QPrinter* printerForTests_ = nullptr;
 };
 
 // How a printed list leaves the program: the printer check, the desktop's opener of the text

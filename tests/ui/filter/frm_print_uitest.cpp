@@ -152,13 +152,27 @@ class FailingDevice final : public QPdfWriter {
   mutable Engine engine_;
 };
 
+// Confirms the print dialog once it is up, on its file printer writing into `job`, as the player
+// would; `confirmed` tells that it came.
+std::unique_ptr<test::ShowHook> printToFileWhenAsked(const QString& job, bool* confirmed = nullptr) {
+  return whenShown<QPrintDialog>([job, confirmed] {
+    auto* d = topLevel<QPrintDialog>("printDialog");
+    if (!d) return;
+    auto* printers = d->findChild<QComboBox*>("printers");
+    printers->setCurrentIndex(printers->count() - 1);  // the file printer
+    d->findChild<QLineEdit*>("filename")->setText(job);
+    d->accept();
+    if (confirmed) *confirmed = true;
+  });
+}
+
 // A text as a page that holds it is read back here: without its blanks and line ends.
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
-// A device of a PDF file's pages whose engine keeps the text drawn on each page, and paints nothing.
-class TextRecorder final : public QPdfWriter {
+// A printer of a PDF file's pages whose engine keeps the text drawn on each page, and paints nothing.
+class TextRecorder final : public QPrinter {
  public:
-  explicit TextRecorder(QIODevice* out) : QPdfWriter(out) {}
+  TextRecorder() : QPrinter(QPrinter::HighResolution) { setOutputFormat(QPrinter::PdfFormat); }
   bool newPage() override {
     engine_.pages.append(QString());
     return true;
@@ -179,10 +193,12 @@ class TextRecorder final : public QPdfWriter {
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    // Only what shows: a print draws the lines beside a page's part of its text clipped away.
+    // Only what shows: a print draws the lines beside a page's part of its text clipped away, and
+    // the paper does not take a run of text that goes on past the page's edge.
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
       const QRectF shown = painter()->clipBoundingRect();
       if (painter()->hasClipping() && (at.y() < shown.top() || at.y() > shown.bottom())) return;
+      if (painter()->combinedTransform().map(at + QPointF(item.width(), 0)).x() > painter()->device()->width()) return;
       pages.last() += withoutBlanks(item.text());
     }
     void drawPath(const QPainterPath&) override {}
@@ -337,6 +353,15 @@ class FrmPrintTest : public QObject {
       QCOMPARE(range, QPrinter::Selection);
       QVERIFY(selectionOffered);
     }
+    // Confirmed, it prints the selected part alone, as a printed list is printed.
+    TextRecorder printed;
+    w.setPrinterForTests(&printed);
+    bool confirmed = false;
+    const auto dialog = printToFileWhenAsked(QDir(env.root()).filePath("打印作业.pdf"), &confirmed);
+    ScriptedPrompter prompts;  // nothing is said
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QVERIFY(confirmed);
+    QCOMPARE(printed.pages(), QStringList{kPrinted[0].left(6) + "1"});  // and the page's number
   }
 
   void printWithoutPrinterWritesPrintTxtAndShowsIt() {
@@ -671,11 +696,18 @@ class FrmPrintTest : public QObject {
     QVERIFY(prompts.shown().isEmpty());
   }
 
-  // An entry of a printed list, its numbers and its reason, stands whole on one page. The entries
-  // of the all-rows print carry their reasons, so that a printed line wraps, and the foot of a
-  // page falls within an entry (as the toolkit's own print of the text shows): that entry begins
-  // the next page instead.
+  // An entry of a printed list, its numbers and its reason, stands whole on one page, in the
+  // print of the list (the preview's pages, their print and their PDF file) and in the print of
+  // the text window. The entries of the all-rows print carry their reasons, so that a printed line
+  // wraps (to more lines where the reason is longer), and the foot of a page falls within an entry
+  // (as the toolkit's own print of the text shows): that entry begins the next page instead.
+  void anEntryStandsWholeOnOnePage_data() {
+    QTest::addColumn<QString>("print");
+    QTest::newRow("the list") << "list";
+    QTest::newRow("the text window") << "text window";
+  }
   void anEntryStandsWholeOnOnePage() {
+    QFETCH(QString, print);
     TestEnv env;
     const TicketList rows = manyTickets(400);
     QStringList marks;
@@ -683,11 +715,13 @@ class FrmPrintTest : public QObject {
       marks << filteredMark(QStringLiteral("各位数和大小:%1 保留40~50 同尾个数:%2 保留0~1 连号个数:%3 保留0~2")
                                 .arg(40 + r % 61)
                                 .arg(r % 3)
-                                .arg(r % 4));
-    const QStringList lines = printedDocumentLines(comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks));
+                                .arg(r % 4) +
+                            QStringLiteral(" 奇偶比:1 保留2~3").repeated(r % 3));
+    const QStringList lines = comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks);
     QStringList entries;
-    for (const QString& line : lines.mid(3))
-      for (const QString& entry : line.split(QStringLiteral("    "), Qt::SkipEmptyParts)) entries << withoutBlanks(entry);
+    for (const QString& line : lines)
+      if (line.startsWith(QLatin1Char('<')))
+        for (const QString& entry : line.split(QStringLiteral("    "), Qt::SkipEmptyParts)) entries << withoutBlanks(entry);
     QCOMPARE(entries.size(), 400);
     // The entries that no page holds whole.
     const auto split = [&entries](const QStringList& pages) {
@@ -697,19 +731,35 @@ class FrmPrintTest : public QObject {
           out << entry;
       return out;
     };
-    const auto document = printDocument(lines);
-    QBuffer toolkitBytes, bytes;
-    toolkitBytes.open(QIODevice::WriteOnly);
-    bytes.open(QIODevice::WriteOnly);
-    TextRecorder toolkit(&toolkitBytes), printed(&bytes);
-    document->print(&toolkit);
-    QVERIFY(toolkit.pages().size() > 3);
+    TextRecorder toolkit, printed;
+    ScriptedPrompter prompts;  // nothing is asked or said
+    if (print == "list") {
+      const auto document = printDocument(printedDocumentLines(lines));
+      document->print(&toolkit);
+      const PrintResult drawn = printPages(scriptedSeam(), *document, printed);
+      QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Printed));
+      QCOMPARE(drawn.pages, int(printed.pages().size()));
+    } else {
+      FrmPrint w(scriptedSeam(), writePrintFile(madeProfileFolder(), lines));
+      w.setPrinterCheck([] { return true; });
+      w.setPrinterForTests(&printed);
+      // The toolkit's print of the box's text, wrapped at the page's width.
+      std::unique_ptr<QTextDocument> wrapped(child<QTextEdit>(w, "RichTextBox1")->document()->clone());
+      QTextOption option = wrapped->defaultTextOption();
+      option.setWrapMode(QTextOption::WordWrap);
+      wrapped->setDefaultTextOption(option);
+      wrapped->print(&toolkit);
+      // The dialog's file printer chosen: the pages go to the recorder.
+      const QString job = QDir(env.root()).filePath("打印作业.pdf");
+      bool confirmed = false;
+      const auto dialog = printToFileWhenAsked(job, &confirmed);
+      QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+      QVERIFY(confirmed);
+    }
+    QVERIFY(prompts.shown().isEmpty());
+    // The toolkit's own print of it leaves some entry whole on no page.
     QVERIFY(!split(toolkit.pages()).isEmpty());
-
-    const PrintResult drawn = printPages(scriptedSeam(), *document, printed);
-    QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Printed));
-    QCOMPARE(drawn.pages, int(printed.pages().size()));
-    QVERIFY(drawn.pages > 3);
+    QVERIFY(printed.pages().size() > 3);
     QVERIFY2(split(printed.pages()).isEmpty(), qPrintable(split(printed.pages()).join('\n')));
     // Each entry on one page only, and in order.
     const QString all = printed.pages().join(QString());
@@ -857,14 +907,7 @@ class FrmPrintTest : public QObject {
       if (printing && step == PrintStep::Page && ++pages == cancelAtPage) setWorkProgressDelayForTests(0);
     });
     ScriptedPrompter prompts;
-    const auto dialog = whenShown<QPrintDialog>([&] {
-      auto* d = topLevel<QPrintDialog>("printDialog");
-      if (!d) return;
-      auto* printers = d->findChild<QComboBox*>("printers");
-      printers->setCurrentIndex(printers->count() - 1);  // the file printer
-      d->findChild<QLineEdit*>("filename")->setText(job);
-      d->accept();
-    });
+    const auto dialog = printToFileWhenAsked(job);
     bool stayed = false;
     const auto preview = whenShown<QPrintPreviewDialog>([&] {
       auto* d = topLevel<QPrintPreviewDialog>("printPreview");
