@@ -437,6 +437,18 @@ TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
   EXPECT_EQ(fileChangeCounter(*db), counter);
 }
 
+// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
+// nullopt when it has not ended by then, so that an opening that waits for good fails its test
+// instead of holding it.
+std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
+  auto done = std::make_shared<std::promise<QString>>();
+  std::future<QString> result = done->get_future();
+  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
+  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
+    return std::nullopt;
+  return result.get();
+}
+
 // Nothing the opening for writing opens waits on a file that is not a regular one: a named pipe
 // only its owner may read, put at the name right after the check, is refused at once (a player who
 // is not the superuser may not open it for writing, and a read-only opening of it waits for a writer).
@@ -470,40 +482,32 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       piped::gStep = step;
       piped::gReleased = false;
       setDuringOpenForTests(&piped::pipeAtName);
-      auto opening = std::async(std::launch::async, [&]() -> QString {
-        try {
-          if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
-          if (how == Opening::Probe) return Database::probe(path).message;
-          DbOpenResult r;
-          return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
-        } catch (const DbError& e) {
-          return e.message();
-        }
-      });
-      const bool ended = opening.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
+      // Each row waits by its own bound: an opening that never ends is left to itself.
+      const std::optional<QString> refusal = endedWithin(
+          [path, create, how]() -> QString {
+            try {
+              if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+              if (how == Opening::Probe) return Database::probe(path).message;
+              DbOpenResult r;
+              return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
+            } catch (const DbError& e) {
+              return e.message();
+            }
+          },
+          5000);
       piped::gReleased = true;
-      // A writer ends a wait on the pipe, so that the test can end.
+      // A writer ends a wait on the pipe, so that what was left to itself can end.
       ::chmod(QFile::encodeName(path).constData(), 0600);
       const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
       if (writer >= 0) ::close(writer);
-      const QString refusal = opening.get();
       setDuringOpenForTests(nullptr);
-      EXPECT_TRUE(ended) << "the opening waited on the pipe";
-      EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+      if (!refusal) {
+        ADD_FAILURE() << "the opening waited on the pipe";
+        continue;
+      }
+      EXPECT_TRUE(refusal->contains(path)) << refusal->toStdString();
     }
   }
-}
-
-// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
-// nullopt when it has not ended by then, so that an opening that waits for good fails its test
-// instead of holding it.
-std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
-  auto done = std::make_shared<std::promise<QString>>();
-  std::future<QString> result = done->get_future();
-  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
-  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
-    return std::nullopt;
-  return result.get();
 }
 
 // Why opening `path` the way `how` names failed (empty when it was opened).
