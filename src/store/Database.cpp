@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -95,16 +97,27 @@ bool fileIdentity(const QString& path, quint64& device, quint64& inode) {
   return true;
 }
 
-// A missing folder or file at `path`, or a file there that is no regular one (a pipe would keep a
-// reader waiting); Ok otherwise. Opens nothing.
+// A missing folder or file at `path`, or what stands there that is not read: no regular file (a
+// pipe would keep a reader waiting), or a link that leads nowhere (no missing file to be made anew:
+// a copy of a template would fail on the link); Ok otherwise. Opens nothing.
 DbOpenResult whatStands(const QString& path) {
   QFileInfo info(path);
   if (!info.absoluteDir().exists())
     return {DbOpenStatus::FolderMissing, QStringLiteral("找不到文件夹 %1").arg(info.absolutePath())};
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-    return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
-  if (!S_ISREG(st.st_mode)) return {DbOpenStatus::Refused, notRegularFileRefusal(path)};
+  Standing at = standingAt(AT_FDCWD, QFile::encodeName(path));
+  if (at.kind == Standing::Kind::Nothing) return {DbOpenStatus::FileMissing, QStringLiteral("找不到文件 %1").arg(path)};
+  // What is read through a link is the file it leads to, judged the same way.
+  if (at.kind == Standing::Kind::Link) {
+    at = standingAt(AT_FDCWD, QFile::encodeName(info.canonicalFilePath()));
+    if (at.kind == Standing::Kind::Nothing)
+      return {DbOpenStatus::Refused,
+              QStringLiteral("没有打开数据库文件 %1：它是一个链接，而它指向的文件不存在。请把这个链接移走后再试。")
+                  .arg(QDir::toNativeSeparators(path))};
+  }
+  if (at.kind == Standing::Kind::Unseen)
+    return {DbOpenStatus::Unreadable,
+            QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(at.error)))};
+  if (at.kind != Standing::Kind::File) return {DbOpenStatus::Refused, notRegularFileRefusal(path)};
   return {};
 }
 
@@ -126,6 +139,16 @@ DbError refusalOf(const JudgedOpening& opened, const QString& path) {
 
 DbOpenStatus statusOf(const JudgedOpening& opened) {
   return opened.refused ? DbOpenStatus::Refused : DbOpenStatus::Unreadable;
+}
+
+// What a failure on the way to a connection's first use comes to: damage, a refusal of what stands
+// beside the file (put there after the opening judged it), or a file that cannot be read.
+DbOpenResult failureOf(const std::exception& e, const QString& path) {
+  const DbError error = dbError(e, path);
+  const DbOpenStatus status = isDamageError(e)                        ? DbOpenStatus::NotADatabase
+                              : error.cause == DbCause::OutsideFolder ? DbOpenStatus::Refused
+                                                                      : DbOpenStatus::Unreadable;
+  return {status, error.message()};
 }
 }  // namespace
 
@@ -180,6 +203,10 @@ DbError dbError(const std::exception& e, const QString& path) {
   // A write stopped by the limit on a file's size fails as a full disk or a failed write; the
   // limit is what the player can change, so it is named.
   if ((cause == DbCause::DiskFull || cause == DbCause::DiskIo) && fileSizeLimit() > 0) cause = DbCause::SizeLimit;
+  // What SQLite was not let open beside the file on a connection in use is named as the opening
+  // names it: the journal or log it could not open, or a journal it could not roll back for that.
+  if (cause == DbCause::CannotOpen || sql->getExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
+    if (QString why = takeRefusalBeside(path); !why.isEmpty()) return DbError(DbCause::OutsideFolder, path, why);
   // SQLite's own words name tables, columns and constraints of the file: outside text, quoted.
   return DbError(cause, path, quotedOutsideUtf8(e.what()));
 }
@@ -269,7 +296,7 @@ DbOpenResult Database::probe(const QString& path) {
     if (!opened.db) return {statusOf(opened), refusalOf(opened, path).message()};
     return headerStatus(path, *opened.db);
   } catch (const std::exception& e) {
-    return {DbOpenStatus::Unreadable, dbError(e, path).message()};
+    return failureOf(e, path);
   }
 }
 
@@ -287,7 +314,7 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode, DbOpenR
     if (out) out->identityKnown_ = true;
     return out;
   } catch (const std::exception& e) {
-    return failed({isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()});
+    return failed(failureOf(e, path));
   }
 }
 

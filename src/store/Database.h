@@ -24,8 +24,10 @@ enum class DbOpenStatus {
   NotADatabase = 3011,
   EmptyFile = 3049,
   Unreadable = 3051,
-  // Not the program's file, or something beside it where SQLite keeps its journal or log that is no
-  // plain file of its own (a pipe, a folder, a link): refused, opening nothing, until the player moves it.
+  // Not the program's file (a link that leads nowhere, a file the player may not read), or something
+  // beside it where SQLite keeps its journal or log that is no plain file of its own (a pipe, a
+  // folder, a link) or one the player may not read and write: refused, opening nothing, until the
+  // player moves it or gives it its rights.
   Refused = 1
 };
 
@@ -73,8 +75,10 @@ class Database {
   // file through it (it must be the file judged), and makes, reads and deletes the file's journal
   // in that same folder, whatever another program puts at the folder's name meanwhile. A file opened
   // for reading (and the probe's) is reached the same way through the folder of the file its name
-  // leads to. Nothing but nothing or a regular file of one name may stand where SQLite keeps the
-  // file's journal and write-ahead log: anything else is refused, naming it, before the first read.
+  // leads to; one that leads nowhere, and a file the player may not read, are refused, naming it.
+  // Nothing but nothing or a regular file of one name the player may read and write may stand where
+  // SQLite keeps the file's journal and write-ahead log: anything else is refused, naming it, before
+  // the first read, and when SQLite opens it later on the connection in use.
   static std::unique_ptr<Database> open(const QString& path, Mode mode = Mode::ReadWrite,
                                         DbOpenResult* result = nullptr, Threads threads = Threads::Shared);
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace velmora {
 
@@ -41,6 +42,50 @@ QString fileSwappedRefusal(const QString& path) {
                         "程序只打开检查过的文件；请稍后再试。")
       .arg(QDir::toNativeSeparators(path));
 }
+// A file the player may not read at the database's own name.
+QString unreadableRefusal(const QString& path) {
+  return QStringLiteral("没有打开数据库文件 %1：程序没有读取它的权限。请让它可以读写（例如改变它的权限或所有者）后再试。")
+      .arg(QDir::toNativeSeparators(path));
+}
+
+// What stands beside a database where SQLite keeps its journal or log, in words, when SQLite may not
+// keep them there; empty for nothing or a regular file of one name the player may read and write.
+QString besideProblem(const Standing& at) {
+  switch (at.kind) {
+    case Standing::Kind::Nothing: return {};
+    case Standing::Kind::File:
+      if (at.names() > 1) return QStringLiteral("一个还有别的名字的文件（共 %1 个硬链接）").arg(at.names());
+      return at.readable && at.writable ? QString() : QStringLiteral("一个程序不能读写的文件");
+    case Standing::Kind::Folder: return QStringLiteral("一个文件夹");
+    case Standing::Kind::Pipe: return QStringLiteral("一个命名管道");
+    case Standing::Kind::Link: return QStringLiteral("一个链接");
+    case Standing::Kind::Device: return QStringLiteral("一个设备文件");
+    case Standing::Kind::Socket: return QStringLiteral("一个套接字");
+    case Standing::Kind::Other: break;
+    case Standing::Kind::Unseen:
+      return QStringLiteral("无法查看的东西（%1）").arg(QString::fromLocal8Bit(std::strerror(at.error)));
+  }
+  return QStringLiteral("一个不是普通文件的东西");
+}
+
+// Why the database `path` is not opened (`later`: not read or written now, on a connection in use)
+// for what stands beside it at `beside`; empty when SQLite may keep its journal or log there. A file
+// of its own that only wants the rights is not to be moved: a journal left by a write that stopped
+// holds what rolls the database back.
+QString besideRefusal(const Standing& at, const QString& path, const QString& beside, bool later) {
+  const QString stands = besideProblem(at);
+  if (stands.isEmpty()) return {};
+  const QString lead = (later ? QStringLiteral("没有读写数据库文件 %1") : QStringLiteral("没有打开数据库文件 %1"))
+                           .arg(QDir::toNativeSeparators(path));
+  if (at.kind == Standing::Kind::File && at.names() == 1)
+    return lead + QStringLiteral("：它旁边的 %1 是%2。SQLite 在那里存放数据库的日志，其中可能有把数据库恢复原样所需的内容，"
+                                 "请不要移走或删除它；请让它可以读写（例如改变它的权限或所有者）后再试。")
+                      .arg(QDir::toNativeSeparators(beside), stands);
+  return lead + QStringLiteral("：它旁边的 %1 是%2。SQLite 在那里存放数据库的日志，那里只能是一个单独的"
+                               "普通文件或者什么也没有；请把 %1 移走后再试。")
+                    .arg(QDir::toNativeSeparators(beside), stands);
+}
+
 std::atomic<void (*)(const QString&, OpenStep)> gDuringOpen{nullptr};
 void duringOpen(const QString& path, OpenStep step) {
   if (auto hook = gDuringOpen.load()) hook(path, step);
@@ -54,14 +99,37 @@ int keepName(sqlite3_vfs*, const char* name, int size, char* out) {
   return SQLITE_OK;
 }
 decltype(sqlite3_vfs::xOpen) gUnixOpen = nullptr;
+
+// The last file SQLite was refused beside a database on this thread while its connection was in
+// use, told with the database's name as the program gives it.
+struct RefusedBeside {
+  QString path, why;
+};
+thread_local RefusedBeside gRefusedBeside;
+
 // SQLite opens a file's journal and write-ahead log by name whenever a transaction needs them, long
-// after the opening judged what stood beside the file: one that is no regular file by then is not
-// opened (a pipe would keep the transaction waiting for good), and the transaction fails instead.
+// after the opening judged what stood beside the file: they are judged again, as the opening judges
+// them, and one that may not be used is not opened (a pipe would keep the transaction waiting for
+// good, a file of another name would take the journal's bytes), and the transaction fails instead.
 int openRegularOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
-  struct stat st {};
-  if (name && !(flags & SQLITE_OPEN_MAIN_DB) && ::lstat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
-    file->pMethods = nullptr;
-    return SQLITE_CANTOPEN;
+  if (name && !(flags & SQLITE_OPEN_MAIN_DB)) {
+    const Standing at = standingAt(AT_FDCWD, QByteArray(name));
+    if (!besideProblem(at).isEmpty()) {
+      // Only a journal's and a log's names carry the database's parameters.
+      if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
+        const char* database = sqlite3_filename_database(name);
+        const char* named = sqlite3_uri_parameter(name, "name");
+        const char* beside = sqlite3_uri_parameter(name, "beside");
+        const size_t stem = std::strlen(database);
+        if (named && beside && std::strncmp(name, database, stem) == 0) {
+          const QString path = QString::fromUtf8(named);
+          gRefusedBeside = {path, besideRefusal(at, path, QString::fromUtf8(beside) + QFile::decodeName(name + stem),
+                                                true)};
+        }
+      }
+      file->pMethods = nullptr;
+      return SQLITE_CANTOPEN;
+    }
   }
   return gUnixOpen(vfs, name, file, flags, outFlags);
 }
@@ -127,49 +195,25 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
   return std::move(opening->db);
 }
 
-bool linkAt(int folder, const QByteArray& base) {
-  struct stat now {};
-  return ::fstatat(folder, base.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(now.st_mode);
-}
-
-// What stands at `name` in the folder open as `folder`, in words: nullopt for nothing, empty for a
-// regular file of one name.
-std::optional<QString> standingAt(int folder, const QByteArray& name) {
-  struct stat st {};
-  if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    return QStringLiteral("无法查看的东西（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
-  }
-  if (S_ISREG(st.st_mode))
-    return st.st_nlink > 1 ? QStringLiteral("一个还有别的名字的文件（共 %1 个硬链接）").arg(quint64(st.st_nlink)) : QString();
-  if (S_ISFIFO(st.st_mode)) return QStringLiteral("一个命名管道");
-  if (S_ISDIR(st.st_mode)) return QStringLiteral("一个文件夹");
-  if (S_ISLNK(st.st_mode)) return QStringLiteral("一个链接");
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return QStringLiteral("一个设备文件");
-  if (S_ISSOCK(st.st_mode)) return QStringLiteral("一个套接字");
-  return QStringLiteral("一个不是普通文件的东西");
-}
+bool linkAt(int folder, const QByteArray& base) { return standingAt(folder, base).kind == Standing::Kind::Link; }
 
 // Why the file SQLite has open as `db` is not read, judged by what stands beside it where SQLite
 // keeps its journal, its write-ahead log and, for a file in that mode (or with a log beside it,
 // which SQLite then takes up), the log's index: SQLite opens them by name at the first read, and a
-// pipe there keeps that read waiting for good, a folder fails it as a failing disk. Empty when
-// nothing or a regular file of one name stands at each.
-QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QString& path, SQLite::Database& db) {
+// pipe there keeps that read waiting for good, a folder fails it as a failing disk, a journal it
+// cannot write it cannot roll back. `besideAs`: the name the files beside it are told by. Empty when
+// each may be used.
+QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QString& path, const QString& besideAs,
+                      SQLite::Database& db) {
   const std::optional<QByteArray> head = openFileStart(db, 20);
   bool wal = head && head->size() == 20 && (head->at(18) == 2 || head->at(19) == 2);
-  const bool besideName = QFileInfo(path).fileName() == QFile::decodeName(base);
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     const bool index = std::strcmp(suffix, "-shm") == 0;
     if (index && !wal) continue;
-    const std::optional<QString> stands = standingAt(folder.descriptor(), base + suffix);
-    if (stands && std::strcmp(suffix, "-wal") == 0) wal = true;
-    if (!stands || stands->isEmpty()) continue;
-    // Named as the program names the file, unless it reached the file through a link.
-    const QString beside = besideName ? path + QFile::decodeName(suffix) : folder.filePath(base + suffix);
-    return QStringLiteral("没有打开数据库文件 %1：它旁边的 %2 是%3。SQLite 在那里存放数据库的日志，那里只能是一个单独的"
-                          "普通文件或者什么也没有；请把 %2 移走后再试。")
-        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside), *stands);
+    const Standing at = standingAt(folder.descriptor(), base + suffix);
+    if (at.kind != Standing::Kind::Nothing && std::strcmp(suffix, "-wal") == 0) wal = true;
+    if (const QString why = besideRefusal(at, path, besideAs + QFile::decodeName(suffix), false); !why.isEmpty())
+      return why;
   }
   return {};
 }
@@ -177,8 +221,15 @@ QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QS
 
 void setDuringOpenForTests(void (*hook)(const QString& path, OpenStep step)) { gDuringOpen = hook; }
 
-std::string sqliteName(const QByteArray& file, const QString& path) {
-  return ("file:" + file.toPercentEncoding("/") + "?name=" + path.toUtf8().toPercentEncoding()).toStdString();
+std::string sqliteName(const QByteArray& file, const QString& path, const QString& besideAs) {
+  return ("file:" + file.toPercentEncoding("/") + "?name=" + path.toUtf8().toPercentEncoding() +
+          "&beside=" + besideAs.toUtf8().toPercentEncoding())
+      .toStdString();
+}
+
+QString takeRefusalBeside(const QString& path) {
+  if (gRefusedBeside.path != path) return {};
+  return std::exchange(gRefusedBeside, {}).why;
 }
 
 QString programPathOf(sqlite3* handle) {
@@ -241,19 +292,29 @@ JudgedOpening openJudged(const QString& path, Access access, bool create, int th
     else if (errno != EEXIST) return fail();
   }
   const auto linkRefused = [&] { return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path)); };
-  // Judged by what stands at the name, opening nothing: a pipe is never waited on, and no
-  // descriptor of a file SQLite has open is closed (which would drop every lock of the program on it).
-  struct stat judged {};
-  if (::fstatat(folderFd, base.constData(), &judged, AT_SYMLINK_NOFOLLOW) != 0) return fail();
-  if (S_ISLNK(judged.st_mode)) return linkRefused();
-  if (!S_ISREG(judged.st_mode)) return refuse(fileSwappedRefusal(path));
-  if (writing && judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
+  const Standing at = standingAt(folderFd, base);
+  if (at.kind == Standing::Kind::Nothing || at.kind == Standing::Kind::Unseen) {
+    errno = at.error;
+    return fail();
+  }
+  if (at.kind == Standing::Kind::Link) return linkRefused();
+  if (at.kind != Standing::Kind::File) return refuse(fileSwappedRefusal(path));
+  if (writing && at.names() > 1) return refuse(hardLinkRefusal(path, at.names()));
+  // One the player may read but not write is opened for reading: its writes are refused as a
+  // read-only file's.
+  if (!at.readable) return refuse(unreadableRefusal(path));
+  const struct stat& judged = at.st;
+  // The files beside are told by the program's name of the file, unless a link at that name led
+  // elsewhere: then by where they stand, beside the file read.
+  const QString besideAs =
+      writing || standingAt(AT_FDCWD, QFile::encodeName(path)).kind != Standing::Kind::Link ? path
+                                                                                              : out.folder->filePath(base);
   duringOpen(path, OpenStep::HandedToSqlite);
   const int flags = (writing ? SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0) : SQLite::OPEN_READONLY) |
                     SQLite::OPEN_URI | threadFlags;
   const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
   try {
-    out.db = openWhileJudged(sqliteName(throughFolder, path), flags, out.folder, base, judged, path);
+    out.db = openWhileJudged(sqliteName(throughFolder, path, besideAs), flags, out.folder, base, judged, path);
     if (!out.db) return refuse(fileSwappedRefusal(path));
   } catch (const SQLite::Exception& e) {
     // SQLite opens no link at the name.
@@ -270,7 +331,8 @@ JudgedOpening openJudged(const QString& path, Access access, bool create, int th
     return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
   // For its owner alone also when it was there, set through the held folder, never through a link.
   if (writing && create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-  if (const QString beside = besideRefusal(*out.folder, base, path, *out.db); !beside.isEmpty()) return refuse(beside);
+  if (const QString beside = besideRefusal(*out.folder, base, path, besideAs, *out.db); !beside.isEmpty())
+    return refuse(beside);
   out.device = static_cast<quint64>(judged.st_dev);
   out.inode = static_cast<quint64>(judged.st_ino);
   return out;

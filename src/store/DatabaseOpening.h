@@ -28,11 +28,13 @@ enum class Access { Write, Read };
 // Opens the file at `path` through its held folder. For writing (made when `create`, for its owner
 // alone): refused when writeRefusal refuses it, or when a link or a file of other names stands at
 // the name. For reading, a link at the name is followed once and the file it leads to is opened
-// through its own folder. Either way refused when the name is no longer the file judged once SQLite
-// has it open, and, before anything reads the file, when what stands beside it where SQLite keeps
-// its journal, its write-ahead log or that log's index is anything but nothing or a regular file
-// of one name (a pipe there would keep the first read waiting for good). SQLite's own failures are
-// thrown as it throws them. `threadFlags`: SQLite's threading mode of the connection
+// through its own folder. Either way refused when the player may not read the file, when the name
+// is no longer the file judged once SQLite has it open, and, before anything reads the file, when
+// what stands beside it where SQLite keeps its journal, its write-ahead log or that log's index is
+// anything but nothing or a regular file of one name the player may read and write (a pipe there
+// would keep the first read waiting for good, a journal that cannot be written cannot roll the file
+// back); SQLite's later openings of them are judged the same way (takeRefusalBeside). SQLite's own
+// failures are thrown as it throws them. `threadFlags`: SQLite's threading mode of the connection
 // (SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX).
 JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags);
 
@@ -46,8 +48,13 @@ JudgedOpening openJudgedIn(std::shared_ptr<HeldFolder> folder, const QByteArray&
                            Access access, int threadFlags, quint64 device = 0, quint64 inode = 0);
 
 // What SQLite is given for the file the system knows as `file`: a URI that carries the program's
-// own name for it, `path`, beside (programPathOf). To be opened with SQLITE_OPEN_URI.
-std::string sqliteName(const QByteArray& file, const QString& path);
+// own name for it, `path`, beside (programPathOf), and the name the files SQLite keeps beside it
+// are told by, `besideAs` with their suffix. To be opened with SQLITE_OPEN_URI.
+std::string sqliteName(const QByteArray& file, const QString& path, const QString& besideAs);
+// Why, on this thread, SQLite was last not let open the journal or log of the file the program names
+// `path` on a connection in use (what stands there may not be used, as the opening judges it),
+// naming that file; empty when it was not. Told once.
+QString takeRefusalBeside(const QString& path);
 // The program's name for the file `handle` has open: the one it was given, never the name through
 // a held folder by which SQLite reaches it. Empty for none.
 QString programPathOf(sqlite3* handle);

@@ -175,6 +175,44 @@ QString openedPathOf(int fd) {
   return QFile::decodeName(QByteArray(target, n));
 }
 
+namespace {
+std::atomic<int (*)(const struct stat&)> gAccess{nullptr};
+
+Standing::Kind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return Standing::Kind::File;
+  if (S_ISDIR(mode)) return Standing::Kind::Folder;
+  if (S_ISFIFO(mode)) return Standing::Kind::Pipe;
+  if (S_ISLNK(mode)) return Standing::Kind::Link;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return Standing::Kind::Device;
+  if (S_ISSOCK(mode)) return Standing::Kind::Socket;
+  return Standing::Kind::Other;
+}
+}  // namespace
+
+Standing standingAt(int folder, const QByteArray& name) {
+  Standing out;
+  if (::fstatat(folder, name.constData(), &out.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    out.error = errno;
+    out.kind = errno == ENOENT || errno == ENOTDIR ? Standing::Kind::Nothing : Standing::Kind::Unseen;
+    return out;
+  }
+  out.kind = kindOf(out.st.st_mode);
+  if (out.kind != Standing::Kind::File) return out;
+  // As the kernel decides for the effective user: the superuser's rights, a read-only mount and an
+  // immutable file included.
+  if (auto hook = gAccess.load()) {
+    const int allowed = hook(out.st);
+    out.readable = allowed & R_OK;
+    out.writable = allowed & W_OK;
+  } else {
+    out.readable = ::faccessat(folder, name.constData(), R_OK, AT_EACCESS) == 0;
+    out.writable = ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0;
+  }
+  return out;
+}
+
+void setAccessForTests(int (*hook)(const struct stat&)) { gAccess = hook; }
+
 void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
 void setAfterOwnFileMadeForTests(void (*hook)(const QString&)) { gAfterOwnFileMade = hook; }
 void setAfterPutInPlaceForTests(void (*hook)(const QString&)) { gAfterPutInPlace = hook; }

@@ -46,6 +46,25 @@ QString openedPathOf(int fd);
 // Whether two looks at a name found the same file.
 inline bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// What stands at a name, looked at once without following a link there: its kind, its record (how
+// many names the file has among it), and, for a file, whether the player may read and write it.
+struct Standing {
+  enum class Kind { Nothing, File, Folder, Pipe, Link, Device, Socket, Other, Unseen };
+  Kind kind = Kind::Nothing;
+  struct stat st {};
+  bool readable = false, writable = false;
+  int error = 0;  // why the name could not be looked at (Unseen)
+  quint64 names() const { return static_cast<quint64>(st.st_nlink); }
+};
+// Judges `name` in the folder open as `folder` (AT_FDCWD: `name` as it stands; a link on the way to
+// it is followed, one at it is not), opening nothing: a pipe is never waited on, and no descriptor of
+// a file SQLite has open is closed (which would drop every lock of the program on it).
+Standing standingAt(int folder, const QByteArray& name);
+// For tests: decides, instead of the system, what the player may do with the file the system
+// describes as `st`, as R_OK | W_OK bits (a test run as root sees a file as its owner who is not
+// root would). nullptr: the system decides.
+void setAccessForTests(int (*hook)(const struct stat& st));
+
 // A folder looked up once, opened by where it really was then (never through a link) and judged by
 // where the open folder really is: every file read, made, renamed or removed in it, the databases
 // and the files SQLite keeps beside them included, goes through the open folder, so a folder

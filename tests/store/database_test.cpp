@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 #include "store/Schemas.h"
 #include "store/StoreWorker.h"
+#include "support/AccessAsOwner.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
 #include "support/TestEnv.h"
@@ -437,6 +438,18 @@ TEST(Database, TheChangeCounterIsTheOpenFilesWhateverStandsAtTheName) {
   EXPECT_EQ(fileChangeCounter(*db), counter);
 }
 
+// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
+// nullopt when it has not ended by then, so that an opening that waits for good fails its test
+// instead of holding it.
+std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
+  auto done = std::make_shared<std::promise<QString>>();
+  std::future<QString> result = done->get_future();
+  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
+  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
+    return std::nullopt;
+  return result.get();
+}
+
 // Nothing the opening for writing opens waits on a file that is not a regular one: a named pipe
 // only its owner may read, put at the name right after the check, is refused at once (a player who
 // is not the superuser may not open it for writing, and a read-only opening of it waits for a writer).
@@ -470,40 +483,32 @@ TEST(Database, ANamedPipePutAtTheNameIsRefusedWithoutWaiting) {
       piped::gStep = step;
       piped::gReleased = false;
       setDuringOpenForTests(&piped::pipeAtName);
-      auto opening = std::async(std::launch::async, [&]() -> QString {
-        try {
-          if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
-          if (how == Opening::Probe) return Database::probe(path).message;
-          DbOpenResult r;
-          return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
-        } catch (const DbError& e) {
-          return e.message();
-        }
-      });
-      const bool ended = opening.wait_for(std::chrono::milliseconds(test::boundMs(5000))) == std::future_status::ready;
+      // Each row waits by its own bound: an opening that never ends is left to itself.
+      const std::optional<QString> refusal = endedWithin(
+          [path, create, how]() -> QString {
+            try {
+              if (create) return Database::create(path) ? QString() : QStringLiteral("nothing");
+              if (how == Opening::Probe) return Database::probe(path).message;
+              DbOpenResult r;
+              return Database::open(path, Database::Mode::ReadWrite, &r) ? QString() : r.message;
+            } catch (const DbError& e) {
+              return e.message();
+            }
+          },
+          5000);
       piped::gReleased = true;
-      // A writer ends a wait on the pipe, so that the test can end.
+      // A writer ends a wait on the pipe, so that what was left to itself can end.
       ::chmod(QFile::encodeName(path).constData(), 0600);
       const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
       if (writer >= 0) ::close(writer);
-      const QString refusal = opening.get();
       setDuringOpenForTests(nullptr);
-      EXPECT_TRUE(ended) << "the opening waited on the pipe";
-      EXPECT_TRUE(refusal.contains(path)) << refusal.toStdString();
+      if (!refusal) {
+        ADD_FAILURE() << "the opening waited on the pipe";
+        continue;
+      }
+      EXPECT_TRUE(refusal->contains(path)) << refusal->toStdString();
     }
   }
-}
-
-// Runs `opening` on a thread of its own and waits for it at most `quietMs` (as this build allows):
-// nullopt when it has not ended by then, so that an opening that waits for good fails its test
-// instead of holding it.
-std::optional<QString> endedWithin(std::function<QString()> opening, qint64 quietMs) {
-  auto done = std::make_shared<std::promise<QString>>();
-  std::future<QString> result = done->get_future();
-  std::thread([done, opening = std::move(opening)] { done->set_value(opening()); }).detach();
-  if (result.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) != std::future_status::ready)
-    return std::nullopt;
-  return result.get();
 }
 
 // Why opening `path` the way `how` names failed (empty when it was opened).
@@ -514,6 +519,92 @@ QString openingRefusal(const QString& path, How how) {
   const auto db = Database::open(path, how == How::Write ? Database::Mode::ReadWrite : Database::Mode::ReadOnly, &r);
   if (db) db->exec("SELECT count(*) FROM t");
   return db ? QString() : r.message;
+}
+
+// What the program must not take for its own file at a database's name or where SQLite keeps the
+// database's journal or log: a link that leads nowhere (its file gone, or a folder on its way), a
+// file with another name elsewhere, and a file the player may not write or not even read (met
+// through test::AccessAsOwner, as a player who is not root meets it).
+namespace planted {
+enum class Kind { DeadLink, LinkIntoMissingFolder, HardLink, ReadOnly, NoRights };
+const struct Row {
+  const char* name;
+  Kind kind;
+  const char* says;
+} kRows[] = {{"a link whose file is gone", Kind::DeadLink, "一个链接"},
+             {"a link into a missing folder", Kind::LinkIntoMissingFolder, "一个链接"},
+             {"a file of two names", Kind::HardLink, "硬链接"},
+             {"a file of mode 0444", Kind::ReadOnly, "可以读写"},
+             {"a file of mode 0000", Kind::NoRights, "可以读写"}};
+// What is mended by its rights is not to be moved: a journal holds what rolls the database back.
+bool mendedByRights(Kind kind) { return kind == Kind::ReadOnly || kind == Kind::NoRights; }
+// Puts `kind` at `at`, in place of a file there unless the file's rights are what changes; a file of
+// two names shares the file `outside`; the links lead under `root`.
+void plant(Kind kind, const QString& at, const QString& outside, const QString& root) {
+  const QByteArray name = QFile::encodeName(at);
+  if (!mendedByRights(kind)) QFile::remove(at);
+  switch (kind) {
+    case Kind::DeadLink: ASSERT_TRUE(QFile::link(root + "/gone.mdb", at)); break;
+    case Kind::LinkIntoMissingFolder: ASSERT_TRUE(QFile::link(root + "/no-folder/gone.mdb", at)); break;
+    case Kind::HardLink: ASSERT_EQ(::link(QFile::encodeName(outside).constData(), name.constData()), 0); break;
+    case Kind::ReadOnly:
+    case Kind::NoRights:
+      if (!QFileInfo::exists(at)) writeFile(at, "left by a write that stopped");
+      ASSERT_EQ(::chmod(name.constData(), kind == Kind::ReadOnly ? 0444 : 0), 0);
+      break;
+  }
+}
+// Whether the refusal `why` of what stands at `at` asks for what mends it: its rights, never its
+// move, or its move.
+void expectRemedy(Kind kind, const QString& why, const QString& at) {
+  const bool asksMove = why.contains(QStringLiteral("请把 %1 移走").arg(at)) || why.contains(QStringLiteral("请把这个链接移走")) ||
+                        why.contains(QStringLiteral("复制成一个单独的文件"));
+  EXPECT_EQ(asksMove, !mendedByRights(kind)) << why.toStdString();
+  EXPECT_EQ(why.contains(QStringLiteral("请让它可以读写")), mendedByRights(kind)) << why.toStdString();
+}
+}  // namespace planted
+
+// What stands at a database's own name is judged without following a link there: a link that leads
+// nowhere is refused, naming it and asking for it to be moved (not taken as a missing file, over
+// which a template's copy would fail); a file of two names is not written; a file the player may
+// not read is refused, naming it and asking for its rights. A file only to be read is opened.
+TEST(Database, WhatStandsAtADatabasesNameIsJudgedWithoutFollowingALinkThere) {
+  test::AccessAsOwner asOwner;
+  for (const planted::Row& row : planted::kRows) {
+    for (const char* file : {"P.mdb", "filnum.mdb"}) {
+      for (const How how : {How::Write, How::Read, How::Probe}) {
+        SCOPED_TRACE(std::string(row.name) + " at " + file + ", opened " +
+                     (how == How::Write ? "for writing" : how == How::Read ? "for reading" : "by the probe"));
+        test::TestEnv env;
+        const QString folder = env.dataDir() + "/P";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + file;
+        const QString outside = env.root() + "/outside.mdb";
+        Database::create(outside)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+        Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+        planted::plant(row.kind, path, outside, env.root());
+        DbOpenResult r;
+        if (how == How::Probe) {
+          r = Database::probe(path);
+        } else {
+          Database::open(path, how == How::Write ? Database::Mode::ReadWrite : Database::Mode::ReadOnly, &r);
+        }
+        const bool refused =
+            row.kind != planted::Kind::ReadOnly && !(row.kind == planted::Kind::HardLink && how != How::Write);
+        if (!refused) {
+          EXPECT_TRUE(r.ok()) << r.message.toStdString();
+          continue;
+        }
+        EXPECT_EQ(r.status, DbOpenStatus::Refused) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(path)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(row.says))) << r.message.toStdString();
+        planted::expectRemedy(row.kind, r.message, path);
+        // Nothing was made where a link leads.
+        EXPECT_FALSE(QFileInfo::exists(env.root() + "/gone.mdb"));
+        EXPECT_FALSE(QFileInfo::exists(env.root() + "/no-folder"));
+      }
+    }
+  }
 }
 
 // What SQLite opens beside a database at its first read (the journal, the write-ahead log and, for
@@ -533,19 +624,28 @@ void pipeWhileOpening(const QString& path, OpenStep step) {
 }  // namespace beside
 
 TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
-  enum class Kind { Pipe, PipeWhileOpening, Folder, LinkOutside, Device, RegularFile };
-  const struct {
+  enum class Kind { Pipe, PipeWhileOpening, Folder, LinkOutside, Device, RegularFile, Planted };
+  struct Case {
     const char* name;
     Kind kind;
     mode_t type;
     const char* says;  // empty: the file is opened
-  } kinds[] = {{"a named pipe", Kind::Pipe, S_IFIFO, "一个命名管道"},
-               {"a pipe only its owner reads, put there while SQLite opens the file", Kind::PipeWhileOpening, S_IFIFO,
-                "一个命名管道"},
-               {"a folder", Kind::Folder, S_IFDIR, "一个文件夹"},
-               {"a link to a file outside", Kind::LinkOutside, S_IFLNK, "一个链接"},
-               {"a device", Kind::Device, S_IFCHR, "一个设备文件"},
-               {"an empty regular file", Kind::RegularFile, S_IFREG, ""}};
+    planted::Kind planted = planted::Kind::DeadLink;
+  };
+  std::vector<Case> kinds = {{"a named pipe", Kind::Pipe, S_IFIFO, "一个命名管道"},
+                             {"a pipe only its owner reads, put there while SQLite opens the file",
+                              Kind::PipeWhileOpening, S_IFIFO, "一个命名管道"},
+                             {"a folder", Kind::Folder, S_IFDIR, "一个文件夹"},
+                             {"a link to a file outside", Kind::LinkOutside, S_IFLNK, "一个链接"},
+                             {"a device", Kind::Device, S_IFCHR, "一个设备文件"},
+                             {"an empty regular file", Kind::RegularFile, S_IFREG, ""}};
+  for (const planted::Row& row : planted::kRows)
+    kinds.push_back({row.name, Kind::Planted,
+                     mode_t(row.kind == planted::Kind::DeadLink || row.kind == planted::Kind::LinkIntoMissingFolder
+                                ? S_IFLNK
+                                : S_IFREG),
+                     row.says, row.kind});
+  test::AccessAsOwner asOwner;
   const struct {
     const char* suffix;
     bool wal;  // the file is in write-ahead-log mode
@@ -581,7 +681,10 @@ TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
               }
               break;
             case Kind::RegularFile: writeFile(at, ""); break;
+            case Kind::Planted: planted::plant(kind.planted, at, outside, env.root()); break;
           }
+          // (Read only where no pipe stands, whose opening would wait for a writer.)
+          const QByteArray besideBefore = kind.kind == Kind::Planted ? swapped::bytesOf(at) : QByteArray();
           const std::optional<QString> refusal = endedWithin([path, how] { return openingRefusal(path, how); }, 5000);
           setDuringOpenForTests(nullptr);
           if (!refusal) {
@@ -598,6 +701,10 @@ TEST(Database, WhatStandsBesideAFileIsJudgedBeforeItsFirstRead) {
           }
           EXPECT_TRUE(refusal->contains(at)) << refusal->toStdString();
           EXPECT_TRUE(refusal->contains(QString::fromUtf8(kind.says))) << refusal->toStdString();
+          if (kind.kind == Kind::Planted) {
+            planted::expectRemedy(kind.planted, *refusal, at);
+            EXPECT_EQ(swapped::bytesOf(at), besideBefore);
+          }
           EXPECT_EQ(swapped::bytesOf(path), before);
           EXPECT_EQ(swapped::bytesOf(outside), "not the program's journal");
           struct stat after {};
@@ -644,13 +751,101 @@ TEST(Database, WhatIsPutBesideAnOpenFileFailsItsNextUseWithoutWaiting) {
         ADD_FAILURE() << "the read waited on the pipe";
         continue;
       }
-      EXPECT_TRUE(failure->contains(path)) << failure->toStdString();
+      EXPECT_TRUE(failure->contains(path + "-journal")) << failure->toStdString();
       EXPECT_FALSE(failure->contains(QStringLiteral("读写磁盘出错"))) << failure->toStdString();
       EXPECT_EQ(swapped::bytesOf(path), before);
       ASSERT_EQ(pipe ? ::unlink(journal.constData()) : ::rmdir(journal.constData()), 0);
       EXPECT_EQ(rowsOf(*db), 1);
     }
   }
+}
+
+// What is put beside a file a connection has open is judged, when SQLite opens it there, as the
+// opening judges it: a link, a file of two names (whose other file would take the journal's or the
+// log's bytes) and a journal or log the player cannot read and write fail the connection's next use,
+// naming that file and what mends it; the player's file elsewhere is untouched, and once it is gone
+// the connection goes on. SQLite opens the journal for a write, and takes up a log it finds beside
+// the file at a read (a link that leads nowhere it does not find there, and leaves alone).
+TEST(Database, WhatIsPutBesideAnOpenFileIsJudgedAsItsOpeningJudgesIt) {
+  test::AccessAsOwner asOwner;
+  for (const planted::Row& row : planted::kRows) {
+    for (const bool journal : {true, false}) {
+      for (const char* file : {"P.mdb", "filnum.mdb"}) {
+        SCOPED_TRACE(std::string(row.name) + " at " + file + (journal ? "-journal, then a write" : "-wal, then a read"));
+        test::TestEnv env;
+        const QString folder = env.dataDir() + "/P";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + "/" + file;
+        const QString at = path + (journal ? "-journal" : "-wal");
+        Database::create(path)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+        const std::shared_ptr<Database> db = Database::open(path);
+        ASSERT_TRUE(db);
+        ASSERT_EQ(rowsOf(*db), 1);
+        const QString outside = writeFile(env.root() + "/outside", "the player's own file, no journal");
+        planted::plant(row.kind, at, outside, env.root());
+        const std::optional<QString> used = endedWithin(
+            [db, journal] {
+              try {
+                if (journal) db->exec("INSERT INTO t VALUES(2)");
+                return QString::number(rowsOf(*db));
+              } catch (const DbError& e) {
+                return e.message();
+              }
+            },
+            5000);
+        ASSERT_TRUE(used) << "the use waited on what stands beside the file";
+        const bool found = journal || (row.kind != planted::Kind::DeadLink && row.kind != planted::Kind::LinkIntoMissingFolder);
+        if (found) {
+          EXPECT_TRUE(used->contains(path)) << used->toStdString();
+          EXPECT_TRUE(used->contains(at)) << used->toStdString();
+          EXPECT_TRUE(used->contains(QString::fromUtf8(row.says))) << used->toStdString();
+          planted::expectRemedy(row.kind, *used, at);
+        } else {
+          EXPECT_EQ(*used, "1");
+        }
+        EXPECT_EQ(swapped::bytesOf(outside), "the player's own file, no journal");
+        EXPECT_FALSE(QFileInfo::exists(env.root() + "/gone.mdb"));
+        EXPECT_FALSE(QFileInfo::exists(env.root() + "/no-folder"));
+        // Still there: SQLite took nothing of it, not even its name.
+        EXPECT_EQ(::remove(QFile::encodeName(at).constData()), 0);
+        db->exec("INSERT INTO t VALUES(3)");
+        EXPECT_EQ(rowsOf(*db), 2);
+      }
+    }
+  }
+}
+
+// A database read through a link at its name is judged by what stands beside the file read, and
+// the refusal names what stands there, not a file beside the link of the same name: at the opening
+// and on the connection in use.
+TEST(Database, WhatStandsBesideAFileReadThroughALinkIsNamedWhereItStands) {
+  test::TestEnv env;
+  const QString linkFolder = env.dataDir() + "/P", fileFolder = env.dataDir() + "/Q";
+  ASSERT_TRUE(QDir().mkpath(linkFolder) && QDir().mkpath(fileFolder));
+  const QString link = linkFolder + "/x.mdb", file = fileFolder + "/x.mdb";
+  Database::create(file)->exec("CREATE TABLE t(a); INSERT INTO t VALUES(1)");
+  ASSERT_TRUE(QFile::link(file, link));
+  const QString outside = writeFile(env.root() + "/outside", "the player's own file, no journal");
+  ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(file + "-journal").constData()), 0);
+  for (const How how : {How::Read, How::Probe}) {
+    const QString refusal = openingRefusal(link, how);
+    EXPECT_TRUE(refusal.contains(link)) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(file + "-journal")) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(link + "-journal")) << refusal.toStdString();
+  }
+  ASSERT_TRUE(QFile::remove(file + "-journal"));
+  const auto db = Database::open(link, Database::Mode::ReadOnly);
+  ASSERT_TRUE(db);
+  ASSERT_EQ(rowsOf(*db), 1);
+  ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(file + "-wal").constData()), 0);
+  try {
+    rowsOf(*db);
+    ADD_FAILURE() << "the log of another name was taken up";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.message().contains(file + "-wal")) << e.message().toStdString();
+    EXPECT_FALSE(e.message().contains(link + "-wal")) << e.message().toStdString();
+  }
+  EXPECT_EQ(swapped::bytesOf(outside), "the player's own file, no journal");
 }
 
 // A folder is held by where it was found to be when judged: it, or a folder above it, swapped for a

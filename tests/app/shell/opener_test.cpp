@@ -23,6 +23,7 @@
 #include "app/AppSettings.h"
 #include "app/Session.h"
 #include "store/SettingsStore.h"
+#include "store/StoreWorker.h"
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryStore.h"
 #include "app/history/HistoryText.h"
@@ -35,6 +36,7 @@
 #include "app/workspace/Workspace.h"
 #include "engine/history/DrawStats.h"
 #include "engine/shell/PasswordHash.h"
+#include "support/AccessAsOwner.h"
 #include "support/DamagedFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForwardingPrompter.h"
@@ -1849,6 +1851,57 @@ TEST(ReadOnlyHistory, OpensWhenUpToDateAndWritesSayWhy) {
     EXPECT_EQ(s.fig().intFigCount, 3);
     s.closeProfile();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+// What is put beside the open profile's history database while its connection is in use, where
+// SQLite keeps the journal of the next typed draw's write, fails that write, naming it: a second name
+// of another file of the player's (which would take the journal's bytes), a link that leads nowhere,
+// a journal the player cannot write (which could not roll the file back). The history and the
+// player's file stay as they were, and once it is mended as asked the draw is stored.
+TEST(OpenProfile, AWriteRefusedForWhatStandsBesideTheHistoryNamesIt) {
+  enum class Planted { SecondName, DeadLink, ReadOnlyJournal };
+  test::AccessAsOwner asOwner;
+  for (const Planted planted : {Planted::SecondName, Planted::DeadLink, Planted::ReadOnlyJournal}) {
+    SCOPED_TRACE(int(planted));
+    test::TestEnv env;
+    profileWith("W", 3);
+    Session s;
+    s.setUser("W");
+    s.setPoolSize(22);
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+    // Held, so that its connection stays open from one write to the next.
+    const std::shared_ptr<StoreWorker> worker = StoreWorker::of(historyDb("W"));
+    ASSERT_TRUE(worker);
+    QString error;
+    ASSERT_TRUE(history::appendDraws(s, {Draw{2003004, {1, 2, 3, 4, 5}}}, &error)) << error.toStdString();
+    const QByteArray journal = QFile::encodeName(historyDb("W") + "-journal");
+    const QString other = env.root() + "/other";
+    {
+      QFile f(other);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("the player's own file");
+    }
+    switch (planted) {
+      case Planted::SecondName: ASSERT_EQ(::link(QFile::encodeName(other).constData(), journal.constData()), 0); break;
+      case Planted::DeadLink: ASSERT_EQ(::symlink("../gone", journal.constData()), 0); break;
+      case Planted::ReadOnlyJournal:
+        ASSERT_EQ(::link(QFile::encodeName(other).constData(), journal.constData()), 0);
+        ASSERT_TRUE(QFile::remove(other));
+        ASSERT_EQ(::chmod(journal.constData(), 0444), 0);
+        break;
+    }
+    EXPECT_FALSE(history::appendDraws(s, {Draw{2003005, {1, 2, 3, 4, 6}}}, &error));
+    EXPECT_TRUE(error.contains(QFile::decodeName(journal))) << error.toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 4);
+    QFile f(planted == Planted::ReadOnlyJournal ? QFile::decodeName(journal) : other);
+    EXPECT_TRUE(planted == Planted::DeadLink || (f.open(QIODevice::ReadOnly) && f.readAll() == "the player's own file"));
+    EXPECT_FALSE(QFileInfo::exists(profileDir("W") + "/../gone"));
+    // Mended as it is asked: a journal made writable, anything else moved.
+    EXPECT_EQ(planted == Planted::ReadOnlyJournal ? ::chmod(journal.constData(), 0600) : ::unlink(journal.constData()), 0);
+    EXPECT_TRUE(history::appendDraws(s, {Draw{2003005, {1, 2, 3, 4, 6}}}, &error)) << error.toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 5);
+    s.closeProfile();
   }
 }
 

@@ -50,6 +50,7 @@
 #include "store/Database.h"
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
+#include "support/AccessAsOwner.h"
 #include "support/Timing.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
@@ -138,6 +139,9 @@ QString placementFault(const QWidget* window, const QWidget* anchor) {
   const QPoint d = frame.center() - centred.center();
   return std::max(std::abs(d.x()), std::abs(d.y())) <= 2 ? QString() : where + " is not centred";
 }
+
+// What a row of aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow puts at a name.
+enum Planted { Pipe, Folder, DeadLink, LinkIntoMissingFolder, HardLink, ReadOnly, NoRights };
 
 }  // namespace
 
@@ -707,27 +711,77 @@ class ShellUiTest : public QObject {
     QVERIFY(p.shown()[1].contains(profileDir("Bad") + "/Bad.mdb"));
   }
 
-  // Something that is no plain file of its own beside a database, where SQLite keeps its journal or
-  // log, is refused with the file named: the player stays at a start window and enters once it is
-  // moved, where it used to hang the opening or end the program.
+  // Something at a database's name or beside it, where SQLite keeps its journal or log, that is no
+  // plain file of the player's own (a pipe, a folder, a link, a file of two names, a file the player
+  // may not read and write, met as a player who is not root meets it) is refused with the file
+  // named: the player stays at a start window and enters once it is mended, where it used to hang
+  // the opening, take a link that leads nowhere for a missing file, or end the program.
   void aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow_data() {
-    QTest::addColumn<QString>("beside");
-    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("planted");
     QTest::addColumn<QString>("what");
-    QTest::newRow("pipe at the history's journal") << QStringLiteral("新用户1.mdb-journal") << true << QStringLiteral("命名管道");
-    QTest::newRow("folder at filnum's journal") << QStringLiteral("filnum.mdb-journal") << false << QStringLiteral("文件夹");
-    QTest::newRow("pipe at the history's log") << QStringLiteral("新用户1.mdb-wal") << true << QStringLiteral("命名管道");
+    const QString history = QStringLiteral("新用户1.mdb");
+    QTest::newRow("pipe at the history's journal") << history + "-journal" << int(Pipe) << QStringLiteral("命名管道");
+    QTest::newRow("folder at filnum's journal") << QStringLiteral("filnum.mdb-journal") << int(Folder) << QStringLiteral("文件夹");
+    QTest::newRow("pipe at the history's log") << history + "-wal" << int(Pipe) << QStringLiteral("命名管道");
+    QTest::newRow("pipe at the history's name") << history << int(Pipe) << QStringLiteral("不是普通文件");
+    QTest::newRow("folder at filnum's name") << QStringLiteral("filnum.mdb") << int(Folder) << QStringLiteral("不是普通文件");
+    const struct {
+      const char* name;
+      Planted planted;
+      const char* what;
+    } kinds[] = {{"a link whose file is gone", DeadLink, "链接"},
+                 {"a link into a missing folder", LinkIntoMissingFolder, "链接"},
+                 {"a file of two names", HardLink, "硬链接"},
+                 {"a file of mode 0444", ReadOnly, "可以读写"},
+                 {"a file of mode 0000", NoRights, "可以读写"}};
+    for (const auto& kind : kinds)
+      for (const QString& database : {history, QStringLiteral("filnum.mdb")})
+        for (const QString& at : {QString(), QString(database == history ? "-journal" : "-wal")}) {
+          // A database only the player may not write is opened for reading.
+          if (kind.planted == ReadOnly && at.isEmpty()) continue;
+          QTest::newRow(qPrintable(QStringLiteral("%1 at %2%3").arg(kind.name, database, at)))
+              << database + at << int(kind.planted) << QString::fromUtf8(kind.what);
+        }
   }
   void aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow() {
-    QFETCH(QString, beside);
-    QFETCH(bool, pipe);
+    QFETCH(QString, file);
+    QFETCH(int, planted);
     QFETCH(QString, what);
     test::TestEnv env;
+    test::AccessAsOwner asOwner;
     templates::ensureTemplates();
     const QString profile = QStringLiteral("新用户1");
     QVERIFY(prepareProfileFolder(profile));
-    const QString path = profileDir(profile) + "/" + beside;
-    QVERIFY(pipe ? ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0 : QDir().mkdir(path));
+    const QString path = profileDir(profile) + "/" + file;
+    const QByteArray name = QFile::encodeName(path);
+    const bool atName = file.endsWith(".mdb");
+    const bool byRights = planted == ReadOnly || planted == NoRights;
+    // What stands at a database's own name takes the place of the file, kept aside meanwhile.
+    const QString aside = env.root() + "/aside.mdb";
+    const bool replaces = atName && planted != HardLink && !byRights;
+    if (replaces) QVERIFY(QFile::rename(path, aside));
+    // A database given a second name, or a file of the player's given a journal's name.
+    const QString other = env.root() + "/other";
+    const QByteArray otherName = QFile::encodeName(other);
+    switch (Planted(planted)) {
+      case Pipe: QVERIFY(::mkfifo(name.constData(), 0644) == 0); break;
+      case Folder: QVERIFY(QDir().mkdir(path)); break;
+      case DeadLink: QVERIFY(QFile::link(env.root() + "/gone.mdb", path)); break;
+      case LinkIntoMissingFolder: QVERIFY(QFile::link(env.root() + "/no-folder/gone.mdb", path)); break;
+      case HardLink:
+        if (!atName) QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+        QVERIFY(atName ? ::link(name.constData(), otherName.constData()) == 0
+                       : ::link(otherName.constData(), name.constData()) == 0);
+        break;
+      case ReadOnly:
+      case NoRights:
+        if (!QFileInfo::exists(path)) QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QVERIFY(::chmod(name.constData(), planted == ReadOnly ? 0444 : 0) == 0);
+        break;
+    }
+    struct stat before {};
+    QVERIFY(::lstat(name.constData(), &before) == 0);
     const auto startWindows = [] {
       QList<Frmpre*> shown;
       for (QWidget* w : QApplication::topLevelWidgets())
@@ -751,10 +805,18 @@ class ShellUiTest : public QObject {
     QCOMPARE(exitCode, 0);
     QCOMPARE(startWindows().size(), 1);
     QVERIFY(!session().dbUser());
-    // Nothing was changed beside or at the file.
-    QVERIFY(pipe ? QFileInfo(path).isFile() == false && QFileInfo::exists(path) : QFileInfo(path).isDir());
-    QVERIFY(pipe ? ::unlink(QFile::encodeName(path).constData()) == 0 : QDir().rmdir(path));
-    test::ScriptedPrompter p;  // nothing is asked once the file is moved
+    // Nothing was changed at the file, nor made where a link leads.
+    struct stat after {};
+    QVERIFY(::lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(!QFileInfo::exists(env.root() + "/gone.mdb") && !QFileInfo::exists(env.root() + "/no-folder"));
+    // Mended: its rights given, or it is moved (and a database put back).
+    if (byRights) QVERIFY(::chmod(name.constData(), 0600) == 0);
+    else if (planted == Folder) QVERIFY(QDir().rmdir(path));
+    else QVERIFY(::unlink(planted == HardLink && atName ? otherName.constData() : name.constData()) == 0);
+    if (replaces) QVERIFY(QFile::rename(aside, path));
+    test::ScriptedPrompter p;  // nothing is asked once the file is mended
     QPointer<Frmpre> again = startWindows().first();
     click(again->findChild<QLabel*>("Label3"));
     QTRY_VERIFY(!again);
