@@ -252,25 +252,94 @@ std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes) {
 }
 
 
-JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags) {
-  JudgedOpening out;
+namespace {
+// What an opening was asked, once the folder is held: `base` in it, the program's `path` for it.
+struct InFolder {
+  QByteArray base;
+  QString path, besideAs;  // what refusals name, and the name the files beside are told by
+  Access access;
+  bool create = false;
+  int threadFlags = 0;
+  quint64 device = 0, inode = 0;  // the only file that may be opened, when given
+  bool nameLeadsThere = false;    // `path` itself must lead to the file opened
+};
+
+// The one way a database is opened once its folder is held: what stands at the name is judged
+// (without following a link there), handed to SQLite through the held folder, checked to be still
+// what was judged once SQLite has it open, and what stands beside it judged before the first read.
+JudgedOpening openHeld(JudgedOpening out, const InFolder& in) {
   const auto refuse = [&](const QString& why) {
     out.db.reset();
     out.why = why;
     out.refused = true;
     return std::move(out);
   };
-  const auto fail = [&] {
-    out.why = QString::fromLocal8Bit(std::strerror(errno));
+  const auto fail = [&](int error) {
+    out.why = systemCause(error);
     return std::move(out);
   };
+  const bool writing = in.access == Access::Write;
+  const int folderFd = out.folder->descriptor();
+  const QByteArray& base = in.base;
+  const QString& path = in.path;
+  if (writing && in.create) {
+    // Made for its owner alone, and only where no name stands: a file made so has no lock of the
+    // program's on it, which closing the descriptor could drop.
+    const int made = ::openat(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
+    else if (errno != EEXIST) return fail(errno);
+  }
+  const auto linkRefused = [&] { return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path)); };
+  const Standing at = standingAt(folderFd, base);
+  if (at.kind == Standing::Kind::Nothing || at.kind == Standing::Kind::Unseen) return fail(at.error);
+  if (at.kind == Standing::Kind::Link) return linkRefused();
+  const struct stat& judged = at.st;
+  if (at.kind != Standing::Kind::File ||
+      (in.inode && (quint64(judged.st_dev) != in.device || quint64(judged.st_ino) != in.inode)))
+    return refuse(fileSwappedRefusal(path));
+  if (writing && at.names() > 1) return refuse(hardLinkRefusal(path, at.names()));
+  // One the player may read but not write is opened for reading: its writes are refused as a
+  // read-only file's.
+  if (!at.readable) return refuse(unreadableRefusal(path));
+  duringOpen(path, OpenStep::HandedToSqlite);
+  const int flags = (writing ? SQLite::OPEN_READWRITE | (in.create ? SQLite::OPEN_CREATE : 0) : SQLite::OPEN_READONLY) |
+                    SQLite::OPEN_URI | in.threadFlags;
+  const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
+  try {
+    out.db = openWhileJudged(sqliteName(throughFolder, path, in.besideAs), flags, out.folder, base, judged, path);
+    if (!out.db) return refuse(fileSwappedRefusal(path));
+  } catch (const SQLite::Exception& e) {
+    // SQLite opens no link at the name.
+    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return linkRefused();
+    throw;
+  }
+  // The file SQLite opened is the one judged: still at its name in the held folder, and, where the
+  // opening looked it up by the program's name, at that name too.
+  int moved = 0;
+  struct stat now {}, atPath {};
+  if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
+      ::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged) ||
+      (in.nameLeadsThere && (::stat(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))))
+    return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
+  // For its owner alone also when it was there, set through the held folder, never through a link.
+  if (writing && in.create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (const QString beside = besideRefusal(*out.folder, base, path, in.besideAs, *out.db); !beside.isEmpty())
+    return refuse(beside);
+  out.device = static_cast<quint64>(judged.st_dev);
+  out.inode = static_cast<quint64>(judged.st_ino);
+  return out;
+}
+}  // namespace
+
+JudgedOpening openJudged(const QString& path, Access access, bool create, int threadFlags) {
+  JudgedOpening out;
   const bool writing = access == Access::Write;
   // What is read is the file a link at the name leads to, looked up once; what is written is the
   // file at the name itself.
   const QString file = writing ? path : QFileInfo(path).canonicalFilePath();
   if (file.isEmpty()) {
-    errno = ENOENT;
-    return fail();
+    out.why = systemCause(ENOENT);
+    return out;
   }
   QString why;
   std::optional<HeldFolder> held;
@@ -280,100 +349,27 @@ JudgedOpening openJudged(const QString& path, Access access, bool create, int th
     duringOpen(path, OpenStep::NameChecked);
     held = HeldFolder::open(QFileInfo(file).absolutePath(), &why, path);
   }
-  if (!held) return refuse(why);
+  if (!held) {
+    out.why = why;
+    out.refused = true;
+    return out;
+  }
   out.folder = std::make_shared<HeldFolder>(std::move(*held));
-  const int folderFd = out.folder->descriptor();
   const QByteArray base = QFile::encodeName(QFileInfo(file).fileName());
-  if (writing && create) {
-    // Made for its owner alone, and only where no name stands: a file made so has no lock of the
-    // program's on it, which closing the descriptor could drop.
-    const int made = ::openat(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0) ::close(made);
-    else if (errno != EEXIST) return fail();
-  }
-  const auto linkRefused = [&] { return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path)); };
-  const Standing at = standingAt(folderFd, base);
-  if (at.kind == Standing::Kind::Nothing || at.kind == Standing::Kind::Unseen) {
-    errno = at.error;
-    return fail();
-  }
-  if (at.kind == Standing::Kind::Link) return linkRefused();
-  if (at.kind != Standing::Kind::File) return refuse(fileSwappedRefusal(path));
-  if (writing && at.names() > 1) return refuse(hardLinkRefusal(path, at.names()));
-  // One the player may read but not write is opened for reading: its writes are refused as a
-  // read-only file's.
-  if (!at.readable) return refuse(unreadableRefusal(path));
-  const struct stat& judged = at.st;
   // The files beside are told by the program's name of the file, unless a link at that name led
   // elsewhere: then by where they stand, beside the file read.
   const QString besideAs =
       writing || standingAt(AT_FDCWD, QFile::encodeName(path)).kind != Standing::Kind::Link ? path
                                                                                               : out.folder->filePath(base);
-  duringOpen(path, OpenStep::HandedToSqlite);
-  const int flags = (writing ? SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0) : SQLite::OPEN_READONLY) |
-                    SQLite::OPEN_URI | threadFlags;
-  const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + base;
-  try {
-    out.db = openWhileJudged(sqliteName(throughFolder, path, besideAs), flags, out.folder, base, judged, path);
-    if (!out.db) return refuse(fileSwappedRefusal(path));
-  } catch (const SQLite::Exception& e) {
-    // SQLite opens no link at the name.
-    if ((e.getErrorCode() & 0xff) == SQLITE_CANTOPEN && linkAt(folderFd, base)) return linkRefused();
-    throw;
-  }
-  // The file SQLite opened is the one judged: still at its name in the held folder, and at the
-  // program's name for it.
-  int moved = 0;
-  struct stat now {}, atPath {};
-  if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
-      ::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged) ||
-      ::stat(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))
-    return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
-  // For its owner alone also when it was there, set through the held folder, never through a link.
-  if (writing && create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
-  if (const QString beside = besideRefusal(*out.folder, base, path, besideAs, *out.db); !beside.isEmpty())
-    return refuse(beside);
-  out.device = static_cast<quint64>(judged.st_dev);
-  out.inode = static_cast<quint64>(judged.st_ino);
-  return out;
+  return openHeld(std::move(out), {base, path, besideAs, access, create, threadFlags, 0, 0, true});
 }
 
 JudgedOpening openJudgedIn(std::shared_ptr<HeldFolder> folder, const QByteArray& name, const QString& path,
                            Access access, int threadFlags, quint64 device, quint64 inode) {
   JudgedOpening out;
   out.folder = std::move(folder);
-  const auto refuse = [&](const QString& why) {
-    out.db.reset();
-    out.why = why;
-    out.refused = true;
-    return std::move(out);
-  };
-  const bool writing = access == Access::Write;
-  const int folderFd = out.folder->descriptor();
   duringOpen(path, OpenStep::NameChecked);
-  struct stat judged {};
-  if (::fstatat(folderFd, name.constData(), &judged, AT_SYMLINK_NOFOLLOW) != 0) {
-    out.why = QString::fromLocal8Bit(std::strerror(errno));
-    return out;
-  }
-  if (S_ISLNK(judged.st_mode)) return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path));
-  if (!S_ISREG(judged.st_mode) || (inode && (quint64(judged.st_dev) != device || quint64(judged.st_ino) != inode)))
-    return refuse(fileSwappedRefusal(path));
-  if (writing && judged.st_nlink > 1) return refuse(hardLinkRefusal(path, static_cast<quint64>(judged.st_nlink)));
-  duringOpen(path, OpenStep::HandedToSqlite);
-  const int flags = (writing ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY) | SQLite::OPEN_URI | threadFlags;
-  const QByteArray throughFolder = "/proc/self/fd/" + QByteArray::number(folderFd) + "/" + name;
-  out.db = openWhileJudged(sqliteName(throughFolder, path), flags, out.folder, name, judged, path);
-  if (!out.db) return refuse(fileSwappedRefusal(path));
-  int moved = 0;
-  struct stat now {};
-  if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
-      ::fstatat(folderFd, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged))
-    return refuse(fileSwappedRefusal(path));
-  if (const QString beside = besideRefusal(*out.folder, name, path, *out.db); !beside.isEmpty()) return refuse(beside);
-  out.device = static_cast<quint64>(judged.st_dev);
-  out.inode = static_cast<quint64>(judged.st_ino);
-  return out;
+  return openHeld(std::move(out), {name, path, path, access, false, threadFlags, device, inode, false});
 }
 
 }  // namespace velmora

@@ -117,7 +117,9 @@ TEST(SettingsStore, AWriteThatDoesNotReachItsFileKeepsTheOldFileAndIsToldOnce) {
       const test::FileSizeLimit limit(c.oldSizeFits ? old.size() + 200 : old.size() / 2);
       ASSERT_TRUE(limit.ok());
       const bool first = c.write(), second = c.write();
-      if (std::string(c.name) == "setMany") EXPECT_FALSE(first || second);
+      if (std::string(c.name) == "setMany") {
+        EXPECT_FALSE(first || second);
+      }
     }
     EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
     EXPECT_EQ(told.size(), 1);
