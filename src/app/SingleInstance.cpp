@@ -64,14 +64,8 @@ QString cannotLock(const QString& folder, const QString& what) {
       return QStringLiteral("%1 %2 无法写入（它是只读的，或者没有写入它的权限），所以程序没有启动。"
                             "请让这个文件夹可以写入后再启动本程序。")
           .arg(what, named);
-    case ENOENT:
-      return QStringLiteral("%1 %2 不存在，程序无法在其中建立锁文件，所以没有启动。").arg(what, named);
-    case ENOTDIR:
-      return QStringLiteral("%1 %2 不是文件夹，程序无法在其中建立锁文件，所以没有启动。").arg(what, named);
     default:
-      // The system's own text of other causes is not in the player's language: its number is.
-      if (code == EIO) refused = QStringLiteral("读写磁盘时出错");
-      else if (code) refused = QStringLiteral("原因不明，系统错误代码 %1").arg(code);
+      if (code) refused = systemCause(code);
       if (refused.isEmpty()) return {};
       return QStringLiteral("程序无法在%1 %2 中建立锁文件（%3），所以没有启动。").arg(what, named, refused);
   }

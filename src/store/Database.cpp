@@ -116,7 +116,7 @@ DbOpenResult whatStands(const QString& path) {
   }
   if (at.kind == Standing::Kind::Unseen)
     return {DbOpenStatus::Unreadable,
-            QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(at.error)))};
+            QStringLiteral("无法打开文件 %1：%2").arg(path, systemCause(at.error))};
   if (at.kind != Standing::Kind::File) return {DbOpenStatus::Refused, notRegularFileRefusal(path)};
   return {};
 }

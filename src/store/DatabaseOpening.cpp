@@ -63,7 +63,7 @@ QString besideProblem(const Standing& at) {
     case Standing::Kind::Socket: return QStringLiteral("一个套接字");
     case Standing::Kind::Other: break;
     case Standing::Kind::Unseen:
-      return QStringLiteral("无法查看的东西（%1）").arg(QString::fromLocal8Bit(std::strerror(at.error)));
+      return QStringLiteral("无法查看的东西（%1）").arg(systemCause(at.error));
   }
   return QStringLiteral("一个不是普通文件的东西");
 }

@@ -50,12 +50,33 @@ QString systemCause(int code) {
       return QStringLiteral("读写磁盘出错");
     case EEXIST:
       return QStringLiteral("这个名称已经有别的文件或链接");
+    case ENOENT:
+      return QStringLiteral("文件或文件夹不存在");
+    case ENOTDIR:
+      return QStringLiteral("路径中有一处不是文件夹");
+    case 0:
+      return QStringLiteral("原因不明");
     default:
-      return QString::fromLocal8Bit(std::strerror(code));
+      // The system's own text is not in the player's language: its number is.
+      return QStringLiteral("原因不明，系统错误代码 %1").arg(code);
+  }
+}
+
+QString fileCause(const QFileDevice& file, int code) {
+  if (code) return systemCause(code);
+  switch (file.error()) {
+    case QFileDevice::ReadError: return QStringLiteral("读取文件出错");
+    case QFileDevice::WriteError: return QStringLiteral("写入文件出错");
+    case QFileDevice::ResourceError: return QStringLiteral("磁盘已满或系统资源不足");
+    case QFileDevice::PermissionsError: return QStringLiteral("没有访问权限");
+    case QFileDevice::OpenError: return QStringLiteral("无法打开文件");
+    default: return QStringLiteral("原因不明");
   }
 }
 
 namespace {
+QString systemError() { return systemCause(errno); }
+
 // Opens `name` in the folder open as `dir` (AT_FDCWD: `name` as it stands) for reading, as
 // openRegularFile describes, giving the descriptor (-1 when refused); `nameFlags` are added to the
 // opening's own (O_NOFOLLOW: a link at the name is refused, not followed). `path` is what the
@@ -71,7 +92,7 @@ int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, cons
   if (fd < 0 && errno == ELOOP && (nameFlags & O_NOFOLLOW))
     return refuse(QStringLiteral("%1 是一个链接，没有读取：程序只读取文件本身，不经由链接读取别处的文件。")
                       .arg(QDir::toNativeSeparators(path)));
-  if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, systemError()));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -91,9 +112,11 @@ bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFla
                        qint64 maxBytes, QString* error) {
   const int fd = openRegularDescriptorAt(dir, name, nameFlags, path, maxBytes, error);
   if (fd < 0) return false;
+  errno = 0;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const int code = errno;
     ::close(fd);
-    if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString());
+    if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, fileCause(file, code));
     return false;
   }
   return true;
@@ -110,9 +133,6 @@ namespace {
 std::atomic<void (*)(const QString&)> gBeforeReplace{nullptr};
 std::atomic<void (*)(const QString&)> gAfterOwnFileMade{nullptr};
 std::atomic<void (*)(const QString&)> gAfterPutInPlace{nullptr};
-
-QString systemError() { return systemCause(errno); }
-
 
 const char* ownKind(OwnFile kind) {
   switch (kind) {
@@ -260,7 +280,7 @@ std::optional<HeldFolder> HeldFolder::openJudged(const QString& folder, QString 
                                                  QString* error) {
   const QString named = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   const auto cannot = [&](int code) {
-    const QString why = QString::fromLocal8Bit(std::strerror(code));
+    const QString why = systemCause(code);
     if (error)
       *error = file ? QStringLiteral("无法打开文件 %1 所在的文件夹：%2").arg(QDir::toNativeSeparators(*file), why)
                     : QStringLiteral("无法打开文件夹 %1：%2").arg(QDir::toNativeSeparators(folder), why);
@@ -402,10 +422,11 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
                                          O_NOFOLLOW, from, -1, &why);
   // A block at a time: a copy kept aside may be of a file of any size.
   while (ok && !source.atEnd()) {
+    errno = 0;
     const QByteArray block = source.read(1 << 20);
     if (block.isEmpty() && source.error() != QFileDevice::NoError) {
       ok = false;
-      why = source.errorString();
+      why = fileCause(source, errno);
     } else if (!writeFully(fd, block)) {
       ok = false;
       why = systemError();

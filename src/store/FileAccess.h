@@ -23,8 +23,12 @@ QString notRegularFileRefusal(const QString& path);
 // apart, else in bytes ("8388609 字节" beside "8388608 字节", never "8.0 MB" over "8 MB").
 std::pair<QString, QString> sizesApart(qint64 size, qint64 limit);
 // The cause of a failed file operation (`code`: errno) in the program's own words: a full disk, the
-// limit on a file's size, a read-only disk, no permission, a name taken; the system's words else.
+// limit on a file's size, a read-only disk, no permission, a name taken, a name not there; any other
+// by its number (the system's own text is not in the player's language).
 QString systemCause(int code);
+// The cause of a failed operation on `file`: `code` is errno right after the failing call, 0 where
+// the system told none (then what Qt says of the failure, in the program's words).
+QString fileCause(const QFileDevice& file, int code);
 // That a write stopped at the limit on a file's size (`limit` bytes), which the player can change.
 QString fileSizeLimitCause(qint64 limit);
 

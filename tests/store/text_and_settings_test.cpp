@@ -11,11 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/Database.h"
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/OwnWords.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 
@@ -529,6 +531,67 @@ TEST(FileErrors, ACauseThePlayerCanMendIsToldInTheProgramsWords) {
     const QString told = systemCause(c.code);
     EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
     EXPECT_FALSE(told.contains(QString::fromUtf8(c.notTold), Qt::CaseInsensitive)) << told.toStdString();
+  }
+}
+
+// Any other cause than those ended its message in the system's English ("No such file or
+// directory", "File name too long", "Success"), and so did the messages built on it: every cause is
+// told in the program's words, and each message names its file and nothing else in Latin letters.
+TEST(FileErrors, EveryCauseAndTheMessagesBuiltOnItAreInTheProgramsWords) {
+  for (const int code : {ENOSPC, EDQUOT, EFBIG, EROFS, EACCES, EPERM, EIO, EEXIST, ENOENT, ENOTDIR, ENAMETOOLONG,
+                         ELOOP, EMFILE, ENOMEM, EBUSY, 0}) {
+    SCOPED_TRACE(code);
+    const QString told = systemCause(code);
+    EXPECT_TRUE(test::inOwnWords(told, {QStringLiteral("ulimit -f")})) << told.toStdString();
+  }
+  test::TestEnv env;
+  const QString folder = dataDir();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString missing = folder + "/missing.txt";
+  const QString gone = folder + "/gone";
+  const QString longName = folder + "/" + QString(300, QChar('n')) + ".mdb";
+  const QString copy = folder + "/copy.txt";
+  QString why;
+  QFile file;
+  const struct {
+    const char* what;
+    std::function<QString()> message;
+    QString named;
+  } cases[] = {
+      {"a file not there, opened for reading",
+       [&] {
+         why.clear();
+         EXPECT_FALSE(openRegularFile(file, missing, -1, &why));
+         return why;
+       },
+       missing},
+      {"a folder not there, held",
+       [&] {
+         why.clear();
+         EXPECT_FALSE(HeldFolder::open(gone, &why));
+         return why;
+       },
+       gone},
+      {"a copy of a file not there",
+       [&] {
+         why.clear();
+         EXPECT_FALSE(copyToNewFile(missing, copy, &why));
+         return why.remove(copy);
+       },
+       missing},
+      {"a database under a name too long",
+       [&] {
+         const DbOpenResult probed = Database::probe(longName);
+         EXPECT_FALSE(probed.ok());
+         return probed.message;
+       },
+       longName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString told = c.message();
+    EXPECT_TRUE(told.contains(c.named)) << told.toStdString();
+    EXPECT_TRUE(test::inOwnWords(told, {c.named})) << told.toStdString();
   }
 }
 

@@ -32,13 +32,15 @@ const QString kExportTitle = QStringLiteral("列表显示错误");
 QString closeFailure(lxw_error err, int savedErrno) {
   switch (err) {
     case LXW_ERROR_CREATING_XLSX_FILE:
-      return QStringLiteral("无法写入文件: %1").arg(QString::fromLocal8Bit(std::strerror(savedErrno)));
+      return QStringLiteral("无法写入文件: %1").arg(systemCause(savedErrno));
     case LXW_ERROR_CREATING_TMPFILE:
       return QStringLiteral("无法建立临时文件(临时文件夹不可写或磁盘已满)");
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
       return QStringLiteral("内存不足");
     default:
-      return QStringLiteral("表格写入出错: %1").arg(QString::fromUtf8(lxw_strerror(err)));
+      // The library's own words only where the system told no cause.
+      return QStringLiteral("表格写入出错: %1")
+          .arg(savedErrno ? systemCause(savedErrno) : QString::fromUtf8(lxw_strerror(err)));
   }
 }
 
@@ -70,7 +72,7 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
   // step. The library is given the open file, never a name it would look up again.
   QByteArray tmpName;
   const int tmp = folder->makeOwnFile(OwnFile::Export, ".xlsx", 0600, &tmpName);
-  if (tmp < 0) return fail(QStringLiteral("无法建立临时文件: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (tmp < 0) return fail(QStringLiteral("无法建立临时文件: %1").arg(systemCause(errno)));
   bool placed = false;
   auto removeTmp = qScopeGuard([&] {
     if (!placed) folder->remove(tmpName);
@@ -103,7 +105,7 @@ ExportResult writeThroughTemporary(const QString& path, qsizetype rows, const Sh
   if (closed != LXW_NO_ERROR) return fail(closeFailure(closed, errno));
 
   struct stat made {};
-  if (::fstat(tmp, &made) != 0) return fail(QStringLiteral("无法替换原有的文件: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+  if (::fstat(tmp, &made) != 0) return fail(QStringLiteral("无法替换原有的文件: %1").arg(systemCause(errno)));
   placed = folder->putInPlace(tmpName, made, QFile::encodeName(target.fileName()), &why);
   if (!placed) return fail(QStringLiteral("无法替换原有的文件: %1").arg(why));
   return ExportResult::Written;

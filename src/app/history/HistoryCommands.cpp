@@ -306,7 +306,7 @@ std::optional<DownloadedHistory> readDownloadedBytes(const QString& folder, cons
   QByteArray name;
   const int fd = place->makeOwnFile(OwnFile::Download, ".mdb", 0600, &name);
   const bool written = fd >= 0 && writeFully(fd, data);
-  const QString error = QString::fromLocal8Bit(std::strerror(errno));
+  const QString error = systemCause(errno);
   if (fd >= 0) ::close(fd);
   std::optional<DownloadedHistory> got;
   if (!written)

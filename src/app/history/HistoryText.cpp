@@ -1,5 +1,6 @@
 #include "app/history/HistoryText.h"
 
+#include <cerrno>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -112,8 +113,11 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
     if (!sink(++lineNumber, text)) stop = TextProblem::None;
     return !stop;
   };
+  int readErrno = 0;
   while (true) {
+    errno = 0;
     QByteArray block = file.read(kHistoryTextBlockBytes);
+    readErrno = errno;
     if (block.isEmpty()) break;
     total += block.size();
     // Checked while reading too: a pipe or a growing file has no size to check beforehand.
@@ -134,7 +138,7 @@ TextProblem forEachHistoryTextLine(const QString& path, const TextLineSink& sink
     carryStart += used;
   }
   if (file.error() != QFileDevice::NoError)
-    return refuse(TextProblem::Unreadable, QStringLiteral("读取文件 %1 出错：%2").arg(path, file.errorString()));
+    return refuse(TextProblem::Unreadable, QStringLiteral("读取文件 %1 出错：%2").arg(path, fileCause(file, readErrno)));
   forEachLine(carry.constData(), carry.size(), true, handle);
   return stop.value_or(TextProblem::None);
 }

@@ -96,7 +96,8 @@ bool offerRebuild(Prompter& prompter, const QString& folder, const QString& prof
   }
   copyMissingTemplatesForRepair(folder, profile, t.madeAnew, &why);
   if (!QFileInfo::exists(findCaseInsensitive(folder, t.fileName))) {
-    if (error) *error = QStringLiteral("%1\n损坏的文件已保存为 %2，但无法建立新的文件：%3").arg(a.cause, kept, why);
+    // The damage was told with the question; the failed copy names the file it was to make.
+    if (error) *error = QStringLiteral("损坏的数据库文件已改名保存为 %1，但无法按模板建立新的文件：%2").arg(kept, why);
     return false;
   }
   if (keptAs) *keptAs = kept;

@@ -21,7 +21,9 @@
 #include "engine/filter/PrintList.h"
 #include "engine/history/DrawStats.h"
 #include "app/history/HistoryStore.h"
+#include "support/FileSizeLimit.h"
 #include "support/LinkSwaps.h"
+#include "support/OwnWords.h"
 #include "support/TestEnv.h"
 #include "support/WorkbookCells.h"
 
@@ -530,6 +532,26 @@ TEST(Export, FailureNamesItsCauseAndLeavesWhatWasThere) {
             ExportResult::Failed);
   EXPECT_TRUE(error.contains("同尾个数")) << error.toStdString();
   EXPECT_FALSE(QFile::exists(QDir(folder).filePath("x.xlsx")));
+}
+
+// An export stopped by the limit on a file's size ended in the library's or the system's English
+// ("Error creating output xlsx file. Usually a permissions error.", "File too large").
+TEST(Export, AWorkbookThatCannotBeWrittenIsToldInTheProgramsWords) {
+  test::TestEnv env;
+  const QString path = QDir(env.dataDir()).filePath("Zuhe.xlsx");
+  ASSERT_TRUE(QDir().mkpath(env.dataDir()));
+  std::vector<std::vector<int>> many;
+  for (int i = 0; i < 2000; ++i) many.push_back({1 + i % 18, 2 + i % 17, 3 + i % 16, 4 + i % 15, 5 + i % 14});
+  QString error;
+  {
+    const test::FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_EQ(exportCombinations(path, tickets(many), {}, &error), ExportResult::Failed);
+  }
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(test::inOwnWords(error, {path, QStringLiteral("ulimit -f")})) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(leftovers(env.dataDir()).isEmpty());
 }
 
 TEST(Export, StoppedExportKeepsTheOldFile) {

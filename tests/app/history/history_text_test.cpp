@@ -8,6 +8,7 @@
 #include "store/GbkText.h"
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryText.h"
+#include "support/OwnWords.h"
 #include "support/ScriptedPrompter.h"
 #include "support/Timing.h"
 
@@ -168,6 +169,18 @@ TEST(HistoryTextFile, ThatIsNoRegularFileIsRefusedWithoutWaiting) {
   EXPECT_TRUE(sync.keptAs.isEmpty());
   EXPECT_TRUE(sync.error.contains(QStringLiteral("不是普通文件"))) << sync.error.toStdString();
   EXPECT_FALSE(QFileInfo(own).isFile());
+}
+
+// A file that opens but whose reading fails (the system's memory file, read where nothing is
+// mapped, fails as a failing disk does) was told "Input/output error": the cause is the program's.
+TEST(WholeRead, AReadThatFailsIsToldInTheProgramsWords) {
+  const QString path = QStringLiteral("/proc/self/mem");
+  const TextReadResult whole = readWholeText(path, 22, false);
+  ASSERT_EQ(whole.problem, TextProblem::Unreadable);
+  const QString told = textProblemMessage(whole);
+  EXPECT_EQ(told.count(path), 1) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("读写磁盘出错"))) << told.toStdString();
+  EXPECT_TRUE(inOwnWords(told, {path})) << told.toStdString();
 }
 
 // Lines end in CR LF, LF or a lone CR alike: a text saved with lone CRs was one line of 5,000

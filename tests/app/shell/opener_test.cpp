@@ -951,9 +951,7 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
     // Named by the file to come, once, never by the temporary the copy was made in.
     EXPECT_FALSE(error.contains(QStringLiteral(".velmora-"))) << error.toStdString();
     EXPECT_EQ(error.count(QStringLiteral("复制")), 1) << error.toStdString();
-    if (!rebuilt) {
-      EXPECT_EQ(error.count(path), 1) << error.toStdString();
-    }
+    EXPECT_EQ(error.count(path), 1) << error.toStdString();
     EXPECT_TRUE(QDir(profileDir("R")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(readGbkLines(historyTextPath("R"))->size(), 30);
 

@@ -18,6 +18,7 @@
 
 #include "app/SingleInstance.h"
 #include "support/ImmutableFile.h"
+#include "support/OwnWords.h"
 
 namespace {
 
@@ -337,8 +338,7 @@ TEST(SingleInstance, TheCauseOfNoLockIsToldInChinese) {
     ASSERT_EQ(guard.acquire(&why), velmora::SingleInstance::Start::CannotLock);
     EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
     EXPECT_TRUE(why.contains(QStringLiteral("数据文件夹 ") + c.folder)) << why.toStdString();
-    const QString words = QString(why).remove(c.folder);
-    for (const QChar ch : words) EXPECT_FALSE(ch.isLetter() && ch.unicode() < 0x80) << why.toStdString();
+    EXPECT_TRUE(velmora::test::inOwnWords(why, {c.folder})) << why.toStdString();
   }
 }
 
