@@ -420,6 +420,12 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
   QFile source;
   bool ok = through && openRegularFileAt(source, through->descriptor(), QFile::encodeName(QFileInfo(from).fileName()),
                                          O_NOFOLLOW, from, -1, &why);
+  // A source that cannot be reached is named by its own refusal: the copy is named beside it once.
+  if (!ok) {
+    folder->remove(temporary);
+    if (error) *error = QStringLiteral("无法建立 %1：%2").arg(to, why);
+    return false;
+  }
   // A block at a time: a copy kept aside may be of a file of any size.
   while (ok && !source.atEnd()) {
     errno = 0;

@@ -576,6 +576,10 @@ TEST(FileErrors, EveryCauseAndTheMessagesBuiltOnItAreInTheProgramsWords) {
        [&] {
          why.clear();
          EXPECT_FALSE(copyToNewFile(missing, copy, &why));
+         // The source's refusal names it: the copy's message names each file once.
+         EXPECT_EQ(why.count(missing), 1) << why.toStdString();
+         EXPECT_EQ(why.count(copy), 1) << why.toStdString();
+         EXPECT_TRUE(QDir(folder).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
          return why.remove(copy);
        },
        missing},
