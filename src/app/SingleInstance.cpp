@@ -79,8 +79,8 @@ constexpr qint64 kOwnerGraceMs = 3000;
 // QLockFile would take it for a lock held for good, and reading a pipe there waits for a writer.
 // Empty for a regular file or nothing.
 QString notALockFile(const QString& path, const QString& folder, const QString& what) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  const Standing::Kind kind = standingAt(AT_FDCWD, QFile::encodeName(path)).kind;
+  if (kind == Standing::Kind::Nothing || kind == Standing::Kind::File || kind == Standing::Kind::Unseen) return {};
   return QStringLiteral("%1 %2 中的 %3 不是普通文件，所以程序没有启动：程序在那里存放它的锁文件（防止同时运行两个副本），"
                         "那里只能是一个普通文件或者什么也没有。请把 %3 移走后再启动本程序。")
       .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path));

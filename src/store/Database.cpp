@@ -350,8 +350,7 @@ std::unique_ptr<Database> Database::openIn(std::shared_ptr<HeldFolder> folder, c
                                     threadFlags(threads), device, inode),
                        path, mode, threads, result);
   } catch (const std::exception& e) {
-    if (result)
-      *result = {isDamageError(e) ? DbOpenStatus::NotADatabase : DbOpenStatus::Unreadable, dbError(e, path).message()};
+    if (result) *result = failureOf(e, path);
     return nullptr;
   }
 }

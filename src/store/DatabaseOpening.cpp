@@ -251,7 +251,6 @@ std::optional<QByteArray> openFileStart(SQLite::Database& db, int bytes) {
   return head;
 }
 
-
 namespace {
 // What an opening was asked, once the folder is held: `base` in it, the program's `path` for it.
 struct InFolder {

@@ -13,7 +13,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -108,9 +107,9 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     QFile current;
     if (!openRegularFile(current, target, kMaxSettingsBytes, why)) return false;
     old = current.readAll();
-    if (current.error() != QFileDevice::NoError) return fail(current.errorString());
+    if (current.error() != QFileDevice::NoError) return fail(fileCause(current, 0));
   } else if (errno != ENOENT) {
-    return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return fail(systemCause(errno));
   }
 
   const std::optional<HeldFolder> folder = HeldFolder::open(configFolder(), why);
@@ -120,7 +119,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     if (!written.isEmpty()) folder->remove(written);
     if (!proven.isEmpty()) folder->remove(proven);
   });
-  const auto systemError = [&] { return fail(QString::fromLocal8Bit(std::strerror(errno))); };
+  const auto systemError = [&] { return fail(systemCause(errno)); };
   const int fd = folder->makeOwnFile(OwnFile::Write, ".ini", 0600, &written);
   if (fd < 0) return systemError();
   const bool copied = writeFully(fd, old);
@@ -143,7 +142,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   QFile back;
   if (!openRegularFile(back, folder->filePath(proven), kMaxSettingsBytes, why)) return false;
   const QByteArray bytes = back.readAll();
-  if (back.error() != QFileDevice::NoError) return fail(back.errorString());
+  if (back.error() != QFileDevice::NoError) return fail(fileCause(back, 0));
   {
     const QSettings check(folder->filePath(proven), QSettings::IniFormat);
     if (check.status() == QSettings::AccessError || contents(check) != meant)
