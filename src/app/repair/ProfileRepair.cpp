@@ -91,7 +91,8 @@ bool offerRebuild(Prompter& prompter, const QString& folder, const QString& prof
   QString why;
   const QString kept = moveAsideDated(a.path, QStringLiteral("损坏"), &why);
   if (kept.isEmpty()) {
-    if (error) *error = a.cause + "\n" + why;
+    // The damage was told with the question; the failed rename names the file.
+    if (error) *error = why;
     return false;
   }
   copyMissingTemplatesForRepair(folder, profile, t.madeAnew, &why);

@@ -38,6 +38,7 @@
 #include "engine/shell/PasswordHash.h"
 #include "support/AccessAsOwner.h"
 #include "support/DamagedFile.h"
+#include "support/ImmutableFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForwardingPrompter.h"
 #include "support/ScriptedPrompter.h"
@@ -572,6 +573,29 @@ TEST(DamagedFilnum, IsRebuiltWithTheHistoryUntouched) {
   EXPECT_EQ(keptAside(profileDir("F"), "filnum 损坏*.mdb").size(), 1);
   s.closeProfile();
   EXPECT_EQ(contents(historyDb("F")), history);
+}
+
+// A rebuild the player accepts whose damaged file cannot be moved aside (its folder cannot be
+// written) named the file twice: in the damage, told with the question already, and in the rename.
+TEST(DamagedFilnum, ARebuildThatCannotMoveTheFileAsideNamesItOnce) {
+  test::TestEnv env;
+  profileWith("F", 20);
+  const QString filnum = profileDir("F") + "/filnum.mdb";
+  damagePageOf(filnum, "Canshu");
+  const QByteArray damaged = contents(filnum);
+  Session s;
+  s.setUser("F");
+  s.setPoolSize(22);
+  ScriptedPrompter prompts;
+  prompts.expectMessage(QStringLiteral("保存的过滤设置"));
+  if (!test::setImmutable(profileDir("F"), true)) GTEST_SKIP() << "the folder cannot be made immutable here";
+  QString error;
+  const bool opened = openProfileDatabases(test::scriptedSeam(), s, &error);
+  ASSERT_TRUE(test::setImmutable(profileDir("F"), false));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(error.count(filnum), 1) << error.toStdString();
+  EXPECT_EQ(contents(filnum), damaged);
+  s.closeProfile();
 }
 
 // A kill between the commit and the rewrite of the text leaves the older text behind, one draw
