@@ -63,7 +63,7 @@ void tellFailure(const QString& fileName, const QString& why) {
     handler = f.handler;
   }
   const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（文件或它所在的文件夹 %2 可能是只读的，或磁盘已满）。"
-                                         "本次运行中的设置更改在程序退出后不会保留。")
+                                         "这次的更改没有保存，程序退出后不会保留；此后这个文件的更改如果同样无法保存，不再另行提示。")
                               .arg(file, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
   qWarning("%s", qUtf8Printable(message));
   if (handler) handler(message);
