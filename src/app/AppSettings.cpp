@@ -97,8 +97,7 @@ AppSettings::DownloadGame AppSettings::downloadGame(const QString& profile) cons
 
 void AppSettings::setDownloadGame(const QString& profile, const DownloadGame& game) {
   const QString app = profileSettingsApp(profile);
-  SettingsStore::set(app, kInitial, "SelectHst", game.name);
-  SettingsStore::set(app, kInitial, "Selectint", QString::number(game.index));
+  SettingsStore::setMany(app, {{kInitial, "SelectHst", game.name}, {kInitial, "Selectint", QString::number(game.index)}});
 }
 
 QString AppSettings::prizeRulesApp(const QString& profile) { return profileSettingsApp(profile); }
@@ -175,8 +174,8 @@ AppSettings::Fortune AppSettings::fortune() const {
 }
 
 void AppSettings::setFortune(const Fortune& fortune) {
-  SettingsStore::set(shell::kFortuneApp, "date", "Birth", shortDateText(fortune.birth));
-  SettingsStore::set(shell::kFortuneApp, "Select", "Option", QString::number(fortune.buyerType));
+  SettingsStore::setMany(shell::kFortuneApp, {{"date", "Birth", shortDateText(fortune.birth)},
+                                              {"Select", "Option", QString::number(fortune.buyerType)}});
 }
 
 QStringList AppSettings::recordedUserNames() const {
@@ -187,8 +186,7 @@ QStringList AppSettings::recordedUserNames() const {
 }
 
 void AppSettings::recordUserName(const QString& section, const QString& name, const QString& storedPassword) {
-  SettingsStore::set(shell::kUserNameApp, section, "Name", name);
-  SettingsStore::set(shell::kUserNameApp, section, "Password", storedPassword);
+  SettingsStore::setMany(shell::kUserNameApp, {{section, "Name", name}, {section, "Password", storedPassword}});
 }
 
 }  // namespace velmora

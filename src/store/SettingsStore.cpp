@@ -31,12 +31,12 @@ QString configFolder() {
 }
 
 // A section or key may hold any text; QSettings treats '/' as a group separator, so it is
-// escaped on the way in.
+// escaped on the way in. With no key, the section itself.
 QString keyPath(const QString& section, const QString& key) {
   QString s = section, k = key;
   s.replace('/', QStringLiteral("%2F"));
   k.replace('/', QStringLiteral("%2F"));
-  return s + "/" + k;
+  return k.isEmpty() ? s : s + "/" + k;
 }
 
 struct WriteFailures {
@@ -63,7 +63,7 @@ void tellFailure(const QString& fileName, const QString& why) {
     handler = f.handler;
   }
   const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（文件或它所在的文件夹 %2 可能是只读的，或磁盘已满）。"
-                                         "本次运行中的设置更改在程序退出后不会保留。")
+                                         "这次的更改没有保存，程序退出后不会保留；此后这个文件的更改如果同样无法保存，不再另行提示。")
                               .arg(file, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
   qWarning("%s", qUtf8Printable(message));
   if (handler) handler(message);
@@ -196,24 +196,25 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
 }
 
 void SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
-  write(app, [&](QSettings& s) { s.setValue(keyPath(section, key), value); });
+  setMany(app, {{section, key, value}});
 }
 
 bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
   return write(app, [&](QSettings& s) {
-    for (const Entry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
+    for (const Entry& e : entries) {
+      if (e.removes)
+        s.remove(keyPath(e.section, e.key));
+      else
+        s.setValue(keyPath(e.section, e.key), e.value);
+    }
   });
 }
 
 void SettingsStore::removeKey(const QString& app, const QString& section, const QString& key) {
-  write(app, [&](QSettings& s) { s.remove(keyPath(section, key)); });
+  setMany(app, {removal(section, key)});
 }
 
-void SettingsStore::removeSection(const QString& app, const QString& section) {
-  QString sec = section;
-  sec.replace('/', QStringLiteral("%2F"));
-  write(app, [&](QSettings& s) { s.remove(sec); });
-}
+void SettingsStore::removeSection(const QString& app, const QString& section) { setMany(app, {removal(section)}); }
 
 QStringList SettingsStore::sections(const QString& app) {
   QSettings s(fileFor(app), QSettings::IniFormat);

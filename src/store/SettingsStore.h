@@ -13,11 +13,14 @@ class SettingsStore {
   static QString get(const QString& app, const QString& section, const QString& key,
                      const QString& defaultValue = QString());
   static void set(const QString& app, const QString& section, const QString& key, const QString& value);
-  // Writes several values of one application together; false (nothing half-done is reported as
-  // stored) when the file could not be written.
+  // Writes several changes of one application together, in one write: the file holds all of them
+  // or none. False (told) when the file could not be written.
   struct Entry {
     QString section, key, value;
+    // Removes the key instead, or the whole section when the key is empty.
+    bool removes = false;
   };
+  static Entry removal(const QString& section, const QString& key = QString()) { return {section, key, {}, true}; }
   static bool setMany(const QString& app, const QList<Entry>& entries);
   static void removeKey(const QString& app, const QString& section, const QString& key);
   static void removeSection(const QString& app, const QString& section);

@@ -25,11 +25,19 @@ namespace {
 QString slotSection(int slot) { return QStringLiteral("Username") + QString::number(slot); }
 QString defaultName(int slot) { return QStringLiteral("新用户") + QString::number(slot); }
 
-void writeSlot(int slot, const QString& name, const QString& password) {
-  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Name", name);
-  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Password", password);
+// The whole list in one write, the slot a deletion frees removed with it: the file holds the old
+// list or the new one, each password on its own name. Where the write fails the list stays as the
+// player changed it for this run (he is told it is not kept), and the next write that lands
+// stores it whole.
+void writeList(const QStringList& names, const QStringList& passwords) {
+  QList<SettingsStore::Entry> entries{{QStringLiteral("Option"), QStringLiteral("Usernum"), QString::number(names.size())}};
+  for (int k = 1; k <= names.size(); ++k) {
+    entries.append({slotSection(k), QStringLiteral("Name"), names[k - 1]});
+    entries.append({slotSection(k), QStringLiteral("Password"), passwords[k - 1]});
+  }
+  entries.append(SettingsStore::removal(slotSection(int(names.size()) + 1)));
+  SettingsStore::setMany(shell::kProfileApp, entries);
 }
-void writeCount(int n) { SettingsStore::set(shell::kProfileApp, "Option", "Usernum", QString::number(n)); }
 }  // namespace
 
 namespace {
@@ -80,10 +88,8 @@ int ProfileList::add(const QString& name, const QString& storedPassword) {
   names_ << name;
   passwords_ << storedPassword;
   usable_.push_back(isUsableProfile(name));
-  const int slot = count();
-  writeCount(slot);
-  writeSlot(slot, name, storedPassword);
-  return slot;
+  writeList(names_, passwords_);
+  return count();
 }
 
 void ProfileList::remove(int slot) {
@@ -91,14 +97,13 @@ void ProfileList::remove(int slot) {
   names_.removeAt(slot - 1);
   passwords_.removeAt(slot - 1);
   usable_.erase(usable_.begin() + (slot - 1));
-  for (int k = slot; k <= count(); ++k) writeSlot(k, names_[k - 1], passwords_[k - 1]);
-  writeCount(count());
+  writeList(names_, passwords_);
 }
 
 void ProfileList::setPassword(int slot, const QString& storedPassword) {
   if (slot < 1 || slot > count()) return;
   passwords_[slot - 1] = storedPassword;
-  SettingsStore::set(shell::kProfileApp, slotSection(slot), "Password", storedPassword);
+  writeList(names_, passwords_);
 }
 
 void ProfileList::writeEntered(int slot) {

@@ -31,9 +31,10 @@ class ProfileList {
   // True when another slot than `exceptSlot` holds the name, letter case not counted.
   bool nameTaken(const QString& name, int exceptSlot = 0) const;
 
-  // Appends a profile; writes the count first, then the slot. Returns the new slot.
+  // Each change below stores the whole list, count, names and passwords, in one write. Appends a
+  // profile and returns its slot.
   int add(const QString& name, const QString& storedPassword);
-  // Removes a slot, moving the later ones down; writes the slots, then the count.
+  // Removes a slot, moving the later ones down.
   void remove(int slot);
   void setPassword(int slot, const QString& storedPassword);
   static void writeEntered(int slot);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 
 #include "store/FileAccess.h"
@@ -17,6 +18,8 @@
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
 #include "app/shell/ProfileStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/RenameSnapshots.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -141,13 +144,147 @@ TEST(ProfileList, RemovingShiftsTheLaterSlots) {
   EXPECT_EQ(SettingsStore::get("TRNZ", "Username1", "Name"), "B");
   EXPECT_EQ(SettingsStore::get("TRNZ", "Username1", "Password"), "pb");
   EXPECT_EQ(SettingsStore::get("TRNZ", "Username2", "Name"), "C");
-  EXPECT_EQ(SettingsStore::get("TRNZ", "Username3", "Name"), "C");  // left behind, never read
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Username3", "Name", "none"), "none");  // the freed slot goes with it
   ProfileList again;
   again.load();
   EXPECT_EQ(again.names(), QStringList({"B", "C"}));
   EXPECT_TRUE(again.nameTaken("c"));
   EXPECT_FALSE(again.nameTaken("c", 2));
 }
+
+// Every change of the list is one write of the settings file: a program killed after any rename
+// onto it, or a write that fails, leaves the old list or the new one, each password on its own
+// name (writes of the count, names and passwords one by one left a new profile without its
+// password, or a deleted profile's password on the name moved into its slot).
+namespace listChange {
+using Listed = QList<std::pair<QString, QString>>;  // every name with its stored password
+
+Listed listed(const ProfileList& list) {
+  Listed all;
+  for (int k = 1; k <= list.count(); ++k) all.append({list.name(k), list.password(k)});
+  return all;
+}
+
+Listed readBack() {
+  ProfileList list;
+  list.load();
+  return listed(list);
+}
+
+// The passwords every section of the file holds, listed or not.
+QStringList storedPasswords() {
+  QStringList all;
+  for (const QString& section : SettingsStore::sections("TRNZ")) all << SettingsStore::get("TRNZ", section, "Password");
+  return all;
+}
+
+const Listed kBefore = {{"甲", "hash:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}};
+
+ProfileList storedBefore() {
+  QList<SettingsStore::Entry> entries{{"Option", "Usernum", QString::number(kBefore.size())}};
+  for (int k = 1; k <= kBefore.size(); ++k) {
+    entries.append({"Username" + QString::number(k), "Name", kBefore[k - 1].first});
+    entries.append({"Username" + QString::number(k), "Password", kBefore[k - 1].second});
+  }
+  EXPECT_TRUE(SettingsStore::setMany("TRNZ", entries));
+  ProfileList list;
+  list.load();
+  EXPECT_EQ(listed(list), kBefore);
+  return list;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(ProfileList&)> change;
+  Listed after;
+};
+
+class ListChange : public ::testing::TestWithParam<Case> {};
+
+// How many renames onto the settings file the change makes, from the list before it.
+int writesOf(const Case& c) {
+  test::TestEnv env;
+  ProfileList list = storedBefore();
+  const test::RenameSnapshots renames(SettingsStore::fileFor("TRNZ"));
+  c.change(list);
+  return int(renames.taken().size());
+}
+
+TEST_P(ListChange, AKillAfterAnyRenameLeavesTheOldListOrTheNew) {
+  test::TestEnv env;
+  ProfileList list = storedBefore();
+  const QString file = SettingsStore::fileFor("TRNZ");
+  QList<QByteArray> left;
+  {
+    const test::RenameSnapshots renames(file);
+    GetParam().change(list);
+    left = renames.taken();
+  }
+  EXPECT_EQ(listed(list), GetParam().after);
+  EXPECT_EQ(readBack(), GetParam().after);
+  // One write: a deletion in a long list costs the time of one write, not two for each later slot.
+  EXPECT_EQ(left.size(), 1);
+  for (int i = 0; i < left.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    test::RenameSnapshots::putBack(file, left[i]);
+    const Listed back = readBack();
+    EXPECT_TRUE(back == kBefore || back == GetParam().after) << left[i].toStdString();
+  }
+  // A deleted profile's password stays nowhere in the file, where the next change could bring it
+  // back (a count written before the slots listed it again).
+  for (const auto& [name, password] : kBefore) {
+    if (!GetParam().after.contains(std::pair(name, password))) {
+      EXPECT_FALSE(storedPasswords().contains(password)) << name.toStdString();
+    }
+  }
+}
+
+// The file-size limit stops every write from the k-th of the change on, at its first file
+// operation: the file keeps the list as it was, the change holds for this run (the player is told
+// once that it is not kept), and the next change that lands stores the list the player sees.
+std::optional<test::FileSizeLimit> noRoom;
+
+TEST_P(ListChange, AFailedWriteLeavesTheOldListOrTheNew) {
+  const int writes = writesOf(GetParam());
+  ASSERT_GE(writes, 1);
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE(k);
+    test::TestEnv env;
+    ProfileList list = storedBefore();
+    QStringList told;
+    SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
+    {
+      const test::RenameSnapshots renames(SettingsStore::fileFor("TRNZ"), [k](int done) {
+        if (done == k - 1) noRoom.emplace(0);
+      });
+      if (k == 1) noRoom.emplace(0);
+      GetParam().change(list);
+      const bool limited = noRoom && noRoom->ok();
+      noRoom.reset();
+      ASSERT_TRUE(limited);
+    }
+    const Listed back = readBack();
+    EXPECT_TRUE(back == kBefore || back == GetParam().after);
+    EXPECT_EQ(listed(list), GetParam().after);
+    EXPECT_EQ(told.size(), 1);
+    list.setPassword(1, "again:甲");
+    EXPECT_EQ(readBack(), listed(list));
+    EXPECT_EQ(told.size(), 1);
+    SettingsStore::onWriteFailure({});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ListChange,
+    ::testing::Values(
+        Case{"add", [](ProfileList& l) { l.add("戊", "hash:戊"); }, {{"甲", "hash:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}}},
+        Case{"remove_first", [](ProfileList& l) { l.remove(1); }, {{"乙", "hash:乙"}, {"丙", "hash:丙"}}},
+        Case{"remove_middle", [](ProfileList& l) { l.remove(2); }, {{"甲", "hash:甲"}, {"丙", "hash:丙"}}},
+        Case{"remove_last", [](ProfileList& l) { l.remove(3); }, {{"甲", "hash:甲"}, {"乙", "hash:乙"}}},
+        Case{"set_password", [](ProfileList& l) { l.setPassword(2, "new:乙"); },
+             {{"甲", "hash:甲"}, {"乙", "new:乙"}, {"丙", "hash:丙"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+}  // namespace listChange
 
 TEST(ProfileNames, FolderNameRules) {
   const std::pair<const char*, bool> cases[] = {

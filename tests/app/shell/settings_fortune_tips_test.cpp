@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "store/GbkText.h"
 #include "app/AppSettings.h"
@@ -13,6 +14,7 @@
 #include "engine/shell/Fortune.h"
 #include "app/shell/GameSettings.h"
 #include "engine/shell/Tips.h"
+#include "support/RenameSnapshots.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -224,6 +226,60 @@ TEST(AppSettings, AFailedWriteIsToldOncePerFileNamingIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(prompts.shown().size(), 2);
   SettingsStore::onWriteFailure({});
+}
+
+// Keys that belong together are stored in one write: a program killed after any rename onto the
+// file leaves all of them old or all new (the download's game without its place in the list, a
+// birthday of one buyer on another's type, a recorded name with another's password).
+TEST(AppSettings, KeysThatBelongTogetherAreWrittenAtOnce) {
+  const QString profile = QStringLiteral("甲");
+  AppSettings settings;
+  struct Case {
+    const char* name;
+    QString app;
+    std::function<void(bool after)> write;
+    std::function<QStringList()> read;
+  } cases[] = {
+      {"download_game", profileSettingsApp(profile),
+       [&](bool after) { settings.setDownloadGame(profile, after ? AppSettings::DownloadGame{"新游戏", 7} : AppSettings::DownloadGame{"旧游戏", 3}); },
+       [&] {
+         const AppSettings::DownloadGame g = settings.downloadGame(profile);
+         return QStringList{g.name, QString::number(g.index)};
+       }},
+      {"fortune", shell::kFortuneApp,
+       [&](bool after) { settings.setFortune(after ? AppSettings::Fortune{5, {1990, 3, 4}} : AppSettings::Fortune{2, {1980, 1, 2}}); },
+       [&] {
+         const AppSettings::Fortune f = settings.fortune();
+         return QStringList{QString::number(f.buyerType), f.birth.toString(Qt::ISODate)};
+       }},
+      {"recorded_user_name", shell::kUserNameApp,
+       [&](bool after) { settings.recordUserName("Username2", after ? "庚" : "乙", after ? "hash:庚" : "hash:乙"); },
+       [&] {
+         return QStringList{SettingsStore::get(shell::kUserNameApp, "Username2", "Name"),
+                            SettingsStore::get(shell::kUserNameApp, "Username2", "Password")};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    c.write(false);
+    const QStringList before = c.read();
+    const QString file = SettingsStore::fileFor(c.app);
+    QList<QByteArray> left;
+    {
+      const test::RenameSnapshots renames(file);
+      c.write(true);
+      left = renames.taken();
+    }
+    const QStringList after = c.read();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(left.size(), 1);
+    for (const QByteArray& bytes : left) {
+      test::RenameSnapshots::putBack(file, bytes);
+      const QStringList back = c.read();
+      EXPECT_TRUE(back == before || back == after) << back.join(',').toStdString();
+    }
+  }
 }
 
 TEST(AppSettings, TypedValuesKeepTheirStoredKeysAndTexts) {
