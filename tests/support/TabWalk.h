@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QList>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -25,6 +26,21 @@ inline QStringList tabbedOutOfSight(bool backward, QStringList* reached = nullpt
     if (!whollyInSight(now)) hidden << now->objectName();
   }
   return hidden << QStringLiteral("the walk never came round");
+}
+
+// Presses Tab (Shift+Tab when `backward`) from `from`, as the player does, until the focus enters
+// one of `group`, and returns the one it entered; nullptr when the walk came round without.
+inline QWidget* tabbedInto(QWidget* from, const QList<QWidget*>& group, bool backward) {
+  from->setFocus(Qt::OtherFocusReason);
+  for (int step = 0; step < 2000; ++step) {
+    QWidget* const at = QApplication::focusWidget();
+    if (!at) return nullptr;
+    QTest::keyClick(at, backward ? Qt::Key_Backtab : Qt::Key_Tab, backward ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget* const now = QApplication::focusWidget();
+    if (group.contains(now)) return now;
+    if (!now || now == at || now == from) return nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace velmora::test

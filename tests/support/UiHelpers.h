@@ -108,6 +108,16 @@ inline QStringList unnamedControls(QWidget* root) {
   return unnamed;
 }
 
+// The controls below `root` that the program names and a screen reader hears by another name (a
+// list on this platform, by toolkit default, is heard by the entry it shows).
+inline QStringList misheardNames(QWidget* root) {
+  QStringList misheard;
+  for (QWidget* w : announcedControls(root))
+    if (const QString given = w->accessibleName().trimmed(); !given.isEmpty() && accessibleNameOf(w) != given)
+      misheard << QStringLiteral("%1 named “%2” is heard as “%3”").arg(controlText(w), given, accessibleNameOf(w));
+  return misheard;
+}
+
 // The names that two or more controls of `root` share: a screen-reader user could not tell them
 // apart.
 inline QStringList sharedAccessibleNames(QWidget* root) {
@@ -281,11 +291,12 @@ inline bool whollyInSight(QWidget* w) {
   return true;
 }
 
-// Everything the shared walk finds wrong with a window: controls without a name, names that
-// several controls share, values a screen reader cannot hear, charts that do not tell their
-// values, a window too large for a 1024×768 screen, and captions cut.
+// Everything the shared walk finds wrong with a window: controls without a name or heard by
+// another name than theirs, names that several controls share, values a screen reader cannot
+// hear, charts that do not tell their values, a window too large for a 1024×768 screen, and
+// captions cut.
 inline QStringList accessibilityFaults(QWidget* window) {
-  QStringList faults = unnamedControls(window);
+  QStringList faults = unnamedControls(window) << misheardNames(window);
   for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
   faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window) << cutTexts(window);
   // The numbers of the lists' first pages.

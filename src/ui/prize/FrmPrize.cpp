@@ -3,7 +3,6 @@
 #include "app/AppSettings.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +21,7 @@
 #include "app/Prompter.h"
 #include "app/Session.h"
 #include "ui/shell/WindowKeys.h"
+#include "ui/widgets/ChoiceList.h"
 #include "ui/widgets/CommandOption.h"
 #include "ui/widgets/WindowPlacement.h"
 
@@ -114,7 +114,8 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
     connect(option, &QRadioButton::clicked, this, [this, k, count] { settings_.setPrizeCount(profile_, special_, k, count); });
   }
 
-  auto* rank = new QComboBox(page);
+  // Heard by its name, with the rank as its value (a plain list is heard by the rank alone).
+  auto* rank = new ChoiceList(page);
   rank->setObjectName(indexed("Combo1", i));
   rank->setAccessibleName(QStringLiteral("第%1级 奖项等级设定").arg(k));
   rank->setEditable(true);

@@ -26,15 +26,26 @@ class ClickingButtonAccessible : public QAccessibleWidget {
 // An option button that runs a command when it is clicked (the filter window's conditions and
 // super filters); the one that ran last is shown selected. Arrow keys only move the focus past
 // it. Assistive tools see it through ClickingButtonAccessible.
+// The whole of its box takes the click, not only the mark and the caption: a pointer tool clicks
+// the middle of the box the accessibility bus reports, which a layout may make wider.
 class CommandOption : public QRadioButton {
   Q_OBJECT
  public:
   explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
+
+ protected:
+  bool hitButton(const QPoint& pos) const override;
+  bool event(QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  void keepTabOnChecked();
 };
 
 // An option of one choice (the options of it under one parent) whose choosing runs at its click:
 // a CommandOption that the arrow keys choose, and so click, as they move along the choice, and
-// that an assistive tool's press or toggle chooses by a click as well.
+// that an assistive tool's press or toggle chooses by a click as well. Tab and Shift+Tab into the
+// choice land on its checked option, however it came to be checked.
 CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent);
 
 }  // namespace velmora

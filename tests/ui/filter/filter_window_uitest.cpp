@@ -41,6 +41,7 @@
 #include "ui/widgets/NamePicker.h"
 #include "app/workspace/Workspace.h"
 #include "support/DamagedFile.h"
+#include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 #include "support/TabWalk.h"
@@ -1324,8 +1325,9 @@ class FilterWindowTest : public QObject {
 
   // The view chosen in "过滤缘故显示" is the view listed and printed. Choosing 过滤剩余 after the
   // all-rows view, by the mouse, by the keyboard or by the option's accessible action, lists the
-  // remaining rows at once (and the print holds them alone); the focus leaving
-  // 所有组合(含被过滤)显示 keeps every row listed. An accessible action chooses the all-rows view
+  // remaining rows at once (and the print holds them alone), as does a pointer tool's click at the
+  // middle of the box the accessibility bus reports; the focus leaving 所有组合(含被过滤)显示 keeps
+  // every row listed. An accessible action chooses the all-rows view
   // too, as a screen reader, switch access or voice control runs it.
   void theViewChosenIsTheViewListed_data() {
     QTest::addColumn<QString>("mode");
@@ -1333,6 +1335,7 @@ class FilterWindowTest : public QObject {
     QTest::addColumn<bool>("remaining");  // 过滤剩余 chosen and listed afterwards
     for (const char* mode : {"GAganMb", "GAgan", "GAganRoteMb", "GAganZhMb"}) {
       QTest::addRow("%s, click", mode) << mode << "click" << true;
+      QTest::addRow("%s, click at the accessible centre", mode) << mode << "centre" << true;
       QTest::addRow("%s, arrow key", mode) << mode << "arrow" << true;
       QTest::addRow("%s, space", mode) << mode << "space" << true;
       QTest::addRow("%s, focus leaving", mode) << mode << "tab" << false;
@@ -1385,6 +1388,8 @@ class FilterWindowTest : public QObject {
     QVERIFY(allRows->hasFocus());
     if (how == "click") {
       QTest::mouseClick(remainingRows, Qt::LeftButton, {}, QPoint(6, remainingRows->height() / 2));
+    } else if (how == "centre") {
+      QCOMPARE(clickAccessibleCentre(remainingRows), remainingRows);
     } else if (how == "arrow") {
       QTest::keyClick(allRows, Qt::Key_Down);
       QVERIFY(remainingRows->hasFocus());
@@ -1403,6 +1408,34 @@ class FilterWindowTest : public QObject {
     if (remaining) QCOMPARE(listed(*w), kept);
     QCOMPARE(previewPages(*w), remaining ? keptPages : allPages);
     QCOMPARE(w->windowTitle(), listCaption(int(kept.size())));
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // Tab and Shift+Tab into "过滤缘故显示" land on the view listed, as into a group of radio
+  // buttons, whichever end of the pair it stands at; the view was chosen without the focus (at the
+  // opening, by an assistive tool's action).
+  void tabIntoTheViewsLandsOnTheViewListed_data() {
+    QTest::addColumn<bool>("allRows");
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("Tab, 过滤剩余 listed") << false << false;
+    QTest::newRow("Shift+Tab, 所有组合 listed") << true << true;
+  }
+  void tabIntoTheViewsLandsOnTheViewListed() {
+    QFETCH(bool, allRows);
+    QFETCH(bool, backward);
+    Profile p;
+    ScriptedPrompter prompter;
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto* all = child<QRadioButton>(*w, "optZzuhe_1");
+    auto* remaining = child<QRadioButton>(*w, "optZzuhe_0");
+    QRadioButton* const listed = allRows ? all : remaining;
+    if (allRows)
+      QAccessible::queryAccessibleInterface(all)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(listed->isChecked());
+    QWidget* const landed = tabbedInto(child<QWidget>(*w, "MSFlexGrid1"), {all, remaining}, backward);
+    QCOMPARE(landed ? landed->objectName() : QStringLiteral("nothing"), listed->objectName());
     QVERIFY(prompter.shown().isEmpty());
   }
 

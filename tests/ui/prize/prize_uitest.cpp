@@ -152,7 +152,13 @@ class PrizeWindowsTest : public QObject {
       QCOMPARE(strip->tabText(i), tabs[i]);
       QVERIFY(child<QRadioButton>(w, selected[i])->isChecked());
       QCOMPARE(child<QLineEdit>(w, QStringLiteral("MaskEdBox1_%1").arg(i))->text(), amounts[i]);
-      QCOMPARE(child<QComboBox>(w, QStringLiteral("Combo1_%1").arg(i))->currentText(), QStringLiteral("%1等").arg(i + 1));
+      auto* rank = child<QComboBox>(w, QStringLiteral("Combo1_%1").arg(i));
+      QCOMPARE(rank->currentText(), QStringLiteral("%1等").arg(i + 1));
+      // A screen reader hears each box by its label, and the rank chosen as the box's value.
+      QCOMPARE(accessibleNameOf(rank), QStringLiteral("第%1级 奖项等级设定").arg(i + 1));
+      QCOMPARE(QAccessible::queryAccessibleInterface(rank)->text(QAccessible::Value), QStringLiteral("%1等").arg(i + 1));
+      QCOMPARE(accessibleNameOf(child<QLineEdit>(w, QStringLiteral("MaskEdBox1_%1").arg(i))),
+               QStringLiteral("第%1级 单注中奖金额").arg(i + 1));
       if (special) {
         auto* flag = child<QCheckBox>(w, QStringLiteral("Check1_%1").arg(i));
         QCOMPARE(flag->isChecked(), i % 2 == 0);

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -8,7 +9,9 @@
 
 #include "app/AppSettings.h"
 #include "store/SettingsStore.h"
+#include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TabWalk.h"
 #include "support/TestEnv.h"
 #include "ui/prize/FrmPrize.h"
 #include "ui/shell/FrmYunshi.h"
@@ -30,7 +33,7 @@ struct ChoiceWindow {
   std::function<QString()> done;
 };
 
-ChoiceWindow openChoiceWindow(const QString& name) {
+ChoiceWindow makeChoiceWindow(const QString& name) {
   if (name == "fortune") {
     // The buyer type draws the fortune of the day given.
     SettingsStore::set("KVOR", "Select", "Option", "1");
@@ -50,6 +53,14 @@ ChoiceWindow openChoiceWindow(const QString& name) {
           }};
 }
 
+// The window of `name`, shown and made active (the test waits for it).
+ChoiceWindow openChoiceWindow(const QString& name) {
+  ChoiceWindow w = makeChoiceWindow(name);
+  w.window->show();
+  w.window->activateWindow();
+  return w;
+}
+
 }  // namespace
 
 class ChoiceOptionTest : public QObject {
@@ -58,16 +69,17 @@ class ChoiceOptionTest : public QObject {
   void initTestCase() { setApplicationNames(); }
 
   // An option of a choice that acts when clicked does what the click does however it is chosen:
-  // by the mouse, by the arrow key that moves along the choice, and by the press or the toggle an
-  // assistive tool (a screen reader, switch access, voice control) runs.
+  // by the mouse, by the arrow key that moves along the choice, by the press or the toggle an
+  // assistive tool (a screen reader, switch access, voice control) runs, and by a pointer tool's
+  // click at the middle of the box the accessibility bus reports for it.
   void aChoiceActsAsItsClickDoes_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("done");
     const std::pair<const char*, const char*> windows[] = {{"fortune", "2 208970"}, {"prize rules", "4"}};
     for (const auto& [window, done] : windows)
-      for (const QString& how : {QStringLiteral("click"), QStringLiteral("arrow key"), QAccessibleActionInterface::toggleAction(),
-                                 QAccessibleActionInterface::pressAction()})
+      for (const QString& how : {QStringLiteral("click"), QStringLiteral("click at the accessible centre"), QStringLiteral("arrow key"),
+                                 QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()})
         QTest::addRow("%s, %s", window, qPrintable(how)) << window << how << done;
   }
   void aChoiceActsAsItsClickDoes() {
@@ -77,8 +89,6 @@ class ChoiceOptionTest : public QObject {
     TestEnv env;
     ScriptedPrompter prompter;
     const ChoiceWindow w = openChoiceWindow(window);
-    w.window->show();
-    w.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
     auto* option = w.window->findChild<QRadioButton*>(w.option);
     auto* from = w.window->findChild<QRadioButton*>(w.from);
@@ -88,6 +98,8 @@ class ChoiceOptionTest : public QObject {
 
     if (how == "click") {
       QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    } else if (how == "click at the accessible centre") {
+      QCOMPARE(clickAccessibleCentre(option), option);
     } else if (how == "arrow key") {
       from->setFocus(Qt::OtherFocusReason);
       QTest::keyClick(from, w.key);
@@ -107,6 +119,52 @@ class ChoiceOptionTest : public QObject {
       accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(option->isChecked());
     QCOMPARE(w.done(), done);
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // Tab and Shift+Tab into a choice land on its chosen option, as into a group of radio buttons:
+  // a keyboard user meets what is chosen, and the arrows move on from it. The option is chosen
+  // as an assistive tool chooses it (no focus), in the middle of the choice; a press on another
+  // option let go off it (no click) leaves the choice as it was.
+  void tabIntoAChoiceLandsOnTheChosenOption_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<bool>("pressed");  // the first option pressed and let go off it before
+    const std::pair<const char*, const char*> windows[] = {{"fortune", "Option2"}, {"prize rules", "Option3_2"}};
+    for (const auto& [window, chosen] : windows) {
+      QTest::addRow("%s, Tab", window) << window << chosen << false << false;
+      QTest::addRow("%s, Shift+Tab", window) << window << chosen << true << false;
+      QTest::addRow("%s, Tab after a press let go off another option", window) << window << chosen << false << true;
+    }
+  }
+  void tabIntoAChoiceLandsOnTheChosenOption() {
+    QFETCH(QString, window);
+    QFETCH(QString, chosen);
+    QFETCH(bool, backward);
+    QFETCH(bool, pressed);
+    TestEnv env;
+    ScriptedPrompter prompter;
+    const ChoiceWindow w = openChoiceWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    auto* option = w.window->findChild<QRadioButton*>(chosen);
+    QVERIFY(option);
+    if (!option->isChecked())
+      QAccessible::queryAccessibleInterface(option)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(option->isChecked());
+    QList<QWidget*> choice;
+    for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) choice << o;
+    QVERIFY(choice.size() == 4 && choice.first() != option && choice.last() != option);
+    if (pressed) {
+      QWidget* const other = choice.first();
+      QTest::mousePress(other, Qt::LeftButton, {}, other->rect().center());
+      QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(-4, -4));
+      QVERIFY(other->hasFocus() && option->isChecked());
+    }
+    auto* outside = w.window->findChild<QPushButton*>();
+    QVERIFY(outside);
+    QWidget* const landed = tabbedInto(outside, choice, backward);
+    QCOMPARE(landed ? landed->objectName() : QStringLiteral("nothing"), chosen);
     QVERIFY(prompter.shown().isEmpty());
   }
 };
