@@ -248,7 +248,7 @@ class PrompterUiTest : public QObject {
       const std::shared_ptr<void> ends(nullptr, [release](void*) { *release = true; });
       QMessageBox* box = nullptr;
       for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text().contains(QStringLiteral("设置无法保存")))
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->windowTitle() == QStringLiteral("设置无法保存"))
           box = b;
       QVERIFY(box);
       // The progress falls due while the warning is up.
