@@ -46,8 +46,9 @@ class Prompter {
   // file boxes), so that no command's token spans the window.
   static void windowShows();
   // Shows, from about 300 ms on, that long work of `title` is under way (a progress dialog
-  // without a cancel button), until the token is released. Without a window system nothing is
-  // shown.
+  // without a cancel button), until the token is released. Never over a window that came up after
+  // the work began (a message told meanwhile), which would lose its answer to it: the progress then
+  // shows once that window is closed. Without a window system nothing is shown.
   virtual BusyToken progress(const QString& text, const QString& title) {
     (void)text;
     (void)title;

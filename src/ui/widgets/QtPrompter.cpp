@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -119,17 +120,56 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
 BusyToken QtPrompter::showBusy() { return std::make_shared<BusyCursor>(); }
 
 BusyToken QtPrompter::progress(const QString& text, const QString& title) {
-  struct Shown {
-    BusyCursor cursor;
-    QProgressDialog dialog;
-    Shown(const QString& text, const QString& title) : dialog(text, QString(), 0, 0, QApplication::activeWindow()) {
-      dialog.setObjectName(QStringLiteral("workProgress"));
-      dialog.setWindowTitle(title);
-      dialog.setWindowModality(Qt::ApplicationModal);
-      dialog.setCancelButton(nullptr);
-      dialog.setMinimumDuration(300);
-      dialog.setValue(0);
+  // Due from about 300 ms on, but never over a window that came up after the work began (a warning
+  // told meanwhile): that one would lose its input to the progress. It comes up once that one is
+  // closed, if the work still goes on.
+  class Shown final : public QObject {
+   public:
+    Shown(const QString& text, const QString& title)
+        : text_(text), title_(title), parent_(QApplication::activeWindow()), under_(QApplication::activeModalWidget()) {
+      due_.setSingleShot(true);
+      connect(&due_, &QTimer::timeout, this, &Shown::showWhenFree);
+      due_.start(300);
     }
+    // The dialog goes with the token, unless the window it was opened over took it along.
+    ~Shown() override { delete dialog_.data(); }
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (watched == blocking_ && event->type() == QEvent::Hide) recheckLater();
+      return false;
+    }
+
+   private:
+    void showWhenFree() {
+      if (dialog_) return;
+      if (blocking_) blocking_->removeEventFilter(this);
+      blocking_ = QApplication::activeModalWidget();
+      if (blocking_ && blocking_ != under_) {
+        blocking_->installEventFilter(this);
+        connect(blocking_, &QObject::destroyed, this, &Shown::recheckLater, Qt::UniqueConnection);
+        return;
+      }
+      blocking_ = nullptr;
+      dialog_ = new QProgressDialog(text_, QString(), 0, 0, parent_);
+      dialog_->setObjectName(QStringLiteral("workProgress"));
+      dialog_->setWindowTitle(title_);
+      dialog_->setWindowModality(Qt::ApplicationModal);
+      dialog_->setCancelButton(nullptr);
+      dialog_->setMinimumDuration(0);
+      dialog_->show();
+    }
+    // Once the window in the way has gone from the modal windows.
+    void recheckLater() { QTimer::singleShot(0, this, &Shown::showWhenFree); }
+
+    BusyCursor cursor_;
+    const QString text_, title_;
+    const QPointer<QWidget> parent_;
+    // The modal window the work began under, which the progress may cover.
+    const QPointer<QWidget> under_;
+    QPointer<QWidget> blocking_;
+    QTimer due_;
+    QPointer<QProgressDialog> dialog_;
   };
   return std::make_shared<Shown>(text, title);
 }

@@ -9,10 +9,20 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QtTest>
+#include <atomic>
+#include <memory>
 
+#include "app/AppSettings.h"
 #include "app/Prompter.h"
+#include "app/StoreWait.h"
 #include "engine/filter/SavedSettings.h"
+#include "store/Database.h"
+#include "store/SettingsStore.h"
+#include "store/StoreWorker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
 #include "ui/widgets/QtPrompter.h"
@@ -193,6 +203,92 @@ class PrompterUiTest : public QObject {
       thrown = true;
     }
     QVERIFY(thrown);
+  }
+
+  // A settings warning raised as a wait for the store worker begins (进入系统 opening the databases,
+  // a game change writing the history) is answered where the player sees it, by a key or a click
+  // on its 确定, though the work's progress window falls due while it is up; the work then goes on
+  // to its end, under its progress. The keys and the click go through the window system, where a
+  // window that a modal one blocks takes none.
+  void aWarningAsAWaitBeginsIsAnsweredWhereItShows_data() {
+    QTest::addColumn<int>("answer");  // 0 Return, 1 Space, 2 a click on 确定
+    QTest::newRow("Return") << 0;
+    QTest::newRow("Space") << 1;
+    QTest::newRow("click") << 2;
+  }
+  void aWarningAsAWaitBeginsIsAnsweredWhereItShows() {
+    QFETCH(int, answer);
+    test::TestEnv env;
+    QtPrompter desktop;
+    struct Installed {
+      explicit Installed(Prompter& p) {
+        Prompter::install(&p);
+        tellFailedSettingsWrites();
+      }
+      ~Installed() {
+        Prompter::install(nullptr);
+        SettingsStore::onWriteFailure({});
+      }
+    } installed(desktop);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::shared_ptr<StoreWorker> worker = StoreWorker::of(Database::create(env.root() + "/work.mdb")->path());
+    QVERIFY(worker);
+
+    const auto progressUp = [] {
+      auto* dialog = test::topLevel<QProgressDialog>(QStringLiteral("workProgress"));
+      return dialog && dialog->isVisible();
+    };
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto opened = std::make_shared<bool>(false);
+    bool answered = false, progressAfter = false;
+    auto reply = test::whenShown<QMessageBox>([&] {
+      // Whatever is found, the work ends.
+      const std::shared_ptr<void> ends(nullptr, [release](void*) { *release = true; });
+      QMessageBox* box = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->windowTitle() == QStringLiteral("设置无法保存"))
+          box = b;
+      QVERIFY(box);
+      // The progress falls due while the warning is up.
+      (void)QTest::qWaitFor(progressUp, 500);
+      // The player's keys go to the window the system gives the focus.
+      (void)QTest::qWaitFor([box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 1000);
+      QWindow* keys = QGuiApplication::focusWindow();
+      if (answer == 0 && keys) QTest::keyClick(keys, Qt::Key_Return);
+      if (answer == 1 && keys) QTest::keyClick(keys, Qt::Key_Space);
+      if (answer == 2) {
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+      }
+      answered = QTest::qWaitFor([box] { return !box->isVisible(); }, 200);
+      // Left open, it would hold the wait: closed, the test goes on to tell it.
+      if (!answered) box->reject();
+      // The work goes on, and says so.
+      progressAfter = QTest::qWaitFor(progressUp, 1000);
+    });
+    // A folder in the settings file's place: its writes fail, the superuser's too. The warning is
+    // told once the window's thread runs its events, inside the wait.
+    const QString app = QStringLiteral("TRNZ");
+    QVERIFY(QDir().mkpath(SettingsStore::fileFor(app)));
+    SettingsStore::set(app, "Option", "Lastuser", QStringLiteral("甲"));
+    // A warning that never shows fails the test instead of holding it.
+    QTimer::singleShot(5000, &window, [release] { *release = true; });
+
+    const std::optional<JobFailure> failure = worker->runAndWait(
+        StoreWorker::Task([release, opened] {
+          while (!*release) QThread::msleep(1);
+          *opened = true;
+        }),
+        [&desktop](StoreWorker& w, quint64 job) {
+          waitForStoreJob(w, job, desktop, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
+        });
+    QVERIFY2(answered, "the warning took no answer");
+    QVERIFY(progressAfter);
+    QVERIFY(!failure);
+    QVERIFY(*opened);
+    QVERIFY(!progressUp());
   }
 };
 
