@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QCloseEvent>
 #include <QProgressDialog>
 #include <QTimer>
 #include <algorithm>
@@ -119,6 +120,19 @@ bool QtPrompter::runCancellable(const QString& text, const QString& title, const
 
 BusyToken QtPrompter::showBusy() { return std::make_shared<BusyCursor>(); }
 
+namespace {
+// A work's progress with nothing to stop: Escape and the frame's close leave it up, as a hidden
+// one would leave the windows taking no input with nothing to say why.
+class UnstoppableProgress final : public QProgressDialog {
+ public:
+  using QProgressDialog::QProgressDialog;
+  void reject() override {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+}  // namespace
+
 BusyToken QtPrompter::progress(const QString& text, const QString& title) {
   // Due from about 300 ms on, but never over a window that came up after the work began (a warning
   // told meanwhile): that one would lose its input to the progress. It comes up once that one is
@@ -151,7 +165,7 @@ BusyToken QtPrompter::progress(const QString& text, const QString& title) {
         return;
       }
       blocking_ = nullptr;
-      dialog_ = new QProgressDialog(text_, QString(), 0, 0, parent_);
+      dialog_ = new UnstoppableProgress(text_, QString(), 0, 0, parent_);
       dialog_->setObjectName(QStringLiteral("workProgress"));
       dialog_->setWindowTitle(title_);
       dialog_->setWindowModality(Qt::ApplicationModal);

@@ -205,6 +205,48 @@ class PrompterUiTest : public QObject {
     QVERIFY(thrown);
   }
 
+  // A wait's progress has nothing to stop the work: Escape and the frame's close leave it up until
+  // the work ends, where a hidden one left the windows taking no input with nothing to say why.
+  void aWaitsProgressStaysUntilTheWorkEnds_data() {
+    QTest::addColumn<bool>("escape");  // else the frame's close
+    QTest::newRow("Escape") << true;
+    QTest::newRow("close") << false;
+  }
+  void aWaitsProgressStaysUntilTheWorkEnds() {
+    QFETCH(bool, escape);
+    test::TestEnv env;
+    QtPrompter desktop;
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::shared_ptr<StoreWorker> worker = StoreWorker::of(Database::create(env.root() + "/work.mdb")->path());
+    QVERIFY(worker);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    bool stayed = false;
+    auto hook = test::whenShown<QProgressDialog>([&] {
+      const std::shared_ptr<void> ends(nullptr, [release](void*) { *release = true; });
+      auto* dialog = test::topLevel<QProgressDialog>(QStringLiteral("workProgress"));
+      QVERIFY(dialog);
+      if (escape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      else
+        dialog->close();
+      QCoreApplication::processEvents();
+      stayed = dialog->isVisible();
+    });
+    QTimer::singleShot(5000, &window, [release] { *release = true; });
+    const std::optional<JobFailure> failure = worker->runAndWait(
+        StoreWorker::Task([release] {
+          while (!*release) QThread::msleep(1);
+        }),
+        [&desktop](StoreWorker& w, quint64 job) {
+          waitForStoreJob(w, job, desktop, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
+        });
+    QVERIFY(!failure);
+    QVERIFY(stayed);
+    QVERIFY(!test::topLevel<QProgressDialog>(QStringLiteral("workProgress")));
+  }
+
   // A settings warning raised as a wait for the store worker begins (进入系统 opening the databases,
   // a game change writing the history) is answered where the player sees it, by a key or a click
   // on its 确定, though the work's progress window falls due while it is up; the work then goes on
