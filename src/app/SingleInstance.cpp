@@ -105,7 +105,7 @@ SingleInstance::Start SingleInstance::acquire(QString* why) {
     // host, whose running cannot be told from here.
     case LockFile::Outcome::Held: return Start::AnotherCopy;
     case LockFile::Outcome::NotALockFile:
-      // QLockFile would take it for a lock held for good, and reading a pipe there waits for a writer.
+      // Taken for a lock held for good, it would keep every start out with no copy running.
       return cannot(QStringLiteral("%1 %2 中的 %3 不是普通文件，所以程序没有启动：程序在那里存放它的锁文件（防止同时运行两个副本），"
                                    "那里只能是一个普通文件或者什么也没有。请把 %3 移走后再启动本程序。")
                         .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path)));

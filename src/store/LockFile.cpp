@@ -145,7 +145,7 @@ bool LockFile::make() {
   for (int tries = 0; tries < 100 && !(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0); ++tries) ::usleep(1000);
   const bool ok = locked && ::fstat(fd, &made_) == 0 && writeFully(fd, ownContents());
   if (ok) {
-    // As QLockFile does; a lock lost with the power is one of a past boot.
+    // On the disk, as QLockFile has it: the owner of a lock left by a crash stays readable.
     ::fdatasync(fd);
     fd_ = fd;
     return true;

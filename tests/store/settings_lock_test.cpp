@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "store/LockFile.h"
 #include "store/SettingsStore.h"
 #include "support/TestEnv.h"
 
@@ -128,4 +129,32 @@ TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
     EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name"), "new");
     EXPECT_FALSE(QFileInfo::exists(settings.lock));
   }
+}
+
+// The program's lock is a QLockFile's to QSettings and to older copies of the program, which lock
+// the same names with QLockFile: they find its owner, cannot take it or remove it while it is
+// held, and take it once it is let go; and it finds theirs held.
+TEST(SettingsLock, TheLockIsAQLockFileToOtherWriters) {
+  test::TestEnv env;
+  const QString path = SettingsStore::fileFor("TRNZ") + ".lock";
+  LockFile own(path);
+  ASSERT_EQ(own.take({300, 300}), LockFile::Outcome::Taken);
+  QLockFile other(path);
+  qint64 pid = 0;
+  QString host, program;
+  ASSERT_TRUE(other.getLockInfo(&pid, &host, &program));
+  EXPECT_EQ(pid, QCoreApplication::applicationPid());
+  EXPECT_EQ(host, QSysInfo::machineHostName());
+  EXPECT_FALSE(other.tryLock(0));
+  EXPECT_FALSE(other.removeStaleLockFile());
+  EXPECT_TRUE(QFileInfo::exists(path));
+  own.unlock();
+  EXPECT_FALSE(QFileInfo::exists(path));
+  ASSERT_TRUE(other.tryLock(0));
+  LockFile again(path);
+  QString why;
+  EXPECT_EQ(again.take({300, 100}, &why), LockFile::Outcome::Held);
+  EXPECT_TRUE(why.contains(path)) << why.toStdString();
+  other.unlock();
+  EXPECT_EQ(again.take({300, 100}), LockFile::Outcome::Taken);
 }
