@@ -1,5 +1,4 @@
 #pragma once
-#include <QLockFile>
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -7,6 +6,8 @@
 class QLocalServer;
 
 namespace velmora {
+
+class LockFile;
 
 // Keeps the program to one running copy per key (user and data folder). The first copy holds a
 // lock file and listens on a local socket; a second copy finds the lock, asks the first to come
@@ -24,7 +25,8 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // Alone: this is the only running copy, and it now holds the lock. AnotherCopy: a running copy
-  // holds it. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
+  // holds it (its file lock is held, or its owner runs on this host as this program, or lies on
+  // another host); a lock left by a run that ended is removed, or else told as CannotLock. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
   // disk is full), or what stands at the lock's name is no copy's lock and cannot be removed (a
   // folder, a file the program may not remove); `why` then names it and the cause, in the
   // player's words.
@@ -39,7 +41,7 @@ class SingleInstance : public QObject {
 
  private:
   QString key_;
-  std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<LockFile> lock_;
   QLocalServer* server_ = nullptr;
   std::function<void()> handler_;
   QString lockFolder_;

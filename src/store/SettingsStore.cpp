@@ -1,12 +1,12 @@
 #include "store/SettingsStore.h"
 
 #include "store/FileAccess.h"
+#include "store/LockFile.h"
 #include "store/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
 #include <QSettings>
@@ -62,9 +62,9 @@ void tellFailure(const QString& fileName, const QString& why) {
     f.told.insert(file);
     handler = f.handler;
   }
-  const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（文件或它所在的文件夹 %2 可能是只读的，或磁盘已满）。"
+  const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（%2）。"
                                          "这次的更改没有保存，程序退出后不会保留；此后这个文件的更改如果同样无法保存，不再另行提示。")
-                              .arg(file, QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()));
+                              .arg(file, why);
   qWarning("%s", qUtf8Printable(message));
   if (handler) handler(message);
 }
@@ -78,6 +78,10 @@ QMap<QString, QVariant> contents(const QSettings& s) {
   for (const QString& key : s.allKeys()) all.insert(key, s.value(key));
   return all;
 }
+
+// Other writers hold a settings file's lock for one write, and make it, lock it and write their
+// owner in it at once: a short wait for either, on the window's thread.
+constexpr LockFile::Wait kLockWait{300, 300};
 
 qint64 modifiedMs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
 
@@ -96,9 +100,10 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   // A settings file that is a link (the player's own arrangement) is written through, at its target.
   const QString target = resolvedPath(file);
   if (target.isEmpty()) return fail(QStringLiteral("a loop of links"));
-  // Writers of the same file in other processes wait for each other, as QSettings has them do.
-  QLockFile lock(file + QStringLiteral(".lock"));
-  if (!lock.tryLock(5000)) return fail(QStringLiteral("its lock file %1.lock could not be taken").arg(file));
+  // Writers of the same file in other processes (QSettings, older copies) wait for each other
+  // through its lock, judged as the start's is; one not had soon is told by its cause.
+  LockFile lock(file + QStringLiteral(".lock"));
+  if (lock.take(kLockWait, why) != LockFile::Outcome::Taken) return false;
   const QByteArray native = QFile::encodeName(target);
   QByteArray old;
   struct stat before {};

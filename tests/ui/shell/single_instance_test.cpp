@@ -8,15 +8,22 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
+#include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/SingleInstance.h"
+#include "support/FullDisk.h"
 #include "support/ImmutableFile.h"
 #include "support/OwnWords.h"
 
@@ -89,29 +96,34 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   };
   EXPECT_TRUE(woken());
   EXPECT_EQ(first.state(), QProcess::Running);
+  const auto refusedAndWakes = [&](const QProcessEnvironment& started) {
+    QProcess beside;
+    beside.setProcessEnvironment(started);
+    beside.start(QStringLiteral(VELMORA_BINARY));
+    ASSERT_TRUE(beside.waitForFinished(5000));
+    EXPECT_TRUE(QString::fromUtf8(beside.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
+    EXPECT_TRUE(woken());
+  };
 
   // The same data folder reached through a symbolic link is the same folder: refused as well.
   ASSERT_TRUE(QFile::link(root.path() + "/data", root.path() + "/datalink"));
   QProcessEnvironment linked = env;
   linked.insert("XDG_DATA_HOME", root.path() + "/datalink");
-  QProcess throughLink;
-  throughLink.setProcessEnvironment(linked);
-  throughLink.start(QStringLiteral(VELMORA_BINARY));
-  ASSERT_TRUE(throughLink.waitForFinished(5000));
-  EXPECT_TRUE(QString::fromUtf8(throughLink.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
-  EXPECT_TRUE(woken());
+  refusedAndWakes(linked);
+
+  // The running copy's lock with no owner left to read in it (emptied): still held by that copy,
+  // so still a running copy, woken at once.
+  const QStringList locks = QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(locks.size(), 1);
+  ASSERT_TRUE(QFile::resize(data + "/" + locks[0], 0));
+  refusedAndWakes(env);
 
   // A copy started with another runtime folder works on the same data folder: refused as well.
   QProcessEnvironment otherRuntime = env;
   QDir().mkpath(root.path() + "/runtime2");
   QFile::setPermissions(root.path() + "/runtime2", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   otherRuntime.insert("XDG_RUNTIME_DIR", root.path() + "/runtime2");
-  QProcess besideRuntime;
-  besideRuntime.setProcessEnvironment(otherRuntime);
-  besideRuntime.start(QStringLiteral(VELMORA_BINARY));
-  ASSERT_TRUE(besideRuntime.waitForFinished(5000));
-  EXPECT_TRUE(QString::fromUtf8(besideRuntime.readAllStandardError()).contains(QStringLiteral("此程序已经执行")));
-  EXPECT_TRUE(woken());
+  refusedAndWakes(otherRuntime);
 
   // A copy on another data folder (another home) runs beside it and wakes nobody.
   QProcessEnvironment elsewhere = env;
@@ -148,7 +160,8 @@ QByteArray ownerOfALiveCopy(const QString& folder) {
 
 bool makeFile(const QString& path, const QByteArray& bytes, qint64 ageSeconds = 0) {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
+  // Written out before its time is set: what is still buffered would set it anew.
+  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) return false;
   return !ageSeconds ||
          f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
 }
@@ -173,48 +186,91 @@ bool makeReadOnly(const QString& path, std::function<void()>* undo) {
   return true;
 }
 
-// A start whose lock cannot be taken says 已经执行 only where another copy holds it, or where the
-// lock names a live owner (also one on another host, whose running cannot be told from here). A
-// lock file no owner can be read from (empty, as a crash or a full disk leaves it, or garbled) is
-// no copy's: past a short grace for a copy writing it right now, the start removes it and runs.
-// Where the data folder cannot take the lock at all (it cannot be written; no room for a file in
-// it), or what stands at the lock's name is no lock file (a folder, a pipe) or cannot be removed,
-// the start names it and that cause, and ends with an error.
+// The lock file of a run that is over, as its program wrote it: its owner's PID (a process that
+// has ended), the program, this host, this machine and this boot.
+QByteArray ownerOfADeadRun() {
+  QProcess ended;
+  ended.start(QStringLiteral("/bin/true"));
+  if (!ended.waitForStarted(5000)) return {};
+  const qint64 pid = ended.processId();
+  ended.waitForFinished(5000);
+  return QByteArray::number(pid) + "\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
+         QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+}
+
+// A lock file held as a copy of the program holds it (its file lock), while this lives.
+struct HeldAsACopyHoldsIt {
+  int fd = -1;
+  bool hold(const QString& path) {
+    fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldAsACopyHoldsIt() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A start whose lock cannot be taken says 已经执行 only where a running copy holds it: its file
+// lock is held (also with no owner to read in it), or its owner runs on this host as this program,
+// or lies on another host (whose running cannot be told from here). A lock left by a run that is
+// over (its owner dead, or a live process of another program; no owner to read, past a short grace
+// for a copy writing it right now) is removed and the start runs; where it cannot be removed or
+// replaced (the data folder cannot be written, the disk is full), or what stands at the lock's name
+// is no lock file, the start names the folder and that cause, and ends with an error.
 TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
   enum class Kind {
+    None,
     HeldByAnotherCopy,
-    OwnerOfALiveCopy,
+    HeldWithNoOwner,
     OwnerOnAnotherHost,
     BeingWrittenByAStartingCopy,
+    DeadOwner,
+    LiveOwnerOfAnotherProgram,
     OldEmptyLock,
     GarbledLock,
     FolderAtTheName,
     PipeAtTheName,
     EmptyLockNotRemovable,
-    EmptyLockInAFolderNotWritable,
-    FolderNotWritable,
-    NoRoom
   };
+  enum class Place { Writable, NotWritable, FullDisk, FileSizeLimit };
   enum class Outcome { SecondCopy, Starts, Refused };
   const struct {
     const char* name;
     Kind kind;
+    Place place;
     Outcome outcome;
     const char* cause;  // what the message says of the cause
-  } cases[] = {{"held by another copy", Kind::HeldByAnotherCopy, Outcome::SecondCopy, "此程序已经执行"},
-               {"the owner of a live copy, no file lock", Kind::OwnerOfALiveCopy, Outcome::SecondCopy, "此程序已经执行"},
-               {"an owner on another host", Kind::OwnerOnAnotherHost, Outcome::SecondCopy, "此程序已经执行"},
-               {"an empty lock a starting copy writes", Kind::BeingWrittenByAStartingCopy, Outcome::SecondCopy,
-                "此程序已经执行"},
-               {"an old empty lock", Kind::OldEmptyLock, Outcome::Starts, ""},
-               {"a garbled lock", Kind::GarbledLock, Outcome::Starts, ""},
-               {"a folder at the lock's name", Kind::FolderAtTheName, Outcome::Refused, "不是普通文件"},
-               {"a pipe at the lock's name", Kind::PipeAtTheName, Outcome::Refused, "不是普通文件"},
-               {"an empty lock not removable", Kind::EmptyLockNotRemovable, Outcome::Refused, "无法删除它"},
-               {"an empty lock in a folder not writable", Kind::EmptyLockInAFolderNotWritable, Outcome::Refused,
-                "无法写入"},
-               {"the folder not writable", Kind::FolderNotWritable, Outcome::Refused, "无法写入"},
-               {"no room for a file", Kind::NoRoom, Outcome::Refused, "超出了允许的文件大小"}};
+  } cases[] = {
+      {"held by another copy", Kind::HeldByAnotherCopy, Place::Writable, Outcome::SecondCopy, "此程序已经执行"},
+      {"held by another copy, the folder not writable", Kind::HeldByAnotherCopy, Place::NotWritable,
+       Outcome::SecondCopy, "此程序已经执行"},
+      {"held by another copy, the disk full", Kind::HeldByAnotherCopy, Place::FullDisk, Outcome::SecondCopy,
+       "此程序已经执行"},
+      {"held with no owner in it", Kind::HeldWithNoOwner, Place::Writable, Outcome::SecondCopy, "此程序已经执行"},
+      {"held with no owner in it, the disk full", Kind::HeldWithNoOwner, Place::FullDisk, Outcome::SecondCopy,
+       "此程序已经执行"},
+      {"an owner on another host", Kind::OwnerOnAnotherHost, Place::Writable, Outcome::SecondCopy, "此程序已经执行"},
+      {"an empty lock a starting copy writes", Kind::BeingWrittenByAStartingCopy, Place::Writable,
+       Outcome::SecondCopy, "此程序已经执行"},
+      {"a dead owner", Kind::DeadOwner, Place::Writable, Outcome::Starts, ""},
+      {"a dead owner, the folder not writable", Kind::DeadOwner, Place::NotWritable, Outcome::Refused, "无法写入"},
+      {"a dead owner, the disk full", Kind::DeadOwner, Place::FullDisk, Outcome::Refused, "磁盘已满"},
+      {"a live owner of another program", Kind::LiveOwnerOfAnotherProgram, Place::Writable, Outcome::Starts, ""},
+      {"a live owner of another program, the folder not writable", Kind::LiveOwnerOfAnotherProgram,
+       Place::NotWritable, Outcome::Refused, "无法写入"},
+      {"a live owner of another program, the disk full", Kind::LiveOwnerOfAnotherProgram, Place::FullDisk,
+       Outcome::Refused, "磁盘已满"},
+      {"an old empty lock", Kind::OldEmptyLock, Place::Writable, Outcome::Starts, ""},
+      {"an old empty lock, the folder not writable", Kind::OldEmptyLock, Place::NotWritable, Outcome::Refused,
+       "无法写入"},
+      {"an old empty lock, the disk full", Kind::OldEmptyLock, Place::FullDisk, Outcome::Refused, "磁盘已满"},
+      {"a garbled lock", Kind::GarbledLock, Place::Writable, Outcome::Starts, ""},
+      {"a folder at the lock's name", Kind::FolderAtTheName, Place::Writable, Outcome::Refused, "不是普通文件"},
+      {"a pipe at the lock's name", Kind::PipeAtTheName, Place::Writable, Outcome::Refused, "不是普通文件"},
+      {"an empty lock not removable", Kind::EmptyLockNotRemovable, Place::Writable, Outcome::Refused, "无法删除它"},
+      {"no lock, the folder not writable", Kind::None, Place::NotWritable, Outcome::Refused, "无法写入"},
+      {"no lock, the disk full", Kind::None, Place::FullDisk, Outcome::Refused, "所在的磁盘已满"},
+      {"no lock, no room for a file", Kind::None, Place::FileSizeLimit, Outcome::Refused, "超出了允许的文件大小"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir root;
@@ -223,37 +279,63 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
     env.insert("VELMORA_EXIT_AFTER_MS", "300");
     const QString data = root.path() + "/data/Velmora/Velmora";
     ASSERT_TRUE(QDir().mkpath(data));
+    std::optional<velmora::test::FullDisk> disk;
+    if (c.place == Place::FullDisk) {
+      disk.emplace(data);
+      if (!disk->ok()) {
+        std::printf("skipped: no file system can be mounted here for a full disk (%s)\n", c.name);
+        continue;
+      }
+    }
     const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock";
     const QString lockPath = data + "/" + lockName;
     QLockFile held(lockPath);
+    HeldAsACopyHoldsIt heldAsACopy;
     std::function<void()> restore = [] {};
     std::function<void()> whileRunning = [] {};
     QStringList planted;  // what the start leaves in the data folder
     QProcess run;
     run.setProcessEnvironment(env);
     switch (c.kind) {
+      case Kind::None:
+        break;
       case Kind::HeldByAnotherCopy:
         ASSERT_TRUE(held.tryLock(0));
+        planted << lockName;
         break;
-      case Kind::OwnerOfALiveCopy: {
-        const QByteArray owner = ownerOfALiveCopy(root.path());
+      case Kind::HeldWithNoOwner:
+        ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
+        ASSERT_TRUE(heldAsACopy.hold(lockPath));
+        planted << lockName;
+        break;
+      case Kind::OwnerOnAnotherHost:
+        ASSERT_TRUE(makeFile(lockPath, "1\nvelmora\nanother-host.invalid\n", 60));
+        planted << lockName;
+        break;
+      case Kind::BeingWrittenByAStartingCopy:
+        // Made just now; a moment after the start began, it is held and its owner written.
+        ASSERT_TRUE(makeFile(lockPath, QByteArray()));
+        whileRunning = [&] {
+          QThread::msleep(500);
+          ASSERT_TRUE(heldAsACopy.hold(lockPath));
+          ASSERT_TRUE(makeFile(lockPath, ownerOfALiveCopy(root.path())));
+        };
+        planted << lockName;
+        break;
+      case Kind::DeadOwner: {
+        const QByteArray owner = ownerOfADeadRun();
         ASSERT_FALSE(owner.isEmpty());
         ASSERT_TRUE(makeFile(lockPath, owner, 60));
         break;
       }
-      case Kind::OwnerOnAnotherHost:
-        ASSERT_TRUE(makeFile(lockPath, "1\nvelmora\nanother-host.invalid\n", 60));
+      case Kind::LiveOwnerOfAnotherProgram: {
+        // This test's own process: alive, on this host, and not the program.
+        const QByteArray owner = ownerOfALiveCopy(root.path());
+        QFile::remove(root.path() + "/owner.lock");
+        ASSERT_FALSE(owner.isEmpty());
+        ASSERT_TRUE(makeFile(lockPath, owner, 60));
         break;
-      case Kind::BeingWrittenByAStartingCopy:
-        // Made just now, its owner written a moment after the start began: well within the grace.
-        ASSERT_TRUE(makeFile(lockPath, QByteArray()));
-        whileRunning = [&] {
-          QThread::msleep(500);
-          const QByteArray owner = ownerOfALiveCopy(root.path());
-          ASSERT_FALSE(owner.isEmpty());
-          ASSERT_TRUE(makeFile(lockPath, owner));
-        };
-        break;
+      }
       case Kind::OldEmptyLock:
         ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
         break;
@@ -274,20 +356,32 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         if (!makeReadOnly(lockPath, &restore)) continue;
         planted << lockName;
         break;
-      case Kind::EmptyLockInAFolderNotWritable:
-        ASSERT_TRUE(makeFile(lockPath, QByteArray(), 60));
-        planted << lockName;
-        [[fallthrough]];
-      case Kind::FolderNotWritable:
+    }
+    // A lock the start cannot remove stays where it was; on a full disk one no copy holds is removed,
+    // and the start's own lock finds no room (a second name keeps the old one's room taken).
+    if (c.outcome == Outcome::Refused && c.place == Place::NotWritable && c.kind != Kind::None) planted << lockName;
+    if (c.outcome == Outcome::Refused && c.place == Place::FullDisk && QFileInfo(lockPath).size() > 0) {
+      ASSERT_EQ(::link(QFile::encodeName(lockPath).constData(), QFile::encodeName(data + "/kept").constData()), 0);
+      planted << "kept";
+    }
+    switch (c.place) {
+      case Place::Writable:
+        break;
+      case Place::NotWritable:
         if (!makeReadOnly(data, &restore)) continue;
         break;
-      case Kind::NoRoom:
+      case Place::FullDisk:
+        ASSERT_TRUE(disk->fill());
+        planted << velmora::test::FullDisk::fillName();
+        break;
+      case Place::FileSizeLimit:
         run.setChildProcessModifier([] {
           const rlimit limit{16, 16};
           setrlimit(RLIMIT_FSIZE, &limit);
         });
         break;
     }
+    planted.sort();
     run.start(QStringLiteral(VELMORA_BINARY));
     whileRunning();
     const bool ended = run.waitForFinished(10000);
@@ -310,11 +404,54 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
       continue;
     }
     EXPECT_EQ(run.exitCode(), 1);
+    // A full disk is not a used-up quota.
+    EXPECT_FALSE(said.contains(QStringLiteral("配额"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("数据文件夹 ") + QDir::toNativeSeparators(data))) << said.toStdString();
     if (c.kind == Kind::FolderAtTheName || c.kind == Kind::PipeAtTheName || c.kind == Kind::EmptyLockNotRemovable) {
       EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lockPath) + QStringLiteral(" 移走"))) << said.toStdString();
     }
     EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), planted);
+  }
+}
+
+// Ten copies released at one instant on a lock no copy holds, with no owner to read (empty, as a
+// crash leaves it, or garbled): exactly one runs, every other one is told a copy runs. The old lock
+// goes only while its name still holds it: a lock made anew beside it by one of the copies is
+// never the one removed.
+TEST(SingleInstance, CopiesReleasedAtOneInstantOnAnOwnerlessLockRunAsOne) {
+  const struct {
+    const char* name;
+    QByteArray lock;
+  } cases[] = {{"an empty lock", QByteArray()}, {"a garbled lock", QByteArray("\x01\xff garbled\nvelmora\n", 19)}};
+  constexpr int kCopies = 10, kTries = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      QTemporaryDir root;
+      ASSERT_TRUE(root.isValid());
+      const QString key = QStringLiteral("velmora-race");
+      ASSERT_TRUE(makeFile(root.path() + "/." + key + ".lock", c.lock, 60));
+      std::vector<std::unique_ptr<QProcess>> copies;
+      for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->start(QStringLiteral(LOCK_CONTENDER), {key, root.path()});
+      }
+      for (auto& copy : copies) ASSERT_TRUE(copy->waitForStarted(5000));
+      for (auto& copy : copies) copy->write("g");
+      for (auto& copy : copies) copy->waitForBytesWritten(1000);
+      QStringList said;
+      for (auto& copy : copies) {
+        while (!copy->canReadLine() && copy->waitForReadyRead(10000)) {
+        }
+        said << QString::fromUtf8(copy->readLine()).trimmed();
+      }
+      for (auto& copy : copies) {
+        copy->closeWriteChannel();
+        copy->waitForFinished(5000);
+      }
+      EXPECT_EQ(said.count("alone"), 1) << attempt << ": " << said.join(", ").toStdString();
+      EXPECT_EQ(said.count("another"), kCopies - 1) << attempt << ": " << said.join(", ").toStdString();
+    }
   }
 }
 
