@@ -35,6 +35,10 @@ class SettingsStore {
   // the count anew.
   using FailureHandler = std::function<void(const QString& message)>;
   static void onWriteFailure(FailureHandler handler);
+  // Called the same way the first time in a run that a settings file cannot be read (something
+  // else than a file stands at its name, or it cannot be opened), naming what was found there; the
+  // program then goes on with the defaults.
+  static void onReadFailure(FailureHandler handler);
 };
 
 // The settings application of a profile ("Vantro" & profile).
