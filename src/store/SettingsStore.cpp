@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QMap>
 #include <QScopeGuard>
@@ -56,8 +56,8 @@ WriteFailures& writeFailures() {
 QString sentence(const QString& text) { return text.endsWith(QStringLiteral("。")) ? text : text + "。"; }
 
 // Tells `message` through the handler of `which` the first time in a run that `file` is told there.
-void tellOnce(const QString& file, QSet<QString> WriteFailures::*told, SettingsStore::FailureHandler WriteFailures::*which,
-              const QString& message) {
+void tellOnce(const QString& file, QSet<QString> WriteFailures::*told,
+              SettingsStore::FailureHandler WriteFailures::*which, const QString& message) {
   SettingsStore::FailureHandler handler;
   {
     WriteFailures& f = writeFailures();
@@ -322,7 +322,8 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   };
   // A settings file that is a link (the player's own arrangement) is written through, at its target.
   const QString target = resolvedPath(file);
-  if (target.isEmpty()) return fail(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(file), systemCause(ELOOP)));
+  if (target.isEmpty())
+    return fail(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(file), systemCause(ELOOP)));
   // Writers of the same file in other processes wait for each other, as QSettings has them do.
   QLockFile lock(file + QStringLiteral(".lock"));
   if (!lock.tryLock(5000)) return fail(QStringLiteral("its lock file %1.lock could not be taken").arg(file));
@@ -352,7 +353,8 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   }
   // Read back by the program's own opening, never through a link at the copy's name.
   QFile back;
-  if (!folder->openToRead(back, copy, kMaxSettingsBytes, why)) return fail(kCopySwapped);
+  if (!folder->openToRead(back, copy, kMaxSettingsBytes, why))
+    return standingAt(folder->descriptor(), copy).kind == Standing::Kind::Link ? fail(kCopySwapped) : false;
   const QByteArray bytes = back.readAll();
   if (back.error() != QFileDevice::NoError) return fail(fileCause(back, 0));
   const std::optional<Parsed> proven = parse(*folder, bytes, why);
