@@ -329,8 +329,10 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   if (!lock.tryLock(5000)) return fail(QStringLiteral("its lock file %1.lock could not be taken").arg(file));
   Found old;
   if (!readFile(target, &old, why)) return false;
-  // A settings file the player made read-only stays as he made it, contents and mode.
-  if (old.exists && !standingAt(AT_FDCWD, QFile::encodeName(target)).writable)
+  // A settings file the player made read-only stays as he made it, contents and mode (also for the
+  // superuser, whom the mode would not stop). A file the mode leaves writable that still cannot be
+  // written (an immutable file, a read-only disk) fails below, by its own cause.
+  if (old.exists && !(old.st.st_mode & S_IWUSR))
     return fail(QStringLiteral("设置文件 %1 是只读的，程序不改动它；要保存设置，请先取消它的只读")
                     .arg(QDir::toNativeSeparators(target)));
 

@@ -15,7 +15,6 @@
 
 #include "store/FileAccess.h"
 #include "store/SettingsStore.h"
-#include "support/AccessAsOwner.h"
 #include "support/FileSizeLimit.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
@@ -163,7 +162,6 @@ TEST(SettingsEdges, TheWritersCopySwappedForALinkWritesNothingOutside) {
 // keeps its contents and its mode, and the write is told as refused for that cause.
 TEST(SettingsEdges, AReadOnlySettingsFileIsKeptAndTold) {
   test::TestEnv env;
-  const test::AccessAsOwner asOwner;
   const QString file = SettingsStore::fileFor("TRNZ");
   const QByteArray old = "[Option]\nUsernum=1\n";
   ASSERT_TRUE(writeBytes(file, old));
