@@ -14,13 +14,16 @@
 namespace velmora {
 
 void tellFailedSettingsWrites() {
-  SettingsStore::onWriteFailure([](const QString& message) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // logged by the store
-    QMetaObject::invokeMethod(
-        app, [message] { say(Prompter::current(), message, QStringLiteral("设置无法保存"), MsgIcon::Warning); },
-        Qt::QueuedConnection);
-  });
+  const auto warning = [](const QString& title) {
+    return [title](const QString& message) {
+      QCoreApplication* app = QCoreApplication::instance();
+      if (!app) return;  // logged by the store
+      QMetaObject::invokeMethod(
+          app, [message, title] { say(Prompter::current(), message, title, MsgIcon::Warning); }, Qt::QueuedConnection);
+    };
+  };
+  SettingsStore::onWriteFailure(warning(QStringLiteral("设置无法保存")));
+  SettingsStore::onReadFailure(warning(QStringLiteral("设置无法读取")));
 }
 
 namespace {

@@ -19,9 +19,9 @@ inline const QString kFortuneApp = QStringLiteral("KVOR");
 inline const QString kLinksApp = QStringLiteral("Velmora");
 }  // namespace shell
 
-// From now on, the first failed write to each settings file of the run is told to the player
-// through the run's prompter, as soon as the window's thread is back in its event loop (a write
-// can happen while a window closes, where no box may be shown).
+// From now on, the first failed write to each settings file of the run, and its first failed read,
+// is told to the player through the run's prompter, as soon as the window's thread is back in its
+// event loop (a write can happen while a window closes, where no box may be shown).
 void tellFailedSettingsWrites();
 
 // The settings the program reads and writes, as typed values. Each one keeps the application,

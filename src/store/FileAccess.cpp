@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <utility>
 #include <fcntl.h>
@@ -54,6 +55,8 @@ QString systemCause(int code) {
       return QStringLiteral("文件或文件夹不存在");
     case ENOTDIR:
       return QStringLiteral("路径中有一处不是文件夹");
+    case ELOOP:
+      return QStringLiteral("链接首尾相接，构成了循环");
     case 0:
       return QStringLiteral("原因不明");
     default:
@@ -157,7 +160,7 @@ QString swappedFolder(const QString& file) {
 
 // Removes, in the folder open as `dir`, the entries whose names start with the prefix of one of
 // `kinds`; a folder of such a name stays (unlinkat without AT_REMOVEDIR removes none).
-void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool subfolders) {
+void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool subfolders, qint64 minAgeSeconds = 0) {
   // A folder held by its path alone is listed through a descriptor of its own.
   const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
@@ -176,7 +179,14 @@ void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool su
     else if (subfolders) folders << name;
   }
   ::closedir(entries);
-  for (const QByteArray& name : doomed) ::unlinkat(dir, name.constData(), 0);
+  const time_t now = ::time(nullptr);
+  for (const QByteArray& name : doomed) {
+    struct stat st {};
+    if (minAgeSeconds > 0 &&
+        (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || now - st.st_mtim.tv_sec < minAgeSeconds))
+      continue;
+    ::unlinkat(dir, name.constData(), 0);
+  }
   for (const QByteArray& name : folders) {
     // Not through a link: a folder elsewhere is not the program's to tidy.
     const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -361,8 +371,12 @@ bool HeldFolder::renameToNew(const QByteArray& from, const QByteArray& to) const
 
 bool HeldFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
 
-void HeldFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const {
-  removeOwnLeftoversIn(fd_, kinds, false);
+bool HeldFolder::openToRead(QFile& file, const QByteArray& name, qint64 maxBytes, QString* error) const {
+  return openRegularFileAt(file, fd_, name, O_NOFOLLOW, filePath(name), maxBytes, error);
+}
+
+void HeldFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds, qint64 minAgeSeconds) const {
+  removeOwnLeftoversIn(fd_, kinds, false, minAgeSeconds);
 }
 
 bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {

@@ -110,7 +110,11 @@ class HeldFolder {
   bool renameToNew(const QByteArray& from, const QByteArray& to) const;
   // Removes the entry `name` (a link itself, never what it leads to).
   bool remove(const QByteArray& name) const;
-  void removeOwnLeftovers(std::initializer_list<OwnFile> kinds) const;
+  // Opens the file `name` in this folder as openRegularFile does, a link at the name refused.
+  bool openToRead(QFile& file, const QByteArray& name, qint64 maxBytes, QString* error) const;
+  // Removes this folder's own files of the `kinds` given; with `minAgeSeconds`, only those unchanged
+  // for at least that long: where another running copy may be writing, a younger one may be its.
+  void removeOwnLeftovers(std::initializer_list<OwnFile> kinds, qint64 minAgeSeconds = 0) const;
 
  private:
   HeldFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QScopeGuard>
 #include <QSettings>
@@ -14,7 +15,9 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,41 +44,67 @@ QString keyPath(const QString& section, const QString& key) {
 
 struct WriteFailures {
   std::mutex mutex;
-  QSet<QString> told;
-  SettingsStore::FailureHandler handler;
+  QSet<QString> told, toldRead;
+  SettingsStore::FailureHandler handler, readHandler;
 };
 WriteFailures& writeFailures() {
   static WriteFailures failures;
   return failures;
 }
 
-// A write that did not reach its file is told once per file and run: the player goes on, and
-// learns that what he sets now will be gone at the next start.
-void tellFailure(const QString& fileName, const QString& why) {
-  const QString file = QDir::toNativeSeparators(fileName);
-  qWarning("settings file %s not written: %s", qUtf8Printable(file), qUtf8Printable(why));
+// `text` as a sentence of its own, ended once.
+QString sentence(const QString& text) { return text.endsWith(QStringLiteral("。")) ? text : text + "。"; }
+
+// Tells `message` through the handler of `which` the first time in a run that `file` is told there.
+void tellOnce(const QString& file, QSet<QString> WriteFailures::*told,
+              SettingsStore::FailureHandler WriteFailures::*which, const QString& message) {
   SettingsStore::FailureHandler handler;
   {
     WriteFailures& f = writeFailures();
     std::lock_guard lock(f.mutex);
-    if (f.told.contains(file)) return;
-    f.told.insert(file);
-    handler = f.handler;
+    if ((f.*told).contains(file)) return;
+    (f.*told).insert(file);
+    handler = f.*which;
   }
-  const QString message = QStringLiteral("设置无法保存：设置文件 %1 无法写入（%2）。"
-                                         "这次的更改没有保存，程序退出后不会保留；此后这个文件的更改如果同样无法保存，不再另行提示。")
-                              .arg(file, why);
   qWarning("%s", qUtf8Printable(message));
   if (handler) handler(message);
+}
+
+// A write that did not reach its file is told once per file and run, by the cause found: the
+// player goes on, and learns that what he sets now will be gone at the next start.
+void tellFailure(const QString& fileName, const QString& why) {
+  const QString file = QDir::toNativeSeparators(fileName);
+  const QString cause = why.contains(file) ? why : QStringLiteral("设置文件 %1 无法写入：%2").arg(file, why);
+  tellOnce(file, &WriteFailures::told, &WriteFailures::handler,
+           QStringLiteral("设置无法保存：%1这次的更改没有保存，程序退出后不会保留；此后这个文件的更改如果同样无法保存，不再另行提示。").arg(sentence(cause)));
+}
+
+// A settings file that cannot be read is told once per file and run; the program goes on with the
+// defaults.
+void tellReadFailure(const QString& fileName, const QString& why) {
+  const QString file = QDir::toNativeSeparators(fileName);
+  const QString cause = why.contains(file) ? why : QStringLiteral("设置文件 %1 无法读取：%2").arg(file, why);
+  tellOnce(file, &WriteFailures::toldRead, &WriteFailures::readHandler,
+           QStringLiteral("设置无法读取：%1程序使用默认设置。").arg(sentence(cause)));
 }
 
 // Far more than any settings file holds: a larger file at the name is not one of them.
 constexpr qint64 kMaxSettingsBytes = qint64(16) << 20;
 
-// Every key with its value, as `s` holds them.
-QMap<QString, QVariant> contents(const QSettings& s) {
-  QMap<QString, QVariant> all;
-  for (const QString& key : s.allKeys()) all.insert(key, s.value(key));
+// A write's own file lives as long as the write; one unchanged for this long is what a killed run
+// left, not what another running copy is writing now.
+constexpr qint64 kLeftoverSeconds = 10 * 60;
+
+// What a settings file holds, as QSettings reads it: every key with its value, and the sections.
+struct Parsed {
+  QMap<QString, QVariant> values;
+  QStringList sections;
+};
+
+Parsed contents(const QSettings& s) {
+  Parsed all;
+  for (const QString& key : s.allKeys()) all.values.insert(key, s.value(key));
+  all.sections = s.childGroups();
   return all;
 }
 
@@ -83,15 +112,213 @@ QMap<QString, QVariant> contents(const QSettings& s) {
 // owner in it at once: a short wait for either, on the window's thread.
 constexpr LockFile::Wait kLockWait{300, 300};
 
-qint64 modifiedMs(const struct stat& st) { return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000; }
+// What stands at a settings file's name, when it is no file to read: a pipe is never waited on, a
+// folder never read as an empty file.
+QString notAFile(const QString& file, mode_t mode) {
+  const QString what = S_ISDIR(mode)                    ? QStringLiteral("一个文件夹")
+                       : S_ISFIFO(mode)                 ? QStringLiteral("一个命名管道")
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("一个设备文件")
+                       : S_ISSOCK(mode)                 ? QStringLiteral("一个套接字")
+                                                        : QStringLiteral("一个特殊文件");
+  return QStringLiteral("设置文件 %1 的位置上是%2，不是文件").arg(QDir::toNativeSeparators(file), what);
+}
+
+// A settings file's bytes as the program's own opening finds them: a regular file (through the
+// links at its name), never waited on, of a bounded size. No file at the name is no settings yet.
+struct Found {
+  bool exists = false;
+  QByteArray bytes;
+  struct stat st {};
+};
+bool readFile(const QString& file, Found* found, QString* why) {
+  const QString named = QDir::toNativeSeparators(file);
+  if (::stat(QFile::encodeName(file).constData(), &found->st) != 0) {
+    if (errno == ENOENT) return true;
+    *why = QStringLiteral("无法打开文件 %1：%2").arg(named, systemCause(errno));
+    return false;
+  }
+  if (!S_ISREG(found->st.st_mode)) {
+    *why = notAFile(file, found->st.st_mode);
+    return false;
+  }
+  QFile f;
+  if (!openRegularFile(f, file, kMaxSettingsBytes, why)) return false;
+  errno = 0;
+  found->bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError || ::fstat(f.handle(), &found->st) != 0) {
+    *why = QStringLiteral("无法读取文件 %1：%2").arg(named, fileCause(f, errno));
+    return false;
+  }
+  found->exists = true;
+  return true;
+}
+
+// The program's own folder for the copies of settings it writes and parses: in the runtime folder
+// (held in memory, emptied at logout), for the user alone, so that no one else puts a file at a
+// copy's name, its syncs cost nothing, and a kill leaves nothing beside the player's settings.
+std::optional<HeldFolder> privateFolder(QString* why) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QDir::tempPath();
+  const QString dir = QStringLiteral("%1/velmora-%2").arg(base).arg(::geteuid());
+  const QByteArray native = QFile::encodeName(dir);
+  const auto refuse = [&](const QString& cause) {
+    *why = QStringLiteral("程序的私用文件夹 %1 无法使用：%2").arg(QDir::toNativeSeparators(dir), cause);
+    return std::nullopt;
+  };
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return refuse(systemCause(errno));
+  if (standingAt(AT_FDCWD, native).kind != Standing::Kind::Folder) return refuse(QStringLiteral("它不是文件夹"));
+  std::optional<HeldFolder> held = HeldFolder::open(dir, why);
+  if (!held) return std::nullopt;
+  // Judged as it is open: ours, and no one else's to write in.
+  struct stat st {};
+  if (::fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
+  if (st.st_uid != ::geteuid()) return refuse(QStringLiteral("它属于别的用户"));
+  if ((st.st_mode & 077) &&
+      ::chmod(QStringLiteral("/proc/self/fd/%1").arg(held->descriptor()).toLatin1().constData(), 0700) != 0)
+    return refuse(systemCause(errno));
+  return held;
+}
+
+// The name under which QSettings reaches `name` in `folder`: through the open folder itself,
+// whatever its path leads to now.
+QString heldPath(const HeldFolder& folder, const QByteArray& name) {
+  return QStringLiteral("/proc/self/fd/%1/%2").arg(folder.descriptor()).arg(QFile::decodeName(name));
+}
+
+const QString kCopySwapped = QStringLiteral("程序写入设置用的副本在写入时被换成了别的文件");
+
+// Whether `name` in `folder` is still the file `made` describes, nothing put in its place.
+bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made) {
+  struct stat at {};
+  return ::fstatat(folder.descriptor(), name.constData(), &at, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(at.st_mode) &&
+         sameFile(at, made);
+}
+
+// Makes a file of the program's own in `folder` holding `bytes`, for QSettings to use by its name.
+bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* name, QString* why) {
+  const int fd = folder.makeOwnFile(OwnFile::Write, ".ini", 0600, name);
+  if (fd < 0) {
+    *why = QStringLiteral("程序无法在私用文件夹 %1 中建立副本：%2").arg(QDir::toNativeSeparators(folder.path()),
+                                                                   systemCause(errno));
+    return false;
+  }
+  struct stat made {};
+  bool ok = writeFully(fd, bytes) && ::fstat(fd, &made) == 0;
+  const int code = errno;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    folder.remove(*name);
+    *why = QStringLiteral("程序无法在私用文件夹 %1 中写入副本：%2").arg(QDir::toNativeSeparators(folder.path()),
+                                                                   systemCause(code ? code : errno));
+    return false;
+  }
+  if (!stillMade(folder, *name, made)) {
+    folder.remove(*name);
+    *why = kCopySwapped;
+    return false;
+  }
+  return true;
+}
+
+// What `bytes` hold as settings, parsed by QSettings itself (so every file written by earlier runs
+// reads as it always did) from a copy of the program's own, read under a name never read before:
+// Qt keeps what it read of a file by its name.
+std::optional<Parsed> parse(const HeldFolder& folder, const QByteArray& bytes, QString* why) {
+  QByteArray name;
+  if (!makeCopy(folder, bytes, &name, why)) return std::nullopt;
+  const auto gone = qScopeGuard([&] { folder.remove(name); });
+  const QSettings s(heldPath(folder, name), QSettings::IniFormat);
+  if (s.status() == QSettings::AccessError) {
+    *why = QStringLiteral("程序无法读取私用文件夹 %1 中的副本").arg(QDir::toNativeSeparators(folder.path()));
+    return std::nullopt;
+  }
+  return contents(s);
+}
+
+// The last reading of each settings file, by the file it was (its identity, size and times to the
+// nanosecond): the many reads of a window opening parse it once.
+struct Identity {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec mtim, ctim;
+  bool operator==(const Identity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtim.tv_sec == o.mtim.tv_sec &&
+           mtim.tv_nsec == o.mtim.tv_nsec && ctim.tv_sec == o.ctim.tv_sec && ctim.tv_nsec == o.ctim.tv_nsec;
+  }
+};
+Identity identityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+struct Readings {
+  std::mutex mutex;
+  QHash<QString, std::pair<Identity, std::shared_ptr<const Parsed>>> byFile;
+};
+Readings& readings() {
+  static Readings r;
+  return r;
+}
+
+// The settings `file` holds; none (the defaults), told, when what stands at its name cannot be read.
+std::shared_ptr<const Parsed> read(const QString& file) {
+  static const auto none = std::make_shared<const Parsed>();
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    Readings& r = readings();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.byFile.constFind(file);
+    if (it != r.byFile.constEnd() && it->first == identityOf(st)) return it->second;
+  }
+  Found found;
+  QString why;
+  if (!readFile(file, &found, &why)) {
+    tellReadFailure(file, why);
+    return none;
+  }
+  if (!found.exists) return none;
+  const std::optional<HeldFolder> folder = privateFolder(&why);
+  std::optional<Parsed> parsed = folder ? parse(*folder, found.bytes, &why) : std::nullopt;
+  if (!parsed) {
+    tellReadFailure(file, why);
+    return none;
+  }
+  auto shared = std::make_shared<const Parsed>(std::move(*parsed));
+  Readings& r = readings();
+  std::lock_guard lock(r.mutex);
+  r.byFile.insert(file, {identityOf(found.st), shared});
+  return shared;
+}
+
+void forget(const QString& file) {
+  Readings& r = readings();
+  std::lock_guard lock(r.mutex);
+  r.byFile.remove(file);
+}
+
+// What killed writes left: in the settings folder (the last step's new file; the copies of earlier
+// builds, password hashes included) and in the private folder. Once a run for each folder, and only
+// what has lain unchanged longer than any write takes: another running copy may be writing the
+// younger ones.
+void removeLeftoversOnce(const HeldFolder& own) {
+  static std::mutex mutex;
+  static QSet<QString> tidied;
+  const QString settings = configFolder();
+  std::lock_guard lock(mutex);
+  if (!tidied.contains(own.path())) own.removeOwnLeftovers({OwnFile::Write}, kLeftoverSeconds);
+  tidied.insert(own.path());
+  if (tidied.contains(settings)) return;
+  tidied.insert(settings);
+  QString why;
+  if (const std::optional<HeldFolder> folder = HeldFolder::open(settings, &why))
+    folder->removeOwnLeftovers({OwnFile::Write}, kLeftoverSeconds);
+}
 
 // Applies `change` to the settings in `file` and puts the result at its name. QSettings writes
 // without telling a write that failed on the way (a full disk leaves it a shortened file it
-// reports as written), so it writes only a copy of the old contents, a file of the program's own;
-// that copy is read back under a name never read before (Qt keeps what it read of a file by its
-// name) and compared key by key with what QSettings holds, and only then are its bytes put at the
-// name through a checked, synced rename. Until then the file stays as it was. `why` gets the cause
-// of a failure.
+// reports as written), so it writes only a copy of the old contents, a file of the program's own in
+// its private folder; the bytes of that copy are read back through the folder held, parsed anew and
+// compared key by key with what QSettings holds, and only then put at the name through a checked,
+// synced rename. Until then the file stays as it was; a change that changes nothing leaves it
+// untouched. `why` gets the cause of a failure, naming the file.
 bool writeProven(const QString& file, const std::function<void(QSettings&)>& change, QString* why) {
   const auto fail = [why](const QString& text) {
     *why = text;
@@ -99,74 +326,56 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   };
   // A settings file that is a link (the player's own arrangement) is written through, at its target.
   const QString target = resolvedPath(file);
-  if (target.isEmpty()) return fail(QStringLiteral("a loop of links"));
+  if (target.isEmpty())
+    return fail(QStringLiteral("无法打开文件 %1：%2").arg(QDir::toNativeSeparators(file), systemCause(ELOOP)));
   // Writers of the same file in other processes (QSettings, older copies) wait for each other
   // through its lock, judged as the start's is; one not had soon is told by its cause.
   LockFile lock(file + QStringLiteral(".lock"));
   if (lock.take(kLockWait, why) != LockFile::Outcome::Taken) return false;
-  const QByteArray native = QFile::encodeName(target);
-  QByteArray old;
-  struct stat before {};
-  const bool existed = ::stat(native.constData(), &before) == 0;
-  if (existed) {
-    QFile current;
-    if (!openRegularFile(current, target, kMaxSettingsBytes, why)) return false;
-    old = current.readAll();
-    if (current.error() != QFileDevice::NoError) return fail(fileCause(current, 0));
-  } else if (errno != ENOENT) {
-    return fail(systemCause(errno));
-  }
+  Found old;
+  if (!readFile(target, &old, why)) return false;
+  // A settings file the player made read-only stays as he made it, contents and mode (also for the
+  // superuser, whom the mode would not stop). A file the mode leaves writable that still cannot be
+  // written (an immutable file, a read-only disk) fails below, by its own cause.
+  if (old.exists && !(old.st.st_mode & S_IWUSR))
+    return fail(QStringLiteral("设置文件 %1 是只读的，程序不改动它；要保存设置，请先取消它的只读")
+                    .arg(QDir::toNativeSeparators(target)));
 
-  const std::optional<HeldFolder> folder = HeldFolder::open(configFolder(), why);
+  const std::optional<HeldFolder> folder = privateFolder(why);
   if (!folder) return false;
-  QByteArray written, proven;
-  const auto tidy = qScopeGuard([&] {
-    if (!written.isEmpty()) folder->remove(written);
-    if (!proven.isEmpty()) folder->remove(proven);
-  });
-  const auto systemError = [&] { return fail(systemCause(errno)); };
-  const int fd = folder->makeOwnFile(OwnFile::Write, ".ini", 0600, &written);
-  if (fd < 0) return systemError();
-  const bool copied = writeFully(fd, old);
-  if (::close(fd) != 0 || !copied) return systemError();
-  QMap<QString, QVariant> meant;
+  removeLeftoversOnce(*folder);
+  QByteArray copy;
+  if (!makeCopy(*folder, old.bytes, &copy, why)) return false;
+  const auto tidy = qScopeGuard([&] { folder->remove(copy); });
+  Parsed meant;
   {
-    QSettings s(folder->filePath(written), QSettings::IniFormat);
+    QSettings s(heldPath(*folder, copy), QSettings::IniFormat);
+    const Parsed before = contents(s);
     change(s);
-    s.sync();
-    if (s.status() == QSettings::AccessError) return fail(QStringLiteral("QSettings could not write"));
     meant = contents(s);
+    if (meant.values == before.values) return true;
+    s.sync();
+    if (s.status() == QSettings::AccessError)
+      return fail(QStringLiteral("程序无法在私用文件夹 %1 中写入副本").arg(QDir::toNativeSeparators(folder->path())));
   }
-  // Under a name of its own, never read before, so what is read is what the file holds.
-  const int other = folder->makeOwnFile(OwnFile::Write, ".ini", 0600, &proven);
-  if (other < 0) return systemError();
-  ::close(other);
-  if (::renameat(folder->descriptor(), written.constData(), folder->descriptor(), proven.constData()) != 0)
-    return systemError();
-  written.clear();
+  // Read back by the program's own opening, never through a link at the copy's name.
   QFile back;
-  if (!openRegularFile(back, folder->filePath(proven), kMaxSettingsBytes, why)) return false;
+  if (!folder->openToRead(back, copy, kMaxSettingsBytes, why))
+    return standingAt(folder->descriptor(), copy).kind == Standing::Kind::Link ? fail(kCopySwapped) : false;
   const QByteArray bytes = back.readAll();
   if (back.error() != QFileDevice::NoError) return fail(fileCause(back, 0));
-  {
-    const QSettings check(folder->filePath(proven), QSettings::IniFormat);
-    if (check.status() == QSettings::AccessError || contents(check) != meant)
-      return fail(QStringLiteral("what was written does not read back as what was set"));
-  }
-  if (bytes == old) return true;
+  const std::optional<Parsed> proven = parse(*folder, bytes, why);
+  if (!proven) return false;
+  if (proven->values != meant.values)
+    return fail(QStringLiteral("设置文件 %1 的新内容读回时与设置的不符").arg(QDir::toNativeSeparators(file)));
+  forget(file);
   if (!replaceFileContents(target, bytes, why)) return false;
   // The file holds password hashes, so it is kept for its owner alone; the mode of a file outside
   // the settings folder (reached through a link) is not the program's to change.
-  if (isInsideFolder(target, configFolder())) makePrivateFile(target);
-  // Qt reads a file again only when its size or its time of change (to the millisecond) is not
-  // what it saw: new contents of the old size, written within the same tick of the file system's
-  // clock as the old, would be hidden from the next read of this run.
-  struct stat after {};
-  if (existed && ::stat(native.constData(), &after) == 0 && modifiedMs(after) <= modifiedMs(before)) {
-    const qint64 next = modifiedMs(before) + 1;
-    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(next / 1000), long(next % 1000) * 1000000}};
-    ::utimensat(AT_FDCWD, native.constData(), times, 0);
-  }
+  struct stat st {};
+  if (isInsideFolder(target, configFolder()) && ::stat(QFile::encodeName(target).constData(), &st) == 0 &&
+      (st.st_mode & 077))
+    ::chmod(QFile::encodeName(target).constData(), st.st_mode & 07700);
   return true;
 }
 
@@ -187,6 +396,13 @@ void SettingsStore::onWriteFailure(FailureHandler handler) {
   f.told.clear();
 }
 
+void SettingsStore::onReadFailure(FailureHandler handler) {
+  WriteFailures& f = writeFailures();
+  std::lock_guard lock(f.mutex);
+  f.readHandler = std::move(handler);
+  f.toldRead.clear();
+}
+
 QString SettingsStore::fileFor(const QString& app) {
   QString name = app;
   name.replace('/', '_').replace('\\', '_');
@@ -195,8 +411,11 @@ QString SettingsStore::fileFor(const QString& app) {
 
 QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
                            const QString& defaultValue) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
-  const QVariant v = s.value(keyPath(section, key));
+  // As QSettings finds a key: an empty section or key leaves no separator.
+  QString path = keyPath(section, key);
+  while (path.startsWith('/')) path.remove(0, 1);
+  while (path.endsWith('/')) path.chop(1);
+  const QVariant v = read(fileFor(app))->values.value(path);
   return v.isValid() ? v.toString() : defaultValue;
 }
 
@@ -221,10 +440,7 @@ void SettingsStore::removeKey(const QString& app, const QString& section, const 
 
 void SettingsStore::removeSection(const QString& app, const QString& section) { setMany(app, {removal(section)}); }
 
-QStringList SettingsStore::sections(const QString& app) {
-  QSettings s(fileFor(app), QSettings::IniFormat);
-  return s.childGroups();
-}
+QStringList SettingsStore::sections(const QString& app) { return read(fileFor(app))->sections; }
 
 int SettingsStore::getInt(const QString& app, const QString& section, const QString& key, int defaultValue) {
   bool ok = false;

@@ -7,7 +7,9 @@
 namespace velmora {
 
 // Per-user settings addressed by application, section and key, all text, a default on every
-// read. Each application is its own INI file in the user's configuration folder.
+// read. Each application is its own INI file in the user's configuration folder, read as any file
+// from outside (a regular file, never waited on, of a bounded size) and parsed by QSettings from a
+// copy of the program's own; what is no such file at its name is told and read as the defaults.
 class SettingsStore {
  public:
   static QString get(const QString& app, const QString& section, const QString& key,
@@ -38,6 +40,10 @@ class SettingsStore {
   // the count anew.
   using FailureHandler = std::function<void(const QString& message)>;
   static void onWriteFailure(FailureHandler handler);
+  // Called the same way the first time in a run that a settings file cannot be read (something
+  // else than a file stands at its name, or it cannot be opened), naming what was found there; the
+  // program then goes on with the defaults.
+  static void onReadFailure(FailureHandler handler);
 };
 
 // The settings application of a profile ("Vantro" & profile).

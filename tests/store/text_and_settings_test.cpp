@@ -147,7 +147,12 @@ TEST(SettingsStore, AWriteThatDoesNotReachItsFileKeepsTheOldFileAndIsToldOnce) {
 TEST(SettingsStore, AReadRightAfterAWriteFindsIt) {
   test::TestEnv env;
   QTemporaryDir inMemory(QStringLiteral("/dev/shm/velmora-settings-XXXXXX"));
-  if (inMemory.isValid()) qputenv("XDG_CONFIG_HOME", inMemory.path().toUtf8());
+  if (inMemory.isValid()) {
+    qputenv("XDG_CONFIG_HOME", inMemory.path().toUtf8());
+    // The program's own copies too, as where the runtime folder is in memory.
+    const QString runtime = inMemory.path() + "/runtime";
+    if (::mkdir(QFile::encodeName(runtime).constData(), 0700) == 0) qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+  }
   QStringList told;
   SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
   for (int i = 0; i < 40; ++i) {

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "store/Database.h"
 #include "store/Paths.h"
@@ -12,6 +13,8 @@ TestEnv::TestEnv() : dir_(std::make_unique<QTemporaryDir>()) {
   QDir().mkpath(r + "/config");
   QDir().mkpath(r + "/data");
   QDir().mkpath(r + "/runtime");
+  // As the system makes it: Qt passes over a runtime folder that others may enter.
+  QFile::setPermissions(r + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
   qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
   qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());

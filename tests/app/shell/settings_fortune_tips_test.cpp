@@ -226,6 +226,30 @@ TEST(AppSettings, AFailedWriteIsToldOncePerFileNamingIt) {
   QCoreApplication::processEvents();
   EXPECT_EQ(prompts.shown().size(), 2);
   SettingsStore::onWriteFailure({});
+  SettingsStore::onReadFailure({});
+}
+
+// A settings file that cannot be read (here a folder stands in its place) was taken as no settings
+// without a word: the player is told once per file, by what stands there, that the defaults are
+// used, when the window's thread is free again.
+TEST(AppSettings, AFailedReadIsToldOncePerFileAsTheDefaultsAreUsed) {
+  test::TestEnv env;
+  tellFailedSettingsWrites();
+  const QString profiles = SettingsStore::fileFor(shell::kProfileApp);
+  ASSERT_TRUE(QDir().mkpath(profiles));
+  test::ScriptedPrompter prompts;
+  prompts.expectMessage(QDir::toNativeSeparators(profiles));
+  EXPECT_EQ(SettingsStore::get(shell::kProfileApp, "Option", "Usernum", "1"), "1");
+  EXPECT_EQ(SettingsStore::sections(shell::kProfileApp), QStringList());
+  EXPECT_EQ(SettingsStore::get(shell::kProfileApp, "User1", "Name", "none"), "none");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+  ASSERT_EQ(prompts.shown().size(), 1);
+  EXPECT_TRUE(prompts.shown()[0].startsWith(QStringLiteral("设置无法读取|"))) << prompts.shown()[0].toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("文件夹"))) << prompts.shown()[0].toStdString();
+  EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("默认设置"))) << prompts.shown()[0].toStdString();
+  SettingsStore::onWriteFailure({});
+  SettingsStore::onReadFailure({});
 }
 
 // Keys that belong together are stored in one write: a program killed after any rename onto the

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "store/FileAccess.h"
+#include "store/SettingsStore.h"
+#include "support/FileSizeLimit.h"
+#include "support/LinkSwaps.h"
+#include "support/TestEnv.h"
+#include "support/Timing.h"
+
+using namespace velmora;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not readable)");
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList ownFilesIn(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral(".velmora-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+}
+
+// The program's own folder for the copies it writes and parses settings in.
+QString privateFolder() {
+  return QStringLiteral("%1/velmora-%2")
+      .arg(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+      .arg(::geteuid());
+}
+
+// What the store tells while it lives: the failed reads and the failed writes apart.
+struct Told {
+  QStringList reads, writes;
+  Told() {
+    SettingsStore::onReadFailure([this](const QString& m) { reads << m; });
+    SettingsStore::onWriteFailure([this](const QString& m) { writes << m; });
+  }
+  ~Told() {
+    SettingsStore::onReadFailure({});
+    SettingsStore::onWriteFailure({});
+  }
+};
+
+// Runs `work` on a thread of its own and tells whether it ended within `quietMs`. One that did not
+// is freed by opening the pipe at `pipe` for writing (a reader waiting on it then reads its end),
+// so that the test goes on to report it.
+bool endsWithin(qint64 quietMs, const std::function<void()>& work, const QString& pipe) {
+  std::promise<void> ended;
+  std::future<void> done = ended.get_future();
+  std::thread worker([&] {
+    work();
+    ended.set_value();
+  });
+  const bool inTime = done.wait_for(std::chrono::milliseconds(test::boundMs(quietMs))) == std::future_status::ready;
+  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  worker.join();
+  return inTime;
+}
+
+// Something that is no file at a settings file's name kept the program from ever showing a window
+// (a pipe: the read waited for a writer for good), or was read as no settings without a word (a
+// folder). Each is told once, by what stands there, the defaults used; a write to it is refused and
+// told by that cause; neither waits, and what stands there stays.
+TEST(SettingsEdges, WhatIsNoFileAtASettingsNameIsToldAndNeverWaitedOn) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> make;
+    const char* named;
+  } kinds[] = {
+      {"a pipe", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, "命名管道"},
+      {"a folder", [](const QString& p) { return QDir().mkdir(p); }, "文件夹"},
+      {"a loop of links", [](const QString& p) { return QFile::link(p, p); }, "循环"},
+  };
+  for (const char* app : {"TRNZ", "Vantro甲"}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(app) + ": " + kind.what);
+      test::TestEnv env;
+      const QString file = SettingsStore::fileFor(app);
+      ASSERT_TRUE(kind.make(file));
+      const QString native = QDir::toNativeSeparators(file);
+      Told told;
+      QString value;
+      QStringList sections;
+      EXPECT_TRUE(endsWithin(
+          2000,
+          [&] {
+            value = SettingsStore::get(app, "Option", "Usernum", "1");
+            sections = SettingsStore::sections(app);
+            SettingsStore::get(app, "Option", "Ftopt", "1");
+          },
+          file));
+      EXPECT_EQ(value, "1");
+      EXPECT_EQ(sections, QStringList());
+      EXPECT_EQ(told.reads.size(), 1);
+      for (const QString& m : told.reads) {
+        EXPECT_TRUE(m.contains(native)) << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromUtf8(kind.named))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("默认设置"))) << m.toStdString();
+      }
+      EXPECT_TRUE(endsWithin(2000, [&] { SettingsStore::set(app, "Option", "Usernum", "2"); }, file));
+      EXPECT_EQ(told.writes.size(), 1);
+      for (const QString& m : told.writes) {
+        EXPECT_TRUE(m.contains(native)) << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromUtf8(kind.named))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral("可能是"))) << m.toStdString();
+      }
+      const QFileInfo standing(file);
+      EXPECT_FALSE(standing.isFile() && !standing.isSymLink());
+    }
+  }
+}
+
+// The writer's own copy, replaced by a link to another file between its making and its use, had
+// QSettings write through the link, and the other file's text became the settings file's: nothing
+// outside is written, the settings file stays, and the write is told.
+TEST(SettingsEdges, TheWritersCopySwappedForALinkWritesNothingOutside) {
+  test::TestEnv env;
+  const QString file = SettingsStore::fileFor("TRNZ");
+  const QByteArray old = "[Option]\nUsernum=1\n\n[User1]\nPassword=" + QByteArray(64, 'a') + "\n";
+  ASSERT_TRUE(writeBytes(file, old));
+  const QString outside = env.root() + "/outside.ini";
+  const QByteArray theirs = "[Option]\nUsernum=7\n";
+  ASSERT_TRUE(writeBytes(outside, theirs));
+  test::swapped::linkTo = outside;
+  static int made = 0;
+  made = 0;
+  setAfterOwnFileMadeForTests([](const QString& path) {
+    if (made++ == 0) test::swapped::putLink(path);
+  });
+  Told told;
+  SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+  setAfterOwnFileMadeForTests(nullptr);
+  EXPECT_EQ(bytesOf(outside).toStdString(), theirs.toStdString());
+  EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
+  ASSERT_EQ(told.writes.size(), 1);
+  EXPECT_TRUE(told.writes[0].contains(QStringLiteral("换成了别的文件"))) << told.writes[0].toStdString();
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+  EXPECT_EQ(ownFilesIn(privateFolder()), QStringList());
+}
+
+// A settings file the player made read-only (mode 0444) was rewritten as 0600 without a word: it
+// keeps its contents and its mode, and the write is told as refused for that cause.
+TEST(SettingsEdges, AReadOnlySettingsFileIsKeptAndTold) {
+  test::TestEnv env;
+  const QString file = SettingsStore::fileFor("TRNZ");
+  const QByteArray old = "[Option]\nUsernum=1\n";
+  ASSERT_TRUE(writeBytes(file, old));
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+  Told told;
+  const bool stored = SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "2"}});
+  SettingsStore::set("TRNZ", "Option", "Ftopt", "3");
+  EXPECT_FALSE(stored);
+  EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  ASSERT_EQ(told.writes.size(), 1);
+  EXPECT_TRUE(told.writes[0].contains(QStringLiteral("只读"))) << told.writes[0].toStdString();
+  EXPECT_TRUE(told.writes[0].contains(QDir::toNativeSeparators(file))) << told.writes[0].toStdString();
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+}
+
+// Killed writes left their copies (password hashes included) beside the settings, and nothing
+// removed them: at the first write of a run the program's own files that have lain unchanged
+// longer than any write takes go; a young one (another running copy may be writing it) and the
+// player's files stay.
+TEST(SettingsEdges, LeftoversOfKilledWritesGo) {
+  test::TestEnv env;
+  const QString folder = QFileInfo(SettingsStore::fileFor("TRNZ")).absolutePath();
+  const QString own = privateFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_TRUE(QDir().mkpath(own));
+  const struct {
+    QString path;
+    bool old, removed;
+  } cases[] = {
+      {folder + "/.velmora-write-k2j3.ini", true, true},
+      {folder + "/.velmora-write-k2j3.ini.lock", true, true},
+      {folder + "/.velmora-write-8fz.tmp", true, true},
+      {folder + "/.velmora-write-young.ini", false, false},
+      {folder + "/notes.velmora-write-1.ini", true, false},
+      {folder + "/.velmora-writer.ini", true, false},
+      {folder + "/Vantro甲.ini", true, false},
+      {own + "/.velmora-write-q1.ini", true, true},
+      {own + "/.velmora-write-young.ini", false, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(writeBytes(c.path, "[User1]\nPassword=" + QByteArray(64, 'a') + "\n")) << c.path.toStdString();
+    if (!c.old) continue;
+    const timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(c.path).constData(), hourAgo, 0), 0);
+  }
+  SettingsStore::set("TRNZ", "Option", "Usernum", "2");
+  for (const auto& c : cases) EXPECT_EQ(QFileInfo::exists(c.path), !c.removed) << c.path.toStdString();
+  EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+}
+
+// A write whose last step (the new bytes put at the settings file's name) fails, here at the limit
+// on a file's size reached only there, is told by that cause, and the file stays as it was.
+TEST(SettingsEdges, ALastStepThatFailsIsToldByItsCauseAndKeepsTheFile) {
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"set", [] { SettingsStore::set("TRNZ", "Option", "Usernum", "2"); }},
+      {"setMany", [] { SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "2"}, {"User2", "Name", "乙"}}); }},
+      {"removeSection", [] { SettingsStore::removeSection("TRNZ", "User1"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    const QByteArray old = "[Option]\nUsernum=1\n\n[User1]\nPassword=" + QByteArray(64, 'a') + "\n";
+    ASSERT_TRUE(writeBytes(file, old));
+    Told told;
+    {
+      const test::FileSizeLimit unlimited(RLIM_INFINITY);  // restores the limit set below
+      ASSERT_TRUE(unlimited.ok());
+      setBeforeReplaceForTests([](const QString&) {
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 8;
+        setrlimit(RLIMIT_FSIZE, &small);
+      });
+      c.write();
+      setBeforeReplaceForTests(nullptr);
+    }
+    EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
+    ASSERT_EQ(told.writes.size(), 1);
+    EXPECT_TRUE(told.writes[0].contains(QStringLiteral("大小上限（8 字节"))) << told.writes[0].toStdString();
+    EXPECT_TRUE(told.writes[0].contains(QDir::toNativeSeparators(file))) << told.writes[0].toStdString();
+    EXPECT_FALSE(told.writes[0].contains(QStringLiteral("可能是"))) << told.writes[0].toStdString();
+    EXPECT_EQ(ownFilesIn(QFileInfo(file).absolutePath()), QStringList());
+    EXPECT_EQ(ownFilesIn(privateFolder()), QStringList());
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+  }
+}
+
+// A write that changes nothing (a value set to what it is, or set and set back) rewrote the file in
+// QSettings' own layout: it leaves the file as it is, its bytes, its
+// inode and its time.
+TEST(SettingsEdges, AWriteThatChangesNothingLeavesTheFile) {
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"set to its value", [] { SettingsStore::set("TRNZ", "Option", "Usernum", "1"); }},
+      {"setMany to their values",
+       [] { SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "1"}, {"User1", "Name", "甲"}}); }},
+      {"set where one value changes back", [] {
+         SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "2"}, {"Option", "Usernum", "1"}});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    // As an earlier build or the player's editor left it: its own line ends and spacing.
+    const QByteArray old = "; the player's note\r\n[Option]\r\nUsernum = 1\r\n\r\n[User1]\r\nName=\\x7532\r\n";
+    ASSERT_TRUE(writeBytes(file, old));
+    const timespec past[2] = {{1600000000, 123456789}, {1600000000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), past, 0), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_EQ(SettingsStore::get("TRNZ", "User1", "Name"), QStringLiteral("甲"));
+    Told told;
+    c.write();
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
+    EXPECT_EQ(told.writes, QStringList());
+  }
+}
+
+}  // namespace
