@@ -992,13 +992,20 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
 // A template's copy that failed for want of room ended the program with "数据库读写错误,程序即将退出!"
 // and the system's English ("File too large", "No space left on device"), the copy named twice
 // ("无法从模板 A 复制 B：无法把 A 复制为 B：…"). Nothing stands at the name: the player stays at the
-// start window, told the cause in the program's words, and enters once there is room.
+// start window, told the cause in the program's words, and enters once there is room. So does a
+// template missing from the data folder, which cannot be written anew: named by its own name, not
+// by the temporary it was being written under, which is not left behind.
 TEST(ProfileOpening, ATemplateCopyWithoutRoomLeavesThePlayerAtTheStartWindow) {
-  for (const char* missing : {"P.mdb", "filnum.mdb", "numsave.mdb"}) {
-    SCOPED_TRACE(missing);
+  const struct {
+    const char* missing;
+    bool dataFolder;  // the data folder's template, not the profile's copy
+  } cases[] = {{"P.mdb", false}, {"filnum.mdb", false}, {"numsave.mdb", false}, {"numsave.mdb", true}};
+  for (const auto& c : cases) {
+    const char* missing = c.missing;
+    SCOPED_TRACE(std::string(missing) + (c.dataFolder ? " of the data folder" : ""));
     test::TestEnv env;
     profileWith("P", 5);
-    const QString path = profileDir("P") + "/" + QString::fromUtf8(missing);
+    const QString path = (c.dataFolder ? dataDir() : profileDir("P")) + "/" + QString::fromUtf8(missing);
     ASSERT_TRUE(QFile::remove(path));
     Session s;
     s.setUser("P");
@@ -1017,9 +1024,11 @@ TEST(ProfileOpening, ATemplateCopyWithoutRoomLeavesThePlayerAtTheStartWindow) {
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(error.contains(QStringLiteral("文件达到了系统允许一个文件的大小上限（1024 字节"))) << error.toStdString();
     EXPECT_EQ(error.count(path), 1) << error.toStdString();
-    EXPECT_EQ(error.count(QStringLiteral("复制")), 1) << error.toStdString();
+    EXPECT_EQ(error.count(QStringLiteral("复制")), c.dataFolder ? 0 : 1) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral(".part"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
     EXPECT_TRUE(QDir(profileDir("P")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(dataDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
     ScriptedPrompter again;
     if (QString::fromUtf8(missing) == "P.mdb") again.expectMessage(QStringLiteral("不存在，已按模板新建"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
@@ -1562,6 +1571,20 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
          s.setUser(profile);
          s.setGame(25, true);
          ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+         ASSERT_TRUE(history::clearHistory(s));
+       },
+       0, ""},
+      {"a history made anew, read back and cleared in one session",
+       [](const QString& profile) {
+         ASSERT_TRUE(QFile::remove(historyDb(profile)));
+         Session s;
+         s.setUser(profile);
+         s.setGame(25, true);
+         ScriptedPrompter prompts;
+         prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+         ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+         ASSERT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+         ASSERT_EQ(s.fig().intFigCount, 5);
          ASSERT_TRUE(history::clearHistory(s));
        },
        0, ""},
