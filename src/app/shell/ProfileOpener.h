@@ -28,7 +28,8 @@ class Session;
 // template's copy that could not be made (a full disk: nothing stands at its name). Files already
 // made or rebuilt by then stay: `error` says so after the cause (a history database made anew or
 // rebuilt, and where the damaged file was kept), and the next entry reads the history text back
-// where it holds draws.
+// where it holds draws. Nothing is made where something stands beside the missing file's name where
+// SQLite keeps its journal or log: that is refused.
 bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr, bool* refused = nullptr);
 
 // Asks the password of a profile against its stored value: the password typed once it matched, or

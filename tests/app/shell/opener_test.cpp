@@ -1008,6 +1008,10 @@ TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
        false, {"已重建历史号码数据库", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
       {"the read-back in a folder made immutable after making", Stop::ReadBackInAFolderMadeImmutable, false, false,
        {"不存在，已按模板新建", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+      {"a folder at the missing history's journal", Stop::FolderAtTheHistorysJournal, false, false,
+       {"M.mdb-journal", "文件夹"}, "已按模板新建", "不存在，已按模板新建", 30},
+      {"a dead link at the missing history's journal", Stop::DeadLinkAtTheHistorysJournal, false, false,
+       {"M.mdb-journal", "链接"}, "已按模板新建", "不存在，已按模板新建", 30},
       {"filnum's rebuild declined after making", Stop::FilnumRebuildDeclined, false, false,
        {"文件 ", "不是数据库", "这次进入时历史号码数据库", "不存在，已按模板新建；它还没有历史号码，", promise}, "中断",
        "上次新建后还没有读回历史号码文本", 30},
@@ -1097,6 +1101,77 @@ TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
       EXPECT_TRUE(next.shown()[0].contains(QStringLiteral("共 %1 期").arg(c.nextDraws))) << next.shown()[0].toStdString();
     }
     EXPECT_EQ(s.fig().intFigCount, c.nextDraws);
+    s.closeProfile();
+  }
+}
+
+namespace {
+
+// The journal SQLite keeps beside `path` in the midst of a write that would be rolled back: the
+// pages it puts back, which belong to that file alone.
+QByteArray hotJournalOf(const QString& path) {
+  auto db = Database::open(path);
+  EXPECT_TRUE(db);
+  if (!db) return {};
+  db->exec("CREATE TABLE kept(a); INSERT INTO kept VALUES(zeroblob(20000))");
+  // Without a sync SQLite writes the journal's header whole at once: a run killed now leaves it hot.
+  db->exec("PRAGMA synchronous=OFF; BEGIN; DELETE FROM kept; DROP TABLE kept");
+  const QByteArray journal = contents(path + "-journal");
+  db->exec("ROLLBACK");
+  return journal;
+}
+
+}  // namespace
+
+// A journal left beside a missing numsave.mdb (its write stopped, the file since moved or deleted)
+// was played into the file made anew from the template: the new file was called damaged, and the
+// rebuild offered said the saved selections stayed in the file kept aside, which held the template.
+// What stands where SQLite keeps a journal or log beside a missing database belongs to no file the
+// profile has: nothing is made to take it up, and the player, who alone knows where its file went,
+// is told to put that back or move it away. It stays as it was meanwhile.
+TEST(MissingDatabase, IsNotMadeBesideAJournalOrLogLeftByAnother) {
+  const struct {
+    const char* file;
+    const char* beside;
+    bool hot;  // a journal of the file's own last write; else bytes of no database
+  } cases[] = {{"numsave.mdb", "-journal", true}, {"J.mdb", "-journal", true}, {"filnum.mdb", "-wal", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + c.beside);
+    test::TestEnv env;
+    profileWith("J", 30);
+    const QString path = profileDir("J") + "/" + QString::fromUtf8(c.file);
+    const QString companion = path + QString::fromUtf8(c.beside);
+    const QByteArray left = c.hot ? hotJournalOf(path) : QByteArray("a log of a file that is gone");
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+    writeFile(companion, left);
+    Session s;
+    s.setUser("J");
+    s.setPoolSize(22);
+    QString error;
+    bool refused = false;
+    {
+      ScriptedPrompter prompts;
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error, &refused));
+      EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(contents(companion), left);
+    EXPECT_TRUE(error.contains(QStringLiteral("没有按模板新建数据库文件 %1").arg(path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("请把它放回原处；否则请把 %1 移走").arg(companion))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("已按模板新建"))) << error.toStdString();
+    EXPECT_TRUE(QDir(profileDir("J")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Moved away, the file is made anew with nothing of it; the history is read back from the text.
+    ASSERT_TRUE(QFile::rename(companion, env.root() + "/moved"));
+    const bool history = QString::fromUtf8(c.file) == "J.mdb";
+    ScriptedPrompter again;
+    if (history) again.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
+    EXPECT_EQ(again.shown().size(), history ? 1 : 0) << again.shown().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
   }
 }
