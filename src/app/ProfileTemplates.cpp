@@ -98,6 +98,13 @@ bool copyMissingTemplates(const QString& folder, const QString& profile, QString
     if (QFileInfo::exists(to)) continue;
     const bool history = source == templates::kHistory;
     if (history && historyMade && !*historyMade) continue;
+    // A journal or log beside the missing name belongs to no file of the profile's: nothing is made
+    // to take it up, and it stays where it is.
+    if (const QString beside = refusalBesideMissing(to); !beside.isEmpty()) {
+      if (ok && error) *error = beside;
+      ok = false;
+      continue;
+    }
     const QString from = findCaseInsensitive(data, source);
     CopyFinish finish;
     if (history && historyMade)

@@ -20,7 +20,8 @@ namespace velmora {
 
 // Copies into the profile folder every template file it lacks: the history database (named after
 // the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
-// over, and a copy that fails does not stop the others. Returns false with the first failure.
+// over, none is made where something stands beside its name where SQLite keeps a journal or log
+// (refusalBesideMissing), and a copy that fails does not stop the others. Returns false with the first failure.
 // A new profile's folder is filled so; a repair copies the same files through the variant below, so
 // a repaired folder holds what a new one does.
 bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error = nullptr);

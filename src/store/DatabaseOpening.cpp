@@ -227,6 +227,21 @@ std::string sqliteName(const QByteArray& file, const QString& path, const QStrin
       .toStdString();
 }
 
+QString refusalBesideMissing(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  for (const char* suffix : {"-journal", "-wal"}) {
+    const Standing at = standingAt(AT_FDCWD, name + suffix);
+    if (at.kind == Standing::Kind::Nothing) continue;
+    const QString beside = path + QFile::decodeName(suffix);
+    if (at.kind != Standing::Kind::File) return besideRefusal(at, path, beside, false);
+    return QStringLiteral("没有按模板新建数据库文件 %1：它旁边的 %2 是 SQLite 为这个名字的数据库留下的日志，"
+                          "而那个数据库已不在这里。日志中可能有把它恢复原样所需的内容，按模板新建的文件却会被它改写而损坏。"
+                          "如果 %1 被移到了别处，请把它放回原处；否则请把 %2 移走后再试。")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside));
+  }
+  return {};
+}
+
 QString takeRefusalBeside(const QString& path) {
   if (gRefusedBeside.path != path) return {};
   return std::exchange(gRefusedBeside, {}).why;

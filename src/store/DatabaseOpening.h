@@ -51,6 +51,12 @@ JudgedOpening openJudgedIn(std::shared_ptr<HeldFolder> folder, const QByteArray&
 // own name for it, `path`, beside (programPathOf), and the name the files SQLite keeps beside it
 // are told by, `besideAs` with their suffix. To be opened with SQLITE_OPEN_URI.
 std::string sqliteName(const QByteArray& file, const QString& path, const QString& besideAs);
+// Why no database is made at `path`, where none stands, for what stands beside the name where SQLite
+// keeps a database's journal or write-ahead log, naming it; empty when nothing does. SQLite would
+// take up what stands there into the new file: a journal or log left by a file that is gone holds
+// that file's pages (the only way to bring it back whole, were it put back), and would make the new
+// file a damaged mixture. Only the player knows where that file went.
+QString refusalBesideMissing(const QString& path);
 // Why, on this thread, SQLite was last not let open the journal or log of the file the program names
 // `path` on a connection in use (what stands there may not be used, as the opening judges it),
 // naming that file; empty when it was not. Told once.

@@ -341,9 +341,14 @@ void writeTemplate(const QString& path, const std::vector<TableDef>& tables) {
   // Written under a temporary name first, so an interrupted start never leaves half a template.
   const QString temp = path + ".part";
   QFile::remove(temp);
-  {
+  try {
     auto db = Database::create(temp);
     applyTables(*db, tables);
+  } catch (DbError& e) {
+    QFile::remove(temp);
+    QFile::remove(temp + "-journal");
+    e.path = path;  // the template to come, not the name it was being written under
+    throw;
   }
   if (!QFile::rename(temp, path)) {
     QFile::remove(temp);

@@ -94,8 +94,8 @@ const QString& kGameTable = templates::kDownloadedGame;
 
 // Kept beside the tables' stamps: it lives and goes with the file.
 const QString kReadBackMark = QStringLiteral("fig read back");
-// Beside the mark: the entry that made the file stopped before the read-back, and said so (a
-// refusal that followed, a read-back that failed); without it a mark was left by a run cut short.
+// Beside the mark: no read-back has begun (the file is made so), or the one begun failed and was
+// told; without it the mark was left by a run stopped inside its read-back.
 const QString kReadBackPutOff = QStringLiteral("fig read back put off");
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
@@ -287,6 +287,7 @@ std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database
 void markReadBack(Database& db) {
   Transaction tx(db);
   renewTableStamp(db, kReadBackMark);
+  renewTableStamp(db, kReadBackPutOff);
   tx.commit();
 }
 
@@ -306,14 +307,34 @@ bool readBackPutOff(Database& db) {
   }
 }
 
-void putOffReadBack(Database& db) {
-  try {
-    Transaction tx(db);
-    renewTableStamp(db, kReadBackPutOff);
-    tx.commit();
-  } catch (const DbError&) {
-    // Not written: the next entry tells the mark as left by a run that may have been cut short.
+void beginReadBack(Database& db) {
+  if (tableStamp(db, kReadBackPutOff) == 0) return;
+  Transaction tx(db);
+  forgetTableStamp(db, kReadBackPutOff);
+  tx.commit();
+}
+
+bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error, Prompter* prompter) {
+  if (!ready(s, error)) return false;
+  const QString writing = QStringLiteral("正在写入历史号码，请稍候……");
+  // Not begun: the mark still says put off, as it is told now.
+  if (const std::optional<JobFailure> failure = onHistoryStore(s, &beginReadBack, prompter, writing)) {
+    fail(error, QStringLiteral("历史号码没有写入数据库，") + failure->message);
+    return false;
   }
+  if (replaceHistory(s, draws, error, prompter)) return true;
+  // Told now, and recorded as put off again: a write no larger than the one that recorded the
+  // begin, so only a disk filled by another meanwhile refuses it (the next entry then tells a run
+  // cut short).
+  (void)onHistoryStore(
+      s,
+      [](Database& db) {
+        Transaction tx(db);
+        renewTableStamp(db, kReadBackPutOff);
+        tx.commit();
+      },
+      prompter, writing);
+  return false;
 }
 
 void dropReadBackMark(Database& db) {

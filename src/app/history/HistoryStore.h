@@ -69,20 +69,25 @@ EditResult editNumber(Session& s, int row, int position, int value, QString* err
 // Gives draw `row` the issue number `issue` (seven digits) and the later draws the following ones.
 EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr, Prompter* prompter = nullptr);
 
-// A history database made anew beside the profile's history text is marked before the text is read
-// back into it, and any history write (the read-back's own, in its transaction) removes the mark:
-// only a file with the mark was left unfilled by a read-back cut short. A file without it that
-// holds no draw is an empty history (a new profile's, or one cleared), whatever text stands beside.
-// A read-back only fills a history that holds no draw: a mark beside draws (another program's) is
-// not pending, and dropReadBackMark removes it (nothing, when there is none or it cannot be written).
+// A history database made anew beside the profile's history text is marked before it takes its
+// name, and any history write (the read-back's own, in its transaction) removes the mark: only a
+// file with the mark waits for the text's draws. A file without it that holds no draw is an empty
+// history (a new profile's, or one cleared), whatever text stands beside. A read-back only fills a
+// history that holds no draw: a mark beside draws (another program's) is not pending, and
+// dropReadBackMark removes it (nothing, when there is none or it cannot be written).
+// The mark is made saying that no read-back has begun; readBackHistory records that one has before
+// it writes a draw, and that it was put off again when it failed (told then): only a mark left by
+// a run stopped inside a read-back says it began (readBackPutOff false). So an entry that stops
+// after making the file, or whose read-back fails, needs no write to leave the next entry the truth.
 void markReadBack(Database& db);
 bool readBackPending(Database& db);
-// Records beside the mark that the entry which made the file stopped before reading the text back
-// and told why (a refusal of another file, a read-back that failed), so that the next entry does
-// not tell it as cut short; the read-back's write removes it with the mark. Nothing, when the file
-// cannot be written.
-void putOffReadBack(Database& db);
 bool readBackPutOff(Database& db);
+// Records that a read-back begins (nothing when it began already); throws a DbError when the file
+// cannot be written.
+void beginReadBack(Database& db);
+// Reads `draws` back into the session's history database, waiting for them: as replaceHistory,
+// between beginReadBack and, on failure, the record that it was put off again.
+bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 void dropReadBackMark(Database& db);
 
 // The issue number that follows the newest draw (1 for an empty history).

@@ -143,10 +143,9 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString error;
   if (r.read.problem != TextProblem::None) {
     outcome = QStringLiteral("新的数据库中没有历史号码：%1。").arg(noDrawsFrom(r));
-  } else if (!history::replaceHistory(s, r.read.draws, &error, &prompter)) {
-    outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
+  } else if (!history::readBackHistory(s, r.read.draws, &error, &prompter)) {
     // Told now: the next entry reads the text back again without calling this a run cut short.
-    (void)history::onHistoryStore(s, &history::putOffReadBack, &prompter, QStringLiteral("正在写入历史号码，请稍候……"));
+    outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
   } else {
     // What the write tells of the text (a line under a repeated issue kept it aside) names it.
     const QString from = error.isEmpty() ? QStringLiteral("历史号码文本“%1”").arg(r.textPath) : QStringLiteral("历史号码文本");
@@ -163,7 +162,8 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
 
 // A history database marked as waiting for the text's draws (made anew now, or left so by an
 // earlier entry) gets them. `left`: it was left so; a text that holds no draw it can give is then
-// not told again. Only a mark left without a word was left by a run that may have been cut short.
+// not told again. Only a mark whose read-back had begun was left by a run that may have been cut
+// short.
 void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   if (!history::readBackPending(*s.dbUser())) return;
   HistoryRestore r;
@@ -180,20 +180,15 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
 }
 
 // What an entry that stops after the history database was made anew or rebuilt did to it, for its
-// refusal (empty: nothing). The new file waits for the text's draws: it is recorded that the entry
-// stopped before reading them back, so that the next entry does not take it for a run cut short.
-QString historyMadeBeforeStopping(Prompter& prompter, const QString& path, const std::shared_ptr<StoreWorker>& worker,
-                                  const std::optional<HistoryRestore>& restore, bool madeAnew) {
+// refusal (empty: nothing). The new file took its name marked as waiting for the text's draws, none
+// read back yet: the next entry reads them back, where the text holds any, and tells it as put off.
+QString historyMadeBeforeStopping(const Session& s, const std::optional<HistoryRestore>& restore, bool madeAnew) {
   if (!restore && !madeAnew) return {};
-  QString told = restore ? QStringLiteral("这次进入时已重建历史号码数据库 %1，损坏的文件保存为：%2").arg(path, restore->keptAs)
-                         : QStringLiteral("这次进入时历史号码数据库 %1 不存在，已按模板新建").arg(path);
-  const auto waits = std::make_shared<bool>(false);
-  const auto record = [waits](Database& db) {
-    *waits = history::readBackPending(db);
-    if (*waits) history::putOffReadBack(db);
-  };
-  if (worker) (void)runOnWorker(*worker, record, &prompter, QStringLiteral("正在写入数据库，请稍候……"), kRepairTitle);
-  if (*waits) told += QStringLiteral("；它还没有历史号码，下次进入时将从本用户的历史号码文本读回");
+  QString told = restore ? QStringLiteral("这次进入时已重建历史号码数据库 %1，损坏的文件保存为：%2").arg(s.strUserDb(), restore->keptAs)
+                         : QStringLiteral("这次进入时历史号码数据库 %1 不存在，已按模板新建").arg(s.strUserDb());
+  const TextProblem text =
+      restore ? restore->read.problem : readOwnHistoryText(historyTextPath(s.strUser()), s.blnEspeSL()).problem;
+  if (text == TextProblem::None) told += QStringLiteral("；它还没有历史号码，下次进入时将从本用户的历史号码文本读回");
   return told + QStringLiteral("。");
 }
 
@@ -359,22 +354,23 @@ bool openProfileDatabases(Prompter& outer, Session& s, QString* error, bool* ref
   for (int i = 0; i < 3; ++i) {
     repair::Attempt a = std::move(attempts[size_t(i)]);
     if (!a.db && a.damaged) {
-      const bool rebuilt = i == 0 ? offerHistoryRebuild(prompter, s, folder, targets[i], a, &restore, error)
+      QString why;
+      const bool rebuilt = i == 0 ? offerHistoryRebuild(prompter, s, folder, targets[i], a, &restore, &why)
                                   : repair::offerRebuildKeepingAside(prompter, folder, s.strUser(), targets[i], a,
-                                                                     error, false);
-      if (!rebuilt) {
+                                                                     &why, false);
+      if (rebuilt) {
+        a = repair::openWithRepair(folder, s.strUser(), targets[i]);
+      } else {
         // The damaged file kept aside and no new one made (a full disk): the player can make room
         // and enter again. Declined, the file stays as it was and the program ends.
-        if (refused) *refused = !QFileInfo::exists(findCaseInsensitive(folder, targets[i].fileName));
-        return false;
+        a.cause = why;
+        a.refused = !QFileInfo::exists(findCaseInsensitive(folder, targets[i].fileName));
       }
-      a = repair::openWithRepair(folder, s.strUser(), targets[i]);
     }
     if (!a.db) {
-      // What the entry already did to the history database is told with why it stopped.
-      // (A new history database that does not open waits for nothing.)
-      const QString made =
-          historyMadeBeforeStopping(prompter, s.strUserDb(), i == 0 ? nullptr : worker, restore, i > 0 && historyMade);
+      // What the entry already did to the history database is told with why it stopped, whatever
+      // stopped it.
+      const QString made = historyMadeBeforeStopping(s, restore, i == 0 ? a.madeAnew : historyMade);
       if (error) *error = made.isEmpty() ? a.cause : a.cause + "\n\n" + made;
       if (refused) *refused = a.refused;
       return false;

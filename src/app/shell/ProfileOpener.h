@@ -27,7 +27,9 @@ class Session;
 // again: a file refused for what stands at its name or beside it (the player moves it), or a
 // template's copy that could not be made (a full disk: nothing stands at its name). Files already
 // made or rebuilt by then stay: `error` says so after the cause (a history database made anew or
-// rebuilt, and where the damaged file was kept), and the next entry reads the history text back.
+// rebuilt, and where the damaged file was kept), and the next entry reads the history text back
+// where it holds draws. Nothing is made where something stands beside the missing file's name where
+// SQLite keeps its journal or log: that is refused.
 bool openProfileDatabases(Prompter& prompter, Session& session, QString* error = nullptr, bool* refused = nullptr);
 
 // Asks the password of a profile against its stored value: the password typed once it matched, or

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <iostream>
+#include <utility>
 
 #include "domain/OutsideText.h"
 #include "store/Database.h"
@@ -79,6 +81,16 @@ void profileWith(const QString& name, int draws) {
 }
 
 QString historyDb(const QString& name) { return profileDir(name) + "/" + name + ".mdb"; }
+
+// What a run stopped inside the read-back of a history database made anew leaves at `path`: the
+// template's copy, marked, its read-back begun.
+void leaveStoppedInsideTheReadBack(const QString& path) {
+  ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), path));
+  const std::unique_ptr<Database> db = Database::open(path);
+  ASSERT_TRUE(db);
+  history::markReadBack(*db);
+  history::beginReadBack(*db);
+}
 
 void damagePageOf(const QString& path, const QString& object) { ASSERT_TRUE(test::damagePageOf(path, object)); }
 
@@ -725,8 +737,7 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
     } else {
       ASSERT_TRUE(QFile::remove(historyDb("H")));
       if (c.leftEmpty) {
-        ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb("H")));
-        history::markReadBack(*Database::open(historyDb("H")));
+        ASSERT_NO_FATAL_FAILURE(leaveStoppedInsideTheReadBack(historyDb("H")));
       }
     }
 
@@ -799,7 +810,8 @@ void profileLosingItsHistory(const QString& name, bool rebuilt) {
 // The template's copy took the history database's name before the read-back's mark was written
 // into it: a start ended in between left an empty file without the mark beside the full text, and
 // every later start entered with no draw and said nothing. The copy, missing or rebuilt, takes its
-// name marked: what a start ended right then leaves is read back at the next one, and told.
+// name marked: what a start ended right then leaves is read back at the next one, and told as a
+// read-back not yet begun (only a run stopped inside one is told as cut short).
 TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
   for (const bool rebuilt : {false, true}) {
     SCOPED_TRACE(rebuilt ? "rebuilt" : "missing");
@@ -827,10 +839,11 @@ TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(gFirstMadeCopy, path));
     ScriptedPrompter prompts;
-    prompts.expectMessage(QStringLiteral("读回历史号码文本时没有读完"));
+    prompts.expectMessage(QStringLiteral("上次新建后还没有读回历史号码文本"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("中断"))) << prompts.shown()[0].toStdString();
     EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
@@ -944,6 +957,225 @@ TEST(MadeHistoryDatabase, AnEntryThatStopsAfterMakingItSaysSoAndTheNextNamesNoFa
   }
 }
 
+namespace stopped {
+
+// Runs `gAfterMade` once, right after the history database `gHistoryName` first takes its name.
+QString gHistoryName;
+std::function<void()> gAfterMade;
+void afterMade(const QString& path) {
+  if (QFileInfo(path).fileName() == gHistoryName && gAfterMade) std::exchange(gAfterMade, nullptr)();
+}
+std::optional<test::FileSizeLimit> gLimit;
+
+enum class Stop {
+  ReadBackUnderALimitSetAfterMaking,  // a disk filled once the file was made
+  ReadBackInAFolderMadeImmutable,
+  FolderAtTheHistorysJournal,
+  DeadLinkAtTheHistorysJournal,
+  FilnumRebuildDeclined,
+  RefusedBesideFilnum,  // a pipe at filnum.mdb-journal
+};
+
+}  // namespace stopped
+
+// After an entry that stopped, or whose read-back failed, once the history database was made anew
+// or rebuilt, the next entry said "读回历史号码文本时没有读完（程序可能被中断）" where nothing had
+// been cut short: the record that the read-back was put off was written after the failure into
+// the same file, and failed as well in silence (a disk full, a folder made immutable); a journal
+// refused beside the missing history was told alone, the history made already; a declined rebuild
+// of filnum.mdb ended the program without a word of the history made or rebuilt (nor where the
+// damaged one went); and a refusal beside an empty text promised a read-back that never came. The
+// file takes its name saying no read-back has begun, so no write is needed to leave the truth;
+// nothing is made beside a journal; every stop tells what was made, and a read-back is promised
+// only where the text holds draws.
+TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
+  using stopped::Stop;
+  struct Case {
+    const char* name;
+    Stop stop;
+    bool rebuilt;    // the history database was damaged, and is rebuilt, rather than missing
+    bool emptyText;  // the profile's history text holds nothing
+    std::vector<const char*> firstTells;  // in the refusal, or in the read-back's message where the entry goes on
+    const char* firstNever;
+    const char* nextTells;  // "" for nothing
+    int nextDraws;
+  };
+  const char* const promise = "下次进入时将从本用户的历史号码文本读回";
+  const Case cases[] = {
+      {"the read-back and its record under a limit set after making", Stop::ReadBackUnderALimitSetAfterMaking, false,
+       false, {"不存在，已按模板新建", "读入历史号码文本失败", "大小上限"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+      {"rebuilt, the read-back and its record under a limit set after", Stop::ReadBackUnderALimitSetAfterMaking, true,
+       false, {"已重建历史号码数据库", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+      {"the read-back in a folder made immutable after making", Stop::ReadBackInAFolderMadeImmutable, false, false,
+       {"不存在，已按模板新建", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+      {"a folder at the missing history's journal", Stop::FolderAtTheHistorysJournal, false, false,
+       {"M.mdb-journal", "文件夹"}, "已按模板新建", "不存在，已按模板新建", 30},
+      {"a dead link at the missing history's journal", Stop::DeadLinkAtTheHistorysJournal, false, false,
+       {"M.mdb-journal", "链接"}, "已按模板新建", "不存在，已按模板新建", 30},
+      {"filnum's rebuild declined after making", Stop::FilnumRebuildDeclined, false, false,
+       {"文件 ", "不是数据库", "这次进入时历史号码数据库", "不存在，已按模板新建；它还没有历史号码，", promise}, "中断",
+       "上次新建后还没有读回历史号码文本", 30},
+      {"filnum's rebuild declined after rebuilding", Stop::FilnumRebuildDeclined, true, false,
+       {"不是数据库", "这次进入时已重建历史号码数据库", "损坏的文件保存为：", promise}, "中断",
+       "上次新建后还没有读回历史号码文本", 30},
+      {"refused beside filnum, the text empty", Stop::RefusedBesideFilnum, false, true,
+       {"filnum.mdb-journal", "不存在，已按模板新建"}, promise, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileLosingItsHistory("M", c.rebuilt);
+    const QString folder = profileDir("M");
+    const QString text = historyTextPath("M");
+    if (c.emptyText) writeFile(text, QByteArray());
+    const QByteArray journal = QFile::encodeName(historyDb("M") + "-journal");
+    const QByteArray filnum = QFile::encodeName(folder + "/filnum.mdb");
+    bool immutable = false;
+    stopped::gHistoryName = QFileInfo(historyDb("M")).fileName();
+    switch (c.stop) {
+      case Stop::ReadBackUnderALimitSetAfterMaking: stopped::gAfterMade = [] { stopped::gLimit.emplace(2048); }; break;
+      case Stop::ReadBackInAFolderMadeImmutable:
+        stopped::gAfterMade = [&] { immutable = test::setImmutable(folder, true); };
+        break;
+      case Stop::FolderAtTheHistorysJournal: ASSERT_TRUE(QDir().mkdir(QFile::decodeName(journal))); break;
+      case Stop::DeadLinkAtTheHistorysJournal: ASSERT_EQ(::symlink("../gone", journal.constData()), 0); break;
+      case Stop::FilnumRebuildDeclined: writeFile(QFile::decodeName(filnum), "garbage that is no database"); break;
+      case Stop::RefusedBesideFilnum: ASSERT_EQ(::mkfifo((filnum + "-journal").constData(), 0600), 0); break;
+    }
+    setAfterPutInPlaceForTests(&stopped::afterMade);
+    Session s;
+    s.setUser("M");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (c.rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+    const bool goesOn = c.stop == Stop::ReadBackUnderALimitSetAfterMaking || c.stop == Stop::ReadBackInAFolderMadeImmutable;
+    if (goesOn) prompts.expectMessage(QStringLiteral("读入历史号码文本失败"));
+    if (c.stop == Stop::FilnumRebuildDeclined) prompts.expectMessage(QStringLiteral("数据库文件已损坏"), MsgAnswer::Cancel);
+    QString error;
+    bool refused = false;
+    const bool opened = openProfileDatabases(test::scriptedSeam(), s, &error, &refused);
+    setAfterPutInPlaceForTests(nullptr);
+    stopped::gAfterMade = nullptr;
+    stopped::gLimit.reset();
+    if (immutable) {
+      ASSERT_TRUE(test::setImmutable(folder, false));
+    } else if (c.stop == Stop::ReadBackInAFolderMadeImmutable) {
+      std::cerr << "skipped: the folder cannot be made immutable here\n";
+      s.closeProfile();
+      continue;
+    }
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_EQ(opened, goesOn) << error.toStdString();
+    const QString told = goesOn ? prompts.shown().value(prompts.shown().size() - 1) : error;
+    for (const char* part : c.firstTells) {
+      EXPECT_TRUE(told.contains(QString::fromUtf8(part))) << part << '\n' << told.toStdString();
+    }
+    EXPECT_FALSE(told.contains(QString::fromUtf8(c.firstNever))) << told.toStdString();
+    const QStringList kept = keptAside(folder, "M 损坏*.mdb");
+    ASSERT_EQ(kept.size(), c.rebuilt ? 1 : 0);
+    if (c.rebuilt) {
+      EXPECT_TRUE(told.contains(folder + "/" + kept[0])) << told.toStdString();
+    }
+    if (!goesOn) {
+      // The player can mend a refusal and enter again; a declined rebuild ends the program.
+      EXPECT_EQ(refused, c.stop != Stop::FilnumRebuildDeclined);
+    }
+    s.closeProfile();
+
+    // Mended as told.
+    switch (c.stop) {
+      case Stop::FolderAtTheHistorysJournal: ASSERT_TRUE(QDir().rmdir(QFile::decodeName(journal))); break;
+      case Stop::DeadLinkAtTheHistorysJournal: ASSERT_EQ(::unlink(journal.constData()), 0); break;
+      case Stop::FilnumRebuildDeclined: ASSERT_EQ(::unlink(filnum.constData()), 0); break;
+      case Stop::RefusedBesideFilnum: ASSERT_EQ(::unlink((filnum + "-journal").constData()), 0); break;
+      default: break;
+    }
+    ScriptedPrompter next;
+    if (*c.nextTells) next.expectMessage(QString::fromUtf8(c.nextTells));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(next.allAnswered()) << next.pending().join(';').toStdString();
+    ASSERT_EQ(next.shown().size(), *c.nextTells ? 1 : 0) << next.shown().join(';').toStdString();
+    if (*c.nextTells) {
+      EXPECT_FALSE(next.shown()[0].contains(QStringLiteral("中断"))) << next.shown()[0].toStdString();
+      EXPECT_TRUE(next.shown()[0].contains(QStringLiteral("共 %1 期").arg(c.nextDraws))) << next.shown()[0].toStdString();
+    }
+    EXPECT_EQ(s.fig().intFigCount, c.nextDraws);
+    s.closeProfile();
+  }
+}
+
+namespace {
+
+// The journal SQLite keeps beside `path` in the midst of a write that would be rolled back: the
+// pages it puts back, which belong to that file alone.
+QByteArray hotJournalOf(const QString& path) {
+  auto db = Database::open(path);
+  EXPECT_TRUE(db);
+  if (!db) return {};
+  db->exec("CREATE TABLE kept(a); INSERT INTO kept VALUES(zeroblob(20000))");
+  // Without a sync SQLite writes the journal's header whole at once: a run killed now leaves it hot.
+  db->exec("PRAGMA synchronous=OFF; BEGIN; DELETE FROM kept; DROP TABLE kept");
+  const QByteArray journal = contents(path + "-journal");
+  db->exec("ROLLBACK");
+  return journal;
+}
+
+}  // namespace
+
+// A journal left beside a missing numsave.mdb (its write stopped, the file since moved or deleted)
+// was played into the file made anew from the template: the new file was called damaged, and the
+// rebuild offered said the saved selections stayed in the file kept aside, which held the template.
+// What stands where SQLite keeps a journal or log beside a missing database belongs to no file the
+// profile has: nothing is made to take it up, and the player, who alone knows where its file went,
+// is told to put that back or move it away. It stays as it was meanwhile.
+TEST(MissingDatabase, IsNotMadeBesideAJournalOrLogLeftByAnother) {
+  const struct {
+    const char* file;
+    const char* beside;
+    bool hot;  // a journal of the file's own last write; else bytes of no database
+  } cases[] = {{"numsave.mdb", "-journal", true}, {"J.mdb", "-journal", true}, {"filnum.mdb", "-wal", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + c.beside);
+    test::TestEnv env;
+    profileWith("J", 30);
+    const QString path = profileDir("J") + "/" + QString::fromUtf8(c.file);
+    const QString companion = path + QString::fromUtf8(c.beside);
+    const QByteArray left = c.hot ? hotJournalOf(path) : QByteArray("a log of a file that is gone");
+    ASSERT_FALSE(left.isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+    writeFile(companion, left);
+    Session s;
+    s.setUser("J");
+    s.setPoolSize(22);
+    QString error;
+    bool refused = false;
+    {
+      ScriptedPrompter prompts;
+      EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error, &refused));
+      EXPECT_TRUE(prompts.shown().isEmpty()) << prompts.shown().join(';').toStdString();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(contents(companion), left);
+    EXPECT_TRUE(error.contains(QStringLiteral("没有按模板新建数据库文件 %1").arg(path))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("请把它放回原处；否则请把 %1 移走").arg(companion))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("已按模板新建"))) << error.toStdString();
+    EXPECT_TRUE(QDir(profileDir("J")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Moved away, the file is made anew with nothing of it; the history is read back from the text.
+    ASSERT_TRUE(QFile::rename(companion, env.root() + "/moved"));
+    const bool history = QString::fromUtf8(c.file) == "J.mdb";
+    ScriptedPrompter again;
+    if (history) again.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
+    EXPECT_EQ(again.shown().size(), history ? 1 : 0) << again.shown().join(';').toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
 // With room for the template's copy but not for the mark (a disk nearly full), the file stood at
 // its name unmarked and the mark's failure was dropped. A mark that cannot be written fails the
 // making as a failed copy does: nothing stands at the name, and the cause is named.
@@ -992,13 +1224,20 @@ TEST(MadeHistoryDatabase, WithoutRoomForTheMarkNothingTakesTheName) {
 // A template's copy that failed for want of room ended the program with "数据库读写错误,程序即将退出!"
 // and the system's English ("File too large", "No space left on device"), the copy named twice
 // ("无法从模板 A 复制 B：无法把 A 复制为 B：…"). Nothing stands at the name: the player stays at the
-// start window, told the cause in the program's words, and enters once there is room.
+// start window, told the cause in the program's words, and enters once there is room. So does a
+// template missing from the data folder, which cannot be written anew: named by its own name, not
+// by the temporary it was being written under, which is not left behind.
 TEST(ProfileOpening, ATemplateCopyWithoutRoomLeavesThePlayerAtTheStartWindow) {
-  for (const char* missing : {"P.mdb", "filnum.mdb", "numsave.mdb"}) {
-    SCOPED_TRACE(missing);
+  const struct {
+    const char* missing;
+    bool dataFolder;  // the data folder's template, not the profile's copy
+  } cases[] = {{"P.mdb", false}, {"filnum.mdb", false}, {"numsave.mdb", false}, {"numsave.mdb", true}};
+  for (const auto& c : cases) {
+    const char* missing = c.missing;
+    SCOPED_TRACE(std::string(missing) + (c.dataFolder ? " of the data folder" : ""));
     test::TestEnv env;
     profileWith("P", 5);
-    const QString path = profileDir("P") + "/" + QString::fromUtf8(missing);
+    const QString path = (c.dataFolder ? dataDir() : profileDir("P")) + "/" + QString::fromUtf8(missing);
     ASSERT_TRUE(QFile::remove(path));
     Session s;
     s.setUser("P");
@@ -1017,9 +1256,11 @@ TEST(ProfileOpening, ATemplateCopyWithoutRoomLeavesThePlayerAtTheStartWindow) {
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(error.contains(QStringLiteral("文件达到了系统允许一个文件的大小上限（1024 字节"))) << error.toStdString();
     EXPECT_EQ(error.count(path), 1) << error.toStdString();
-    EXPECT_EQ(error.count(QStringLiteral("复制")), 1) << error.toStdString();
+    EXPECT_EQ(error.count(QStringLiteral("复制")), c.dataFolder ? 0 : 1) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral(".part"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
     EXPECT_TRUE(QDir(profileDir("P")).entryList({".velmora-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(QDir(dataDir()).entryList({"*.part*"}, QDir::Files | QDir::Hidden), QStringList());
     ScriptedPrompter again;
     if (QString::fromUtf8(missing) == "P.mdb") again.expectMessage(QStringLiteral("不存在，已按模板新建"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
@@ -1400,8 +1641,7 @@ void openAfterLoss(Session& s, const QString& profile, const QByteArray& text, L
       prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
       break;
     case Loss::Unfilled:
-      ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb(profile)));
-      history::markReadBack(*Database::open(historyDb(profile)));
+      ASSERT_NO_FATAL_FAILURE(leaveStoppedInsideTheReadBack(historyDb(profile)));
       prompts.expectMessage(QStringLiteral("没有读完"));
       break;
     case Loss::Rebuilt:
@@ -1552,8 +1792,7 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
       {"a read-back cut short after its mark",
        [](const QString& profile) {
          ASSERT_TRUE(QFile::remove(historyDb(profile)));
-         ASSERT_TRUE(QFile::copy(QDir(dataDir()).filePath(templates::kHistory), historyDb(profile)));
-         history::markReadBack(*Database::open(historyDb(profile)));
+         ASSERT_NO_FATAL_FAILURE(leaveStoppedInsideTheReadBack(historyDb(profile)));
        },
        5, "没有读完"},
       {"a cleared history",
@@ -1562,6 +1801,20 @@ TEST(HistoryReadBack, OnlyAReadBackCutShortIsReadBackAgain) {
          s.setUser(profile);
          s.setGame(25, true);
          ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+         ASSERT_TRUE(history::clearHistory(s));
+       },
+       0, ""},
+      {"a history made anew, read back and cleared in one session",
+       [](const QString& profile) {
+         ASSERT_TRUE(QFile::remove(historyDb(profile)));
+         Session s;
+         s.setUser(profile);
+         s.setGame(25, true);
+         ScriptedPrompter prompts;
+         prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+         ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
+         ASSERT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+         ASSERT_EQ(s.fig().intFigCount, 5);
          ASSERT_TRUE(history::clearHistory(s));
        },
        0, ""},
