@@ -70,7 +70,7 @@ std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
 
-// For tests: called at every step of printing (a part of the document filled, a block of lines
+// For tests: called at every step of printing (a part of the document filled, a part of its text
 // laid out, a page drawn, all pages drawn before the painter ends) with the document printed.
 enum class PrintStep { Fill, Layout, Page, End };
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook);
