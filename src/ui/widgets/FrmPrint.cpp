@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <vector>
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
 #include <QClipboard>
@@ -25,12 +25,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTextEdit>
@@ -245,105 +243,210 @@ class MemoryPdfWriter : public QPdfWriter {
 };
 
 
-// A document laid out for a device's pages, as one long page that the pages show a part of each:
-// where its text and its page numbers stand, where each page's part begins, and the pages to print.
+// A line of a printed page: `length` characters of `block` from `start`, its top on the page.
+struct PrintedLine {
+  QTextBlock block;
+  int start = 0, length = 0;
+  qreal top = 0;
+};
+
+// A document cut into a device's pages: where its text and its page numbers stand, the lines of
+// every page, and the pages to print.
 struct PageLayout {
-  QRectF body;
-  qreal top = 0;              // of the text on the page
-  std::vector<qreal> starts;  // where the part of each page begins in the document, then its end
+  QPointF textAt;  // of the top left of the text on the page
+  qreal width = 0, height = 0;  // of the text on a page
+  QFont font;
+  QTextOption option;
+  std::vector<PrintedLine> lines;
+  std::vector<size_t> firsts;  // the first line of each page, then the end of the lines
   QPointF numberAt;
   int from = 1, to = 0;
 };
 
-// Where the pages of `document`, laid out whole, begin, and then where it ends. A page takes whole
-// lines, as many as its `height` holds. Where the line that no longer fits goes on with an entry
-// of a printed line, the page ends instead before the last line on it that begins with an entry
-// or a printed line: an entry, its numbers and its reason stand on one page (unless it takes
-// more than a page from the line where it begins).
-std::vector<qreal> pageStarts(const QTextDocument& document, qreal height) {
-  std::vector<qreal> starts;
-  qreal pageTop = 0, entryTop = 0, end = 0;  // entryTop: of the last line that begins an entry
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    const QTextLayout* lines = block.layout();
-    const QString text = lines->lineCount() > 1 ? block.text() : QString();
-    for (int i = 0; i < lines->lineCount(); ++i) {
-      const QTextLine line = lines->lineAt(i);
-      const qreal top = lines->position().y() + line.y();
-      end = top + line.height();
-      if (starts.empty()) starts.push_back(pageTop = top);
-      if (i == 0 || beginsEntry(QStringView(text).mid(line.textStart()))) entryTop = top;
-      // A line taller than a page stands alone on one.
-      while (end - pageTop > height && top > pageTop) starts.push_back(pageTop = entryTop > pageTop ? entryTop : top);
-    }
-  }
-  if (starts.empty()) starts.push_back(0);
-  starts.push_back(end);
-  return starts;
+// Whether an entry of a printed line (or the line itself) begins at `at` of `text`.
+bool entryBeginsAt(const QString& text, int at) {
+  return at == 0 || (text[at - 1].isSpace() && beginsEntry(QStringView(text).mid(at)));
 }
 
-void drawPage(int page, QPainter& painter, QTextDocument& document, const PageLayout& pages) {
-  const qreal start = pages.starts[size_t(page - 1)], end = pages.starts[size_t(page)];
+// The lines a block's text wraps to at a page's width, as a document's layout breaks them, laid
+// out a stretch of text at a time: a page that moves an entry to the next lays out again from
+// where the entry begins, never the whole printed line, which may be longer than many pages.
+class LineBreaker {
+ public:
+  LineBreaker(const QString& text, const PageLayout& pages, QPaintDevice& device)
+      : text_(text), pages_(pages), device_(device) {
+    restartAt(0);
+  }
+  // The next line from `position`, which begins an entry or a line.
+  void restartAt(int position) { lay(position, kStretch); }
+  // The next line: where it begins in the text, how long it is and how tall; false at the end.
+  bool next(int& start, int& length, qreal& height) {
+    if (next_ >= layout_->lineCount()) return false;
+    // The stretch's last line ends where its text was cut, not where the line would: it is laid
+    // out again at the head of the next stretch.
+    if (next_ == layout_->lineCount() - 1 && end_ < text_.size()) {
+      const int from = at_ + layout_->lineAt(next_).textStart();
+      lay(from, next_ == 0 ? 2 * (end_ - at_) : kStretch);
+      return next(start, length, height);
+    }
+    const QTextLine line = layout_->lineAt(next_++);
+    start = at_ + line.textStart();
+    length = line.textLength();
+    height = line.height();
+    return true;
+  }
+
+ private:
+  static constexpr int kStretch = 4096;
+  // Lays out the text from `from`, `least` characters or more, up to where a blank ends: a line
+  // may end there whatever follows.
+  void lay(int from, int least) {
+    int end = from + least;
+    while (end < text_.size() && !(text_[end - 1].isSpace() && !text_[end].isSpace())) ++end;
+    at_ = from;
+    end_ = std::min<int>(end, text_.size());
+    next_ = 0;
+    layout_ = std::make_unique<QTextLayout>(text_.mid(at_, end_ - at_), pages_.font, &device_);
+    layout_->setTextOption(pages_.option);
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+      line.setLeadingIncluded(true);
+      line.setLineWidth(pages_.width);
+    }
+    layout_->endLayout();
+  }
+
+  const QString& text_;
+  const PageLayout& pages_;
+  QPaintDevice& device_;
+  std::unique_ptr<QTextLayout> layout_;
+  int at_ = 0, end_ = 0, next_ = 0;
+};
+
+// How far down the page the line after one of `height` begins, as a document's layout spaces them.
+qreal lineAdvance(qreal height) { return std::ceil(height); }
+
+// Cuts the lines of `document` into pages, a part of its text at a time under `span` (false when
+// the player stopped it), as long as a printed line may be. A page takes whole lines, as many as
+// it holds. Where the line that no longer fits goes on with an entry of a printed line begun on
+// the page, that entry begins the next page instead, its line on this page ending before it: an
+// entry, its numbers and its reason, stand on one page, unless it takes more than a page, where it
+// begins a page and runs on.
+bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice& device, PageLayout& pages) {
+  std::vector<PrintedLine>& lines = pages.lines;
+  pages.firsts = {0};
+  qreal y = 0;
+  const auto newPage = [&] {
+    pages.firsts.push_back(lines.size());
+    y = 0;
+  };
+  const qsizetype chars = document.characterCount();
+  constexpr qsizetype kStep = 100000;
+  qsizetype laid = 0, stepAt = kStep;  // characters of the blocks before this one
+  for (QTextBlock block = document.begin(); block.isValid(); laid += block.length(), block = block.next()) {
+    const QString text = block.text();
+    LineBreaker breaker(text, pages, device);
+    int entry = 0, searched = 1;  // where the entry the next line goes on with begins; searched before `searched`
+    int start = 0, length = 0;
+    qreal height = 0;
+    while (breaker.next(start, length, height)) {
+      if (laid + start >= stepAt) {
+        if (!printStep(span, PrintStep::Layout, document, laid + start, chars)) return false;
+        stepAt = laid + start + kStep;
+      }
+      for (; searched <= start; ++searched)
+        if (entryBeginsAt(text, searched)) entry = searched;
+      if (y + height > pages.height && lines.size() > pages.firsts.back()) {
+        // The lines of this block on this page, back to the one where the entry begins.
+        size_t k = lines.size();
+        while (k > pages.firsts.back() && lines[k - 1].block == block && lines[k - 1].start > entry) --k;
+        const bool begunHere = entry < start && k > pages.firsts.back() && lines[k - 1].block == block;
+        if (begunHere && !(k - 1 == pages.firsts.back() && lines[k - 1].start == entry)) {
+          PrintedLine& begins = lines[k - 1];
+          if (begins.start == entry) {
+            lines.resize(k - 1);
+          } else {
+            begins.length = entry - begins.start;
+            lines.resize(k);
+          }
+          newPage();
+          breaker.restartAt(entry);
+          searched = entry + 1;
+          continue;
+        }
+        newPage();
+      }
+      lines.push_back({block, start, length, y});
+      y += lineAdvance(height);
+    }
+  }
+  pages.firsts.push_back(lines.size());
+  return true;
+}
+
+// The text of the block a page draws lines of, kept for the next page, which most often draws
+// more of it: a printed line may be longer than many pages.
+struct BlockText {
+  QTextBlock block;
+  QString text;
+  const QString& of(const QTextBlock& b) {
+    if (b != block) text = (block = b).text();
+    return text;
+  }
+};
+
+void drawPage(int page, QPainter& painter, QPaintDevice& device, const PageLayout& pages, BlockText& texts) {
   painter.save();
-  painter.translate(pages.body.left(), pages.body.top() + pages.top - start);
-  // The lines before and after this page's touch its edges: a hair inside them keeps them off it.
-  constexpr qreal kHair = 0.5;
-  const QRectF view(0, start + kHair, pages.body.width(), std::max<qreal>(0, end - start - 2 * kHair));
-  painter.setClipRect(view);
-  QAbstractTextDocumentLayout::PaintContext context;
-  context.clip = view;
   // Black on paper, whatever colour the desktop gives its text.
-  context.palette.setColor(QPalette::Text, Qt::black);
-  document.documentLayout()->draw(&painter, context);
-  painter.setClipping(false);
-  painter.setFont(document.defaultFont());
+  painter.setPen(Qt::black);
+  // Only this page's lines are drawn: each line of the text is on one page, for the eye as for
+  // what reads the page's text.
+  for (size_t at = pages.firsts[size_t(page - 1)], end = pages.firsts[size_t(page)]; at < end;) {
+    // The lines of one block on the page, laid out as they were cut.
+    size_t last = at + 1;
+    while (last < end && pages.lines[last].block == pages.lines[at].block) ++last;
+    const int from = pages.lines[at].start;
+    const PrintedLine& final = pages.lines[last - 1];
+    QTextLayout layout(texts.of(final.block).mid(from, final.start + final.length - from), pages.font, &device);
+    layout.setTextOption(pages.option);
+    layout.beginLayout();
+    for (size_t k = at; k < last; ++k) {
+      QTextLine line = layout.createLine();
+      line.setLeadingIncluded(true);
+      line.setNumColumns(pages.lines[k].length, pages.width);
+      line.setPosition(QPointF(0, pages.lines[k].top));
+    }
+    layout.endLayout();
+    layout.draw(&painter, pages.textAt);
+    at = last;
+  }
+  painter.setFont(QFont(pages.font, &device));
   const QString number = QString::number(page);
-  painter.drawText(qRound(pages.numberAt.x() - painter.fontMetrics().horizontalAdvance(number)),
-                   qRound(pages.numberAt.y() - pages.top + start), number);
+  painter.drawText(qRound(pages.numberAt.x() - painter.fontMetrics().horizontalAdvance(number)), qRound(pages.numberAt.y()),
+                   number);
   painter.restore();
 }
 
-// Lays the document out for `device` (see printPages), a block of lines at a time; nothing when
-// the player stopped it.
-std::optional<PageLayout> layOut(const WorkSpan& span, QTextDocument& document, QPagedPaintDevice& device) {
-  QAbstractTextDocumentLayout* layout = document.documentLayout();
-  layout->setPaintDevice(&device);
-  // 2 cm around the text, given in screen units and scaled to the device by the layout; the
-  // margins above and below are the pages', not the document's.
+// Lays the document out for `device` (see printPages), a part at a time; nothing when the player
+// stopped it. The document's own layout is left alone: it would lay the text out again for the
+// device, from its timer, in pieces each longer than the last.
+std::optional<PageLayout> layOut(const WorkSpan& span, const QTextDocument& document, QPagedPaintDevice& device) {
+  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return std::nullopt;
+  // 2 cm around the text, given in screen units as a document's are, and scaled to the device.
   const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
   const int marginX = int(2 / 2.54 * dpiX), marginY = int(2 / 2.54 * dpiY);
-  QTextFrameFormat frame = document.rootFrame()->frameFormat();
-  frame.setLeftMargin(marginX);
-  frame.setRightMargin(marginX);
-  frame.setTopMargin(0);
-  frame.setBottomMargin(0);
-  // A document with a page size lays itself out whole, at once, when its frame changes; without
-  // one, nothing is laid out until the page size below, from which it goes a part at a time.
-  document.setPageSize(QSizeF());
-  document.rootFrame()->setFrameFormat(frame);
-  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return std::nullopt;
-  PageLayout pages;
-  pages.body = QRectF(0, 0, device.width(), device.height());
   const qreal scaleX = device.logicalDpiX() / dpiX, scaleY = device.logicalDpiY() / dpiY;
-  pages.top = marginY * scaleY;
-  pages.numberAt = QPointF(pages.body.width() - marginX * scaleX,
-                           pages.body.height() - marginY * scaleY + QFontMetrics(document.defaultFont(), &device).ascent() +
-                               5 * device.logicalDpiY() / 72.0);
-  // As wide as the page and as long as the text: the pages are cut from it below.
-  document.setPageSize(QSizeF(pages.body.width(), -1));
-
-  // The layout of a long list takes about as long as its drawing: it goes a block of lines at a
-  // time, so that its progress shows and a Cancel is taken on the way.
-  const int blocks = std::max(1, document.blockCount());
-  constexpr int kBlockStep = 500;
-  int laid = 0;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (++laid % kBlockStep) continue;
-    layout->blockBoundingRect(block);
-    if (!printStep(span, PrintStep::Layout, document, laid, blocks)) return std::nullopt;
-  }
-  layout->blockBoundingRect(document.lastBlock());
-  pages.starts = pageStarts(document, pages.body.height() - 2 * pages.top);
-  pages.to = int(pages.starts.size()) - 1;
+  PageLayout pages;
+  pages.textAt = QPointF(marginX * scaleX, marginY * scaleY);
+  pages.width = device.width() - 2 * pages.textAt.x();
+  pages.height = device.height() - 2 * pages.textAt.y();
+  pages.font = document.defaultFont();
+  pages.option = document.defaultTextOption();
+  pages.numberAt = QPointF(device.width() - pages.textAt.x(), device.height() - pages.textAt.y() +
+                                                                 QFontMetrics(pages.font, &device).ascent() +
+                                                                 5 * device.logicalDpiY() / 72.0);
+  if (!cutPages(span, document, device, pages)) return std::nullopt;
+  pages.to = int(pages.firsts.size()) - 1;
   if (const QPageRanges ranges = device.pageRanges(); !ranges.isEmpty()) {
     pages.from = std::max(1, ranges.firstPage());
     pages.to = std::min(pages.to, ranges.lastPage());
@@ -356,10 +459,11 @@ PrintResult drawLaidOut(const WorkSpan& span, QPainter& painter, QTextDocument& 
                         const PageLayout& pages, int& drawn) {
   using Outcome = PrintResult::Outcome;
   const QPageRanges ranges = device.pageRanges();
+  BlockText texts;
   for (int page = pages.from; page <= pages.to; ++page) {
     if (!ranges.isEmpty() && !ranges.contains(page)) continue;
     if (drawn > 0 && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    drawPage(page, painter, document, pages);
+    drawPage(page, painter, device, pages, texts);
     ++drawn;
     if (!printStep(span, PrintStep::Page, document, page - pages.from + 1, pages.to - pages.from + 1))
       return {Outcome::Cancelled, {}};
@@ -373,9 +477,6 @@ PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaint
   // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
   if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
     device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  // The device goes with this run: a later layout (the screen's, another device's) must not reach it.
-  QAbstractTextDocumentLayout* layout = document.documentLayout();
-  const auto detach = qScopeGuard([layout] { layout->setPaintDevice(nullptr); });
   const WorkSpan laying{span.work, span.from, (span.from + span.to) / 2};
   const WorkSpan drawing{span.work, laying.to, span.to};
   auto painter = std::make_unique<QPainter>();
@@ -623,19 +724,15 @@ void FrmPrint::chooseFont() {
 
 std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
   const QTextCursor cursor = box_->textCursor();
-  std::unique_ptr<QTextDocument> printed;
-  if (selectionOnly && cursor.hasSelection()) {
-    printed = std::make_unique<QTextDocument>();
-    printed->setDefaultFont(box_->document()->defaultFont());
-    QTextCursor(printed.get()).insertFragment(cursor.selection());
-  } else {
-    printed.reset(box_->document()->clone());
-  }
+  auto printed = std::make_unique<QTextDocument>();
+  printed->setDefaultFont(box_->document()->defaultFont());
   // Wrapped at the page's width as a printed list is: the box shows its lines whole, unwrapped,
   // and a line beyond the paper's edge would be lost.
-  QTextOption wrapped = printed->defaultTextOption();
+  QTextOption wrapped = box_->document()->defaultTextOption();
   wrapped.setWrapMode(QTextOption::WordWrap);
   printed->setDefaultTextOption(wrapped);
+  // The text alone: a copy of the box's document, formats and all, takes several times as long.
+  printed->setPlainText(selectionOnly && cursor.hasSelection() ? cursor.selection().toPlainText() : box_->toPlainText());
   return printed;
 }
 

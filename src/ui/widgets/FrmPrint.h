@@ -34,14 +34,16 @@ struct PrintResult {
   int pages = 0;
 };
 
-// Lays `document` out for `device` and then draws its pages there as a printed list looks: 2 cm
-// margins, the page number at the foot, the device's page range when it has one, and an entry of
-// a printed line (its numbers and its reason) whole on one page, even where the line wraps at the
-// page's foot. Painting begins after the layout, so that a Cancel meanwhile starts no printer
-// job. The busy pointer shows from the start; once this has taken about 300 ms the prompter shows
-// how far it got, the layout included, and its Cancel stops the work at the next block of lines
-// or page. Running out of memory fails with outOfMemoryMessage(). The document keeps the width
-// and the side margins of the device's page.
+// Lays the text of `document` (its blocks, its default font and text option) out for `device` and
+// then draws its pages there as a printed list looks: 2 cm margins, the page number at the foot,
+// the device's page range when it has one, each page filled to its foot with whole lines, each
+// line drawn on its page only, and an entry of a printed line (its numbers and its reason) whole
+// on one page, however many entries the line holds and wherever its wrapped lines fall; an entry
+// longer than a page begins one and runs on. Painting begins after the layout, so that a Cancel
+// meanwhile starts no printer job. The busy pointer shows from the start; once this has taken
+// about 300 ms the prompter shows how far it got, the layout included, and its Cancel stops the
+// work at the next part of the text or page. The time taken goes with the length of the text.
+// Running out of memory fails with outOfMemoryMessage(). The document itself is not laid out.
 PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
 
 // Why painting on `device` could not begin, naming the printer where it is one.
@@ -68,7 +70,7 @@ std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
 
-// For tests: called at every step of printing (a part of the document filled, a block of lines
+// For tests: called at every step of printing (a part of the document filled, a part of its text
 // laid out, a page drawn, all pages drawn before the painter ends) with the document printed.
 enum class PrintStep { Fill, Layout, Page, End };
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook);

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -38,6 +40,7 @@
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Watchdog.h"
 #include "support/UiHelpers.h"
 
 using namespace velmora;
@@ -169,16 +172,34 @@ std::unique_ptr<test::ShowHook> printToFileWhenAsked(const QString& job, bool* c
 // A text as a page that holds it is read back here: without its blanks and line ends.
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
+// A run of text drawn on a page: where its baseline stands on the device, and its text.
+struct DrawnRun {
+  qreal y = 0;
+  QString text;
+  bool shown = true;  // on the paper: not clipped away, not past the page's edge
+};
+
 // A printer of a PDF file's pages whose engine keeps the text drawn on each page, and paints nothing.
 class TextRecorder final : public QPrinter {
  public:
   TextRecorder() : QPrinter(QPrinter::HighResolution) { setOutputFormat(QPrinter::PdfFormat); }
   bool newPage() override {
-    engine_.pages.append(QString());
+    engine_.runs.append(QList<DrawnRun>());
     return true;
   }
-  // The text of each page, its blanks and line ends left out.
-  QStringList pages() const { return engine_.pages; }
+  // The text of each page as the paper shows it, its blanks and line ends left out.
+  QStringList pages() const {
+    QStringList out;
+    for (const QList<DrawnRun>& page : engine_.runs) {
+      QString text;
+      for (const DrawnRun& run : page)
+        if (run.shown) text += run.text;
+      out << withoutBlanks(text);
+    }
+    return out;
+  }
+  // Every run of text drawn on each page, in the order it was drawn, shown or not.
+  QList<QList<DrawnRun>> runs() const { return engine_.runs; }
 
  protected:
   QPaintEngine* paintEngine() const override { return &engine_; }
@@ -187,28 +208,53 @@ class TextRecorder final : public QPrinter {
   struct Engine final : QPaintEngine {
     Engine() : QPaintEngine(AllFeatures) {}
     bool begin(QPaintDevice*) override {
-      pages = QStringList{QString()};
+      runs = {QList<DrawnRun>()};
       return true;
     }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    // Only what shows: a print draws the lines beside a page's part of its text clipped away, and
-    // the paper does not take a run of text that goes on past the page's edge.
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
-      const QRectF shown = painter()->clipBoundingRect();
-      if (painter()->hasClipping() && (at.y() < shown.top() || at.y() > shown.bottom())) return;
-      if (painter()->combinedTransform().map(at + QPointF(item.width(), 0)).x() > painter()->device()->width()) return;
-      pages.last() += withoutBlanks(item.text());
+      const QTransform& toDevice = painter()->combinedTransform();
+      const QRectF clip = painter()->clipBoundingRect();
+      const bool clipped = painter()->hasClipping() && (at.y() < clip.top() || at.y() > clip.bottom());
+      const bool pastTheEdge = toDevice.map(at + QPointF(item.width(), 0)).x() > painter()->device()->width();
+      runs.last().append({toDevice.map(at).y(), item.text(), !clipped && !pastTheEdge});
     }
     void drawPath(const QPainterPath&) override {}
     using QPaintEngine::drawPolygon;
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     Type type() const override { return User; }
-    QStringList pages;
+    QList<QList<DrawnRun>> runs;
   };
   mutable Engine engine_;
 };
+
+// The reason the filters give for taking out row `r`: longer on some rows than on others, so
+// that a printed line wraps, to more lines where it is longer.
+QString longReason(int r) {
+  return filteredMark(QStringLiteral("各位数和大小:%1 保留40~50 同尾个数:%2 保留0~1 连号个数:%3 保留0~2")
+                          .arg(40 + r % 61)
+                          .arg(r % 3)
+                          .arg(r % 4) +
+                      QStringLiteral(" 奇偶比:1 保留2~3").repeated(r % 3));
+}
+
+// Every five of the numbers 1 to `n`, in order, and a long reason for each.
+std::pair<TicketList, QStringList> allFivesWithReasons(int n) {
+  TicketList rows;
+  QStringList marks;
+  quint8 t[5];
+  for (t[0] = 1; t[0] <= n; ++t[0])
+    for (t[1] = t[0] + 1; t[1] <= n; ++t[1])
+      for (t[2] = t[1] + 1; t[2] <= n; ++t[2])
+        for (t[3] = t[2] + 1; t[3] <= n; ++t[3])
+          for (t[4] = t[3] + 1; t[4] <= n; ++t[4]) {
+            marks << longReason(int(rows.size()));
+            rows.append(t);
+          }
+  return {rows, marks};
+}
 
 }  // namespace
 
@@ -711,12 +757,7 @@ class FrmPrintTest : public QObject {
     TestEnv env;
     const TicketList rows = manyTickets(400);
     QStringList marks;
-    for (int r = 0; r < 400; ++r)
-      marks << filteredMark(QStringLiteral("各位数和大小:%1 保留40~50 同尾个数:%2 保留0~1 连号个数:%3 保留0~2")
-                                .arg(40 + r % 61)
-                                .arg(r % 3)
-                                .arg(r % 4) +
-                            QStringLiteral(" 奇偶比:1 保留2~3").repeated(r % 3));
+    for (int r = 0; r < 400; ++r) marks << longReason(r);
     const QStringList lines = comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks);
     QStringList entries;
     for (const QString& line : lines)
@@ -770,6 +811,148 @@ class FrmPrintTest : public QObject {
       QVERIFY2(all.indexOf(entry, at + 1) < 0, qPrintable(entry));
       from = at + entry.size();
     }
+  }
+
+  // At any number of entries to a printed line, from one to more than a page holds, each entry of
+  // a list whose reasons make it wrap stands whole on one page, each line of the text is drawn on
+  // one page only, and a page ends short of its foot only before an entry its room cannot hold.
+  // An entry longer than a page (its reason made so here) begins a page and runs on.
+  void pagesHoldWholeEntriesAtEveryLineWidth_data() {
+    QTest::addColumn<int>("perLine");
+    for (const int perLine : {1, 5, 40, 60, 300}) QTest::addRow("%d a line", perLine) << perLine;
+  }
+  void pagesHoldWholeEntriesAtEveryLineWidth() {
+    QFETCH(int, perLine);
+    TestEnv env;
+    auto [rows, marks] = allFivesWithReasons(17);
+    constexpr int kLongest = 100;
+    marks[kLongest] = longReason(kLongest).repeated(150);
+    const QStringList lines = comboPrintLines(rows, perLine, 7, QDateTime::currentDateTime(), marks);
+    const QStringList printedLines = printedDocumentLines(lines);
+    const auto document = printDocument(printedLines);
+    TextRecorder printed;
+    ScriptedPrompter prompts;  // nothing is asked or said
+    const PrintResult drawn = printPages(scriptedSeam(), *document, printed);
+    QCOMPARE(int(drawn.outcome), int(PrintResult::Outcome::Printed));
+    const QList<QList<DrawnRun>> pages = printed.runs();
+    QCOMPARE(drawn.pages, int(pages.size()));
+    QVERIFY(pages.size() > 20);
+
+    // Each page's lines (their baselines and their text), its number, drawn last, left out.
+    struct Line {
+      qreal y;
+      QString text;
+    };
+    QList<QList<Line>> pageLines;
+    QString all;
+    std::vector<qsizetype> pageStart;  // where each page's text begins in `all`
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+      QList<DrawnRun> runs = pages[p];
+      QVERIFY(!runs.isEmpty());
+      QCOMPARE(runs.takeLast().text, QString::number(p + 1));
+      QList<Line> page;
+      for (const DrawnRun& run : runs) {
+        if (page.isEmpty() || qAbs(page.last().y - run.y) > 0.5)
+          page.append({run.y, run.text});
+        else
+          page.last().text += run.text;
+      }
+      for (Line& line : page) line.text = withoutBlanks(line.text);
+      pageStart.push_back(all.size());
+      for (const Line& line : page) all += line.text;
+      pageLines << page;
+    }
+    // Every character of the text drawn once, in order: no line is drawn on two pages.
+    const QString text = withoutBlanks(printedLines.join(QString()));
+    qsizetype same = 0;
+    while (same < std::min(all.size(), text.size()) && all[same] == text[same]) ++same;
+    QVERIFY2(all == text,
+             qPrintable(QStringLiteral("drawn: …%1…\ntext:  …%2…").arg(all.mid(same - 40, 80), text.mid(same - 40, 80))));
+
+    // Where each entry stands in the text, and on which page it begins and ends.
+    const auto pageOf = [&pageStart](qsizetype at) {
+      return qsizetype(std::upper_bound(pageStart.begin(), pageStart.end(), at) - pageStart.begin()) - 1;
+    };
+    std::map<qsizetype, qsizetype> entries;  // begin → end
+    QStringList split;
+    int longestPages = 0;
+    qsizetype from = 0;
+    for (const QString& line : lines)
+      if (line.startsWith(QLatin1Char('<')))
+        for (const QString& entry : line.split(QStringLiteral("    "), Qt::SkipEmptyParts)) {
+          const QString bare = withoutBlanks(entry);
+          const qsizetype at = text.indexOf(bare, from);
+          QVERIFY(at >= 0);
+          from = at + bare.size();
+          entries[at] = from;
+          if (entries.size() == kLongest + 1 && at == pageStart[size_t(pageOf(at))])
+            longestPages = int(pageOf(from - 1) - pageOf(at) + 1);
+          else if (pageOf(at) != pageOf(from - 1) && split.size() < 5)
+            split << bare;
+        }
+    QCOMPARE(qsizetype(entries.size()), rows.size());
+    QVERIFY2(split.isEmpty(), qPrintable(split.join('\n')));
+    QCOMPARE(longestPages, 2);
+
+    // Each page filled to the line a full page ends with, but where the entry that begins the next
+    // page takes more lines than the room left.
+    qreal pitch = std::numeric_limits<qreal>::max(), foot = 0;
+    for (const QList<Line>& page : pageLines) {
+      for (qsizetype k = 1; k < page.size(); ++k) pitch = std::min(pitch, page[k].y - page[k - 1].y);
+      foot = std::max(foot, page.last().y);
+    }
+    QStringList shortPages;
+    for (qsizetype p = 0; p + 1 < pageLines.size(); ++p) {
+      const int room = qRound((foot - pageLines[p].last().y) / pitch);
+      if (room == 0) continue;
+      const auto next = entries.find(pageStart[size_t(p + 1)]);
+      int taken = 0;  // lines of the next page the entry that begins it takes
+      for (qsizetype at = pageStart[size_t(p + 1)];
+           next != entries.end() && at < next->second && taken < pageLines[p + 1].size(); ++taken)
+        at += pageLines[p + 1][taken].text.size();
+      if (next == entries.end() || room >= taken)
+        shortPages << QStringLiteral("page %1: %2 lines free, %3 taken by the next").arg(p + 1).arg(room).arg(taken);
+    }
+    QVERIFY2(shortPages.isEmpty(), qPrintable(shortPages.mid(0, 5).join('\n')));
+  }
+
+  // The text window prints a long text, every five of 30 with its reason in 28,504 lines, in a
+  // time in proportion to its length: at most a few times as long, line for line, as a tenth of it.
+  void theTextWindowPrintsALongTextInProportionToIt() {
+    TestEnv env;
+    const auto [rows, marks] = allFivesWithReasons(30);
+    const QStringList lines = comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks);
+    QCOMPARE(lines.size(), 28504);
+    const QString folder = madeProfileFolder();
+    const auto printingTakes = [&](const QStringList& text, int& pages) {
+      FrmPrint w(scriptedSeam(), writePrintFile(folder, text));
+      w.setPrinterCheck([] { return true; });
+      TextRecorder printed;
+      w.setPrinterForTests(&printed);
+      bool confirmed = false;
+      const auto dialog = printToFileWhenAsked(QDir(env.root()).filePath("打印作业.pdf"), &confirmed);
+      const WaitLabel waiting(QStringLiteral("打印 %1 行的文本").arg(text.size()));
+      QElapsedTimer clock;
+      clock.start();
+      QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+      const qint64 ms = clock.elapsed();
+      pages = confirmed ? int(printed.pages().size()) : 0;
+      return ms;
+    };
+    ScriptedPrompter prompts;  // nothing is asked or said
+    const QStringList tenth = lines.mid(0, lines.size() / 10) << lines.last();
+    int shortPages = 0, longPages = 0;
+    const qint64 shortMs = printingTakes(tenth, shortPages);
+    const qint64 longMs = printingTakes(lines, longPages);
+    QVERIFY(shortPages > 30);
+    QVERIFY2(longPages > 9 * shortPages, qPrintable(QStringLiteral("%1, %2").arg(longPages).arg(shortPages)));
+    QVERIFY(prompts.shown().isEmpty());
+    const qint64 bound = 3 * std::max<qint64>(shortMs, 1) * lines.size() / tenth.size();
+    QVERIFY2(longMs <= bound, qPrintable(QStringLiteral("%1 ms for %2 lines, %3 ms for %4")
+                                             .arg(longMs)
+                                             .arg(lines.size())
+                                             .arg(shortMs)
+                                             .arg(tenth.size())));
   }
 
   // A PDF file whose bytes find no room, on a page or at its very end, is no file: told as memory
