@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/InChild.h"
 #include "support/OwnWords.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
@@ -642,6 +645,47 @@ TEST(FileErrors, ALinkWithoutItsTargetAtTheDatedNameIsPassedOver) {
   EXPECT_EQ(*readGbkLines(kept), QStringList{"damaged"});
   EXPECT_FALSE(QFileInfo::exists(path));
   for (const QString& link : links) EXPECT_EQ(QFileInfo(link).symLinkTarget().section('/', -1), "gone-target");
+}
+
+// A dated name that cannot be looked at (through a loop of links, or one the system cannot take
+// however short the base name is made) was taken as taken on every numbered try, for good. The
+// search ends at once, and the move aside fails in the program's words, naming the file.
+TEST(FileErrors, ADatedNameThatCannotBeLookedAtEndsTheSearch) {
+  test::TestEnv env;
+  const QString folder = dataDir() + "/P";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::symlink("loop", QFile::encodeName(folder + "/loop").constData()), 0);
+  ASSERT_TRUE(writeGbkLines(folder + "/filnum.mdb", {"damaged"}));
+  const struct {
+    const char* name;
+    QString path, label, cause;
+  } cases[] = {
+      {"a loop of links on the way", folder + "/loop/filnum.mdb", QStringLiteral("损坏"), QString()},
+      {"a label no name can hold", folder + "/filnum.mdb", QString(300, QChar(0x635F)), QStringLiteral("文件名太长")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ChildOutcome searched = test::inChild(
+        [&] {
+          QString why;
+          const QString named = datedSiblingPath(c.path, c.label, &why);
+          QString moveWhy;
+          const QString moved = moveAsideDated(c.path, c.label, &moveWhy);
+          return (named + "\n" + why + "\n" + moved + "\n" + moveWhy).toUtf8();
+        },
+        5000);
+    ASSERT_TRUE(searched.ended) << "the search for a free name did not end";
+    const QStringList said = QString::fromUtf8(searched.said).split('\n');
+    ASSERT_EQ(said.size(), 4);
+    EXPECT_TRUE(said[0].isEmpty()) << said[0].toStdString();
+    EXPECT_TRUE(said[2].isEmpty()) << said[2].toStdString();
+    for (const QString& why : {said[1], said[3]}) {
+      EXPECT_TRUE(why.contains(c.path)) << why.toStdString();
+      EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+      EXPECT_TRUE(test::inOwnWords(why, {c.path})) << why.toStdString();
+    }
+  }
+  EXPECT_EQ(*readGbkLines(folder + "/filnum.mdb"), QStringList{"damaged"});
 }
 
 // A copy that fails for want of room names the copy once, in the program's words, never the
