@@ -710,3 +710,53 @@ TEST(FileErrors, ACopyWithoutRoomSaysSoOnce) {
   EXPECT_FALSE(QFileInfo::exists(copy));
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+// What a player who is not the superuser may do with a file is the system's own answer for them:
+// the suite runs as root, for whom the bits stop nothing, so the look is taken in a child that
+// has given up its rights, at files of the superuser's and of its own.
+TEST(Standing, TellsWhatAPlayerWhoIsNotTheSuperuserMayDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to become another player";
+  constexpr uid_t kPlayer = 65534;
+  char made[] = "/tmp/velmora-standing-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const QString folder = QString::fromLocal8Bit(made);
+  ASSERT_EQ(::chmod(made, 0755), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool player;  // owned by the player, else by the superuser
+    bool readable, writable;
+  } cases[] = {
+      {"root_0444", 0444, false, true, false},   {"root_0000", 0000, false, false, false},
+      {"root_0600", 0600, false, false, false},  {"root_0666", 0666, false, true, true},
+      {"player_0444", 0444, true, true, false},  {"player_0000", 0000, true, false, false},
+      {"player_0600", 0600, true, true, true},   {"player_0200", 0200, true, false, true},
+  };
+  for (const auto& c : cases) {
+    const QByteArray path = QFile::encodeName(folder + "/" + c.name);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << c.name;
+    ::close(fd);
+    ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+    if (c.player) ASSERT_EQ(::chown(path.constData(), kPlayer, kPlayer), 0);
+  }
+  const test::ChildOutcome looked = test::inChild(
+      [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kPlayer) != 0 || ::setuid(kPlayer) != 0) return QByteArray("no rights given up");
+        QByteArray said;
+        for (const auto& c : cases) {
+          const Standing at = standingAt(AT_FDCWD, QFile::encodeName(folder + "/" + c.name));
+          said += QByteArray(c.name) + ' ' + QByteArray::number(int(at.kind)) + ' ' + (at.readable ? 'r' : '-') +
+                  (at.writable ? 'w' : '-') + '\n';
+        }
+        return said;
+      },
+      5000);
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(looked.ended);
+  QByteArray expected;
+  for (const auto& c : cases)
+    expected += QByteArray(c.name) + ' ' + QByteArray::number(int(Standing::Kind::File)) + ' ' + (c.readable ? 'r' : '-') +
+                (c.writable ? 'w' : '-') + '\n';
+  EXPECT_EQ(looked.said.toStdString(), expected.toStdString());
+}
