@@ -160,8 +160,73 @@ bool writableNow(const QString& path) {
 
 void allowTriggersForTests(bool allowed) { gTriggersAllowed = allowed; }
 
-DbError::DbError(DbCause why, QString file, QString detail)
-    : std::runtime_error(detail.toStdString()), cause(why), path(std::move(file)), sqliteText(std::move(detail)) {}
+DbError::DbError(DbCause why, QString file, QString found)
+    : std::runtime_error(found.toStdString()), cause(why), path(std::move(file)), detail(std::move(found)) {}
+
+DbError::DbError(DbCause why, QString file, int code, QString text)
+    : std::runtime_error(text.toStdString()),
+      cause(why),
+      path(std::move(file)),
+      sqliteCode(code),
+      sqliteText(std::move(text)) {}
+
+namespace {
+// The code SQLite failed with, extended where it told one: an exception made from a code alone
+// carries no extended code, and one made on a connection may carry the connection's last.
+int sqliteCodeOf(const SQLite::Exception& e) {
+  const int code = e.getErrorCode(), extended = e.getExtendedErrorCode();
+  return code <= 0xff && extended > 0xff && (extended & 0xff) == code ? extended : code;
+}
+}  // namespace
+
+QString sqliteCause(int code) {
+  switch (code) {
+    case SQLITE_READONLY_DBMOVED: return QStringLiteral("数据库文件在程序打开它之后被移走或换成了另一个文件");
+    case SQLITE_READONLY_ROLLBACK:
+      return QStringLiteral("数据库文件旁边有一次没有写完的修改（日志文件），而文件是只读的，无法把它恢复");
+    case SQLITE_READONLY_DIRECTORY: return QStringLiteral("数据库文件所在的文件夹是只读的");
+    case SQLITE_IOERR_NOMEM: return QStringLiteral("内存不足");
+    default: break;
+  }
+  switch (code & 0xff) {
+    case SQLITE_ERROR: return QStringLiteral("数据库文件中的表或列与程序要用的不符");
+    case SQLITE_READONLY: return QStringLiteral("数据库文件或它所在的文件夹是只读的");
+    case SQLITE_CORRUPT: return QStringLiteral("数据库文件已损坏");
+    case SQLITE_NOTADB: return QStringLiteral("数据库文件已损坏（它不是可以读取的数据库）");
+    case SQLITE_FULL: return QStringLiteral("磁盘已满");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件");
+    case SQLITE_IOERR: return QStringLiteral("读写磁盘出错");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL: return QStringLiteral("数据库文件正被其他程序使用");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有访问权限");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足");
+    case SQLITE_TOOBIG: return QStringLiteral("要存入的数据太大，超出了数据库的限制");
+    case SQLITE_CONSTRAINT: return QStringLiteral("要存入的数据不符合数据库表的约束（例如与已有的数据重复）");
+    case SQLITE_MISMATCH: return QStringLiteral("要存入的数据与数据库表的列的类型不符");
+    case SQLITE_SCHEMA: return QStringLiteral("数据库的结构在操作进行时被改变了");
+    case SQLITE_NOLFS: return QStringLiteral("系统不支持这么大的文件");
+    case SQLITE_INTERRUPT:
+    case SQLITE_ABORT: return QStringLiteral("操作被中断");
+    default: return QStringLiteral("原因不明，数据库错误代码 %1").arg(code);
+  }
+}
+
+int DbError::resultCode() const {
+  switch (cause) {
+    case DbCause::Internal: return -1;
+    case DbCause::ReadOnly: return SQLITE_READONLY;
+    case DbCause::Damaged: return SQLITE_CORRUPT;
+    case DbCause::DiskFull:
+    case DbCause::SizeLimit: return SQLITE_FULL;
+    case DbCause::Busy: return SQLITE_BUSY;
+    case DbCause::CannotOpen: return SQLITE_CANTOPEN;
+    case DbCause::DiskIo: return SQLITE_IOERR;
+    case DbCause::NoPermission: return SQLITE_PERM;
+    default: return SQLITE_ERROR;
+  }
+}
 
 DbError dbError(const std::exception& e, const QString& path) {
   if (const auto* known = dynamic_cast<const DbError*>(&e)) {
@@ -176,8 +241,9 @@ DbError dbError(const std::exception& e, const QString& path) {
     qCritical("internal error: %s", e.what());
     return DbError(DbCause::Internal, path, errorText(e));
   }
+  const int code = sqliteCodeOf(*sql);
   DbCause cause = DbCause::Other;
-  switch (primaryCode(e)) {
+  switch (code & 0xff) {
     case SQLITE_READONLY: cause = DbCause::ReadOnly; break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: cause = DbCause::Damaged; break;
@@ -196,7 +262,7 @@ DbError dbError(const std::exception& e, const QString& path) {
   }
   // SQLite refuses to write a file that was moved away or replaced under the connection as it
   // refuses a read-only one: the file is not read-only, it is another one now.
-  if (sql->getExtendedErrorCode() == SQLITE_READONLY_DBMOVED) cause = DbCause::Replaced;
+  if (code == SQLITE_READONLY_DBMOVED) cause = DbCause::Replaced;
   // A file that turned read-only under a connection opened for writing refuses the write itself,
   // which SQLite reports as a failed write: it is read-only, not a failing disk.
   if (cause == DbCause::DiskIo && !path.isEmpty() && !writableNow(path)) cause = DbCause::ReadOnly;
@@ -205,10 +271,13 @@ DbError dbError(const std::exception& e, const QString& path) {
   if ((cause == DbCause::DiskFull || cause == DbCause::DiskIo) && fileSizeLimit() > 0) cause = DbCause::SizeLimit;
   // What SQLite was not let open beside the file on a connection in use is named as the opening
   // names it: the journal or log it could not open, or a journal it could not roll back for that.
-  if (cause == DbCause::CannotOpen || sql->getExtendedErrorCode() == SQLITE_READONLY_ROLLBACK)
+  if (cause == DbCause::CannotOpen || code == SQLITE_READONLY_ROLLBACK)
     if (QString why = takeRefusalBeside(path); !why.isEmpty()) return DbError(DbCause::OutsideFolder, path, why);
-  // SQLite's own words name tables, columns and constraints of the file: outside text, quoted.
-  return DbError(cause, path, quotedOutsideUtf8(e.what()));
+  // SQLite's own words are English and name tables, columns and constraints of the file: the log
+  // keeps them, quoted short; the player reads the code's cause.
+  const QString text = quotedOutsideUtf8(e.what());
+  qWarning("database failure on %s: %s (SQLite code %d)", qUtf8Printable(path), qUtf8Printable(text), code);
+  return DbError(cause, path, code, text);
 }
 
 bool isOutOfMemory(const std::exception& e) {
@@ -231,32 +300,33 @@ QString internalErrorMessage(const QString& what) {
 }
 
 QString DbError::causeText() const {
-  if (cause == DbCause::Internal || cause == DbCause::OutOfMemory || cause == DbCause::Changed ||
-      cause == DbCause::Malformed || cause == DbCause::Missing || cause == DbCause::OutsideFolder)
-    return message();
   switch (cause) {
-    case DbCause::ReadOnly: return QStringLiteral("数据库文件或它所在的文件夹是只读的");
-    case DbCause::Replaced: return QStringLiteral("数据库文件在程序打开它之后被移走或换成了另一个文件");
-    case DbCause::Damaged: return QStringLiteral("数据库文件已损坏");
+    case DbCause::Internal:
+    case DbCause::OutOfMemory:
+    case DbCause::Changed:
+    case DbCause::Malformed:
+    case DbCause::Missing:
+    case DbCause::OutsideFolder: return message();
+    case DbCause::Replaced: return sqliteCause(SQLITE_READONLY_DBMOVED);
     case DbCause::UnsupportedFormat: return QStringLiteral("数据库文件的格式无法识别（可能已损坏）");
-    case DbCause::DiskFull: return QStringLiteral("磁盘已满");
-    case DbCause::Busy: return QStringLiteral("数据库文件正被其他程序使用");
-    case DbCause::CannotOpen: return QStringLiteral("无法打开数据库文件或在它的文件夹中建立临时文件");
-    case DbCause::DiskIo: return QStringLiteral("读写磁盘出错");
-    case DbCause::NoPermission: return QStringLiteral("没有访问权限");
     case DbCause::SizeLimit: return fileSizeLimitCause(fileSizeLimit());
-    default: return QStringLiteral("数据库操作失败");
+    case DbCause::Other:
+      return sqliteCode ? QStringLiteral("数据库操作失败，") + sqliteCause(sqliteCode) : QStringLiteral("数据库操作失败");
+    default:
+      // SQLite's own code tells more where it is of the cause (a journal that cannot be rolled
+      // back, a folder that is read-only); a failure the store judged otherwise goes by its cause.
+      return sqliteCause((sqliteCode & 0xff) == resultCode() ? sqliteCode : resultCode());
   }
 }
 
 QString DbError::message() const {
-  if (cause == DbCause::Internal) return internalErrorMessage(sqliteText);
+  if (cause == DbCause::Internal) return internalErrorMessage(detail);
   if (cause == DbCause::OutOfMemory) return outOfMemoryMessage();
   if (cause == DbCause::Changed || cause == DbCause::Malformed || cause == DbCause::Missing ||
       cause == DbCause::OutsideFolder)
-    return sqliteText;
+    return detail;
   QString out = causeText() + QStringLiteral("：") + QDir::toNativeSeparators(path);
-  if (!sqliteText.isEmpty()) out += QStringLiteral("（%1）").arg(sqliteText);
+  if (!detail.isEmpty()) out += QStringLiteral("（%1）").arg(detail);
   return out;
 }
 
@@ -369,7 +439,7 @@ std::unique_ptr<Database> Database::openReaderBeside(DbOpenResult* result) const
 std::unique_ptr<Database> Database::create(const QString& path) {
   // SQLite's own failure, as before any check: there is no folder to make the file in.
   if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-    throw DbError(DbCause::CannotOpen, path, QStringLiteral("unable to open database file"));
+    throw DbError(DbCause::CannotOpen, path, SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
   JudgedOpening opened;
   try {
     opened = openJudged(path, Access::Write, true, threadFlags(Threads::Shared));
@@ -462,8 +532,10 @@ bool Database::quickCheck(QString* problem, const QStringList& tables) {
                                                 : utf8("PRAGMA quick_check(" + quoteIdentifier(table) + ")"));
       const std::string first = q.executeStep() ? q.getColumn(0).getString() : std::string("no answer");
       if (first == "ok") continue;
-      // The check names tables and columns of the file: outside text, quoted short.
-      if (problem) *problem = QStringLiteral("文件 %1 已损坏：%2").arg(path_, quotedOutsideUtf8(first));
+      // The check's rows are SQLite's English and name tables and columns of the file: the log keeps
+      // the first, quoted short; the player is told the file is damaged.
+      qWarning("quick check of %s: %s", qUtf8Printable(path_), qUtf8Printable(quotedOutsideUtf8(first)));
+      if (problem) *problem = QStringLiteral("文件 %1 已损坏：检查它的结构时发现了错误").arg(path_);
       return false;
     }
     return true;
@@ -541,7 +613,7 @@ Transaction::Transaction(Database& db) : db_(db) {
     // fails): the write is refused before it starts.
     sqlite3* handle = db_.raw().getHandle();
     if (!sqlite3_db_readonly(handle, "main") && !db_.fileWritable())
-      throw DbError(DbCause::ReadOnly, db_.path(), QStringLiteral("attempt to write a readonly database"));
+      throw DbError(DbCause::ReadOnly, db_.path(), SQLITE_READONLY, QStringLiteral("attempt to write a readonly database"));
     db_.exec("BEGIN IMMEDIATE");
     return;
   }

@@ -252,23 +252,35 @@ enum class DbCause {
   SizeLimit, Missing, OutsideFolder, OutOfMemory, Internal, Replaced, Other
 };
 
-// One failed database operation: its cause, the file it concerned and SQLite's own text (or what
-// was found). The store throws it; every command reports it through message(), so the player
-// always reads the cause in Chinese and the file's path.
+// SQLite's failure `code` (a result code, extended where SQLite gives one) in the program's own
+// words: SQLite's own text is English. A code it has no words for is told by its number.
+QString sqliteCause(int code);
+
+// One failed database operation: its cause, the file it concerned, and what was found in the
+// program's words or SQLite's code and its own text (which goes to the log, never to the player).
+// The store throws it; every command reports it through message(), so the player always reads the
+// cause in Chinese and the file's path.
 class DbError : public std::runtime_error {
  public:
   DbError() : DbError(DbCause::Other, QString(), QString()) {}
   DbError(DbCause cause, QString path, QString detail);
+  // A failure SQLite reported with `code` and `text`.
+  DbError(DbCause cause, QString path, int code, QString text);
 
   DbCause cause = DbCause::Other;
   QString path;
-  QString sqliteText;
+  QString detail;      // what was found, in the program's words; shown
+  int sqliteCode = 0;  // SQLite's extended result code; 0 where SQLite did not fail
+  QString sqliteText;  // SQLite's own text of that failure, for the log
 
-  // "数据库文件已损坏：/…/filnum.mdb（database disk image is malformed）".
+  // "数据库文件已损坏：/…/filnum.mdb".
   QString message() const;
   // The cause alone, in the program's words, for a message that names the file itself.
   QString causeText() const;
   bool damaged() const { return cause == DbCause::Damaged || cause == DbCause::Malformed; }
+  // SQLite's primary result code of the failure: its own where SQLite failed, else the one of its
+  // cause; -1 for a fault of the program.
+  int resultCode() const;
   // A write that trying again can never make succeed: the table changed underneath, the table
   // holds no tickets, the file or its folder is read-only, or the file is as large as the system
   // lets this program make it.

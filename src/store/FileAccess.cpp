@@ -1,10 +1,12 @@
 #include "store/FileAccess.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -55,8 +57,10 @@ QString systemCause(int code) {
       return QStringLiteral("文件或文件夹不存在");
     case ENOTDIR:
       return QStringLiteral("路径中有一处不是文件夹");
+    case ENAMETOOLONG:
+      return QStringLiteral("文件名太长");
     case ELOOP:
-      return QStringLiteral("链接首尾相接，构成了循环");
+      return QStringLiteral("路径中的链接绕成了一个圈");
     case 0:
       return QStringLiteral("原因不明");
     default:
@@ -468,8 +472,34 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
   return ok ? true : cannot(why);
 }
 
+QString datedSiblingPath(const QString& path, const QString& label, QString* error) {
+  const QFileInfo info(path);
+  const QString dated = " " + label + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+  // The files SQLite keeps beside a database move along under the new name with their own endings.
+  constexpr qsizetype kLongestCompanion = sizeof("-journal") - 1;
+  QString stem = info.completeBaseName();
+  for (int n = 1;; ++n) {
+    const QString tail = dated + (n > 1 ? "-" + QString::number(n) : QString()) + ext;
+    const qsizetype room = NAME_MAX - kLongestCompanion - QFile::encodeName(tail).size();
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() > room)
+      stem.chop(stem.size() > 1 && stem.back().isLowSurrogate() ? 2 : 1);
+    const QString target = info.dir().filePath(stem + tail);
+    // A link whose target is gone takes its name as much as a file does; a name that cannot be
+    // looked at is never taken for free, nor passed over for the next number.
+    const Standing at = standingAt(AT_FDCWD, QFile::encodeName(target));
+    if (at.kind == Standing::Kind::Nothing) return target;
+    if (at.kind == Standing::Kind::Unseen) {
+      if (error)
+        *error = QStringLiteral("无法为 %1 取一个新的名字来保存它：%2").arg(path, systemCause(at.error));
+      return {};
+    }
+  }
+}
+
 QString moveAsideDated(const QString& path, const QString& label, QString* error) {
-  const QString target = datedSiblingPath(path, label);
+  const QString target = datedSiblingPath(path, label, error);
+  if (target.isEmpty()) return {};
   auto cannot = [&](const QString& why) {
     if (error) *error = QStringLiteral("无法把 %1 改名为 %2%3").arg(path, target, why.isEmpty() ? QString() : "：" + why);
     return QString();

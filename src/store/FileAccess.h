@@ -160,6 +160,12 @@ void setAfterOwnFileMadeForTests(void (*hook)(const QString& path));
 // For tests: runs right after WritableFolder::putInPlace gave a file its name, with that full name.
 void setAfterPutInPlaceForTests(void (*hook)(const QString& path));
 
+// A free name beside `path`: its base name followed by " ", `label` and the current date and time
+// (a number is added when that name is taken), with its extension. A name that would be longer than
+// the system takes (with room for SQLite's companion names after it) has its base name shortened by
+// whole characters. Empty, with `error` in the program's words, when no name could be looked at.
+QString datedSiblingPath(const QString& path, const QString& label, QString* error = nullptr);
+
 // Moves a file out of the way without deleting it: renames it to datedSiblingPath(). SQLite's companion files (-journal, -wal, -shm) go with it,
 // so a new file of the old name never picks up their contents. Returns the new path, or an empty
 // text (with `error`) when the file could not be renamed.

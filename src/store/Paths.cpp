@@ -1,14 +1,10 @@
 #include "store/Paths.h"
 
-#include "store/FileAccess.h"
-
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <fcntl.h>
 
 namespace velmora {
 
@@ -139,20 +135,6 @@ QString findCaseInsensitive(const QString& folder, const QString& name) {
     if (entry.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
   }
   return dir.filePath(name);
-}
-
-QString datedSiblingPath(const QString& path, const QString& label) {
-  const QFileInfo info(path);
-  const QString stem = info.completeBaseName() + " " + label +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QString ext = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-  // A link whose target is gone takes its name as much as a file does.
-  const auto taken = [](const QString& name) {
-    return standingAt(AT_FDCWD, QFile::encodeName(name)).kind != Standing::Kind::Nothing;
-  };
-  QString target = info.dir().filePath(stem + ext);
-  for (int n = 2; taken(target); ++n) target = info.dir().filePath(stem + "-" + QString::number(n) + ext);
-  return target;
 }
 
 }  // namespace velmora

@@ -48,8 +48,4 @@ QString folderRefusal(const QString& namedFolder, const QString& openedFolder);
 // or folder/name when there is none.
 QString findCaseInsensitive(const QString& folder, const QString& name);
 
-// A free name beside `path`: its base name followed by " ", `label` and the current date and time
-// (a number is added when that name is taken), with its extension.
-QString datedSiblingPath(const QString& path, const QString& label);
-
 }  // namespace velmora

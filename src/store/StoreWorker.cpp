@@ -24,24 +24,6 @@ bool hasFile(const QString& path) { return !path.isEmpty() && path != QLatin1Str
 
 }  // namespace
 
-namespace {
-// SQLite's primary result code of a database failure the store already classified; -1 for a fault
-// of the program.
-int resultCodeOf(const DbError& e) {
-  switch (e.cause) {
-    case DbCause::Internal: return -1;
-    case DbCause::ReadOnly: return SQLITE_READONLY;
-    case DbCause::Damaged: return SQLITE_CORRUPT;
-    case DbCause::DiskFull:
-    case DbCause::SizeLimit: return SQLITE_FULL;
-    case DbCause::Busy: return SQLITE_BUSY;
-    case DbCause::CannotOpen: return SQLITE_CANTOPEN;
-    case DbCause::DiskIo: return SQLITE_IOERR;
-    case DbCause::NoPermission: return SQLITE_PERM;
-    default: return SQLITE_ERROR;
-  }
-}
-}  // namespace
 
 JobFailure JobFailure::of(const std::exception& e, const QString& path) {
   JobFailure f;
@@ -49,7 +31,7 @@ JobFailure JobFailure::of(const std::exception& e, const QString& path) {
   f.message = f.error.message();
   f.what = e.what();
   if (const auto* sql = dynamic_cast<const SQLite::Exception*>(&e)) f.code = sql->getErrorCode();
-  else if (const auto* db = dynamic_cast<const DbError*>(&e)) f.code = resultCodeOf(*db);
+  else if (const auto* db = dynamic_cast<const DbError*>(&e)) f.code = db->resultCode();
   return f;
 }
 
@@ -201,7 +183,7 @@ void StoreWorker::runOne(Entry& e) {
         f.message = opened.message;
         f.what = opened.message.toStdString();
         f.code = opened.damaged() ? SQLITE_NOTADB : SQLITE_CANTOPEN;
-        f.error = dbError(SQLite::Exception(f.what, f.code), path_);
+        f.error = DbError(opened.damaged() ? DbCause::Damaged : DbCause::CannotOpen, path_, opened.message);
         e.failure = std::move(f);
         return;
       }

@@ -30,6 +30,7 @@
 #include "support/AccessAsOwner.h"
 #include "support/FileSizeLimit.h"
 #include "support/ImmutableFile.h"
+#include "support/OwnWords.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
 
@@ -959,9 +960,10 @@ TEST(Database, TriggersInAFileDoNotRun) {
   EXPECT_EQ(q.getColumn(0).getInt(), 0);
 }
 
-// The check's own words, and SQLite's words on a failed statement, name tables and columns of the
-// file, which come from outside: they reach the message quoted short, on one line, at once.
-TEST(Database, TheCheckAndAFailedStatementQuoteWhatTheFileNamesShort) {
+// The check's own words, and SQLite's words on a failed statement, are English and name tables and
+// columns of the file, which come from outside (here 5000 and 8 M characters long): the player
+// reads the cause in the program's words, on one line, at once.
+TEST(Database, TheCheckAndAFailedStatementAreToldInTheProgramsWords) {
   test::TestEnv env;
   const QString path = env.root() + "/named.mdb";
   const std::string column = "c" + std::string(5000, 'x') + "\nline";
@@ -979,8 +981,8 @@ TEST(Database, TheCheckAndAFailedStatementQuoteWhatTheFileNamesShort) {
   ASSERT_TRUE(db);
   QString problem;
   EXPECT_FALSE(db->quickCheck(&problem));
-  EXPECT_TRUE(problem.contains(QStringLiteral("NULL value in zuhe.cxxx"))) << problem.left(200).toStdString();
-  EXPECT_TRUE(problem.endsWith(QStringLiteral("…"))) << problem.right(80).toStdString();
+  EXPECT_TRUE(problem.contains(QStringLiteral("已损坏"))) << problem.left(200).toStdString();
+  EXPECT_TRUE(test::inOwnWords(problem, {path})) << problem.left(200).toStdString();
   EXPECT_FALSE(problem.contains(QChar('\n')));
   EXPECT_LT(problem.size(), 200 + path.size());
 
@@ -1008,13 +1010,13 @@ TEST(Database, TheCheckAndAFailedStatementQuoteWhatTheFileNamesShort) {
          }
          return QString();
        },
-       "NOT NULL constraint failed: zuhe.cxxx"},
+       "不符合数据库表的约束"},
       {"a schema that cannot be read",
        [&] {
          DbOpenResult opened;
          return Database::open(broken, Database::Mode::ReadOnly, &opened) ? QString() : opened.message;
        },
-       "malformed database schema (nyyy"},
+       "已损坏"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1023,6 +1025,7 @@ TEST(Database, TheCheckAndAFailedStatementQuoteWhatTheFileNamesShort) {
     const QString message = c.message();
     EXPECT_LT(clock.elapsed(), test::boundMs(2000));
     EXPECT_TRUE(message.contains(QString::fromUtf8(c.named))) << message.left(300).toStdString();
+    EXPECT_TRUE(test::inOwnWords(message, {path, broken})) << message.left(300).toStdString();
     EXPECT_FALSE(message.contains(QChar('\n')));
     EXPECT_LT(message.size(), 200 + broken.size());
   }
@@ -1264,51 +1267,81 @@ TEST(Database, TransactionsNest) {
   EXPECT_EQ(values(), "1,3,4,7");
 }
 
-// Every database failure reads the same way: the cause in Chinese, the file's path, SQLite's text.
-TEST(DbError, NamesTheCauseAndTheFile) {
+namespace {
+// Runs `work` while the file at `path` is read-only for everyone, the superuser included.
+void whileImmutable(const QString& path, const std::function<void()>& work) {
+  test::setImmutable(path, true);
+  struct Restore {
+    QString path;
+    ~Restore() { test::setImmutable(path, false); }
+  } restore{path};
+  work();
+}
+}  // namespace
+
+// Every database failure reads the same way: the cause in Chinese and the file's path. SQLite's
+// text of a failure is English: a refused typed draw ended in "（attempt to write a readonly
+// database）", a full disk in "（database or disk is full）" after the Chinese cause. Each code
+// SQLite fails with is told in the program's words, SQLite's own text left to the log, and a code
+// it has no words for by its number; so are the store's own refusals that stand for them.
+TEST(DbError, NamesTheCauseAndTheFileInTheProgramsWords) {
   test::TestEnv env;
   const QString path = env.root() + "/e.db";
   {
     auto db = Database::create(path);
-    db->exec("CREATE TABLE t (v INTEGER)");
+    db->exec("CREATE TABLE t (v INTEGER PRIMARY KEY)");
+    db->exec("INSERT INTO t VALUES (1)");
   }
+  auto db = Database::open(path);
   auto readOnly = Database::open(path, Database::Mode::ReadOnly);
+  ASSERT_NE(db, nullptr);
   ASSERT_NE(readOnly, nullptr);
   struct Case {
     const char* what;
     std::function<void()> fails;
     DbCause cause;
     QString causeText;
+    QString file = QString();  // the file named; empty: the database's
   };
   sqlite3* handle = readOnly->raw().getHandle();
+  const auto code = [handle](int c) { return [handle, c] { throwSqliteFailure(handle, c); }; };
+  const QString missingFolder = env.root() + "/none/n.db";
   std::vector<Case> cases = {
-      {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (1)"); }, DbCause::ReadOnly,
-       "只读"},
-      {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "数据库操作失败"},
+      {"a write to a read-only file", [&] { readOnly->exec("INSERT INTO t VALUES (2)"); }, DbCause::ReadOnly, "只读"},
+      {"a missing table", [&] { readOnly->exec("SELECT * FROM nothing"); }, DbCause::Other, "表或列"},
+      {"a key the table holds", [&] { db->exec("INSERT INTO t VALUES (1)"); }, DbCause::Other, "约束"},
+      {"a new file without its folder", [&] { Database::create(missingFolder); }, DbCause::CannotOpen,
+       "无法打开数据库文件", missingFolder},
       // Without a limit on a file's size, a full disk is a full disk.
-      {"a full disk", [&] { throwSqliteFailure(handle, SQLITE_FULL); }, DbCause::DiskFull, "磁盘已满"},
-      {"a file that is not a database", [&] { throwSqliteFailure(handle, SQLITE_NOTADB); }, DbCause::Damaged,
-       "数据库文件已损坏"},
-      {"a damaged page", [&] { throwSqliteFailure(handle, SQLITE_CORRUPT); }, DbCause::Damaged, "数据库文件已损坏"},
-      {"a failed write to a file that can be written", [&] { throwSqliteFailure(handle, SQLITE_IOERR_WRITE); },
-       DbCause::DiskIo, "读写磁盘出错"},
+      {"a full disk", code(SQLITE_FULL), DbCause::DiskFull, "磁盘已满"},
+      {"a file that is not a database", code(SQLITE_NOTADB), DbCause::Damaged, "数据库文件已损坏"},
+      {"a damaged page", code(SQLITE_CORRUPT), DbCause::Damaged, "数据库文件已损坏"},
+      {"a failed write to a file that can be written", code(SQLITE_IOERR_WRITE), DbCause::DiskIo, "读写磁盘出错"},
+      {"a read-only file", code(SQLITE_READONLY), DbCause::ReadOnly, "只读"},
+      {"a journal a read-only file cannot roll back", code(SQLITE_READONLY_ROLLBACK), DbCause::ReadOnly, "无法把它恢复"},
+      {"a file moved away", code(SQLITE_READONLY_DBMOVED), DbCause::Replaced, "被移走"},
+      {"a file that cannot be opened", code(SQLITE_CANTOPEN), DbCause::CannotOpen, "无法打开数据库文件"},
+      {"a file in use", code(SQLITE_BUSY), DbCause::Busy, "正被其他程序使用"},
+      {"a table in use", code(SQLITE_LOCKED), DbCause::Busy, "正被其他程序使用"},
+      {"no permission", code(SQLITE_PERM), DbCause::NoPermission, "没有访问权限"},
+      {"too large a value", code(SQLITE_TOOBIG), DbCause::Other, "太大"},
+      {"a constraint", code(SQLITE_CONSTRAINT_UNIQUE), DbCause::Other, "约束"},
+      {"a code without words", code(SQLITE_MISUSE), DbCause::Other, "数据库错误代码 21"},
   };
-  // A write that fails on a file nobody may write is told as read-only, not as a failing disk.
-  if (test::setImmutable(path, true) && test::setImmutable(path, false))
+  // A write that fails on a file nobody may write is told as read-only, not as a failing disk; one
+  // refused before it starts (a typed draw's) is told so too.
+  if (test::setImmutable(path, true) && test::setImmutable(path, false)) {
     cases.push_back({"a failed write to a file that cannot be written",
-                     [&] {
-                       test::setImmutable(path, true);
-                       struct Restore {
-                         QString path;
-                         ~Restore() { test::setImmutable(path, false); }
-                       } restore{path};
-                       throwSqliteFailure(handle, SQLITE_IOERR_WRITE);
-                     },
+                     [&] { whileImmutable(path, [&] { throwSqliteFailure(handle, SQLITE_IOERR_WRITE); }); },
                      DbCause::ReadOnly, "只读"});
-  else
-    std::fprintf(stderr, "this file system cannot make a file read-only for the superuser: one case left out\n");
+    cases.push_back({"a write refused on a file made read-only", [&] { whileImmutable(path, [&] { Transaction tx(*db); }); },
+                     DbCause::ReadOnly, "只读"});
+  } else {
+    std::fprintf(stderr, "this file system cannot make a file read-only for the superuser: two cases left out\n");
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const QString file = QDir::toNativeSeparators(c.file.isEmpty() ? path : c.file);
     try {
       c.fails();
       ADD_FAILURE() << "no failure";
@@ -1317,9 +1350,13 @@ TEST(DbError, NamesTheCauseAndTheFile) {
       EXPECT_EQ(error.cause, c.cause);
       EXPECT_EQ(isDamageError(e), c.cause == DbCause::Damaged);
       const QString message = error.message();
-      EXPECT_TRUE(message.contains(c.causeText)) << message.toStdString();
-      EXPECT_TRUE(message.contains(QDir::toNativeSeparators(path))) << message.toStdString();
-      EXPECT_TRUE(message.contains(QString::fromUtf8(e.what()))) << message.toStdString();
+      EXPECT_TRUE(message.contains(file)) << message.toStdString();
+      for (const QString& told : {message, error.causeText()}) {
+        EXPECT_TRUE(told.contains(c.causeText)) << told.toStdString();
+        EXPECT_TRUE(test::inOwnWords(told, {file})) << told.toStdString();
+      }
+      // The log keeps SQLite's own text.
+      EXPECT_FALSE(error.sqliteText.isEmpty());
       EXPECT_EQ(dbErrorMessage(e, *readOnly), message);
     }
   }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/InChild.h"
 #include "support/OwnWords.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
@@ -649,6 +652,47 @@ TEST(FileErrors, ALinkWithoutItsTargetAtTheDatedNameIsPassedOver) {
   for (const QString& link : links) EXPECT_EQ(QFileInfo(link).symLinkTarget().section('/', -1), "gone-target");
 }
 
+// A dated name that cannot be looked at (through a loop of links, or one the system cannot take
+// however short the base name is made) was taken as taken on every numbered try, for good. The
+// search ends at once, and the move aside fails in the program's words, naming the file.
+TEST(FileErrors, ADatedNameThatCannotBeLookedAtEndsTheSearch) {
+  test::TestEnv env;
+  const QString folder = dataDir() + "/P";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_EQ(::symlink("loop", QFile::encodeName(folder + "/loop").constData()), 0);
+  ASSERT_TRUE(writeGbkLines(folder + "/filnum.mdb", {"damaged"}));
+  const struct {
+    const char* name;
+    QString path, label, cause;
+  } cases[] = {
+      {"a loop of links on the way", folder + "/loop/filnum.mdb", QStringLiteral("损坏"), QString()},
+      {"a label no name can hold", folder + "/filnum.mdb", QString(300, QChar(0x635F)), QStringLiteral("文件名太长")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ChildOutcome searched = test::inChild(
+        [&] {
+          QString why;
+          const QString named = datedSiblingPath(c.path, c.label, &why);
+          QString moveWhy;
+          const QString moved = moveAsideDated(c.path, c.label, &moveWhy);
+          return (named + "\n" + why + "\n" + moved + "\n" + moveWhy).toUtf8();
+        },
+        5000);
+    ASSERT_TRUE(searched.ended) << "the search for a free name did not end";
+    const QStringList said = QString::fromUtf8(searched.said).split('\n');
+    ASSERT_EQ(said.size(), 4);
+    EXPECT_TRUE(said[0].isEmpty()) << said[0].toStdString();
+    EXPECT_TRUE(said[2].isEmpty()) << said[2].toStdString();
+    for (const QString& why : {said[1], said[3]}) {
+      EXPECT_TRUE(why.contains(c.path)) << why.toStdString();
+      EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
+      EXPECT_TRUE(test::inOwnWords(why, {c.path})) << why.toStdString();
+    }
+  }
+  EXPECT_EQ(*readGbkLines(folder + "/filnum.mdb"), QStringList{"damaged"});
+}
+
 // A copy that fails for want of room names the copy once, in the program's words, never the
 // temporary it was written to.
 TEST(FileErrors, ACopyWithoutRoomSaysSoOnce) {
@@ -670,4 +714,54 @@ TEST(FileErrors, ACopyWithoutRoomSaysSoOnce) {
   EXPECT_FALSE(error.contains(QStringLiteral("File too large"))) << error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(copy));
   EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// What a player who is not the superuser may do with a file is the system's own answer for them:
+// the suite runs as root, for whom the bits stop nothing, so the look is taken in a child that
+// has given up its rights, at files of the superuser's and of its own.
+TEST(Standing, TellsWhatAPlayerWhoIsNotTheSuperuserMayDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to become another player";
+  constexpr uid_t kPlayer = 65534;
+  char made[] = "/tmp/velmora-standing-XXXXXX";
+  ASSERT_NE(::mkdtemp(made), nullptr);
+  const QString folder = QString::fromLocal8Bit(made);
+  ASSERT_EQ(::chmod(made, 0755), 0);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool player;  // owned by the player, else by the superuser
+    bool readable, writable;
+  } cases[] = {
+      {"root_0444", 0444, false, true, false},   {"root_0000", 0000, false, false, false},
+      {"root_0600", 0600, false, false, false},  {"root_0666", 0666, false, true, true},
+      {"player_0444", 0444, true, true, false},  {"player_0000", 0000, true, false, false},
+      {"player_0600", 0600, true, true, true},   {"player_0200", 0200, true, false, true},
+  };
+  for (const auto& c : cases) {
+    const QByteArray path = QFile::encodeName(folder + "/" + c.name);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << c.name;
+    ::close(fd);
+    ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+    if (c.player) ASSERT_EQ(::chown(path.constData(), kPlayer, kPlayer), 0);
+  }
+  const test::ChildOutcome looked = test::inChild(
+      [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kPlayer) != 0 || ::setuid(kPlayer) != 0) return QByteArray("no rights given up");
+        QByteArray said;
+        for (const auto& c : cases) {
+          const Standing at = standingAt(AT_FDCWD, QFile::encodeName(folder + "/" + c.name));
+          said += QByteArray(c.name) + ' ' + QByteArray::number(int(at.kind)) + ' ' + (at.readable ? 'r' : '-') +
+                  (at.writable ? 'w' : '-') + '\n';
+        }
+        return said;
+      },
+      5000);
+  QDir(folder).removeRecursively();
+  ASSERT_TRUE(looked.ended);
+  QByteArray expected;
+  for (const auto& c : cases)
+    expected += QByteArray(c.name) + ' ' + QByteArray::number(int(Standing::Kind::File)) + ' ' + (c.readable ? 'r' : '-') +
+                (c.writable ? 'w' : '-') + '\n';
+  EXPECT_EQ(looked.said.toStdString(), expected.toStdString());
 }

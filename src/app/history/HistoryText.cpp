@@ -50,8 +50,8 @@ QByteArray historyTextBytes(const FigHistory& h) {
 QString keepTextAside(const QString& path, QString* error) {
   if (const QFileInfo file(path); !file.isSymLink() && file.size() > kMaxHistoryTextBytes)
     return moveAsideDated(path, QString(), error);
-  const QString kept = datedSiblingPath(path, QString());
-  return copyToNewFile(path, kept, error) ? kept : QString();
+  const QString kept = datedSiblingPath(path, QString(), error);
+  return !kept.isEmpty() && copyToNewFile(path, kept, error) ? kept : QString();
 }
 
 bool isAscii(const QByteArray& bytes) {

@@ -84,7 +84,7 @@ TEST(FilterController, ClosingWritesFirstAndAFailedWriteLosesNothingWithoutAnAns
     if (c.refused)
       test::writeBeside(w.db(), "CREATE TRIGGER refuse BEFORE UPDATE ON zuhe BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     w.sumStep();
-    for (MsgAnswer a : c.answers) prompter.expectMessage("disk says no", a);
+    for (MsgAnswer a : c.answers) prompter.expectMessage(QStringLiteral("不符合数据库表的约束"), a);
     EXPECT_EQ(w.controller->mayClose(), c.closes) << c.what;
     EXPECT_TRUE(prompter.allAnswered()) << c.what;
     EXPECT_EQ(prompter.shown().size(), qsizetype(c.answers.size())) << c.what;  // once per attempt

@@ -140,7 +140,7 @@ TEST(StoredTable, AFailedWriteRollsBackKeepsTheChangesPendingAndSaysWhy) {
   QString why;
   EXPECT_FALSE(ws.flush("ZUHE", &why));  // another reader asks for the table by name
   EXPECT_EQ(storedRows(*db, "zuhe"), before);  // nothing half-written
-  EXPECT_TRUE(why.contains("disk says no"));
+  EXPECT_TRUE(why.contains(QStringLiteral("不符合数据库表的约束")));
   EXPECT_TRUE(doc->pending());
 
   db->exec("DROP TRIGGER refuse");
@@ -860,7 +860,7 @@ TEST(Workspace, ClosingTheProfileWritesEveryDocumentBeforeItsDatabaseCloses) {
     const CombinationTable stored = CombinationTable::load(*back, "zuhe");
     if (refused) {
       ASSERT_EQ(lost.size(), 1);
-      EXPECT_TRUE(lost[0].contains("zuhe") && lost[0].contains("disk says no"));
+      EXPECT_TRUE(lost[0].contains("zuhe") && lost[0].contains(QStringLiteral("不符合数据库表的约束")));
       EXPECT_EQ(stored.unslt, (std::vector<quint8>{0, 0, 0, 0}));
     } else {
       EXPECT_TRUE(lost.isEmpty());

@@ -520,7 +520,7 @@ TEST(WholeRead, AWriteTheDatabaseRefusesKeepsEveryOldRowAndSaysWhy) {
                                   "2003001 01 02 03 04 05\r\n2003002 03 04 05 06 07\r\n2003003 05 06 07 08 09\r\n"
                                   "2003004 07 08 09 10 11\r\n");
   ScriptedPrompter prompts;
-  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage("disk full");
+  prompts.expectMessage("确实要读入历史号码吗").expectOpenFile(chosen).expectMessage(QStringLiteral("不符合数据库表的约束"));
   EXPECT_FALSE(history::wholeRead(test::scriptedSeam(), p.s));
   EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
   EXPECT_TRUE(prompts.shown().last().contains(QStringLiteral("历史号码没有写入数据库")));

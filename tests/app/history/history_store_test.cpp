@@ -213,7 +213,7 @@ TEST(HistoryStore, FailedWriteChangesNothing) {
   test::writeBeside(*p.s.dbUser(), "CREATE TRIGGER refuse BEFORE INSERT ON Ylqs BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   QString error;
   EXPECT_FALSE(history::appendDraws(p.s, {draw(2004002, 1, 2, 3, 4, 5)}, &error));
-  EXPECT_TRUE(error.contains("disk full"));
+  EXPECT_TRUE(error.contains(QStringLiteral("不符合数据库表的约束")));
   EXPECT_EQ(p.s.fig().lngFig, before.lngFig);
   EXPECT_EQ(p.s.fig().intFigCount, 1);
   EXPECT_EQ(p.scalar("SELECT count(*) FROM fig"), 1);

@@ -42,6 +42,13 @@ void expectSameRows(const prize::PrizeRows& got, const prize::PrizeRows& want, c
   EXPECT_EQ(got.reasons, want.reasons);
 }
 
+// Every five of 30 numbers, as the zuhe table holds them, none filtered out.
+filter::CombinationTable allOfThirty() {
+  std::vector<int> numbers;
+  for (int n = 1; n <= 30; ++n) numbers.push_back(n);
+  return filter::CombinationTable::fromTickets("zuhe", listCombinations(numbers, 30, 5).tickets);
+}
+
 }  // namespace
 
 // A large stored table is read the same, row for row, as the rows it was written from, and the
@@ -174,10 +181,7 @@ TEST(LargeCombinationTable, WhatIsPutBesideTheFileBeforeTheReadersOpenIsRefusedA
     test::TestEnv env;
     const std::shared_ptr<Database> db = filnum(env);
     ASSERT_TRUE(db);
-    std::vector<int> numbers;
-    for (int n = 1; n <= 30; ++n) numbers.push_back(n);
-    filter::CombinationTable table =
-        filter::CombinationTable::fromTickets("zuhe", listCombinations(numbers, 30, 5).tickets);
+    filter::CombinationTable table = allOfThirty();
     for (size_t i = 0; i < table.unslt.size(); i += 3) table.unslt[i] = 1;
     filter::writeNewTable(*db, table);
     const QString path = db->path();
@@ -226,5 +230,48 @@ TEST(LargeCombinationTable, WhatIsPutBesideTheFileBeforeTheReadersOpenIsRefusedA
     // Once it is gone the check reads again, the same rows.
     ASSERT_EQ(c.kind == 1 ? ::unlink(journal.constData()) : ::rmdir(journal.constData()), 0);
     expectSameRows(prize::loadPrizeRows(*db, "zuhe"), prize::prizeRowsFromTable(table), "read once it is gone");
+  }
+}
+
+// The readers beside the check open the file the check's own connection has open, by its name in
+// the held folder: a file moved to that name before they open (here a copy whose rows are all
+// filtered out) is another file, never read beside the one the check reads, whose rows it would
+// count as this file's.
+namespace movedOver {
+QString gOther;
+void moveOver(const QString& path) {
+  ASSERT_EQ(::rename(QFile::encodeName(gOther).constData(), QFile::encodeName(path).constData()), 0);
+}
+}  // namespace movedOver
+
+TEST(LargeCombinationTable, AFileMovedToTheNameBeforeTheReadersOpenIsNotReadBesideIt) {
+  test::TestEnv env;
+  const std::shared_ptr<Database> db = filnum(env);
+  ASSERT_TRUE(db);
+  filter::CombinationTable table = allOfThirty();
+  filter::writeNewTable(*db, table);
+  const QString path = db->path();
+  movedOver::gOther = QFileInfo(path).dir().filePath("other.mdb");
+  ASSERT_TRUE(QFile::copy(path, movedOver::gOther));
+  {
+    auto other = Database::open(movedOver::gOther);
+    ASSERT_TRUE(other);
+    other->exec("UPDATE zuhe SET unslt = 1");
+  }
+  prize::setBeforeSideReadersForTests(&movedOver::moveOver);
+  QString told;
+  prize::PrizeRows rows;
+  try {
+    rows = prize::loadPrizeRows(*db, "zuhe");
+  } catch (const DbError& e) {
+    told = e.message();
+  }
+  prize::setBeforeSideReadersForTests(nullptr);
+  ASSERT_FALSE(QFileInfo::exists(movedOver::gOther)) << "the readers did not open";
+  if (told.isEmpty()) {
+    expectSameRows(rows, prize::prizeRowsFromTable(table), "read beside the file the check reads");
+  } else {
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+    EXPECT_EQ(rows.size(), size_t(0));
   }
 }

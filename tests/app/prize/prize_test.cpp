@@ -309,7 +309,7 @@ TEST(PrizeCheck, AFailedWriteLeavesTheTableAsItWas) {
   EXPECT_FALSE(db->hasColumn("zuhe", "jiben"));
   EXPECT_FALSE(db->hasColumn("zuhe", "tebie"));
   const QString error = storePrizeColumns(db->path(), rows, check, rules);
-  EXPECT_TRUE(error.contains("refused")) << s(error);
+  EXPECT_TRUE(error.contains(QStringLiteral("不符合数据库表的约束"))) << s(error);
   // Told as every command tells a database failure: a cause in Chinese and the file.
   EXPECT_TRUE(error.contains("数据库操作失败")) << s(error);
   EXPECT_TRUE(error.contains(QDir::toNativeSeparators(db->path()))) << s(error);

@@ -1594,7 +1594,7 @@ class FilterWindowTest : public QObject {
     const Idx afterStep{2, 3, 4, 6};
 
     // Asked once; "stay" keeps the window and the step.
-    prompter.expectMessage("disk says no", MsgAnswer::Cancel);
+    prompter.expectMessage(QStringLiteral("不符合数据库表的约束"), MsgAnswer::Cancel);
     w->close();
     QVERIFY(w->isVisible());
     QCOMPARE(prompter.shown().filter("过滤结果没有写入数据库").size(), 1);

@@ -386,7 +386,7 @@ class SuperPanelTest : public QObject {
     QVERIFY2(f.label().contains(QDir::toNativeSeparators(f.db->path())), qPrintable(f.label()));
     f.panel->templateStepsChanged();
     QCOMPARE(f.browser()->maximum(), 1);
-    QVERIFY2(f.label().contains(QStringLiteral("moban")), qPrintable(f.label()));
+    QVERIFY2(f.label().contains(QStringLiteral("表或列")), qPrintable(f.label()));
     QVERIFY(f.finished.empty());
   }
 

@@ -428,8 +428,9 @@ class CommandsInMainWindowUiTest : public test::MainWindowTest {
       get<QAction>(command)->trigger();
     QVERIFY2(prompts.allAnswered(), qPrintable(prompts.pending().join(';')));
     QVERIFY(prompts.shown()[0].contains(path));
-    QVERIFY2(prompts.shown()[0].contains(replacedByAForeignFile ? QStringLiteral("缺少表") : QStringLiteral("malformed")),
+    QVERIFY2(prompts.shown()[0].contains(replacedByAForeignFile ? QStringLiteral("缺少表") : QStringLiteral("数据库文件已损坏")),
              qPrintable(prompts.shown()[0]));
+    QVERIFY2(!prompts.shown()[0].contains(QStringLiteral("malformed")), qPrintable(prompts.shown()[0]));
     const QStringList kept = QFileInfo(path).dir().entryList({QStringLiteral("filnum 损坏*.mdb")}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QVERIFY(prompts.shown()[1].contains(kept[0]));

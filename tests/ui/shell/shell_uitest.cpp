@@ -342,7 +342,7 @@ class ShellUiTest : public QObject {
     p.expectMessage(question, MsgAnswer::No);
     click(start->findChild<QLabel*>("Label3"));
     expectClean(p);
-    QVERIFY(p.shown().first().contains(QStringLiteral("disk says no")));
+    QVERIFY(p.shown().first().contains(QStringLiteral("不符合数据库表的约束")));
     QVERIFY(!entered);
     QVERIFY(start && start->isVisible());
     QCOMPARE(session().strUser(), QStringLiteral("甲"));

@@ -467,7 +467,7 @@ TEST(SingleInstance, TheCauseOfNoLockIsToldInChinese) {
     const char* cause;
   } cases[] = {{"missing", root.path() + "/missing", "不存在"},
                {"a file", root.path() + "/file", "不是文件夹"},
-               {"a name too long", root.path() + "/" + QString(300, QChar('n')), "系统错误代码"}};
+               {"a name too long", root.path() + "/" + QString(300, QChar('n')), "文件名太长"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     velmora::SingleInstance guard(QStringLiteral("velmora-test"), c.folder);

@@ -2,6 +2,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
+#include <sqlite3.h>
 #include <functional>
 #include <system_error>
 #include <new>
@@ -90,7 +91,7 @@ class CommandFaultsUiTest : public QObject {
         << std::function<void()>([] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); })
         << QStringLiteral("内存不足，刚才的操作没有完成。已存入的数据保持原样") << QString();
     QTest::newRow("database failure")
-        << std::function<void()>([] { throw DbError(DbCause::ReadOnly, "/p/filnum.mdb", "attempt to write a readonly database"); })
+        << std::function<void()>([] { throw DbError(DbCause::ReadOnly, "/p/filnum.mdb", SQLITE_READONLY, "attempt to write a readonly database"); })
         << QStringLiteral("数据库文件或它所在的文件夹是只读的：/p/filnum.mdb") << QString();
   }
 
