@@ -60,7 +60,7 @@ QString systemCause(int code) {
     case ENAMETOOLONG:
       return QStringLiteral("文件名太长");
     case ELOOP:
-      return QStringLiteral("路径中的链接绕成了一个圈");
+      return QStringLiteral("路径中的链接首尾相接，构成了循环");
     case 0:
       return QStringLiteral("原因不明");
     default:
