@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "support/GridReadability.h"
 
@@ -291,14 +292,57 @@ inline bool whollyInSight(QWidget* w) {
   return true;
 }
 
+// Whether the point `at` of `w` is in sight in its window: cut by no scroll area or frame around
+// it nor by the window's edge.
+inline bool inSight(QWidget* w, const QPoint& at) {
+  for (QWidget* outer = w; outer; outer = outer->parentWidget()) {
+    if (!outer->rect().contains(w->mapTo(outer, at))) return false;
+    if (outer->isWindow()) break;
+  }
+  return true;
+}
+
+// Reaches a button's own hit test, which the toolkit keeps for its subclasses.
+struct ButtonHitTest : QAbstractButton {
+  static bool hits(const QAbstractButton* b, const QPoint& pos) { return (b->*&ButtonHitTest::hitButton)(pos); }
+};
+
+// The options and check boxes of a shown window that a click at the middle of their box would
+// miss: of the box the accessibility bus reports for them, where a pointer tool clicks (voice
+// control's "click 过滤剩余"), and of the box the layout gave them, where the player sees the
+// control. Another control shows there, or the button takes a click only on its mark and caption.
+// Nothing is clicked.
+inline QStringList offCentreClicks(QWidget* window) {
+  QStringList faults;
+  if (!window->isVisible()) return faults;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isCheckable() || !b->isVisible() || b->window() != window) continue;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
+    const QString what = QStringLiteral("%1 “%2”").arg(controlText(b), QString(b->text()).remove('&'));
+    const std::pair<QString, QPoint> middles[] = {
+        {QStringLiteral("accessible box"), iface ? b->mapFromGlobal(iface->rect().center()) : b->rect().center()},
+        {QStringLiteral("box"), b->rect().center()}};
+    for (const auto& [box, middle] : middles) {
+      if (!inSight(b, middle)) continue;  // scrolled away: nothing to click there
+      QWidget* const hit = window->childAt(b->mapTo(window, middle));
+      if (hit != b && !b->isAncestorOf(hit))
+        faults << QStringLiteral("%1 shows %2 at the middle of its %3").arg(what, hit ? controlText(hit) : QStringLiteral("nothing"), box);
+      else if (!ButtonHitTest::hits(b, middle))
+        faults << QStringLiteral("%1 takes no click at the middle of its %2, %3 px wide").arg(what, box).arg(b->width());
+    }
+  }
+  return faults;
+}
+
 // Everything the shared walk finds wrong with a window: controls without a name or heard by
 // another name than theirs, names that several controls share, values a screen reader cannot
-// hear, charts that do not tell their values, a window too large for a 1024×768 screen, and
-// captions cut.
+// hear, charts that do not tell their values, a window too large for a 1024×768 screen,
+// captions cut, and options and check boxes a click at the middle of their box misses.
 inline QStringList accessibilityFaults(QWidget* window) {
   QStringList faults = unnamedControls(window) << misheardNames(window);
   for (const QString& shared : sharedAccessibleNames(window)) faults << QStringLiteral("shared name ") + shared;
-  faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window) << cutTexts(window);
+  faults << unreadableValues(window) << chartFaults(window) << sizeFaults(window) << cutTexts(window)
+         << offCentreClicks(window);
   // The numbers of the lists' first pages.
   if (window->isVisible())
     for (QTableView* view : window->findChildren<QTableView*>())

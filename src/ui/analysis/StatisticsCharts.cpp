@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QRadioButton>
 #include <QScrollBar>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -24,6 +23,7 @@
 #include <cmath>
 
 #include "engine/charts/AxisLabels.h"
+#include "ui/widgets/WholeBoxButtons.h"
 
 
 namespace velmora::analysis {
@@ -429,7 +429,7 @@ Frm3D::Frm3D(Prompter& prompter, const FigHistory& history, QWidget* parent) : C
   frame->setObjectName(QStringLiteral("Frame1"));
   auto* options = new QGridLayout(frame);
   for (int i = 0; i < kOptions; ++i) {
-    auto* option = new QRadioButton(QString::fromUtf8(captions[i]), frame);
+    auto* option = new OptionButton(QString::fromUtf8(captions[i]), frame);
     option->setObjectName(QStringLiteral("Option1_%1").arg(i));
     option->setChecked(i == kOpeningOption);
     options->addWidget(option, i / 6, i % 6);

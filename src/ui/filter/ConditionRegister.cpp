@@ -1,6 +1,5 @@
 #include "ui/filter/ConditionRegister.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -9,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -21,6 +19,7 @@
 #include "ui/filter/FilterButtons.h"
 #include "ui/widgets/ChoiceList.h"
 #include "ui/widgets/FocusInSight.h"
+#include "ui/widgets/WholeBoxButtons.h"
 #include "ui/widgets/WheelScroll.h"
 
 namespace velmora::filter {
@@ -202,7 +201,7 @@ StepOption* ConditionRegister::rowButton(const ConditionDef& d, QWidget* parent)
 }
 
 QCheckBox* ConditionRegister::rowTick(const ConditionDef& d, const QString& caption, QWidget* parent) {
-  auto* tick = new QCheckBox(caption, parent);
+  auto* tick = new TickBox(caption, parent);
   tick->setObjectName(QStringLiteral("Check1_%1").arg(d.index));
   nameApart(buttons_[static_cast<size_t>(d.index)], tick, d.caption);
   connect(tick, &QCheckBox::toggled, this, &ConditionRegister::tickChanged);
@@ -306,7 +305,7 @@ QWidget* ConditionRegister::buildRows() {
     if (d.shape == ConditionShape::Position) {
       for (int i = 0; i < 2; ++i) {
         const int slot = 2 * (d.position - 1) + i;
-        auto* parity = new QCheckBox(i == 0 ? QStringLiteral("奇") : QStringLiteral("偶"), boundRow);
+        auto* parity = new TickBox(i == 0 ? QStringLiteral("奇") : QStringLiteral("偶"), boundRow);
         parity->setObjectName(QStringLiteral("Check2_%1").arg(4 + slot));
         parity->setAccessibleName(QStringLiteral("%1位%2").arg(d.position).arg(i == 0 ? "奇" : "偶"));
         parity_[static_cast<size_t>(slot)] = parity;
@@ -344,7 +343,7 @@ QWidget* ConditionRegister::buildPositionsRow() {
   auto* positions = new QWidget(this);
   auto* pl = rowLayout(positions);
   for (int p = 1; p <= 5; ++p) {
-    auto* tick = new QCheckBox(QStringLiteral("%1位").arg(p), positions);
+    auto* tick = new TickBox(QStringLiteral("%1位").arg(p), positions);
     tick->setObjectName(QStringLiteral("ChkBt_%1").arg(p));
     tick->setToolTip(QStringLiteral("彩色参数是否按照所选位计算过滤"));
     positions_[static_cast<size_t>(p - 1)] = tick;
@@ -400,7 +399,7 @@ QWidget* ConditionRegister::buildToleranceRow() {
   integrated_->setRecordable(true);
   connect(integrated_, &StepOption::run, this, &ConditionRegister::integratedRequested);
   connect(integrated_, &StepOption::recordRequested, this, &ConditionRegister::integratedRecordRequested);
-  toleranceOn_ = new QCheckBox(QStringLiteral("整合过滤容错比"), row);
+  toleranceOn_ = new TickBox(QStringLiteral("整合过滤容错比"), row);
   toleranceOn_->setObjectName(QStringLiteral("Check3"));
   const int narrow = QLineEdit().fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 10;
   tolerancePercent_ = box(QStringLiteral("TxtRc_1"), QStringLiteral("容错百分比"), row, narrow);
@@ -427,11 +426,11 @@ QWidget* ConditionRegister::buildToleranceRow() {
 void ConditionRegister::buildQueryModeFrame() {
   queryFrame_ = new QGroupBox(QStringLiteral("参数检索设置方式"), this);
   queryFrame_->setObjectName(QStringLiteral("Frame1"));
-  averageMode_ = new QRadioButton(QStringLiteral("均值差幅查询"), queryFrame_);
+  averageMode_ = new OptionButton(QStringLiteral("均值差幅查询"), queryFrame_);
   averageMode_->setObjectName(QStringLiteral("Option21"));
-  topMode_ = new QRadioButton(QStringLiteral("最值查询（出现概率最大的若干个参数）"), queryFrame_);
+  topMode_ = new OptionButton(QStringLiteral("最值查询（出现概率最大的若干个参数）"), queryFrame_);
   topMode_->setObjectName(QStringLiteral("Option36"));
-  rangeMode_ = new QRadioButton(QStringLiteral("范围查询"), queryFrame_);
+  rangeMode_ = new OptionButton(QStringLiteral("范围查询"), queryFrame_);
   rangeMode_->setObjectName(QStringLiteral("Option22"));
   rangeMode_->setChecked(true);
   // Heard by its name, not by the percentage it shows.

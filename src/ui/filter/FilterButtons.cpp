@@ -110,7 +110,7 @@ QPushButton* commandButton(const char* name, const QString& caption, const QStri
 }
 
 QRadioButton* optionButton(const char* name, const QString& caption, QWidget* parent) {
-  auto* r = new QRadioButton(caption, parent);
+  auto* r = new OptionButton(caption, parent);
   r->setObjectName(QLatin1String(name));
   return r;
 }

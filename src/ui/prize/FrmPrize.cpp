@@ -2,7 +2,6 @@
 
 #include "app/AppSettings.h"
 
-#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include "ui/shell/WindowKeys.h"
 #include "ui/widgets/ChoiceList.h"
 #include "ui/widgets/CommandOption.h"
+#include "ui/widgets/WholeBoxButtons.h"
 #include "ui/widgets/WindowPlacement.h"
 
 namespace velmora {
@@ -152,7 +152,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   if (special_) {
     auto* specialFrame = new QGroupBox(QStringLiteral("特别号"), page);
     specialFrame->setObjectName(indexed("Frame2", i));
-    auto* check = new QCheckBox(QStringLiteral("特别号选中"), specialFrame);
+    auto* check = new TickBox(QStringLiteral("特别号选中"), specialFrame);
     check->setObjectName(indexed("Check1", i));
     check->setAccessibleName(QStringLiteral("第%1级 特别号选中").arg(k));
     check->setChecked(level.special == 1);

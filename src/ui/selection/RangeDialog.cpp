@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "app/Prompter.h"
 #include "app/Session.h"
+#include "ui/widgets/WholeBoxButtons.h"
 
 namespace velmora {
 
@@ -31,7 +31,7 @@ RangeDialog::RangeDialog(Prompter& prompter, const FigHistory& fig, QWidget* par
   // Issue numbers and counts fit in nine digits; longer input would overflow.
   auto* digits = new QRegularExpressionValidator(QRegularExpression("\\d{0,9}"), this);
   for (int i = 0; i < 3; ++i) {
-    opt_[i] = new QRadioButton(captions[i], frame);
+    opt_[i] = new OptionButton(captions[i], frame);
     opt_[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
     box_[i] = new QLineEdit(frame);
     box_[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));

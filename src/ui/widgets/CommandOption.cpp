@@ -58,7 +58,7 @@ QAccessibleInterface* commandOptionFactory(const QString& className, QObject* ob
 
 }  // namespace
 
-CommandOption::CommandOption(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {
+CommandOption::CommandOption(const QString& caption, QWidget* parent) : OptionButton(caption, parent) {
   static const bool installed = [] {
     QAccessible::installFactory(commandOptionFactory);
     return true;
@@ -72,18 +72,16 @@ CommandOption::CommandOption(const QString& caption, QWidget* parent) : QRadioBu
   });
 }
 
-bool CommandOption::hitButton(const QPoint& pos) const { return rect().contains(pos); }
-
 bool CommandOption::event(QEvent* e) {
   // Shown, it may have joined a choice (made after its checked option, moved into a frame).
   if (e->type() == QEvent::Show) keepTabOnChecked();
-  return QRadioButton::event(e);
+  return OptionButton::event(e);
 }
 
 void CommandOption::focusInEvent(QFocusEvent* e) {
   // The toolkit makes the option that takes the focus its choice's only Tab stop; the checked
   // one stays it.
-  QRadioButton::focusInEvent(e);
+  OptionButton::focusInEvent(e);
   keepTabOnChecked();
 }
 

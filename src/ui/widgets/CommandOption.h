@@ -1,6 +1,7 @@
 #pragma once
 #include <QAccessibleWidget>
-#include <QRadioButton>
+
+#include "ui/widgets/WholeBoxButtons.h"
 
 class QAbstractButton;
 
@@ -25,16 +26,13 @@ class ClickingButtonAccessible : public QAccessibleWidget {
 
 // An option button that runs a command when it is clicked (the filter window's conditions and
 // super filters); the one that ran last is shown selected. Arrow keys only move the focus past
-// it. Assistive tools see it through ClickingButtonAccessible.
-// The whole of its box takes the click, not only the mark and the caption: a pointer tool clicks
-// the middle of the box the accessibility bus reports, which a layout may make wider.
-class CommandOption : public QRadioButton {
+// it. Assistive tools see it through ClickingButtonAccessible, which reports its whole box.
+class CommandOption : public OptionButton {
   Q_OBJECT
  public:
   explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
 
  protected:
-  bool hitButton(const QPoint& pos) const override;
   bool event(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
 
