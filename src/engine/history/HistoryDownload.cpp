@@ -66,6 +66,36 @@ int effectivePort(const QUrl& url) { return url.port(url.scheme().compare("https
 
 QString megabytes(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 0); }
 
+// Why a transfer failed, in the program's words; the toolkit's own text (English) goes to the log.
+QString networkCause(const QNetworkReply& reply) {
+  qWarning("download of %s failed: %s", qUtf8Printable(reply.url().toDisplayString()),
+           qUtf8Printable(reply.errorString()));
+  switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("无法连接到服务器：服务器拒绝了连接");
+    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("服务器在传送完成之前关闭了连接");
+    case QNetworkReply::HostNotFoundError: return QStringLiteral("找不到服务器（请检查服务站点的地址和网络连接）");
+    case QNetworkReply::TimeoutError: return QStringLiteral("连接服务器超时");
+    case QNetworkReply::OperationCanceledError: return QStringLiteral("连接在完成之前被中止");
+    case QNetworkReply::SslHandshakeFailedError: return QStringLiteral("无法与服务器建立安全连接（证书或加密协议不被接受）");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return QStringLiteral("网络暂时不可用");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError: return QStringLiteral("无法通过代理服务器连接");
+    case QNetworkReply::ContentNotFoundError: return QStringLiteral("服务器上没有这个文件");
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::AuthenticationRequiredError: return QStringLiteral("服务器拒绝提供这个文件");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure: return QStringLiteral("服务器的回答不符合传送协议");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return QStringLiteral("服务器的转址无法跟随");
+    default: return QStringLiteral("原因不明，网络错误代码 %1").arg(int(reply.error()));
+  }
+}
+
 }  // namespace
 
 bool redirectStaysWithService(const QUrl& from, const QUrl& to) {
@@ -141,7 +171,7 @@ FetchResult fetchFile(const QUrl& url, qint64 maxBytes, int timeoutMs, const std
                     .arg(status)
                     .arg(quotedOutsideUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()));
   } else if (reply->error() != QNetworkReply::NoError) {
-    out.error = quotedOutside(reply->errorString());
+    out.error = networkCause(*reply);
   } else {
     out.data = reply->readAll();
     if (out.data.size() > maxBytes) {

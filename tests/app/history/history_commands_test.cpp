@@ -1210,7 +1210,11 @@ TEST(Downloads, FailuresNameTheirCause) {
        "服务器回答 503（rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr…）", 5000},
       {"too_large", [](test::LoopbackServer& s, const QString& path) { s.put(path, QByteArray(kMaxTextDownload + 1, '1')); },
        "下载的文件太大（超过 8 MB）", 10000},
-      {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时", 500}};
+      {"timed_out", [](test::LoopbackServer& s, const QString& path) { s.silence(path); }, "下载超时", 500},
+      // Nothing listens there: told in the program's words, not the toolkit's.
+      {"refused",
+       [](test::LoopbackServer&, const QString&) { AppSettings().setDownloadHost(QStringLiteral("http://127.0.0.1:1")); },
+       "无法连接到服务器：服务器拒绝了连接", 5000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setDownloadTimeout(c.timeoutMs);
