@@ -72,10 +72,15 @@ QString besideProblem(const Standing& at) {
 // for what stands beside it at `beside`; empty when SQLite may keep its journal or log there. A file
 // of its own that only wants the rights is not to be moved: a journal left by a write that stopped
 // holds what rolls the database back.
-QString besideRefusal(const Standing& at, const QString& path, const QString& beside, bool later) {
+// What was not done to the database because of what stands beside it.
+enum class Refused { Opening, Use, Making };
+
+QString besideRefusal(const Standing& at, const QString& path, const QString& beside, Refused refused) {
   const QString stands = besideProblem(at);
   if (stands.isEmpty()) return {};
-  const QString lead = (later ? QStringLiteral("没有读写数据库文件 %1") : QStringLiteral("没有打开数据库文件 %1"))
+  const QString lead = (refused == Refused::Use      ? QStringLiteral("没有读写数据库文件 %1")
+                        : refused == Refused::Making ? QStringLiteral("没有按模板新建数据库文件 %1")
+                                                     : QStringLiteral("没有打开数据库文件 %1"))
                            .arg(QDir::toNativeSeparators(path));
   if (at.kind == Standing::Kind::File && at.names() == 1)
     return lead + QStringLiteral("：它旁边的 %1 是%2。SQLite 在那里存放数据库的日志，其中可能有把数据库恢复原样所需的内容，"
@@ -124,7 +129,7 @@ int openRegularOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file,
         if (named && beside && std::strncmp(name, database, stem) == 0) {
           const QString path = QString::fromUtf8(named);
           gRefusedBeside = {path, besideRefusal(at, path, QString::fromUtf8(beside) + QFile::decodeName(name + stem),
-                                                true)};
+                                                Refused::Use)};
         }
       }
       file->pMethods = nullptr;
@@ -212,7 +217,7 @@ QString besideRefusal(const HeldFolder& folder, const QByteArray& base, const QS
     if (index && !wal) continue;
     const Standing at = standingAt(folder.descriptor(), base + suffix);
     if (at.kind != Standing::Kind::Nothing && std::strcmp(suffix, "-wal") == 0) wal = true;
-    if (const QString why = besideRefusal(at, path, besideAs + QFile::decodeName(suffix), false); !why.isEmpty())
+    if (const QString why = besideRefusal(at, path, besideAs + QFile::decodeName(suffix), Refused::Opening); !why.isEmpty())
       return why;
   }
   return {};
@@ -233,7 +238,7 @@ QString refusalBesideMissing(const QString& path) {
     const Standing at = standingAt(AT_FDCWD, name + suffix);
     if (at.kind == Standing::Kind::Nothing) continue;
     const QString beside = path + QFile::decodeName(suffix);
-    if (at.kind != Standing::Kind::File) return besideRefusal(at, path, beside, false);
+    if (at.kind != Standing::Kind::File) return besideRefusal(at, path, beside, Refused::Making);
     return QStringLiteral("没有按模板新建数据库文件 %1：它旁边的 %2 是 SQLite 为这个名字的数据库留下的日志，"
                           "而那个数据库已不在这里。日志中可能有把它恢复原样所需的内容，按模板新建的文件却会被它改写而损坏。"
                           "如果 %1 被移到了别处，请把它放回原处；否则请把 %2 移走后再试。")
