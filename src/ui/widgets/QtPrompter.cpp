@@ -32,6 +32,7 @@ MsgAnswer QtPrompter::show(const QString& text, const QString& title, MsgIcon ic
                            std::optional<MsgAnswer> enterAnswer) {
   // The box takes the player's answer: no busy pointer over it.
   windowShows();
+  const AnswerPointer answering;
   QMessageBox box(parentWidget());
   box.setWindowTitle(title);
   // Messages carry file lines, names and paths: shown as they are, never read as markup or links.
@@ -70,6 +71,7 @@ MsgAnswer QtPrompter::show(const QString& text, const QString& title, MsgIcon ic
 
 QString QtPrompter::input(const QString& prompt, const QString& title, const QString& defaultText, bool password) {
   windowShows();
+  const AnswerPointer answering;
   QInputDialog dialog(parentWidget());
   dialog.setWindowTitle(title);
   dialog.setInputMode(QInputDialog::TextInput);
@@ -88,11 +90,13 @@ QString QtPrompter::input(const QString& prompt, const QString& title, const QSt
 
 QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {
   windowShows();
+  const AnswerPointer answering;
   return QFileDialog::getOpenFileName(parentWidget(), title, folder, filter);
 }
 
 QString QtPrompter::saveFile(const QString& title, const QString& suggestedPath, const QString& filter) {
   windowShows();
+  const AnswerPointer answering;
   return QFileDialog::getSaveFileName(parentWidget(), title, suggestedPath, filter);
 }
 

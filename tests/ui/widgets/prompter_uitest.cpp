@@ -284,7 +284,7 @@ class PrompterUiTest : public QObject {
     };
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto opened = std::make_shared<bool>(false);
-    bool answered = false, progressAfter = false;
+    bool answered = false, progressAfter = false, busyOverTheWarning = true;
     auto reply = test::whenShown<QMessageBox>([&] {
       // Whatever is found, the work ends.
       const std::shared_ptr<void> ends(nullptr, [release](void*) { *release = true; });
@@ -295,6 +295,8 @@ class PrompterUiTest : public QObject {
       QVERIFY(box);
       // The progress falls due while the warning is up.
       (void)QTest::qWaitFor(progressUp, 500);
+      // The work waits, but the warning takes an answer: the normal pointer over it.
+      busyOverTheWarning = QApplication::overrideCursor() != nullptr;
       // The player's keys go to the window the system gives the focus.
       (void)QTest::qWaitFor([box] { return QGuiApplication::focusWindow() == box->windowHandle(); }, 1000);
       QWindow* keys = QGuiApplication::focusWindow();
@@ -327,6 +329,7 @@ class PrompterUiTest : public QObject {
           waitForStoreJob(w, job, desktop, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
         });
     QVERIFY2(answered, "the warning took no answer");
+    QVERIFY(!busyOverTheWarning);
     QVERIFY(progressAfter);
     QVERIFY(!failure);
     QVERIFY(*opened);
