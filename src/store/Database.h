@@ -278,8 +278,8 @@ class DbError : public std::runtime_error {
   // The cause alone, in the program's words, for a message that names the file itself.
   QString causeText() const;
   bool damaged() const { return cause == DbCause::Damaged || cause == DbCause::Malformed; }
-  // SQLite's primary result code of the failure: its own where SQLite failed, else the one of its
-  // cause; -1 for a fault of the program.
+  // The primary result code of the failure's cause, as the store judged it (a disk full under a
+  // file-size limit, a failed write of a file turned read-only); -1 for a fault of the program.
   int resultCode() const;
   // A write that trying again can never make succeed: the table changed underneath, the table
   // holds no tickets, the file or its folder is read-only, or the file is as large as the system
