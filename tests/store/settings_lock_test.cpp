@@ -15,6 +15,7 @@
 #include "store/LockFile.h"
 #include "store/SettingsStore.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 
 using namespace velmora;
 
@@ -98,7 +99,7 @@ TEST(SettingsLock, AWriteWhoseLockCannotBeHadReturnsSoonToldByItsCause) {
     if (std::string(c.name) == "a lock another writer holds") ASSERT_TRUE(held.tryLock(0));
     ASSERT_TRUE(c.plant(settings.lock));
     EXPECT_FALSE(settings.write());
-    EXPECT_LT(settings.tookMs, kBoundMs);
+    EXPECT_LT(settings.tookMs, test::boundMs(kBoundMs));
     ASSERT_EQ(settings.told.size(), 1);
     const QString& told = settings.told[0];
     EXPECT_TRUE(told.contains(QString::fromUtf8(c.cause))) << told.toStdString();
@@ -124,7 +125,7 @@ TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
     SettingsFile settings;
     ASSERT_TRUE(makeFile(settings.lock, c.lock, c.ageSeconds));
     EXPECT_TRUE(settings.write());
-    EXPECT_LT(settings.tookMs, kBoundMs);
+    EXPECT_LT(settings.tookMs, test::boundMs(kBoundMs));
     EXPECT_EQ(settings.told, QStringList());
     EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name"), "new");
     EXPECT_FALSE(QFileInfo::exists(settings.lock));
