@@ -96,7 +96,9 @@ TEST(SettingsLock, AWriteWhoseLockCannotBeHadReturnsSoonToldByItsCause) {
     SCOPED_TRACE(c.name);
     SettingsFile settings;
     QLockFile held(settings.lock);
-    if (std::string(c.name) == "a lock another writer holds") ASSERT_TRUE(held.tryLock(0));
+    if (std::string(c.name) == "a lock another writer holds") {
+      ASSERT_TRUE(held.tryLock(0));
+    }
     ASSERT_TRUE(c.plant(settings.lock));
     EXPECT_FALSE(settings.write());
     EXPECT_LT(settings.tookMs, test::boundMs(kBoundMs));

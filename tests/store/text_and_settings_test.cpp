@@ -743,7 +743,9 @@ TEST(Standing, TellsWhatAPlayerWhoIsNotTheSuperuserMayDo) {
     ASSERT_GE(fd, 0) << c.name;
     ::close(fd);
     ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
-    if (c.player) ASSERT_EQ(::chown(path.constData(), kPlayer, kPlayer), 0);
+    if (c.player) {
+      ASSERT_EQ(::chown(path.constData(), kPlayer, kPlayer), 0);
+    }
   }
   const test::ChildOutcome looked = test::inChild(
       [&] {
