@@ -99,6 +99,8 @@ constexpr qint64 kLeftoverSeconds = 10 * 60;
 struct Parsed {
   QMap<QString, QVariant> values;
   QStringList sections;
+  // What stood at the name could not be read (told): the values are the defaults, not the file's.
+  bool unread = false;
 };
 
 Parsed contents(const QSettings& s) {
@@ -261,6 +263,7 @@ Readings& readings() {
 // The settings `file` holds; none (the defaults), told, when what stands at its name cannot be read.
 std::shared_ptr<const Parsed> read(const QString& file) {
   static const auto none = std::make_shared<const Parsed>();
+  static const auto unread = std::make_shared<const Parsed>(Parsed{{}, {}, true});
   struct stat st {};
   if (::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
     Readings& r = readings();
@@ -272,14 +275,14 @@ std::shared_ptr<const Parsed> read(const QString& file) {
   QString why;
   if (!readFile(file, &found, &why)) {
     tellReadFailure(file, why);
-    return none;
+    return unread;
   }
   if (!found.exists) return none;
   const std::optional<HeldFolder> folder = privateFolder(&why);
   std::optional<Parsed> parsed = folder ? parse(*folder, found.bytes, &why) : std::nullopt;
   if (!parsed) {
     tellReadFailure(file, why);
-    return none;
+    return unread;
   }
   auto shared = std::make_shared<const Parsed>(std::move(*parsed));
   Readings& r = readings();
@@ -441,6 +444,8 @@ void SettingsStore::removeKey(const QString& app, const QString& section, const 
 void SettingsStore::removeSection(const QString& app, const QString& section) { setMany(app, {removal(section)}); }
 
 QStringList SettingsStore::sections(const QString& app) { return read(fileFor(app))->sections; }
+
+bool SettingsStore::readable(const QString& app) { return !read(fileFor(app))->unread; }
 
 int SettingsStore::getInt(const QString& app, const QString& section, const QString& key, int defaultValue) {
   bool ok = false;

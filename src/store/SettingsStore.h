@@ -27,6 +27,9 @@ class SettingsStore {
   static void removeKey(const QString& app, const QString& section, const QString& key);
   static void removeSection(const QString& app, const QString& section);
   static QStringList sections(const QString& app);
+  // False when the application's settings file is there but cannot be read (told once, as every
+  // read of it gives the defaults): what was read of it is not what it holds.
+  static bool readable(const QString& app);
 
   // Whole numbers with a fallback when the stored text is not one.
   static int getInt(const QString& app, const QString& section, const QString& key, int defaultValue);
