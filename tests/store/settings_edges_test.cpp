@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "store/FileAccess.h"
 #include "store/SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullDisk.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -291,6 +293,89 @@ TEST(SettingsEdges, AWriteThatChangesNothingLeavesTheFile) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
     EXPECT_EQ(told.writes, QStringList());
+  }
+}
+
+// A settings file as the player's runs leave it: the profile list with its hashes, a name in
+// QSettings' escapes, a comment.
+QByteArray storedList() {
+  QByteArray bytes = "; kept by hand\n[Option]\nUsernum=2\nFtopt=\"3\"\n\n[User1]\nName=\\x7532\n";
+  for (int i = 0; i < 60; ++i) bytes += "Password" + QByteArray::number(i) + "=" + QByteArray(64, 'a' + i % 26) + "\n";
+  return bytes;
+}
+
+// Every read copied the file into the program's private folder for QSettings to parse, so where
+// that copy could not be made (no room in the runtime folder, a file-size limit under the file's
+// size, another user's folder at the private folder's name) every settings file read as the
+// defaults: the profile list came out empty. A read makes no file: the stored values come back and
+// nothing is told. A write, which needs its copy, is refused and told by its cause.
+TEST(SettingsEdges, ASettingsFileReadsWhereTheProgramCanMakeNoFile) {
+  const QByteArray stored = storedList();
+  // Makes the private folder unusable while what it returns lives; nullptr: not here (no rights).
+  using Unusable = std::function<std::shared_ptr<void>(const test::TestEnv& env)>;
+  const auto fullRuntime = [](const test::TestEnv& env, qint64 roomLeft) -> std::shared_ptr<void> {
+    const QString runtime = env.root() + "/small-runtime";
+    auto disk = std::make_shared<test::FullDisk>(runtime);
+    if (!disk->ok()) return nullptr;
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    const QString room = runtime + "/room";
+    if (!writeBytes(room, QByteArray(roomLeft, 'r')) || !disk->fill() || !QFile::remove(room)) return nullptr;
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    return disk;
+  };
+  const struct {
+    const char* name;
+    Unusable unusable;
+    const char* writeCause;
+  } cases[] = {
+      {"a runtime folder with no room left", [&](const test::TestEnv& env) { return fullRuntime(env, 0); },
+       "所在的磁盘已满"},
+      {"a runtime folder with less room left than the write takes",
+       [&](const test::TestEnv& env) { return fullRuntime(env, 16 << 10); }, "所在的磁盘已满"},
+      {"another user's folder at the private folder's name",
+       [](const test::TestEnv&) -> std::shared_ptr<void> {
+         const QString own = privateFolder();
+         if (::geteuid() != 0 || !QDir().mkpath(own) || ::chown(QFile::encodeName(own).constData(), 65534, 65534) != 0)
+           return nullptr;
+         return std::make_shared<int>(0);
+       },
+       "别的用户"},
+      {"a file-size limit under the file's size",
+       [&](const test::TestEnv&) -> std::shared_ptr<void> {
+         auto limit = std::make_shared<test::FileSizeLimit>(stored.size() / 2);
+         return limit->ok() ? limit : nullptr;
+       },
+       "大小上限"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    const QString profile = SettingsStore::fileFor(profileSettingsApp("甲"));
+    ASSERT_TRUE(writeBytes(file, stored));
+    ASSERT_TRUE(writeBytes(profile, "[Initial]\nBitnum=25\nEspesl=True\n"));
+    Told told;
+    const std::shared_ptr<void> unusable = c.unusable(env);
+    if (!unusable) {
+      ADD_FAILURE() << "the private folder could not be made unusable here (the tests run as the superuser)";
+      continue;
+    }
+    EXPECT_TRUE(SettingsStore::readable("TRNZ"));
+    EXPECT_EQ(SettingsStore::getInt("TRNZ", "Option", "Usernum", 1), 2);
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User1", "Name"), QStringLiteral("甲"));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User1", "Password59"), QString(64, QChar('a' + 59 % 26)));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Ftopt"), "3");
+    EXPECT_EQ(SettingsStore::sections("TRNZ"), (QStringList{"Option", "User1"}));
+    EXPECT_EQ(SettingsStore::getInt(profileSettingsApp("甲"), "Initial", "Bitnum", 28), 25);
+    EXPECT_TRUE(SettingsStore::getBool(profileSettingsApp("甲"), "Initial", "Espesl", false));
+    EXPECT_EQ(told.reads, QStringList());
+
+    EXPECT_FALSE(SettingsStore::setMany("TRNZ", {{"User2", "Name", QString(20000, QChar('x'))}}));
+    EXPECT_EQ(bytesOf(file).toStdString(), stored.toStdString());
+    ASSERT_EQ(told.writes.size(), 1);
+    EXPECT_TRUE(told.writes[0].contains(QString::fromUtf8(c.writeCause))) << told.writes[0].toStdString();
+    EXPECT_FALSE(told.writes[0].contains(QStringLiteral("不符"))) << told.writes[0].toStdString();
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name", "none"), "none");
   }
 }
 
