@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -338,6 +339,17 @@ struct Identity {
 };
 Identity identityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
 
+// Whether a reading begun at `began` (by the clock the file system stamps its changes with) may be
+// kept for the file it found: a file changed within the same tick of that clock may change again
+// with the same times, unseen, so it is read anew until the clock has moved past its last change. A
+// file system that stamps whole seconds (some count in two) is given that much.
+bool keepable(const struct stat& st, const timespec& began) {
+  const bool wholeSeconds = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
+  const qint64 tick = wholeSeconds ? qint64(2'000'000'000) : 0;
+  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(st.st_ctim) + tick < ns(began);
+}
+
 struct Readings {
   std::mutex mutex;
   QHash<QString, std::pair<Identity, std::shared_ptr<const Parsed>>> byFile;
@@ -358,6 +370,8 @@ std::shared_ptr<const Parsed> read(const QString& file) {
     const auto it = r.byFile.constFind(file);
     if (it != r.byFile.constEnd() && it->first == identityOf(st)) return it->second;
   }
+  timespec began {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
   Found found;
   QString why;
   if (!readFile(file, &found, &why)) {
@@ -373,7 +387,10 @@ std::shared_ptr<const Parsed> read(const QString& file) {
   auto shared = std::make_shared<const Parsed>(std::move(*parsed));
   Readings& r = readings();
   std::lock_guard lock(r.mutex);
-  r.byFile.insert(file, {identityOf(found.st), shared});
+  if (keepable(found.st, began))
+    r.byFile.insert(file, {identityOf(found.st), shared});
+  else
+    r.byFile.remove(file);
   return shared;
 }
 

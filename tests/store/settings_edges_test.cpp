@@ -379,4 +379,63 @@ TEST(SettingsEdges, ASettingsFileReadsWhereTheProgramCanMakeNoFile) {
   }
 }
 
+// Whether a file is the one read last was judged by its identity, size and times, and nothing
+// showed that this judgement ever mattered: a file another program changes behind the store, in
+// place or by a rename, within the tick of the file system's clock or with its time put back, is
+// read anew at the next read.
+TEST(SettingsEdges, ASettingsFileChangedBehindTheStoreIsReadAnew) {
+  const auto inPlace = [](const QString& file, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  const auto timeOf = [](const QString& file) {
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    return st.st_mtim;
+  };
+  const auto setTime = [](const QString& file, const timespec& t) {
+    const timespec both[2] = {t, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), both, 0) == 0;
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const QString& file, const QByteArray& bytes)> change;
+  } cases[] = {
+      {"rewritten in place, of the same size, its time put back",
+       [&](const QString& file, const QByteArray& bytes) {
+         const timespec was = timeOf(file);
+         return inPlace(file, bytes) && setTime(file, was);
+       }},
+      {"swapped by a rename for a file of the same size and time",
+       [&](const QString& file, const QByteArray& bytes) {
+         const QString other = file + ".new";
+         return writeBytes(other, bytes) && setTime(other, timeOf(file)) &&
+                ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0;
+       }},
+  };
+  test::TestEnv env;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = SettingsStore::fileFor("TRNZ");
+    ASSERT_TRUE(writeBytes(file, "[Option]\nUsernum=1\n"));
+    // Read once the file system's clock has moved past the file's last change, so that the
+    // reading may be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+    ASSERT_TRUE(c.change(file, "[Option]\nUsernum=2\n"));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+  }
+  // Changes that follow each other within one tick of the clock leave the same times: each one is
+  // read all the same.
+  const QString file = SettingsStore::fileFor("Vantro甲");
+  ASSERT_TRUE(writeBytes(file, "[Initial]\nBitnum=20\n"));
+  for (int i = 0; i < 20; ++i) {
+    const QByteArray value = QByteArray::number(21 + i % 2 * 5);
+    ASSERT_TRUE(inPlace(file, "[Initial]\nBitnum=" + value + "\n"));
+    ASSERT_EQ(SettingsStore::get("Vantro甲", "Initial", "Bitnum"), QString::fromLatin1(value)) << i;
+  }
+}
+
 }  // namespace
