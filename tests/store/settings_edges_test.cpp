@@ -438,4 +438,44 @@ TEST(SettingsEdges, ASettingsFileChangedBehindTheStoreIsReadAnew) {
   }
 }
 
+// A regular file over the bound of a settings file at its name is told once, with its size, read
+// as the defaults and never written over.
+TEST(SettingsEdges, AFileOverTheBoundAtASettingsNameIsToldOnceAndKept) {
+  const struct {
+    qint64 size;
+    const char* told;
+  } cases[] = {
+      {(qint64(16) << 20) + 1, "16777217 字节"},
+      {qint64(17) << 20, "17 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    ASSERT_TRUE(writeBytes(file, "[Option]\nUsernum=2\n"));
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), c.size), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    Told told;
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+    EXPECT_EQ(SettingsStore::sections("TRNZ"), QStringList());
+    EXPECT_FALSE(SettingsStore::readable("TRNZ"));
+    EXPECT_FALSE(SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "3"}}));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+    ASSERT_EQ(told.reads.size(), 1);
+    EXPECT_TRUE(told.reads[0].contains(QString::fromUtf8(c.told))) << told.reads[0].toStdString();
+    EXPECT_TRUE(told.reads[0].contains(QDir::toNativeSeparators(file))) << told.reads[0].toStdString();
+    EXPECT_EQ(told.writes.size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, c.size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = "[Option]\nUsernum=2\n";
+    EXPECT_EQ(f.read(head.size()), head);
+  }
+}
+
 }  // namespace
