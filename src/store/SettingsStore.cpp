@@ -9,16 +9,21 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QResource>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSet>
 #include <QStandardPaths>
+#include <QtEndian>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -155,7 +160,7 @@ bool readFile(const QString& file, Found* found, QString* why) {
   return true;
 }
 
-// The program's own folder for the copies of settings it writes and parses: in the runtime folder
+// The program's own folder for the copies of settings QSettings writes into: in the runtime folder
 // (held in memory, emptied at logout), for the user alone, so that no one else puts a file at a
 // copy's name, its syncs cost nothing, and a kill leaves nothing beside the player's settings.
 std::optional<HeldFolder> privateFolder(QString* why) {
@@ -196,12 +201,50 @@ bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct st
          sameFile(at, made);
 }
 
+// Why the writer's copy could not be made or written (`doing`) in `folder`, `code` the errno found:
+// a disk without room is named as such, as the player can mend it there.
+QString copyCause(const HeldFolder& folder, const QString& doing, int code) {
+  const QString named = QDir::toNativeSeparators(folder.path());
+  if (code == ENOSPC || code == EDQUOT)
+    return QStringLiteral("程序的私用文件夹 %1 %2，无法在其中%3副本")
+        .arg(named, code == ENOSPC ? QStringLiteral("所在的磁盘已满") : QStringLiteral("所在磁盘上的配额已用完"),
+             doing);
+  return QStringLiteral("程序无法在私用文件夹 %1 中%2副本：%3").arg(named, doing, systemCause(code));
+}
+
+// What keeps a file of `bytes` bytes from being written in `folder`, as the system tells it (0:
+// nothing found). QSettings tells a failed or shortened write of its own without its cause, so a
+// file of that size is written in its place, synced and removed.
+int writeProbe(const HeldFolder& folder, qint64 bytes) {
+  QByteArray name;
+  const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
+  if (fd < 0) return errno;
+  int code = 0;
+  if (!writeFully(fd, QByteArray(bytes, '\n')) || ::fsync(fd) != 0) code = errno;
+  ::close(fd);
+  folder.remove(name);
+  return code;
+}
+
+// No fewer bytes than QSettings writes for `settings` (each character of a key escaped to three,
+// of a value to six), up to the bound of a settings file: a probe of that size meets what its write
+// met.
+qint64 writtenSize(const Parsed& settings) {
+  qint64 bytes = 0;
+  for (auto it = settings.values.cbegin(); it != settings.values.cend(); ++it) {
+    const QVariant& v = it.value();
+    const QString text = v.typeId() == QMetaType::QStringList ? v.toStringList().join(", ") : v.toString();
+    bytes += 3 * it.key().size() + 6 * text.size() + 8;
+  }
+  for (const QString& section : settings.sections) bytes += 3 * section.size() + 8;
+  return std::min(bytes, kMaxSettingsBytes);
+}
+
 // Makes a file of the program's own in `folder` holding `bytes`, for QSettings to use by its name.
 bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* name, QString* why) {
   const int fd = folder.makeOwnFile(OwnFile::Write, ".ini", 0600, name);
   if (fd < 0) {
-    *why = QStringLiteral("程序无法在私用文件夹 %1 中建立副本：%2").arg(QDir::toNativeSeparators(folder.path()),
-                                                                   systemCause(errno));
+    *why = copyCause(folder, QStringLiteral("建立"), errno);
     return false;
   }
   struct stat made {};
@@ -210,8 +253,7 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
   if (::close(fd) != 0) ok = false;
   if (!ok) {
     folder.remove(*name);
-    *why = QStringLiteral("程序无法在私用文件夹 %1 中写入副本：%2").arg(QDir::toNativeSeparators(folder.path()),
-                                                                   systemCause(code ? code : errno));
+    *why = copyCause(folder, QStringLiteral("写入"), code ? code : errno);
     return false;
   }
   if (!stillMade(folder, *name, made)) {
@@ -222,16 +264,62 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
   return true;
 }
 
+// Qt's resource data holding one file, `name` at the root, with `bytes` as its contents: the
+// layout of its first format, uncompressed (a header, the tree of nodes, the names, the data).
+QByteArray resourceHolding(const QString& name, const QByteArray& bytes) {
+  QByteArray out;
+  const auto put32 = [&out](quint32 v) {
+    const quint32 big = qToBigEndian(v);
+    out.append(reinterpret_cast<const char*>(&big), 4);
+  };
+  const auto put16 = [&out](quint16 v) {
+    const quint16 big = qToBigEndian(v);
+    out.append(reinterpret_cast<const char*>(&big), 2);
+  };
+  constexpr quint32 kHeader = 20, kNode = 14;
+  constexpr quint16 kFolder = 0x02;
+  const quint32 names = kHeader + 2 * kNode, data = names + 6 + 2 * quint32(name.size());
+  out.append("qres", 4);
+  put32(1);  // the format
+  put32(kHeader);
+  put32(data);
+  put32(names);
+  // The root folder, holding the one file that follows it.
+  put32(0);
+  put16(kFolder);
+  put32(1);
+  put32(1);
+  // The file, for every locale.
+  put32(0);
+  put16(0);
+  put16(QLocale::AnyTerritory);
+  put16(QLocale::C);
+  put32(0);
+  put16(quint16(name.size()));
+  put32(qt_hash(name));
+  for (const QChar c : name) put16(c.unicode());
+  put32(quint32(bytes.size()));
+  out.append(bytes);
+  return out;
+}
+
 // What `bytes` hold as settings, parsed by QSettings itself (so every file written by earlier runs
-// reads as it always did) from a copy of the program's own, read under a name never read before:
-// Qt keeps what it read of a file by its name.
-std::optional<Parsed> parse(const HeldFolder& folder, const QByteArray& bytes, QString* why) {
-  QByteArray name;
-  if (!makeCopy(folder, bytes, &name, why)) return std::nullopt;
-  const auto gone = qScopeGuard([&] { folder.remove(name); });
-  const QSettings s(heldPath(folder, name), QSettings::IniFormat);
+// reads as it always did) from memory: a read makes no file, so no full disk, file-size limit or
+// folder of another user's keeps it from the player's settings. QSettings keeps what it read of a
+// file by its name, so each reading is given a name never given before.
+std::optional<Parsed> parse(const QByteArray& bytes, QString* why) {
+  static std::atomic<quint64> readings{0};
+  const QString name = QStringLiteral("velmora-settings-reading-%1.ini").arg(++readings);
+  const QByteArray resource = resourceHolding(name, bytes);
+  const auto* data = reinterpret_cast<const uchar*>(resource.constData());
+  if (!QResource::registerResource(data)) {
+    *why = QStringLiteral("程序无法解读它的内容");
+    return std::nullopt;
+  }
+  const auto gone = qScopeGuard([data] { QResource::unregisterResource(data); });
+  const QSettings s(QStringLiteral(":/") + name, QSettings::IniFormat);
   if (s.status() == QSettings::AccessError) {
-    *why = QStringLiteral("程序无法读取私用文件夹 %1 中的副本").arg(QDir::toNativeSeparators(folder.path()));
+    *why = QStringLiteral("程序无法解读它的内容");
     return std::nullopt;
   }
   return contents(s);
@@ -250,6 +338,17 @@ struct Identity {
   }
 };
 Identity identityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+// Whether a reading begun at `began` (by the clock the file system stamps its changes with) may be
+// kept for the file it found: a file changed within the same tick of that clock may change again
+// with the same times, unseen, so it is read anew until the clock has moved past its last change. A
+// file system that stamps whole seconds (some count in two) is given that much.
+bool keepable(const struct stat& st, const timespec& began) {
+  const bool wholeSeconds = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
+  const qint64 tick = wholeSeconds ? qint64(2'000'000'000) : 0;
+  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return ns(st.st_ctim) + tick < ns(began);
+}
 
 struct Readings {
   std::mutex mutex;
@@ -271,6 +370,8 @@ std::shared_ptr<const Parsed> read(const QString& file) {
     const auto it = r.byFile.constFind(file);
     if (it != r.byFile.constEnd() && it->first == identityOf(st)) return it->second;
   }
+  timespec began {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
   Found found;
   QString why;
   if (!readFile(file, &found, &why)) {
@@ -278,8 +379,7 @@ std::shared_ptr<const Parsed> read(const QString& file) {
     return unread;
   }
   if (!found.exists) return none;
-  const std::optional<HeldFolder> folder = privateFolder(&why);
-  std::optional<Parsed> parsed = folder ? parse(*folder, found.bytes, &why) : std::nullopt;
+  std::optional<Parsed> parsed = parse(found.bytes, &why);
   if (!parsed) {
     tellReadFailure(file, why);
     return unread;
@@ -287,7 +387,10 @@ std::shared_ptr<const Parsed> read(const QString& file) {
   auto shared = std::make_shared<const Parsed>(std::move(*parsed));
   Readings& r = readings();
   std::lock_guard lock(r.mutex);
-  r.byFile.insert(file, {identityOf(found.st), shared});
+  if (keepable(found.st, began))
+    r.byFile.insert(file, {identityOf(found.st), shared});
+  else
+    r.byFile.remove(file);
   return shared;
 }
 
@@ -318,10 +421,10 @@ void removeLeftoversOnce(const HeldFolder& own) {
 // Applies `change` to the settings in `file` and puts the result at its name. QSettings writes
 // without telling a write that failed on the way (a full disk leaves it a shortened file it
 // reports as written), so it writes only a copy of the old contents, a file of the program's own in
-// its private folder; the bytes of that copy are read back through the folder held, parsed anew and
-// compared key by key with what QSettings holds, and only then put at the name through a checked,
-// synced rename. Until then the file stays as it was; a change that changes nothing leaves it
-// untouched. `why` gets the cause of a failure, naming the file.
+// its private folder; the bytes of that copy are read back through the folder held, parsed anew as
+// every read parses and compared key by key with what QSettings holds, and only then put at the
+// name through a checked, synced rename. Until then the file stays as it was; a change that changes
+// nothing leaves it untouched. `why` gets the cause of a failure, naming the file.
 bool writeProven(const QString& file, const std::function<void(QSettings&)>& change, QString* why) {
   const auto fail = [why](const QString& text) {
     *why = text;
@@ -359,7 +462,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     if (meant.values == before.values) return true;
     s.sync();
     if (s.status() == QSettings::AccessError)
-      return fail(QStringLiteral("程序无法在私用文件夹 %1 中写入副本").arg(QDir::toNativeSeparators(folder->path())));
+      return fail(copyCause(*folder, QStringLiteral("写入"), writeProbe(*folder, writtenSize(meant))));
   }
   // Read back by the program's own opening, never through a link at the copy's name.
   QFile back;
@@ -367,10 +470,14 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     return standingAt(folder->descriptor(), copy).kind == Standing::Kind::Link ? fail(kCopySwapped) : false;
   const QByteArray bytes = back.readAll();
   if (back.error() != QFileDevice::NoError) return fail(fileCause(back, 0));
-  const std::optional<Parsed> proven = parse(*folder, bytes, why);
+  const std::optional<Parsed> proven = parse(bytes, why);
   if (!proven) return false;
-  if (proven->values != meant.values)
+  if (proven->values != meant.values) {
+    // A write cut short by the disk reads back as less than was set: named by that cause.
+    if (const int code = writeProbe(*folder, writtenSize(meant)))
+      return fail(copyCause(*folder, QStringLiteral("写入"), code));
     return fail(QStringLiteral("设置文件 %1 的新内容读回时与设置的不符").arg(QDir::toNativeSeparators(file)));
+  }
   forget(file);
   if (!replaceFileContents(target, bytes, why)) return false;
   // The file holds password hashes, so it is kept for its owner alone; the mode of a file outside

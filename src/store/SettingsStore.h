@@ -8,8 +8,9 @@ namespace velmora {
 
 // Per-user settings addressed by application, section and key, all text, a default on every
 // read. Each application is its own INI file in the user's configuration folder, read as any file
-// from outside (a regular file, never waited on, of a bounded size) and parsed by QSettings from a
-// copy of the program's own; what is no such file at its name is told and read as the defaults.
+// from outside (a regular file, never waited on, of a bounded size) and parsed by QSettings from
+// memory, so that a read makes no file; what is no such file at its name is told and read as the
+// defaults.
 class SettingsStore {
  public:
   static QString get(const QString& app, const QString& section, const QString& key,

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "store/FileAccess.h"
 #include "store/SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullDisk.h"
 #include "support/LinkSwaps.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
@@ -291,6 +294,189 @@ TEST(SettingsEdges, AWriteThatChangesNothingLeavesTheFile) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(bytesOf(file).toStdString(), old.toStdString());
     EXPECT_EQ(told.writes, QStringList());
+  }
+}
+
+// A settings file as the player's runs leave it: the profile list with its hashes, a name in
+// QSettings' escapes, a comment.
+QByteArray storedList() {
+  QByteArray bytes = "; kept by hand\n[Option]\nUsernum=2\nFtopt=\"3\"\n\n[User1]\nName=\\x7532\n";
+  for (int i = 0; i < 60; ++i) bytes += "Password" + QByteArray::number(i) + "=" + QByteArray(64, 'a' + i % 26) + "\n";
+  return bytes;
+}
+
+// Every read copied the file into the program's private folder for QSettings to parse, so where
+// that copy could not be made (no room in the runtime folder, a file-size limit under the file's
+// size, another user's folder at the private folder's name) every settings file read as the
+// defaults: the profile list came out empty. A read makes no file: the stored values come back and
+// nothing is told. A write, which needs its copy, is refused and told by its cause.
+TEST(SettingsEdges, ASettingsFileReadsWhereTheProgramCanMakeNoFile) {
+  const QByteArray stored = storedList();
+  // Makes the private folder unusable while what it returns lives; nullptr: not here (no rights).
+  using Unusable = std::function<std::shared_ptr<void>(const test::TestEnv& env)>;
+  const auto fullRuntime = [](const test::TestEnv& env, qint64 roomLeft) -> std::shared_ptr<void> {
+    const QString runtime = env.root() + "/small-runtime";
+    auto disk = std::make_shared<test::FullDisk>(runtime);
+    if (!disk->ok()) return nullptr;
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    const QString room = runtime + "/room";
+    if (!writeBytes(room, QByteArray(roomLeft, 'r')) || !disk->fill() || !QFile::remove(room)) return nullptr;
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    return disk;
+  };
+  const struct {
+    const char* name;
+    Unusable unusable;
+    const char* writeCause;
+  } cases[] = {
+      {"a runtime folder with no room left", [&](const test::TestEnv& env) { return fullRuntime(env, 0); },
+       "所在的磁盘已满"},
+      {"a runtime folder with less room left than the write takes",
+       [&](const test::TestEnv& env) { return fullRuntime(env, 16 << 10); }, "所在的磁盘已满"},
+      {"another user's folder at the private folder's name",
+       [](const test::TestEnv&) -> std::shared_ptr<void> {
+         const QString own = privateFolder();
+         if (::geteuid() != 0 || !QDir().mkpath(own) || ::chown(QFile::encodeName(own).constData(), 65534, 65534) != 0)
+           return nullptr;
+         return std::make_shared<int>(0);
+       },
+       "别的用户"},
+      {"a file-size limit under the file's size",
+       [&](const test::TestEnv&) -> std::shared_ptr<void> {
+         auto limit = std::make_shared<test::FileSizeLimit>(stored.size() / 2);
+         return limit->ok() ? limit : nullptr;
+       },
+       "大小上限"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    const QString profile = SettingsStore::fileFor(profileSettingsApp("甲"));
+    ASSERT_TRUE(writeBytes(file, stored));
+    ASSERT_TRUE(writeBytes(profile, "[Initial]\nBitnum=25\nEspesl=True\n"));
+    Told told;
+    const std::shared_ptr<void> unusable = c.unusable(env);
+    // Mounting a small disk and giving a folder to another user need the superuser's rights.
+    if (!unusable) {
+      std::cerr << "skipped (no rights to make the private folder unusable here): " << c.name << '\n';
+      continue;
+    }
+    EXPECT_TRUE(SettingsStore::readable("TRNZ"));
+    EXPECT_EQ(SettingsStore::getInt("TRNZ", "Option", "Usernum", 1), 2);
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User1", "Name"), QStringLiteral("甲"));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User1", "Password59"), QString(64, QChar('a' + 59 % 26)));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Ftopt"), "3");
+    EXPECT_EQ(SettingsStore::sections("TRNZ"), (QStringList{"Option", "User1"}));
+    EXPECT_EQ(SettingsStore::getInt(profileSettingsApp("甲"), "Initial", "Bitnum", 28), 25);
+    EXPECT_TRUE(SettingsStore::getBool(profileSettingsApp("甲"), "Initial", "Espesl", false));
+    EXPECT_EQ(told.reads, QStringList());
+
+    EXPECT_FALSE(SettingsStore::setMany("TRNZ", {{"User2", "Name", QString(20000, QChar('x'))}}));
+    EXPECT_EQ(bytesOf(file).toStdString(), stored.toStdString());
+    ASSERT_EQ(told.writes.size(), 1);
+    EXPECT_TRUE(told.writes[0].contains(QString::fromUtf8(c.writeCause))) << told.writes[0].toStdString();
+    EXPECT_FALSE(told.writes[0].contains(QStringLiteral("不符"))) << told.writes[0].toStdString();
+    EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name", "none"), "none");
+  }
+}
+
+// Whether a file is the one read last was judged by its identity, size and times, and nothing
+// showed that this judgement ever mattered: a file another program changes behind the store, in
+// place or by a rename, within the tick of the file system's clock or with its time put back, is
+// read anew at the next read.
+TEST(SettingsEdges, ASettingsFileChangedBehindTheStoreIsReadAnew) {
+  const auto inPlace = [](const QString& file, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) == bytes.size();
+    if (fd >= 0) ::close(fd);
+    return ok;
+  };
+  const auto timeOf = [](const QString& file) {
+    struct stat st {};
+    ::stat(QFile::encodeName(file).constData(), &st);
+    return st.st_mtim;
+  };
+  const auto setTime = [](const QString& file, const timespec& t) {
+    const timespec both[2] = {t, t};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), both, 0) == 0;
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const QString& file, const QByteArray& bytes)> change;
+  } cases[] = {
+      {"rewritten in place, of the same size, its time put back",
+       [&](const QString& file, const QByteArray& bytes) {
+         const timespec was = timeOf(file);
+         return inPlace(file, bytes) && setTime(file, was);
+       }},
+      {"swapped by a rename for a file of the same size and time",
+       [&](const QString& file, const QByteArray& bytes) {
+         const QString other = file + ".new";
+         return writeBytes(other, bytes) && setTime(other, timeOf(file)) &&
+                ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0;
+       }},
+  };
+  test::TestEnv env;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = SettingsStore::fileFor("TRNZ");
+    ASSERT_TRUE(writeBytes(file, "[Option]\nUsernum=1\n"));
+    // Read once the file system's clock has moved past the file's last change, so that the
+    // reading may be kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+    ASSERT_TRUE(c.change(file, "[Option]\nUsernum=2\n"));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
+  }
+  // Changes that follow each other within one tick of the clock leave the same times: each one is
+  // read all the same.
+  const QString file = SettingsStore::fileFor("Vantro甲");
+  ASSERT_TRUE(writeBytes(file, "[Initial]\nBitnum=20\n"));
+  for (int i = 0; i < 20; ++i) {
+    const QByteArray value = QByteArray::number(21 + i % 2 * 5);
+    ASSERT_TRUE(inPlace(file, "[Initial]\nBitnum=" + value + "\n"));
+    ASSERT_EQ(SettingsStore::get("Vantro甲", "Initial", "Bitnum"), QString::fromLatin1(value)) << i;
+  }
+}
+
+// A regular file over the bound of a settings file at its name is told once, with its size, read
+// as the defaults and never written over.
+TEST(SettingsEdges, AFileOverTheBoundAtASettingsNameIsToldOnceAndKept) {
+  const struct {
+    qint64 size;
+    const char* told;
+  } cases[] = {
+      {(qint64(16) << 20) + 1, "16777217 字节"},
+      {qint64(17) << 20, "17 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    ASSERT_TRUE(writeBytes(file, "[Option]\nUsernum=2\n"));
+    ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), c.size), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    Told told;
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+    EXPECT_EQ(SettingsStore::sections("TRNZ"), QStringList());
+    EXPECT_FALSE(SettingsStore::readable("TRNZ"));
+    EXPECT_FALSE(SettingsStore::setMany("TRNZ", {{"Option", "Usernum", "3"}}));
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+    ASSERT_EQ(told.reads.size(), 1);
+    EXPECT_TRUE(told.reads[0].contains(QString::fromUtf8(c.told))) << told.reads[0].toStdString();
+    EXPECT_TRUE(told.reads[0].contains(QDir::toNativeSeparators(file))) << told.reads[0].toStdString();
+    EXPECT_EQ(told.writes.size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, c.size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = "[Option]\nUsernum=2\n";
+    EXPECT_EQ(f.read(head.size()), head);
   }
 }
 

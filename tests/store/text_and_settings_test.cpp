@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <functional>
@@ -71,6 +72,65 @@ TEST(SettingsStore, DefaultsOnEveryReadAndSeparateApplications) {
   EXPECT_EQ(SettingsStore::get("KVOR", "a", "b/c/d", "none"), "none");
   SettingsStore::removeSection("TRNZ", "Option");
   EXPECT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum", "1"), "1");
+}
+
+// The store reads a file's bytes from memory, parsed by QSettings: every file earlier runs (and the
+// player's editor) left reads exactly as QSettings reads it from the file itself, each value and
+// each section, whatever its escapes, line ends, encoding or size.
+TEST(SettingsStore, AFileReadsAsQSettingsReadsIt) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"quotes and escapes", "[Option]\nA=\"x, y\"\nB=a\\nb\\tc\nC=\\x4e59\\x7532\nD=\"\\\"q\\\"\"\nE=\n"},
+      {"escaped keys and nested ones",
+       "[%E4%B9%99]\nName=1\n[%U7532]\nKey%2FPart=2\n[S]\nsub\\key=3\nsub/other=4\n"},
+      {"General sections", "top=1\n[General]\ng=2\n[%General]\npg=3\n"},
+      {"comments and empty lines", "; a note\n\n[Option]\n; another\nUsernum=2 ; not a comment?\n#x=1\n"},
+      {"lists and typed values",
+       "[T]\nlist=1, 2, 3\nbytes=@ByteArray(abc)\nvar=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\ninv=@Invalid()\nat=@@x\n"},
+      {"line continuations", "[C]\nlong=first \\\n  second\nnext=1\n"},
+      {"CRLF and CR line ends", "[W]\r\na=1\r\nb=2\r\n[M]\rc=3\rd=4\r"},
+      {"a UTF-8 mark and text", "\xEF\xBB\xBF[Option]\nName=测试乙\n"},
+      {"bytes that are not UTF-8", "[G]\nName=\xB2\xE2\xCA\xD4\nok=1\n"},
+      {"duplicate keys and sections", "[D]\nk=1\nk=2\n[E]\nx=1\n[D]\nk=3\n"},
+      {"a zero byte and no last line end", QByteArray("[Z]\na=1\0b\nlast=9", 17)},
+      {"no section, spaces around", "  key  =  value with spaces  \n[ S ]\n k = v \n"},
+      {"a large file", [] {
+         QByteArray b = "[Big]\n";
+         for (int i = 0; i < 20000; ++i) b += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'a' + i % 26) + "\n";
+         return b;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString reference = env.root() + "/reference.ini";
+    {
+      QFile f(reference);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+      QFile store(SettingsStore::fileFor("KVOR"));
+      ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+      ASSERT_EQ(store.write(c.bytes), c.bytes.size());
+    }
+    const QSettings s(reference, QSettings::IniFormat);
+    EXPECT_EQ(SettingsStore::sections("KVOR"), s.childGroups());
+    EXPECT_TRUE(SettingsStore::readable("KVOR"));
+    int compared = 0;
+    for (const QString& key : s.allKeys()) {
+      // The keys the store's section and key reach: a section's own or one outside any.
+      const qsizetype slash = key.indexOf('/');
+      if (key.indexOf('/', slash + 1) >= 0) continue;
+      const QString section = slash < 0 ? QString() : key.left(slash), name = key.mid(slash + 1);
+      const QVariant v = s.value(key);
+      EXPECT_EQ(SettingsStore::get("KVOR", section, name, "(none)").toStdString(),
+                (v.isValid() ? v.toString() : QStringLiteral("(none)")).toStdString())
+          << key.toStdString();
+      ++compared;
+    }
+    EXPECT_GT(compared, 0);
+  }
 }
 
 // Names the program gives its own files in the settings folder.
