@@ -7,12 +7,12 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 #include "domain/OutsideText.h"
 #include "store/Database.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
+#include "app/BusyBetweenQuestions.h"
 #include "app/Prompter.h"
 #include "app/ProfileTemplates.h"
 #include "app/repair/ProfileRepair.h"
@@ -50,53 +50,6 @@ QString noDrawsFrom(const HistoryRestore& r) {
   if (r.read.problem == TextProblem::NoDraw) return QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(r.textPath);
   return unreadableTextClause(r.textPath, textProblemCause(r.read));
 }
-
-// Shows the busy pointer through `target` from its making to its end, except while a question or
-// a message waits for the player: the entry's work between them (reading a text, storing its
-// draws) never runs without a sign.
-class BusyBetweenQuestions final : public Prompter {
- public:
-  explicit BusyBetweenQuestions(Prompter& target) : target_(target), sign_(target.busy()) {}
-
-  QString input(const QString& prompt, const QString& title, const QString& defaultText, bool password) override {
-    return asking([&] { return target_.input(prompt, title, defaultText, password); });
-  }
-  QString openFile(const QString& title, const QString& folder, const QString& filter) override {
-    return asking([&] { return target_.openFile(title, folder, filter); });
-  }
-  QString saveFile(const QString& title, const QString& suggestedPath, const QString& filter) override {
-    return asking([&] { return target_.saveFile(title, suggestedPath, filter); });
-  }
-  BusyToken progress(const QString& text, const QString& title) override { return target_.progress(text, title); }
-  BusyToken countedProgress(const QString& text, const QString& title, const QString& objectName,
-                            const WorkCount& count) override {
-    return target_.countedProgress(text, title, objectName, count);
-  }
-  bool runCancellable(const QString& text, const QString& title, const CancellableWork& work) override {
-    return target_.runCancellable(text, title, work);
-  }
-
- protected:
-  BusyToken showBusy() override { return target_.busy(); }
-  MsgAnswer showMessage(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons) override {
-    return asking([&] { return target_.message(text, title, icon, buttons); });
-  }
-  MsgAnswer showQuestion(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
-                         MsgAnswer enterAnswer) override {
-    return asking([&] { return target_.ask(text, title, icon, buttons, enterAnswer); });
-  }
-
- private:
-  template <class F>
-  std::invoke_result_t<F&> asking(F ask) {
-    sign_.reset();
-    auto answer = ask();
-    sign_ = target_.busy();
-    return answer;
-  }
-  Prompter& target_;
-  BusyToken sign_;
-};
 
 // The history database's target: a file made anew beside the profile's history text takes its
 // name marked as waiting for the text's draws, so that a start ended before they are in leaves a

@@ -7,7 +7,14 @@
 
 namespace velmora::passwords {
 
+namespace {
+void (*gStretchHook)() = nullptr;
+}  // namespace
+
+void setStretchHookForTests(void (*hook)()) { gStretchHook = hook; }
+
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+  if (gStretchHook) gStretchHook();
   return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, quint64(length));
 }
 

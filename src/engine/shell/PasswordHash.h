@@ -21,6 +21,9 @@ inline constexpr int kMaxIterations = 4 * kIterations;
 // PBKDF2 with HMAC-SHA256 (RFC 8018).
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);
 
+// For tests: `hook` runs as each password is stretched, before the work (null: none).
+void setStretchHookForTests(void (*hook)());
+
 // The stored form of a typed password: empty for no password, else a freshly salted hash.
 QString makeStored(const QString& typed);
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/AppTitle.h"
+#include "app/BusyBetweenQuestions.h"
 #include "ui/widgets/CommandLabel.h"
 #include "ui/widgets/CurrentIsChosen.h"
 #include "app/Prompter.h"
@@ -73,16 +74,29 @@ bool FrmLogin::check(Prompter& prompter, const QString& strPword) {
   LoginSucceeded = false;
   txtPassword_->clear();
   txtPassword_->setFocus();
+  // The window takes the player's answer, whatever work waits beneath it.
+  answering_.emplace();
   exec();
+  answering_.reset();
   return LoginSucceeded;
 }
 
 void FrmLogin::cmdOK_Click() {
-  if (passwords::matches(strPword_, txtPassword_->text())) {
+  bool opens = false;
+  {
+    // Stretching the typed password takes a while: the busy pointer from the click, over this
+    // window too.
+    answering_.reset();
+    const BusyToken stretching = prompter_->busy();
+    opens = passwords::matches(strPword_, txtPassword_->text());
+  }
+  if (opens) {
+    // The work of whoever asked follows under its own busy pointer.
     LoginSucceeded = true;
     accept();
     return;
   }
+  answering_.emplace();
   say(*prompter_, QStringLiteral("无效的密码，请重试!"), QStringLiteral("登录"), MsgIcon::None);
   txtPassword_->setFocus();
   txtPassword_->selectAll();
@@ -226,8 +240,10 @@ void Frmpre::Label2_Click() {
     say(prompter_, QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
     return;
   }
+  // The password typed is stretched, then stored: the busy pointer from its answer on.
+  BusyBetweenQuestions prompter(prompter_);
   const auto answer =
-      askProfileNameAndPassword(prompter_, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
+      askProfileNameAndPassword(prompter, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
   if (!answer) return;
   const int added = list_.add(answer->name, answer->storedPassword);
   LstName_->addItem(listedName(added));
@@ -242,12 +258,15 @@ void Frmpre::Label3_Click() {
     say(prompter_, QStringLiteral("请建立或选择一个用户名然后再进入。"), QStringLiteral("用户名错误"), MsgIcon::None);
     return;
   }
-  const PasswordAsk ask = [this](const QString& stored) -> std::optional<QString> {
+  // The entry's work (the password stretched, the open profile closed, the entered one opened)
+  // shows the busy pointer from the click, except over the windows that take the player's answer.
+  BusyBetweenQuestions prompter(prompter_);
+  const PasswordAsk ask = [&prompter](const QString& stored) -> std::optional<QString> {
     FrmLogin& login = FrmLogin::instance();
-    if (!login.check(prompter_, stored)) return std::nullopt;
+    if (!login.check(prompter, stored)) return std::nullopt;
     return login.typed();
   };
-  if (!switchProfile(prompter_, session_, settings_, list_, row + 1, ask)) return;
+  if (!switchProfile(prompter, session_, settings_, list_, row + 1, ask)) return;
   Q_EMIT entered();
   close();
 }

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QWidget>
+#include <optional>
 
 #include "app/shell/ProfileStore.h"
+#include "ui/widgets/BusyCursor.h"
 
 class QFrame;
 class QLabel;
@@ -38,6 +40,8 @@ class FrmLogin : public QDialog {
   QLineEdit* txtPassword_;
   QString strPword_;
   Prompter* prompter_ = nullptr;  // while check() runs
+  // While the window waits for the player's password: the normal pointer over it.
+  std::optional<AnswerPointer> answering_;
 };
 
 // The start window: lists the profiles, creates, deletes and enters them.

@@ -473,6 +473,38 @@ class PrizeWindowsTest : public QObject {
     QCOMPARE(QDir(prize::reportFolder(kProfile)).entryList(QDir::Files).size(), 2);
   }
 
+  // The check's window is modal: leaving it waits for its prize columns to be written, and a
+  // write held up (here by a lock another connection holds on the file) shows its progress over
+  // the window from about 300 ms on.
+  void leavingWhileTheColumnsAreWrittenShowsTheProgress() {
+    CheckFixture f;
+    writeComboTable(*f.db, "zuhe", kRows);
+    // The check reads beside the lock; the columns' write waits for it.
+    f.db->exec("BEGIN IMMEDIATE");
+    bool locked = true;
+    const auto unlock = [&] {
+      if (std::exchange(locked, false)) f.db->exec("COMMIT");
+    };
+    QtPrompter desktop;
+    auto w = f.open(desktop, false);
+    QVERIFY(w);
+    bool shownOverTheWindow = false;
+    auto shows = whenShown<QProgressDialog>([&] {
+      auto* progress = topLevel<QProgressDialog>(QStringLiteral("workProgress"));
+      shownOverTheWindow = progress && QApplication::activeModalWidget() == progress && w->isVisible();
+      unlock();
+    });
+    // Without the progress the lock stays, and the write gives up after its time: the test fails.
+    auto leave = whenShown<GAganDj>([&] { QTest::mouseClick(child<QPushButton>(*w, "cmdQut"), Qt::LeftButton); });
+    w->exec();
+    unlock();
+    QVERIFY(shownOverTheWindow);
+    QVERIFY(!topLevel<QProgressDialog>(QStringLiteral("workProgress")));
+    Statement q = f.db->prepare("SELECT jiang FROM zuhe WHERE idx=1");
+    QVERIFY(q.executeStep());
+    QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), QStringLiteral("1等"));
+  }
+
   void aReportThatCannotBeWrittenKeepsTheWindowOpen() {
     CheckFixture f;
     writeComboTable(*f.db, "zuhe", kRows);

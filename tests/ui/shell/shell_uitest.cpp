@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +41,7 @@
 #include "app/AppContext.h"
 #include "engine/shell/PasswordHash.h"
 #include "ui/widgets/PictureBox.h"
+#include "ui/widgets/QtPrompter.h"
 #include "app/shell/ProfileStore.h"
 #include "app/shell/ShellTexts.h"
 #include "app/shell/ProfileOpener.h"
@@ -139,6 +142,67 @@ QString placementFault(const QWidget* window, const QWidget* anchor) {
   const QPoint d = frame.center() - centred.center();
   return std::max(std::abs(d.x()), std::abs(d.y())) <= 2 ? QString() : where + " is not centred";
 }
+
+bool busyPointerShows() {
+  const QCursor* cursor = QApplication::overrideCursor();
+  return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+// Whether the busy pointer showed at each stretch of a password, while a hook of this lives.
+struct StretchWatch {
+  static inline std::vector<bool> busyAt;
+  StretchWatch() {
+    busyAt.clear();
+    passwords::setStretchHookForTests([] { busyAt.push_back(busyPointerShows()); });
+  }
+  ~StretchWatch() { passwords::setStretchHookForTests(nullptr); }
+  StretchWatch(const StretchWatch&) = delete;
+  StretchWatch& operator=(const StretchWatch&) = delete;
+};
+
+// Answers the desktop's own windows as the player would: each input box with the next of
+// `inputs`, the password window with each of `logins` in turn, a message box with its 确定; and
+// notes whether the busy pointer showed over each as it came up.
+class DesktopAnswers final : public QObject {
+ public:
+  DesktopAnswers(QStringList inputs, QStringList logins) : inputs_(std::move(inputs)), logins_(std::move(logins)) {
+    qApp->installEventFilter(this);
+  }
+  QStringList busyOver;  // the windows that came up with the busy pointer over them
+  int answered = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (!w->isWindow() || !(qobject_cast<QInputDialog*>(w) || qobject_cast<QMessageBox*>(w) || qobject_cast<FrmLogin*>(w)))
+      return false;
+    test::markAnswered(w);
+    if (busyPointerShows()) busyOver << QString::fromLatin1(w->metaObject()->className());
+    QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(w)] { answer(window); }, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  void answer(QWidget* w) {
+    if (!w) return;
+    ++answered;
+    if (auto* input = qobject_cast<QInputDialog*>(w)) {
+      input->setTextValue(inputs_.isEmpty() ? QString() : inputs_.takeFirst());
+      input->accept();
+    } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      box->accept();
+    } else if (auto* login = qobject_cast<FrmLogin*>(w)) {
+      // A refused password leaves the window up: the next is typed into it.
+      while (login->isVisible() && !logins_.isEmpty()) {
+        login->findChild<QLineEdit*>("txtPassword")->setText(logins_.takeFirst());
+        login->findChild<QPushButton*>("cmdOK")->click();
+      }
+      if (login->isVisible()) login->findChild<QPushButton*>("cmdCancel")->click();
+    }
+  }
+  QStringList inputs_, logins_;
+};
 
 // What a row of aFileRefusedBesideADatabaseLeavesThePlayerAtTheStartWindow puts at a name.
 enum Planted { Pipe, Folder, DeadLink, LinkIntoMissingFolder, HardLink, ReadOnly, NoRights };
@@ -375,6 +439,58 @@ class ShellUiTest : public QObject {
     const QString stored = SettingsStore::get("TRNZ", "Username1", "Password");
     QVERIFY(passwords::isHashed(stored));
     QVERIFY(passwords::matches(stored, "Plain"));
+  }
+
+  // Stretching a password takes a tenth of a second and more on the window's thread: the busy
+  // pointer shows from the click that starts it (新建用户's last answer, the password window's
+  // 确定) through the rest of the work, and the windows that take the player's answer show the
+  // normal pointer. Through the desktop's prompter, whose windows take the pointer as the
+  // player's do.
+  void aPasswordIsStretchedUnderTheBusyPointer_data() {
+    QTest::addColumn<QString>("stored");  // the profile's password as stored; empty: 新建用户
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("stretches");
+    QTest::newRow("new profile") << QString() << QStringList{"s3cret", "s3cret"} << 1;
+    QTest::newRow("entry") << QStringLiteral("hashed") << QStringList{"s3cret"} << 1;
+    QTest::newRow("entry after a wrong password") << QStringLiteral("hashed") << QStringList{"wrong", "s3cret"} << 2;
+    // Compared as it stands, then stored hashed.
+    QTest::newRow("entry with a plain stored password") << QStringLiteral("s3cret") << QStringList{"s3cret"} << 1;
+  }
+  void aPasswordIsStretchedUnderTheBusyPointer() {
+    QFETCH(QString, stored);
+    QFETCH(QStringList, typed);
+    QFETCH(int, stretches);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const bool entry = !stored.isEmpty();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
+    if (entry)
+      SettingsStore::set("TRNZ", "Username1", "Password",
+                         stored == QStringLiteral("hashed") ? passwords::makeStored("s3cret") : stored);
+    QtPrompter desktop;
+    AppContext context(session(), desktop);
+    QPointer<Frmpre> start = new Frmpre(context);
+    start->show();
+    QVERIFY(QTest::qWaitForWindowExposed(start));
+
+    const StretchWatch watch;
+    DesktopAnswers answers(entry ? QStringList() : QStringList{QStringLiteral("广东36")} + typed, entry ? typed : QStringList());
+    bool busyAtEntry = false;
+    connect(start, &Frmpre::entered, this, [&] { busyAtEntry = busyPointerShows(); });
+    click(start->findChild<QLabel*>(entry ? "Label3" : "Label2"));
+    QCOMPARE(answers.answered, entry ? 1 + (typed.size() - 1) : 3);
+    QCOMPARE(StretchWatch::busyAt, std::vector<bool>(size_t(stretches), true));
+    QCOMPARE(answers.busyOver, QStringList());
+    QVERIFY(!busyPointerShows());
+    if (entry) {
+      QVERIFY(busyAtEntry);
+      QCOMPARE(session().strUser(), QStringLiteral("湖北22"));
+      QVERIFY(passwords::isHashed(SettingsStore::get("TRNZ", "Username1", "Password")));
+    } else {
+      QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username2", "Password"), "s3cret"));
+    }
+    delete start.data();  // before the context it holds
   }
 
   // A name in the settings file that could not have been typed is listed as unusable and never

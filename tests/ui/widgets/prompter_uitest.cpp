@@ -24,11 +24,34 @@
 #include "store/SettingsStore.h"
 #include "store/StoreWorker.h"
 #include "support/ScriptedPrompter.h"
+#include "support/Timing.h"
 #include "support/UiHelpers.h"
 #include "ui/widgets/QtPrompter.h"
 #include "support/TestEnv.h"
 
 using namespace velmora;
+
+namespace {
+// What a wait for the store worker runs beside: a window offscreen and the worker of a fresh
+// database, whose job the test holds for as long as it needs.
+struct WaitScene {
+  test::TestEnv env;
+  QWidget window;
+  std::shared_ptr<StoreWorker> worker = StoreWorker::of(Database::create(env.root() + "/work.mdb")->path());
+  // Both are there to wait beside.
+  bool ready() {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window) && worker;
+  }
+};
+
+// A job that holds the worker until `release` turns true.
+StoreWorker::Task heldUntil(std::shared_ptr<std::atomic<bool>> release) {
+  return [release] {
+    while (!*release) QThread::msleep(1);
+  };
+}
+}  // namespace
 
 // A real window offscreen: a button found by its objectName asks the player through the
 // prompter, and the scripted prompter answers.
@@ -214,13 +237,9 @@ class PrompterUiTest : public QObject {
   }
   void aWaitsProgressStaysUntilTheWorkEnds() {
     QFETCH(bool, escape);
-    test::TestEnv env;
+    WaitScene scene;
+    QVERIFY(scene.ready());
     QtPrompter desktop;
-    QWidget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const std::shared_ptr<StoreWorker> worker = StoreWorker::of(Database::create(env.root() + "/work.mdb")->path());
-    QVERIFY(worker);
     auto release = std::make_shared<std::atomic<bool>>(false);
     bool stayed = false;
     auto hook = test::whenShown<QProgressDialog>([&] {
@@ -234,17 +253,62 @@ class PrompterUiTest : public QObject {
       QCoreApplication::processEvents();
       stayed = dialog->isVisible();
     });
-    QTimer::singleShot(5000, &window, [release] { *release = true; });
-    const std::optional<JobFailure> failure = worker->runAndWait(
-        StoreWorker::Task([release] {
-          while (!*release) QThread::msleep(1);
-        }),
-        [&desktop](StoreWorker& w, quint64 job) {
+    QTimer::singleShot(5000, &scene.window, [release] { *release = true; });
+    const std::optional<JobFailure> failure =
+        scene.worker->runAndWait(heldUntil(release), [&desktop](StoreWorker& w, quint64 job) {
           waitForStoreJob(w, job, desktop, QStringLiteral("正在打开数据库，请稍候……"), QStringLiteral("打开数据库"));
         });
     QVERIFY(!failure);
     QVERIFY(stayed);
     QVERIFY(!test::topLevel<QProgressDialog>(QStringLiteral("workProgress")));
+  }
+
+  // A wait begun under a modal window (the prize check window writing its columns) shows its
+  // progress over that window from about 300 ms on, as the one window that takes input: only a
+  // window that came up after the wait began keeps it away.
+  void aWaitBegunUnderAModalWindowShowsItsProgress_data() {
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("wait") << false;
+    QTest::newRow("counted wait") << true;
+  }
+  void aWaitBegunUnderAModalWindowShowsItsProgress() {
+    QFETCH(bool, counted);
+    WaitScene scene;
+    QVERIFY(scene.ready());
+    QtPrompter desktop;
+    struct ModalWindow : QDialog {
+      using QDialog::QDialog;
+    } modal(&scene.window);
+    modal.setModal(true);
+
+    const QString name = counted ? QStringLiteral("countedWork") : QStringLiteral("workProgress");
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    bool shownOnTop = false, waited = false;
+    std::atomic<qsizetype> done{0};
+    std::atomic<bool> cancel{false};
+    auto begin = test::whenShown<ModalWindow>([&] {
+      auto shows = test::whenShown<QProgressDialog>([&] {
+        auto* dialog = test::topLevel<QProgressDialog>(name);
+        shownOnTop = dialog && QApplication::activeModalWidget() == dialog;
+        *release = true;
+      });
+      // A progress that never shows fails the test instead of holding it.
+      QTimer::singleShot(int(test::boundMs(5000)), &modal, [release] { *release = true; });
+      const std::optional<JobFailure> failure =
+          scene.worker->runAndWait(heldUntil(release), [&](StoreWorker& w, quint64 job) {
+            const QString text = QStringLiteral("正在写入对奖结果，请稍候……"), title = QStringLiteral("对奖");
+            if (counted)
+              waitForCountedStoreJob(w, job, desktop, text, title, name, {1000, &done, &cancel});
+            else
+              waitForStoreJob(w, job, desktop, text, title);
+          });
+      waited = !failure;
+      modal.accept();
+    });
+    modal.exec();
+    QVERIFY(waited);
+    QVERIFY(shownOnTop);
+    QVERIFY(!test::topLevel<QProgressDialog>(name));
   }
 
   // A settings warning raised as a wait for the store worker begins (进入系统 opening the databases,
@@ -260,7 +324,8 @@ class PrompterUiTest : public QObject {
   }
   void aWarningAsAWaitBeginsIsAnsweredWhereItShows() {
     QFETCH(int, answer);
-    test::TestEnv env;
+    WaitScene scene;
+    QVERIFY(scene.ready());
     QtPrompter desktop;
     struct Installed {
       explicit Installed(Prompter& p) {
@@ -272,11 +337,6 @@ class PrompterUiTest : public QObject {
         SettingsStore::onWriteFailure({});
       }
     } installed(desktop);
-    QWidget window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const std::shared_ptr<StoreWorker> worker = StoreWorker::of(Database::create(env.root() + "/work.mdb")->path());
-    QVERIFY(worker);
 
     const auto progressUp = [] {
       auto* dialog = test::topLevel<QProgressDialog>(QStringLiteral("workProgress"));
@@ -318,9 +378,9 @@ class PrompterUiTest : public QObject {
     QVERIFY(QDir().mkpath(SettingsStore::fileFor(app)));
     SettingsStore::set(app, "Option", "Lastuser", QStringLiteral("甲"));
     // A warning that never shows fails the test instead of holding it.
-    QTimer::singleShot(5000, &window, [release] { *release = true; });
+    QTimer::singleShot(5000, &scene.window, [release] { *release = true; });
 
-    const std::optional<JobFailure> failure = worker->runAndWait(
+    const std::optional<JobFailure> failure = scene.worker->runAndWait(
         StoreWorker::Task([release, opened] {
           while (!*release) QThread::msleep(1);
           *opened = true;
