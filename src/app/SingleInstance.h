@@ -25,11 +25,12 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   // Alone: this is the only running copy, and it now holds the lock. AnotherCopy: a running copy
-  // holds it (its file lock is held, or its owner runs on this host as this program, or lies on
-  // another host); a lock left by a run that ended is removed, or else told as CannotLock. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
-  // disk is full), or what stands at the lock's name is no copy's lock and cannot be removed (a
-  // folder, a file the program may not remove); `why` then names it and the cause, in the
-  // player's words.
+  // of this machine holds it (its file lock is held, or its owner runs here as this program); a
+  // lock left by a run that ended is removed, or else told as CannotLock. CannotLock: no lock file
+  // can be made in the lock's folder (it cannot be written, the disk is full), or what stands at
+  // the lock's name is no copy's lock and cannot be removed (a folder, a file the program may not
+  // remove), or the lock is of another machine, whose copy cannot be told running or not from
+  // here; `why` then names it and the cause, in the player's words.
   enum class Start { Alone, AnotherCopy, CannotLock };
   Start acquire(QString* why = nullptr);
 
