@@ -74,11 +74,11 @@ QString cannotLock(const QString& folder, const QString& what, int code = 0) {
 constexpr LockFile::Wait kStartWait{3000, 100};
 }  // namespace
 
-QString SingleInstance::keyForDataFolder(const QString& folder, const QString& user) {
+QString SingleInstance::keyForDataFolder(const QString& folder) {
   QString canonical = QFileInfo(folder).canonicalFilePath();
   if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-  return QStringLiteral("velmora-") + user + "-" + QString::fromLatin1(hash);
+  return QStringLiteral("velmora-") + QString::fromLatin1(hash);
 }
 
 SingleInstance::SingleInstance(const QString& key, const QString& lockFolder, QObject* parent)

@@ -63,7 +63,7 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
   const QString data = root.path() + "/data/Velmora/Velmora";
-  const QString lockPattern = ".velmora-" + env.value("USER") + "-*.lock";
+  const QString lockPattern = ".velmora-*.lock";
   const auto locked = [&] { return !QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden).isEmpty(); };
 
   QProcess first;
@@ -127,6 +127,11 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   QFile::setPermissions(root.path() + "/runtime2", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   otherRuntime.insert("XDG_RUNTIME_DIR", root.path() + "/runtime2");
   refusedAndWakes(otherRuntime);
+
+  // So does a copy started under another user name.
+  QProcessEnvironment otherUser = env;
+  otherUser.insert("USER", env.value("USER") + "b");
+  refusedAndWakes(otherUser);
 
   // A copy on another data folder (another home) runs beside it and wakes nobody.
   QProcessEnvironment elsewhere = env;
@@ -345,7 +350,7 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         continue;
       }
     }
-    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock";
+    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data) + ".lock";
     const QString lockPath = data + "/" + lockName;
     QLockFile held(lockPath);
     HeldAsACopyHoldsIt heldAsACopy;
