@@ -140,6 +140,8 @@ TEST(SettingsLock, AWriteWhoseLockCannotBeHadReturnsSoonToldByItsCause) {
 // its first byte; garbled), or naming a writer that is over, is no writer's: past a short grace for
 // a writer writing its owner right now, it is removed and the write lands, soon, without a word.
 TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
+  const LiveCopy writer;
+  ASSERT_GT(writer.pid, 0);
   const struct {
     const char* name;
     QByteArray lock;
@@ -152,7 +154,10 @@ TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
                // ended in a fresh process namespace, which starts every run at the same PID.
                {"a lock of this process's PID from an earlier boot",
                 ownerLines(QCoreApplication::applicationPid(), "0123456789abcdef0123456789abcdef"), 0},
-               {"a lock of this process's PID, this boot", ownerLines(QCoreApplication::applicationPid()), 0}};
+               {"a lock of this process's PID, this boot", ownerLines(QCoreApplication::applicationPid()), 0},
+               // Its PID a writer's in this boot, but none of the writers it had then runs.
+               {"a lock of a running writer's PID from an earlier boot",
+                ownerLines(writer.pid, "0123456789abcdef0123456789abcdef"), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SettingsFile settings;
@@ -283,8 +288,9 @@ TEST(SettingsLock, ALockBeingMadeIsNeverTakenFromItsMaker) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   LockFile waiting(path);
   std::atomic<LockFile::Outcome> got{LockFile::Outcome::Taken};
-  std::thread waiter([&] { got = waiting.take({300, 1500}); });
-  QThread::msleep(400);
+  // Past its grace for a lock with no owner by the time the new lock is made.
+  std::thread waiter([&] { got = waiting.take({1000, 2000}); });
+  QThread::msleep(1100);
   // Another copy removes the held lock's file as it ends and a third makes its own at once.
   ASSERT_TRUE(makeFile(path + ".new", QByteArray()));
   ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);

@@ -504,6 +504,10 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
     whileRunning();
     const bool ended = run.waitForFinished(10000);
     restore();
+    if (running.state() != QProcess::NotRunning) {
+      running.kill();
+      running.waitForFinished(5000);
+    }
     ASSERT_TRUE(ended);
     const QString said = QString::fromUtf8(run.readAllStandardError());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
