@@ -137,8 +137,9 @@ TEST(SettingsLock, AWriteWhoseLockCannotBeHadReturnsSoonToldByItsCause) {
 }
 
 // A lock no writer holds with no owner to read in it (empty: a writer ended between its making and
-// its first byte; garbled), or naming a writer that is over, is no writer's: past a short grace for
-// a writer writing its owner right now, it is removed and the write lands, soon, without a word.
+// its first byte; garbled), or naming a writer that is over (dead, of an earlier boot, this very
+// process with its file lock free), is no writer's: past a short grace for a writer writing its
+// owner right now, it is removed and the write lands, soon, without a word.
 TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
   const LiveCopy writer;
   ASSERT_GT(writer.pid, 0);

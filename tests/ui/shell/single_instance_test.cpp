@@ -255,13 +255,16 @@ struct HeldAsACopyHoldsIt {
   }
 };
 
-// A start whose lock cannot be taken says 已经执行 only where a running copy holds it: its file
-// lock is held (also with no owner to read in it), or its owner runs on this host as this program,
-// or lies on another host (whose running cannot be told from here). A lock left by a run that is
-// over (its owner dead, or a live process of another program; no owner to read, past a short grace
-// for a copy writing it right now) is removed and the start runs; where it cannot be removed or
-// replaced (the data folder cannot be written, the disk is full), or what stands at the lock's name
-// is no lock file, the start names the folder and that cause, and ends with an error.
+// A start whose lock cannot be taken says 已经执行 only where a running copy of this machine holds
+// it: its file lock is held (also with no owner to read in it), or its owner runs here, in this
+// boot, as this program, and is not the new copy itself. A lock left by a run that is over (its
+// owner dead, ended and not yet reaped, of an earlier boot whatever the computer was called then,
+// a live process of another program or of none to read; no owner to read, past a short grace for a
+// copy writing it right now) is removed and the start runs. A lock of another machine, whose copy
+// cannot be told running or not from here, is told by that machine and the file's name; where a
+// lock cannot be removed or replaced (the data folder cannot be written, the disk is full), or
+// what stands at the lock's name is no lock file, the start names the folder and that cause; both
+// end with an error.
 TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
   enum class Kind {
     None,
