@@ -74,11 +74,11 @@ QString cannotLock(const QString& folder, const QString& what, int code = 0) {
 constexpr LockFile::Wait kStartWait{3000, 100};
 }  // namespace
 
-QString SingleInstance::keyForDataFolder(const QString& folder, const QString& user) {
+QString SingleInstance::keyForDataFolder(const QString& folder) {
   QString canonical = QFileInfo(folder).canonicalFilePath();
   if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
   const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-  return QStringLiteral("velmora-") + user + "-" + QString::fromLatin1(hash);
+  return QStringLiteral("velmora-") + QString::fromLatin1(hash);
 }
 
 SingleInstance::SingleInstance(const QString& key, const QString& lockFolder, QObject* parent)
@@ -101,9 +101,15 @@ SingleInstance::Start SingleInstance::acquire(QString* why) {
   lock_ = std::make_unique<LockFile>(path);
   switch (lock_->take(kStartWait)) {
     case LockFile::Outcome::Taken: break;
-    // Its file lock held, its owner running on this host as this program, or an owner on another
-    // host, whose running cannot be told from here.
+    // Its file lock held, or its owner running on this machine as this program.
     case LockFile::Outcome::Held: return Start::AnotherCopy;
+    case LockFile::Outcome::HeldElsewhere:
+      // No copy here to bring forward: the player, who knows whether it still runs there, decides.
+      return cannot(QStringLiteral("%1 %2 中的锁文件 %3 属于另一台电脑（%4）上的本程序，所以程序没有启动："
+                                   "从这台电脑无法知道那里的本程序是否还在运行，而两个副本不能同时使用同一个%1。"
+                                   "如果那台电脑上的本程序已经退出，请把 %3 移走后再启动本程序。")
+                        .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path),
+                             lock_->owner().machineName()));
     case LockFile::Outcome::NotALockFile:
       // Taken for a lock held for good, it would keep every start out with no copy running.
       return cannot(QStringLiteral("%1 %2 中的 %3 不是普通文件，所以程序没有启动：程序在那里存放它的锁文件（防止同时运行两个副本），"

@@ -9,7 +9,7 @@ namespace velmora {
 
 class LockFile;
 
-// Keeps the program to one running copy per key (user and data folder). The first copy holds a
+// Keeps the program to one running copy per key (the data folder). The first copy holds a
 // lock file and listens on a local socket; a second copy finds the lock, asks the first to come
 // forward and ends.
 class SingleInstance : public QObject {
@@ -19,17 +19,19 @@ class SingleInstance : public QObject {
   // runtime folder. The local socket that wakes the first copy is found through the runtime folder.
   explicit SingleInstance(const QString& key, const QString& lockFolder = QString(), QObject* parent = nullptr);
 
-  // The key of one user's copy on `folder` (which exists): the folder is named by its canonical
-  // path, so a copy that reaches it through a symbolic link or another spelling gets the same key.
-  static QString keyForDataFolder(const QString& folder, const QString& user);
+  // The key of a copy on `folder` (which exists), whoever runs it: the folder is named by its
+  // canonical path, so a copy that reaches it through a symbolic link or another spelling gets the
+  // same key.
+  static QString keyForDataFolder(const QString& folder);
   ~SingleInstance() override;
 
   // Alone: this is the only running copy, and it now holds the lock. AnotherCopy: a running copy
-  // holds it (its file lock is held, or its owner runs on this host as this program, or lies on
-  // another host); a lock left by a run that ended is removed, or else told as CannotLock. CannotLock: no lock file can be made in the lock's folder (it cannot be written, the
-  // disk is full), or what stands at the lock's name is no copy's lock and cannot be removed (a
-  // folder, a file the program may not remove); `why` then names it and the cause, in the
-  // player's words.
+  // of this machine holds it (its file lock is held, or its owner runs here as this program); a
+  // lock left by a run that ended is removed, or else told as CannotLock. CannotLock: no lock file
+  // can be made in the lock's folder (it cannot be written, the disk is full), or what stands at
+  // the lock's name is no copy's lock and cannot be removed (a folder, a file the program may not
+  // remove), or the lock is of another machine, whose copy cannot be told running or not from
+  // here; `why` then names it and the cause, in the player's words.
   enum class Start { Alone, AnotherCopy, CannotLock };
   Start acquire(QString* why = nullptr);
 

@@ -61,6 +61,8 @@ QString systemCause(int code) {
       return QStringLiteral("文件名太长");
     case ELOOP:
       return QStringLiteral("路径中的链接首尾相接，构成了循环");
+    case ENOLCK:
+      return QStringLiteral("这里的文件系统不提供文件锁");
     case 0:
       return QStringLiteral("原因不明");
     default:

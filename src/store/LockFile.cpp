@@ -7,6 +7,10 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -15,9 +19,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "domain/OutsideText.h"
+
 namespace velmora {
 
 namespace {
+// Set by tests only while no lock is being taken.
+std::atomic<int (*)(int fd, int operation)> lockHook{::flock};
+int fileLock(int fd, int operation) { return lockHook.load()(fd, operation); }
+
 // The file name of the program a process runs, as QLockFile writes and compares it; empty where
 // it cannot be read.
 QString programOf(qint64 pid) {
@@ -35,24 +45,42 @@ QString programOf(qint64 pid) {
   return QFileInfo(QFile::decodeName(cmdline.read(4096).split('\0').value(0))).fileName();
 }
 
-// Whether the process `pid` of this host runs, as this program, for this user: the only owner
-// whose lock, unheld, still counts as taken. One whose program cannot be read is taken as running.
+// Whether the process `pid` of this machine, not this one, runs as this program for this user: the
+// only owner whose lock, its file lock free, still counts as taken. A process that has ended and
+// waits to be reaped (a zombie) has no program to read, nor has a kernel thread: neither holds it.
 bool runsAsThisProgram(qint64 pid) {
-  if (pid == QCoreApplication::applicationPid()) return true;
-  if (pid > INT32_MAX || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) return false;
+  if (pid == QCoreApplication::applicationPid() || pid > INT32_MAX) return false;
+  if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
   struct stat st {};
-  if (::stat(("/proc/" + QByteArray::number(pid)).constData(), &st) != 0) return errno != ENOENT;
-  if (st.st_uid != ::geteuid()) return false;
+  if (::stat(("/proc/" + QByteArray::number(pid)).constData(), &st) != 0 || st.st_uid != ::geteuid()) return false;
   const QString program = programOf(pid);
-  return program.isEmpty() || program == programOf(QCoreApplication::applicationPid());
+  return !program.isEmpty() && program == programOf(QCoreApplication::applicationPid());
+}
+
+// The lock files this process holds. Where file locks are not to be had, a lock naming this very
+// process is its own only when it is one of these: else it was written by an earlier run that had
+// the same PID (in a fresh process namespace, which starts every run at the same small PID).
+std::mutex heldMutex;
+std::vector<std::pair<dev_t, ino_t>> heldFiles;
+bool heldHere(const struct stat& st) {
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  return std::find(heldFiles.begin(), heldFiles.end(), std::make_pair(st.st_dev, st.st_ino)) != heldFiles.end();
+}
+void noteHeld(const struct stat& st, bool held) {
+  const std::lock_guard<std::mutex> guard(heldMutex);
+  const auto file = std::make_pair(st.st_dev, st.st_ino);
+  if (held)
+    heldFiles.push_back(file);
+  else if (const auto at = std::find(heldFiles.begin(), heldFiles.end(), file); at != heldFiles.end())
+    heldFiles.erase(at);
 }
 
 // What a lock file says of its owner, read as QLockFile reads it.
 struct Written {
   bool ok = false;
   qint64 pid = 0;
-  QString host;
-  QByteArray machine, boot;
+  QString host, machine;
+  QByteArray boot;
 };
 Written ownerIn(const QByteArray& bytes) {
   const QList<QByteArray> lines = bytes.split('\n');
@@ -61,7 +89,7 @@ Written ownerIn(const QByteArray& bytes) {
   owner.pid = lines[0].toLongLong(&owner.ok);
   owner.ok = owner.ok && owner.pid > 0;
   owner.host = QString::fromUtf8(lines[2]);
-  owner.machine = lines.value(3);
+  owner.machine = QString::fromUtf8(lines.value(3));
   owner.boot = lines.value(4);
   return owner;
 }
@@ -80,7 +108,7 @@ qint64 ageMs(const struct stat& st) {
 }
 }  // namespace
 
-enum class LockFile::Seen { Free, NotALock, Unseen, Changed, Held, Dead, Ownerless };
+enum class LockFile::Seen { Free, NotALock, Unseen, Changed, Held, Elsewhere, Dead, Ownerless };
 
 LockFile::LockFile(QString path) : path_(std::move(path)), name_(QFile::encodeName(QFileInfo(path_).fileName())) {}
 
@@ -90,11 +118,15 @@ void LockFile::unlock() {
   if (fd_ < 0) return;
   // Removed before its file lock is let go, and only while the name is still this lock: no one
   // else removes a held lock, so nothing can take the name in between.
-  struct stat now {};
-  if (::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, made_))
-    ::unlinkat(folder_->descriptor(), name_.constData(), 0);
+  if (namesMade()) ::unlinkat(folder_->descriptor(), name_.constData(), 0);
+  noteHeld(made_, false);
   ::close(fd_);
   fd_ = -1;
+}
+
+bool LockFile::namesMade() const {
+  struct stat now {};
+  return ::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, made_);
 }
 
 LockFile::Seen LockFile::look(int* fd, struct stat* st) {
@@ -106,7 +138,12 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
     default: return Seen::NotALock;
   }
   // Never waiting on what took the name since the look: the judgement below concerns this open file.
-  *fd = ::openat(folder_->descriptor(), name_.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // Opened for writing where it may be: where file locks are emulated by the ranges' locks of a
+  // network file system, only such a descriptor takes the exclusive lock its removal needs.
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  *fd = ::openat(folder_->descriptor(), name_.constData(), O_RDWR | kFlags);
+  if (*fd < 0 && errno != ENOENT && errno != ELOOP)
+    *fd = ::openat(folder_->descriptor(), name_.constData(), O_RDONLY | kFlags);
   if (*fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return Seen::Changed;
     error_ = errno;
@@ -116,58 +153,65 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
   char bytes[4096];
   const ssize_t n = ::pread(*fd, bytes, sizeof bytes, 0);
   const Written owner = ownerIn(n > 0 ? QByteArray(bytes, int(n)) : QByteArray());
-  owner_ = owner.ok ? LockFile::Owner{owner.pid, owner.host} : LockFile::Owner{};
-  // A file system without file locks leaves the owner alone to tell.
-  if (::flock(*fd, LOCK_SH | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Seen::Held;
+  owner_ = owner.ok ? LockFile::Owner{owner.pid, owner.host, owner.machine} : LockFile::Owner{};
+  // Of another machine: whether its owner runs cannot be told from here, as QLockFile has it. A
+  // lock without the machine's id is told by its host name alone.
+  const bool elsewhere =
+      owner.ok && (owner.machine.isEmpty() ? !owner.host.isEmpty() && owner.host != QSysInfo::machineHostName()
+                                           : owner.machine != QString::fromUtf8(QSysInfo::machineUniqueId()));
+  // Where the file system has no file locks to give, the owner alone tells.
+  if (fileLock(*fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return elsewhere ? Seen::Elsewhere : Seen::Held;
   } else {
-    ::flock(*fd, LOCK_UN);
+    fileLock(*fd, LOCK_UN);
   }
   if (!owner.ok) return Seen::Ownerless;
-  // On another host its running cannot be told from here, as QLockFile has it.
-  if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName()) return Seen::Held;
-  // Of this machine before its last start: no process of it runs.
-  if (owner.machine == QSysInfo::machineUniqueId() && !owner.boot.isEmpty() && owner.boot != QSysInfo::bootUniqueId())
-    return Seen::Dead;
+  if (elsewhere) return Seen::Elsewhere;
+  // Of this machine before its last start (whatever the machine was called then): no process of it runs.
+  if (!owner.boot.isEmpty() && owner.boot != QSysInfo::bootUniqueId()) return Seen::Dead;
+  if (owner.pid == QCoreApplication::applicationPid()) return heldHere(*st) ? Seen::Held : Seen::Dead;
   return runsAsThisProgram(owner.pid) ? Seen::Held : Seen::Dead;
 }
 
 bool LockFile::make() {
   const int fd = ::openat(folder_->descriptor(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           0666);
-  if (fd < 0) {
+  if (fd < 0 || ::fstat(fd, &made_) != 0) {
     error_ = errno;
+    if (fd >= 0) ::close(fd);
     return false;
   }
-  // Its file lock before its owner: a copy looking at it meanwhile finds it held, or young. A
-  // look holds it shared for a moment only.
-  bool locked = false;
-  for (int tries = 0; tries < 100 && !(locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0); ++tries) ::usleep(1000);
-  const bool ok = locked && ::fstat(fd, &made_) == 0 && writeFully(fd, ownContents());
-  if (ok) {
-    // On the disk, as QLockFile has it: the owner of a lock left by a crash stays readable.
-    ::fdatasync(fd);
+  // Its file lock before its owner: a copy looking at it meanwhile finds it held, or young. A look
+  // holds it shared for a moment only. Where the file system has no file locks to give, the
+  // exclusive making and the owner keep the others out, as for QLockFile.
+  int refused = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    refused = fileLock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (refused != EWOULDBLOCK) break;
+    ::usleep(1000);
+  }
+  const bool written = refused != EWOULDBLOCK && writeFully(fd, ownContents());
+  const int failed = refused == EWOULDBLOCK ? EWOULDBLOCK : written ? 0 : errno;
+  // A copy stalled since its making finds its file removed as ownerless (and maybe another made at
+  // the name): not its lock, and the name looked at again.
+  const bool named = namesMade();
+  if (written && named) {
+    noteHeld(made_, true);
     fd_ = fd;
     return true;
   }
-  error_ = locked ? errno : EWOULDBLOCK;
-  if (locked) {
-    struct stat now {};
-    if (::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, made_))
-      ::unlinkat(folder_->descriptor(), name_.constData(), 0);
-  }
+  error_ = named ? failed : EEXIST;
+  // Never left behind: a lock file no one holds keeps the others waiting.
+  if (named) ::unlinkat(folder_->descriptor(), name_.constData(), 0);
   ::close(fd);
   return false;
 }
 
 LockFile::Removal LockFile::removeJudged(int fd, const struct stat& judged) {
   // Held by this process alone, the file cannot be removed by anyone else meanwhile (every remover
-  // holds it first), nor a new lock made at the name while it stands there.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Removal::Busy;
-    error_ = errno;
-    return Removal::Failed;
-  }
+  // holds it first), nor a new lock made at the name while it stands there. Where the file system
+  // has no file locks to give, the owner judged alone decides, as for QLockFile.
+  if (fileLock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Busy;
   struct stat now {};
   if (::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged))
     return Removal::Changed;
@@ -184,9 +228,10 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
       case Outcome::Taken: break;
       case Outcome::Held:
         *why = !owner_.pid ? QStringLiteral("锁文件 %1 正被另一个程序占用").arg(named)
-               : owner_.host.isEmpty() || owner_.host == QSysInfo::machineHostName()
-                   ? QStringLiteral("锁文件 %1 正被另一个程序（进程 %2）占用").arg(named).arg(owner_.pid)
-                   : QStringLiteral("锁文件 %1 正被另一台电脑（%2）上的程序占用").arg(named, owner_.host);
+                           : QStringLiteral("锁文件 %1 正被另一个程序（进程 %2）占用").arg(named).arg(owner_.pid);
+        break;
+      case Outcome::HeldElsewhere:
+        *why = QStringLiteral("锁文件 %1 正被另一台电脑（%2）上的程序占用").arg(named, owner_.machineName());
         break;
       case Outcome::NotALockFile:
         *why = QStringLiteral("%1 不是普通文件：那里只能是一个锁文件或者什么也没有").arg(named);
@@ -234,9 +279,11 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
       case Seen::Unseen: ::close(fd); return told(Outcome::CannotMake);
       case Seen::Changed: break;
       case Seen::Held: held = true; break;
+      case Seen::Elsewhere: ::close(fd); return told(Outcome::HeldElsewhere);
       case Seen::Ownerless:
-        // A copy may be writing its owner into a lock it has just made.
-        if (ageMs(st) < wait.graceMs && watched.elapsed() < wait.graceMs) break;
+        // A copy may be writing its owner into a lock it has just made: however long this copy has
+        // waited, a lock that young is its maker's.
+        if (ageMs(st) < wait.graceMs) break;
         [[fallthrough]];
       case Seen::Dead:
         removal = removeJudged(fd, st);
@@ -252,5 +299,11 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
     QThread::msleep(held ? 10 : 5);
   }
 }
+
+QString LockFile::Owner::machineName() const {
+  return quotedOutside(!host.isEmpty() ? host : machine);
+}
+
+void setFileLockForTests(int (*lock)(int fd, int operation)) { lockHook = lock ? lock : ::flock; }
 
 }  // namespace velmora

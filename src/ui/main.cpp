@@ -83,11 +83,10 @@ int main(int argc, char** argv) {
     QTimer::singleShot(ms > 0 ? ms : 2000, &app, &QCoreApplication::quit);
   }
 
-  // One running copy per data folder: two copies on one data folder would write the same
-  // databases, while a copy started for another home (another data folder) is no conflict and
-  // must not wake that one's window.
-  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir(), qEnvironmentVariable("USER", QStringLiteral("user"))),
-                       dataDir());
+  // One running copy per data folder, whoever starts it: two copies on one data folder would write
+  // the same databases, while a copy started for another home (another data folder) is no
+  // conflict and must not wake that one's window.
+  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir()), dataDir());
   QString cannotStart;
   switch (guard.acquire(&cannotStart)) {
     case SingleInstance::Start::Alone: break;

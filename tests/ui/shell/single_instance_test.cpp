@@ -20,12 +20,15 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/SingleInstance.h"
 #include "support/FullDisk.h"
 #include "support/ImmutableFile.h"
+#include "support/InjectedFileLock.h"
 #include "support/OwnWords.h"
+#include "support/Timing.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
   const QString data = root.path() + "/data/Velmora/Velmora";
-  const QString lockPattern = ".velmora-" + env.value("USER") + "-*.lock";
+  const QString lockPattern = ".velmora-*.lock";
   const auto locked = [&] { return !QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden).isEmpty(); };
 
   QProcess first;
@@ -125,6 +128,11 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   otherRuntime.insert("XDG_RUNTIME_DIR", root.path() + "/runtime2");
   refusedAndWakes(otherRuntime);
 
+  // So does a copy started under another user name.
+  QProcessEnvironment otherUser = env;
+  otherUser.insert("USER", env.value("USER") + "b");
+  refusedAndWakes(otherUser);
+
   // A copy on another data folder (another home) runs beside it and wakes nobody.
   QProcessEnvironment elsewhere = env;
   QDir().mkpath(root.path() + "/data2");
@@ -186,17 +194,54 @@ bool makeReadOnly(const QString& path, std::function<void()>* undo) {
   return true;
 }
 
+// The owner lines the program writes into its lock: `pid`, the program, a host (this one), this
+// machine and a boot (this one).
+QByteArray ownerLines(qint64 pid, const QByteArray& host = QSysInfo::machineHostName().toUtf8(),
+                      const QByteArray& boot = QSysInfo::bootUniqueId()) {
+  return QByteArray::number(pid) + "\nvelmora\n" + host + "\n" + QSysInfo::machineUniqueId() + "\n" + boot + "\n";
+}
+
+// The PID of a process that has ended.
+qint64 endedProcess() {
+  QProcess ended;
+  ended.start(QStringLiteral("/bin/true"));
+  if (!ended.waitForStarted(5000)) return 0;
+  const qint64 pid = ended.processId();
+  ended.waitForFinished(5000);
+  return pid;
+}
+
 // The lock file of a run that is over, as its program wrote it: its owner's PID (a process that
 // has ended), the program, this host, this machine and this boot.
 QByteArray ownerOfADeadRun() {
-  QProcess ended;
-  ended.start(QStringLiteral("/bin/true"));
-  if (!ended.waitForStarted(5000)) return {};
-  const qint64 pid = ended.processId();
-  ended.waitForFinished(5000);
-  return QByteArray::number(pid) + "\nvelmora\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
-         QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+  const qint64 pid = endedProcess();
+  return pid ? ownerLines(pid) : QByteArray();
 }
+
+// A child process that has ended and is not yet reaped (a zombie), while this lives.
+struct Unreaped {
+  pid_t pid = ::fork();
+  Unreaped() {
+    if (pid == 0) ::_exit(0);
+  }
+  Unreaped(const Unreaped&) = delete;
+  Unreaped& operator=(const Unreaped&) = delete;
+  ~Unreaped() {
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+  }
+  // Whether the system shows it ended and not reaped.
+  bool isZombie() const {
+    for (int tries = 0; tries < 500; ++tries) {
+      QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+      if (!stat.open(QIODevice::ReadOnly)) return false;
+      const QByteArray line = stat.readAll();
+      const qsizetype at = line.lastIndexOf(')');
+      if (at >= 0 && line.mid(at + 2, 1) == "Z") return true;
+      QThread::msleep(2);
+    }
+    return false;
+  }
+};
 
 // A lock file held as a copy of the program holds it (its file lock), while this lives.
 struct HeldAsACopyHoldsIt {
@@ -210,21 +255,30 @@ struct HeldAsACopyHoldsIt {
   }
 };
 
-// A start whose lock cannot be taken says 已经执行 only where a running copy holds it: its file
-// lock is held (also with no owner to read in it), or its owner runs on this host as this program,
-// or lies on another host (whose running cannot be told from here). A lock left by a run that is
-// over (its owner dead, or a live process of another program; no owner to read, past a short grace
-// for a copy writing it right now) is removed and the start runs; where it cannot be removed or
-// replaced (the data folder cannot be written, the disk is full), or what stands at the lock's name
-// is no lock file, the start names the folder and that cause, and ends with an error.
+// A start whose lock cannot be taken says 已经执行 only where a running copy of this machine holds
+// it: its file lock is held (also with no owner to read in it), or its owner runs here, in this
+// boot, as this program, and is not the new copy itself. A lock left by a run that is over (its
+// owner dead, ended and not yet reaped, of an earlier boot whatever the computer was called then,
+// a live process of another program or of none to read; no owner to read, past a short grace for a
+// copy writing it right now) is removed and the start runs. A lock of another machine, whose copy
+// cannot be told running or not from here, is told by that machine and the file's name; where a
+// lock cannot be removed or replaced (the data folder cannot be written, the disk is full), or
+// what stands at the lock's name is no lock file, the start names the folder and that cause; both
+// end with an error.
 TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
   enum class Kind {
     None,
     HeldByAnotherCopy,
     HeldWithNoOwner,
     OwnerOnAnotherHost,
+    OwnerOnAnotherMachine,
     BeingWrittenByAStartingCopy,
     DeadOwner,
+    DeadOwnerUnderAnotherHostName,
+    EarlierBootUnderAnotherHostName,
+    OwnPid,
+    Zombie,
+    OwnerOfUnreadableProgram,
     LiveOwnerOfAnotherProgram,
     OldEmptyLock,
     GarbledLock,
@@ -249,10 +303,22 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
       {"held with no owner in it", Kind::HeldWithNoOwner, Place::Writable, Outcome::SecondCopy, "此程序已经执行"},
       {"held with no owner in it, the disk full", Kind::HeldWithNoOwner, Place::FullDisk, Outcome::SecondCopy,
        "此程序已经执行"},
-      {"an owner on another host", Kind::OwnerOnAnotherHost, Place::Writable, Outcome::SecondCopy, "此程序已经执行"},
+      {"an owner on another host", Kind::OwnerOnAnotherHost, Place::Writable, Outcome::Refused,
+       "另一台电脑（another-host.invalid）"},
+      {"an owner on another machine", Kind::OwnerOnAnotherMachine, Place::Writable, Outcome::Refused,
+       "另一台电脑（another-host.invalid）"},
       {"an empty lock a starting copy writes", Kind::BeingWrittenByAStartingCopy, Place::Writable,
        Outcome::SecondCopy, "此程序已经执行"},
       {"a dead owner", Kind::DeadOwner, Place::Writable, Outcome::Starts, ""},
+      // The computer renamed (by its owner, by the network, a home copied into a container) since.
+      {"a dead owner of this machine under another host name", Kind::DeadOwnerUnderAnotherHostName, Place::Writable,
+       Outcome::Starts, ""},
+      {"a running copy's PID of an earlier boot under another host name", Kind::EarlierBootUnderAnotherHostName,
+       Place::Writable, Outcome::Starts, ""},
+      // A dead copy's lock in a fresh process namespace, which starts each run at the same PID.
+      {"the new copy's own PID", Kind::OwnPid, Place::Writable, Outcome::Starts, ""},
+      {"a copy ended and not yet reaped", Kind::Zombie, Place::Writable, Outcome::Starts, ""},
+      {"an owner whose program cannot be read", Kind::OwnerOfUnreadableProgram, Place::Writable, Outcome::Starts, ""},
       {"a dead owner, the folder not writable", Kind::DeadOwner, Place::NotWritable, Outcome::Refused, "无法写入"},
       {"a dead owner, the disk full", Kind::DeadOwner, Place::FullDisk, Outcome::Refused, "磁盘已满"},
       {"a live owner of another program", Kind::LiveOwnerOfAnotherProgram, Place::Writable, Outcome::Starts, ""},
@@ -287,15 +353,18 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         continue;
       }
     }
-    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data, env.value("USER")) + ".lock";
+    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data) + ".lock";
     const QString lockPath = data + "/" + lockName;
     QLockFile held(lockPath);
     HeldAsACopyHoldsIt heldAsACopy;
     std::function<void()> restore = [] {};
     std::function<void()> whileRunning = [] {};
     QStringList planted;  // what the start leaves in the data folder
-    QProcess run;
+    QProcess run, running;
     run.setProcessEnvironment(env);
+    QString program = QStringLiteral(VELMORA_BINARY);
+    QStringList arguments;
+    std::optional<Unreaped> zombie;
     switch (c.kind) {
       case Kind::None:
         break;
@@ -311,6 +380,58 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
       case Kind::OwnerOnAnotherHost:
         ASSERT_TRUE(makeFile(lockPath, "1\nvelmora\nanother-host.invalid\n", 60));
         planted << lockName;
+        break;
+      case Kind::OwnerOnAnotherMachine:
+        ASSERT_TRUE(makeFile(lockPath,
+                             "1\nvelmora\nanother-host.invalid\n0123456789abcdef0123456789abcdef\n"
+                             "fedcba98-7654-3210-fedc-ba9876543210\n",
+                             60));
+        planted << lockName;
+        break;
+      case Kind::DeadOwnerUnderAnotherHostName: {
+        const qint64 pid = endedProcess();
+        ASSERT_NE(pid, 0);
+        ASSERT_TRUE(makeFile(lockPath, ownerLines(pid, "renamed-host.invalid"), 60));
+        break;
+      }
+      case Kind::EarlierBootUnderAnotherHostName: {
+        // A copy of the program running now on another data folder: in this boot its PID runs as
+        // the program, but the lock was written before the computer last started.
+        QProcessEnvironment elsewhere = env;
+        QDir().mkpath(root.path() + "/data2");
+        elsewhere.insert("XDG_DATA_HOME", root.path() + "/data2");
+        elsewhere.insert("VELMORA_EXIT_AFTER_MS", "20000");
+        running.setProcessEnvironment(elsewhere);
+        running.start(QStringLiteral(VELMORA_BINARY));
+        ASSERT_TRUE(running.waitForStarted(5000));
+        ASSERT_TRUE(makeFile(lockPath,
+                             ownerLines(running.processId(), "renamed-host.invalid",
+                                        "fedcba98-7654-3210-fedc-ba9876543210"),
+                             60));
+        break;
+      }
+      case Kind::OwnPid:
+        // The copy runs as PID 1 of a process namespace of its own.
+        if (QProcess::execute(QStringLiteral("unshare"), {"--pid", "--fork", "--mount-proc", "/bin/true"}) != 0) {
+          std::printf("skipped: no process namespace can be made here (%s)\n", c.name);
+          continue;
+        }
+        ASSERT_TRUE(makeFile(lockPath, ownerLines(1), 60));
+        program = QStringLiteral("unshare");
+        arguments = QStringList{"--pid", "--fork", "--mount-proc", QStringLiteral(VELMORA_BINARY)};
+        break;
+      case Kind::Zombie:
+        zombie.emplace();
+        ASSERT_TRUE(zombie->isZombie());
+        ASSERT_TRUE(makeFile(lockPath, ownerLines(zombie->pid), 60));
+        break;
+      case Kind::OwnerOfUnreadableProgram:
+        // A kernel thread: alive, its program not to be read.
+        if (!QFile::symLinkTarget(QStringLiteral("/proc/2/exe")).isEmpty() || !QFileInfo::exists("/proc/2")) {
+          std::printf("skipped: no process here whose program cannot be read (%s)\n", c.name);
+          continue;
+        }
+        ASSERT_TRUE(makeFile(lockPath, ownerLines(2), 60));
         break;
       case Kind::BeingWrittenByAStartingCopy:
         // Made just now; a moment after the start began, it is held and its owner written.
@@ -382,10 +503,14 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         break;
     }
     planted.sort();
-    run.start(QStringLiteral(VELMORA_BINARY));
+    run.start(program, arguments);
     whileRunning();
     const bool ended = run.waitForFinished(10000);
     restore();
+    if (running.state() != QProcess::NotRunning) {
+      running.kill();
+      running.waitForFinished(5000);
+    }
     ASSERT_TRUE(ended);
     const QString said = QString::fromUtf8(run.readAllStandardError());
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << said.toStdString();
@@ -407,10 +532,54 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
     // A full disk is not a used-up quota.
     EXPECT_FALSE(said.contains(QStringLiteral("配额"))) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("数据文件夹 ") + QDir::toNativeSeparators(data))) << said.toStdString();
-    if (c.kind == Kind::FolderAtTheName || c.kind == Kind::PipeAtTheName || c.kind == Kind::EmptyLockNotRemovable) {
+    if (c.kind == Kind::FolderAtTheName || c.kind == Kind::PipeAtTheName || c.kind == Kind::EmptyLockNotRemovable ||
+        c.kind == Kind::OwnerOnAnotherHost || c.kind == Kind::OwnerOnAnotherMachine) {
       EXPECT_TRUE(said.contains(QDir::toNativeSeparators(lockPath) + QStringLiteral(" 移走"))) << said.toStdString();
     }
     EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), planted);
+  }
+}
+
+// Where the file system's file locks fail or are emulated (an exclusive lock needs a file open for
+// writing), the start's lock is had by making its file exclusively and judged by the owner it names:
+// beside no lock or a dead run's lock the copy runs, alone; a second copy on the folder is told a
+// copy runs; the lock goes with the copy.
+TEST(SingleInstance, WhereFileLocksFailOrAreEmulatedOneCopyRuns) {
+  const struct {
+    const char* name;
+    velmora::test::FileLocks locks;
+    bool deadRunsLock;
+  } cases[] = {{"no file locks, no lock", velmora::test::FileLocks::Fail, false},
+               {"no file locks, a dead run's lock", velmora::test::FileLocks::Fail, true},
+               {"emulated file locks, no lock", velmora::test::FileLocks::NeedAWritableFile, false},
+               {"emulated file locks, a dead run's lock", velmora::test::FileLocks::NeedAWritableFile, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString key = QStringLiteral("velmora-locks");
+    const QString lockPath = root.path() + "/." + key + ".lock";
+    if (c.deadRunsLock) {
+      ASSERT_TRUE(makeFile(lockPath, ownerOfADeadRun(), 60));
+    }
+    const velmora::test::InjectedFileLocks injected(c.locks);
+    auto first = std::make_unique<velmora::SingleInstance>(key, root.path());
+    QString why;
+    QElapsedTimer watched;
+    watched.start();
+    EXPECT_EQ(first->acquire(&why), velmora::SingleInstance::Start::Alone) << why.toStdString();
+    EXPECT_LT(watched.elapsed(), velmora::test::boundMs(1000));
+    QLockFile asQtSeesIt(lockPath);
+    qint64 pid = 0;
+    QString host, app;
+    EXPECT_TRUE(asQtSeesIt.getLockInfo(&pid, &host, &app));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    velmora::SingleInstance second(key, root.path());
+    EXPECT_EQ(second.acquire(&why), velmora::SingleInstance::Start::AnotherCopy) << why.toStdString();
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(lockPath));
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
   }
 }
 
