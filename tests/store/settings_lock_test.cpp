@@ -28,9 +28,10 @@ using namespace velmora;
 
 namespace {
 
-// Far above the wait for a lock another writer holds for one write, far below the old waits (5 s,
-// or for good on a pipe).
-constexpr qint64 kBoundMs = 1000;
+// Far above the wait for a lock another writer holds for one write (with the syncs of the write
+// itself on a disk other test programs keep busy), far below the old waits (5 s, or for good on a
+// pipe) and the start's wait for a young lock (3 s).
+constexpr qint64 kBoundMs = 2000;
 
 const QByteArray kOld = "[Option]\nUsernum=1\n\n[User1]\nName=old\n";
 
