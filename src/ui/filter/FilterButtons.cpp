@@ -19,9 +19,8 @@
 namespace velmora::filter {
 
 StepOption::StepOption(const QString& caption, QWidget* parent) : CommandOption(caption, parent) {
-  connect(this, &QAbstractButton::clicked, this, [this] {
-    if (!mouseDown_) emit run();  // keyboard, accessibility press, click()
-  });
+  // The keyboard, an accessibility tool's press or toggle, click(): the mouse never clicks it.
+  connect(this, &QAbstractButton::clicked, this, &StepOption::run);
 }
 
 void StepOption::setRecordable(bool on) {
@@ -36,22 +35,13 @@ void StepOption::markRun() {
   setStyleSheet(QStringLiteral("color: rgb(0,0,255);"));
 }
 
+// The press runs the command and leaves the button up, so that its release clicks nothing: a
+// window the command opened may take that release, and no half-made click is left behind it.
 void StepOption::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) {
-    mouseDown_ = true;
-    CommandOption::mousePressEvent(event);
-    emit run();
-    return;
-  }
   event->accept();
   // The context menu event that follows a right press records.
   if (event->button() == Qt::RightButton && recordable_) return;
   emit run();
-}
-
-void StepOption::mouseReleaseEvent(QMouseEvent* event) {
-  CommandOption::mouseReleaseEvent(event);
-  mouseDown_ = false;
 }
 
 EventHook::EventHook(QObject* watched, Handler handler) : QObject(watched), handler_(std::move(handler)) {

@@ -32,11 +32,9 @@ class StepOption : public CommandOption {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool recordable_ = false;
-  bool mouseDown_ = false;
   bool hasRun_ = false;
 };
 

@@ -121,7 +121,9 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   rank->setEditable(true);
   rank->setInsertPolicy(QComboBox::NoInsert);
   rank->addItems(prize::rankChoices());
-  rank->setCurrentIndex(-1);
+  // The rank stored is the list's current entry, which the arrow keys move on from (stored empty,
+  // it is "无奖"); a rank the list does not hold only shows.
+  rank->setCurrentIndex(rank->findText(level.rank.isEmpty() ? prize::kNoRank : level.rank));
   rank->setEditText(level.rank);
   // Only an entry chosen from the list is stored; typed text is not.
   connect(rank, &QComboBox::activated, this, [this, k, rank](int index) {

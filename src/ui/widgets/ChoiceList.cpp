@@ -107,6 +107,11 @@ ChoiceList::ChoiceList(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::currentIndexChanged, this, &ChoiceList::selectChosen);
 }
 
+void ChoiceList::showPopup() {
+  watchEntries();
+  QComboBox::showPopup();
+}
+
 // The entries' list keeps the chosen one selected while closed too, as a screen reader reads it;
 // the pointer passing over the open list moves the selection.
 void ChoiceList::hidePopup() {
@@ -117,8 +122,35 @@ void ChoiceList::hidePopup() {
 QAbstractItemView* ChoiceList::entries() {
   const bool made = madeEntries();
   QAbstractItemView* list = view();
+  watchEntries();
   if (!made) selectChosen();
   return list;
+}
+
+void ChoiceList::watchEntries() {
+  connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ChoiceList::chooseSelected,
+          Qt::UniqueConnection);
+}
+
+// The pointer over the open list and the keys in it move the current entry along with the
+// selection, and choose at the click or Return as ever; an assistive tool's action on an entry
+// selects it (beside the chosen one, in a closed list) and moves nothing else: that entry is then
+// chosen.
+void ChoiceList::chooseSelected(const QItemSelection& added) {
+  QAbstractItemView* list = madeEntries();
+  const QModelIndexList entries = added.indexes();
+  if (entries.size() != 1) {
+    // The chosen entry's own toggle takes it out of the selection: it stays chosen.
+    if (!list->isVisible() && !list->selectionModel()->hasSelection()) selectChosen();
+    return;
+  }
+  const QModelIndex entry = entries.first();
+  if (entry.row() == currentIndex() || entry == list->currentIndex()) return;
+  const int row = entry.row();
+  if (list->isVisible()) hidePopup();
+  setCurrentIndex(row);
+  emit activated(row);
+  emit textActivated(itemText(row));
 }
 
 // QComboBox makes its popup, and the list of entries in it, only when it is first asked for them;
@@ -129,8 +161,9 @@ void ChoiceList::selectChosen() {
   QAbstractItemView* list = madeEntries();
   QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   if (!selection) return;
-  if (currentIndex() < 0) selection->clearSelection();
-  else selection->select(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);
+  // The current entry goes with the selection, as the keys in the open list move them.
+  if (currentIndex() < 0) selection->clear();
+  else selection->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace velmora

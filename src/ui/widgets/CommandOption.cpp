@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QButtonGroup>
-#include <QEvent>
 
 namespace velmora {
 
@@ -67,41 +65,6 @@ CommandOption::CommandOption(const QString& caption, QWidget* parent) : OptionBu
   // The window marks the option that ran; in an exclusive group the arrow keys would click, and
   // so run, every option they pass.
   setAutoExclusive(false);
-  connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-    if (on) keepTabOnChecked();
-  });
-}
-
-bool CommandOption::event(QEvent* e) {
-  // Shown, it may have joined a choice (made after its checked option, moved into a frame).
-  if (e->type() == QEvent::Show) keepTabOnChecked();
-  return OptionButton::event(e);
-}
-
-void CommandOption::focusInEvent(QFocusEvent* e) {
-  // The toolkit makes the option that takes the focus its choice's only Tab stop; the checked
-  // one stays it.
-  OptionButton::focusInEvent(e);
-  keepTabOnChecked();
-}
-
-// Tab takes the checked option of an exclusive choice and passes the others by, as it does in
-// a group of radio buttons the player has moved through with the arrows; the toolkit would
-// otherwise stop at the first it meets whenever the choice was made without the focus (the
-// window opening, an assistive tool's action). With none checked, every option is a stop.
-void CommandOption::keepTabOnChecked() {
-  if (!autoExclusive() || !parentWidget()) return;
-  QList<QAbstractButton*> choice;
-  QAbstractButton* checked = nullptr;
-  for (QAbstractButton* b : parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
-    if (!b->autoExclusive() || !b->isCheckable() || b->group()) continue;
-    choice << b;
-    if (b->isChecked()) checked = b;
-  }
-  for (QAbstractButton* b : choice) {
-    const bool stop = !checked || b == checked;
-    b->setFocusPolicy(Qt::FocusPolicy(stop ? b->focusPolicy() | Qt::TabFocus : b->focusPolicy() & ~Qt::TabFocus));
-  }
 }
 
 CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent) {

@@ -31,19 +31,12 @@ class CommandOption : public OptionButton {
   Q_OBJECT
  public:
   explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
-
- protected:
-  bool event(QEvent* e) override;
-  void focusInEvent(QFocusEvent* e) override;
-
- private:
-  void keepTabOnChecked();
 };
 
 // An option of one choice (the options of it under one parent) whose choosing runs at its click:
 // a CommandOption that the arrow keys choose, and so click, as they move along the choice, and
 // that an assistive tool's press or toggle chooses by a click as well. Tab and Shift+Tab into the
-// choice land on its checked option, however it came to be checked.
+// choice land on its checked option, as into every choice.
 CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent);
 
 }  // namespace velmora

@@ -16,7 +16,21 @@ class WholeBoxButton : public Button {
   bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
 };
 
-using OptionButton = WholeBoxButton<QRadioButton>;
 using TickBox = WholeBoxButton<QCheckBox>;
+
+// An option button. In a choice (the auto-exclusive options under one parent), Tab and Shift+Tab
+// land on its checked option and pass the others by, however it came to be checked; with none
+// checked, every option is a stop.
+class OptionButton : public WholeBoxButton<QRadioButton> {
+ public:
+  explicit OptionButton(const QString& caption, QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  void keepTabOnChecked();
+};
 
 }  // namespace velmora

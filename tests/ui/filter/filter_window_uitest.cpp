@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
 #include <set>
@@ -756,6 +759,7 @@ class FilterWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), listCaption(int(left.size())));
     QCOMPARE(headings(*w).value(6), QString("各位数和"));
     QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
+    QVERIFY(child<StepOption>(*w, "Option23")->isChecked());  // the step that ran last shows selected
     QCOMPARE(reasonShown(*w, 1), reasonOfRow1);
     QCOMPARE(remainingOf(w->document()->table()), left);
   }
@@ -799,6 +803,49 @@ class FilterWindowTest : public QObject {
     QCOMPARE(listed(*w), (Idx{2, 3, 4, 6}));
     QVERIFY(child<StepOption>(*w, "Option23")->hasRun());
     QVERIFY(child<StepOption>(*w, "Option23")->isChecked());
+  }
+
+  // A step runs at the mouse press. Where its run opens a window (a prompt, a refusal), that
+  // window takes the release; the step then still runs, once each time, by the keyboard and by
+  // an assistive tool's press or toggle, and by the mouse again.
+  void aStepWhoseRunOpenedAWindowAnswersEveryPressAfter_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Space") << QStringLiteral("Space");
+    QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+    QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+  }
+  void aStepWhoseRunOpenedAWindowAnswersEveryPressAfter() {
+    QFETCH(QString, how);
+    QWidget window;
+    auto* step = new StepOption(QStringLiteral("历史同3号滤"), &window);
+    (new QVBoxLayout(&window))->addWidget(step);
+    int runs = 0;
+    connect(step, &StepOption::run, &window, [&window, &runs] {
+      ++runs;
+      // A real modal window: the player lets go of the mouse over it, then closes it.
+      QDialog prompt(&window);
+      prompt.setModal(true);
+      QTimer::singleShot(0, &prompt, [&prompt] {
+        QTest::mouseRelease(&prompt, Qt::LeftButton);
+        prompt.reject();
+      });
+      prompt.exec();
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mousePress(step, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    if (how == "Space") {
+      step->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(step, Qt::Key_Space);
+    } else {
+      QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(step);
+      QVERIFY(heard && heard->actionInterface());
+      heard->actionInterface()->doAction(how);
+    }
+    QCOMPARE(runs, 2);
+    QTest::mousePress(step, Qt::LeftButton);
+    QCOMPARE(runs, 3);
   }
 
   // The window opens on the list; Tab leaves the list for the commands below it, ahead of the

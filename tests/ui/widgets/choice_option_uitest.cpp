@@ -1,4 +1,6 @@
 #include <QAccessible>
+#include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -7,12 +9,21 @@
 #include <functional>
 #include <memory>
 
+#include "app/AppContext.h"
 #include "app/AppSettings.h"
+#include "app/ProfileTemplates.h"
+#include "app/Session.h"
+#include "app/workspace/Workspace.h"
+#include "engine/filter/FilterModes.h"
+#include "engine/filter/StoredTable.h"
+#include "store/Database.h"
+#include "store/Paths.h"
 #include "store/SettingsStore.h"
 #include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TabWalk.h"
 #include "support/TestEnv.h"
+#include "ui/filter/FilterWindow.h"
 #include "ui/prize/FrmPrize.h"
 #include "ui/shell/FrmYunshi.h"
 
@@ -27,28 +38,58 @@ const QString kProfile = QStringLiteral("楚天");
 // A window with a choice whose option acts when clicked: the option chosen, the checked one the
 // arrow key `key` moves from to it, and what the window has done (read as a text).
 struct ChoiceWindow {
+  std::shared_ptr<void> owner;  // what the window works on, outliving it
   std::unique_ptr<QWidget> window;
   QString option, from;
   Qt::Key key;
   std::function<QString()> done;
 };
 
+// A profile with a few combinations listed, for a filter window over them.
+struct FilterProfile {
+  Session session;
+  AppContext ctx{session, scriptedSeam()};
+  filter::FilterDocument* document = nullptr;
+  FilterProfile() {
+    session.setUser(kProfile);
+    session.setPoolSize(30);
+    QDir().mkpath(profileDir(kProfile));
+    auto db = Database::create(profileDir(kProfile) + "/" + templates::kFilnum);
+    templates::createFilnumSchema(*db);
+    TicketList tickets;
+    for (quint8 first : {1, 2, 3}) {
+      const quint8 numbers[5] = {first, 11, 12, 13, 14};
+      tickets.append(numbers);
+    }
+    auto table = filter::CombinationTable::fromTickets(QStringLiteral("zuhe"), tickets);
+    filter::writeNewTable(*db, table);
+    (void)session.setDbFilnum(std::move(db));
+    document = session.workspace()->adopt(std::move(table));
+  }
+};
+
 ChoiceWindow makeChoiceWindow(const QString& name) {
-  if (name == "fortune") {
-    // The buyer type draws the fortune of the day given.
-    SettingsStore::set("KVOR", "Select", "Option", "1");
+  if (name == "filter") {
+    // Its plain choices only hold a setting the next step reads.
+    auto profile = std::make_shared<FilterProfile>();
+    auto w = std::make_unique<filter::FilterWindow>(profile->ctx, *filter::filterMode(QStringLiteral("GAganMb")), profile->document);
+    return {profile, std::move(w), {}, {}, Qt::Key_Down, [] { return QString(); }};
+  }
+  if (name.startsWith("fortune")) {
+    // The buyer type draws the fortune of the day given; the type stored may be none of them.
+    SettingsStore::set("KVOR", "Select", "Option", name == "fortune" ? "1" : "0");
     SettingsStore::set("KVOR", "date", "Birth", "1970-01-01");
     auto w = std::make_unique<FrmYunshi>(scriptedSeam(), theSettings);
     w->findChild<QLineEdit*>("Text4")->setText("1997-05-19");
     FrmYunshi* fortune = w.get();
-    return {std::move(w), "Option2", "Option1", Qt::Key_Right, [fortune] {
+    return {{}, std::move(w), "Option2", "Option1", Qt::Key_Right, [fortune] {
               return QStringLiteral("%1 %2").arg(fortune->buyerType()).arg(fortune->findChild<QLineEdit*>("Text2")->text());
             }};
   }
   // The prize rules store the count of numbers a level asks for as it is chosen.
   auto w = std::make_unique<FrmPrize>(kProfile, true, scriptedSeam(), theSettings);
   w->findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(2);
-  return {std::move(w), "Option4_2", "Option3_2", Qt::Key_Down, [] {
+  return {{}, std::move(w), "Option4_2", "Option3_2", Qt::Key_Down, [] {
             return SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "prizep3", "0", QStringLiteral("<none>"));
           }};
 }
@@ -123,20 +164,34 @@ class ChoiceOptionTest : public QObject {
   }
 
   // Tab and Shift+Tab into a choice land on its chosen option, as into a group of radio buttons:
-  // a keyboard user meets what is chosen, and the arrows move on from it. The option is chosen
-  // as an assistive tool chooses it (no focus), in the middle of the choice; a press on another
-  // option let go off it (no click) leaves the choice as it was.
+  // a keyboard user meets what is chosen, and the arrows move on from it. The option is checked
+  // as the window opened, or chosen as an assistive tool chooses it (no focus); a press on another
+  // option let go off it (no click) leaves the choice as it was. Tab comes from the side where it
+  // would meet another option first.
   void tabIntoAChoiceLandsOnTheChosenOption_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("backward");
-    QTest::addColumn<bool>("pressed");  // the first option pressed and let go off it before
+    QTest::addColumn<bool>("pressed");  // another option pressed and let go off it before
     const std::pair<const char*, const char*> windows[] = {{"fortune", "Option2"}, {"prize rules", "Option3_2"}};
     for (const auto& [window, chosen] : windows) {
       QTest::addRow("%s, Tab", window) << window << chosen << false << false;
       QTest::addRow("%s, Shift+Tab", window) << window << chosen << true << false;
       QTest::addRow("%s, Tab after a press let go off another option", window) << window << chosen << false << true;
     }
+    // The filter window's plain choices: 保留/排除, 逻辑和/逻辑或 (the first checked as it opens)
+    // and the query modes (范围查询, the last, checked as it opens).
+    const std::pair<const char*, const char*> pairs[] = {{"保留/排除", "Option1"}, {"逻辑和/逻辑或", "Option37"}};
+    for (const auto& [choice, name] : pairs) {
+      const QString first = QStringLiteral("%1_0").arg(name), second = QStringLiteral("%1_1").arg(name);
+      QTest::addRow("%s, as opened, Shift+Tab", choice) << "filter" << first << true << false;
+      QTest::addRow("%s, after a toggle, Tab", choice) << "filter" << second << false << false;
+      QTest::addRow("%s, Tab after a press let go off another option", choice) << "filter" << first << false << true;
+    }
+    QTest::addRow("query modes, as opened, Tab") << "filter" << "Option22" << false << false;
+    QTest::addRow("query modes, after a toggle, Tab") << "filter" << "Option36" << false << false;
+    QTest::addRow("query modes, after a toggle, Shift+Tab") << "filter" << "Option36" << true << false;
+    QTest::addRow("query modes, Shift+Tab after a press let go off another option") << "filter" << "Option22" << true << true;
   }
   void tabIntoAChoiceLandsOnTheChosenOption() {
     QFETCH(QString, window);
@@ -154,9 +209,9 @@ class ChoiceOptionTest : public QObject {
     QVERIFY(option->isChecked());
     QList<QWidget*> choice;
     for (QRadioButton* o : option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) choice << o;
-    QVERIFY(choice.size() == 4 && choice.first() != option && choice.last() != option);
+    QVERIFY(choice.size() >= 2);
     if (pressed) {
-      QWidget* const other = choice.first();
+      QWidget* const other = choice.first() != option ? choice.first() : choice.last();
       QTest::mousePress(other, Qt::LeftButton, {}, other->rect().center());
       QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(-4, -4));
       QVERIFY(other->hasFocus() && option->isChecked());
@@ -165,6 +220,80 @@ class ChoiceOptionTest : public QObject {
     QVERIFY(outside);
     QWidget* const landed = tabbedInto(outside, choice, backward);
     QCOMPARE(landed ? landed->objectName() : QStringLiteral("nothing"), chosen);
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // A choice that shows none of its options checked (a stored value out of its range) is still
+  // reached by Tab and Shift+Tab, so that a keyboard user can make it.
+  void aChoiceWithNoOptionCheckedKeepsItsTabStop_data() {
+    QTest::addColumn<bool>("backward");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+  }
+  void aChoiceWithNoOptionCheckedKeepsItsTabStop() {
+    QFETCH(bool, backward);
+    TestEnv env;
+    ScriptedPrompter prompter;
+    const ChoiceWindow w = openChoiceWindow(QStringLiteral("fortune of no type"));
+    QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+    QList<QWidget*> choice;
+    for (QRadioButton* o : w.window->findChild<QWidget*>("Frame1")->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+      QVERIFY(!o->isChecked());
+      choice << o;
+    }
+    QCOMPARE(choice.size(), 4);
+    // Focus that passed through the choice before leaves it reachable too.
+    choice[1]->setFocus(Qt::MouseFocusReason);
+    QWidget* const landed = tabbedInto(w.window->findChild<QPushButton*>(), choice, backward);
+    QVERIFY2(landed, "Tab passed the choice by");
+    QVERIFY(prompter.shown().isEmpty());
+  }
+
+  // The rank of a prize level is the rank list's current entry: the arrow keys move on from the
+  // rank stored, and an assistive tool's action on an entry of the list chooses it (stored as
+  // a choice by the mouse is), so that Return after it keeps that rank.
+  void aRankIsChosenFromTheStoredOne_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("rank");
+    QTest::newRow("Down") << "Down" << "2等";
+    QTest::newRow("Up") << "Up" << "特等";
+    QTest::newRow("the entry's toggle") << QAccessibleActionInterface::toggleAction() << "3等";
+    QTest::newRow("the entry's toggle in the open list") << "open, " + QAccessibleActionInterface::toggleAction() << "3等";
+  }
+  void aRankIsChosenFromTheStoredOne() {
+    QFETCH(QString, how);
+    QFETCH(QString, rank);
+    TestEnv env;
+    ScriptedPrompter prompter;
+    FrmPrize w(kProfile, true, prompter, theSettings);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* list = w.findChild<QComboBox*>("Combo1_0");
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QStringLiteral("1等"));  // the first level's rank as a fresh profile has it
+    list->setFocus(Qt::TabFocusReason);
+    if (how == "Down" || how == "Up") {
+      QTest::keyClick(list, how == "Down" ? Qt::Key_Down : Qt::Key_Up);
+    } else {
+      if (how.startsWith("open, ")) {
+        list->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(list->view()->window()));
+      }
+      QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(list)->child(0);
+      QVERIFY(entries);
+      QAccessibleInterface* entry = nullptr;
+      for (int i = 0; i < entries->childCount() && !entry; ++i)
+        if (QAccessibleInterface* e = entries->child(i); e && e->text(QAccessible::Name) == rank) entry = e;
+      QVERIFY(entry && entry->actionInterface());
+      entry->actionInterface()->doAction(how.section(", ", -1));
+      QTRY_VERIFY(!list->view()->isVisible());
+    }
+    QCOMPARE(list->currentText(), rank);
+    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), rank);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(list->currentText(), rank);
+    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), rank);
     QVERIFY(prompter.shown().isEmpty());
   }
 };
