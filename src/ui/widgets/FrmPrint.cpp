@@ -738,9 +738,10 @@ std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
   auto printed = std::make_unique<QTextDocument>();
   printed->setDefaultFont(box_->document()->defaultFont());
   // Wrapped at the page's width as a printed list is: the box shows its lines whole, unwrapped,
-  // and a line beyond the paper's edge would be lost.
+  // and a line beyond the paper's edge would be lost. So would a word wider than the page, which
+  // is broken where the page ends.
   QTextOption wrapped = box_->document()->defaultTextOption();
-  wrapped.setWrapMode(QTextOption::WordWrap);
+  wrapped.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   printed->setDefaultTextOption(wrapped);
   // The text alone: a copy of the box's document, formats and all, takes several times as long.
   printed->setPlainText(selectionOnly && cursor.hasSelection() ? cursor.selection().toPlainText() : box_->toPlainText());

@@ -758,6 +758,8 @@ class FrmPrintTest : public QObject {
     const TicketList rows = manyTickets(400);
     QStringList marks;
     for (int r = 0; r < 400; ++r) marks << longReason(r);
+    // A word wider than the page, which goes onto the paper whole, broken where the page ends.
+    marks[7] = filteredMark(QStringLiteral("0123456789").repeated(30));
     const QStringList lines = comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks);
     QStringList entries;
     for (const QString& line : lines)
