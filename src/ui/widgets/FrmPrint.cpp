@@ -41,6 +41,7 @@
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/MemoryLeft.h"
+#include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/WorkProgress.h"
@@ -597,7 +598,10 @@ namespace {
 // True when every page was printed.
 bool printThroughDialog(Prompter& prompter, QPrintDialog& dialog, const std::function<QTextDocument&()>& printed) {
   dialog.setObjectName(QStringLiteral("printDialog"));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  {
+    const AnswerPointer answering;
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   QPrinter& printer = *dialog.printer();
   const PrintResult result = printPages(prompter, printed(), printer);
   if (result.outcome == PrintResult::Outcome::Printed) return true;
@@ -686,7 +690,8 @@ bool previewAvailable() {
 }
 
 FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
-    : QDialog(parent), prompter_(prompter), folder_(QFileInfo(textPath).absolutePath()) {
+    : QDialog(parent), prompter_(prompter), folder_(QFileInfo(textPath).absolutePath()),
+      opening_(std::make_unique<BusyCursor>()) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
   resize(792, 573);
@@ -725,6 +730,17 @@ FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
   connect(font, &QPushButton::clicked, this, &FrmPrint::chooseFont);
   connect(print, &QPushButton::clicked, this, &FrmPrint::printText);
   connect(back, &QPushButton::clicked, this, &QDialog::reject);
+  // A long text takes a while to be shown: the window answers once its first page of text is
+  // painted and the events queued meanwhile are taken.
+  box_->viewport()->installEventFilter(this);
+}
+
+FrmPrint::~FrmPrint() = default;
+
+bool FrmPrint::eventFilter(QObject* watched, QEvent* event) {
+  if (opening_ && event->type() == QEvent::Paint && watched == box_->viewport())
+    QMetaObject::invokeMethod(this, [this] { opening_.reset(); }, Qt::QueuedConnection);
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmPrint::chooseFont() {
@@ -749,6 +765,8 @@ std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
 }
 
 void FrmPrint::printText() {
+  // Busy from the click: the printers are looked up and the print dialog made before it shows.
+  const BusyCursor busy;
   const bool selection = box_->textCursor().hasSelection();
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.

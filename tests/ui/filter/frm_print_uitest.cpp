@@ -40,6 +40,7 @@
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 #include "support/Watchdog.h"
 #include "support/UiHelpers.h"
 
@@ -945,6 +946,67 @@ class FrmPrintTest : public QObject {
         shortPages << QStringLiteral("page %1: %2 lines free, %3 taken by the next").arg(p + 1).arg(room).arg(taken);
     }
     QVERIFY2(shortPages.isEmpty(), qPrintable(shortPages.mid(0, 5).join('\n')));
+  }
+
+  // The text window shows the busy pointer from its opening until it answers, its text painted,
+  // and its 打印 from the click: while the printers are looked up and the print dialog is made,
+  // with the normal pointer over the dialog, and until the pages are drawn.
+  void theTextWindowIsBusyFromItsOpeningAndFromItsPrint_data() {
+    QTest::addColumn<bool>("hasPrinter");
+    QTest::newRow("onto a printer") << true;
+    QTest::newRow("into a PDF file") << false;
+  }
+  void theTextWindowIsBusyFromItsOpeningAndFromItsPrint() {
+    QFETCH(bool, hasPrinter);
+    TestEnv env;
+    const QString folder = madeProfileFolder();
+    const auto busy = [] { return QApplication::overrideCursor() != nullptr; };
+    ScriptedPrompter prompts;
+    FrmPrint w(scriptedSeam(), writePrintFile(folder, comboPrintLines(manyTickets(2000), 5, 7, QDateTime::currentDateTime())));
+    QVERIFY(busy());
+    // Whether the box had painted its text by the time the busy pointer went.
+    struct PaintSeen : QObject {
+      bool painted = false;
+      bool eventFilter(QObject*, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+      }
+    } seen;
+    child<QTextEdit>(w, "RichTextBox1")->viewport()->installEventFilter(&seen);
+    w.show();
+    QVERIFY(busy());
+    QVERIFY(runEventsUntil([&] { return !busy(); }, 5000));
+    QVERIFY(seen.painted);
+
+    bool busyAtTheCheck = false;
+    w.setPrinterCheck([&] {
+      busyAtTheCheck = busy();
+      return hasPrinter;
+    });
+    TextRecorder printed;
+    w.setPrinterForTests(&printed);
+    bool busyOverTheDialog = true, confirmed = false;
+    const auto confirm = printToFileWhenAsked(QDir(env.root()).filePath("打印作业.pdf"), &confirmed);
+    // Asked before the dialog is confirmed: the last hook made sees the dialog first.
+    const auto dialog = whenShown<QPrintDialog>([&] { busyOverTheDialog = busy(); });
+    bool busyAtTheFirstPage = false;
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
+      if (step == PrintStep::Page && printed.runs().size() == 1) busyAtTheFirstPage = busy();
+    });
+    const auto noHook = qScopeGuard([] { setPrintStepHookForTests({}); });
+    const QString pdf = QDir(folder).filePath("文本.pdf");
+    if (!hasPrinter) prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QVERIFY(busyAtTheCheck);
+    if (hasPrinter) {
+      QVERIFY(confirmed);
+      QVERIFY(!busyOverTheDialog);
+      QVERIFY(busyAtTheFirstPage);
+    } else {
+      QVERIFY(QFileInfo::exists(pdf));
+    }
+    QVERIFY(prompts.allAnswered());
+    QVERIFY(!busy());
   }
 
   // The text window prints a long text, every five of 30 with its reason in 28,504 lines, in a
