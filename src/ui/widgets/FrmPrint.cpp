@@ -86,12 +86,13 @@ constexpr qsizetype kFilled = WorkProgress::kScale / 10;
 
 // What printing a document takes in memory beside what the program holds, measured on long lists
 // with a quarter or more added: a preview lays its document out and keeps a picture of each page;
-// a PDF file of a document laid out already takes its new layout and its bytes.
+// a PDF file of a document laid out already takes its new layout and its bytes. Both keep each
+// line's text and place from the cutting of the pages to their drawing.
 struct MemoryCost {
   qint64 perLine, perChar;
 };
-constexpr MemoryCost kPreviewCost{700, 12};
-constexpr MemoryCost kPdfCost{300, 1};
+constexpr MemoryCost kPreviewCost{800, 15};
+constexpr MemoryCost kPdfCost{400, 4};
 // What the rest of the program keeps to go on with meanwhile.
 constexpr qint64 kHeadroom = qint64(32) << 20;
 
