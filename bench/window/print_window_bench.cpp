@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -68,6 +70,23 @@ static void BM_PrintPreviewOfAllOf30WithReasons(benchmark::State& state) {
   state.counters["first_count_ms"] = double(firstCount);
 }
 BENCHMARK(BM_PrintPreviewOfAllOf30WithReasons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 存为PDF文件 of the same list: its printed document drawn into a PDF file and stored.
+static void BM_PdfOfAllOf30WithReasons(benchmark::State& state) {
+  test::TestEnv env;
+  QtPrompter prompter;
+  const TicketList tickets = bench::allOf30();
+  const QStringList marks(qsizetype(tickets.size()), filteredMark(QStringLiteral("各位数和大小:15 保留40~50")));
+  const auto document =
+      printDocument(printedDocumentLines(comboPrintLines(tickets, 5, 2024031, QDateTime::currentDateTime(), marks)));
+  const QString path = QDir(env.root()).filePath(QStringLiteral("Print.pdf"));
+  for (auto _ : state) {
+    const PrintResult written =
+        writePdfFile(path, [&](QPagedPaintDevice& device) { return printPages(prompter, *document, device); });
+    if (written.outcome != PrintResult::Outcome::Printed) state.SkipWithError("no PDF file written");
+  }
+}
+BENCHMARK(BM_PdfOfAllOf30WithReasons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The printed lines of all 142,506 combinations of 30, each marked with a reason as the all-rows
 // view prints them: the part of the print above that makes its text.

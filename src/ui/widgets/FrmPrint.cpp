@@ -41,6 +41,7 @@
 #include "store/FileAccess.h"
 #include "store/GbkText.h"
 #include "store/MemoryLeft.h"
+#include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/WindowPlacement.h"
 #include "ui/widgets/WorkProgress.h"
@@ -85,12 +86,13 @@ constexpr qsizetype kFilled = WorkProgress::kScale / 10;
 
 // What printing a document takes in memory beside what the program holds, measured on long lists
 // with a quarter or more added: a preview lays its document out and keeps a picture of each page;
-// a PDF file of a document laid out already takes its new layout and its bytes.
+// a PDF file of a document laid out already takes its new layout and its bytes. Both keep each
+// line's text and place from the cutting of the pages to their drawing.
 struct MemoryCost {
   qint64 perLine, perChar;
 };
-constexpr MemoryCost kPreviewCost{700, 12};
-constexpr MemoryCost kPdfCost{300, 1};
+constexpr MemoryCost kPreviewCost{800, 15};
+constexpr MemoryCost kPdfCost{400, 4};
 // What the rest of the program keeps to go on with meanwhile.
 constexpr qint64 kHeadroom = qint64(32) << 20;
 
@@ -243,10 +245,13 @@ class MemoryPdfWriter : public QPdfWriter {
 };
 
 
-// A line of a printed page: `length` characters of `block` from `start`, its top on the page.
+// A line of a printed page: `length` characters of `block` from `start`, drawn as the line
+// `index` of the pages' layout `laid` was laid out; its top on the page.
 struct PrintedLine {
   QTextBlock block;
   int start = 0, length = 0;
+  size_t laid = 0;
+  int index = 0;
   qreal top = 0;
 };
 
@@ -258,6 +263,10 @@ struct PageLayout {
   QFont font;
   QTextOption option;
   std::vector<PrintedLine> lines;
+  // What the lines were cut from, kept to draw them: a text laid out again for the drawing could
+  // break its lines elsewhere (it does where a line holds tabs), and would take as long again.
+  // The lines use them in turn: each goes once its last line is drawn.
+  std::vector<std::unique_ptr<QTextLayout>> laidOut;
   std::vector<size_t> firsts;  // the first line of each page, then the end of the lines
   QPointF numberAt;
   int from = 1, to = 0;
@@ -269,35 +278,61 @@ bool entryBeginsAt(const QString& text, int at) {
 }
 
 // The lines a block's text wraps to at a page's width, as a document's layout breaks them, laid
-// out a stretch of text at a time: a page that moves an entry to the next lays out again from
-// where the entry begins, never the whole printed line, which may be longer than many pages.
+// out a stretch of text at a time into the pages' layouts: a page that moves an entry to the next
+// lays out again from where the entry begins, never the whole printed line, which may be longer
+// than many pages.
 class LineBreaker {
  public:
-  LineBreaker(const QString& text, const PageLayout& pages, QPaintDevice& device)
-      : text_(text), pages_(pages), device_(device) {
+  LineBreaker(const QString& text, PageLayout& pages, QPaintDevice& device) : text_(text), pages_(pages), device_(device) {
     restartAt(0);
   }
   // The next line from `position`, which begins an entry or a line.
   void restartAt(int position) { lay(position, kStretch); }
-  // The next line: where it begins in the text, how long it is and how tall; false at the end.
-  bool next(int& start, int& length, qreal& height) {
+  // The next line: where it begins in the text, how long it is, where it was laid out, and how
+  // tall it is; false at the end.
+  bool next(PrintedLine& line, qreal& height) {
     if (next_ >= layout_->lineCount()) return false;
     // The stretch's last line ends where its text was cut, not where the line would: it is laid
     // out again at the head of the next stretch.
     if (next_ == layout_->lineCount() - 1 && end_ < text_.size()) {
       const int from = at_ + layout_->lineAt(next_).textStart();
       lay(from, next_ == 0 ? 2 * (end_ - at_) : kStretch);
-      return next(start, length, height);
+      return next(line, height);
     }
-    const QTextLine line = layout_->lineAt(next_++);
-    start = at_ + line.textStart();
-    length = line.textLength();
-    height = line.height();
+    const QTextLine laid = layout_->lineAt(next_);
+    line.start = at_ + laid.textStart();
+    line.length = laid.textLength();
+    line.laid = pages_.laidOut.size() - 1;
+    line.index = next_++;
+    height = laid.height();
+    taken_ = true;
     return true;
+  }
+  // Ends `line` of this text before `end`, which lies inside it: its part is laid out on its own.
+  void endBefore(PrintedLine& line, int end) {
+    QTextLayout& part = keep(line.start, end);
+    part.beginLayout();
+    layLine(part.createLine());
+    part.endLayout();
+    line.length = end - line.start;
+    line.laid = pages_.laidOut.size() - 1;
+    line.index = 0;
+    // The part, not the stretch, is now the last layout kept: the stretch is never dropped for another.
+    layout_ = nullptr;
   }
 
  private:
   static constexpr int kStretch = 4096;
+  // A layout of the text from `from` to `to`, kept with the pages.
+  QTextLayout& keep(int from, int to) {
+    auto layout = std::make_unique<QTextLayout>(text_.mid(from, to - from), pages_.font, &device_);
+    layout->setTextOption(pages_.option);
+    return *pages_.laidOut.emplace_back(std::move(layout));
+  }
+  void layLine(QTextLine line) const {
+    line.setLeadingIncluded(true);
+    line.setLineWidth(pages_.width);
+  }
   // Lays out the text from `from`, `least` characters or more, up to where a blank ends: a line
   // may end there whatever follows.
   void lay(int from, int least) {
@@ -306,20 +341,20 @@ class LineBreaker {
     at_ = from;
     end_ = std::min<int>(end, text_.size());
     next_ = 0;
-    layout_ = std::make_unique<QTextLayout>(text_.mid(at_, end_ - at_), pages_.font, &device_);
-    layout_->setTextOption(pages_.option);
+    // A stretch none of whose lines were taken is laid out anew in its place.
+    if (layout_ && !taken_) pages_.laidOut.pop_back();
+    layout_ = &keep(at_, end_);
+    taken_ = false;
     layout_->beginLayout();
-    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
-      line.setLeadingIncluded(true);
-      line.setLineWidth(pages_.width);
-    }
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) layLine(line);
     layout_->endLayout();
   }
 
   const QString& text_;
-  const PageLayout& pages_;
+  PageLayout& pages_;
   QPaintDevice& device_;
-  std::unique_ptr<QTextLayout> layout_;
+  QTextLayout* layout_ = nullptr;
+  bool taken_ = false;
   int at_ = 0, end_ = 0, next_ = 0;
 };
 
@@ -347,9 +382,10 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
     const QString text = block.text();
     LineBreaker breaker(text, pages, device);
     int entry = 0, searched = 1;  // where the entry the next line goes on with begins; searched before `searched`
-    int start = 0, length = 0;
+    PrintedLine line{block};
     qreal height = 0;
-    while (breaker.next(start, length, height)) {
+    while (breaker.next(line, height)) {
+      const int start = line.start;
       if (laid + start >= stepAt) {
         if (!printStep(span, PrintStep::Layout, document, laid + start, chars)) return false;
         stepAt = laid + start + kStep;
@@ -366,7 +402,7 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
           if (begins.start == entry) {
             lines.resize(k - 1);
           } else {
-            begins.length = entry - begins.start;
+            breaker.endBefore(begins, entry);
             lines.resize(k);
           }
           newPage();
@@ -376,7 +412,8 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
         }
         newPage();
       }
-      lines.push_back({block, start, length, y});
+      line.top = y;
+      lines.push_back(line);
       y += lineAdvance(height);
     }
   }
@@ -384,41 +421,18 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
   return true;
 }
 
-// The text of the block a page draws lines of, kept for the next page, which most often draws
-// more of it: a printed line may be longer than many pages.
-struct BlockText {
-  QTextBlock block;
-  QString text;
-  const QString& of(const QTextBlock& b) {
-    if (b != block) text = (block = b).text();
-    return text;
-  }
-};
-
-void drawPage(int page, QPainter& painter, QPaintDevice& device, const PageLayout& pages, BlockText& texts) {
+void drawPage(int page, QPainter& painter, QPaintDevice& device, PageLayout& pages) {
   painter.save();
   // Black on paper, whatever colour the desktop gives its text.
   painter.setPen(Qt::black);
   // Only this page's lines are drawn: each line of the text is on one page, for the eye as for
   // what reads the page's text.
-  for (size_t at = pages.firsts[size_t(page - 1)], end = pages.firsts[size_t(page)]; at < end;) {
-    // The lines of one block on the page, laid out as they were cut.
-    size_t last = at + 1;
-    while (last < end && pages.lines[last].block == pages.lines[at].block) ++last;
-    const int from = pages.lines[at].start;
-    const PrintedLine& final = pages.lines[last - 1];
-    QTextLayout layout(texts.of(final.block).mid(from, final.start + final.length - from), pages.font, &device);
-    layout.setTextOption(pages.option);
-    layout.beginLayout();
-    for (size_t k = at; k < last; ++k) {
-      QTextLine line = layout.createLine();
-      line.setLeadingIncluded(true);
-      line.setNumColumns(pages.lines[k].length, pages.width);
-      line.setPosition(QPointF(0, pages.lines[k].top));
-    }
-    layout.endLayout();
-    layout.draw(&painter, pages.textAt);
-    at = last;
+  for (size_t at = pages.firsts[size_t(page - 1)], end = pages.firsts[size_t(page)]; at < end; ++at) {
+    const PrintedLine& printed = pages.lines[at];
+    std::unique_ptr<QTextLayout>& laid = pages.laidOut[printed.laid];
+    const QTextLine line = laid->lineAt(printed.index);
+    line.draw(&painter, pages.textAt + QPointF(0, printed.top - line.y()));
+    if (at + 1 == pages.lines.size() || pages.lines[at + 1].laid != printed.laid) laid.reset();
   }
   painter.setFont(QFont(pages.font, &device));
   const QString number = QString::number(page);
@@ -456,14 +470,13 @@ std::optional<PageLayout> layOut(const WorkSpan& span, const QTextDocument& docu
 
 // Draws the pages laid out with `painter`, counting them in `drawn`.
 PrintResult drawLaidOut(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device,
-                        const PageLayout& pages, int& drawn) {
+                        PageLayout& pages, int& drawn) {
   using Outcome = PrintResult::Outcome;
   const QPageRanges ranges = device.pageRanges();
-  BlockText texts;
   for (int page = pages.from; page <= pages.to; ++page) {
     if (!ranges.isEmpty() && !ranges.contains(page)) continue;
     if (drawn > 0 && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    drawPage(page, painter, device, pages, texts);
+    drawPage(page, painter, device, pages);
     ++drawn;
     if (!printStep(span, PrintStep::Page, document, page - pages.from + 1, pages.to - pages.from + 1))
       return {Outcome::Cancelled, {}};
@@ -484,7 +497,7 @@ PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaint
   int drawn = 0;
   try {
     // Laid out before the painter begins: on a printer, a Cancel meanwhile starts no job.
-    const std::optional<PageLayout> pages = layOut(laying, document, device);
+    std::optional<PageLayout> pages = layOut(laying, document, device);
     if (!pages) return {Outcome::Cancelled, {}};
     if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
     result = drawLaidOut(drawing, *painter, document, device, *pages, drawn);
@@ -586,7 +599,10 @@ namespace {
 // True when every page was printed.
 bool printThroughDialog(Prompter& prompter, QPrintDialog& dialog, const std::function<QTextDocument&()>& printed) {
   dialog.setObjectName(QStringLiteral("printDialog"));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  {
+    const AnswerPointer answering;
+    if (dialog.exec() != QDialog::Accepted) return false;
+  }
   QPrinter& printer = *dialog.printer();
   const PrintResult result = printPages(prompter, printed(), printer);
   if (result.outcome == PrintResult::Outcome::Printed) return true;
@@ -675,7 +691,8 @@ bool previewAvailable() {
 }
 
 FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
-    : QDialog(parent), prompter_(prompter), folder_(QFileInfo(textPath).absolutePath()) {
+    : QDialog(parent), prompter_(prompter), folder_(QFileInfo(textPath).absolutePath()),
+      opening_(std::make_unique<BusyCursor>()) {
   setObjectName(QStringLiteral("frmPrint"));
   setWindowTitle(QStringLiteral("打印预览（可以用鼠标反键复制并粘贴到Word等文字处理软件中排版）"));
   resize(792, 573);
@@ -714,6 +731,17 @@ FrmPrint::FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent)
   connect(font, &QPushButton::clicked, this, &FrmPrint::chooseFont);
   connect(print, &QPushButton::clicked, this, &FrmPrint::printText);
   connect(back, &QPushButton::clicked, this, &QDialog::reject);
+  // A long text takes a while to be shown: the window answers once its first page of text is
+  // painted and the events queued meanwhile are taken.
+  box_->viewport()->installEventFilter(this);
+}
+
+FrmPrint::~FrmPrint() = default;
+
+bool FrmPrint::eventFilter(QObject* watched, QEvent* event) {
+  if (opening_ && event->type() == QEvent::Paint && watched == box_->viewport())
+    QMetaObject::invokeMethod(this, [this] { opening_.reset(); }, Qt::QueuedConnection);
+  return QDialog::eventFilter(watched, event);
 }
 
 void FrmPrint::chooseFont() {
@@ -727,9 +755,10 @@ std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
   auto printed = std::make_unique<QTextDocument>();
   printed->setDefaultFont(box_->document()->defaultFont());
   // Wrapped at the page's width as a printed list is: the box shows its lines whole, unwrapped,
-  // and a line beyond the paper's edge would be lost.
+  // and a line beyond the paper's edge would be lost. So would a word wider than the page, which
+  // is broken where the page ends.
   QTextOption wrapped = box_->document()->defaultTextOption();
-  wrapped.setWrapMode(QTextOption::WordWrap);
+  wrapped.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   printed->setDefaultTextOption(wrapped);
   // The text alone: a copy of the box's document, formats and all, takes several times as long.
   printed->setPlainText(selectionOnly && cursor.hasSelection() ? cursor.selection().toPlainText() : box_->toPlainText());
@@ -737,6 +766,8 @@ std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {
 }
 
 void FrmPrint::printText() {
+  // Busy from the click: the printers are looked up and the print dialog made before it shows.
+  const BusyCursor busy;
   const bool selection = box_->textCursor().hasSelection();
   if (!hasPrinter_ || !hasPrinter_()) {
     // No printer: the text (or its selected part) goes into a PDF file.

@@ -16,6 +16,8 @@ class QTextEdit;
 
 namespace velmora {
 
+class BusyCursor;
+
 // True when the system knows at least one printer.
 bool printerAvailable();
 // True when a print preview can be laid out (with a printer, or for a PDF file without one).
@@ -88,12 +90,17 @@ void setPdfByteLimitForTests(qint64 bytes);
 class FrmPrint : public QDialog {
   Q_OBJECT
  public:
+  // Busy from here until the window has shown its text and answers.
   FrmPrint(Prompter& prompter, const QString& textPath, QWidget* parent = nullptr);
+  ~FrmPrint() override;
 
   // Whether a printer is there to print on (the system's printers unless a test says otherwise).
   void setPrinterCheck(std::function<bool()> check) { hasPrinter_ = std::move(check); }
   // For tests: the printer 打印 prints on, in place of one of the system's.
   void setPrinterForTests(QPrinter* printer) { printerForTests_ = printer; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void chooseFont();
@@ -108,6 +115,7 @@ class FrmPrint : public QDialog {
   QMenu* popup_ = nullptr;
   std::function<bool()> hasPrinter_ = printerAvailable;
   QPrinter* printerForTests_ = nullptr;
+  std::unique_ptr<BusyCursor> opening_;  // until the window answers
 };
 
 // How a printed list leaves the program: the printer check, the desktop's opener of the text

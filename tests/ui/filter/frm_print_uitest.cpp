@@ -40,6 +40,7 @@
 #include "engine/filter/PrintList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
+#include "support/Timing.h"
 #include "support/Watchdog.h"
 #include "support/UiHelpers.h"
 
@@ -758,6 +759,8 @@ class FrmPrintTest : public QObject {
     const TicketList rows = manyTickets(400);
     QStringList marks;
     for (int r = 0; r < 400; ++r) marks << longReason(r);
+    // A word wider than the page, which goes onto the paper whole, broken where the page ends.
+    marks[7] = filteredMark(QStringLiteral("0123456789").repeated(30));
     const QStringList lines = comboPrintLines(rows, 5, 7, QDateTime::currentDateTime(), marks);
     QStringList entries;
     for (const QString& line : lines)
@@ -816,20 +819,41 @@ class FrmPrintTest : public QObject {
   // At any number of entries to a printed line, from one to more than a page holds, each entry of
   // a list whose reasons make it wrap stands whole on one page, each line of the text is drawn on
   // one page only, and a page ends short of its foot only before an entry its room cannot hold.
-  // An entry longer than a page (its reason made so here) begins a page and runs on.
+  // An entry longer than a page (its reason made so here) begins a page and runs on. So it is in
+  // another font, with tabs between the words (a line with tabs holds fewer of them), and with a
+  // word longer than a stretch of the text laid out at a time, where only word ends may break a
+  // line: that word is a line of its own, however wide.
   void pagesHoldWholeEntriesAtEveryLineWidth_data() {
     QTest::addColumn<int>("perLine");
-    for (const int perLine : {1, 5, 40, 60, 300}) QTest::addRow("%d a line", perLine) << perLine;
+    QTest::addColumn<QString>("font");  // 9 pt of it; the list's own where empty
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<bool>("longWord");
+    for (const int perLine : {1, 5, 40, 60, 300}) QTest::addRow("%d a line", perLine) << perLine << QString() << false << false;
+    QTest::newRow("tabs, monospaced 9 pt") << 5 << "DejaVu Sans Mono" << true << false;
+    QTest::newRow("tabs, proportional 9 pt, 60 a line") << 60 << "DejaVu Serif" << true << false;
+    QTest::newRow("a word of 4,500 characters") << 5 << QString() << false << true;
   }
   void pagesHoldWholeEntriesAtEveryLineWidth() {
     QFETCH(int, perLine);
+    QFETCH(QString, font);
+    QFETCH(bool, tabs);
+    QFETCH(bool, longWord);
     TestEnv env;
     auto [rows, marks] = allFivesWithReasons(17);
     constexpr int kLongest = 100;
     marks[kLongest] = longReason(kLongest).repeated(150);
+    if (longWord) marks[200] = filteredMark(QStringLiteral("0123456789").repeated(450));
     const QStringList lines = comboPrintLines(rows, perLine, 7, QDateTime::currentDateTime(), marks);
-    const QStringList printedLines = printedDocumentLines(lines);
+    QStringList printedLines = printedDocumentLines(lines);
+    if (tabs)
+      for (QString& line : printedLines) line.replace(QRegularExpression(QStringLiteral(" +")), QStringLiteral("\t"));
     const auto document = printDocument(printedLines);
+    if (!font.isEmpty()) document->setDefaultFont(QFont(font, 9));
+    if (longWord) {
+      QTextOption words = document->defaultTextOption();
+      words.setWrapMode(QTextOption::WordWrap);
+      document->setDefaultTextOption(words);
+    }
     TextRecorder printed;
     ScriptedPrompter prompts;  // nothing is asked or said
     const PrintResult drawn = printPages(scriptedSeam(), *document, printed);
@@ -844,6 +868,7 @@ class FrmPrintTest : public QObject {
       QString text;
     };
     QList<QList<Line>> pageLines;
+    QStringList offPaper;
     QString all;
     std::vector<qsizetype> pageStart;  // where each page's text begins in `all`
     for (qsizetype p = 0; p < pages.size(); ++p) {
@@ -852,6 +877,8 @@ class FrmPrintTest : public QObject {
       QCOMPARE(runs.takeLast().text, QString::number(p + 1));
       QList<Line> page;
       for (const DrawnRun& run : runs) {
+        // On the paper, but for the word wider than a line.
+        if (!run.shown && !longWord) offPaper << run.text.left(40);
         if (page.isEmpty() || qAbs(page.last().y - run.y) > 0.5)
           page.append({run.y, run.text});
         else
@@ -862,6 +889,7 @@ class FrmPrintTest : public QObject {
       for (const Line& line : page) all += line.text;
       pageLines << page;
     }
+    QVERIFY2(offPaper.isEmpty(), qPrintable(offPaper.mid(0, 5).join('\n')));
     // Every character of the text drawn once, in order: no line is drawn on two pages.
     const QString text = withoutBlanks(printedLines.join(QString()));
     qsizetype same = 0;
@@ -892,7 +920,11 @@ class FrmPrintTest : public QObject {
         }
     QCOMPARE(qsizetype(entries.size()), rows.size());
     QVERIFY2(split.isEmpty(), qPrintable(split.join('\n')));
-    QCOMPARE(longestPages, 2);
+    // The entry longer than a page begins one (in the list's font it takes two).
+    if (font.isEmpty())
+      QCOMPARE(longestPages, 2);
+    else
+      QVERIFY2(longestPages >= 2, qPrintable(QString::number(longestPages)));
 
     // Each page filled to the line a full page ends with, but where the entry that begins the next
     // page takes more lines than the room left.
@@ -914,6 +946,67 @@ class FrmPrintTest : public QObject {
         shortPages << QStringLiteral("page %1: %2 lines free, %3 taken by the next").arg(p + 1).arg(room).arg(taken);
     }
     QVERIFY2(shortPages.isEmpty(), qPrintable(shortPages.mid(0, 5).join('\n')));
+  }
+
+  // The text window shows the busy pointer from its opening until it answers, its text painted,
+  // and its 打印 from the click: while the printers are looked up and the print dialog is made,
+  // with the normal pointer over the dialog, and until the pages are drawn.
+  void theTextWindowIsBusyFromItsOpeningAndFromItsPrint_data() {
+    QTest::addColumn<bool>("hasPrinter");
+    QTest::newRow("onto a printer") << true;
+    QTest::newRow("into a PDF file") << false;
+  }
+  void theTextWindowIsBusyFromItsOpeningAndFromItsPrint() {
+    QFETCH(bool, hasPrinter);
+    TestEnv env;
+    const QString folder = madeProfileFolder();
+    const auto busy = [] { return QApplication::overrideCursor() != nullptr; };
+    ScriptedPrompter prompts;
+    FrmPrint w(scriptedSeam(), writePrintFile(folder, comboPrintLines(manyTickets(2000), 5, 7, QDateTime::currentDateTime())));
+    QVERIFY(busy());
+    // Whether the box had painted its text by the time the busy pointer went.
+    struct PaintSeen : QObject {
+      bool painted = false;
+      bool eventFilter(QObject*, QEvent* event) override {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+      }
+    } seen;
+    child<QTextEdit>(w, "RichTextBox1")->viewport()->installEventFilter(&seen);
+    w.show();
+    QVERIFY(busy());
+    QVERIFY(runEventsUntil([&] { return !busy(); }, 5000));
+    QVERIFY(seen.painted);
+
+    bool busyAtTheCheck = false;
+    w.setPrinterCheck([&] {
+      busyAtTheCheck = busy();
+      return hasPrinter;
+    });
+    TextRecorder printed;
+    w.setPrinterForTests(&printed);
+    bool busyOverTheDialog = true, confirmed = false;
+    const auto confirm = printToFileWhenAsked(QDir(env.root()).filePath("打印作业.pdf"), &confirmed);
+    // Asked before the dialog is confirmed: the last hook made sees the dialog first.
+    const auto dialog = whenShown<QPrintDialog>([&] { busyOverTheDialog = busy(); });
+    bool busyAtTheFirstPage = false;
+    setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) {
+      if (step == PrintStep::Page && printed.runs().size() == 1) busyAtTheFirstPage = busy();
+    });
+    const auto noHook = qScopeGuard([] { setPrintStepHookForTests({}); });
+    const QString pdf = QDir(folder).filePath("文本.pdf");
+    if (!hasPrinter) prompts.expectSaveFile(pdf).expectMessage(QDir::toNativeSeparators(pdf));
+    QTest::mouseClick(child<QPushButton>(w, "Command1"), Qt::LeftButton);
+    QVERIFY(busyAtTheCheck);
+    if (hasPrinter) {
+      QVERIFY(confirmed);
+      QVERIFY(!busyOverTheDialog);
+      QVERIFY(busyAtTheFirstPage);
+    } else {
+      QVERIFY(QFileInfo::exists(pdf));
+    }
+    QVERIFY(prompts.allAnswered());
+    QVERIFY(!busy());
   }
 
   // The text window prints a long text, every five of 30 with its reason in 28,504 lines, in a
