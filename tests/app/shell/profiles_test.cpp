@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/FileAccess.h"
 #include "store/Paths.h"
@@ -265,12 +266,171 @@ TEST_P(ListChange, AFailedWriteLeavesTheOldListOrTheNew) {
     }
     const Listed back = readBack();
     EXPECT_TRUE(back == kBefore || back == GetParam().after);
-    EXPECT_EQ(listed(list), GetParam().after);
+    // The list shows what the file holds: a change that was not kept is not shown as made.
+    EXPECT_EQ(listed(list), back);
     EXPECT_EQ(told.size(), 1);
     list.setPassword(1, "again:甲");
     EXPECT_EQ(readBack(), listed(list));
     EXPECT_EQ(told.size(), 1);
     SettingsStore::onWriteFailure({});
+  }
+}
+
+// Two copies on two data folders share one settings folder: each change is applied to the list as
+// the file holds it when written, so what the other copy stored after this one loaded is kept (the
+// whole list as this copy loaded it was written over it: the other's new profile went, a removed
+// one came back, a deletion left an unlisted slot holding a password).
+struct BesideCase {
+  const char* name;
+  std::function<void(ProfileList&)> other, mine;
+  Listed after;
+};
+
+class BesideAnotherCopy : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(BesideAnotherCopy, BothChangesAreKept) {
+  test::TestEnv env;
+  ProfileList mine = storedBefore();
+  ProfileList other;
+  other.load();
+  GetParam().other(other);
+  GetParam().mine(mine);
+  EXPECT_EQ(readBack(), GetParam().after);
+  EXPECT_EQ(listed(mine), GetParam().after);
+  // Every password the file holds is a listed profile's.
+  QStringList listedPasswords;
+  for (const auto& [name, password] : GetParam().after) listedPasswords << password;
+  for (const QString& password : storedPasswords()) {
+    EXPECT_TRUE(password.isEmpty() || listedPasswords.contains(password)) << password.toStdString();  // "Option" holds none
+  }
+  other.load();
+  EXPECT_EQ(listed(other), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BesideAnotherCopy,
+    ::testing::Values(
+        BesideCase{"add_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); }, [](ProfileList& l) { l.add("己", "hash:己"); },
+                   {{"甲", "hash:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}, {"己", "hash:己"}}},
+        BesideCase{"add_beside_a_removal", [](ProfileList& l) { l.remove(2); }, [](ProfileList& l) { l.add("己", "hash:己"); },
+                   {{"甲", "hash:甲"}, {"丙", "hash:丙"}, {"己", "hash:己"}}},
+        BesideCase{"removal_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); }, [](ProfileList& l) { l.remove(1); },
+                   {{"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}}},
+        BesideCase{"removal_beside_a_removal", [](ProfileList& l) { l.remove(1); }, [](ProfileList& l) { l.remove(3); },
+                   {{"乙", "hash:乙"}}},
+        BesideCase{"removal_of_the_same", [](ProfileList& l) { l.remove(2); }, [](ProfileList& l) { l.remove(2); },
+                   {{"甲", "hash:甲"}, {"丙", "hash:丙"}}},
+        BesideCase{"password_beside_a_removal", [](ProfileList& l) { l.remove(1); },
+                   [](ProfileList& l) { l.setPassword(3, "new:丙"); }, {{"乙", "hash:乙"}, {"丙", "new:丙"}}},
+        BesideCase{"password_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); },
+                   [](ProfileList& l) { l.setPassword(1, "new:甲"); },
+                   {{"甲", "new:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name the other copy took meanwhile, or a password of a profile it removed, is refused and
+// said: nothing is written, and the list shows the file's.
+TEST(ListBesideAnotherCopy, AChangeTheFileNoLongerAllowsIsRefused) {
+  test::TestEnv env;
+  ProfileList mine = storedBefore();
+  ProfileList other;
+  other.load();
+  EXPECT_EQ(other.add("戊", "hash:戊"), 4);
+  EXPECT_TRUE(other.remove(2));
+  const Listed stored = readBack();
+  QString why;
+  EXPECT_FALSE(mine.setPassword(2, "mine:乙", &why));
+  EXPECT_TRUE(why.contains(QStringLiteral("乙"))) << why.toStdString();
+  EXPECT_EQ(readBack(), stored);
+  EXPECT_EQ(listed(mine), stored);
+  why.clear();
+  EXPECT_EQ(mine.add("戊", "mine:戊", &why), 0);
+  EXPECT_TRUE(why.contains(QStringLiteral("此用户名已经被注册"))) << why.toStdString();
+  EXPECT_EQ(readBack(), stored);
+  EXPECT_EQ(listed(mine), stored);
+}
+
+// A list that could not be read is the default one: nothing is written over the file on it, also
+// once the file can be read again in the same run (the default list was written over the
+// player's, every profile and password gone), and no profile folder is offered back as lost.
+TEST(UnreadList, IsNeverWrittenNorOfferedBack) {
+  struct Case {
+    const char* name;
+    // Puts something unreadable at the settings file; what it returns puts the file back.
+    std::function<std::function<void()>(const QString& ini, const QByteArray& bytes)> spoil;
+    bool mayRead;  // a reading that needs no private copy reads the file anyway
+  };
+  const auto putBack = [](const QString& ini, const QByteArray& bytes) {
+    return [ini, bytes] {
+      QDir(ini).removeRecursively();
+      QFile::remove(ini);
+      QFile f(ini);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    };
+  };
+  const Case cases[] = {
+      {"folder_at_the_name",
+       [&](const QString& ini, const QByteArray& bytes) {
+         QFile::remove(ini);
+         EXPECT_TRUE(QDir().mkpath(ini));
+         return putBack(ini, bytes);
+       },
+       false},
+      {"pipe_at_the_name",
+       [&](const QString& ini, const QByteArray& bytes) {
+         QFile::remove(ini);
+         EXPECT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+         return putBack(ini, bytes);
+       },
+       false},
+      {"private_folder_unusable",
+       [](const QString& ini, const QByteArray&) {
+         const QString taken = QStringLiteral("%1/velmora-%2").arg(qEnvironmentVariable("XDG_RUNTIME_DIR")).arg(::geteuid());
+         QDir(taken).removeRecursively();
+         QFile f(taken);
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+         // The file changes identity, so it is read anew.
+         QFile(ini).setPermissions(QFile(ini).permissions());
+         return std::function<void()>([taken] { QFile::remove(taken); });
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    storedBefore();
+    for (const auto& [name, password] : kBefore) ASSERT_TRUE(prepareProfileFolder(name));
+    const QString ini = SettingsStore::fileFor("TRNZ");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QStringList told;
+    SettingsStore::onReadFailure([&](const QString& message) { told << message; });
+    const std::function<void()> restore = c.spoil(ini, bytes);
+    ProfileList list;
+    list.load();
+    SettingsStore::onReadFailure({});
+    if (c.mayRead && list.read()) {
+      EXPECT_EQ(listed(list), kBefore);
+      continue;
+    }
+    EXPECT_FALSE(list.read());
+    EXPECT_EQ(told.size(), 1);
+    restore();
+    {
+      test::ScriptedPrompter p;  // nothing may be asked
+      EXPECT_TRUE(offerLostProfiles(test::scriptedSeam(), list).isEmpty());
+      EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join(';').toStdString();
+    }
+    QString why;
+    EXPECT_EQ(list.add("戊", "hash:戊", &why), 0);
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(ini))) << why.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+    EXPECT_EQ(readBack(), kBefore);
   }
 }
 
@@ -514,6 +674,7 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
   struct Damage {
     const char* name;
     std::function<void(const QString& ini)> apply;
+    bool read = true;  // a folder is no list: nothing is offered on it
   };
   const Damage damages[] = {
       {"random_bytes",
@@ -528,7 +689,8 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
        [](const QString& ini) {
          QFile::remove(ini);
          ASSERT_TRUE(QDir().mkpath(ini));
-       }},
+       },
+       false},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
@@ -546,6 +708,13 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
     ProfileList list;
     list.load();
     EXPECT_EQ(lostProfileFolders(list), QStringList({"乙", "甲"}));
+    EXPECT_EQ(list.read(), d.read);
+    if (!d.read) {
+      test::ScriptedPrompter p;
+      EXPECT_TRUE(offerLostProfiles(test::scriptedSeam(), list).isEmpty());
+      EXPECT_TRUE(p.shown().isEmpty());
+      continue;
+    }
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("2 个用户的文件夹不在用户列表中"), MsgAnswer::Cancel);

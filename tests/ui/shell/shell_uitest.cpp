@@ -659,9 +659,44 @@ class ShellUiTest : public QObject {
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("A、B"));
     Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    QTRY_VERIFY(p.allAnswered());
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
+  // A profile list or user-name record that cannot be read is told, and nothing is asked on it:
+  // the start window asked first whether to re-add every profile folder without its password (on
+  // the list of defaults, or taking the folders the user-name command made for lost ones), and
+  // the read's warning came only after.
+  void anUnreadListIsToldAndNothingIsAskedOnIt_data() {
+    QTest::addColumn<QString>("app");
+    QTest::newRow("profile list") << "TRNZ";
+    QTest::newRow("user-name record") << "VOSKAR";
+  }
+  void anUnreadListIsToldAndNothingIsAskedOnIt() {
+    QFETCH(QString, app);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const char* n : {"A", "B"}) QVERIFY(prepareProfileFolder(n));
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", "A");
+    QFile::remove(SettingsStore::fileFor(app));
+    QVERIFY(QDir().mkpath(SettingsStore::fileFor(app)));
+    test::ScriptedPrompter p;
+    tellFailedSettingsWrites();
+    p.expectMessage(QStringLiteral("设置无法读取"));
+    {
+      Frmpre start(*context_);
+      start.setAttribute(Qt::WA_DeleteOnClose, false);
+      QTRY_VERIFY(p.allAnswered());
+      QTest::qWait(50);
+    }
+    SettingsStore::onWriteFailure({});
+    SettingsStore::onReadFailure({});
+    expectClean(p);
+    QCOMPARE(p.shown().size(), 1);
   }
 
   // After the entry's last message the main window took a while to build with no pointer: the
