@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 
 #include "app/AppTitle.h"
 #include "app/ProfileTemplates.h"
+#include "app/history/HistoryText.h"
 #include "domain/OutsideText.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
@@ -250,6 +252,30 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
   if (!confirm(prompter, question, appTitle())) return {};
   for (const QString& name : lost) list.add(name, QString());
   return lost;
+}
+
+QString setAsideDeletedProfileFiles(const QString& name) {
+  // A folder that still holds its history database is that profile's, and so are its text and settings.
+  if (!isUsableProfile(name) || QFileInfo::exists(findCaseInsensitive(profileDir(name), name + ".mdb"))) return {};
+  QStringList kept, failed;
+  for (const QString& file : {historyTextPath(name), SettingsStore::fileFor(profileSettingsApp(name))}) {
+    if (standingAt(AT_FDCWD, QFile::encodeName(file)).kind == Standing::Kind::Nothing) continue;
+    QString error;
+    const QString moved = moveAsideDated(file, QStringLiteral("已删除"), &error);
+    if (moved.isEmpty())
+      failed << error;
+    else
+      kept << QDir::toNativeSeparators(moved);
+  }
+  QString told;
+  if (!kept.isEmpty())
+    told = QStringLiteral("已删除的用户“%1”留下的历史号码文本和设置没有删除，已改名保存为：\n%2\n此后同名的用户不会用到它们。")
+               .arg(quotedOutside(name), kept.join('\n'));
+  if (!failed.isEmpty())
+    told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("已删除的用户“%1”留下的文件无法改名保存，同名的新用户会用到它们：\n%2")
+                .arg(quotedOutside(name), failed.join('\n'));
+  return told;
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {

@@ -84,4 +84,11 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 // after making sure the folder lies inside the data folder.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
 
+// A deletion removes the files of the profile folder only; the profile's history text and its
+// settings file outside it would come back to a profile made later under the same name (its draws,
+// its game). Moves both to dated names beside them, which no profile reads, unless the folder still
+// holds the profile's history database (they are then its own). Returns what to tell the player:
+// where they are kept, or what could not be moved; empty when there was nothing to move.
+QString setAsideDeletedProfileFiles(const QString& name);
+
 }  // namespace velmora

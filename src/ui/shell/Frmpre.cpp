@@ -251,6 +251,9 @@ void Frmpre::Label2_Click() {
         MsgIcon::Warning);
     return;
   }
+  // A profile made anew starts empty, whatever a deleted one of its name left outside its folder.
+  if (const QString kept = setAsideDeletedProfileFiles(answer->name); !kept.isEmpty())
+    say(prompter_, kept, appTitle(), MsgIcon::Information);
   // A folder that cannot be prepared now is repaired when the profile is entered.
   prepareProfileFolder(answer->name);
 }
@@ -299,6 +302,8 @@ void Frmpre::Label4_Click() {
   QString error;
   if (!deleteProfileFiles(name, &error))
     say(prompter_, error, appTitle(), MsgIcon::Warning);
+  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty())
+    say(prompter_, kept, appTitle(), MsgIcon::Information);
 }
 
 }  // namespace velmora

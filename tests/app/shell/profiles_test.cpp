@@ -14,6 +14,7 @@
 #include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
+#include "app/history/HistoryText.h"
 #include "store/Schemas.h"
 #include "store/SettingsStore.h"
 #include "engine/shell/PasswordHash.h"
@@ -731,5 +732,42 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
     EXPECT_TRUE(list.nameTaken("甲"));
     EXPECT_EQ(list.password(list.count()), QString());  // opens without the password it lost
     EXPECT_TRUE(lostProfileFolders(list).isEmpty());
+  }
+}
+
+// What a deleted profile left outside its folder goes aside before a profile of its name starts
+// (also what an earlier build's deletion left); a folder that still holds its history database is
+// that profile's, and its text and settings stay where they are.
+TEST(DeletedProfileFiles, GoAsideUnlessTheFolderHoldsItsDatabase) {
+  for (const bool database : {false, true}) {
+    SCOPED_TRACE(database ? "database in the folder" : "folder emptied");
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString name = QStringLiteral("测试乙");
+    ASSERT_TRUE(prepareProfileFolder(name));
+    if (!database) {
+      ASSERT_TRUE(deleteProfileFiles(name));
+    }
+    ASSERT_TRUE(QDir().mkpath(historyTextFolder()));
+    const QString text = historyTextPath(name), ini = SettingsStore::fileFor(profileSettingsApp(name));
+    ASSERT_TRUE(replaceFileContents(text, "2010001 01 02 03 04 05\r\n"));
+    SettingsStore::set(profileSettingsApp(name), "Initial", "Bitnum", "25");
+    const QString told = setAsideDeletedProfileFiles(name);
+    EXPECT_EQ(QFileInfo::exists(text), database);
+    EXPECT_EQ(QFileInfo::exists(ini), database);
+    EXPECT_EQ(SettingsStore::getInt(profileSettingsApp(name), "Initial", "Bitnum", 28), database ? 25 : 28);
+    if (database) {
+      EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+      continue;
+    }
+    // Both kept beside their old names, under names no profile reads, and told.
+    const QStringList texts = QDir(historyTextFolder()).entryList(QDir::Files);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_FALSE(texts[0].endsWith(QStringLiteral(" 选5号码.TXT"), Qt::CaseInsensitive));
+    EXPECT_TRUE(told.contains(QDir(historyTextFolder()).filePath(texts[0]))) << told.toStdString();
+    const QStringList inis = QDir(QFileInfo(ini).absolutePath()).entryList({QStringLiteral("Vantro*")}, QDir::Files);
+    ASSERT_EQ(inis.size(), 1);
+    EXPECT_TRUE(told.contains(QFileInfo(ini).absoluteDir().filePath(inis[0]))) << told.toStdString();
+    EXPECT_TRUE(setAsideDeletedProfileFiles(name).isEmpty());
   }
 }
