@@ -1007,6 +1007,18 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
+    // A password set there is the profile's at its next entry: the record and the list agree (the
+    // record took it and the list kept the old one, so the new password was refused).
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
+          .expectInput(QStringLiteral("请输入用户密码"), "新密码")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "新密码");
+      form->action("mnuName")->trigger();
+      expectClean(p);
+    }
+    QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username1", "Password"), "新密码"));
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), SettingsStore::get("TRNZ", "Username1", "Password"));
   }
 
   // The product's own name, where a window's text carries it; the rest of the text as it stands.
