@@ -614,6 +614,46 @@ class ShellUiTest : public QObject {
     }
   }
 
+  // A profile made or deleted that the list does not keep is told each time, naming the profile,
+  // and the window lists what the file holds: a made one was listed as made, and a deleted one's
+  // files were gone while the list kept it.
+  void aProfileChangeNotKeptIsToldEachTime() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    for (const char* n : {"A", "B"}) {
+      list.add(n, "");
+      QVERIFY(prepareProfileFolder(n));
+    }
+    QVERIFY(QFile::setPermissions(SettingsStore::fileFor("TRNZ"), QFile::ReadOwner));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    for (int round = 0; round < 2; ++round) {
+      {
+        test::ScriptedPrompter p;
+        p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("C"))
+            .expectInput(QStringLiteral("请输入用户密码"), QString())
+            .expectInput(QStringLiteral("请再次输入用户密码"), QString())
+            .expectMessage(QStringLiteral("新用户“C”没有建立"));
+        click(start.findChild<QLabel*>("Label2"));
+        expectClean(p);
+      }
+      QCOMPARE(listed(start), QStringList({"A", "B"}));
+      selectRow(start, 1);
+      {
+        test::ScriptedPrompter p;
+        p.expectMessage(QStringLiteral("确实要删除该用户吗？")).expectMessage(QStringLiteral("用户“B”没有删除"));
+        click(start.findChild<QLabel*>("Label4"));
+        expectClean(p);
+      }
+      QCOMPARE(listed(start), QStringList({"A", "B"}));
+      QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
+    }
+  }
+
   // After a deletion the one below the deleted profile is chosen, the one above only when the last
   // went; Enter in the list then enters the chosen one.
   void deletionChoosesTheOneBelow_data() {
