@@ -14,12 +14,14 @@
 #include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/AppSettings.h"
+#include "app/Session.h"
 #include "app/ProfileTemplates.h"
 #include "app/history/HistoryText.h"
 #include "store/Schemas.h"
 #include "store/SettingsStore.h"
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
+#include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/RenameSnapshots.h"
@@ -814,4 +816,26 @@ TEST(DeletedProfileFiles, GoAsideUnlessTheFolderHoldsItsDatabase) {
     EXPECT_TRUE(told.contains(QFileInfo(ini).absoluteDir().filePath(inis[0]))) << told.toStdString();
     EXPECT_TRUE(setAsideDeletedProfileFiles(name).isEmpty());
   }
+}
+
+// An entry that rehashes a password an earlier installation kept in plain text reads the list
+// again; where another copy removed a profile above meanwhile, the entry still opens the profile
+// whose password was typed (it took the name at the slot as read again: none, or another's).
+TEST(ListBesideAnotherCopy, AnEntryThatRehashesOpensTheProfileWhosePasswordWasTyped) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ProfileList list = listChange::storedBefore();
+  ASSERT_TRUE(prepareProfileFolder(QStringLiteral("丙")));
+  ProfileList other;
+  other.load();
+  ASSERT_TRUE(other.remove(1));
+  Session s;
+  test::ScriptedPrompter p;
+  ASSERT_TRUE(switchProfile(test::scriptedSeam(), s, AppSettings(), list, 3,
+                            [](const QString&) { return std::optional<QString>(QStringLiteral("hash:丙")); }));
+  EXPECT_EQ(s.strUser(), QStringLiteral("丙"));
+  other.load();
+  ASSERT_EQ(other.names(), QStringList({"乙", "丙"}));
+  EXPECT_TRUE(passwords::matches(other.password(2), QStringLiteral("hash:丙")));
+  EXPECT_TRUE(passwords::isHashed(other.password(2)));
 }
