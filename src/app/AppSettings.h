@@ -96,7 +96,13 @@ class AppSettings {
   // The names the user-name command recorded apart from the profile list ("VOSKAR"), each in its
   // own section with its stored password.
   QStringList recordedUserNames() const;
-  void recordUserName(const QString& section, const QString& name, const QString& storedPassword);
+  struct RecordedName {
+    QString name, storedPassword;
+  };
+  std::optional<RecordedName> recordedUserName(const QString& section) const;
+  // Writes one record, or removes it (nullopt); false when it was not written, told as any settings
+  // write, or left to the caller with `why`.
+  bool recordUserName(const QString& section, const std::optional<RecordedName>& record, QString* why = nullptr);
 };
 
 }  // namespace velmora

@@ -519,13 +519,28 @@ QString SettingsStore::fileFor(const QString& app) {
   return configFolder() + "/" + name + ".ini";
 }
 
-QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
-                           const QString& defaultValue) {
-  // As QSettings finds a key: an empty section or key leaves no separator.
+namespace {
+// As QSettings finds a key: an empty section or key leaves no separator.
+QString valuePath(const QString& section, const QString& key) {
   QString path = keyPath(section, key);
   while (path.startsWith('/')) path.remove(0, 1);
   while (path.endsWith('/')) path.chop(1);
-  const QVariant v = read(fileFor(app))->values.value(path);
+  return path;
+}
+
+void apply(QSettings& s, const QList<SettingsStore::Entry>& entries) {
+  for (const SettingsStore::Entry& e : entries) {
+    if (e.removes)
+      s.remove(keyPath(e.section, e.key));
+    else
+      s.setValue(keyPath(e.section, e.key), e.value);
+  }
+}
+}  // namespace
+
+QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
+                           const QString& defaultValue) {
+  const QVariant v = read(fileFor(app))->values.value(valuePath(section, key));
   return v.isValid() ? v.toString() : defaultValue;
 }
 
@@ -534,14 +549,23 @@ void SettingsStore::set(const QString& app, const QString& section, const QStrin
 }
 
 bool SettingsStore::setMany(const QString& app, const QList<Entry>& entries) {
-  return write(app, [&](QSettings& s) {
-    for (const Entry& e : entries) {
-      if (e.removes)
-        s.remove(keyPath(e.section, e.key));
-      else
-        s.setValue(keyPath(e.section, e.key), e.value);
-    }
-  });
+  return write(app, [&](QSettings& s) { apply(s, entries); });
+}
+
+bool SettingsStore::update(const QString& app, const std::function<QList<Entry>(const Current&)>& changes,
+                           QString* why) {
+  const auto change = [&](QSettings& s) {
+    const Current current{[&s](const QString& section, const QString& key, const QString& defaultValue) {
+                            const QVariant v = s.value(valuePath(section, key));
+                            return v.isValid() ? v.toString() : defaultValue;
+                          },
+                          [&s] { return s.childGroups(); }};
+    apply(s, changes(current));
+  };
+  if (!why) return write(app, change);
+  if (writeProven(fileFor(app), change, why)) return true;
+  qWarning("%s", qUtf8Printable(*why));
+  return false;
 }
 
 void SettingsStore::removeKey(const QString& app, const QString& section, const QString& key) {

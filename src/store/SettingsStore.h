@@ -25,6 +25,17 @@ class SettingsStore {
   };
   static Entry removal(const QString& section, const QString& key = QString()) { return {section, key, {}, true}; }
   static bool setMany(const QString& app, const QList<Entry>& entries);
+  // What a settings file holds as an update finds it: a value with a default, and the sections.
+  struct Current {
+    std::function<QString(const QString& section, const QString& key, const QString& defaultValue)> get;
+    std::function<QStringList()> sections;
+  };
+  // Writes the changes `changes` works out from the file as it stands, in one write inside the
+  // write's lock: what another writer stored since this program last read the file is kept. No
+  // changes leave the file as it is. With `why`, a failure is the caller's to tell (its cause is
+  // put there), each time; without, it is told once as any other write.
+  static bool update(const QString& app, const std::function<QList<Entry>(const Current&)>& changes,
+                     QString* why = nullptr);
   static void removeKey(const QString& app, const QString& section, const QString& key);
   static void removeSection(const QString& app, const QString& section);
   static QStringList sections(const QString& app);

@@ -379,6 +379,8 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
         QStringLiteral("用户名错误"), MsgIcon::Warning);
     return false;
   }
+  // Taken before the rehash below reads the list again, where another copy may have moved it.
+  const QString name = list.name(slot);
   const QString stored = list.password(slot);
   if (!stored.isEmpty()) {
     const std::optional<QString> typed = ask(stored);
@@ -396,7 +398,7 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
   // Whatever the close could not write is what the player has just given up.
   (void)s.closeProfile();
   s.setProfileSlot(slot);
-  s.setUser(list.name(slot));
+  s.setUser(name);
   takeProfileGame(s, settings);
   return true;
 }

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 
 #include "app/AppTitle.h"
 #include "app/ProfileTemplates.h"
+#include "app/history/HistoryText.h"
 #include "domain/OutsideText.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
@@ -25,22 +28,6 @@ namespace {
 QString slotSection(int slot) { return QStringLiteral("Username") + QString::number(slot); }
 QString defaultName(int slot) { return QStringLiteral("新用户") + QString::number(slot); }
 
-// The whole list in one write, the slot a deletion frees removed with it: the file holds the old
-// list or the new one, each password on its own name. Where the write fails the list stays as the
-// player changed it for this run (he is told it is not kept), and the next write that lands
-// stores it whole.
-void writeList(const QStringList& names, const QStringList& passwords) {
-  QList<SettingsStore::Entry> entries{{QStringLiteral("Option"), QStringLiteral("Usernum"), QString::number(names.size())}};
-  for (int k = 1; k <= names.size(); ++k) {
-    entries.append({slotSection(k), QStringLiteral("Name"), names[k - 1]});
-    entries.append({slotSection(k), QStringLiteral("Password"), passwords[k - 1]});
-  }
-  entries.append(SettingsStore::removal(slotSection(int(names.size()) + 1)));
-  SettingsStore::setMany(shell::kProfileApp, entries);
-}
-}  // namespace
-
-namespace {
 // A count as stored: a whole number, or nothing when the text is not one (an overflowing number
 // of digits counts as above every limit).
 std::optional<qint64> storedCount(const QString& text) {
@@ -52,29 +39,101 @@ std::optional<qint64> storedCount(const QString& text) {
   if (digits.match(t).hasMatch()) return t.startsWith('-') ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
   return std::nullopt;
 }
+
+bool taken(const QStringList& names, const QString& name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const QString& n) { return n.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+// The names and passwords of the list as `file` holds it.
+struct Listed {
+  QStringList names, passwords;
+};
+Listed readList(const SettingsStore::Current& file) {
+  Listed list;
+  const std::optional<qint64> stored = storedCount(file.get(QStringLiteral("Option"), QStringLiteral("Usernum"), QStringLiteral("1")));
+  const bool countSound = stored && *stored >= 0 && *stored <= ProfileList::kMaxProfiles;
+  const int n = countSound ? int(*stored) : ProfileList::kMaxProfiles;
+  // The slots a damaged count cannot vouch for are listed only when they are present, and a name
+  // listed already (a slot left behind by a deletion) is not listed twice.
+  const QStringList present = countSound ? QStringList() : file.sections();
+  for (int k = 1; k <= n; ++k) {
+    if (!countSound && !present.contains(slotSection(k))) continue;
+    QString name = file.get(slotSection(k), QStringLiteral("Name"), defaultName(k));
+    if (name.isEmpty()) name = defaultName(k);
+    if (!countSound && taken(list.names, name)) continue;
+    list.names << name;
+    list.passwords << file.get(slotSection(k), QStringLiteral("Password"), QString());
+  }
+  return list;
+}
+
+// The list stored whole, count, names and passwords, and the slots above it removed with it: the
+// file holds the old list or the new one, each password on its own name, and no slot beyond the
+// count keeps a password to be offered back later.
+QList<SettingsStore::Entry> entriesOf(const Listed& list, const QStringList& sections) {
+  const int n = int(list.names.size());
+  QList<SettingsStore::Entry> entries{{QStringLiteral("Option"), QStringLiteral("Usernum"), QString::number(n)}};
+  for (int k = 1; k <= n; ++k) {
+    entries.append({slotSection(k), QStringLiteral("Name"), list.names[k - 1]});
+    entries.append({slotSection(k), QStringLiteral("Password"), list.passwords[k - 1]});
+  }
+  static const QRegularExpression slot(QStringLiteral("^Username(\\d+)$"));
+  for (const QString& section : sections)
+    if (const auto m = slot.match(section); m.hasMatch() && m.captured(1).toLongLong() > n)
+      entries.append(SettingsStore::removal(section));
+  return entries;
+}
+
+// The slot of the file's list that holds `name`: the one at `slot` where it still does (a list
+// edited by hand may hold a name twice), else the first; 0 where none does.
+int slotOf(const QStringList& names, const QString& name, int slot) {
+  if (names.value(slot - 1) == name) return slot;
+  return int(names.indexOf(name)) + 1;
+}
+
+SettingsStore::Current storedList() {
+  return {[](const QString& section, const QString& key, const QString& defaultValue) {
+            return SettingsStore::get(shell::kProfileApp, section, key, defaultValue);
+          },
+          [] { return SettingsStore::sections(shell::kProfileApp); }};
+}
 }  // namespace
 
 void ProfileList::load() {
-  names_.clear();
-  passwords_.clear();
+  const Listed stored = readList(storedList());
+  read_ = SettingsStore::readable(shell::kProfileApp);
+  names_ = stored.names;
+  passwords_ = stored.passwords;
   usable_.clear();
-  const std::optional<qint64> stored = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Usernum", "1"));
-  const bool countSound = stored && *stored >= 0 && *stored <= kMaxProfiles;
-  const int n = countSound ? int(*stored) : kMaxProfiles;
-  // The slots a damaged count cannot vouch for are listed only when they are present, and a name
-  // listed already (a slot left behind by a deletion) is not listed twice.
-  const QStringList present = countSound ? QStringList() : SettingsStore::sections(shell::kProfileApp);
-  for (int k = 1; k <= n; ++k) {
-    if (!countSound && !present.contains(slotSection(k))) continue;
-    QString name = SettingsStore::get(shell::kProfileApp, slotSection(k), "Name", defaultName(k));
-    if (name.isEmpty()) name = defaultName(k);
-    if (!countSound && nameTaken(name)) continue;
-    names_ << name;
-    passwords_ << SettingsStore::get(shell::kProfileApp, slotSection(k), "Password", QString());
-    usable_.push_back(isUsableProfile(name));
-  }
+  for (const QString& name : names_) usable_.push_back(isUsableProfile(name));
   const std::optional<qint64> ftopt = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Ftopt", "1"));
   ftopt_ = count() == 0 ? 0 : int(std::clamp<qint64>(ftopt.value_or(1), 1, count()));
+}
+
+bool ProfileList::change(const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why) {
+  if (!read_) {
+    const QString cause =
+        QStringLiteral("用户列表的设置文件 %1 没能读出，程序不改动它，以免其中的用户和密码丢失")
+            .arg(QDir::toNativeSeparators(SettingsStore::fileFor(shell::kProfileApp)));
+    if (why) *why = cause;
+    qWarning("%s", qUtf8Printable(cause));
+    return false;
+  }
+  QString refused;
+  const bool written = SettingsStore::update(
+      shell::kProfileApp,
+      [&](const SettingsStore::Current& file) -> QList<SettingsStore::Entry> {
+        Listed list = readList(file);
+        refused = edit(list.names, list.passwords);
+        if (!refused.isEmpty()) return {};
+        return entriesOf(list, file.sections());
+      },
+      why);
+  // The list as the file holds it now: this change, and whatever another copy stored meanwhile.
+  load();
+  if (!refused.isEmpty() && why) *why = refused;
+  return written && refused.isEmpty();
 }
 
 bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
@@ -84,26 +143,45 @@ bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
   return false;
 }
 
-int ProfileList::add(const QString& name, const QString& storedPassword) {
-  names_ << name;
-  passwords_ << storedPassword;
-  usable_.push_back(isUsableProfile(name));
-  writeList(names_, passwords_);
-  return count();
+int ProfileList::add(const QString& name, const QString& storedPassword, QString* why) {
+  const bool added = change(
+      [&](QStringList& names, QStringList& passwords) {
+        if (taken(names, name)) return shell::kNameTaken;
+        if (names.size() >= kMaxProfiles) return shell::kProfileLimit;
+        names << name;
+        passwords << storedPassword;
+        return QString();
+      },
+      why);
+  return added ? int(names_.indexOf(name)) + 1 : 0;
 }
 
-void ProfileList::remove(int slot) {
-  if (slot < 1 || slot > count()) return;
-  names_.removeAt(slot - 1);
-  passwords_.removeAt(slot - 1);
-  usable_.erase(usable_.begin() + (slot - 1));
-  writeList(names_, passwords_);
+bool ProfileList::remove(int slot, QString* why) {
+  if (slot < 1 || slot > count()) return false;
+  const QString name = names_[slot - 1];
+  return change(
+      [&](QStringList& names, QStringList& passwords) {
+        // One that another copy removed already is gone as the player wants.
+        if (const int at = slotOf(names, name, slot)) {
+          names.removeAt(at - 1);
+          passwords.removeAt(at - 1);
+        }
+        return QString();
+      },
+      why);
 }
 
-void ProfileList::setPassword(int slot, const QString& storedPassword) {
-  if (slot < 1 || slot > count()) return;
-  passwords_[slot - 1] = storedPassword;
-  writeList(names_, passwords_);
+bool ProfileList::setPassword(int slot, const QString& storedPassword, QString* why) {
+  if (slot < 1 || slot > count()) return false;
+  const QString name = names_[slot - 1];
+  return change(
+      [&](QStringList& names, QStringList& passwords) {
+        const int at = slotOf(names, name, slot);
+        if (!at) return QStringLiteral("用户“%1”已不在用户列表中（另一个运行的副本可能删除了它）").arg(quotedOutside(name));
+        passwords[at - 1] = storedPassword;
+        return QString();
+      },
+      why);
 }
 
 void ProfileList::writeEntered(int slot) {
@@ -159,6 +237,9 @@ QStringList lostProfileFolders(const ProfileList& list) {
 }
 
 QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
+  // A list that was not read lists none of the player's profiles, and without the user-name
+  // record every folder that command made would look lost: nothing is offered on either.
+  if (!list.read() || !SettingsStore::readable(shell::kUserNameApp)) return {};
   QStringList lost = lostProfileFolders(list);
   lost = lost.mid(0, ProfileList::kMaxProfiles - list.count());
   if (lost.isEmpty()) return {};
@@ -171,6 +252,51 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
   if (!confirm(prompter, question, appTitle())) return {};
   for (const QString& name : lost) list.add(name, QString());
   return lost;
+}
+
+bool recordNameAndPassword(AppSettings& settings, ProfileList& list, int slot, const QString& name,
+                           const QString& storedPassword, QString* why) {
+  const QString profile = list.name(slot);
+  const auto notChanged = [&](const QString& cause) {
+    *why = QStringLiteral("用户“%1”的密码没有更改：%2").arg(quotedOutside(profile), cause);
+    return false;
+  };
+  if (slot < 1 || slot > list.count()) return notChanged(QStringLiteral("它已不在用户列表中"));
+  const QString section = slotSection(slot);
+  const std::optional<AppSettings::RecordedName> before = settings.recordedUserName(section);
+  QString cause;
+  if (!settings.recordUserName(section, AppSettings::RecordedName{name, storedPassword}, &cause)) return notChanged(cause);
+  if (list.setPassword(slot, storedPassword, &cause)) return true;
+  // The record takes back what it held, so that it never names a password the profile does not have.
+  QString undo;
+  if (!settings.recordUserName(section, before, &undo))
+    cause += QStringLiteral("\n用户名记录 %1 中已写入了新密码，也无法改回：%2")
+                 .arg(QDir::toNativeSeparators(SettingsStore::fileFor(shell::kUserNameApp)), undo);
+  return notChanged(cause);
+}
+
+QString setAsideDeletedProfileFiles(const QString& name) {
+  // A folder that still holds its history database is that profile's, and so are its text and settings.
+  if (!isUsableProfile(name) || QFileInfo::exists(findCaseInsensitive(profileDir(name), name + ".mdb"))) return {};
+  QStringList kept, failed;
+  for (const QString& file : {historyTextPath(name), SettingsStore::fileFor(profileSettingsApp(name))}) {
+    if (standingAt(AT_FDCWD, QFile::encodeName(file)).kind == Standing::Kind::Nothing) continue;
+    QString error;
+    const QString moved = moveAsideDated(file, QStringLiteral("已删除"), &error);
+    if (moved.isEmpty())
+      failed << error;
+    else
+      kept << QDir::toNativeSeparators(moved);
+  }
+  QString told;
+  if (!kept.isEmpty())
+    told = QStringLiteral("已删除的用户“%1”留下的历史号码文本和设置没有删除，已改名保存为：\n%2\n此后同名的用户不会用到它们。")
+               .arg(quotedOutside(name), kept.join('\n'));
+  if (!failed.isEmpty())
+    told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+            QStringLiteral("已删除的用户“%1”留下的文件无法改名保存，同名的新用户会用到它们：\n%2")
+                .arg(quotedOutside(name), failed.join('\n'));
+  return told;
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {

@@ -2,6 +2,7 @@
 #include "app/Prompter.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -27,23 +28,32 @@ class ProfileList {
   const QStringList& names() const { return names_; }
   // Slot to preselect (1..count, or 0 with an empty list).
   int preselected() const { return ftopt_; }
+  // False when the settings file could not be read at the last load: the list is the default one,
+  // not the player's.
+  bool read() const { return read_; }
 
   // True when another slot than `exceptSlot` holds the name, letter case not counted.
   bool nameTaken(const QString& name, int exceptSlot = 0) const;
 
-  // Each change below stores the whole list, count, names and passwords, in one write. Appends a
-  // profile and returns its slot.
-  int add(const QString& name, const QString& storedPassword);
-  // Removes a slot, moving the later ones down.
-  void remove(int slot);
-  void setPassword(int slot, const QString& storedPassword);
+  // Each change below is applied to the list as the settings file holds it when it is written,
+  // in one write of the whole list, so that a profile another running copy added or removed
+  // meanwhile is kept as that copy left it; the list is then read again from the file. A change is
+  // refused where the list was not read (the file could not be read: writing it would drop every
+  // profile it holds). Without `why` a failure is told once as any settings write; with it, the
+  // caller tells it. Appends a profile and returns its slot, 0 when it was not stored.
+  int add(const QString& name, const QString& storedPassword, QString* why = nullptr);
+  // Removes the profile listed at `slot`, moving the later ones down; false when that was not stored.
+  bool remove(int slot, QString* why = nullptr);
+  bool setPassword(int slot, const QString& storedPassword, QString* why = nullptr);
   static void writeEntered(int slot);
 
  private:
+  bool change(const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why);
   QStringList names_;
   QStringList passwords_;
   std::vector<bool> usable_;
   int ftopt_ = 0;
+  bool read_ = true;
 };
 
 // A profile name becomes one folder directly under the data folder: no separators or characters
@@ -66,11 +76,28 @@ QStringList lostProfileFolders(const ProfileList& list);
 
 // At start: names the profile folders the list lost and, when the player confirms, adds them to
 // the list again, without a password (a lost password cannot be recovered, and the folder's files
-// are readable anyway). Returns the names added.
+// are readable anyway). Nothing is offered where the list or the user-name record could not be
+// read. Returns the names added.
 QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 
 // Deletes the files directly in the profile's folder (not the folder, not folders inside it),
 // after making sure the folder lies inside the data folder.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
+
+class AppSettings;
+
+// The user-name command's record of `slot` ("VOSKAR"), and the password of the profile entered
+// there in the list, changed together: the record first, then the list; where the list keeps the
+// old password the record takes back what it held. False, with what to tell the player in `why`,
+// when the password was not changed.
+bool recordNameAndPassword(AppSettings& settings, ProfileList& list, int slot, const QString& name,
+                           const QString& storedPassword, QString* why);
+
+// A deletion removes the files of the profile folder only; the profile's history text and its
+// settings file outside it would come back to a profile made later under the same name (its draws,
+// its game). Moves both to dated names beside them, which no profile reads, unless the folder still
+// holds the profile's history database (they are then its own). Returns what to tell the player:
+// where they are kept, or what could not be moved; empty when there was nothing to move.
+QString setAsideDeletedProfileFiles(const QString& name);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 namespace velmora::shell {
 
 inline const QString kNameTaken = QStringLiteral("此用户名已经被注册，请换用其他的名字");
+inline const QString kProfileLimit = QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。");
 inline const QString kPasswordsDiffer = QStringLiteral("您两次设置的密码不同，请确认后再次输入");
 // The fatal message's first sentence, and the whole of it where deleting the profile is the remedy.
 inline const QString kDbFatalStart = QStringLiteral("数据库读写错误,程序即将退出!");

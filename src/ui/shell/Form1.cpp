@@ -537,12 +537,15 @@ void Form1::mnuYsfx_Click() { showOnce(fortune_, this, ctx_.prompter(), ctx_.set
 void Form1::mnuName_Click() {
   ProfileList list;
   list.load();
-  const int slot = ctx_.session.profileSlot();
+  // The entered profile's slot in the list as it stands (another copy may have moved it).
+  int slot = ctx_.session.profileSlot();
+  if (list.name(slot) != ctx_.session.strUser()) slot = int(list.names().indexOf(ctx_.session.strUser())) + 1;
   const auto answer = askProfileNameAndPassword(ctx_.prompter(), list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
-  const QString section = QStringLiteral("Username") + QString::number(slot);
-  ctx_.settings.recordUserName(section, answer->name, answer->storedPassword);
+  QString why;
+  if (!recordNameAndPassword(ctx_.settings, list, slot, answer->name, answer->storedPassword, &why))
+    say(ctx_.prompter(), why, appTitle(), MsgIcon::Warning);
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

@@ -187,9 +187,7 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   }
 
   list_.load();
-  // Profiles whose folders are intact but which a damaged settings file dropped are offered back.
-  offerLostProfiles(prompter_, list_);
-  for (int slot = 1; slot <= list_.count(); ++slot) LstName_->addItem(listedName(slot));
+  relist(-1);
   const int pre = list_.preselected();
   if (pre >= 1) {
     // The entry that lists the preselected name (the first such entry).
@@ -199,6 +197,22 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
         break;
       }
   }
+  // Profiles whose folders are intact but which a damaged settings file dropped are offered back,
+  // once the warnings of the reads behind the list have been shown: they come first.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (offerLostProfiles(prompter_, list_).isEmpty()) return;
+        const int row = LstName_->currentRow();
+        relist(row);
+      },
+      Qt::QueuedConnection);
+}
+
+void Frmpre::relist(int row) {
+  LstName_->clear();
+  for (int slot = 1; slot <= list_.count(); ++slot) LstName_->addItem(listedName(slot));
+  if (row >= 0) LstName_->setCurrentRow(std::min(row, LstName_->count() - 1));
 }
 
 // Names come from the settings file, which may have been edited: quoted like any outside text.
@@ -237,7 +251,7 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
 
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
-    say(prompter_, QStringLiteral("用户数已达到上限1023个，请先删除不再使用的用户。"), appTitle());
+    say(prompter_, shell::kProfileLimit, appTitle());
     return;
   }
   // The password typed is stretched, then stored: the busy pointer from its answer on.
@@ -245,9 +259,17 @@ void Frmpre::Label2_Click() {
   const auto answer =
       askProfileNameAndPassword(prompter, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
   if (!answer) return;
-  const int added = list_.add(answer->name, answer->storedPassword);
-  LstName_->addItem(listedName(added));
-  LstName_->setCurrentRow(LstName_->count() - 1);
+  QString why;
+  const int added = list_.add(answer->name, answer->storedPassword, &why);
+  relist(added ? added - 1 : LstName_->currentRow());
+  if (!added) {
+    say(prompter_, QStringLiteral("新用户“%1”没有建立：%2").arg(quotedOutside(answer->name), why), appTitle(),
+        MsgIcon::Warning);
+    return;
+  }
+  // A profile made anew starts empty, whatever a deleted one of its name left outside its folder.
+  if (const QString kept = setAsideDeletedProfileFiles(answer->name); !kept.isEmpty())
+    say(prompter_, kept, appTitle(), MsgIcon::Information);
   // A folder that cannot be prepared now is repaired when the profile is entered.
   prepareProfileFolder(answer->name);
 }
@@ -285,13 +307,22 @@ void Frmpre::Label4_Click() {
     say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
-  QString error;
-  if (!deleteProfileFiles(list_.name(slot), &error))
-    say(prompter_, error, appTitle(), MsgIcon::Warning);
-  list_.remove(slot);
-  delete LstName_->takeItem(row);
+  // Out of the list first: a profile the list keeps (its write failed) keeps its files too.
+  const QString name = list_.name(slot);
+  QString why;
+  const bool removed = list_.remove(slot, &why);
   // Its neighbour is chosen in its place: the one below it, or above when it was the last.
-  LstName_->setCurrentRow(std::min(row, LstName_->count() - 1));
+  relist(removed ? row : std::max(0, int(list_.names().indexOf(name))));
+  if (!removed) {
+    say(prompter_, QStringLiteral("用户“%1”没有删除：%2").arg(quotedOutside(name), why), appTitle(),
+        MsgIcon::Warning);
+    return;
+  }
+  QString error;
+  if (!deleteProfileFiles(name, &error))
+    say(prompter_, error, appTitle(), MsgIcon::Warning);
+  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty())
+    say(prompter_, kept, appTitle(), MsgIcon::Information);
 }
 
 }  // namespace velmora

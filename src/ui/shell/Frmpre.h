@@ -65,6 +65,8 @@ class Frmpre : public QWidget {
   void setBorder(QLabel* label, bool on);
   // The name as listed: an unusable one says so.
   QString listedName(int slot) const;
+  // Lists the profiles anew, choosing `row` (the last where fewer; none when negative).
+  void relist(int row);
   Session& session_;
   Prompter& prompter_;
   AppSettings& settings_;

@@ -9,14 +9,19 @@
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/FileAccess.h"
 #include "store/Paths.h"
+#include "app/AppSettings.h"
+#include "app/Session.h"
 #include "app/ProfileTemplates.h"
+#include "app/history/HistoryText.h"
 #include "store/Schemas.h"
 #include "store/SettingsStore.h"
 #include "engine/shell/PasswordHash.h"
 #include "app/shell/ProfilePrompts.h"
+#include "app/shell/ProfileOpener.h"
 #include "app/shell/ProfileStore.h"
 #include "support/FileSizeLimit.h"
 #include "support/RenameSnapshots.h"
@@ -265,12 +270,171 @@ TEST_P(ListChange, AFailedWriteLeavesTheOldListOrTheNew) {
     }
     const Listed back = readBack();
     EXPECT_TRUE(back == kBefore || back == GetParam().after);
-    EXPECT_EQ(listed(list), GetParam().after);
+    // The list shows what the file holds: a change that was not kept is not shown as made.
+    EXPECT_EQ(listed(list), back);
     EXPECT_EQ(told.size(), 1);
     list.setPassword(1, "again:甲");
     EXPECT_EQ(readBack(), listed(list));
     EXPECT_EQ(told.size(), 1);
     SettingsStore::onWriteFailure({});
+  }
+}
+
+// Two copies on two data folders share one settings folder: each change is applied to the list as
+// the file holds it when written, so what the other copy stored after this one loaded is kept (the
+// whole list as this copy loaded it was written over it: the other's new profile went, a removed
+// one came back, a deletion left an unlisted slot holding a password).
+struct BesideCase {
+  const char* name;
+  std::function<void(ProfileList&)> other, mine;
+  Listed after;
+};
+
+class BesideAnotherCopy : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(BesideAnotherCopy, BothChangesAreKept) {
+  test::TestEnv env;
+  ProfileList mine = storedBefore();
+  ProfileList other;
+  other.load();
+  GetParam().other(other);
+  GetParam().mine(mine);
+  EXPECT_EQ(readBack(), GetParam().after);
+  EXPECT_EQ(listed(mine), GetParam().after);
+  // Every password the file holds is a listed profile's.
+  QStringList listedPasswords;
+  for (const auto& [name, password] : GetParam().after) listedPasswords << password;
+  for (const QString& password : storedPasswords()) {
+    EXPECT_TRUE(password.isEmpty() || listedPasswords.contains(password)) << password.toStdString();  // "Option" holds none
+  }
+  other.load();
+  EXPECT_EQ(listed(other), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, BesideAnotherCopy,
+    ::testing::Values(
+        BesideCase{"add_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); }, [](ProfileList& l) { l.add("己", "hash:己"); },
+                   {{"甲", "hash:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}, {"己", "hash:己"}}},
+        BesideCase{"add_beside_a_removal", [](ProfileList& l) { l.remove(2); }, [](ProfileList& l) { l.add("己", "hash:己"); },
+                   {{"甲", "hash:甲"}, {"丙", "hash:丙"}, {"己", "hash:己"}}},
+        BesideCase{"removal_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); }, [](ProfileList& l) { l.remove(1); },
+                   {{"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}}},
+        BesideCase{"removal_beside_a_removal", [](ProfileList& l) { l.remove(1); }, [](ProfileList& l) { l.remove(3); },
+                   {{"乙", "hash:乙"}}},
+        BesideCase{"removal_of_the_same", [](ProfileList& l) { l.remove(2); }, [](ProfileList& l) { l.remove(2); },
+                   {{"甲", "hash:甲"}, {"丙", "hash:丙"}}},
+        BesideCase{"password_beside_a_removal", [](ProfileList& l) { l.remove(1); },
+                   [](ProfileList& l) { l.setPassword(3, "new:丙"); }, {{"乙", "hash:乙"}, {"丙", "new:丙"}}},
+        BesideCase{"password_beside_an_add", [](ProfileList& l) { l.add("戊", "hash:戊"); },
+                   [](ProfileList& l) { l.setPassword(1, "new:甲"); },
+                   {{"甲", "new:甲"}, {"乙", "hash:乙"}, {"丙", "hash:丙"}, {"戊", "hash:戊"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A name the other copy took meanwhile, or a password of a profile it removed, is refused and
+// said: nothing is written, and the list shows the file's.
+TEST(ListBesideAnotherCopy, AChangeTheFileNoLongerAllowsIsRefused) {
+  test::TestEnv env;
+  ProfileList mine = storedBefore();
+  ProfileList other;
+  other.load();
+  EXPECT_EQ(other.add("戊", "hash:戊"), 4);
+  EXPECT_TRUE(other.remove(2));
+  const Listed stored = readBack();
+  QString why;
+  EXPECT_FALSE(mine.setPassword(2, "mine:乙", &why));
+  EXPECT_TRUE(why.contains(QStringLiteral("乙"))) << why.toStdString();
+  EXPECT_EQ(readBack(), stored);
+  EXPECT_EQ(listed(mine), stored);
+  why.clear();
+  EXPECT_EQ(mine.add("戊", "mine:戊", &why), 0);
+  EXPECT_TRUE(why.contains(QStringLiteral("此用户名已经被注册"))) << why.toStdString();
+  EXPECT_EQ(readBack(), stored);
+  EXPECT_EQ(listed(mine), stored);
+}
+
+// A list that could not be read is the default one: nothing is written over the file on it, also
+// once the file can be read again in the same run (the default list was written over the
+// player's, every profile and password gone), and no profile folder is offered back as lost.
+TEST(UnreadList, IsNeverWrittenNorOfferedBack) {
+  struct Case {
+    const char* name;
+    // Puts something unreadable at the settings file; what it returns puts the file back.
+    std::function<std::function<void()>(const QString& ini, const QByteArray& bytes)> spoil;
+    bool mayRead;  // a reading that needs no private copy reads the file anyway
+  };
+  const auto putBack = [](const QString& ini, const QByteArray& bytes) {
+    return [ini, bytes] {
+      QDir(ini).removeRecursively();
+      QFile::remove(ini);
+      QFile f(ini);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    };
+  };
+  const Case cases[] = {
+      {"folder_at_the_name",
+       [&](const QString& ini, const QByteArray& bytes) {
+         QFile::remove(ini);
+         EXPECT_TRUE(QDir().mkpath(ini));
+         return putBack(ini, bytes);
+       },
+       false},
+      {"pipe_at_the_name",
+       [&](const QString& ini, const QByteArray& bytes) {
+         QFile::remove(ini);
+         EXPECT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+         return putBack(ini, bytes);
+       },
+       false},
+      {"private_folder_unusable",
+       [](const QString& ini, const QByteArray&) {
+         const QString taken = QStringLiteral("%1/velmora-%2").arg(qEnvironmentVariable("XDG_RUNTIME_DIR")).arg(::geteuid());
+         QDir(taken).removeRecursively();
+         QFile f(taken);
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+         // The file changes identity, so it is read anew.
+         QFile(ini).setPermissions(QFile(ini).permissions());
+         return std::function<void()>([taken] { QFile::remove(taken); });
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    storedBefore();
+    for (const auto& [name, password] : kBefore) ASSERT_TRUE(prepareProfileFolder(name));
+    const QString ini = SettingsStore::fileFor("TRNZ");
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QStringList told;
+    SettingsStore::onReadFailure([&](const QString& message) { told << message; });
+    const std::function<void()> restore = c.spoil(ini, bytes);
+    ProfileList list;
+    list.load();
+    SettingsStore::onReadFailure({});
+    if (c.mayRead && list.read()) {
+      EXPECT_EQ(listed(list), kBefore);
+      continue;
+    }
+    EXPECT_FALSE(list.read());
+    EXPECT_EQ(told.size(), 1);
+    restore();
+    {
+      test::ScriptedPrompter p;  // nothing may be asked
+      EXPECT_TRUE(offerLostProfiles(test::scriptedSeam(), list).isEmpty());
+      EXPECT_TRUE(p.shown().isEmpty()) << p.shown().join(';').toStdString();
+    }
+    QString why;
+    EXPECT_EQ(list.add("戊", "hash:戊", &why), 0);
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(ini))) << why.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+    EXPECT_EQ(readBack(), kBefore);
   }
 }
 
@@ -514,6 +678,7 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
   struct Damage {
     const char* name;
     std::function<void(const QString& ini)> apply;
+    bool read = true;  // a folder is no list: nothing is offered on it
   };
   const Damage damages[] = {
       {"random_bytes",
@@ -528,7 +693,8 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
        [](const QString& ini) {
          QFile::remove(ini);
          ASSERT_TRUE(QDir().mkpath(ini));
-       }},
+       },
+       false},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
@@ -546,6 +712,13 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
     ProfileList list;
     list.load();
     EXPECT_EQ(lostProfileFolders(list), QStringList({"乙", "甲"}));
+    EXPECT_EQ(list.read(), d.read);
+    if (!d.read) {
+      test::ScriptedPrompter p;
+      EXPECT_TRUE(offerLostProfiles(test::scriptedSeam(), list).isEmpty());
+      EXPECT_TRUE(p.shown().isEmpty());
+      continue;
+    }
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("2 个用户的文件夹不在用户列表中"), MsgAnswer::Cancel);
@@ -563,4 +736,106 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
     EXPECT_EQ(list.password(list.count()), QString());  // opens without the password it lost
     EXPECT_TRUE(lostProfileFolders(list).isEmpty());
   }
+}
+
+// The user-name command's password is the entered profile's: the list and the record ("VOSKAR")
+// take it together or not at all, and a change that is not kept is told each time in the
+// player's words, also after an earlier failure of the same file was told once (the record took
+// the new password, the list kept the old, and nothing was said: after a restart the new one
+// was refused).
+TEST(UserNamePassword, TheListAndTheRecordAgreeAndAFailureIsTold) {
+  struct Case {
+    const char* name;
+    const char* readOnly;  // the settings file made read-only, or none
+    bool changed;
+  };
+  const Case cases[] = {{"both_written", nullptr, true},
+                        {"list_read_only_after_a_told_failure", "TRNZ", false},
+                        {"record_read_only", "VOSKAR", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    AppSettings settings;
+    ProfileList list = listChange::storedBefore();
+    ASSERT_TRUE(settings.recordUserName("Username2", AppSettings::RecordedName{"乙", "hash:乙"}));
+    QStringList told;
+    SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
+    if (c.readOnly) {
+      ASSERT_TRUE(QFile::setPermissions(SettingsStore::fileFor(c.readOnly), QFile::ReadOwner));
+      // An earlier failure of the file, told once ("此后…不再另行提示").
+      SettingsStore::set(c.readOnly, "Option", "Ftopt", "2");
+      ASSERT_EQ(told.size(), 1);
+    }
+    const QString fresh = passwords::makeStored("新密码");
+    QString why;
+    EXPECT_EQ(recordNameAndPassword(settings, list, 2, "乙", fresh, &why), c.changed);
+    const QString expected = c.changed ? fresh : QStringLiteral("hash:乙");
+    EXPECT_EQ(SettingsStore::get("TRNZ", "Username2", "Password"), expected);
+    EXPECT_EQ(SettingsStore::get("VOSKAR", "Username2", "Password"), expected);
+    EXPECT_EQ(list.password(2), expected);
+    if (!c.changed) {
+      EXPECT_TRUE(why.contains(QStringLiteral("用户“乙”的密码没有更改"))) << why.toStdString();
+      EXPECT_TRUE(why.contains(SettingsStore::fileFor(c.readOnly))) << why.toStdString();
+    }
+    SettingsStore::onWriteFailure({});
+  }
+}
+
+// What a deleted profile left outside its folder goes aside before a profile of its name starts
+// (also what an earlier build's deletion left); a folder that still holds its history database is
+// that profile's, and its text and settings stay where they are.
+TEST(DeletedProfileFiles, GoAsideUnlessTheFolderHoldsItsDatabase) {
+  for (const bool database : {false, true}) {
+    SCOPED_TRACE(database ? "database in the folder" : "folder emptied");
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString name = QStringLiteral("测试乙");
+    ASSERT_TRUE(prepareProfileFolder(name));
+    if (!database) {
+      ASSERT_TRUE(deleteProfileFiles(name));
+    }
+    ASSERT_TRUE(QDir().mkpath(historyTextFolder()));
+    const QString text = historyTextPath(name), ini = SettingsStore::fileFor(profileSettingsApp(name));
+    ASSERT_TRUE(replaceFileContents(text, "2010001 01 02 03 04 05\r\n"));
+    SettingsStore::set(profileSettingsApp(name), "Initial", "Bitnum", "25");
+    const QString told = setAsideDeletedProfileFiles(name);
+    EXPECT_EQ(QFileInfo::exists(text), database);
+    EXPECT_EQ(QFileInfo::exists(ini), database);
+    EXPECT_EQ(SettingsStore::getInt(profileSettingsApp(name), "Initial", "Bitnum", 28), database ? 25 : 28);
+    if (database) {
+      EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+      continue;
+    }
+    // Both kept beside their old names, under names no profile reads, and told.
+    const QStringList texts = QDir(historyTextFolder()).entryList(QDir::Files);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_FALSE(texts[0].endsWith(QStringLiteral(" 选5号码.TXT"), Qt::CaseInsensitive));
+    EXPECT_TRUE(told.contains(QDir(historyTextFolder()).filePath(texts[0]))) << told.toStdString();
+    const QStringList inis = QDir(QFileInfo(ini).absolutePath()).entryList({QStringLiteral("Vantro*")}, QDir::Files);
+    ASSERT_EQ(inis.size(), 1);
+    EXPECT_TRUE(told.contains(QFileInfo(ini).absoluteDir().filePath(inis[0]))) << told.toStdString();
+    EXPECT_TRUE(setAsideDeletedProfileFiles(name).isEmpty());
+  }
+}
+
+// An entry that rehashes a password an earlier installation kept in plain text reads the list
+// again; where another copy removed a profile above meanwhile, the entry still opens the profile
+// whose password was typed (it took the name at the slot as read again: none, or another's).
+TEST(ListBesideAnotherCopy, AnEntryThatRehashesOpensTheProfileWhosePasswordWasTyped) {
+  test::TestEnv env;
+  templates::ensureTemplates();
+  ProfileList list = listChange::storedBefore();
+  ASSERT_TRUE(prepareProfileFolder(QStringLiteral("丙")));
+  ProfileList other;
+  other.load();
+  ASSERT_TRUE(other.remove(1));
+  Session s;
+  test::ScriptedPrompter p;
+  ASSERT_TRUE(switchProfile(test::scriptedSeam(), s, AppSettings(), list, 3,
+                            [](const QString&) { return std::optional<QString>(QStringLiteral("hash:丙")); }));
+  EXPECT_EQ(s.strUser(), QStringLiteral("丙"));
+  other.load();
+  ASSERT_EQ(other.names(), QStringList({"乙", "丙"}));
+  EXPECT_TRUE(passwords::matches(other.password(2), QStringLiteral("hash:丙")));
+  EXPECT_TRUE(passwords::isHashed(other.password(2)));
 }

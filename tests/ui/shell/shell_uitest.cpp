@@ -639,9 +639,11 @@ class ShellUiTest : public QObject {
     QCOMPARE(session().strUser(), QStringLiteral("B"));
   }
 
-  // 删除用户 leaves the profile's history text; 新建用户 under the same name came in with every
-  // deleted draw, told as an interrupted start. It starts empty and silent, and its first draw
-  // keeps the old text under a dated name.
+  // 删除用户 removes the files of the profile's folder only; 新建用户 under the same name came in
+  // with the deleted profile's game, and its history text: a first draw said the text held draws
+  // the database lacked, and a read-back of a missing database filled it with them. The text and
+  // the settings are kept under names no profile reads, the player told where, and the new
+  // profile starts empty.
   void aNewProfileUnderADeletedOnesNameStartsEmpty() {
     test::TestEnv env;
     templates::ensureTemplates();
@@ -650,6 +652,7 @@ class ShellUiTest : public QObject {
     list.load();
     list.add(QStringLiteral("新用户1"), "");
     QVERIFY(prepareProfileFolder(QStringLiteral("新用户1")));
+    QVERIFY(theSettings.setPoolSize(QStringLiteral("新用户1"), 22));
     {
       Session old;
       old.setUser(QStringLiteral("新用户1"));
@@ -659,10 +662,14 @@ class ShellUiTest : public QObject {
       old.closeProfile();
     }
     const QString text = historyTextPath(QStringLiteral("新用户1"));
-    QFile file(text);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray held = file.readAll();
-    file.close();
+    const QString ini = SettingsStore::fileFor(profileSettingsApp(QStringLiteral("新用户1")));
+    const auto bytesOf = [](const QString& path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray heldText = bytesOf(text), heldIni = bytesOf(ini);
+    QVERIFY(!heldText.isEmpty());
+    QVERIFY(heldIni.contains("22"));
 
     Frmpre start(*context_);
     start.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -670,12 +677,24 @@ class ShellUiTest : public QObject {
     selectRow(start, 0);
     {
       test::ScriptedPrompter p;
-      p.expectMessage(QStringLiteral("确实要删除该用户吗？"));
+      p.expectMessage(QStringLiteral("确实要删除该用户吗？")).expectMessage(QStringLiteral("已改名保存为"));
       click(start.findChild<QLabel*>("Label4"));
       expectClean(p);
+      // Both kept byte for byte where the message says, beside their old names.
+      const QStringList told = p.shown().value(1).split('\n');
+      QStringList kept;
+      for (const QString& line : told)
+        if (line.startsWith('/')) kept << line;
+      QCOMPARE(kept.size(), 2);
+      QCOMPARE(QFileInfo(kept[0]).absolutePath(), QFileInfo(text).absolutePath());
+      QCOMPARE(bytesOf(kept[0]), heldText);
+      QCOMPARE(QFileInfo(kept[1]).absolutePath(), QFileInfo(ini).absolutePath());
+      QCOMPARE(bytesOf(kept[1]), heldIni);
     }
+    QVERIFY(!QFileInfo::exists(text));
+    QVERIFY(!QFileInfo::exists(ini));
     {
-      // The name offered is the deleted one's.
+      // The name offered is the deleted one's; nothing is left to set aside.
       test::ScriptedPrompter p;
       p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("新用户1"))
           .expectInput(QStringLiteral("请输入用户密码"), QString())
@@ -683,35 +702,72 @@ class ShellUiTest : public QObject {
       click(start.findChild<QLabel*>("Label2"));
       expectClean(p);
       QCOMPARE(p.inputDefaults().value(0), QStringLiteral("新用户1"));
+      QVERIFY2(p.shown().size() == 3, qPrintable(p.shown().join("; ")));  // the three questions only
     }
     click(start.findChild<QLabel*>("Label3"));
     QCOMPARE(session().strUser(), QStringLiteral("新用户1"));
-    test::ScriptedPrompter p;  // nothing may be said
-    std::unique_ptr<Form1> form(enterMainWindow(*context_));
-    QVERIFY(form);
-    form->show();
-    expectClean(p);
-    QVERIFY2(p.shown().isEmpty(), qPrintable(p.shown().join("; ")));
-    QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), held);
-    file.close();
-
-    // The first draw typed keeps the deleted profile's text aside, byte for byte, and says where.
-    p.expectMessage(QStringLiteral("已先把它保存为"));
-    for (int i = 0; i < 5; ++i) {
-      auto* box = form->findChild<QLineEdit*>(QStringLiteral("MaskEdBox1_%1").arg(i + 1));
-      QVERIFY(box);
-      box->setFocus();
-      QTest::keyClicks(box, QStringList({"02", "04", "06", "08", "10"})[i]);
+    QCOMPARE(session().intBitnum(), 28);
+    {
+      test::ScriptedPrompter p;  // nothing may be said
+      std::unique_ptr<Form1> form(enterMainWindow(*context_));
+      QVERIFY(form);
+      form->show();
+      expectClean(p);
+      QVERIFY2(p.shown().isEmpty(), qPrintable(p.shown().join("; ")));
+      QCOMPARE(form->findChild<QTableView*>("MSFlexGrid1")->model()->rowCount(), 0);
     }
-    expectClean(p);
-    QCOMPARE(session().fig().intFigCount, 1);
-    const QStringList kept = QDir(historyTextFolder()).entryList({QStringLiteral("新用户1 选5号码 *.TXT")}, QDir::Files);
-    QCOMPARE(kept.size(), 1);
-    QFile keptFile(QDir(historyTextFolder()).filePath(kept[0]));
-    QVERIFY(keptFile.open(QIODevice::ReadOnly));
-    QCOMPARE(keptFile.readAll(), held);
+    // A read-back of its missing database finds nothing of the deleted profile's.
+    session().closeProfile();
+    QVERIFY(QFile::remove(profileDir(QStringLiteral("新用户1")) + QStringLiteral("/新用户1.mdb")));
+    {
+      test::ScriptedPrompter p;  // made anew from its template, with no text to read back
+      Session again;
+      again.setUser(QStringLiteral("新用户1"));
+      QVERIFY(openProfileDatabases(test::scriptedSeam(), again));
+      expectClean(p);
+      QCOMPARE(again.fig().intFigCount, 0);
+      again.closeProfile();
+    }
+  }
+
+  // A profile made or deleted that the list does not keep is told each time, naming the profile,
+  // and the window lists what the file holds: a made one was listed as made, and a deleted one's
+  // files were gone while the list kept it.
+  void aProfileChangeNotKeptIsToldEachTime() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    for (const char* n : {"A", "B"}) {
+      list.add(n, "");
+      QVERIFY(prepareProfileFolder(n));
+    }
+    QVERIFY(QFile::setPermissions(SettingsStore::fileFor("TRNZ"), QFile::ReadOwner));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    for (int round = 0; round < 2; ++round) {
+      {
+        test::ScriptedPrompter p;
+        p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("C"))
+            .expectInput(QStringLiteral("请输入用户密码"), QString())
+            .expectInput(QStringLiteral("请再次输入用户密码"), QString())
+            .expectMessage(QStringLiteral("新用户“C”没有建立"));
+        click(start.findChild<QLabel*>("Label2"));
+        expectClean(p);
+      }
+      QCOMPARE(listed(start), QStringList({"A", "B"}));
+      selectRow(start, 1);
+      {
+        test::ScriptedPrompter p;
+        p.expectMessage(QStringLiteral("确实要删除该用户吗？")).expectMessage(QStringLiteral("用户“B”没有删除"));
+        click(start.findChild<QLabel*>("Label4"));
+        expectClean(p);
+      }
+      QCOMPARE(listed(start), QStringList({"A", "B"}));
+      QVERIFY(QFileInfo::exists(profileDir("B") + "/B.mdb"));
+    }
   }
 
   // After a deletion the one below the deleted profile is chosen, the one above only when the last
@@ -775,9 +831,44 @@ class ShellUiTest : public QObject {
     test::ScriptedPrompter p;
     p.expectMessage(QStringLiteral("A、B"));
     Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    QTRY_VERIFY(p.allAnswered());
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
+  // A profile list or user-name record that cannot be read is told, and nothing is asked on it:
+  // the start window asked first whether to re-add every profile folder without its password (on
+  // the list of defaults, or taking the folders the user-name command made for lost ones), and
+  // the read's warning came only after.
+  void anUnreadListIsToldAndNothingIsAskedOnIt_data() {
+    QTest::addColumn<QString>("app");
+    QTest::newRow("profile list") << "TRNZ";
+    QTest::newRow("user-name record") << "VOSKAR";
+  }
+  void anUnreadListIsToldAndNothingIsAskedOnIt() {
+    QFETCH(QString, app);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    for (const char* n : {"A", "B"}) QVERIFY(prepareProfileFolder(n));
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", "A");
+    QFile::remove(SettingsStore::fileFor(app));
+    QVERIFY(QDir().mkpath(SettingsStore::fileFor(app)));
+    test::ScriptedPrompter p;
+    tellFailedSettingsWrites();
+    p.expectMessage(QStringLiteral("设置无法读取"));
+    {
+      Frmpre start(*context_);
+      start.setAttribute(Qt::WA_DeleteOnClose, false);
+      QTRY_VERIFY(p.allAnswered());
+      QTest::qWait(50);
+    }
+    SettingsStore::onWriteFailure({});
+    SettingsStore::onReadFailure({});
+    expectClean(p);
+    QCOMPARE(p.shown().size(), 1);
   }
 
   // After the entry's last message the main window took a while to build with no pointer: the
@@ -1072,6 +1163,18 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
+    // A password set there is the profile's at its next entry: the record and the list agree (the
+    // record took it and the list kept the old one, so the new password was refused).
+    {
+      test::ScriptedPrompter p;
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
+          .expectInput(QStringLiteral("请输入用户密码"), "新密码")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "新密码");
+      form->action("mnuName")->trigger();
+      expectClean(p);
+    }
+    QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username1", "Password"), "新密码"));
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), SettingsStore::get("TRNZ", "Username1", "Password"));
   }
 
   // The product's own name, where a window's text carries it; the rest of the text as it stands.
