@@ -188,16 +188,9 @@ QStringList AppSettings::recordedUserNames() const {
   return names;
 }
 
-std::optional<AppSettings::RecordedName> AppSettings::recordedUserName(const QString& section) const {
-  if (!SettingsStore::sections(shell::kUserNameApp).contains(section)) return std::nullopt;
-  return RecordedName{SettingsStore::get(shell::kUserNameApp, section, "Name"),
-                      SettingsStore::get(shell::kUserNameApp, section, "Password")};
-}
-
-bool AppSettings::recordUserName(const QString& section, const std::optional<RecordedName>& record, QString* why) {
-  const QList<SettingsStore::Entry> entries =
-      record ? QList<SettingsStore::Entry>{{section, "Name", record->name}, {section, "Password", record->storedPassword}}
-             : QList<SettingsStore::Entry>{SettingsStore::removal(section)};
+bool AppSettings::recordUserName(const QString& section, const QString& name, const QString& storedPassword,
+                                 QString* why) {
+  const QList<SettingsStore::Entry> entries{{section, "Name", name}, {section, "Password", storedPassword}};
   return SettingsStore::update(shell::kUserNameApp, [&](const SettingsStore::Current&) { return entries; }, why);
 }
 

@@ -96,13 +96,10 @@ class AppSettings {
   // The names the user-name command recorded apart from the profile list ("VOSKAR"), each in its
   // own section with its stored password.
   QStringList recordedUserNames() const;
-  struct RecordedName {
-    QString name, storedPassword;
-  };
-  std::optional<RecordedName> recordedUserName(const QString& section) const;
-  // Writes one record, or removes it (nullopt); false when it was not written, told as any settings
-  // write, or left to the caller with `why`.
-  bool recordUserName(const QString& section, const std::optional<RecordedName>& record, QString* why = nullptr);
+  // Writes one record, name and password together; false when it was not written, told as any
+  // settings write, or left to the caller with `why`.
+  bool recordUserName(const QString& section, const QString& name, const QString& storedPassword,
+                      QString* why = nullptr);
 };
 
 }  // namespace velmora

@@ -254,27 +254,6 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
   return lost;
 }
 
-bool recordNameAndPassword(AppSettings& settings, ProfileList& list, int slot, const QString& name,
-                           const QString& storedPassword, QString* why) {
-  const QString profile = list.name(slot);
-  const auto notChanged = [&](const QString& cause) {
-    *why = QStringLiteral("用户“%1”的密码没有更改：%2").arg(quotedOutside(profile), cause);
-    return false;
-  };
-  if (slot < 1 || slot > list.count()) return notChanged(QStringLiteral("它已不在用户列表中"));
-  const QString section = slotSection(slot);
-  const std::optional<AppSettings::RecordedName> before = settings.recordedUserName(section);
-  QString cause;
-  if (!settings.recordUserName(section, AppSettings::RecordedName{name, storedPassword}, &cause)) return notChanged(cause);
-  if (list.setPassword(slot, storedPassword, &cause)) return true;
-  // The record takes back what it held, so that it never names a password the profile does not have.
-  QString undo;
-  if (!settings.recordUserName(section, before, &undo))
-    cause += QStringLiteral("\n用户名记录 %1 中已写入了新密码，也无法改回：%2")
-                 .arg(QDir::toNativeSeparators(SettingsStore::fileFor(shell::kUserNameApp)), undo);
-  return notChanged(cause);
-}
-
 QString setAsideDeletedProfileFiles(const QString& name) {
   // A folder that still holds its history database is that profile's, and so are its text and settings.
   if (!isUsableProfile(name) || QFileInfo::exists(findCaseInsensitive(profileDir(name), name + ".mdb"))) return {};

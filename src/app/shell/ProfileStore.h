@@ -84,15 +84,6 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 // after making sure the folder lies inside the data folder.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
 
-class AppSettings;
-
-// The user-name command's record of `slot` ("VOSKAR"), and the password of the profile entered
-// there in the list, changed together: the record first, then the list; where the list keeps the
-// old password the record takes back what it held. False, with what to tell the player in `why`,
-// when the password was not changed.
-bool recordNameAndPassword(AppSettings& settings, ProfileList& list, int slot, const QString& name,
-                           const QString& storedPassword, QString* why);
-
 // A deletion removes the files of the profile folder only; the profile's history text and its
 // settings file outside it would come back to a profile made later under the same name (its draws,
 // its game). Moves both to dated names beside them, which no profile reads, unless the folder still

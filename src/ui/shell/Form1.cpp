@@ -26,6 +26,7 @@
 #include "app/AppTitle.h"
 #include "app/AppContext.h"
 #include "domain/DateText.h"
+#include "domain/OutsideText.h"
 #include "ui/widgets/OpenUrl.h"
 #include "ui/widgets/AccessKeys.h"
 #include "app/Prompter.h"
@@ -539,13 +540,19 @@ void Form1::mnuName_Click() {
   list.load();
   // The entered profile's slot in the list as it stands (another copy may have moved it).
   int slot = ctx_.session.profileSlot();
-  if (list.name(slot) != ctx_.session.strUser()) slot = int(list.names().indexOf(ctx_.session.strUser())) + 1;
+  if (const qsizetype moved = list.names().indexOf(ctx_.session.strUser());
+      list.name(slot) != ctx_.session.strUser() && moved >= 0)
+    slot = int(moved) + 1;
   const auto answer = askProfileNameAndPassword(ctx_.prompter(), list, ctx_.session.strUser(), slot);
   if (!answer) return;
   prepareProfileFolder(answer->name);
+  // The command's own record, apart from the profile list: told each time it is not kept, as the
+  // player gave it on purpose.
   QString why;
-  if (!recordNameAndPassword(ctx_.settings, list, slot, answer->name, answer->storedPassword, &why))
-    say(ctx_.prompter(), why, appTitle(), MsgIcon::Warning);
+  if (!ctx_.settings.recordUserName(QStringLiteral("Username") + QString::number(slot), answer->name,
+                                    answer->storedPassword, &why))
+    say(ctx_.prompter(), QStringLiteral("用户名“%1”和它的密码没有记下：%2").arg(quotedOutside(answer->name), why),
+        appTitle(), MsgIcon::Warning);
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

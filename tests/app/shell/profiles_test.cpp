@@ -738,49 +738,6 @@ TEST(LostProfiles, AreOfferedBackWithoutTheirLostPassword) {
   }
 }
 
-// The user-name command's password is the entered profile's: the list and the record ("VOSKAR")
-// take it together or not at all, and a change that is not kept is told each time in the
-// player's words, also after an earlier failure of the same file was told once (the record took
-// the new password, the list kept the old, and nothing was said: after a restart the new one
-// was refused).
-TEST(UserNamePassword, TheListAndTheRecordAgreeAndAFailureIsTold) {
-  struct Case {
-    const char* name;
-    const char* readOnly;  // the settings file made read-only, or none
-    bool changed;
-  };
-  const Case cases[] = {{"both_written", nullptr, true},
-                        {"list_read_only_after_a_told_failure", "TRNZ", false},
-                        {"record_read_only", "VOSKAR", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    test::TestEnv env;
-    AppSettings settings;
-    ProfileList list = listChange::storedBefore();
-    ASSERT_TRUE(settings.recordUserName("Username2", AppSettings::RecordedName{"乙", "hash:乙"}));
-    QStringList told;
-    SettingsStore::onWriteFailure([&](const QString& message) { told << message; });
-    if (c.readOnly) {
-      ASSERT_TRUE(QFile::setPermissions(SettingsStore::fileFor(c.readOnly), QFile::ReadOwner));
-      // An earlier failure of the file, told once ("此后…不再另行提示").
-      SettingsStore::set(c.readOnly, "Option", "Ftopt", "2");
-      ASSERT_EQ(told.size(), 1);
-    }
-    const QString fresh = passwords::makeStored("新密码");
-    QString why;
-    EXPECT_EQ(recordNameAndPassword(settings, list, 2, "乙", fresh, &why), c.changed);
-    const QString expected = c.changed ? fresh : QStringLiteral("hash:乙");
-    EXPECT_EQ(SettingsStore::get("TRNZ", "Username2", "Password"), expected);
-    EXPECT_EQ(SettingsStore::get("VOSKAR", "Username2", "Password"), expected);
-    EXPECT_EQ(list.password(2), expected);
-    if (!c.changed) {
-      EXPECT_TRUE(why.contains(QStringLiteral("用户“乙”的密码没有更改"))) << why.toStdString();
-      EXPECT_TRUE(why.contains(SettingsStore::fileFor(c.readOnly))) << why.toStdString();
-    }
-    SettingsStore::onWriteFailure({});
-  }
-}
-
 // What a deleted profile left outside its folder goes aside before a profile of its name starts
 // (also what an earlier build's deletion left); a folder that still holds its history database is
 // that profile's, and its text and settings stay where they are.

@@ -277,7 +277,7 @@ TEST(AppSettings, KeysThatBelongTogetherAreWrittenAtOnce) {
          return QStringList{QString::number(f.buyerType), f.birth.toString(Qt::ISODate)};
        }},
       {"recorded_user_name", shell::kUserNameApp,
-       [&](bool after) { settings.recordUserName("Username2", AppSettings::RecordedName{after ? "庚" : "乙", after ? "hash:庚" : "hash:乙"}); },
+       [&](bool after) { settings.recordUserName("Username2", after ? "庚" : "乙", after ? "hash:庚" : "hash:乙"); },
        [&] {
          return QStringList{SettingsStore::get(shell::kUserNameApp, "Username2", "Name"),
                             SettingsStore::get(shell::kUserNameApp, "Username2", "Password")};
@@ -321,7 +321,7 @@ TEST(AppSettings, TypedValuesKeepTheirStoredKeysAndTexts) {
   EXPECT_TRUE(settings.setPrizeAmounts(p, false, {"100", "20", "3", "0"}).isEmpty());
   settings.setDownloadHost(QStringLiteral("http://host.example"));
   settings.setFortune({2, QDate(1980, 2, 3)});
-  settings.recordUserName(QStringLiteral("Username2"), AppSettings::RecordedName{QStringLiteral("乙"), QStringLiteral("pw")});
+  settings.recordUserName(QStringLiteral("Username2"), QStringLiteral("乙"), QStringLiteral("pw"));
   struct Stored {
     QString app, section, key, text;
   };

@@ -1163,18 +1163,22 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
-    // A password set there is the profile's at its next entry: the record and the list agree (the
-    // record took it and the list kept the old one, so the new password was refused).
-    {
+    // The record is the command's own: the profile list keeps its passwords. A record that is not
+    // kept is told every time, also after the store has told a failure of the same file once.
+    const QString listed = SettingsStore::get("TRNZ", "Username1", "Password");
+    QVERIFY(QFile::setPermissions(SettingsStore::fileFor("VOSKAR"), QFile::ReadOwner));
+    for (int time = 1; time <= 2; ++time) {
       test::ScriptedPrompter p;
       p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
           .expectInput(QStringLiteral("请输入用户密码"), "新密码")
-          .expectInput(QStringLiteral("请再次输入用户密码"), "新密码");
+          .expectInput(QStringLiteral("请再次输入用户密码"), "新密码")
+          .expectMessage(QStringLiteral("用户名“主用户”和它的密码没有记下"));
       form->action("mnuName")->trigger();
       expectClean(p);
     }
-    QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username1", "Password"), "新密码"));
-    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), SettingsStore::get("TRNZ", "Username1", "Password"));
+    QVERIFY(QFile::setPermissions(SettingsStore::fileFor("VOSKAR"), QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
+    QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Password"), listed);
   }
 
   // The product's own name, where a window's text carries it; the rest of the text as it stands.
