@@ -331,7 +331,7 @@ bool openProfileDatabases(Prompter& outer, Session& s, QString* error, bool* ref
     if (error)
       *error = QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹 %2 不在数据文件夹 %3 之内（设置文件可能被改动过）；"
                               "没有打开或写入任何文件。")
-                   .arg(quotedOutside(s.strUser()), quotedOutside(folder), dataDir());
+                   .arg(quotedName(s.strUser()), quotedOutside(folder), dataDir());
     return false;
   }
   try {
@@ -422,7 +422,7 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
     say(prompter,
         QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
                        "请删除这个用户，或新建一个用户。")
-            .arg(quotedOutside(list.name(slot))),
+            .arg(quotedName(list.name(slot))),
         QStringLiteral("用户名错误"), MsgIcon::Warning);
     return false;
   }

@@ -135,7 +135,7 @@ bool isUsableProfile(const QString& name) {
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableProfile(name)) {
-    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedOutside(name));
+    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedName(name));
     return false;
   }
   if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {

@@ -2188,8 +2188,8 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
   EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
-  // The name is quoted by its start, as every text from outside is.
-  EXPECT_TRUE(error.contains(quotedOutside(s.strUser()))) << error.toStdString();
+  // The name is quoted short, as every text from outside is, by its start and its end.
+  EXPECT_TRUE(error.contains(quotedName(s.strUser()))) << error.toStdString();
   EXPECT_LT(error.size(), 400) << error.toStdString();
 }
 
