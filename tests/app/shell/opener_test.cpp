@@ -1176,6 +1176,62 @@ TEST(MissingDatabase, IsNotMadeBesideAJournalOrLogLeftByAnother) {
   }
 }
 
+// An empty journal beside a missing database was refused as one that might hold what puts the
+// file back, which a file of no bytes cannot hold and SQLite never plays into another. The file
+// is made beside it (the history read back from the text); one the program may not use as a
+// journal (a file of two names) is refused, saying that it is empty.
+TEST(MissingDatabase, IsMadeBesideAnEmptyJournal) {
+  const struct {
+    const char* file;
+    bool secondName;
+  } cases[] = {{"numsave.mdb", false}, {"J.mdb", false}, {"filnum.mdb", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.secondName ? " beside a journal of two names" : ""));
+    test::TestEnv env;
+    profileWith("J", 30);
+    const QString path = profileDir("J") + "/" + QString::fromUtf8(c.file);
+    const QString journal = path + "-journal";
+    ASSERT_TRUE(QFile::remove(path));
+    writeFile(journal, QByteArray());
+    const QString otherName = env.root() + "/other name";
+    if (c.secondName) {
+      ASSERT_EQ(::link(QFile::encodeName(journal).constData(), QFile::encodeName(otherName).constData()), 0);
+    }
+    const bool history = QString::fromUtf8(c.file) == "J.mdb";
+    Session s;
+    s.setUser("J");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (history) prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    QString error;
+    bool refused = false;
+    const bool opened = openProfileDatabases(test::scriptedSeam(), s, &error, &refused);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("恢复原样所需的内容"))) << error.toStdString();
+    if (c.secondName) {
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(refused);
+      EXPECT_FALSE(QFileInfo::exists(path));
+      EXPECT_TRUE(error.contains(QStringLiteral("没有按模板新建数据库文件 %1").arg(path))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("是空的"))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("请把 %1 移走").arg(journal))) << error.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    // The file made there takes a write, with the journal as its own (gone once it commits).
+    if (history) {
+      EXPECT_TRUE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}));
+    } else {
+      EXPECT_NO_THROW(s.dbSave()->exec("CREATE TABLE written(a)"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    s.closeProfile();
+  }
+}
+
 // With room for the template's copy but not for the mark (a disk nearly full), the file stood at
 // its name unmarked and the mark's failure was dropped. A mark that cannot be written fails the
 // making as a failed copy does: nothing stands at the name, and the cause is named.
