@@ -97,6 +97,8 @@ const QString kReadBackMark = QStringLiteral("fig read back");
 // Beside the mark: no read-back has begun (the file is made so), or the one begun failed and was
 // told; without it the mark was left by a run stopped inside its read-back.
 const QString kReadBackPutOff = QStringLiteral("fig read back put off");
+// Beside the mark: an entry that went on has told why the text gives the file no draw.
+const QString kReadBackNoDrawTold = QStringLiteral("fig read back no draw told");
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -182,6 +184,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
   // The history is filled: a read-back that marked the file is done with it.
   forgetTableStamp(db, kReadBackMark);
   forgetTableStamp(db, kReadBackPutOff);
+  forgetTableStamp(db, kReadBackNoDrawTold);
   tx.commit();
   // The commit advanced the counter by one; inside another transaction it is not known yet.
   work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
@@ -307,6 +310,27 @@ bool readBackPutOff(Database& db) {
   }
 }
 
+bool readBackNoDrawTold(Database& db) {
+  try {
+    return tableStamp(db, kReadBackNoDrawTold) != 0;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+void recordReadBackNoDrawTold(Session& s, Prompter* prompter) {
+  // Not recorded (a file that cannot be written): the next entry tells it again, which is as true.
+  (void)onHistoryStore(
+      s,
+      [](Database& db) {
+        if (tableStamp(db, kReadBackMark) == 0 || tableStamp(db, kReadBackNoDrawTold) != 0) return;
+        Transaction tx(db);
+        renewTableStamp(db, kReadBackNoDrawTold);
+        tx.commit();
+      },
+      prompter, QStringLiteral("正在写入历史号码，请稍候……"));
+}
+
 void beginReadBack(Database& db) {
   if (tableStamp(db, kReadBackPutOff) == 0) return;
   Transaction tx(db);
@@ -343,6 +367,7 @@ void dropReadBackMark(Database& db) {
     Transaction tx(db);
     forgetTableStamp(db, kReadBackMark);
     forgetTableStamp(db, kReadBackPutOff);
+    forgetTableStamp(db, kReadBackNoDrawTold);
     tx.commit();
   } catch (const DbError&) {
     // A file that cannot be written keeps it: it counts for nothing beside draws.
