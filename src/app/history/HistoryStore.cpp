@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
@@ -100,6 +101,11 @@ const QString kReadBackPutOff = QStringLiteral("fig read back put off");
 // Beside the mark: an entry that went on has told why the text gives the file no draw.
 const QString kReadBackNoDrawTold = QStringLiteral("fig read back no draw told");
 
+std::atomic<void (*)(HistoryWriteStep)> gWriteStep{nullptr};
+void writeStep(HistoryWriteStep step) {
+  if (auto hook = gWriteStep.load()) hook(step);
+}
+
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
 // rewrites the history text. Throws on a database failure, after which the tables are as they were.
@@ -185,6 +191,7 @@ void writeHistory(Database& db, HistoryWrite& w) {
   forgetTableStamp(db, kReadBackMark);
   forgetTableStamp(db, kReadBackPutOff);
   forgetTableStamp(db, kReadBackNoDrawTold);
+  writeStep(HistoryWriteStep::BeforeCommit);
   tx.commit();
   // The commit advanced the counter by one; inside another transaction it is not known yet.
   work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
@@ -287,6 +294,8 @@ std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database
 }
 
 
+void setHistoryWriteStepForTests(void (*hook)(HistoryWriteStep step)) { gWriteStep = hook; }
+
 void markReadBack(Database& db) {
   Transaction tx(db);
   renewTableStamp(db, kReadBackMark);
@@ -346,6 +355,7 @@ bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error,
     fail(error, QStringLiteral("历史号码没有写入数据库，") + failure->message);
     return false;
   }
+  writeStep(HistoryWriteStep::ReadBackBegun);
   if (replaceHistory(s, draws, error, prompter)) return true;
   // Told now, and recorded as put off again: a write no larger than the one that recorded the
   // begin, so only a disk filled by another meanwhile refuses it (the next entry then tells a run

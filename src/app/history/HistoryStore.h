@@ -96,6 +96,12 @@ void beginReadBack(Database& db);
 bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 void dropReadBackMark(Database& db);
 
+// For tests: runs once a read-back has recorded its begin (ReadBackBegun, on the thread that asked
+// for it), and inside every history write's transaction right before its commit (BeforeCommit, on
+// the thread that writes) (nullptr: none).
+enum class HistoryWriteStep { ReadBackBegun, BeforeCommit };
+void setHistoryWriteStepForTests(void (*hook)(HistoryWriteStep step));
+
 // The issue number that follows the newest draw (1 for an empty history).
 qint64 nextIssue(const Session& s);
 

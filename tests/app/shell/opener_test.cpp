@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@
 #include "support/AccessAsOwner.h"
 #include "support/DamagedFile.h"
 #include "support/ImmutableFile.h"
+#include "support/InChild.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForwardingPrompter.h"
 #include "support/ScriptedPrompter.h"
@@ -840,6 +843,73 @@ TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
     EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("中断"))) << prompts.shown()[0].toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+namespace killed {
+
+// Kills this process, as the player's kill or a power cut would end it, at `gAt`, leaving the
+// file `gKilledHere` to show that it ended there (not at the child's time bound).
+history::HistoryWriteStep gAt;
+QByteArray gKilledHere;
+void killAt(history::HistoryWriteStep step) {
+  if (step != gAt) return;
+  ::close(::open(gKilledHere.constData(), O_WRONLY | O_CREAT, 0600));
+  ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace killed
+
+// A start killed inside the read-back of a history database made anew or rebuilt, once the
+// read-back had begun (its begin recorded; or its draws written, their transaction not yet
+// committed), leaves the file marked and empty: the next start reads the text back, telling a
+// read-back cut short.
+TEST(MadeHistoryDatabase, AStartKilledInsideItsReadBackIsToldAsCutShort) {
+  const struct {
+    const char* name;
+    history::HistoryWriteStep at;
+    bool rebuilt;
+  } cases[] = {{"made, the read-back begun", history::HistoryWriteStep::ReadBackBegun, false},
+               {"made, its draws written, not committed", history::HistoryWriteStep::BeforeCommit, false},
+               {"rebuilt, the read-back begun", history::HistoryWriteStep::ReadBackBegun, true},
+               {"rebuilt, its draws written, not committed", history::HistoryWriteStep::BeforeCommit, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileLosingItsHistory("K", c.rebuilt);
+    const test::ChildOutcome run = test::inChild(
+        [&] {
+          killed::gAt = c.at;
+          killed::gKilledHere = QFile::encodeName(env.root() + "/killed here");
+          history::setHistoryWriteStepForTests(&killed::killAt);
+          Session s;
+          s.setUser("K");
+          s.setPoolSize(22);
+          ScriptedPrompter prompts;
+          if (c.rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+          (void)openProfileDatabases(test::scriptedSeam(), s);
+          return QByteArray("not killed");
+        },
+        20000);
+    ASSERT_FALSE(run.ended);
+    ASSERT_TRUE(run.said.isEmpty()) << run.said.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(env.root() + "/killed here"));
+    ASSERT_TRUE(QFileInfo::exists(historyDb("K")));
+
+    Session s;
+    s.setUser("K");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("读回历史号码文本时没有读完（程序可能被中断）"));
+    QString error;
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("还没有读回"))) << prompts.shown()[0].toStdString();
     EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
