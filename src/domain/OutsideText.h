@@ -15,6 +15,11 @@ inline constexpr qsizetype kQuotedLength = 60;
 QString quotedOutside(QStringView text);
 // The same for UTF-8 bytes (a database cell, a server's reason phrase): only the start is decoded.
 QString quotedOutsideUtf8(QByteArrayView utf8);
+// A name from outside (a profile's) is quoted so that names alike in their start are told apart:
+// escaped as quotedOutside escapes, whole when it shows in at most `length` characters, else its
+// start and its end with "…" between them, in `length` characters with the "…". Only the ends are
+// looked at.
+QString quotedName(QStringView name, qsizetype length = kQuotedLength);
 
 // Lines of a text read from a file end in CR LF, LF or a lone CR alike. Hands each line of
 // text[0, size) to `line(start, length)` (its end not included), in order; `line` returns false

@@ -239,6 +239,15 @@ QString refusalBesideMissing(const QString& path) {
     if (at.kind == Standing::Kind::Nothing) continue;
     const QString beside = path + QFile::decodeName(suffix);
     if (at.kind != Standing::Kind::File) return besideRefusal(at, path, beside, Refused::Making);
+    // An empty journal holds nothing to put back, and SQLite never plays it into a file: the new
+    // file is made beside it, which takes it up as its journal where the program may use it so.
+    if (at.st.st_size == 0 && std::strcmp(suffix, "-journal") == 0) {
+      const QString stands = besideProblem(at);
+      if (stands.isEmpty()) continue;
+      return QStringLiteral("没有按模板新建数据库文件 %1：它旁边的 %2 是%3，是空的，其中没有要恢复的内容，"
+                            "但 SQLite 要在那里存放数据库的日志；请把 %2 移走后再试。")
+          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(beside), stands);
+    }
     return QStringLiteral("没有按模板新建数据库文件 %1：它旁边的 %2 是 SQLite 为这个名字的数据库留下的日志，"
                           "而那个数据库已不在这里。日志中可能有把它恢复原样所需的内容，按模板新建的文件却会被它改写而损坏。"
                           "如果 %1 被移到了别处，请把它放回原处；否则请把 %2 移走后再试。")

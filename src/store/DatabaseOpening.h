@@ -55,7 +55,8 @@ std::string sqliteName(const QByteArray& file, const QString& path, const QStrin
 // keeps a database's journal or write-ahead log, naming it; empty when nothing does. SQLite would
 // take up what stands there into the new file: a journal or log left by a file that is gone holds
 // that file's pages (the only way to bring it back whole, were it put back), and would make the new
-// file a damaged mixture. Only the player knows where that file went.
+// file a damaged mixture. Only the player knows where that file went. An empty journal holds
+// nothing and is played into nothing: the file is made beside it, where it may be used as a journal.
 QString refusalBesideMissing(const QString& path);
 // Why, on this thread, SQLite was last not let open the journal or log of the file the program names
 // `path` on a connection in use (what stands there may not be used, as the opening judges it),

@@ -50,6 +50,30 @@ TEST(QuotedOutside, OneShortLineOfTheStart) {
   }
 }
 
+// Two names alike in their first 60 characters were quoted as one. A name is quoted whole where
+// it fits, else by its start and its end, escaped as any outside text, within the length.
+TEST(QuotedName, WholeOrByItsStartAndItsEnd) {
+  const QString alike = repeated(QStringLiteral("楚"), 60);
+  const struct {
+    const char* name;
+    QString text;
+    qsizetype length;
+    QString shown;
+  } cases[] = {
+      {"short as it is", QStringLiteral("张三[楚天风采22选5]"), kQuotedLength, QStringLiteral("张三[楚天风采22选5]")},
+      {"exactly the length", alike, kQuotedLength, alike},
+      {"one more: start and end", alike + QStringLiteral("甲"), kQuotedLength,
+       repeated(QStringLiteral("楚"), 39) + QStringLiteral("…") + repeated(QStringLiteral("楚"), 19) + QStringLiteral("甲")},
+      {"whole within a longer length", alike + QStringLiteral("甲乙"), 80, alike + QStringLiteral("甲乙")},
+      {"escapes counted, never cut", QStringLiteral("a\nbcd"), 5, QStringLiteral("a…bcd")},
+      {"a pair of surrogates at the end kept whole", repeated(QStringLiteral("x"), 10) + QStringLiteral("😀"), 7,
+       QStringLiteral("xxxx…😀")},
+      {"huge", QString(8 * 1024 * 1024, QChar('9')) + QStringLiteral("end"), 10, QStringLiteral("999999…end")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedName(c.text, c.length), c.shown) << c.name;
+  EXPECT_NE(quotedName(alike + QStringLiteral("甲")), quotedName(alike + QStringLiteral("乙")));
+}
+
 // Only the start is looked at: a cell of 60 MB is quoted at once, cut at a character's start.
 TEST(QuotedOutside, HugeTextQuotedAtOnce) {
   const QByteArray cell = QByteArray("2002001") + QString(20 * 1024 * 1024, QChar(0x53F7)).toUtf8();

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <atomic>
 
 #include "store/Database.h"
 #include "store/Schemas.h"
@@ -97,6 +98,13 @@ const QString kReadBackMark = QStringLiteral("fig read back");
 // Beside the mark: no read-back has begun (the file is made so), or the one begun failed and was
 // told; without it the mark was left by a run stopped inside its read-back.
 const QString kReadBackPutOff = QStringLiteral("fig read back put off");
+// Beside the mark: an entry that went on has told why the text gives the file no draw.
+const QString kReadBackNoDrawTold = QStringLiteral("fig read back no draw told");
+
+std::atomic<void (*)(HistoryWriteStep)> gWriteStep{nullptr};
+void writeStep(HistoryWriteStep step) {
+  if (auto hook = gWriteStep.load()) hook(step);
+}
 
 // Writes rows `from`..end of `w.work` in place of the stored rows `from`..end, and the 30
 // frequency rows, in one transaction, with the statistics of a game of `w.poolSize` numbers; then
@@ -182,6 +190,8 @@ void writeHistory(Database& db, HistoryWrite& w) {
   // The history is filled: a read-back that marked the file is done with it.
   forgetTableStamp(db, kReadBackMark);
   forgetTableStamp(db, kReadBackPutOff);
+  forgetTableStamp(db, kReadBackNoDrawTold);
+  writeStep(HistoryWriteStep::BeforeCommit);
   tx.commit();
   // The commit advanced the counter by one; inside another transaction it is not known yet.
   work.storedCounter = outermost && counter >= 0 ? counter + 1 : -1;
@@ -284,6 +294,8 @@ std::optional<JobFailure> onHistoryStore(Session& s, std::function<void(Database
 }
 
 
+void setHistoryWriteStepForTests(void (*hook)(HistoryWriteStep step)) { gWriteStep = hook; }
+
 void markReadBack(Database& db) {
   Transaction tx(db);
   renewTableStamp(db, kReadBackMark);
@@ -307,6 +319,27 @@ bool readBackPutOff(Database& db) {
   }
 }
 
+bool readBackNoDrawTold(Database& db) {
+  try {
+    return tableStamp(db, kReadBackNoDrawTold) != 0;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+void recordReadBackNoDrawTold(Session& s, Prompter* prompter) {
+  // Not recorded (a file that cannot be written): the next entry tells it again, which is as true.
+  (void)onHistoryStore(
+      s,
+      [](Database& db) {
+        if (tableStamp(db, kReadBackMark) == 0 || tableStamp(db, kReadBackNoDrawTold) != 0) return;
+        Transaction tx(db);
+        renewTableStamp(db, kReadBackNoDrawTold);
+        tx.commit();
+      },
+      prompter, QStringLiteral("正在写入历史号码，请稍候……"));
+}
+
 void beginReadBack(Database& db) {
   if (tableStamp(db, kReadBackPutOff) == 0) return;
   Transaction tx(db);
@@ -322,6 +355,7 @@ bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error,
     fail(error, QStringLiteral("历史号码没有写入数据库，") + failure->message);
     return false;
   }
+  writeStep(HistoryWriteStep::ReadBackBegun);
   if (replaceHistory(s, draws, error, prompter)) return true;
   // Told now, and recorded as put off again: a write no larger than the one that recorded the
   // begin, so only a disk filled by another meanwhile refuses it (the next entry then tells a run
@@ -343,6 +377,7 @@ void dropReadBackMark(Database& db) {
     Transaction tx(db);
     forgetTableStamp(db, kReadBackMark);
     forgetTableStamp(db, kReadBackPutOff);
+    forgetTableStamp(db, kReadBackNoDrawTold);
     tx.commit();
   } catch (const DbError&) {
     // A file that cannot be written keeps it: it counts for nothing beside draws.

@@ -79,9 +79,15 @@ EditResult editIssue(Session& s, int row, qint64 issue, QString* error = nullptr
 // it writes a draw, and that it was put off again when it failed (told then): only a mark left by
 // a run stopped inside a read-back says it began (readBackPutOff false). So an entry that stops
 // after making the file, or whose read-back fails, needs no write to leave the next entry the truth.
+// Where the text gives the file no draw (it cannot be read, it holds none), an entry that went on
+// and told why records it (recordReadBackNoDrawTold; nothing when the file holds no mark or cannot
+// be written): later entries need not tell it again, and an entry refused after making the file,
+// which records nothing, leaves the next one to tell it.
 void markReadBack(Database& db);
 bool readBackPending(Database& db);
 bool readBackPutOff(Database& db);
+bool readBackNoDrawTold(Database& db);
+void recordReadBackNoDrawTold(Session& s, Prompter* prompter = nullptr);
 // Records that a read-back begins (nothing when it began already); throws a DbError when the file
 // cannot be written.
 void beginReadBack(Database& db);
@@ -89,6 +95,12 @@ void beginReadBack(Database& db);
 // between beginReadBack and, on failure, the record that it was put off again.
 bool readBackHistory(Session& s, const std::vector<Draw>& draws, QString* error = nullptr, Prompter* prompter = nullptr);
 void dropReadBackMark(Database& db);
+
+// For tests: runs once a read-back has recorded its begin (ReadBackBegun, on the thread that asked
+// for it), and inside every history write's transaction right before its commit (BeforeCommit, on
+// the thread that writes) (nullptr: none).
+enum class HistoryWriteStep { ReadBackBegun, BeforeCommit };
+void setHistoryWriteStepForTests(void (*hook)(HistoryWriteStep step));
 
 // The issue number that follows the newest draw (1 for an empty history).
 qint64 nextIssue(const Session& s);

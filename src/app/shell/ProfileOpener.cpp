@@ -46,10 +46,11 @@ struct HistoryRestore {
 };
 
 // Why the text read for a history database made anew gives it no draw, as the player is told.
-QString noDrawsFrom(const HistoryRestore& r) {
-  if (r.read.problem == TextProblem::NoDraw) return QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(r.textPath);
-  return unreadableTextClause(r.textPath, textProblemCause(r.read));
+QString noDrawsFrom(const QString& textPath, const TextReadResult& read) {
+  if (read.problem == TextProblem::NoDraw) return QStringLiteral("历史号码文本“%1”中没有一行有效的历史号码").arg(textPath);
+  return unreadableTextClause(textPath, textProblemCause(read));
 }
+QString noDrawsFrom(const HistoryRestore& r) { return noDrawsFrom(r.textPath, r.read); }
 
 // The history database's target: a file made anew beside the profile's history text takes its
 // name marked as waiting for the text's draws, so that a start ended before they are in leaves a
@@ -96,6 +97,7 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r, con
   QString error;
   if (r.read.problem != TextProblem::None) {
     outcome = QStringLiteral("新的数据库中没有历史号码：%1。").arg(noDrawsFrom(r));
+    history::recordReadBackNoDrawTold(s, &prompter);
   } else if (!history::readBackHistory(s, r.read.draws, &error, &prompter)) {
     // Told now: the next entry reads the text back again without calling this a run cut short.
     outcome = QStringLiteral("新的数据库中没有历史号码：读入历史号码文本失败：%1").arg(error);
@@ -114,8 +116,9 @@ void restoreHistory(Prompter& prompter, Session& s, const HistoryRestore& r) {
 }
 
 // A history database marked as waiting for the text's draws (made anew now, or left so by an
-// earlier entry) gets them. `left`: it was left so; a text that holds no draw it can give is then
-// not told again. Only a mark whose read-back had begun was left by a run that may have been cut
+// earlier entry) gets them. `left`: it was left so; why a text gives it no draw is then not told
+// again once an entry that went on told it (an entry refused after making the file told it only
+// in its refusal). Only a mark whose read-back had begun was left by a run that may have been cut
 // short.
 void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   if (!history::readBackPending(*s.dbUser())) return;
@@ -123,7 +126,7 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
   r.textPath = historyTextPath(s.strUser());
   if (!QFileInfo::exists(r.textPath)) return;
   r.read = readOwnHistoryText(r.textPath, s.blnEspeSL());
-  if (left && r.read.problem != TextProblem::None) return;
+  if (left && r.read.problem != TextProblem::None && history::readBackNoDrawTold(*s.dbUser())) return;
   QString done = QStringLiteral("历史号码数据库 %1 不存在，已按模板新建。").arg(s.strUserDb());
   if (left)
     done = history::readBackPutOff(*s.dbUser())
@@ -134,14 +137,18 @@ void readBackHistoryText(Prompter& prompter, Session& s, bool left) {
 
 // What an entry that stops after the history database was made anew or rebuilt did to it, for its
 // refusal (empty: nothing). The new file took its name marked as waiting for the text's draws, none
-// read back yet: the next entry reads them back, where the text holds any, and tells it as put off.
+// read back yet: the next entry reads them back, where the text holds any, and tells it as put off;
+// where the text gives none, the refusal and the next entry say why.
 QString historyMadeBeforeStopping(const Session& s, const std::optional<HistoryRestore>& restore, bool madeAnew) {
   if (!restore && !madeAnew) return {};
   QString told = restore ? QStringLiteral("这次进入时已重建历史号码数据库 %1，损坏的文件保存为：%2").arg(s.strUserDb(), restore->keptAs)
                          : QStringLiteral("这次进入时历史号码数据库 %1 不存在，已按模板新建").arg(s.strUserDb());
-  const TextProblem text =
-      restore ? restore->read.problem : readOwnHistoryText(historyTextPath(s.strUser()), s.blnEspeSL()).problem;
-  if (text == TextProblem::None) told += QStringLiteral("；它还没有历史号码，下次进入时将从本用户的历史号码文本读回");
+  const QString textPath = historyTextPath(s.strUser());
+  const TextReadResult read = restore ? restore->read : readOwnHistoryText(textPath, s.blnEspeSL());
+  if (read.problem == TextProblem::None)
+    told += QStringLiteral("；它还没有历史号码，下次进入时将从本用户的历史号码文本读回");
+  else if (restore || QFileInfo::exists(textPath))
+    told += QStringLiteral("；它没有历史号码：%1").arg(noDrawsFrom(textPath, read));
   return told + QStringLiteral("。");
 }
 
@@ -284,7 +291,7 @@ bool openProfileDatabases(Prompter& outer, Session& s, QString* error, bool* ref
     if (error)
       *error = QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹 %2 不在数据文件夹 %3 之内（设置文件可能被改动过）；"
                               "没有打开或写入任何文件。")
-                   .arg(quotedOutside(s.strUser()), quotedOutside(folder), dataDir());
+                   .arg(quotedName(s.strUser()), quotedOutside(folder), dataDir());
     return false;
   }
   try {
@@ -375,7 +382,7 @@ bool switchProfile(Prompter& prompter, Session& s, const AppSettings& settings, 
     say(prompter,
         QStringLiteral("用户名“%1”不能用作文件夹名称，或者它的文件夹不在数据文件夹之内（设置文件可能被改动过），不能进入。"
                        "请删除这个用户，或新建一个用户。")
-            .arg(quotedOutside(list.name(slot))),
+            .arg(quotedName(list.name(slot))),
         QStringLiteral("用户名错误"), MsgIcon::Warning);
     return false;
   }

@@ -8,6 +8,29 @@
 
 namespace velmora {
 
+namespace {
+
+// Why a typed name is refused, naming the one rule it breaks.
+QString nameRefusal(FolderNameFault fault) {
+  const QString lead = QStringLiteral("用户名将用作文件夹名称，");
+  switch (fault) {
+    case FolderNameFault::None: return {};
+    case FolderNameFault::Empty: return lead + QStringLiteral("不能为空");
+    case FolderNameFault::TooLong:
+      return lead + QStringLiteral("最多只能有 %1 个字符，请换用短一些的名字").arg(kMaxProfileNameLength);
+    case FolderNameFault::Dots:
+      return lead + QStringLiteral("不能以点开头或结尾（也不能是 . 或 ..），请换用其他的名字");
+    case FolderNameFault::BlankEnds: return lead + QStringLiteral("首尾不能是空格，请换用其他的名字");
+    case FolderNameFault::Forbidden:
+      return lead + QStringLiteral("不能含有 \\ / : * ? \" < > | 等字符，请换用其他的名字");
+    case FolderNameFault::Reserved:
+      return lead + QStringLiteral("不能与程序自用的文件夹或文件同名，请换用其他的名字");
+  }
+  return {};
+}
+
+}  // namespace
+
 std::optional<ProfileAnswer> askProfileNameAndPassword(Prompter& prompter, const ProfileList& list, const QString& defaultName,
                                                        int ownSlot) {
   ProfileAnswer answer;
@@ -18,10 +41,8 @@ std::optional<ProfileAnswer> askProfileNameAndPassword(Prompter& prompter, const
         QStringLiteral("请输入用户名和彩票标示(比如:张三[楚天风采22选5])："), QStringLiteral("用户名输入"), offered);
     if (answer.name.isEmpty()) return std::nullopt;
     offered = answer.name;
-    if (!isUsableFolderName(answer.name)) {
-      say(prompter, QStringLiteral("用户名将用作文件夹名称，不能含有 \\ / : * ? \" < > | 等字符，首尾不能是空格，"
-                         "不能以点结尾，不能是 . 或 ..，也不能与程序自用的文件夹或文件同名，请换用其他的名字"),
-          QStringLiteral("用户名输入"), MsgIcon::Warning);
+    if (const FolderNameFault fault = folderNameFault(answer.name); fault != FolderNameFault::None) {
+      say(prompter, nameRefusal(fault), QStringLiteral("用户名输入"), MsgIcon::Warning);
       continue;
     }
     if (list.nameTaken(answer.name, ownSlot)) {

@@ -188,21 +188,22 @@ void ProfileList::writeEntered(int slot) {
   SettingsStore::set(shell::kProfileApp, "Option", "Ftopt", QString::number(slot));
 }
 
-bool isUsableFolderName(const QString& name) {
-  if (name.isEmpty() || name == "." || name == "..") return false;
-  if (name.size() > 80) return false;
-  if (name.trimmed() != name || name.startsWith('.') || name.endsWith('.')) return false;
+FolderNameFault folderNameFault(const QString& name) {
+  if (name.isEmpty()) return FolderNameFault::Empty;
+  if (name.size() > kMaxProfileNameLength) return FolderNameFault::TooLong;
+  if (name.startsWith('.') || name.endsWith('.')) return FolderNameFault::Dots;
+  if (name.trimmed() != name) return FolderNameFault::BlankEnds;
   static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
   for (const QChar c : name) {
-    if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) return false;
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || forbidden.contains(c)) return FolderNameFault::Forbidden;
   }
   // The program's own entries of the data folder: a profile of that name would share the history
   // text folder of every profile (and delete it with itself), or could never get its folder.
   static const QStringList reserved = {QStringLiteral("Tessan历史号码"), templates::kHistory, templates::kFilnum,
                                        templates::kNumsave, templates::kGailv};
   for (const QString& r : reserved)
-    if (name.compare(r, Qt::CaseInsensitive) == 0) return false;
-  return true;
+    if (name.compare(r, Qt::CaseInsensitive) == 0) return FolderNameFault::Reserved;
+  return FolderNameFault::None;
 }
 
 bool isUsableProfile(const QString& name) {
@@ -212,7 +213,7 @@ bool isUsableProfile(const QString& name) {
 bool prepareProfileFolder(const QString& name, QString* error) {
   const QString folder = profileDir(name);
   if (!isUsableProfile(name)) {
-    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedOutside(name));
+    if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedName(name));
     return false;
   }
   if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {

@@ -58,8 +58,12 @@ class ProfileList {
 
 // A profile name becomes one folder directly under the data folder: no separators or characters
 // a folder name may not hold, not "." or "..", no blanks at its ends nor a dot at either end (a
-// hidden folder), not too long.
-bool isUsableFolderName(const QString& name);
+// hidden folder), not longer than kMaxProfileNameLength, not the name of the data folder's own
+// entries. folderNameFault says which rule a name breaks first (None: it breaks none).
+inline constexpr int kMaxProfileNameLength = 80;
+enum class FolderNameFault { None, Empty, TooLong, Dots, BlankEnds, Forbidden, Reserved };
+FolderNameFault folderNameFault(const QString& name);
+inline bool isUsableFolderName(const QString& name) { return folderNameFault(name) == FolderNameFault::None; }
 
 // A usable folder name whose folder, links resolved, lies inside the data folder. Everything that
 // opens, writes or deletes in a profile's folder asks this first.

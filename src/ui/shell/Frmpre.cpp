@@ -215,10 +215,11 @@ void Frmpre::relist(int row) {
   if (row >= 0) LstName_->setCurrentRow(std::min(row, LstName_->count() - 1));
 }
 
-// Names come from the settings file, which may have been edited: quoted like any outside text.
+// Names come from the settings file, which may have been edited: quoted like any outside text,
+// a name that may be typed whole, so that two names alike in their start are told apart.
 // The list is in slot order, so entering takes the real name by the row.
 QString Frmpre::listedName(int slot) const {
-  const QString shown = quotedOutside(list_.name(slot));
+  const QString shown = quotedName(list_.name(slot), kMaxProfileNameLength);
   return list_.usable(slot) ? shown : shown + QStringLiteral("（不可用）");
 }
 

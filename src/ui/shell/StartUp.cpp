@@ -20,7 +20,7 @@ Form1* enterMainWindow(AppContext& ctx, bool* refused) {
   if (!openProfileDatabases(ctx.prompter(), ctx.session, &error, &wasRefused)) {
     if (refused) *refused = wasRefused;
     if (wasRefused)
-      say(ctx.prompter(), QStringLiteral("没有进入用户“%1”：\n\n%2").arg(quotedOutside(ctx.session.strUser()), error), shell::kDbFatalTitle,
+      say(ctx.prompter(), QStringLiteral("没有进入用户“%1”：\n\n%2").arg(quotedName(ctx.session.strUser()), error), shell::kDbFatalTitle,
           MsgIcon::Warning);
     else
       say(ctx.prompter(), fatalOpeningMessage(error, ctx.session.strUser()), shell::kDbFatalTitle, MsgIcon::Critical);

@@ -7,11 +7,13 @@
 
 #include "store/GbkText.h"
 #include "store/Paths.h"
+#include "store/SettingsStore.h"
 #include "app/ProfileTemplates.h"
 #include "app/Session.h"
 #include "app/history/HistoryCommands.h"
 #include "app/history/HistoryText.h"
 #include "app/shell/ProfileOpener.h"
+#include "app/shell/ProfilePrompts.h"
 #include "app/shell/ProfileStore.h"
 #include "support/DamagedFile.h"
 #include "support/InChild.h"
@@ -123,3 +125,42 @@ INSTANTIATE_TEST_SUITE_P(
                       LongNameCase{"seventy_five_characters_rebuild", 75, KeptAside::DamagedHistory},
                       LongNameCase{"eighty_characters_rebuild", 80, KeptAside::DamagedHistory}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name over the limit was refused with every rule of a folder name but the limit, so the player
+// could not learn what to mend. Each refusal names the one rule the name breaks, and no other.
+TEST(ProfileNameRefusal, NamesTheRuleTheNameBreaks) {
+  const struct {
+    const char* name;
+    QString typed;
+    const char* tells;
+  } cases[] = {
+      {"81 characters", QString(81, QChar(0x695A)), "最多只能有 80 个字符"},
+      {"100 letters with a colon", QString(99, QChar('a')) + ':', "最多只能有 80 个字符"},
+      {"a separator", QStringLiteral("张三/22选5"), "不能含有"},
+      {"a blank at the end", QStringLiteral("张三 "), "首尾不能是空格"},
+      {"a leading dot", QStringLiteral(".张三"), "不能以点开头或结尾"},
+      {"the history text folder's name", QStringLiteral("Tessan历史号码"), "程序自用"},
+  };
+  const char* const rules[] = {"最多只能有", "不能含有", "首尾不能是空格", "不能以点开头或结尾", "程序自用"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    ScriptedPrompter p;
+    p.expectInput(QStringLiteral("请输入用户名"), c.typed)
+        .expectMessage(QString::fromUtf8(c.tells))
+        .expectInput(QStringLiteral("请输入用户名"), QString());
+    EXPECT_FALSE(askProfileNameAndPassword(test::scriptedSeam(), list, QStringLiteral("新用户1"), 0));
+    EXPECT_TRUE(p.allAnswered()) << p.pending().join(';').toStdString();
+    EXPECT_TRUE(p.failures().isEmpty()) << p.failures().join(';').toStdString();
+    ASSERT_EQ(p.shown().size(), 3);  // the name's input, the refusal, the input again
+    const QString refusal = p.shown()[1];
+    for (const char* rule : rules) {
+      if (!QString::fromUtf8(c.tells).startsWith(QString::fromUtf8(rule))) {
+        EXPECT_FALSE(refusal.contains(QString::fromUtf8(rule))) << rule << '\n' << refusal.toStdString();
+      }
+    }
+  }
+}

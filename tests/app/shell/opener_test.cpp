@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +43,7 @@
 #include "support/AccessAsOwner.h"
 #include "support/DamagedFile.h"
 #include "support/ImmutableFile.h"
+#include "support/InChild.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForwardingPrompter.h"
 #include "support/ScriptedPrompter.h"
@@ -701,8 +704,7 @@ TEST(HistoryTextAtOpening, MissingTextIsWrittenAndAClearedHistoryKeepsItsText) {
 // rewrote the text, which still held every draw, down to that one draw. The text is read back as
 // into a rebuilt file, saying so; a text that cannot be read is kept aside before it is rewritten.
 // A start ended while the draws were read back left the new file empty with the read-back's mark:
-// the next start reads it back again, and says nothing of a text it cannot read, as it said that
-// at the start before.
+// the next start reads it back again, or, where the text cannot be read now, says why it cannot.
 TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
   struct Case {
     const char* name;
@@ -742,16 +744,13 @@ TEST(MissingHistoryDatabase, IsReadBackFromTheHistoryText) {
     }
 
     ScriptedPrompter prompts;
-    const bool says = c.textReadable || !c.leftEmpty;
-    if (says) prompts.expectMessage(c.leftEmpty ? QStringLiteral("读回历史号码文本时没有读完") : QStringLiteral("不存在，已按模板新建"));
+    prompts.expectMessage(c.leftEmpty ? QStringLiteral("读回历史号码文本时没有读完") : QStringLiteral("不存在，已按模板新建"));
     ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s));
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
     EXPECT_TRUE(QFileInfo::exists(historyDb("H")));
-    ASSERT_EQ(prompts.shown().size(), says ? 1 : 0) << prompts.shown().join(';').toStdString();
-    if (!says) {
-      EXPECT_EQ(s.fig().intFigCount, 0);
-    } else if (c.textReadable) {
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    if (c.textReadable) {
       EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
       ASSERT_EQ(s.fig().intFigCount, 30);
       const std::vector<Draw> expected = someDraws(30);
@@ -844,6 +843,73 @@ TEST(MadeHistoryDatabase, TakesItsNameMarkedForTheReadBack) {
     EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
     ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
     EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("中断"))) << prompts.shown()[0].toStdString();
+    EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+namespace killed {
+
+// Kills this process, as the player's kill or a power cut would end it, at `gAt`, leaving the
+// file `gKilledHere` to show that it ended there (not at the child's time bound).
+history::HistoryWriteStep gAt;
+QByteArray gKilledHere;
+void killAt(history::HistoryWriteStep step) {
+  if (step != gAt) return;
+  ::close(::open(gKilledHere.constData(), O_WRONLY | O_CREAT, 0600));
+  ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace killed
+
+// A start killed inside the read-back of a history database made anew or rebuilt, once the
+// read-back had begun (its begin recorded; or its draws written, their transaction not yet
+// committed), leaves the file marked and empty: the next start reads the text back, telling a
+// read-back cut short.
+TEST(MadeHistoryDatabase, AStartKilledInsideItsReadBackIsToldAsCutShort) {
+  const struct {
+    const char* name;
+    history::HistoryWriteStep at;
+    bool rebuilt;
+  } cases[] = {{"made, the read-back begun", history::HistoryWriteStep::ReadBackBegun, false},
+               {"made, its draws written, not committed", history::HistoryWriteStep::BeforeCommit, false},
+               {"rebuilt, the read-back begun", history::HistoryWriteStep::ReadBackBegun, true},
+               {"rebuilt, its draws written, not committed", history::HistoryWriteStep::BeforeCommit, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    profileLosingItsHistory("K", c.rebuilt);
+    const test::ChildOutcome run = test::inChild(
+        [&] {
+          killed::gAt = c.at;
+          killed::gKilledHere = QFile::encodeName(env.root() + "/killed here");
+          history::setHistoryWriteStepForTests(&killed::killAt);
+          Session s;
+          s.setUser("K");
+          s.setPoolSize(22);
+          ScriptedPrompter prompts;
+          if (c.rebuilt) prompts.expectMessage(QStringLiteral("数据库文件已损坏"));
+          (void)openProfileDatabases(test::scriptedSeam(), s);
+          return QByteArray("not killed");
+        },
+        20000);
+    ASSERT_FALSE(run.ended);
+    ASSERT_TRUE(run.said.isEmpty()) << run.said.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(env.root() + "/killed here"));
+    ASSERT_TRUE(QFileInfo::exists(historyDb("K")));
+
+    Session s;
+    s.setUser("K");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    prompts.expectMessage(QStringLiteral("读回历史号码文本时没有读完（程序可能被中断）"));
+    QString error;
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    ASSERT_EQ(prompts.shown().size(), 1) << prompts.shown().join(';').toStdString();
+    EXPECT_FALSE(prompts.shown()[0].contains(QStringLiteral("还没有读回"))) << prompts.shown()[0].toStdString();
     EXPECT_TRUE(prompts.shown()[0].contains(QStringLiteral("共 30 期，最新一期 2003030"))) << prompts.shown()[0].toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
     s.closeProfile();
@@ -987,39 +1053,51 @@ enum class Stop {
 // damaged one went); and a refusal beside an empty text promised a read-back that never came. The
 // file takes its name saying no read-back has begun, so no write is needed to leave the truth;
 // nothing is made beside a journal; every stop tells what was made, and a read-back is promised
-// only where the text holds draws.
+// only where the text holds draws. A refusal beside a text that gives no draw (a line that does not
+// read, a file over 8 MB) said only that the file was made, and the next entry, with no draw,
+// said nothing: both say why the history is empty, and the entry after says it no more.
 TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
   using stopped::Stop;
+  enum class Text { Full, Empty, BadLine, TooLarge };
   struct Case {
     const char* name;
     Stop stop;
-    bool rebuilt;    // the history database was damaged, and is rebuilt, rather than missing
-    bool emptyText;  // the profile's history text holds nothing
+    bool rebuilt;  // the history database was damaged, and is rebuilt, rather than missing
+    Text text;     // the profile's history text
     std::vector<const char*> firstTells;  // in the refusal, or in the read-back's message where the entry goes on
     const char* firstNever;
     const char* nextTells;  // "" for nothing
     int nextDraws;
   };
   const char* const promise = "下次进入时将从本用户的历史号码文本读回";
+  const char* const badLine = "无法读入（第 4 行：“2003004 01 02 03”）";
+  const char* const tooLarge = "有 8388609 字节，超过了 8388608 字节";
   const Case cases[] = {
       {"the read-back and its record under a limit set after making", Stop::ReadBackUnderALimitSetAfterMaking, false,
-       false, {"不存在，已按模板新建", "读入历史号码文本失败", "大小上限"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+       Text::Full, {"不存在，已按模板新建", "读入历史号码文本失败", "大小上限"}, "中断", "上次新建后还没有读回历史号码文本", 30},
       {"rebuilt, the read-back and its record under a limit set after", Stop::ReadBackUnderALimitSetAfterMaking, true,
-       false, {"已重建历史号码数据库", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
-      {"the read-back in a folder made immutable after making", Stop::ReadBackInAFolderMadeImmutable, false, false,
+       Text::Full, {"已重建历史号码数据库", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
+      {"the read-back in a folder made immutable after making", Stop::ReadBackInAFolderMadeImmutable, false, Text::Full,
        {"不存在，已按模板新建", "读入历史号码文本失败"}, "中断", "上次新建后还没有读回历史号码文本", 30},
-      {"a folder at the missing history's journal", Stop::FolderAtTheHistorysJournal, false, false,
+      {"a folder at the missing history's journal", Stop::FolderAtTheHistorysJournal, false, Text::Full,
        {"M.mdb-journal", "文件夹", "没有按模板新建数据库文件"}, "已按模板新建", "不存在，已按模板新建", 30},
-      {"a dead link at the missing history's journal", Stop::DeadLinkAtTheHistorysJournal, false, false,
+      {"a dead link at the missing history's journal", Stop::DeadLinkAtTheHistorysJournal, false, Text::Full,
        {"M.mdb-journal", "链接", "没有按模板新建数据库文件"}, "已按模板新建", "不存在，已按模板新建", 30},
-      {"filnum's rebuild declined after making", Stop::FilnumRebuildDeclined, false, false,
+      {"filnum's rebuild declined after making", Stop::FilnumRebuildDeclined, false, Text::Full,
        {"文件 ", "不是数据库", "这次进入时历史号码数据库", "不存在，已按模板新建；它还没有历史号码，", promise}, "中断",
        "上次新建后还没有读回历史号码文本", 30},
-      {"filnum's rebuild declined after rebuilding", Stop::FilnumRebuildDeclined, true, false,
+      {"filnum's rebuild declined after rebuilding", Stop::FilnumRebuildDeclined, true, Text::Full,
        {"不是数据库", "这次进入时已重建历史号码数据库", "损坏的文件保存为：", promise}, "中断",
        "上次新建后还没有读回历史号码文本", 30},
-      {"refused beside filnum, the text empty", Stop::RefusedBesideFilnum, false, true,
-       {"filnum.mdb-journal", "不存在，已按模板新建"}, promise, "", 0},
+      {"refused beside filnum, the text empty", Stop::RefusedBesideFilnum, false, Text::Empty,
+       {"filnum.mdb-journal", "不存在，已按模板新建；它没有历史号码：", "中没有一行有效的历史号码"}, promise,
+       "中没有一行有效的历史号码", 0},
+      {"refused beside filnum, a line of the text that does not read", Stop::RefusedBesideFilnum, false, Text::BadLine,
+       {"filnum.mdb-journal", "不存在，已按模板新建；它没有历史号码：", badLine}, promise, badLine, 0},
+      {"refused beside filnum, the text over 8 MB", Stop::RefusedBesideFilnum, false, Text::TooLarge,
+       {"filnum.mdb-journal", "不存在，已按模板新建；它没有历史号码：", tooLarge}, promise, tooLarge, 0},
+      {"filnum's rebuild declined after rebuilding, a line of the text that does not read", Stop::FilnumRebuildDeclined,
+       true, Text::BadLine, {"这次进入时已重建历史号码数据库", "它没有历史号码：", badLine}, promise, badLine, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1027,7 +1105,17 @@ TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
     profileLosingItsHistory("M", c.rebuilt);
     const QString folder = profileDir("M");
     const QString text = historyTextPath("M");
-    if (c.emptyText) writeFile(text, QByteArray());
+    switch (c.text) {
+      case Text::Full: break;
+      case Text::Empty: writeFile(text, QByteArray()); break;
+      case Text::BadLine: {
+        QStringList lines = *readGbkLines(text);
+        lines[3] = QStringLiteral("2003004 01 02 03");
+        ASSERT_TRUE(writeGbkLines(text, lines));
+        break;
+      }
+      case Text::TooLarge: ASSERT_EQ(::truncate(QFile::encodeName(text).constData(), off_t(kMaxHistoryTextBytes) + 1), 0); break;
+    }
     const QByteArray journal = QFile::encodeName(historyDb("M") + "-journal");
     const QByteArray filnum = QFile::encodeName(folder + "/filnum.mdb");
     bool immutable = false;
@@ -1098,8 +1186,17 @@ TEST(StoppedEntry, TheNextEntryTellsOnlyWhatHappened) {
     ASSERT_EQ(next.shown().size(), *c.nextTells ? 1 : 0) << next.shown().join(';').toStdString();
     if (*c.nextTells) {
       EXPECT_FALSE(next.shown()[0].contains(QStringLiteral("中断"))) << next.shown()[0].toStdString();
-      EXPECT_TRUE(next.shown()[0].contains(QStringLiteral("共 %1 期").arg(c.nextDraws))) << next.shown()[0].toStdString();
+      if (c.nextDraws > 0) {
+        EXPECT_TRUE(next.shown()[0].contains(QStringLiteral("共 %1 期").arg(c.nextDraws))) << next.shown()[0].toStdString();
+      }
     }
+    EXPECT_EQ(s.fig().intFigCount, c.nextDraws);
+    s.closeProfile();
+
+    // Told once an entry went on: the one after says nothing.
+    ScriptedPrompter after;
+    ASSERT_TRUE(openProfileDatabases(test::scriptedSeam(), s, &error)) << error.toStdString();
+    EXPECT_TRUE(after.shown().isEmpty()) << after.shown().join(';').toStdString();
     EXPECT_EQ(s.fig().intFigCount, c.nextDraws);
     s.closeProfile();
   }
@@ -1172,6 +1269,62 @@ TEST(MissingDatabase, IsNotMadeBesideAJournalOrLogLeftByAnother) {
     EXPECT_TRUE(again.allAnswered()) << again.pending().join(';').toStdString();
     EXPECT_EQ(again.shown().size(), history ? 1 : 0) << again.shown().join(';').toStdString();
     EXPECT_EQ(s.fig().intFigCount, 30);
+    s.closeProfile();
+  }
+}
+
+// An empty journal beside a missing database was refused as one that might hold what puts the
+// file back, which a file of no bytes cannot hold and SQLite never plays into another. The file
+// is made beside it (the history read back from the text); one the program may not use as a
+// journal (a file of two names) is refused, saying that it is empty.
+TEST(MissingDatabase, IsMadeBesideAnEmptyJournal) {
+  const struct {
+    const char* file;
+    bool secondName;
+  } cases[] = {{"numsave.mdb", false}, {"J.mdb", false}, {"filnum.mdb", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.secondName ? " beside a journal of two names" : ""));
+    test::TestEnv env;
+    profileWith("J", 30);
+    const QString path = profileDir("J") + "/" + QString::fromUtf8(c.file);
+    const QString journal = path + "-journal";
+    ASSERT_TRUE(QFile::remove(path));
+    writeFile(journal, QByteArray());
+    const QString otherName = env.root() + "/other name";
+    if (c.secondName) {
+      ASSERT_EQ(::link(QFile::encodeName(journal).constData(), QFile::encodeName(otherName).constData()), 0);
+    }
+    const bool history = QString::fromUtf8(c.file) == "J.mdb";
+    Session s;
+    s.setUser("J");
+    s.setPoolSize(22);
+    ScriptedPrompter prompts;
+    if (history) prompts.expectMessage(QStringLiteral("不存在，已按模板新建"));
+    QString error;
+    bool refused = false;
+    const bool opened = openProfileDatabases(test::scriptedSeam(), s, &error, &refused);
+    EXPECT_TRUE(prompts.allAnswered()) << prompts.pending().join(';').toStdString();
+    EXPECT_TRUE(prompts.failures().isEmpty()) << prompts.failures().join(';').toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("恢复原样所需的内容"))) << error.toStdString();
+    if (c.secondName) {
+      EXPECT_FALSE(opened);
+      EXPECT_TRUE(refused);
+      EXPECT_FALSE(QFileInfo::exists(path));
+      EXPECT_TRUE(error.contains(QStringLiteral("没有按模板新建数据库文件 %1").arg(path))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("是空的"))) << error.toStdString();
+      EXPECT_TRUE(error.contains(QStringLiteral("请把 %1 移走").arg(journal))) << error.toStdString();
+      continue;
+    }
+    ASSERT_TRUE(opened) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(s.fig().intFigCount, 30);
+    // The file made there takes a write, with the journal as its own (gone once it commits).
+    if (history) {
+      EXPECT_TRUE(history::appendDraws(s, {Draw{2003031, {2, 4, 6, 8, 10}}}));
+    } else {
+      EXPECT_NO_THROW(s.dbSave()->exec("CREATE TABLE written(a)"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(journal));
     s.closeProfile();
   }
 }
@@ -2188,8 +2341,8 @@ TEST(ProfileOpening, CausesThatCannotBeMendedAreNamed) {
   s.setUser(QString(300, QChar(0x7528)));
   QString error;
   EXPECT_FALSE(openProfileDatabases(test::scriptedSeam(), s, &error));
-  // The name is quoted by its start, as every text from outside is.
-  EXPECT_TRUE(error.contains(quotedOutside(s.strUser()))) << error.toStdString();
+  // The name is quoted short, as every text from outside is, by its start and its end.
+  EXPECT_TRUE(error.contains(quotedName(s.strUser()))) << error.toStdString();
   EXPECT_LT(error.size(), 400) << error.toStdString();
 }
 

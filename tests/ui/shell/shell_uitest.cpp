@@ -502,7 +502,7 @@ class ShellUiTest : public QObject {
     QVERIFY(QDir().mkpath(victim));
     const QString climbing = QDir(dataDir()).relativeFilePath(victim);
     // Names are listed quoted short: an 8 MB name held the start window for seconds. A long name
-    // that can be used is still entered by its real name.
+    // that can be used is listed whole, and entered by its real name.
     const QString huge = QString(8 * 1024 * 1024, QChar('n')) + QStringLiteral("\nline");
     const QString longName = QString(70, QChar(u'名'));
     SettingsStore::set("TRNZ", "Option", "Usernum", "4");
@@ -518,8 +518,9 @@ class ShellUiTest : public QObject {
     start.show();
     QVERIFY(clock.elapsed() < test::boundMs(2000));
     QCOMPARE(listed(start), QStringList({"A", climbing + QStringLiteral("（不可用）"),
-                                         QString(kQuotedLength, QChar('n')) + QStringLiteral("…（不可用）"),
-                                         QString(kQuotedLength, QChar(u'名')) + QStringLiteral("…")}));
+                                         QString(52, QChar('n')) + QStringLiteral("…") + QString(21, QChar('n')) +
+                                             QStringLiteral("\\nline（不可用）"),
+                                         longName}));
     // The profile entered last is preselected by its real name, though it is listed quoted.
     QCOMPARE(start.findChild<QListWidget*>("LstName")->currentRow(), 3);
     bool entered = false;
@@ -539,6 +540,34 @@ class ShellUiTest : public QObject {
     click(start.findChild<QLabel*>("Label3"));
     QVERIFY(entered);
     QCOMPARE(session().strUser(), longName);
+  }
+
+  // Two names alike in their first 60 characters were listed, and heard, as one "…": the player
+  // could not tell which was which. Each is listed and heard whole, and entered by its own name.
+  void twoLongNamesAlikeAreListedAndHeardApart() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString alike = QString(60, QChar(u'楚'));
+    const QStringList names = {alike + QStringLiteral("天风采22选5"), alike + QStringLiteral("天风采29选5"),
+                               alike + QString(20, QChar(u'甲'))};
+    SettingsStore::set("TRNZ", "Option", "Usernum", QString::number(names.size()));
+    for (int i = 0; i < names.size(); ++i)
+      SettingsStore::set("TRNZ", QStringLiteral("Username%1").arg(i + 1), "Name", names[i]);
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    QCOMPARE(listed(start), names);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(start.findChild<QListWidget*>("LstName"));
+    QVERIFY(list);
+    QStringList heard;
+    for (int i = 0; i < list->childCount(); ++i) heard << list->child(i)->text(QAccessible::Name);
+    QCOMPARE(heard, names);
+    bool entered = false;
+    connect(&start, &Frmpre::entered, this, [&] { entered = true; });
+    selectRow(start, 1);
+    click(start.findChild<QLabel*>("Label3"));
+    QVERIFY(entered);
+    QCOMPARE(session().strUser(), names[1]);
   }
 
   // The site address of the settings file is shown as written in the About box, and only a web
