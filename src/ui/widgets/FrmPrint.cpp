@@ -747,7 +747,10 @@ bool FrmPrint::eventFilter(QObject* watched, QEvent* event) {
 void FrmPrint::chooseFont() {
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, box_->font(), this, QStringLiteral("字体"));
-  if (ok) box_->setFont(chosen);
+  if (!ok) return;
+  // A long text is laid out anew in the font: the window answers again once it has painted it.
+  if (!opening_) opening_ = std::make_unique<BusyCursor>();
+  box_->setFont(chosen);
 }
 
 std::unique_ptr<QTextDocument> FrmPrint::printedText(bool selectionOnly) const {

@@ -115,7 +115,7 @@ class FrmPrint : public QDialog {
   QMenu* popup_ = nullptr;
   std::function<bool()> hasPrinter_ = printerAvailable;
   QPrinter* printerForTests_ = nullptr;
-  std::unique_ptr<BusyCursor> opening_;  // until the window answers
+  std::unique_ptr<BusyCursor> opening_;  // until the window answers (opened, or its text in a new font)
 };
 
 // How a printed list leaves the program: the printer check, the desktop's opener of the text

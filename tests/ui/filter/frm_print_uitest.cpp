@@ -339,9 +339,13 @@ class FrmPrintTest : public QObject {
           d->accept();
         }
     });
+    QVERIFY(runEventsUntil([] { return !QApplication::overrideCursor(); }, 5000));
     QTest::mouseClick(child<QPushButton>(w, "Command3"), Qt::LeftButton);
     QCOMPARE(box->font().pointSize(), 14);
     QCOMPARE(box->toPlainText(), kPrinted.join('\n'));
+    // The text laid out anew in the font shows the busy pointer until the box has painted it.
+    QVERIFY(QApplication::overrideCursor());
+    QVERIFY(runEventsUntil([] { return !QApplication::overrideCursor(); }, 5000));
 
     // Cancelling the dialog leaves the font as it is.
     CloseWhenShown<QFontDialog> cancelled;
