@@ -177,7 +177,7 @@ bool ProfileList::setPassword(int slot, const QString& storedPassword, QString* 
   return change(
       [&](QStringList& names, QStringList& passwords) {
         const int at = slotOf(names, name, slot);
-        if (!at) return QStringLiteral("用户“%1”已不在用户列表中（另一个运行的副本可能删除了它）").arg(quotedOutside(name));
+        if (!at) return QStringLiteral("用户“%1”已不在用户列表中（另一个运行的副本可能删除了它）").arg(quotedName(name));
         passwords[at - 1] = storedPassword;
         return QString();
       },
@@ -271,12 +271,43 @@ QString setAsideDeletedProfileFiles(const QString& name) {
   QString told;
   if (!kept.isEmpty())
     told = QStringLiteral("已删除的用户“%1”留下的历史号码文本和设置没有删除，已改名保存为：\n%2\n此后同名的用户不会用到它们。")
-               .arg(quotedOutside(name), kept.join('\n'));
+               .arg(quotedName(name), kept.join('\n'));
   if (!failed.isEmpty())
     told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) +
             QStringLiteral("已删除的用户“%1”留下的文件无法改名保存，同名的新用户会用到它们：\n%2")
-                .arg(quotedOutside(name), failed.join('\n'));
+                .arg(quotedName(name), failed.join('\n'));
   return told;
+}
+
+ProfileChange makeProfile(ProfileList& list, const QString& name, const QString& storedPassword) {
+  ProfileChange made;
+  QString why;
+  made.slot = list.add(name, storedPassword, &why);
+  if (!made.slot) {
+    made.warnings << QStringLiteral("新用户“%1”没有建立：%2").arg(quotedName(name), why);
+    return made;
+  }
+  // A profile made anew starts empty, whatever a deleted one of its name left outside its folder.
+  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty()) made.notes << kept;
+  // A folder that cannot be prepared now is repaired when the profile is entered.
+  prepareProfileFolder(name);
+  return made;
+}
+
+ProfileChange deleteProfile(ProfileList& list, int slot) {
+  ProfileChange deleted;
+  // Out of the list first: a profile the list keeps (its write failed) keeps its files too.
+  const QString name = list.name(slot);
+  QString why;
+  if (!list.remove(slot, &why)) {
+    deleted.slot = int(list.names().indexOf(name)) + 1;
+    deleted.warnings << QStringLiteral("用户“%1”没有删除：%2").arg(quotedName(name), why);
+    return deleted;
+  }
+  QString error;
+  if (!deleteProfileFiles(name, &error)) deleted.warnings << error;
+  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty()) deleted.notes << kept;
+  return deleted;
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {

@@ -88,6 +88,22 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 // after making sure the folder lies inside the data folder.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
 
+// What a profile made or deleted at the player's command came to: `slot`, the profile's slot in
+// the list as the file now holds it (0: none); what the player is told, the warnings first (why it
+// was not kept, a file that could not be deleted), then the notes (where a deleted profile's files
+// are kept).
+struct ProfileChange {
+  int slot = 0;
+  QStringList warnings, notes;
+};
+// Adds the profile to the list, sets aside what a deleted profile of its name left outside its
+// folder, and prepares its folder. `slot` 0: it was not stored (told why).
+ProfileChange makeProfile(ProfileList& list, const QString& name, const QString& storedPassword);
+// Takes the profile at `slot` out of the list and only then deletes its folder's files and sets
+// aside its text and settings. `slot`: where the profile still stands when the list kept it (told
+// why), else 0.
+ProfileChange deleteProfile(ProfileList& list, int slot);
+
 // A deletion removes the files of the profile folder only; the profile's history text and its
 // settings file outside it would come back to a profile made later under the same name (its draws,
 // its game). Moves both to dated names beside them, which no profile reads, unless the folder still

@@ -551,7 +551,7 @@ void Form1::mnuName_Click() {
   QString why;
   if (!ctx_.settings.recordUserName(QStringLiteral("Username") + QString::number(slot), answer->name,
                                     answer->storedPassword, &why))
-    say(ctx_.prompter(), QStringLiteral("用户名“%1”和它的密码没有记下：%2").arg(quotedOutside(answer->name), why),
+    say(ctx_.prompter(), QStringLiteral("用户名“%1”和它的密码没有记下：%2").arg(quotedName(answer->name), why),
         appTitle(), MsgIcon::Warning);
 }
 

@@ -250,6 +250,13 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+namespace {
+void tellChange(Prompter& prompter, const ProfileChange& change) {
+  for (const QString& warning : change.warnings) say(prompter, warning, appTitle(), MsgIcon::Warning);
+  for (const QString& note : change.notes) say(prompter, note, appTitle(), MsgIcon::Information);
+}
+}  // namespace
+
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
     say(prompter_, shell::kProfileLimit, appTitle());
@@ -260,19 +267,9 @@ void Frmpre::Label2_Click() {
   const auto answer =
       askProfileNameAndPassword(prompter, list_, QStringLiteral("新用户") + QString::number(list_.count() + 1), 0);
   if (!answer) return;
-  QString why;
-  const int added = list_.add(answer->name, answer->storedPassword, &why);
-  relist(added ? added - 1 : LstName_->currentRow());
-  if (!added) {
-    say(prompter_, QStringLiteral("新用户“%1”没有建立：%2").arg(quotedOutside(answer->name), why), appTitle(),
-        MsgIcon::Warning);
-    return;
-  }
-  // A profile made anew starts empty, whatever a deleted one of its name left outside its folder.
-  if (const QString kept = setAsideDeletedProfileFiles(answer->name); !kept.isEmpty())
-    say(prompter_, kept, appTitle(), MsgIcon::Information);
-  // A folder that cannot be prepared now is repaired when the profile is entered.
-  prepareProfileFolder(answer->name);
+  const ProfileChange made = makeProfile(list_, answer->name, answer->storedPassword);
+  relist(made.slot ? made.slot - 1 : LstName_->currentRow());
+  tellChange(prompter, made);
 }
 
 void Frmpre::Label3_Click() {
@@ -308,22 +305,10 @@ void Frmpre::Label4_Click() {
     say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
-  // Out of the list first: a profile the list keeps (its write failed) keeps its files too.
-  const QString name = list_.name(slot);
-  QString why;
-  const bool removed = list_.remove(slot, &why);
+  const ProfileChange deleted = deleteProfile(list_, slot);
   // Its neighbour is chosen in its place: the one below it, or above when it was the last.
-  relist(removed ? row : std::max(0, int(list_.names().indexOf(name))));
-  if (!removed) {
-    say(prompter_, QStringLiteral("用户“%1”没有删除：%2").arg(quotedOutside(name), why), appTitle(),
-        MsgIcon::Warning);
-    return;
-  }
-  QString error;
-  if (!deleteProfileFiles(name, &error))
-    say(prompter_, error, appTitle(), MsgIcon::Warning);
-  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty())
-    say(prompter_, kept, appTitle(), MsgIcon::Information);
+  relist(deleted.slot ? deleted.slot - 1 : row);
+  tellChange(prompter_, deleted);
 }
 
 }  // namespace velmora
