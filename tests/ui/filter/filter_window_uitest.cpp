@@ -44,7 +44,7 @@
 #include "ui/widgets/NamePicker.h"
 #include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
-#include "engine/filter/FilterFixture.h"
+#include "engine/filter/TableState.h"
 #include "support/DamagedFile.h"
 #include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
