@@ -2,6 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QStyleHints>
 
 namespace velmora {
 
@@ -65,6 +68,23 @@ CommandOption::CommandOption(const QString& caption, QWidget* parent) : OptionBu
   // The window marks the option that ran; in an exclusive group the arrow keys would click, and
   // so run, every option they pass.
   setAutoExclusive(false);
+}
+
+// The toolkit hands the second press of a double click on as a double-click event alone, and
+// makes a press, and so a second click, of it. That event is taken as nothing where the first
+// press of the pair was this option's own; after a press on a neighbour close by, it is this
+// option's only press and stays one.
+bool CommandOption::event(QEvent* e) {
+  if (e->type() == QEvent::MouseButtonPress) {
+    pressedAt_ = static_cast<QMouseEvent*>(e)->timestamp();
+  } else if (e->type() == QEvent::MouseButtonDblClick && pressedAt_) {
+    const quint64 since = static_cast<QMouseEvent*>(e)->timestamp() - *pressedAt_;
+    if (since <= quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval())) {
+      e->accept();
+      return true;
+    }
+  }
+  return OptionButton::event(e);
 }
 
 CommandOption* choiceOption(const QString& name, const QString& caption, QWidget* parent) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAccessibleWidget>
+#include <optional>
 
 #include "ui/widgets/WholeBoxButtons.h"
 
@@ -26,11 +27,19 @@ class ClickingButtonAccessible : public QAccessibleWidget {
 
 // An option button that runs a command when it is clicked (the filter window's conditions and
 // super filters); the one that ran last is shown selected. Arrow keys only move the focus past
-// it. Assistive tools see it through ClickingButtonAccessible, which reports its whole box.
+// it. Assistive tools see it through ClickingButtonAccessible, which reports its whole box. A
+// double click runs the command once, as one click: a filter step run twice would leave nothing
+// for 过滤复位 to bring back.
 class CommandOption : public OptionButton {
   Q_OBJECT
  public:
   explicit CommandOption(const QString& caption, QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  std::optional<quint64> pressedAt_;  // the time of its last press
 };
 
 // An option of one choice (the options of it under one parent) whose choosing runs at its click:

@@ -11,6 +11,7 @@
 #include "engine/filter/Conditions.h"
 #include "engine/filter/FilterSettings.h"
 #include "domain/TicketList.h"
+#include "engine/filter/TableState.h"
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -44,24 +45,6 @@ inline std::set<int> remaining(const filter::CombinationTable& t) {
   std::set<int> out;
   for (int r = 0; r < t.rowCount(); ++r)
     if (!t.unslt[static_cast<size_t>(r)]) out.insert(t.idx[static_cast<size_t>(r)]);
-  return out;
-}
-
-// The state of every row as one comparable text, to prove that a refused step changed nothing.
-inline QStringList stateOf(const filter::CombinationTable& t) {
-  QStringList out;
-  for (int r = 0; r < t.rowCount(); ++r) {
-    const size_t i = static_cast<size_t>(r);
-    out << QStringLiteral("%1 %2%3%4%5 %6 %7 %8")
-               .arg(t.idx[i])
-               .arg(t.unslt[i])
-               .arg(t.preunslt[i])
-               .arg(t.tmpunslt[i])
-               .arg(t.gpslt[i])
-               .arg(t.canshu[i])
-               .arg(t.errnum[i])
-               .arg(t.reason(r));
-  }
   return out;
 }
 

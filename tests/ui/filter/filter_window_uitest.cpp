@@ -42,7 +42,9 @@
 #include "engine/filter/TemplateSteps.h"
 #include "app/history/HistoryStore.h"
 #include "ui/widgets/NamePicker.h"
+#include "app/workspace/FilterDocument.h"
 #include "app/workspace/Workspace.h"
+#include "engine/filter/TableState.h"
 #include "support/DamagedFile.h"
 #include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
@@ -846,6 +848,109 @@ class FilterWindowTest : public QObject {
     QCOMPARE(runs, 2);
     QTest::mousePress(step, Qt::LeftButton);
     QCOMPARE(runs, 3);
+  }
+
+  // Quick clicks on two options one above the other, the second press within a double click's
+  // reach of the first: each option runs once for its own click, and a double click on one runs it
+  // once; a step (run at the press) and a super filter's option (run at the click) alike.
+  void quickClicksRunEachOptionOncePerClick_data() {
+    QTest::addColumn<bool>("step");
+    QTest::addColumn<QList<int>>("clicked");  // 0: the upper option's lowest line, 1: the lower's top
+    QTest::addColumn<QList<int>>("runs");     // of the upper option, then the lower
+    for (const bool step : {true, false}) {
+      const char* kind = step ? "step" : "super filter option";
+      QTest::addRow("%s: a click on each", kind) << step << QList<int>{0, 1} << QList<int>{1, 1};
+      QTest::addRow("%s: double click", kind) << step << QList<int>{0, 0} << QList<int>{1, 0};
+      QTest::addRow("%s: triple click", kind) << step << QList<int>{0, 0, 0} << QList<int>{2, 0};
+    }
+  }
+  void quickClicksRunEachOptionOncePerClick() {
+    QFETCH(bool, step);
+    QFETCH(QList<int>, clicked);
+    QFETCH(QList<int>, runs);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSpacing(0);
+    QList<int> ran{0, 0};
+    std::array<QWidget*, 2> options{};
+    for (int i = 0; i < 2; ++i) {
+      const QString caption = i == 0 ? QStringLiteral("历史同3号滤") : QStringLiteral("历史同4号滤");
+      if (step) {
+        auto* b = new StepOption(caption, &window);
+        connect(b, &StepOption::run, &window, [&ran, i] { ++ran[i]; });
+        options[size_t(i)] = b;
+      } else {
+        auto* b = new CommandOption(caption, &window);
+        connect(b, &QAbstractButton::clicked, &window, [&ran, i] { ++ran[i]; });
+        options[size_t(i)] = b;
+      }
+      layout->addWidget(options[size_t(i)]);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QPoint> edges = {options[0]->mapTo(&window, QPoint(8, options[0]->height() - 1)),
+                                 options[1]->mapTo(&window, QPoint(8, 0))};
+    QCOMPARE(window.childAt(edges[0]), options[0]);
+    QCOMPARE(window.childAt(edges[1]), options[1]);
+    QList<QPoint> at;
+    for (int i : clicked) at << edges[i];
+    quickClicks(&window, at);
+    QCOMPARE(ran, runs);
+  }
+
+  // A double click on a step runs it once: one step is applied, the table holds what one press
+  // leaves (reasons, counts and undo copy alike), and 过滤复位 right after it lists the rows from
+  // before the step. A triple click is a double click and a click, so two runs.
+  void aDoubleClickRunsAStepOnce_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("triple");
+    QTest::newRow("condition, double click") << "Option23" << false;
+    QTest::newRow("condition, triple click") << "Option23" << true;
+    QTest::newRow("integrated, double click") << "Option29" << false;
+    QTest::newRow("integrated, triple click") << "Option29" << true;
+    QTest::newRow("super filter, double click") << "Option43" << false;
+  }
+  void aDoubleClickRunsAStepOnce() {
+    QFETCH(QString, step);
+    QFETCH(bool, triple);
+    // Both windows alike: 各位数和 40~50 and 首尾差值 10~20 ticked for the integrated step, which
+    // lets one miss count; the groups' template for 组合模版同号滤.
+    const auto open = [](Profile& p) {
+      CombinationTable moban = tableOf({{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}}, "zuheMoban");
+      p.write(moban);
+      auto w = p.open(tableOf(kRows));
+      setBounds(*w, "Text2", "40", "50");
+      setBounds(*w, "Text20", "10", "20");
+      tick(*w, "Check1_0");
+      tick(*w, "Check1_15");
+      tick(*w, "Check3");
+      setText(*w, "TxtRc_0", "1");
+      child<QRadioButton>(*w, "Option37_1")->click();
+      return w;
+    };
+    ScriptedPrompter prompter;
+    // What one press leaves, and two.
+    Profile pressed;
+    auto byPresses = open(pressed);
+    press(*byPresses, step);
+    const QStringList afterOne = stateOf(byPresses->document()->table());
+    const Idx listedAfterOne = listed(*byPresses);
+    press(*byPresses, step);
+    const QStringList afterTwo = stateOf(byPresses->document()->table());
+
+    Profile p;
+    auto w = open(p);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const Idx before = listed(*w);
+    int runs = 0;
+    connect(w->document(), &FilterDocument::stepApplied, w.get(), [&runs] { ++runs; });
+    QVERIFY(clickThroughWindow(child<QWidget>(*w, step), triple ? 3 : 2));
+    QCOMPARE(runs, triple ? 2 : 1);
+    QCOMPARE(stateOf(w->document()->table()), triple ? afterTwo : afterOne);
+    QVERIFY(listed(*w) != before);
+    press(*w, "cmdRetn");
+    QCOMPARE(listed(*w), triple ? listedAfterOne : before);
+    QVERIFY(prompter.allAnswered());
   }
 
   // The window opens on the list; Tab leaves the list for the commands below it, ahead of the

@@ -23,6 +23,9 @@
 #include "engine/filter/CombinationTable.h"
 #include "engine/filter/StoredTable.h"
 #include "store/Database.h"
+#include "app/workspace/FilterDocument.h"
+#include "engine/filter/FilterFixture.h"
+#include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TabWalk.h"
 #include "support/UiHelpers.h"
@@ -63,6 +66,17 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
       out.push_back(g);
     }
     return out;
+  }
+  // Twelve groups {a, 5, 7, b, 20, 30}, a in 1..3 and b in 10..13: spans 29, 28 and 27 by a.
+  static CombinationTable spannedGroups() {
+    TicketList t;
+    t.width = 6;
+    for (quint8 a = 1; a <= 3; ++a)
+      for (quint8 b = 10; b <= 13; ++b) {
+        const quint8 g[6] = {a, 5, 7, b, 20, 30};
+        t.append(g);
+      }
+    return CombinationTable::fromTickets("zuhef", t);
   }
   int settingRows() {
     if (!filnum().tableExists("Canshu")) return 0;
@@ -429,14 +443,7 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
   // After an integrated run under "保留" and "逻辑或", a condition pressed alone keeps what lies
   // inside its bounds, as "保留" shows; the undo takes the whole run back at once.
   void theKeepChoiceShownIsTheOneAStepUses() {
-    TicketList t;
-    t.width = 6;
-    for (quint8 a = 1; a <= 3; ++a)
-      for (quint8 b = 10; b <= 13; ++b) {
-        const quint8 g[6] = {a, 5, 7, b, 20, 30};
-        t.append(g);
-      }
-    CombinationTable table = CombinationTable::fromTickets("zuhef", t);
+    CombinationTable table = spannedGroups();
     write(table);
     test::ScriptedPrompter prompts;
     bool seen = false;
@@ -469,6 +476,69 @@ class SixNumberWindowUiTest : public test::MainWindowTest {
     });
     openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
     QVERIFY(seen);
+    QVERIFY(prompts.allAnswered());
+  }
+
+  // A double click on a step runs it once, as one press does (reasons, counts and undo copy
+  // alike), and 过滤复位 right after it lists the groups from before the step; a triple click is
+  // a double click and a click. The same window opened first takes the presses to compare with.
+  void aDoubleClickRunsAStepOnce_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("triple");
+    QTest::newRow("condition, double click") << "Option7" << false;
+    QTest::newRow("condition, triple click") << "Option7" << true;
+    QTest::newRow("integrated, double click") << "Option29" << false;
+    QTest::newRow("integrated, triple click") << "Option29" << true;
+  }
+  void aDoubleClickRunsAStepOnce() {
+    QFETCH(QString, step);
+    QFETCH(bool, triple);
+    // Each opening over the groups as a listing writes them.
+    const auto open = [this] {
+      CombinationTable table = spannedGroups();
+      write(table);
+      openSixNumberWindow(*context_, sixNumberModes()[0], std::move(table), form_.get());
+    };
+    test::ScriptedPrompter prompts;
+    bool byPresses = true;
+    QStringList afterOne, afterTwo, afterClicks;
+    int listedAfterOne = -1, listedBefore = -1, listedAfterUndo = -1, runs = 0;
+    const std::function<void()> inWindow = [&] {
+      auto* w = test::topLevel<SixNumberWindow>("GAganf");
+      if (!w) return;
+      const auto close = qScopeGuard([w] { w->reject(); });
+      auto* grid = in<QTableView>(*w, "MSFlexGrid1");
+      // Spans are 29, 28 and 27: 首尾差值 28~29 keeps eight groups, by itself and ticked.
+      in<QCheckBox>(*w, "Check1_15")->setChecked(true);
+      in<QLineEdit>(*w, "Text20_0")->setText("28");
+      in<QLineEdit>(*w, "Text20_1")->setText("29");
+      auto* button = in<StepOption>(*w, step);
+      if (byPresses) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        afterOne = test::stateOf(w->document()->table());
+        listedAfterOne = grid->model()->rowCount();
+        QTest::mouseClick(button, Qt::LeftButton);
+        afterTwo = test::stateOf(w->document()->table());
+        return;
+      }
+      QVERIFY(QTest::qWaitForWindowExposed(w));
+      listedBefore = grid->model()->rowCount();
+      const auto counting = connect(w->document(), &FilterDocument::stepApplied, w, [&runs] { ++runs; });
+      QVERIFY(test::clickThroughWindow(button, triple ? 3 : 2));
+      disconnect(counting);
+      afterClicks = test::stateOf(w->document()->table());
+      QTest::mouseClick(in<QPushButton>(*w, "cmdRetn"), Qt::LeftButton);
+      listedAfterUndo = grid->model()->rowCount();
+    };
+    auto hook = test::whenShown<SixNumberWindow>(inWindow);
+    open();
+    QVERIFY(!afterOne.isEmpty());
+    byPresses = false;
+    hook = test::whenShown<SixNumberWindow>(inWindow);
+    open();
+    QCOMPARE(runs, triple ? 2 : 1);
+    QCOMPARE(afterClicks, triple ? afterTwo : afterOne);
+    QCOMPARE(listedAfterUndo, triple ? listedAfterOne : listedBefore);
     QVERIFY(prompts.allAnswered());
   }
 
