@@ -265,6 +265,7 @@ class ChoiceOptionTest : public QObject {
     QTest::newRow("the entry's toggle in the open list") << "open, " + QAccessibleActionInterface::toggleAction() << "3等"
                                                          << "3等";
     QTest::newRow("a click on an entry of the open list") << "open, click 3等" << "3等" << "3等";
+    QTest::newRow("a click on an entry of the open list, a level's default") << "open, click 6等" << "6等" << "6等";
     QTest::newRow("Down, Down, Return in the open list") << "open, Down, Down, Return" << "3等" << "3等";
     QTest::newRow("Alt+Down, keys, Return") << "Alt+Down, Down, Down, Up, Return" << "2等" << "2等";
     QTest::newRow("Escape in the open list") << "open, Down, Down, Escape" << "1等" << none;
