@@ -16,10 +16,10 @@ QString defaultRank(int k) { return QString::number(k) + QStringLiteral("等"); 
 
 }  // namespace
 
-const QStringList& rankChoices() {
-  static const QStringList ranks = {QStringLiteral("特等"), QStringLiteral("1等"), QStringLiteral("2等"),
-                                    QStringLiteral("3等"),  QStringLiteral("4等"), kNoRank};
-  return ranks;
+QStringList rankChoices(bool specialGame) {
+  QStringList ranks = {QStringLiteral("特等")};
+  for (int k = 1; k <= levelCountFor(specialGame); ++k) ranks << defaultRank(k);
+  return ranks << kNoRank;
 }
 
 PrizeRules defaultRules(bool specialGame) {

@@ -28,8 +28,9 @@ struct PrizeRules {
 
 inline int levelCountFor(bool specialGame) { return specialGame ? 8 : 4; }
 
-// The rank names the rule windows offer, in order; the last one, "无奖", is stored as the empty text.
-const QStringList& rankChoices();
+// The rank names the rule windows offer, in order: "特等", every level's default name, and "无奖",
+// which is stored as the empty text.
+QStringList rankChoices(bool specialGame);
 inline const QString kNoRank = QStringLiteral("无奖");
 
 // The one set of defaults, used by the rule windows and the check alike.

@@ -120,7 +120,7 @@ void FrmPrize::buildLevel(int k, const prize::PrizeLevel& level) {
   rank->setAccessibleName(QStringLiteral("第%1级 奖项等级设定").arg(k));
   rank->setEditable(true);
   rank->setInsertPolicy(QComboBox::NoInsert);
-  rank->addItems(prize::rankChoices());
+  rank->addItems(prize::rankChoices(special_));
   // The rank stored is the list's current entry, which the arrow keys move on from (stored empty,
   // it is "无奖"); a rank the list does not hold only shows.
   rank->setCurrentIndex(rank->findText(level.rank.isEmpty() ? prize::kNoRank : level.rank));

@@ -113,7 +113,8 @@ void ChoiceList::showPopup() {
 }
 
 // The entries' list keeps the chosen one selected while closed too, as a screen reader reads it;
-// the pointer passing over the open list moves the selection.
+// the pointer passing over the open list moves the selection. Its current entry stays: the popup
+// chooses that one once closed, at a click or Return.
 void ChoiceList::hidePopup() {
   QComboBox::hidePopup();
   selectChosen();
@@ -133,9 +134,9 @@ void ChoiceList::watchEntries() {
 }
 
 // The pointer over the open list and the keys in it move the current entry along with the
-// selection, and choose at the click or Return as ever; an assistive tool's action on an entry
-// selects it (beside the chosen one, in a closed list) and moves nothing else: that entry is then
-// chosen.
+// selection, and the popup chooses it at the click or Return; an assistive tool's action on an
+// entry selects it (beside the chosen one, in a closed list) and moves nothing else: that entry is
+// then chosen. In a closed list nothing else selects an entry but the chosen one.
 void ChoiceList::chooseSelected(const QItemSelection& added) {
   QAbstractItemView* list = madeEntries();
   const QModelIndexList entries = added.indexes();
@@ -145,9 +146,12 @@ void ChoiceList::chooseSelected(const QItemSelection& added) {
     return;
   }
   const QModelIndex entry = entries.first();
-  if (entry.row() == currentIndex() || entry == list->currentIndex()) return;
+  if (entry.row() == currentIndex()) return;
+  if (list->isVisible()) {
+    if (entry == list->currentIndex()) return;
+    hidePopup();
+  }
   const int row = entry.row();
-  if (list->isVisible()) hidePopup();
   setCurrentIndex(row);
   emit activated(row);
   emit textActivated(itemText(row));
@@ -161,9 +165,8 @@ void ChoiceList::selectChosen() {
   QAbstractItemView* list = madeEntries();
   QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   if (!selection) return;
-  // The current entry goes with the selection, as the keys in the open list move them.
-  if (currentIndex() < 0) selection->clear();
-  else selection->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);
+  if (currentIndex() < 0) selection->clearSelection();
+  else selection->select(model()->index(currentIndex(), modelColumn(), rootModelIndex()), QItemSelectionModel::ClearAndSelect);
 }
 
 }  // namespace velmora

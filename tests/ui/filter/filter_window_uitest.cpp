@@ -46,6 +46,7 @@
 #include "app/workspace/Workspace.h"
 #include "engine/filter/TableState.h"
 #include "support/DamagedFile.h"
+#include "support/ListChoice.h"
 #include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
@@ -608,6 +609,68 @@ class FilterWindowTest : public QObject {
     QAccessibleInterface* spread = QAccessible::queryAccessibleInterface(child<QComboBox>(*w, "Combo2"));
     QCOMPARE(spread->text(QAccessible::Name), QStringLiteral("均值差幅百分比"));
     QCOMPARE(spread->text(QAccessible::Value), QStringLiteral("100"));
+  }
+
+  // A period is chosen in its list however the player chooses it, and sets the bounds of its
+  // condition (of every condition, from 所有参数检索期数) from the draws it takes: a click on an
+  // entry of the open list, the keys and Return in it, Alt+Down and the keys, the arrows on the
+  // closed list. Escape keeps what was there. A spread chosen in 均值差幅百分比 so is the one the
+  // average query of a period chosen after it works with.
+  void aPeriodChosenAnyWaySetsTheBounds_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("bounds");  // of 各位数和
+    // The open list of a list with no period chosen starts on its first entry, 前所有期.
+    const QString last10 = QStringLiteral("55..100"), last20 = QStringLiteral("40..120"), all = QStringLiteral("15..140");
+    QTest::newRow("a click on an entry of the open list") << "Combo1_0" << "open, click 前10期" << "前10期" << last10;
+    QTest::newRow("a click on the first entry of the open list") << "Combo1_0" << "open, click 前所有期" << "前所有期" << all;
+    QTest::newRow("Down, Down, Return in the open list") << "Combo1_0" << "open, Down, Down, Return" << "前20期" << last20;
+    QTest::newRow("Alt+Down, keys, Return") << "Combo1_0" << "Alt+Down, Down, Down, Up, Return" << "前10期" << last10;
+    QTest::newRow("Down, Down on the closed list") << "Combo1_0" << "Down, Down" << "前10期" << last10;
+    QTest::newRow("Escape in the open list") << "Combo1_0" << "open, Down, Down, Escape" << "所有期" << "1..2";
+    QTest::newRow("所有参数检索期数, a click on an entry of the open list")
+        << "Combo1_20" << "open, click 前10期" << "前10期" << last10;
+    QTest::newRow("所有参数检索期数, Down, Down, Return in the open list")
+        << "Combo1_20" << "open, Down, Down, Return" << "前20期" << last20;
+    // The last ten's average 77.5, give or take the percentage chosen of half their range 45.
+    QTest::newRow("均值差幅百分比, a click on an entry of the open list") << "Combo2" << "open, click 50" << "50"
+                                                                    << "66.25..88.75";
+    QTest::newRow("均值差幅百分比, Down, Return in the open list") << "Combo2" << "open, Down, Return" << "90"
+                                                                 << "57.25..97.75";
+  }
+  void aPeriodChosenAnyWaySetsTheBounds() {
+    QFETCH(QString, list);
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    QFETCH(QString, bounds);
+    Profile p;
+    // Sums 15 and 140, then ten draws summing 40..120, then ten summing 55..100 (the last ten).
+    Rows draws = {{1, 2, 3, 4, 5}, {26, 27, 28, 29, 30}, {2, 4, 8, 12, 14}, {20, 22, 24, 26, 28}};
+    draws.insert(draws.end(), 8, {5, 10, 15, 20, 25});
+    draws.insert(draws.end(), {{5, 10, 15, 20, 25}, {3, 8, 13, 18, 23}, {6, 11, 16, 21, 26}, {2, 9, 14, 19, 24},
+                               {4, 7, 12, 17, 22},  {7, 12, 17, 22, 27}, {8, 13, 18, 23, 28}, {1, 6, 11, 16, 21},
+                               {9, 14, 19, 24, 29}, {10, 15, 20, 25, 30}});
+    p.session.setFig(historyOf(draws));
+    auto w = p.open(tableOf(kRows));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    setBounds(*w, "Text2", "1", "2");
+    const bool spread = list == "Combo2";
+    if (spread) child<QRadioButton>(*w, "Option21")->click();  // 均值差幅查询, which offers the spread
+    auto* chosen = child<QComboBox>(*w, list);
+    chosen->setFocus(Qt::TabFocusReason);  // reached by the keyboard, which brings it into sight
+    QString why;
+    QVERIFY2(playOnList(chosen, how, &why), qPrintable(why));
+    QVERIFY(!chosen->view()->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(chosen)->text(QAccessible::Value), shown);
+    if (spread) {
+      QCOMPARE(chosen->currentText(), shown);
+      auto* period = child<QComboBox>(*w, "Combo1_0");
+      period->setFocus(Qt::TabFocusReason);
+      QVERIFY(playOnList(period, "Down, Down", &why));  // 前10期
+    }
+    QCOMPARE(child<QLineEdit>(*w, "Text2_0")->text() + ".." + child<QLineEdit>(*w, "Text2_1")->text(), bounds);
   }
 
   // The lists' popups are made only when shown: opening the window, filling its boxes from the

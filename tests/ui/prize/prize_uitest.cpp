@@ -85,6 +85,18 @@ QString setting(const QString& section, const QString& key) {
   return SettingsStore::get(AppSettings::prizeRulesApp(kProfile), section, key, QStringLiteral("<none>"));
 }
 
+// A rules window of a fresh profile, shown and active.
+struct RulesWindow {
+  TestEnv env;
+  ScriptedPrompter prompter;
+  FrmPrize w;
+  explicit RulesWindow(bool special) : w(kProfile, special, prompter, theSettings) {
+    w.show();
+    w.activateWindow();
+  }
+  bool active() { return QTest::qWaitForWindowActive(&w); }
+};
+
 // Rows of the prize window tests: draw 03 07 12 21 30.
 const std::vector<ComboRow> kRows = {{{3, 7, 12, 21, 30}},          {{1, 2, 4, 5, 6}, true, "和值"},
                                      {{3, 7, 12, 21, 29}},          {{3, 7, 12, 1, 2}},
@@ -137,12 +149,9 @@ class PrizeWindowsTest : public QObject {
     QFETCH(QStringList, tabs);
     QFETCH(QStringList, selected);
     QFETCH(QStringList, amounts);
-    TestEnv env;
-    ScriptedPrompter prompter;
-    FrmPrize w(kProfile, special, prompter, theSettings);
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    RulesWindow window(special);
+    QVERIFY(window.active());
+    FrmPrize& w = window.w;
     QCOMPARE(w.objectName(), name);
     QCOMPARE(w.windowTitle(), QStringLiteral("中奖规则管理"));
     auto* strip = child<QTabWidget>(w, "tbsOptions");
@@ -154,6 +163,7 @@ class PrizeWindowsTest : public QObject {
       QCOMPARE(child<QLineEdit>(w, QStringLiteral("MaskEdBox1_%1").arg(i))->text(), amounts[i]);
       auto* rank = child<QComboBox>(w, QStringLiteral("Combo1_%1").arg(i));
       QCOMPARE(rank->currentText(), QStringLiteral("%1等").arg(i + 1));
+      QCOMPARE(rank->currentIndex(), i + 1);  // the default is an entry of the list, chosen
       // A screen reader hears each box by its label, and the rank chosen as the box's value.
       QCOMPARE(accessibleNameOf(rank), QStringLiteral("第%1级 奖项等级设定").arg(i + 1));
       QCOMPARE(QAccessible::queryAccessibleInterface(rank)->text(QAccessible::Value), QStringLiteral("%1等").arg(i + 1));
@@ -171,7 +181,16 @@ class PrizeWindowsTest : public QObject {
                qPrintable(QStringLiteral("%1 of a strip %2 px wide").arg(tabs[i]).arg(strip->tabBar()->width())));
     QCOMPARE(strip->tabToolTip(0), QStringLiteral("一等奖设置选项"));
     QCOMPARE(strip->tabToolTip(tabs.size() - 1), special ? QStringLiteral("八等奖设置选项") : QStringLiteral("四等奖设置选项"));
-    QCOMPARE(child<QComboBox>(w, "Combo1_0")->count(), 6);
+    // "特等", every level's default name and "无奖".
+    QStringList ranks = {"特等"};
+    for (int k = 1; k <= tabs.size(); ++k) ranks << QStringLiteral("%1等").arg(k);
+    ranks << "无奖";
+    for (int i = 0; i < tabs.size(); ++i) {
+      QStringList listed;
+      auto* rank = child<QComboBox>(w, QStringLiteral("Combo1_%1").arg(i));
+      for (int e = 0; e < rank->count(); ++e) listed << rank->itemText(e);
+      QCOMPARE(listed, ranks);
+    }
     QVERIFY(w.findChildren<QCheckBox*>().isEmpty() == !special);
     // Ctrl+Tab steps through the levels and wraps from the last to the first.
     strip->setCurrentIndex(tabs.size() - 1);
@@ -179,7 +198,7 @@ class PrizeWindowsTest : public QObject {
     QCOMPARE(strip->currentIndex(), 0);
     QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(strip->currentIndex(), 1);
-    QVERIFY(prompter.allAnswered());
+    QVERIFY(window.prompter.allAnswered());
   }
 
   void countsAndRanksAreStoredWhenChosen() {
@@ -196,7 +215,7 @@ class PrizeWindowsTest : public QObject {
       rank->setFocus();
       rank->setEditText(QStringLiteral("自己打的"));  // typed, not chosen: not stored
       QCOMPARE(setting("Prizerank", "2"), QStringLiteral("<none>"));
-      emit rank->activated(5);  // "无奖"
+      emit rank->activated(rank->findText(QStringLiteral("无奖")));
       QCOMPARE(setting("Prizerank", "2"), QString());
       QCOMPARE(rank->currentText(), QString());
       emit child<QComboBox>(w, "Combo1_0")->activated(0);  // "特等"
@@ -214,6 +233,39 @@ class PrizeWindowsTest : public QObject {
     // The other game kind shares the rank names.
     FrmPrize plain(kProfile, false, prompter, theSettings);
     QCOMPARE(child<QComboBox>(plain, "Combo1_0")->currentText(), QStringLiteral("特等"));
+  }
+
+  // The arrow keys move a level's rank on from its default, which its list holds, in a
+  // special-number game as in the other: Down from 6等 gives 7等.
+  void aDefaultRankIsMovedOnByTheKeys_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("rank");
+    for (int k = 1; k <= 8; ++k) {
+      const QString below = k < 8 ? QStringLiteral("%1等").arg(k + 1) : QString();  // "无奖", stored empty
+      const QString above = k > 1 ? QStringLiteral("%1等").arg(k - 1) : QStringLiteral("特等");
+      QTest::addRow("%d等, Down", k) << k << true << below;
+      QTest::addRow("%d等, Up", k) << k << false << above;
+    }
+  }
+  void aDefaultRankIsMovedOnByTheKeys() {
+    QFETCH(int, level);
+    QFETCH(bool, down);
+    QFETCH(QString, rank);
+    RulesWindow window(true);
+    FrmPrize& w = window.w;
+    child<QTabWidget>(w, "tbsOptions")->setCurrentIndex(level - 1);
+    QVERIFY(window.active());
+    auto* list = child<QComboBox>(w, QStringLiteral("Combo1_%1").arg(level - 1));
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentText(), QStringLiteral("%1等").arg(level));
+    QTest::keyClick(list, down ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(list->currentText(), rank);
+    QCOMPARE(setting("Prizerank", QString::number(level)), rank);
+    // The next opening shows it.
+    FrmPrize again(kProfile, true, window.prompter, theSettings);
+    QCOMPARE(child<QComboBox>(again, QStringLiteral("Combo1_%1").arg(level - 1))->currentText(), rank);
+    QVERIFY(window.prompter.allAnswered());
   }
 
   void amountsAreCheckedTogetherAndStoredTogether() {

@@ -19,6 +19,7 @@
 #include "store/Database.h"
 #include "store/Paths.h"
 #include "store/SettingsStore.h"
+#include "support/ListChoice.h"
 #include "support/PointerClick.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TabWalk.h"
@@ -251,18 +252,36 @@ class ChoiceOptionTest : public QObject {
 
   // The rank of a prize level is the rank list's current entry: the arrow keys move on from the
   // rank stored, and an assistive tool's action on an entry of the list chooses it (stored as
-  // a choice by the mouse is), so that Return after it keeps that rank.
+  // a choice by the mouse is), so that Return after it keeps that rank. In the open list a click on
+  // an entry, or the keys and Return, choose that entry; Escape keeps the rank stored.
   void aRankIsChosenFromTheStoredOne_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("rank");
-    QTest::newRow("Down") << "Down" << "2等";
-    QTest::newRow("Up") << "Up" << "特等";
-    QTest::newRow("the entry's toggle") << QAccessibleActionInterface::toggleAction() << "3等";
-    QTest::newRow("the entry's toggle in the open list") << "open, " + QAccessibleActionInterface::toggleAction() << "3等";
+    QTest::addColumn<QString>("stored");
+    const QString none = QStringLiteral("<none>");
+    QTest::newRow("Down") << "Down" << "2等" << "2等";
+    QTest::newRow("Up") << "Up" << "特等" << "特等";
+    QTest::newRow("the entry's toggle") << QAccessibleActionInterface::toggleAction() << "3等" << "3等";
+    QTest::newRow("the entry's toggle in the open list") << "open, " + QAccessibleActionInterface::toggleAction() << "3等"
+                                                         << "3等";
+    QTest::newRow("a click on an entry of the open list") << "open, click 3等" << "3等" << "3等";
+    QTest::newRow("a click on an entry of the open list, a level's default") << "open, click 6等" << "6等" << "6等";
+    QTest::newRow("Down, Down, Return in the open list") << "open, Down, Down, Return" << "3等" << "3等";
+    QTest::newRow("Alt+Down, keys, Return") << "Alt+Down, Down, Down, Up, Return" << "2等" << "2等";
+    QTest::newRow("Escape in the open list") << "open, Down, Down, Escape" << "1等" << none;
+    QTest::newRow("Down on the closed list, then Down, Return in the open list") << "Down, open, Down, Return" << "3等"
+                                                                                 << "3等";
+    QTest::newRow("Escape with the pointer on an entry, then Alt+Down, Return")
+        << "open, point 3等, Escape, Alt+Down, Return" << "1等" << "1等";
+    QTest::newRow("Down, then the old entry's toggle") << "Down, " + QAccessibleActionInterface::toggleAction() << "1等"
+                                                       << "1等";
+    QTest::newRow("the toggle of the entry the pointer left for Escape")
+        << "open, point 3等, Escape, " + QAccessibleActionInterface::toggleAction() << "3等" << "3等";
   }
   void aRankIsChosenFromTheStoredOne() {
     QFETCH(QString, how);
     QFETCH(QString, rank);
+    QFETCH(QString, stored);
     TestEnv env;
     ScriptedPrompter prompter;
     FrmPrize w(kProfile, true, prompter, theSettings);
@@ -273,27 +292,26 @@ class ChoiceOptionTest : public QObject {
     QVERIFY(list);
     QCOMPARE(list->currentText(), QStringLiteral("1等"));  // the first level's rank as a fresh profile has it
     list->setFocus(Qt::TabFocusReason);
-    if (how == "Down" || how == "Up") {
-      QTest::keyClick(list, how == "Down" ? Qt::Key_Down : Qt::Key_Up);
-    } else {
-      if (how.startsWith("open, ")) {
-        list->showPopup();
-        QVERIFY(QTest::qWaitForWindowExposed(list->view()->window()));
-      }
+    // The steps before an entry's toggle, or all of them.
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    const QString played = how == toggle ? QString() : how.endsWith(toggle) ? how.chopped(toggle.size() + 2) : how;
+    QString why;
+    if (!played.isEmpty()) QVERIFY2(playOnList(list, played, &why), qPrintable(why));
+    if (how != played) {
       QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(list)->child(0);
       QVERIFY(entries);
       QAccessibleInterface* entry = nullptr;
       for (int i = 0; i < entries->childCount() && !entry; ++i)
         if (QAccessibleInterface* e = entries->child(i); e && e->text(QAccessible::Name) == rank) entry = e;
       QVERIFY(entry && entry->actionInterface());
-      entry->actionInterface()->doAction(how.section(", ", -1));
-      QTRY_VERIFY(!list->view()->isVisible());
+      entry->actionInterface()->doAction(toggle);
     }
+    QTRY_VERIFY(!list->view()->isVisible());
     QCOMPARE(list->currentText(), rank);
-    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), rank);
+    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), stored);
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(list->currentText(), rank);
-    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), rank);
+    QCOMPARE(SettingsStore::get(AppSettings::prizeRulesApp(kProfile), "Prizerank", "1", QStringLiteral("<none>")), stored);
     QVERIFY(prompter.shown().isEmpty());
   }
 };
