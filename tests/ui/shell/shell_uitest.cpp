@@ -27,6 +27,7 @@
 
 #include "domain/OutsideText.h"
 #include "ui/widgets/CommandLabel.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
@@ -158,6 +159,20 @@ struct StretchWatch {
   ~StretchWatch() { passwords::setStretchHookForTests(nullptr); }
   StretchWatch(const StretchWatch&) = delete;
   StretchWatch& operator=(const StretchWatch&) = delete;
+};
+
+// Whether the busy pointer showed as each write of the profile list put the file in its place.
+struct ListWriteWatch {
+  static inline std::vector<bool> busyAt;
+  ListWriteWatch() {
+    busyAt.clear();
+    setBeforeReplaceForTests([](const QString& path) {
+      if (QFileInfo(path).fileName() == QStringLiteral("TRNZ.ini")) busyAt.push_back(busyPointerShows());
+    });
+  }
+  ~ListWriteWatch() { setBeforeReplaceForTests(nullptr); }
+  ListWriteWatch(const ListWriteWatch&) = delete;
+  ListWriteWatch& operator=(const ListWriteWatch&) = delete;
 };
 
 // Answers the desktop's own windows as the player would: each input box with the next of
@@ -491,6 +506,47 @@ class ShellUiTest : public QObject {
       QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username2", "Password"), "s3cret"));
     }
     delete start.data();  // before the context it holds
+  }
+
+  // Among many profiles the write of the list takes a while on the window's thread: 新建用户 and
+  // 删除用户 write it under the busy pointer, gone once the window lists the change.
+  void aListChangeIsWrittenUnderTheBusyPointer_data() {
+    QTest::addColumn<bool>("deletion");
+    QTest::addColumn<QString>("password");  // of the profile deleted
+    QTest::newRow("new profile") << false << QString();
+    QTest::newRow("deletion") << true << QString();
+    QTest::newRow("deletion of a profile with a password") << true << QStringLiteral("pa");
+  }
+  void aListChangeIsWrittenUnderTheBusyPointer() {
+    QFETCH(bool, deletion);
+    QFETCH(QString, password);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    list.add("A", "");
+    list.add("B", password.isEmpty() ? QString() : passwords::makeStored(password));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    const ListWriteWatch watch;
+    test::ScriptedPrompter p;
+    if (deletion) {
+      selectRow(start, 1);
+      p.expectMessage(QStringLiteral("确实要删除"));
+      const auto login = answerLogin({password});
+      click(start.findChild<QLabel*>("Label4"));
+    } else {
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("C"))
+          .expectInput(QStringLiteral("请输入用户密码"), QString())
+          .expectInput(QStringLiteral("请再次输入用户密码"), QString());
+      click(start.findChild<QLabel*>("Label2"));
+    }
+    expectClean(p);
+    QCOMPARE(ListWriteWatch::busyAt, std::vector<bool>{true});
+    QVERIFY(!busyPointerShows());
+    QCOMPARE(listed(start), deletion ? QStringList{"A"} : QStringList({"A", "B", "C"}));
   }
 
   // A name in the settings file that could not have been typed is listed as unusable and never
