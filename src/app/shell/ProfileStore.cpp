@@ -240,8 +240,8 @@ bool prepareProfileFolder(const QString& name, QString* error) {
     if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedName(name));
     return false;
   }
-  if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {
-    if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
+  if (const QString why = makeProfileFolder(folder, name); !why.isEmpty()) {
+    if (error) *error = why;
     return false;
   }
   return copyMissingProfileTemplates(folder, name, error);

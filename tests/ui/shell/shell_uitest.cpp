@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 
@@ -55,6 +56,7 @@
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/AccessAsOwner.h"
+#include "support/ReplacedSystemCalls.h"
 #include "support/Timing.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
@@ -173,6 +175,39 @@ struct ListWriteWatch {
   ~ListWriteWatch() { setBeforeReplaceForTests(nullptr); }
   ListWriteWatch(const ListWriteWatch&) = delete;
   ListWriteWatch& operator=(const ListWriteWatch&) = delete;
+};
+
+// The start windows the player sees.
+QList<Frmpre*> visibleStartWindows() {
+  QList<Frmpre*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* start = qobject_cast<Frmpre*>(w); start && start->isVisible()) shown << start;
+  return shown;
+}
+
+// 进入系统 at the start window shown, with nothing asked: the main window opens on the profile, the
+// program running on.
+void enterAtTheStartWindow(Session& session, const int& exitCode) {
+  test::ScriptedPrompter p;
+  QPointer<Frmpre> start = visibleStartWindows().first();
+  click(start->findChild<QLabel*>("Label3"));
+  QTRY_VERIFY(!start);
+  std::unique_ptr<Form1> form;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* main = qobject_cast<Form1*>(w)) form.reset(main);
+  QVERIFY(form);
+  QCOMPARE(exitCode, 0);
+  QVERIFY(session.dbUser());
+}
+
+// A disk that refuses to make a folder named 乙乙, with `code`.
+struct RefusedFolder {
+  static inline int code = 0;
+  static int mkdirat(int dir, const char* name, mode_t mode) {
+    if (QFileInfo(QFile::decodeName(name)).fileName() != QStringLiteral("乙乙")) return theSystemsCalls().mkdirat(dir, name, mode);
+    errno = code;
+    return -1;
+  }
 };
 
 // Answers the desktop's own windows as the player would: each input box with the next of
@@ -1074,16 +1109,10 @@ class ShellUiTest : public QObject {
     }
     struct stat before {};
     QVERIFY(::lstat(name.constData(), &before) == 0);
-    const auto startWindows = [] {
-      QList<Frmpre*> shown;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* start = qobject_cast<Frmpre*>(w); start && start->isVisible()) shown << start;
-      return shown;
-    };
     int exitCode = 0;
     showStartWindow(*context_, exitCode);
-    QCOMPARE(startWindows().size(), 1);
-    QPointer<Frmpre> first = startWindows().first();
+    QCOMPARE(visibleStartWindows().size(), 1);
+    QPointer<Frmpre> first = visibleStartWindows().first();
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("没有进入用户“新用户1”"));
@@ -1095,7 +1124,7 @@ class ShellUiTest : public QObject {
     }
     QTRY_VERIFY(!first);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(startWindows().size(), 1);
+    QCOMPARE(visibleStartWindows().size(), 1);
     QVERIFY(!session().dbUser());
     // Nothing was changed at the file, nor made where a link leads.
     struct stat after {};
@@ -1108,16 +1137,53 @@ class ShellUiTest : public QObject {
     else if (planted == Folder) QVERIFY(QDir().rmdir(path));
     else QVERIFY(::unlink(planted == HardLink && atName ? otherName.constData() : name.constData()) == 0);
     if (replaces) QVERIFY(QFile::rename(aside, path));
-    test::ScriptedPrompter p;  // nothing is asked once the file is mended
-    QPointer<Frmpre> again = startWindows().first();
-    click(again->findChild<QLabel*>("Label3"));
-    QTRY_VERIFY(!again);
-    std::unique_ptr<Form1> form;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* main = qobject_cast<Form1*>(w)) form.reset(main);
-    QVERIFY(form);
+    enterAtTheStartWindow(session(), exitCode);  // nothing is asked once the file is mended
+  }
+
+  // A profile's folder the disk refuses to make (a FAT disk mounted without UTF-8 names answers
+  // EILSEQ or EINVAL for 乙乙) refuses the entry with its cause, and the player stays at a start
+  // window, where it ended the program; once the folder can be made, the profile is entered.
+  void aProfileFolderTheDiskRefusesLeavesThePlayerAtTheStartWindow_data() {
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("cause");
+    const QString notAName = QStringLiteral("磁盘的文件系统不接受“乙乙”这个名称");
+    QTest::newRow("EILSEQ") << EILSEQ << notAName;
+    QTest::newRow("EINVAL") << EINVAL << notAName;
+    QTest::newRow("EACCES") << EACCES << QStringLiteral("没有访问权限");
+    QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("磁盘已满");
+  }
+  void aProfileFolderTheDiskRefusesLeavesThePlayerAtTheStartWindow() {
+    QFETCH(int, refusal);
+    QFETCH(QString, cause);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString profile = QStringLiteral("乙乙");
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", profile);
+    RefusedFolder::code = refusal;
+    auto calls = std::make_unique<test::ReplacedSystemCalls>();
+    (*calls)->mkdirat = &RefusedFolder::mkdirat;
+    int exitCode = 0;
+    showStartWindow(*context_, exitCode);
+    QPointer<Frmpre> first = visibleStartWindows().first();
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("没有进入用户“乙乙”"));
+      click(first->findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QVERIFY2(p.shown()[0].contains(cause), qPrintable(p.shown()[0]));
+      QVERIFY(p.shown()[0].contains(profileDir(profile)));
+      QVERIFY(!p.shown()[0].contains(QStringLiteral("程序即将退出")));
+    }
+    QTRY_VERIFY(!first);
     QCOMPARE(exitCode, 0);
-    QVERIFY(session().dbUser());
+    QCOMPARE(visibleStartWindows().size(), 1);
+    QVERIFY(!session().dbUser());
+    QVERIFY(!QFileInfo::exists(profileDir(profile)));
+    // The disk takes the name again (the data folder moved, room made): the entry goes on.
+    calls.reset();
+    enterAtTheStartWindow(session(), exitCode);
+    QVERIFY(QFileInfo::exists(profileDir(profile) + "/乙乙.mdb"));
   }
 
   void poolSizeSpecialNumberAndPrintSetting() {
