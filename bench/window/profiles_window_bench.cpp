@@ -19,7 +19,9 @@
 
 // A change of the profile list at the start window among 1,000 profiles, each with its folder: a
 // 新建用户 and a 删除用户 as the player clicks them, from the click to the window listing the
-// change, all on the window's thread. The counter "target_ms" is the most either may take there.
+// change, all on the window's thread. The counter "target_ms" is the most either may take there
+// without the busy pointer. Beside them, their floor: one value written to the list's settings
+// file (read, written to a copy, read back, compared and put in place).
 
 using namespace velmora;
 
@@ -105,3 +107,11 @@ BENCHMARK(BM_AddingAProfileAmong1000)->Unit(benchmark::kMillisecond)->UseManualT
 static void BM_RemovingAProfileAmong1000(benchmark::State& state) { aChangeAmongAThousand(state, false); }
 BENCHMARK(BM_RemovingAProfileAmong1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+
+static void BM_FloorOneSettingWrittenAmong1000Profiles(benchmark::State& state) {
+  test::TestEnv env;
+  makeThousandProfiles();
+  int round = 0;
+  for (auto _ : state) SettingsStore::set(QStringLiteral("TRNZ"), QStringLiteral("Option"), QStringLiteral("Round"), QString::number(++round));
+}
+BENCHMARK(BM_FloorOneSettingWrittenAmong1000Profiles)->Unit(benchmark::kMillisecond)->Iterations(20);
