@@ -9,6 +9,9 @@
 #include "store/Database.h"
 #include "store/FileAccess.h"
 #include "store/Paths.h"
+#include "domain/OutsideText.h"
+
+#include <cerrno>
 
 namespace velmora {
 
@@ -123,6 +126,19 @@ bool copyMissingTemplates(const QString& folder, const QString& profile, QString
 }
 
 }  // namespace
+
+QString makeProfileFolder(const QString& folder, const QString& profile) {
+  const int code = makeOwnFolder(folder);
+  if (!code) return {};
+  const QString at = QStringLiteral("无法建立文件夹 %1").arg(folder);
+  // The file system takes no folder of that name: no other cause mends it than another name, or
+  // another disk for the data folder.
+  if (code == EINVAL || code == EILSEQ)
+    return QStringLiteral("%1：数据文件夹所在磁盘的文件系统不接受“%2”这个名称（例如没有按 UTF-8 挂载的 FAT 磁盘），"
+                          "这个用户名不能用作那里的文件夹名称。请新建一个只用英文字母和数字的用户名，或把数据文件夹放在别的磁盘上。")
+        .arg(at, quotedName(profile));
+  return QStringLiteral("%1：%2").arg(at, systemCause(code));
+}
 
 bool copyMissingProfileTemplates(const QString& folder, const QString& profile, QString* error) {
   return copyMissingTemplates(folder, profile, error, nullptr);

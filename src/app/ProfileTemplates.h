@@ -18,6 +18,12 @@ void ensureTemplates(const QString& folder = QString());
 
 namespace velmora {
 
+// Makes the profile's folder `folder`, directly in the data folder, for its owner alone; kept where
+// a folder is there. Empty when the folder is there, else why it could not be made, naming it: a
+// name the disk's file system refuses (a FAT disk mounted without UTF-8 names refuses 乙乙) is told
+// as a name that cannot be a folder there, any other refusal by its own cause.
+QString makeProfileFolder(const QString& folder, const QString& profile);
+
 // Copies into the profile folder every template file it lacks: the history database (named after
 // the profile), "filnum.mdb", "numsave.mdb" and "Gailv.mdb". A file that exists is never copied
 // over, none is made where something stands beside its name where SQLite keeps a journal or log

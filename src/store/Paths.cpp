@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+
+#include "store/SystemCalls.h"
 
 namespace velmora {
 
@@ -47,6 +51,19 @@ QString shippedDataDir() {
 bool makePrivateFolder(const QString& path) {
   return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                          QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+int makeOwnFolder(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  if (systemCalls().mkdirat(AT_FDCWD, native.constData(), 0700) == 0) {
+    makePrivateFolder(path);
+    return 0;
+  }
+  const int code = errno;
+  // One made meanwhile (another copy making the same profile) is there.
+  struct stat st {};
+  if (code == EEXIST && statPath(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+  return code;
 }
 
 bool makePrivateFile(const QString& path) {

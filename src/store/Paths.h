@@ -20,6 +20,9 @@ void setShippedDataDirOverride(const QString& dir);
 // Both return false when the mode could not be set.
 bool makePrivateFolder(const QString& path);
 bool makePrivateFile(const QString& path);
+// Makes the folder `path` (its own folder is there) for its owner alone: 0 when it was made or a
+// folder (or a link to one) stands there already, else the errno of the refusal.
+int makeOwnFolder(const QString& path);
 
 // <data>/<profile>
 QString profileDir(const QString& profile);

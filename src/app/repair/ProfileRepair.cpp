@@ -43,8 +43,14 @@ Attempt openWithRepair(const QString& folder, const QString& profile, const Targ
   DbOpenResult probed = Database::probe(a.path);
   // Each repair is tried once, in the order the failures can follow each other.
   if (probed.status == DbOpenStatus::FolderMissing) {
-    if (!isInsideFolder(folder, dataDir()) || !QDir().mkpath(folder) || !makePrivateFolder(folder))
+    if (!isInsideFolder(folder, dataDir()))
       return failed(std::move(a), QStringLiteral("无法建立文件夹 %1").arg(folder), false);
+    if (const QString why = makeProfileFolder(folder, profile); !why.isEmpty()) {
+      // Nothing was made: the player can mend the cause (or make a profile of another name) and
+      // enter again.
+      a.refused = true;
+      return failed(std::move(a), why, false);
+    }
     probed = Database::probe(a.path);
   }
   if (probed.status == DbOpenStatus::FileMissing) {

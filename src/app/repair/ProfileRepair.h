@@ -44,7 +44,8 @@ struct Attempt {
   QString cause;
   bool damaged = false;
   // What the player can mend and enter again: what stands at the name or beside it is no file of
-  // the program's (the player moves it), or the template's copy could not be made (a full disk).
+  // the program's (the player moves it), the template's copy or the profile's folder could not be
+  // made (a full disk, a name the disk refuses).
   bool refused = false;
   bool madeAnew = false;  // the file was missing and this attempt copied it from the template
 };

@@ -24,8 +24,9 @@ class Session;
 // profile's own history text is read back in. On failure, or when the player declines, the
 // session holds no open database and `error` names the cause and the file; the caller ends the
 // program with the fatal message, unless `refused` says the player can mend the cause and enter
-// again: a file refused for what stands at its name or beside it (the player moves it), or a
-// template's copy that could not be made (a full disk: nothing stands at its name). Files already
+// again: a file refused for what stands at its name or beside it (the player moves it), a
+// template's copy that could not be made (a full disk: nothing stands at its name), or the
+// profile's folder that could not be made (a name the disk's file system refuses, no room). Files already
 // made or rebuilt by then stay: `error` says so after the cause (a history database made anew or
 // rebuilt, and where the damaged file was kept), and the next entry reads the history text back
 // where it holds draws. Nothing is made where something stands beside the missing file's name where

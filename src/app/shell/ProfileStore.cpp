@@ -103,15 +103,24 @@ SettingsStore::Current storedList() {
 void ProfileList::load() {
   const Listed stored = readList(storedList());
   read_ = SettingsStore::readable(shell::kProfileApp);
-  names_ = stored.names;
-  passwords_ = stored.passwords;
-  usable_.clear();
-  for (const QString& name : names_) usable_.push_back(isUsableProfile(name));
-  const std::optional<qint64> ftopt = storedCount(SettingsStore::get(shell::kProfileApp, "Option", "Ftopt", "1"));
-  ftopt_ = count() == 0 ? 0 : int(std::clamp<qint64>(ftopt.value_or(1), 1, count()));
+  take(stored.names, stored.passwords, SettingsStore::get(shell::kProfileApp, "Option", "Ftopt", "1"), {});
 }
 
-bool ProfileList::change(const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why) {
+void ProfileList::take(const QStringList& names, const QStringList& passwords, const QString& ftopt,
+                       const QHash<QString, bool>& known) {
+  names_ = names;
+  passwords_ = passwords;
+  usable_.clear();
+  for (const QString& name : names_) {
+    const auto it = known.constFind(name);
+    usable_.push_back(it != known.constEnd() ? *it : isUsableProfile(name));
+  }
+  const std::optional<qint64> entered = storedCount(ftopt);
+  ftopt_ = count() == 0 ? 0 : int(std::clamp<qint64>(entered.value_or(1), 1, count()));
+}
+
+bool ProfileList::change(const QString& concerned,
+                         const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why) {
   if (!read_) {
     const QString cause =
         QStringLiteral("用户列表的设置文件 %1 没能读出，程序不改动它，以免其中的用户和密码丢失")
@@ -121,17 +130,32 @@ bool ProfileList::change(const std::function<QString(QStringList& names, QString
     return false;
   }
   QString refused;
+  std::optional<Listed> kept;
+  QString ftopt;
   const bool written = SettingsStore::update(
       shell::kProfileApp,
       [&](const SettingsStore::Current& file) -> QList<SettingsStore::Entry> {
-        Listed list = readList(file);
+        const Listed before = readList(file);
+        Listed list = before;
+        ftopt = file.get(QStringLiteral("Option"), QStringLiteral("Ftopt"), QStringLiteral("1"));
         refused = edit(list.names, list.passwords);
+        kept = refused.isEmpty() ? list : before;
         if (!refused.isEmpty()) return {};
         return entriesOf(list, file.sections());
       },
       why);
-  // The list as the file holds it now: this change, and whatever another copy stored meanwhile.
-  load();
+  if (written && kept) {
+    // The list as the file holds it now: this change, and whatever another copy stored meanwhile.
+    // Among many profiles a look at every folder would hold the window: only the folder of the
+    // profile changed, and of any another copy listed, is looked at; the others are as they were.
+    QHash<QString, bool> known;
+    for (int k = 0; k < count(); ++k)
+      if (names_[k] != concerned) known.insert(names_[k], usable_[size_t(k)]);
+    take(kept->names, kept->passwords, ftopt, known);
+  } else {
+    // Not written: the list is read again whole, as the file holds it.
+    load();
+  }
   if (!refused.isEmpty() && why) *why = refused;
   return written && refused.isEmpty();
 }
@@ -145,7 +169,7 @@ bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
 
 int ProfileList::add(const QString& name, const QString& storedPassword, QString* why) {
   const bool added = change(
-      [&](QStringList& names, QStringList& passwords) {
+      name, [&](QStringList& names, QStringList& passwords) {
         if (taken(names, name)) return shell::kNameTaken;
         if (names.size() >= kMaxProfiles) return shell::kProfileLimit;
         names << name;
@@ -160,7 +184,7 @@ bool ProfileList::remove(int slot, QString* why) {
   if (slot < 1 || slot > count()) return false;
   const QString name = names_[slot - 1];
   return change(
-      [&](QStringList& names, QStringList& passwords) {
+      name, [&](QStringList& names, QStringList& passwords) {
         // One that another copy removed already is gone as the player wants.
         if (const int at = slotOf(names, name, slot)) {
           names.removeAt(at - 1);
@@ -175,7 +199,7 @@ bool ProfileList::setPassword(int slot, const QString& storedPassword, QString* 
   if (slot < 1 || slot > count()) return false;
   const QString name = names_[slot - 1];
   return change(
-      [&](QStringList& names, QStringList& passwords) {
+      name, [&](QStringList& names, QStringList& passwords) {
         const int at = slotOf(names, name, slot);
         if (!at) return QStringLiteral("用户“%1”已不在用户列表中（另一个运行的副本可能删除了它）").arg(quotedName(name));
         passwords[at - 1] = storedPassword;
@@ -216,8 +240,8 @@ bool prepareProfileFolder(const QString& name, QString* error) {
     if (error) *error = QStringLiteral("用户名不能用作文件夹名称：%1").arg(quotedName(name));
     return false;
   }
-  if (!QFileInfo::exists(folder) && !(QDir().mkpath(folder) && makePrivateFolder(folder))) {
-    if (error) *error = QStringLiteral("无法建立文件夹 %1").arg(folder);
+  if (const QString why = makeProfileFolder(folder, name); !why.isEmpty()) {
+    if (error) *error = why;
     return false;
   }
   return copyMissingProfileTemplates(folder, name, error);

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Prompter.h"
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,7 +38,9 @@ class ProfileList {
 
   // Each change below is applied to the list as the settings file holds it when it is written,
   // in one write of the whole list, so that a profile another running copy added or removed
-  // meanwhile is kept as that copy left it; the list is then read again from the file. A change is
+  // meanwhile is kept as that copy left it; the list then is the one written. Only the folders of
+  // the profile changed and of profiles new to this list are looked at again (whether they may be
+  // opened): the others keep what the last load found. A change is
   // refused where the list was not read (the file could not be read: writing it would drop every
   // profile it holds). Without `why` a failure is told once as any settings write; with it, the
   // caller tells it. Appends a profile and returns its slot, 0 when it was not stored.
@@ -48,7 +51,13 @@ class ProfileList {
   static void writeEntered(int slot);
 
  private:
-  bool change(const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why);
+  // The list `names` and `passwords`, entered last at `ftopt` as stored; a name `known` holds keeps
+  // the state given there, the folders of the others are looked at.
+  void take(const QStringList& names, const QStringList& passwords, const QString& ftopt,
+            const QHash<QString, bool>& known);
+  // `concerned`: the profile the change is made to, whose folder is looked at anew.
+  bool change(const QString& concerned, const std::function<QString(QStringList& names, QStringList& passwords)>& edit,
+              QString* why);
   QStringList names_;
   QStringList passwords_;
   std::vector<bool> usable_;

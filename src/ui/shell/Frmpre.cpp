@@ -305,9 +305,15 @@ void Frmpre::Label4_Click() {
     say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
-  const ProfileChange deleted = deleteProfile(list_, slot);
-  // Its neighbour is chosen in its place: the one below it, or above when it was the last.
-  relist(deleted.slot ? deleted.slot - 1 : row);
+  ProfileChange deleted;
+  {
+    // Among many profiles the list's write and its listing take a while: the busy pointer until
+    // the window lists the change.
+    const BusyToken working = prompter_.busy();
+    deleted = deleteProfile(list_, slot);
+    // Its neighbour is chosen in its place: the one below it, or above when it was the last.
+    relist(deleted.slot ? deleted.slot - 1 : row);
+  }
   tellChange(prompter_, deleted);
 }
 

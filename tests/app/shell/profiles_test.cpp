@@ -613,6 +613,41 @@ TEST(ProfileList, NamesThatCouldNotBeTypedAreUnusable) {
   EXPECT_TRUE(list.usable(6));
 }
 
+// A change of the list looks again only at the folders of the profile it makes and of profiles
+// another copy listed meanwhile; every other profile keeps what the load found, in its new slot.
+TEST(ProfileList, AChangeLooksAtTheFoldersOfTheProfilesNewToTheList) {
+  test::TestEnv env;
+  ASSERT_TRUE(QDir().mkpath(env.root() + "/elsewhere"));
+  const auto leadOut = [&](const char* name) {
+    ASSERT_TRUE(QFile::link(env.root() + "/elsewhere", profileDir(QString::fromUtf8(name))));
+  };
+  const QStringList loaded = {"甲", "乙", "a/b", "丙"};
+  SettingsStore::set("TRNZ", "Option", "Usernum", QString::number(loaded.size()));
+  for (int k = 0; k < loaded.size(); ++k) SettingsStore::set("TRNZ", QStringLiteral("Username%1").arg(k + 1), "Name", loaded[k]);
+  leadOut("甲");
+  ProfileList list;
+  list.load();
+  const auto usable = [&] {
+    std::vector<std::pair<QString, bool>> out;
+    for (int slot = 1; slot <= list.count(); ++slot) out.emplace_back(list.name(slot), list.usable(slot));
+    return out;
+  };
+  using States = std::vector<std::pair<QString, bool>>;
+  EXPECT_EQ(usable(), (States{{"甲", false}, {"乙", true}, {"a/b", false}, {"丙", true}}));
+  // Removed above them, the others move up with their own states.
+  ASSERT_TRUE(list.remove(2));
+  EXPECT_EQ(usable(), (States{{"甲", false}, {"a/b", false}, {"丙", true}}));
+  // Another copy lists one whose folder leads out; this one adds one whose folder does, and one whose does not.
+  ProfileList other;
+  other.load();
+  leadOut("丁");
+  ASSERT_EQ(other.add("丁", ""), 4);
+  leadOut("戊");
+  ASSERT_EQ(list.add("戊", ""), 5);
+  ASSERT_EQ(list.add("己", ""), 6);
+  EXPECT_EQ(usable(), (States{{"甲", false}, {"a/b", false}, {"丙", true}, {"丁", false}, {"戊", false}, {"己", true}}));
+}
+
 // The data folder, the settings folder and everything made in them for a new profile are for the
 // owner alone: they held the password hashes and the draws readable by every local user.
 TEST(ProfileFolder, NewProfileIsForItsOwnerAlone) {

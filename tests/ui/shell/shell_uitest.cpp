@@ -22,11 +22,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QtTest>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 
 #include "domain/OutsideText.h"
 #include "ui/widgets/CommandLabel.h"
+#include "store/FileAccess.h"
 #include "store/Paths.h"
 #include "app/ProfileTemplates.h"
 #include "store/Schemas.h"
@@ -54,6 +56,7 @@
 #include "ui/shell/StartUp.h"
 #include "engine/shell/Tips.h"
 #include "support/AccessAsOwner.h"
+#include "support/ReplacedSystemCalls.h"
 #include "support/Timing.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UiHelpers.h"
@@ -158,6 +161,53 @@ struct StretchWatch {
   ~StretchWatch() { passwords::setStretchHookForTests(nullptr); }
   StretchWatch(const StretchWatch&) = delete;
   StretchWatch& operator=(const StretchWatch&) = delete;
+};
+
+// Whether the busy pointer showed as each write of the profile list put the file in its place.
+struct ListWriteWatch {
+  static inline std::vector<bool> busyAt;
+  ListWriteWatch() {
+    busyAt.clear();
+    setBeforeReplaceForTests([](const QString& path) {
+      if (QFileInfo(path).fileName() == QStringLiteral("TRNZ.ini")) busyAt.push_back(busyPointerShows());
+    });
+  }
+  ~ListWriteWatch() { setBeforeReplaceForTests(nullptr); }
+  ListWriteWatch(const ListWriteWatch&) = delete;
+  ListWriteWatch& operator=(const ListWriteWatch&) = delete;
+};
+
+// The start windows the player sees.
+QList<Frmpre*> visibleStartWindows() {
+  QList<Frmpre*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* start = qobject_cast<Frmpre*>(w); start && start->isVisible()) shown << start;
+  return shown;
+}
+
+// 进入系统 at the start window shown, with nothing asked: the main window opens on the profile, the
+// program running on.
+void enterAtTheStartWindow(Session& session, const int& exitCode) {
+  test::ScriptedPrompter p;
+  QPointer<Frmpre> start = visibleStartWindows().first();
+  click(start->findChild<QLabel*>("Label3"));
+  QTRY_VERIFY(!start);
+  std::unique_ptr<Form1> form;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* main = qobject_cast<Form1*>(w)) form.reset(main);
+  QVERIFY(form);
+  QCOMPARE(exitCode, 0);
+  QVERIFY(session.dbUser());
+}
+
+// A disk that refuses to make a folder named 乙乙, with `code`.
+struct RefusedFolder {
+  static inline int code = 0;
+  static int mkdirat(int dir, const char* name, mode_t mode) {
+    if (QFileInfo(QFile::decodeName(name)).fileName() != QStringLiteral("乙乙")) return theSystemsCalls().mkdirat(dir, name, mode);
+    errno = code;
+    return -1;
+  }
 };
 
 // Answers the desktop's own windows as the player would: each input box with the next of
@@ -491,6 +541,47 @@ class ShellUiTest : public QObject {
       QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username2", "Password"), "s3cret"));
     }
     delete start.data();  // before the context it holds
+  }
+
+  // Among many profiles the write of the list takes a while on the window's thread: 新建用户 and
+  // 删除用户 write it under the busy pointer, gone once the window lists the change.
+  void aListChangeIsWrittenUnderTheBusyPointer_data() {
+    QTest::addColumn<bool>("deletion");
+    QTest::addColumn<QString>("password");  // of the profile deleted
+    QTest::newRow("new profile") << false << QString();
+    QTest::newRow("deletion") << true << QString();
+    QTest::newRow("deletion of a profile with a password") << true << QStringLiteral("pa");
+  }
+  void aListChangeIsWrittenUnderTheBusyPointer() {
+    QFETCH(bool, deletion);
+    QFETCH(QString, password);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    list.add("A", "");
+    list.add("B", password.isEmpty() ? QString() : passwords::makeStored(password));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    const ListWriteWatch watch;
+    test::ScriptedPrompter p;
+    if (deletion) {
+      selectRow(start, 1);
+      p.expectMessage(QStringLiteral("确实要删除"));
+      const auto login = answerLogin({password});
+      click(start.findChild<QLabel*>("Label4"));
+    } else {
+      p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("C"))
+          .expectInput(QStringLiteral("请输入用户密码"), QString())
+          .expectInput(QStringLiteral("请再次输入用户密码"), QString());
+      click(start.findChild<QLabel*>("Label2"));
+    }
+    expectClean(p);
+    QCOMPARE(ListWriteWatch::busyAt, std::vector<bool>{true});
+    QVERIFY(!busyPointerShows());
+    QCOMPARE(listed(start), deletion ? QStringList{"A"} : QStringList({"A", "B", "C"}));
   }
 
   // A name in the settings file that could not have been typed is listed as unusable and never
@@ -1018,16 +1109,10 @@ class ShellUiTest : public QObject {
     }
     struct stat before {};
     QVERIFY(::lstat(name.constData(), &before) == 0);
-    const auto startWindows = [] {
-      QList<Frmpre*> shown;
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* start = qobject_cast<Frmpre*>(w); start && start->isVisible()) shown << start;
-      return shown;
-    };
     int exitCode = 0;
     showStartWindow(*context_, exitCode);
-    QCOMPARE(startWindows().size(), 1);
-    QPointer<Frmpre> first = startWindows().first();
+    QCOMPARE(visibleStartWindows().size(), 1);
+    QPointer<Frmpre> first = visibleStartWindows().first();
     {
       test::ScriptedPrompter p;
       p.expectMessage(QStringLiteral("没有进入用户“新用户1”"));
@@ -1039,7 +1124,7 @@ class ShellUiTest : public QObject {
     }
     QTRY_VERIFY(!first);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(startWindows().size(), 1);
+    QCOMPARE(visibleStartWindows().size(), 1);
     QVERIFY(!session().dbUser());
     // Nothing was changed at the file, nor made where a link leads.
     struct stat after {};
@@ -1052,16 +1137,53 @@ class ShellUiTest : public QObject {
     else if (planted == Folder) QVERIFY(QDir().rmdir(path));
     else QVERIFY(::unlink(planted == HardLink && atName ? otherName.constData() : name.constData()) == 0);
     if (replaces) QVERIFY(QFile::rename(aside, path));
-    test::ScriptedPrompter p;  // nothing is asked once the file is mended
-    QPointer<Frmpre> again = startWindows().first();
-    click(again->findChild<QLabel*>("Label3"));
-    QTRY_VERIFY(!again);
-    std::unique_ptr<Form1> form;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* main = qobject_cast<Form1*>(w)) form.reset(main);
-    QVERIFY(form);
+    enterAtTheStartWindow(session(), exitCode);  // nothing is asked once the file is mended
+  }
+
+  // A profile's folder the disk refuses to make (a FAT disk mounted without UTF-8 names answers
+  // EILSEQ or EINVAL for 乙乙) refuses the entry with its cause, and the player stays at a start
+  // window, where it ended the program; once the folder can be made, the profile is entered.
+  void aProfileFolderTheDiskRefusesLeavesThePlayerAtTheStartWindow_data() {
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("cause");
+    const QString notAName = QStringLiteral("磁盘的文件系统不接受“乙乙”这个名称");
+    QTest::newRow("EILSEQ") << EILSEQ << notAName;
+    QTest::newRow("EINVAL") << EINVAL << notAName;
+    QTest::newRow("EACCES") << EACCES << QStringLiteral("没有访问权限");
+    QTest::newRow("ENOSPC") << ENOSPC << QStringLiteral("磁盘已满");
+  }
+  void aProfileFolderTheDiskRefusesLeavesThePlayerAtTheStartWindow() {
+    QFETCH(int, refusal);
+    QFETCH(QString, cause);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    const QString profile = QStringLiteral("乙乙");
+    SettingsStore::set("TRNZ", "Option", "Usernum", "1");
+    SettingsStore::set("TRNZ", "Username1", "Name", profile);
+    RefusedFolder::code = refusal;
+    auto calls = std::make_unique<test::ReplacedSystemCalls>();
+    (*calls)->mkdirat = &RefusedFolder::mkdirat;
+    int exitCode = 0;
+    showStartWindow(*context_, exitCode);
+    QPointer<Frmpre> first = visibleStartWindows().first();
+    {
+      test::ScriptedPrompter p;
+      p.expectMessage(QStringLiteral("没有进入用户“乙乙”"));
+      click(first->findChild<QLabel*>("Label3"));
+      expectClean(p);
+      QVERIFY2(p.shown()[0].contains(cause), qPrintable(p.shown()[0]));
+      QVERIFY(p.shown()[0].contains(profileDir(profile)));
+      QVERIFY(!p.shown()[0].contains(QStringLiteral("程序即将退出")));
+    }
+    QTRY_VERIFY(!first);
     QCOMPARE(exitCode, 0);
-    QVERIFY(session().dbUser());
+    QCOMPARE(visibleStartWindows().size(), 1);
+    QVERIFY(!session().dbUser());
+    QVERIFY(!QFileInfo::exists(profileDir(profile)));
+    // The disk takes the name again (the data folder moved, room made): the entry goes on.
+    calls.reset();
+    enterAtTheStartWindow(session(), exitCode);
+    QVERIFY(QFileInfo::exists(profileDir(profile) + "/乙乙.mdb"));
   }
 
   void poolSizeSpecialNumberAndPrintSetting() {
