@@ -220,6 +220,31 @@ LockFile::Removal LockFile::removeJudged(int fd, const struct stat& judged) {
   return errno == ENOENT ? Removal::Changed : Removal::Failed;
 }
 
+bool LockFile::openFolder(QString* why) {
+  if (folder_) return true;
+  const QString folder = QFileInfo(path_).absolutePath();
+  QString refused;
+  folder_ = HeldFolder::open(folder, &refused, path_);
+  if (folder_) return true;
+  struct stat st {};
+  error_ = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (!error_ && why) *why = refused;
+  return false;
+}
+
+std::optional<LockFile::Outcome> LockFile::holder() {
+  error_ = 0;
+  owner_ = {};
+  if (!openFolder(nullptr)) return std::nullopt;
+  int fd = -1;
+  struct stat st {};
+  const Seen seen = look(&fd, &st);
+  if (fd >= 0) ::close(fd);
+  if (seen == Seen::Held) return Outcome::Held;
+  if (seen == Seen::Elsewhere) return Outcome::HeldElsewhere;
+  return std::nullopt;
+}
+
 LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
   const QString named = QDir::toNativeSeparators(path_);
   const auto told = [&](Outcome outcome) {
@@ -248,17 +273,7 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
   if (fd_ >= 0) return Outcome::Taken;
   error_ = 0;
   owner_ = {};
-  if (!folder_) {
-    const QString folder = QFileInfo(path_).absolutePath();
-    QString refused;
-    folder_ = HeldFolder::open(folder, &refused, path_);
-    if (!folder_) {
-      struct stat st {};
-      error_ = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-      if (!error_ && why) *why = refused;
-      return error_ ? told(Outcome::CannotMake) : Outcome::CannotMake;
-    }
-  }
+  if (!openFolder(why)) return error_ ? told(Outcome::CannotMake) : Outcome::CannotMake;
   // Removals that meet other copies doing the same end soon: past this, the lock counts as held.
   const qint64 bound = std::max(wait.graceMs, wait.heldMs) + 200;
   QElapsedTimer watched;

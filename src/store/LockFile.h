@@ -46,6 +46,10 @@ class LockFile {
   Outcome take(const Wait& wait, QString* why = nullptr);
   void unlock();
   bool isTaken() const { return fd_ >= 0; }
+  // Judges what stands at the name as take() does, taking and removing nothing: Held or
+  // HeldElsewhere where a live owner keeps it (see owner()); none where nothing, no lock file, or a
+  // lock of no live owner stands there, or the name cannot be looked at.
+  std::optional<Outcome> holder();
 
   const QString& path() const { return path_; }
   int error() const { return error_; }
@@ -60,6 +64,7 @@ class LockFile {
 
  private:
   enum class Seen;
+  bool openFolder(QString* why);
   Seen look(int* fd, struct stat* st);
   bool make();
   // Whether the name still leads to the file this made.

@@ -9,8 +9,8 @@
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 3) return 2;
-  velmora::SingleInstance guard(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  if (argc != 2) return 2;
+  velmora::SingleInstance guard(QString::fromLocal8Bit(argv[1]));
   char go = 0;
   if (::read(0, &go, 1) != 1) return 2;
   QString why;
