@@ -685,6 +685,74 @@ TEST(SingleInstance, WhereFileLocksFailOrAreEmulatedOneCopyRuns) {
   }
 }
 
+// Where file locks are not to be had, copies in PID namespaces of their own (each its PID 1, as
+// containers and sandboxes run it) or here still run as one: a copy's lock says which PID namespace
+// its PID belongs to, and a lock of another namespace is judged there where that namespace can be
+// seen (it lies beneath this one), else held. One whose namespace has ended, seen from the system's
+// first namespace (which sees all), is no copy's.
+TEST(SingleInstance, WhereFileLocksFailCopiesInPidNamespacesOfTheirOwnRunAsOne) {
+  if (QProcess::execute(QStringLiteral("unshare"), {"--pid", "--fork", "--mount-proc", "/bin/true"}) != 0) {
+    GTEST_SKIP() << "no process namespace can be made here";
+  }
+  const struct {
+    const char* name;
+    bool firstInItsOwn, secondInItsOwn, firstKilled;
+    const char* second;  // what the second copy says
+  } cases[] = {{"both in namespaces of their own", true, true, false, "another"},
+               {"the first in a namespace of its own, the second here", true, false, false, "another"},
+               {"the first here, the second in a namespace of its own", false, true, false, "another"},
+               {"the first killed in a namespace of its own, the second here", true, false, true, "alone"}};
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELMORA_NO_FILE_LOCKS", "1");
+  const auto started = [&](QProcess& copy, bool inItsOwn, const QString& folder) {
+    copy.setProcessEnvironment(env);
+    if (inItsOwn)
+      copy.start(QStringLiteral("unshare"),
+                 {"--pid", "--fork", "--mount-proc", "--kill-child", QStringLiteral(LOCK_CONTENDER), folder});
+    else
+      copy.start(QStringLiteral(LOCK_CONTENDER), {folder});
+    copy.write("g");
+    while (copy.waitForReadyRead(10000) && !copy.canReadLine()) {
+    }
+    return QString::fromUtf8(copy.readLine()).trimmed();
+  };
+  char ns[64] = {};
+  const bool firstNamespace = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1) > 0 && QByteArray(ns) == "pid:[4026531836]";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.firstKilled && !firstNamespace) {
+      std::printf("skipped: this is not the system's first PID namespace (%s)\n", c.name);
+      continue;
+    }
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess first, second;
+    ASSERT_EQ(started(first, c.firstInItsOwn, root.path()), "alone");
+    if (c.firstKilled) {
+      // Its namespace ends with its PID 1, which the system kills as its starter dies.
+      QFile lock(root.path() + "/" + velmora::SingleInstance::kLockName);
+      ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+      const QByteArray space = lock.readAll().split('\n').value(5);
+      ASSERT_FALSE(space.isEmpty());
+      first.kill();
+      first.waitForFinished(5000);
+      const auto inUse = [&space] {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+          if (QFile::symLinkTarget("/proc/" + entry + "/ns/pid").endsWith(QString::fromLatin1(space))) return true;
+        }
+        return false;
+      };
+      ASSERT_TRUE(waitFor([&] { return !inUse(); }, 5000));
+      ASSERT_TRUE(lock.exists());
+    }
+    EXPECT_EQ(started(second, c.secondInItsOwn, root.path()), c.second);
+    for (QProcess* copy : {&first, &second}) {
+      copy->closeWriteChannel();
+      if (!copy->waitForFinished(5000)) copy->kill();
+    }
+  }
+}
+
 // Ten copies released at one instant on a lock no copy holds, with no owner to read (empty, as a
 // crash leaves it, or garbled): exactly one runs, every other one is told a copy runs. The old lock
 // goes only while its name still holds it: a lock made anew beside it by one of the copies is
