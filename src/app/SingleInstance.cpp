@@ -85,28 +85,32 @@ QString serverFor(const QString& folder) {
   return QStringLiteral("velmora-%1-%2").arg(quint64(st.st_dev), 0, 16).arg(quint64(st.st_ino), 0, 16);
 }
 
-// A lock an earlier build took for a copy on the data folder, and the local socket that copy listens on.
+// A lock an earlier build took for a copy on the data folder, and the local socket that copy listens
+// on; `taken`, whether this copy takes it too.
 struct EarlierLock {
   QString path, server;
+  bool taken = false;
 };
 
 // The locks earlier builds took for a copy on `folder`: in the folder, named by a hash of the path
 // the copy had to it (with its user's name before that), whatever that path and that user; in the
 // runtime folder, for this user, named by a hash of the folder's canonical path, of its path as
-// written, and, the first build's, by the user alone.
+// written, and, the first build's, by the user alone. The last build's by this path comes first,
+// taken by this copy as well: a copy of that build started beside this one meets it held.
 std::vector<EarlierLock> earlierLocks(const QString& folder) {
-  std::vector<EarlierLock> locks;
-  static const QRegularExpression inFolder(QStringLiteral("^\\.(velmora-(?:.+-)?[0-9a-f]{12})\\.lock$"));
-  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    if (const QRegularExpressionMatch m = inFolder.match(name); m.hasMatch())
-      locks.push_back({folder + "/" + name, m.captured(1)});
-  }
   const auto hash = [](const QString& path) {
     return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
   };
-  const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
   QString canonical = QFileInfo(folder).canonicalFilePath();
   if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QString lastBuilds = QStringLiteral("velmora-") + hash(canonical);
+  std::vector<EarlierLock> locks{{folder + "/." + lastBuilds + ".lock", lastBuilds, true}};
+  static const QRegularExpression inFolder(QStringLiteral("^\\.(velmora-(?:.+-)?[0-9a-f]{12})\\.lock$"));
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (const QRegularExpressionMatch m = inFolder.match(name); m.hasMatch() && m.captured(1) != lastBuilds)
+      locks.push_back({folder + "/" + name, m.captured(1)});
+  }
+  const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
   QStringList keys{QStringLiteral("velmora-%1-%2").arg(user, hash(canonical))};
   if (const QString written = QDir::cleanPath(folder); written != canonical)
     keys << QStringLiteral("velmora-%1-%2").arg(user, hash(written));
@@ -170,11 +174,21 @@ SingleInstance::Start SingleInstance::acquire(QString* why) {
   // folder. Looked at once this copy's lock is held, so that a copy of this build starting now
   // meets this one.
   for (const EarlierLock& earlier : earlierLocks(folder)) {
-    LockFile old(earlier.path);
-    const std::optional<LockFile::Outcome> holder = old.holder();
+    auto old = std::make_unique<LockFile>(earlier.path);
+    std::optional<LockFile::Outcome> holder;
+    if (!earlier.taken) {
+      holder = old->holder();
+    } else if (const LockFile::Outcome got = old->take(kStartWait); got == LockFile::Outcome::Taken) {
+      lastBuildsLock_ = std::move(old);
+      continue;
+    } else if (got == LockFile::Outcome::Held || got == LockFile::Outcome::HeldElsewhere) {
+      // What else stands there keeps no copy of that build out of this one's way: this copy runs.
+      holder = got;
+    }
     if (!holder) continue;
     lock_.reset();
-    if (*holder == LockFile::Outcome::HeldElsewhere) return elsewhere(earlier.path, old.owner());
+    lastBuildsLock_.reset();
+    if (*holder == LockFile::Outcome::HeldElsewhere) return elsewhere(earlier.path, old->owner());
     runningServer_ = earlier.server;
     return Start::AnotherCopy;
   }

@@ -14,7 +14,7 @@ class LockFile;
 // there (a link, a bind mount, another spelling where case is ignored), and listens on a local
 // socket named by the folder's device and inode; a second copy finds the lock, asks the first to
 // come forward and ends. The lock names earlier builds used are looked at too: a copy of such a
-// build holding one of them runs on this folder.
+// build holding one of them runs on this folder; and the last build's name is held as well.
 class SingleInstance : public QObject {
   Q_OBJECT
  public:
@@ -44,6 +44,8 @@ class SingleInstance : public QObject {
  private:
   QString folder_;
   std::unique_ptr<LockFile> lock_;
+  // Taken too under the name the last build gives the lock, which is all a copy of it looks at.
+  std::unique_ptr<LockFile> lastBuildsLock_;
   QLocalServer* server_ = nullptr;
   // The local socket of the running copy found (a copy of an earlier build listens on its own).
   QString runningServer_;

@@ -49,6 +49,11 @@ QProcessEnvironment isolatedEnvironment(const QString& root) {
   return env;
 }
 
+// The hash of a data folder's path that earlier builds named their locks by.
+QString keyHash(const QString& path) {
+  return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+}
+
 // A home of its own for one start that ends by itself soon: its folders, and the program's data
 // folder in it.
 struct Home {
@@ -90,6 +95,9 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   ASSERT_TRUE(waitFor(locked, 5000)) << "the first copy never took its lock";
   // The start window comes up after the lock; wait until the data folder has its templates.
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(root.path() + "/data/Velmora/Velmora/Gailv.mdb"); }, 5000));
+  // A copy of the last build, which looks only at its own lock's name, finds that held too.
+  QLockFile lastBuilds(data + "/.velmora-" + keyHash(QFileInfo(data).canonicalFilePath()) + ".lock");
+  EXPECT_FALSE(lastBuilds.tryLock(0));
 
   QProcess second;
   env.insert("VELMORA_EXIT_AFTER_MS", "5000");
@@ -576,9 +584,6 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
 // folder, this user's by a hash of the folder's canonical path, of its path as written, and by the
 // user alone. A lock of a run that is over, under any of these names, is no copy: the start runs.
 TEST(SingleInstance, AStartBesideAHeldLockOfAnEarlierBuildIsASecondCopy) {
-  const auto hash = [](const QString& path) {
-    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
-  };
   enum class Where { DataFolder, RuntimeFolder };
   const struct {
     const char* name;
@@ -609,8 +614,8 @@ TEST(SingleInstance, AStartBesideAHeldLockOfAnEarlierBuildIsASecondCopy) {
     home.env.insert("XDG_DATA_HOME", root + "/datalink");
     const QString key = QString::fromUtf8(c.key)
                             .replace("USER", home.env.value("USER"))
-                            .replace("CANONICAL", hash(QFileInfo(data).canonicalFilePath()))
-                            .replace("WRITTEN", hash(root + "/datalink/Velmora/Velmora"));
+                            .replace("CANONICAL", keyHash(QFileInfo(data).canonicalFilePath()))
+                            .replace("WRITTEN", keyHash(root + "/datalink/Velmora/Velmora"));
     const QString lockPath =
         c.where == Where::DataFolder ? data + "/." + key + ".lock" : root + "/runtime/" + key + ".lock";
     QLockFile held(lockPath);
@@ -629,8 +634,8 @@ TEST(SingleInstance, AStartBesideAHeldLockOfAnEarlierBuildIsASecondCopy) {
     ASSERT_TRUE(run.waitForFinished(10000));
     const QString said = QString::fromUtf8(run.readAllStandardError());
     EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(lockPath));
     if (c.live) {
+      EXPECT_TRUE(QFileInfo::exists(lockPath));
       EXPECT_TRUE(said.contains(QStringLiteral("此程序已经执行"))) << said.toStdString();
       EXPECT_TRUE(earlierCopy.hasPendingConnections() || earlierCopy.waitForNewConnection(2000));
       EXPECT_FALSE(QFileInfo::exists(data + "/" + velmora::SingleInstance::kLockName));
