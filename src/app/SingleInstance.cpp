@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -20,10 +20,12 @@
 namespace velmora {
 
 namespace {
+// The runtime folder where earlier builds kept their lock, named as Qt names it, but neither made
+// nor warned of where it is missing.
 QString runtimeFolder() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath();
-  return dir;
+  if (const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR"); !dir.isEmpty()) return dir;
+  const passwd* user = ::getpwuid(::geteuid());
+  return QDir::tempPath() + "/runtime-" + (user ? QString::fromLocal8Bit(user->pw_name) : QString());
 }
 
 // Why no lock file can be made in `folder` (`what` names it: the data folder, or a folder): `code`,
@@ -115,7 +117,8 @@ std::vector<EarlierLock> earlierLocks(const QString& folder) {
   if (const QString written = QDir::cleanPath(folder); written != canonical)
     keys << QStringLiteral("velmora-%1-%2").arg(user, hash(written));
   keys << QStringLiteral("velmora-") + user;
-  for (const QString& key : keys) locks.push_back({runtimeFolder() + "/" + key + ".lock", key});
+  const QString runtime = runtimeFolder();
+  for (const QString& key : keys) locks.push_back({runtime + "/" + key + ".lock", key});
   return locks;
 }
 }  // namespace
