@@ -1,16 +1,18 @@
 #include "app/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "store/FileAccess.h"
 #include "store/LockFile.h"
@@ -18,10 +20,12 @@
 namespace velmora {
 
 namespace {
+// The runtime folder where earlier builds kept their lock, named as Qt names it, but neither made
+// nor warned of where it is missing.
 QString runtimeFolder() {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath();
-  return dir;
+  if (const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR"); !dir.isEmpty()) return dir;
+  const passwd* user = ::getpwuid(::geteuid());
+  return QDir::tempPath() + "/runtime-" + (user ? QString::fromLocal8Bit(user->pw_name) : QString());
 }
 
 // Why no lock file can be made in `folder` (`what` names it: the data folder, or a folder): `code`,
@@ -74,15 +78,52 @@ QString cannotLock(const QString& folder, const QString& what, int code = 0) {
 constexpr LockFile::Wait kStartWait{3000, 100};
 }  // namespace
 
-QString SingleInstance::keyForDataFolder(const QString& folder) {
-  QString canonical = QFileInfo(folder).canonicalFilePath();
-  if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-  const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-  return QStringLiteral("velmora-") + QString::fromLatin1(hash);
+namespace {
+// The local socket of the copy on `folder`: named by what every path to the folder leads to, its
+// device and inode.
+QString serverFor(const QString& folder) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(folder).constData(), &st) != 0) return {};
+  return QStringLiteral("velmora-%1-%2").arg(quint64(st.st_dev), 0, 16).arg(quint64(st.st_ino), 0, 16);
 }
 
-SingleInstance::SingleInstance(const QString& key, const QString& lockFolder, QObject* parent)
-    : QObject(parent), key_(key), lockFolder_(lockFolder) {}
+// A lock an earlier build took for a copy on the data folder, and the local socket that copy listens
+// on; `taken`, whether this copy takes it too.
+struct EarlierLock {
+  QString path, server;
+  bool taken = false;
+};
+
+// The locks earlier builds took for a copy on `folder`: in the folder, named by a hash of the path
+// the copy had to it (with its user's name before that), whatever that path and that user; in the
+// runtime folder, for this user, named by a hash of the folder's canonical path, of its path as
+// written, and, the first build's, by the user alone. The last build's by this path comes first,
+// taken by this copy as well: a copy of that build started beside this one meets it held.
+std::vector<EarlierLock> earlierLocks(const QString& folder) {
+  const auto hash = [](const QString& path) {
+    return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  };
+  QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  const QString lastBuilds = QStringLiteral("velmora-") + hash(canonical);
+  std::vector<EarlierLock> locks{{folder + "/." + lastBuilds + ".lock", lastBuilds, true}};
+  static const QRegularExpression inFolder(QStringLiteral("^\\.(velmora-(?:.+-)?[0-9a-f]{12})\\.lock$"));
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (const QRegularExpressionMatch m = inFolder.match(name); m.hasMatch() && m.captured(1) != lastBuilds)
+      locks.push_back({folder + "/" + name, m.captured(1)});
+  }
+  const QString user = qEnvironmentVariable("USER", QStringLiteral("user"));
+  QStringList keys{QStringLiteral("velmora-%1-%2").arg(user, hash(canonical))};
+  if (const QString written = QDir::cleanPath(folder); written != canonical)
+    keys << QStringLiteral("velmora-%1-%2").arg(user, hash(written));
+  keys << QStringLiteral("velmora-") + user;
+  const QString runtime = runtimeFolder();
+  for (const QString& key : keys) locks.push_back({runtime + "/" + key + ".lock", key});
+  return locks;
+}
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent) : QObject(parent), folder_(dataFolder) {}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
@@ -90,26 +131,29 @@ SingleInstance::~SingleInstance() {
 
 SingleInstance::Start SingleInstance::acquire(QString* why) {
   // In the data folder itself: every copy that works on the folder finds it there, whatever its
-  // runtime folder.
-  const QString folder = lockFolder_.isEmpty() ? runtimeFolder() : lockFolder_;
-  const QString what = lockFolder_.isEmpty() ? QStringLiteral("文件夹") : QStringLiteral("数据文件夹");
-  const QString path = lockFolder_.isEmpty() ? folder + "/" + key_ + ".lock" : folder + "/." + key_ + ".lock";
+  // runtime folder and its path to the folder.
+  const QString& folder = folder_;
+  const QString what = QStringLiteral("数据文件夹");
+  const QString path = folder + "/" + kLockName;
   const auto cannot = [why](const QString& text) {
     if (why) *why = text;
     return Start::CannotLock;
   };
+  const auto elsewhere = [&](const QString& lockPath, const LockFile::Owner& owner) {
+    // No copy here to bring forward: the player, who knows whether it still runs there, decides.
+    return cannot(QStringLiteral("%1 %2 中的锁文件 %3 属于另一台电脑（%4）上的本程序，所以程序没有启动："
+                                 "从这台电脑无法知道那里的本程序是否还在运行，而两个副本不能同时使用同一个%1。"
+                                 "如果那台电脑上的本程序已经退出，请把 %3 移走后再启动本程序。")
+                      .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(lockPath),
+                           owner.machineName()));
+  };
+  runningServer_ = serverFor(folder);
   lock_ = std::make_unique<LockFile>(path);
   switch (lock_->take(kStartWait)) {
     case LockFile::Outcome::Taken: break;
     // Its file lock held, or its owner running on this machine as this program.
     case LockFile::Outcome::Held: return Start::AnotherCopy;
-    case LockFile::Outcome::HeldElsewhere:
-      // No copy here to bring forward: the player, who knows whether it still runs there, decides.
-      return cannot(QStringLiteral("%1 %2 中的锁文件 %3 属于另一台电脑（%4）上的本程序，所以程序没有启动："
-                                   "从这台电脑无法知道那里的本程序是否还在运行，而两个副本不能同时使用同一个%1。"
-                                   "如果那台电脑上的本程序已经退出，请把 %3 移走后再启动本程序。")
-                        .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path),
-                             lock_->owner().machineName()));
+    case LockFile::Outcome::HeldElsewhere: return elsewhere(path, lock_->owner());
     case LockFile::Outcome::NotALockFile:
       // Taken for a lock held for good, it would keep every start out with no copy running.
       return cannot(QStringLiteral("%1 %2 中的 %3 不是普通文件，所以程序没有启动：程序在那里存放它的锁文件（防止同时运行两个副本），"
@@ -129,9 +173,31 @@ SingleInstance::Start SingleInstance::acquire(QString* why) {
                                    "请把 %3 移走后再启动本程序。")
                         .arg(what, QDir::toNativeSeparators(folder), QDir::toNativeSeparators(path)));
   }
+  // A copy of an earlier build knows only its own lock: one it holds is a copy running on this
+  // folder. Looked at once this copy's lock is held, so that a copy of this build starting now
+  // meets this one.
+  for (const EarlierLock& earlier : earlierLocks(folder)) {
+    auto old = std::make_unique<LockFile>(earlier.path);
+    std::optional<LockFile::Outcome> holder;
+    if (!earlier.taken) {
+      holder = old->holder();
+    } else if (const LockFile::Outcome got = old->take(kStartWait); got == LockFile::Outcome::Taken) {
+      lastBuildsLock_ = std::move(old);
+      continue;
+    } else if (got == LockFile::Outcome::Held || got == LockFile::Outcome::HeldElsewhere) {
+      // What else stands there keeps no copy of that build out of this one's way: this copy runs.
+      holder = got;
+    }
+    if (!holder) continue;
+    lock_.reset();
+    lastBuildsLock_.reset();
+    if (*holder == LockFile::Outcome::HeldElsewhere) return elsewhere(earlier.path, old->owner());
+    runningServer_ = earlier.server;
+    return Start::AnotherCopy;
+  }
   server_ = new QLocalServer(this);
-  QLocalServer::removeServer(key_);
-  server_->listen(key_);
+  QLocalServer::removeServer(runningServer_);
+  server_->listen(runningServer_);
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (QLocalSocket* s = server_->nextPendingConnection()) {
       connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
@@ -143,7 +209,8 @@ SingleInstance::Start SingleInstance::acquire(QString* why) {
 
 bool SingleInstance::signalRunningCopy() {
   QLocalSocket socket;
-  socket.connectToServer(key_);
+  if (runningServer_.isEmpty()) return false;
+  socket.connectToServer(runningServer_);
   if (!socket.waitForConnected(1000)) return false;
   socket.write("activate");
   socket.waitForBytesWritten(500);

@@ -54,6 +54,42 @@ bool runsAsThisProgram(qint64 pid) {
   return !program.isEmpty() && program == programOf(QCoreApplication::applicationPid());
 }
 
+// The PID namespace of the process whose /proc folder is `proc`, as the system names it
+// ("pid:[inode]"); empty where it cannot be read.
+QByteArray pidSpaceOf(const QByteArray& proc) {
+  char target[64];
+  const ssize_t n = systemCalls().readlink((proc + "/ns/pid").constData(), target, sizeof target);
+  return n > 0 ? QByteArray(target, int(n)) : QByteArray();
+}
+const QByteArray& ownPidSpace() {
+  static const QByteArray space = pidSpaceOf("/proc/self");
+  return space;
+}
+
+// Whether the owner `pid` of a lock written in the PID namespace `space` (not this process's) runs
+// as this program: where that namespace's processes are seen from here (it lies beneath this one,
+// or this is the system's first, which sees them all), the one with that PID there tells; where
+// they cannot be seen, nothing tells it ended, and it counts as running.
+bool runsInItsPidSpace(const QByteArray& space, qint64 pid) {
+  // The system's first PID namespace has this fixed inode.
+  bool seen = ownPidSpace() == "pid:[4026531836]";
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const qint64 here = entry.toLongLong(&number);
+    const QByteArray proc = "/proc/" + entry.toLatin1();
+    if (!number || pidSpaceOf(proc) != space) continue;
+    seen = true;
+    QFile status(QFile::decodeName(proc + "/status"));
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    // Its PID in each namespace from this one's down to its own.
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("NSpid:") && line.simplified().split(' ').last().toLongLong() == pid)
+        return runsAsThisProgram(here);
+    }
+  }
+  return !seen;
+}
+
 // The lock files this process holds. Where file locks are not to be had, a lock naming this very
 // process is its own only when it is one of these: else it was written by an earlier run that had
 // the same PID (in a fresh process namespace, which starts every run at the same small PID).
@@ -77,7 +113,7 @@ struct Written {
   bool ok = false;
   qint64 pid = 0;
   QString host, machine;
-  QByteArray boot;
+  QByteArray boot, pidSpace;
 };
 Written ownerIn(const QByteArray& bytes) {
   const QList<QByteArray> lines = bytes.split('\n');
@@ -88,13 +124,14 @@ Written ownerIn(const QByteArray& bytes) {
   owner.host = QString::fromUtf8(lines[2]);
   owner.machine = QString::fromUtf8(lines.value(3));
   owner.boot = lines.value(4);
+  owner.pidSpace = lines.value(5);
   return owner;
 }
 
 QByteArray ownContents() {
   return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
          programOf(QCoreApplication::applicationPid()).toUtf8() + '\n' + QSysInfo::machineHostName().toUtf8() +
-         '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n';
+         '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n' + ownPidSpace() + '\n';
 }
 
 qint64 ageMs(const struct stat& st) {
@@ -152,20 +189,29 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
   const Written owner = ownerIn(n > 0 ? QByteArray(bytes, int(n)) : QByteArray());
   owner_ = owner.ok ? LockFile::Owner{owner.pid, owner.host, owner.machine} : LockFile::Owner{};
   // Of another machine: whether its owner runs cannot be told from here, as QLockFile has it. A
-  // lock without the machine's id is told by its host name alone.
+  // lock without the machine's id is told by its host name alone. One of this boot was written
+  // here, whatever the machine is called now and whether it has an id.
+  const bool thisBoot = !owner.boot.isEmpty() && owner.boot == QSysInfo::bootUniqueId();
   const bool elsewhere =
-      owner.ok && (owner.machine.isEmpty() ? !owner.host.isEmpty() && owner.host != QSysInfo::machineHostName()
-                                           : owner.machine != QString::fromUtf8(QSysInfo::machineUniqueId()));
+      owner.ok && !thisBoot &&
+      (owner.machine.isEmpty() ? !owner.host.isEmpty() && owner.host != QSysInfo::machineHostName()
+                               : owner.machine != QString::fromUtf8(QSysInfo::machineUniqueId()));
   // Where the file system has no file locks to give, the owner alone tells.
+  bool fileLocksTell = false;
   if (systemCalls().flock(*fd, LOCK_SH | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return elsewhere ? Seen::Elsewhere : Seen::Held;
   } else {
     systemCalls().flock(*fd, LOCK_UN);
+    fileLocksTell = true;
   }
   if (!owner.ok) return Seen::Ownerless;
   if (elsewhere) return Seen::Elsewhere;
   // Of this machine before its last start (whatever the machine was called then): no process of it runs.
-  if (!owner.boot.isEmpty() && owner.boot != QSysInfo::bootUniqueId()) return Seen::Dead;
+  if (!owner.boot.isEmpty() && !thisBoot) return Seen::Dead;
+  // Its PID one of another PID namespace (a container, a sandbox): a live copy of the program
+  // there holds its file lock where there are file locks to hold; else it is judged there.
+  if (!owner.pidSpace.isEmpty() && owner.pidSpace != ownPidSpace())
+    return !fileLocksTell && runsInItsPidSpace(owner.pidSpace, owner.pid) ? Seen::Held : Seen::Dead;
   if (owner.pid == QCoreApplication::applicationPid()) return heldHere(*st) ? Seen::Held : Seen::Dead;
   return runsAsThisProgram(owner.pid) ? Seen::Held : Seen::Dead;
 }
@@ -212,9 +258,57 @@ LockFile::Removal LockFile::removeJudged(int fd, const struct stat& judged) {
   struct stat now {};
   if (lstatAt(folder_->descriptor(), name_.constData(), &now) != 0 || !sameFile(now, judged))
     return Removal::Changed;
-  if (systemCalls().unlinkat(folder_->descriptor(), name_.constData(), 0) == 0) return Removal::Removed;
+  // Where there are no file locks, another copy may remove the judged file right now and make its
+  // own lock at the name: what the name holds is first moved to a name of this copy's own, and
+  // removed only if it is the judged file; another copy's lock goes back to its name.
+  QByteArray aside;
+  const int placeholder = folder_->makeOwnFile(OwnFile::Write, ".lock", 0600, &aside);
+  if (placeholder < 0) {
+    error_ = errno;
+    return Removal::Failed;
+  }
+  systemCalls().close(placeholder);
+  if (systemCalls().renameat2(folder_->descriptor(), name_.constData(), folder_->descriptor(), aside.constData(), 0) !=
+      0) {
+    error_ = errno;
+    folder_->remove(aside);
+    return error_ == ENOENT ? Removal::Changed : Removal::Failed;
+  }
+  struct stat moved {};
+  if (lstatAt(folder_->descriptor(), aside.constData(), &moved) != 0 || !sameFile(moved, judged)) {
+    // Where a third copy has made its lock at the name meanwhile, this one stays aside.
+    folder_->renameToNew(aside, name_);
+    return Removal::Changed;
+  }
+  if (folder_->remove(aside)) return Removal::Removed;
   error_ = errno;
-  return errno == ENOENT ? Removal::Changed : Removal::Failed;
+  folder_->renameToNew(aside, name_);
+  return Removal::Failed;
+}
+
+bool LockFile::openFolder(QString* why) {
+  if (folder_) return true;
+  const QString folder = QFileInfo(path_).absolutePath();
+  QString refused;
+  folder_ = HeldFolder::open(folder, &refused, path_);
+  if (folder_) return true;
+  struct stat st {};
+  error_ = statPath(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (!error_ && why) *why = refused;
+  return false;
+}
+
+std::optional<LockFile::Outcome> LockFile::holder() {
+  error_ = 0;
+  owner_ = {};
+  if (!openFolder(nullptr)) return std::nullopt;
+  int fd = -1;
+  struct stat st {};
+  const Seen seen = look(&fd, &st);
+  if (fd >= 0) systemCalls().close(fd);
+  if (seen == Seen::Held) return Outcome::Held;
+  if (seen == Seen::Elsewhere) return Outcome::HeldElsewhere;
+  return std::nullopt;
 }
 
 LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
@@ -228,7 +322,9 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
                            : QStringLiteral("锁文件 %1 正被另一个程序（进程 %2）占用").arg(named).arg(owner_.pid);
         break;
       case Outcome::HeldElsewhere:
-        *why = QStringLiteral("锁文件 %1 正被另一台电脑（%2）上的程序占用").arg(named, owner_.machineName());
+        *why = QStringLiteral("锁文件 %1 正被另一台电脑（%2）上的程序占用：从这台电脑无法知道那里的程序是否还在运行。"
+                              "如果那台电脑上的程序已经退出（或者这个文件夹是从那台电脑搬过来的），请把 %1 移走")
+                   .arg(named, owner_.machineName());
         break;
       case Outcome::NotALockFile:
         *why = QStringLiteral("%1 不是普通文件：那里只能是一个锁文件或者什么也没有").arg(named);
@@ -245,17 +341,7 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
   if (fd_ >= 0) return Outcome::Taken;
   error_ = 0;
   owner_ = {};
-  if (!folder_) {
-    const QString folder = QFileInfo(path_).absolutePath();
-    QString refused;
-    folder_ = HeldFolder::open(folder, &refused, path_);
-    if (!folder_) {
-      struct stat st {};
-      error_ = statPath(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-      if (!error_ && why) *why = refused;
-      return error_ ? told(Outcome::CannotMake) : Outcome::CannotMake;
-    }
-  }
+  if (!openFolder(why)) return error_ ? told(Outcome::CannotMake) : Outcome::CannotMake;
   // Removals that meet other copies doing the same end soon: past this, the lock counts as held.
   const qint64 bound = std::max(wait.graceMs, wait.heldMs) + 200;
   QElapsedTimer watched;
@@ -298,7 +384,10 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
 }
 
 QString LockFile::Owner::machineName() const {
-  return quotedOutside(!host.isEmpty() ? host : machine);
+  // A computer of this one's name (a home moved to a new computer, a system installed anew) is
+  // told by its id.
+  if (machine.isEmpty() || (!host.isEmpty() && host != QSysInfo::machineHostName())) return quotedOutside(host);
+  return QStringLiteral("机器标识 %1").arg(quotedOutside(machine));
 }
 
 }  // namespace velmora

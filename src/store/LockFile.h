@@ -9,18 +9,22 @@
 namespace velmora {
 
 // A lock file in QLockFile's format (owner's PID, program, host, machine and boot on lines of their
-// own; the file held by flock while it is taken), so that QSettings in other processes and the
-// program's older copies, which lock the same names with QLockFile, keep out while it is held and
-// see it as a live lock. Where the file system has no file locks to give (or emulates them so that
-// a descriptor must be open for writing), the lock is had by making its file exclusively and judged
-// by its owner, as QLockFile does there. What stands at the name is judged before anything is taken
-// or removed: only a lock held by a process, or whose owner runs on this machine in this boot as
-// this program (another process than this one), or lies on another machine, keeps the lock from
-// being taken. A lock that names a dead owner, or no owner at all once it is old enough for its
-// maker to have written one, is removed, but only while the name still holds the very file that was
-// judged and (where file locks are had) this process holds that file's lock: a lock made anew beside
-// it by another starting copy is never the one removed, and a copy that finds its own new file so
-// removed does not take the lock.
+// own, then the PID namespace the PID belongs to, a line QLockFile does not read; the file held by
+// flock while it is taken), so that QSettings in other processes and the program's older copies,
+// which lock the same names with QLockFile, keep out while it is held and see it as a live lock.
+// Where the file system has no file locks to give (or emulates them so that a descriptor must be
+// open for writing), the lock is had by making its file exclusively and judged by its owner, as
+// QLockFile does there. What stands at the name is judged before anything is taken or removed: only
+// a lock held by a process, or whose owner runs on this machine in this boot as this program
+// (another process than this one), or lies on another machine, keeps the lock from being taken. A
+// lock of this boot is this machine's, whatever its host name and machine id; one whose PID belongs
+// to another PID namespace is judged there, and counts as held where that cannot be seen from here
+// and no file lock tells. A lock that names a dead owner, or no owner at all once it is old enough
+// for its maker to have written one, is removed, but only while the name still holds the very file
+// that was judged and (where file locks are had) this process holds that file's lock; where there
+// are none, the name is first moved to one of this copy's own and only the judged file removed: a
+// lock made anew beside it by another starting copy is never the one removed, and a copy that
+// finds its own new file so removed does not take the lock.
 class LockFile {
  public:
   explicit LockFile(QString path);
@@ -46,6 +50,10 @@ class LockFile {
   Outcome take(const Wait& wait, QString* why = nullptr);
   void unlock();
   bool isTaken() const { return fd_ >= 0; }
+  // Judges what stands at the name as take() does, taking and removing nothing: Held or
+  // HeldElsewhere where a live owner keeps it (see owner()); none where nothing, no lock file, or a
+  // lock of no live owner stands there, or the name cannot be looked at.
+  std::optional<Outcome> holder();
 
   const QString& path() const { return path_; }
   int error() const { return error_; }
@@ -60,6 +68,7 @@ class LockFile {
 
  private:
   enum class Seen;
+  bool openFolder(QString* why);
   Seen look(int* fd, struct stat* st);
   bool make();
   // Whether the name still leads to the file this made.

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   // One running copy per data folder, whoever starts it: two copies on one data folder would write
   // the same databases, while a copy started for another home (another data folder) is no
   // conflict and must not wake that one's window.
-  SingleInstance guard(SingleInstance::keyForDataFolder(dataDir()), dataDir());
+  SingleInstance guard(dataDir());
   QString cannotStart;
   switch (guard.acquire(&cannotStart)) {
     case SingleInstance::Start::Alone: break;

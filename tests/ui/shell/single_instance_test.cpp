@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QCryptographicHash>
+#include <QLocalServer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +49,23 @@ QProcessEnvironment isolatedEnvironment(const QString& root) {
   return env;
 }
 
+// The hash of a data folder's path that earlier builds named their locks by.
+QString keyHash(const QString& path) {
+  return QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+// A home of its own for one start that ends by itself soon: its folders, and the program's data
+// folder in it.
+struct Home {
+  QTemporaryDir root;
+  QProcessEnvironment env = isolatedEnvironment(root.path());
+  const QString data = root.path() + "/data/Velmora/Velmora";
+  Home() {
+    env.insert("VELMORA_EXIT_AFTER_MS", "300");
+    QDir().mkpath(data);
+  }
+};
+
 bool waitFor(const std::function<bool()>& condition, int ms) {
   QElapsedTimer t;
   t.start();
@@ -63,8 +84,7 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   ASSERT_TRUE(root.isValid());
   QProcessEnvironment env = isolatedEnvironment(root.path());
   const QString data = root.path() + "/data/Velmora/Velmora";
-  const QString lockPattern = ".velmora-*.lock";
-  const auto locked = [&] { return !QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden).isEmpty(); };
+  const auto locked = [&] { return QFileInfo::exists(data + "/" + velmora::SingleInstance::kLockName); };
 
   QProcess first;
   env.insert("VELMORA_EXIT_AFTER_MS", "8000");
@@ -75,6 +95,9 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
   ASSERT_TRUE(waitFor(locked, 5000)) << "the first copy never took its lock";
   // The start window comes up after the lock; wait until the data folder has its templates.
   ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(root.path() + "/data/Velmora/Velmora/Gailv.mdb"); }, 5000));
+  // A copy of the last build, which looks only at its own lock's name, finds that held too.
+  QLockFile lastBuilds(data + "/.velmora-" + keyHash(QFileInfo(data).canonicalFilePath()) + ".lock");
+  EXPECT_FALSE(lastBuilds.tryLock(0));
 
   QProcess second;
   env.insert("VELMORA_EXIT_AFTER_MS", "5000");
@@ -116,10 +139,25 @@ TEST(SingleInstance, SecondCopyEndsAndWakesTheFirst) {
 
   // The running copy's lock with no owner left to read in it (emptied): still held by that copy,
   // so still a running copy, woken at once.
-  const QStringList locks = QDir(data).entryList({lockPattern}, QDir::Files | QDir::Hidden);
-  ASSERT_EQ(locks.size(), 1);
-  ASSERT_TRUE(QFile::resize(data + "/" + locks[0], 0));
+  ASSERT_TRUE(QFile::resize(data + "/" + velmora::SingleInstance::kLockName, 0));
   refusedAndWakes(env);
+
+  // So is the folder reached through a bind mount (another path, no link to resolve), where this
+  // test may mount one.
+  const QString bound = root.path() + "/bound";
+  ASSERT_TRUE(QDir().mkpath(bound));
+  const bool mounted = ::mount(QFile::encodeName(root.path() + "/data").constData(), QFile::encodeName(bound).constData(),
+                               nullptr, MS_BIND, nullptr) == 0;
+  const auto unmount = qScopeGuard([&] {
+    if (mounted) ::umount2(QFile::encodeName(bound).constData(), MNT_DETACH);
+  });
+  if (mounted) {
+    QProcessEnvironment throughAMount = env;
+    throughAMount.insert("XDG_DATA_HOME", bound);
+    refusedAndWakes(throughAMount);
+  } else {
+    std::printf("skipped: no bind mount can be made here\n");
+  }
 
   // A copy started with another runtime folder works on the same data folder: refused as well.
   QProcessEnvironment otherRuntime = env;
@@ -339,12 +377,11 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
       {"no lock, no room for a file", Kind::None, Place::FileSizeLimit, Outcome::Refused, "超出了允许的文件大小"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    QProcessEnvironment env = isolatedEnvironment(root.path());
-    env.insert("VELMORA_EXIT_AFTER_MS", "300");
-    const QString data = root.path() + "/data/Velmora/Velmora";
-    ASSERT_TRUE(QDir().mkpath(data));
+    Home home;
+    ASSERT_TRUE(home.root.isValid());
+    const QTemporaryDir& root = home.root;
+    QProcessEnvironment& env = home.env;
+    const QString& data = home.data;
     std::optional<velmora::test::FullDisk> disk;
     if (c.place == Place::FullDisk) {
       disk.emplace(data);
@@ -353,7 +390,7 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
         continue;
       }
     }
-    const QString lockName = "." + velmora::SingleInstance::keyForDataFolder(data) + ".lock";
+    const QString lockName = velmora::SingleInstance::kLockName;
     const QString lockPath = data + "/" + lockName;
     QLockFile held(lockPath);
     HeldAsACopyHoldsIt heldAsACopy;
@@ -540,6 +577,77 @@ TEST(SingleInstance, OnlyALockHeldByAnotherCopyIsToldAsASecondCopy) {
   }
 }
 
+// A copy of an earlier build knows only the lock name it used: a start beside one held (by a live
+// copy, as that build held it) is told a copy runs, and the copy listening on that build's socket is
+// asked to come forward. The names: in the data folder, a hash of the folder's path as that copy
+// had it (whatever the path, whatever its user), with the user's name before that; in the runtime
+// folder, this user's by a hash of the folder's canonical path, of its path as written, and by the
+// user alone. A lock of a run that is over, under any of these names, is no copy: the start runs.
+TEST(SingleInstance, AStartBesideAHeldLockOfAnEarlierBuildIsASecondCopy) {
+  enum class Where { DataFolder, RuntimeFolder };
+  const struct {
+    const char* name;
+    Where where;
+    // The earlier copy's key: USER, CANONICAL and WRITTEN stand for this user and the hashes of the
+    // folder's canonical path and of its path as written.
+    const char* key;
+    bool live;
+  } cases[] = {
+      {"keyed by the folder", Where::DataFolder, "velmora-CANONICAL", true},
+      {"keyed by the folder reached by another path", Where::DataFolder, "velmora-0123456789ab", true},
+      {"keyed by the user and the folder", Where::DataFolder, "velmora-USER-CANONICAL", true},
+      {"keyed by another user and the folder", Where::DataFolder, "velmora-someone-else-CANONICAL", true},
+      {"in the runtime folder, keyed by the user and the canonical folder", Where::RuntimeFolder,
+       "velmora-USER-CANONICAL", true},
+      {"in the runtime folder, keyed by the user and the folder as written", Where::RuntimeFolder,
+       "velmora-USER-WRITTEN", true},
+      {"in the runtime folder, keyed by the user", Where::RuntimeFolder, "velmora-USER", true},
+      {"keyed by the folder, a run that is over", Where::DataFolder, "velmora-CANONICAL", false},
+      {"in the runtime folder, keyed by the user, a run that is over", Where::RuntimeFolder, "velmora-USER", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home home;
+    // Reached through a link, so that the folder as written is not its canonical path.
+    const QString root = home.root.path(), data = home.data;
+    ASSERT_TRUE(QFile::link(root + "/data", root + "/datalink"));
+    home.env.insert("XDG_DATA_HOME", root + "/datalink");
+    const QString key = QString::fromUtf8(c.key)
+                            .replace("USER", home.env.value("USER"))
+                            .replace("CANONICAL", keyHash(QFileInfo(data).canonicalFilePath()))
+                            .replace("WRITTEN", keyHash(root + "/datalink/Velmora/Velmora"));
+    const QString lockPath =
+        c.where == Where::DataFolder ? data + "/." + key + ".lock" : root + "/runtime/" + key + ".lock";
+    QLockFile held(lockPath);
+    if (c.live) {
+      ASSERT_TRUE(held.tryLock(0));
+    } else {
+      ASSERT_TRUE(makeFile(lockPath, ownerOfADeadRun(), 60));
+    }
+    QLocalServer::removeServer(key);
+    QLocalServer earlierCopy;
+    ASSERT_TRUE(earlierCopy.listen(key));
+
+    QProcess run;
+    run.setProcessEnvironment(home.env);
+    run.start(QStringLiteral(VELMORA_BINARY));
+    ASSERT_TRUE(run.waitForFinished(10000));
+    const QString said = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 0) << said.toStdString();
+    if (c.live) {
+      EXPECT_TRUE(QFileInfo::exists(lockPath));
+      EXPECT_TRUE(said.contains(QStringLiteral("此程序已经执行"))) << said.toStdString();
+      EXPECT_TRUE(earlierCopy.hasPendingConnections() || earlierCopy.waitForNewConnection(2000));
+      EXPECT_FALSE(QFileInfo::exists(data + "/" + velmora::SingleInstance::kLockName));
+    } else {
+      EXPECT_FALSE(said.contains(QStringLiteral("已经执行"))) << said.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(data + "/Gailv.mdb"));
+      EXPECT_FALSE(earlierCopy.hasPendingConnections());
+    }
+    held.unlock();
+  }
+}
+
 // Where the file system's file locks fail or are emulated (an exclusive lock needs a file open for
 // writing), the start's lock is had by making its file exclusively and judged by the owner it names:
 // beside no lock or a dead run's lock the copy runs, alone; a second copy on the folder is told a
@@ -557,13 +665,12 @@ TEST(SingleInstance, WhereFileLocksFailOrAreEmulatedOneCopyRuns) {
     SCOPED_TRACE(c.name);
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString key = QStringLiteral("velmora-locks");
-    const QString lockPath = root.path() + "/." + key + ".lock";
+    const QString lockPath = root.path() + "/" + velmora::SingleInstance::kLockName;
     if (c.deadRunsLock) {
       ASSERT_TRUE(makeFile(lockPath, ownerOfADeadRun(), 60));
     }
     const velmora::test::InjectedFileLocks injected(c.locks);
-    auto first = std::make_unique<velmora::SingleInstance>(key, root.path());
+    auto first = std::make_unique<velmora::SingleInstance>(root.path());
     QString why;
     QElapsedTimer watched;
     watched.start();
@@ -574,12 +681,80 @@ TEST(SingleInstance, WhereFileLocksFailOrAreEmulatedOneCopyRuns) {
     QString host, app;
     EXPECT_TRUE(asQtSeesIt.getLockInfo(&pid, &host, &app));
     EXPECT_EQ(pid, QCoreApplication::applicationPid());
-    velmora::SingleInstance second(key, root.path());
+    velmora::SingleInstance second(root.path());
     EXPECT_EQ(second.acquire(&why), velmora::SingleInstance::Start::AnotherCopy) << why.toStdString();
     first.reset();
     EXPECT_FALSE(QFileInfo::exists(lockPath));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+  }
+}
+
+// Where file locks are not to be had, copies in PID namespaces of their own (each its PID 1, as
+// containers and sandboxes run it) or here still run as one: a copy's lock says which PID namespace
+// its PID belongs to, and a lock of another namespace is judged there where that namespace can be
+// seen (it lies beneath this one), else held. One whose namespace has ended, seen from the system's
+// first namespace (which sees all), is no copy's.
+TEST(SingleInstance, WhereFileLocksFailCopiesInPidNamespacesOfTheirOwnRunAsOne) {
+  if (QProcess::execute(QStringLiteral("unshare"), {"--pid", "--fork", "--mount-proc", "/bin/true"}) != 0) {
+    GTEST_SKIP() << "no process namespace can be made here";
+  }
+  const struct {
+    const char* name;
+    bool firstInItsOwn, secondInItsOwn, firstKilled;
+    const char* second;  // what the second copy says
+  } cases[] = {{"both in namespaces of their own", true, true, false, "another"},
+               {"the first in a namespace of its own, the second here", true, false, false, "another"},
+               {"the first here, the second in a namespace of its own", false, true, false, "another"},
+               {"the first killed in a namespace of its own, the second here", true, false, true, "alone"}};
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("VELMORA_NO_FILE_LOCKS", "1");
+  const auto started = [&](QProcess& copy, bool inItsOwn, const QString& folder) {
+    copy.setProcessEnvironment(env);
+    if (inItsOwn)
+      copy.start(QStringLiteral("unshare"),
+                 {"--pid", "--fork", "--mount-proc", "--kill-child", QStringLiteral(LOCK_CONTENDER), folder});
+    else
+      copy.start(QStringLiteral(LOCK_CONTENDER), {folder});
+    copy.write("g");
+    while (copy.waitForReadyRead(10000) && !copy.canReadLine()) {
+    }
+    return QString::fromUtf8(copy.readLine()).trimmed();
+  };
+  char ns[64] = {};
+  const bool firstNamespace = ::readlink("/proc/self/ns/pid", ns, sizeof ns - 1) > 0 && QByteArray(ns) == "pid:[4026531836]";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.firstKilled && !firstNamespace) {
+      std::printf("skipped: this is not the system's first PID namespace (%s)\n", c.name);
+      continue;
+    }
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess first, second;
+    ASSERT_EQ(started(first, c.firstInItsOwn, root.path()), "alone");
+    if (c.firstKilled) {
+      // Its namespace ends with its PID 1, which the system kills as its starter dies.
+      QFile lock(root.path() + "/" + velmora::SingleInstance::kLockName);
+      ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+      const QByteArray space = lock.readAll().split('\n').value(5);
+      ASSERT_FALSE(space.isEmpty());
+      first.kill();
+      first.waitForFinished(5000);
+      const auto inUse = [&space] {
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+          if (QFile::symLinkTarget("/proc/" + entry + "/ns/pid").endsWith(QString::fromLatin1(space))) return true;
+        }
+        return false;
+      };
+      ASSERT_TRUE(waitFor([&] { return !inUse(); }, 5000));
+      ASSERT_TRUE(lock.exists());
+    }
+    EXPECT_EQ(started(second, c.secondInItsOwn, root.path()), c.second);
+    for (QProcess* copy : {&first, &second}) {
+      copy->closeWriteChannel();
+      if (!copy->waitForFinished(5000)) copy->kill();
+    }
   }
 }
 
@@ -598,12 +773,11 @@ TEST(SingleInstance, CopiesReleasedAtOneInstantOnAnOwnerlessLockRunAsOne) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
       QTemporaryDir root;
       ASSERT_TRUE(root.isValid());
-      const QString key = QStringLiteral("velmora-race");
-      ASSERT_TRUE(makeFile(root.path() + "/." + key + ".lock", c.lock, 60));
+      ASSERT_TRUE(makeFile(root.path() + "/" + velmora::SingleInstance::kLockName, c.lock, 60));
       std::vector<std::unique_ptr<QProcess>> copies;
       for (int i = 0; i < kCopies; ++i) {
         copies.push_back(std::make_unique<QProcess>());
-        copies.back()->start(QStringLiteral(LOCK_CONTENDER), {key, root.path()});
+        copies.back()->start(QStringLiteral(LOCK_CONTENDER), {root.path()});
       }
       for (auto& copy : copies) ASSERT_TRUE(copy->waitForStarted(5000));
       for (auto& copy : copies) copy->write("g");
@@ -639,7 +813,7 @@ TEST(SingleInstance, TheCauseOfNoLockIsToldInChinese) {
                {"a name too long", root.path() + "/" + QString(300, QChar('n')), "文件名太长"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    velmora::SingleInstance guard(QStringLiteral("velmora-test"), c.folder);
+    velmora::SingleInstance guard(c.folder);
     QString why;
     ASSERT_EQ(guard.acquire(&why), velmora::SingleInstance::Start::CannotLock);
     EXPECT_TRUE(why.contains(c.cause)) << why.toStdString();
