@@ -96,12 +96,14 @@ constexpr MemoryCost kPdfCost{400, 4};
 // What the rest of the program keeps to go on with meanwhile.
 constexpr qint64 kHeadroom = qint64(32) << 20;
 
+qint64 memoryNeeded(qsizetype lines, qsizetype chars, MemoryCost cost) { return lines * cost.perLine + chars * cost.perChar; }
+
 // Why `lines` lines of `chars` characters cannot be printed as `cost` says, when the memory that
 // takes is not there; empty when it is (or nothing tells what is left). Said before the work
 // starts: the toolkit's text and dialogs do not survive an allocation that fails on the way.
 QString memoryShortage(qsizetype lines, qsizetype chars, MemoryCost cost) {
   const qint64 left = gMemoryLeftForTests >= 0 ? gMemoryLeftForTests : memoryLeft();
-  const qint64 needed = lines * cost.perLine + chars * cost.perChar + kHeadroom;
+  const qint64 needed = memoryNeeded(lines, chars, cost) + kHeadroom;
   if (left < 0 || needed <= left) return {};
   const auto mb = [](qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
   return QStringLiteral("内存不足：打印这 %1 行约需 %2 MB 内存，现在只有约 %3 MB 可用，所以没有开始。\n"
@@ -566,6 +568,10 @@ PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QP
   QString error;
   if (!replaceFileContents(path, bytes.data(), &error)) return {PrintResult::Outcome::Failed, error};
   return drawn;
+}
+
+qint64 printMemoryNeeded(qsizetype lines, qsizetype chars, PrintTarget target) {
+  return memoryNeeded(lines, chars, target == PrintTarget::Preview ? kPreviewCost : kPdfCost);
 }
 
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook) { gStepHook = std::move(hook); }

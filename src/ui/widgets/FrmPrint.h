@@ -72,6 +72,12 @@ std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
 
+// What a print of `lines` lines of `chars` characters is reckoned to take in memory beside what the
+// program holds: as a preview (its document and its pages' pictures), or into a PDF file drawn in
+// memory. A print for which that is not left is refused before it starts.
+enum class PrintTarget { Preview, Pdf };
+qint64 printMemoryNeeded(qsizetype lines, qsizetype chars, PrintTarget target);
+
 // For tests: called at every step of printing (a part of the document filled, a part of its text
 // laid out, a page drawn, all pages drawn before the painter ends) with the document printed.
 enum class PrintStep { Fill, Layout, Page, End };
