@@ -85,23 +85,25 @@ constexpr qsizetype kLinesMade = WorkProgress::kScale / 20;
 constexpr qsizetype kFilled = WorkProgress::kScale / 10;
 
 // What printing a document takes in memory beside what the program holds, measured on long lists
-// with a quarter or more added: a preview lays its document out and keeps a picture of each page;
-// a PDF file of a document laid out already takes its new layout and its bytes. Both keep each
-// line's text and place from the cutting of the pages to their drawing.
+// (the window bench's prints) with a fifth or more added: a preview fills its document and keeps a
+// picture of each page; a PDF file of a document filled already takes its bytes. Either holds the
+// layouts of one page at a time, each page drawn as soon as it is cut.
 struct MemoryCost {
   qint64 perLine, perChar;
 };
-constexpr MemoryCost kPreviewCost{800, 15};
-constexpr MemoryCost kPdfCost{400, 4};
+constexpr MemoryCost kPreviewCost{600, 6};
+constexpr MemoryCost kPdfCost{80, 1};
 // What the rest of the program keeps to go on with meanwhile.
 constexpr qint64 kHeadroom = qint64(32) << 20;
+
+qint64 memoryNeeded(qsizetype lines, qsizetype chars, MemoryCost cost) { return lines * cost.perLine + chars * cost.perChar; }
 
 // Why `lines` lines of `chars` characters cannot be printed as `cost` says, when the memory that
 // takes is not there; empty when it is (or nothing tells what is left). Said before the work
 // starts: the toolkit's text and dialogs do not survive an allocation that fails on the way.
 QString memoryShortage(qsizetype lines, qsizetype chars, MemoryCost cost) {
   const qint64 left = gMemoryLeftForTests >= 0 ? gMemoryLeftForTests : memoryLeft();
-  const qint64 needed = lines * cost.perLine + chars * cost.perChar + kHeadroom;
+  const qint64 needed = memoryNeeded(lines, chars, cost) + kHeadroom;
   if (left < 0 || needed <= left) return {};
   const auto mb = [](qint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
   return QStringLiteral("内存不足：打印这 %1 行约需 %2 MB 内存，现在只有约 %3 MB 可用，所以没有开始。\n"
@@ -246,17 +248,17 @@ class MemoryPdfWriter : public QPdfWriter {
 
 
 // A line of a printed page: `length` characters of `block` from `start`, drawn as the line
-// `index` of the pages' layout `laid` was laid out; its top on the page.
+// `index` of the layout `laid` (one of the pages' layouts) was laid out; its top on the page.
 struct PrintedLine {
   QTextBlock block;
   int start = 0, length = 0;
-  size_t laid = 0;
+  const QTextLayout* laid = nullptr;
   int index = 0;
   qreal top = 0;
 };
 
-// A document cut into a device's pages: where its text and its page numbers stand, the lines of
-// every page, and the pages to print.
+// A document being cut into a device's pages: where its text and its page numbers stand, and the
+// lines of the page being cut.
 struct PageLayout {
   QPointF textAt;  // of the top left of the text on the page
   qreal width = 0, height = 0;  // of the text on a page
@@ -265,11 +267,10 @@ struct PageLayout {
   std::vector<PrintedLine> lines;
   // What the lines were cut from, kept to draw them: a text laid out again for the drawing could
   // break its lines elsewhere (it does where a line holds tabs), and would take as long again.
-  // The lines use them in turn: each goes once its last line is drawn.
+  // Each page is drawn as soon as it is cut, and only the last layout, which the next page may go
+  // on with, outlives it: a long print holds one page's layouts at a time.
   std::vector<std::unique_ptr<QTextLayout>> laidOut;
-  std::vector<size_t> firsts;  // the first line of each page, then the end of the lines
   QPointF numberAt;
-  int from = 1, to = 0;
 };
 
 // Whether an entry of a printed line (or the line itself) begins at `at` of `text`.
@@ -302,7 +303,7 @@ class LineBreaker {
     const QTextLine laid = layout_->lineAt(next_);
     line.start = at_ + laid.textStart();
     line.length = laid.textLength();
-    line.laid = pages_.laidOut.size() - 1;
+    line.laid = layout_;
     line.index = next_++;
     height = laid.height();
     taken_ = true;
@@ -315,7 +316,7 @@ class LineBreaker {
     layLine(part.createLine());
     part.endLayout();
     line.length = end - line.start;
-    line.laid = pages_.laidOut.size() - 1;
+    line.laid = &part;
     line.index = 0;
     // The part, not the stretch, is now the last layout kept: the stretch is never dropped for another.
     layout_ = nullptr;
@@ -366,14 +367,19 @@ qreal lineAdvance(qreal height) { return std::ceil(height); }
 // it holds. Where the line that no longer fits goes on with an entry of a printed line begun on
 // the page, that entry begins the next page instead, its line on this page ending before it: an
 // entry, its numbers and its reason, stand on one page, unless it takes more than a page, where it
-// begins a page and runs on.
-bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice& device, PageLayout& pages) {
+// begins a page and runs on. Each page, its lines in `pages`, goes to `pageCut` as soon as it is
+// cut, with how many characters of the document come before the next; false from it stops the
+// cutting (false then too). Only what the next page goes on with is kept after it.
+bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice& device, PageLayout& pages,
+              const std::function<bool(qsizetype)>& pageCut) {
   std::vector<PrintedLine>& lines = pages.lines;
-  pages.firsts = {0};
   qreal y = 0;
-  const auto newPage = [&] {
-    pages.firsts.push_back(lines.size());
+  const auto pageDone = [&](qsizetype reached) {
+    const bool goOn = pageCut(reached);
+    lines.clear();
+    if (pages.laidOut.size() > 1) pages.laidOut.erase(pages.laidOut.begin(), pages.laidOut.end() - 1);
     y = 0;
+    return goOn;
   };
   const qsizetype chars = document.characterCount();
   constexpr qsizetype kStep = 100000;
@@ -392,12 +398,12 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
       }
       for (; searched <= start; ++searched)
         if (entryBeginsAt(text, searched)) entry = searched;
-      if (y + height > pages.height && lines.size() > pages.firsts.back()) {
+      if (y + height > pages.height && !lines.empty()) {
         // The lines of this block on this page, back to the one where the entry begins.
         size_t k = lines.size();
-        while (k > pages.firsts.back() && lines[k - 1].block == block && lines[k - 1].start > entry) --k;
-        const bool begunHere = entry < start && k > pages.firsts.back() && lines[k - 1].block == block;
-        if (begunHere && !(k - 1 == pages.firsts.back() && lines[k - 1].start == entry)) {
+        while (k > 0 && lines[k - 1].block == block && lines[k - 1].start > entry) --k;
+        const bool begunHere = entry < start && k > 0 && lines[k - 1].block == block;
+        if (begunHere && !(k == 1 && lines[0].start == entry)) {
           PrintedLine& begins = lines[k - 1];
           if (begins.start == entry) {
             lines.resize(k - 1);
@@ -405,35 +411,32 @@ bool cutPages(const WorkSpan& span, const QTextDocument& document, QPaintDevice&
             breaker.endBefore(begins, entry);
             lines.resize(k);
           }
-          newPage();
+          if (!pageDone(laid + entry)) return false;
           breaker.restartAt(entry);
           searched = entry + 1;
           continue;
         }
-        newPage();
+        if (!pageDone(laid + start)) return false;
       }
       line.top = y;
       lines.push_back(line);
       y += lineAdvance(height);
     }
   }
-  pages.firsts.push_back(lines.size());
-  return true;
+  return pageDone(chars);
 }
 
-void drawPage(int page, QPainter& painter, QPaintDevice& device, PageLayout& pages) {
+void drawPage(int page, QPainter& painter, QPaintDevice& device, const PageLayout& pages) {
   painter.save();
   // Black on paper, whatever colour the desktop gives its text.
   painter.setPen(Qt::black);
   // Only this page's lines are drawn: each line of the text is on one page, for the eye as for
   // what reads the page's text.
-  for (size_t at = pages.firsts[size_t(page - 1)], end = pages.firsts[size_t(page)]; at < end; ++at) {
-    const PrintedLine& printed = pages.lines[at];
-    std::unique_ptr<QTextLayout>& laid = pages.laidOut[printed.laid];
-    const QTextLine line = laid->lineAt(printed.index);
+  for (const PrintedLine& printed : pages.lines) {
+    const QTextLine line = printed.laid->lineAt(printed.index);
     line.draw(&painter, pages.textAt + QPointF(0, printed.top - line.y()));
-    if (at + 1 == pages.lines.size() || pages.lines[at + 1].laid != printed.laid) laid.reset();
   }
+  // The page's own number only: a page is drawn before the pages after it are cut.
   painter.setFont(QFont(pages.font, &device));
   const QString number = QString::number(page);
   painter.drawText(qRound(pages.numberAt.x() - painter.fontMetrics().horizontalAdvance(number)), qRound(pages.numberAt.y()),
@@ -441,11 +444,10 @@ void drawPage(int page, QPainter& painter, QPaintDevice& device, PageLayout& pag
   painter.restore();
 }
 
-// Lays the document out for `device` (see printPages), a part at a time; nothing when the player
-// stopped it. The document's own layout is left alone: it would lay the text out again for the
+// Where the text and the page numbers of `document` stand on the pages of `device` (see
+// printPages). The document's own layout is left alone: it would lay the text out again for the
 // device, from its timer, in pieces each longer than the last.
-std::optional<PageLayout> layOut(const WorkSpan& span, const QTextDocument& document, QPagedPaintDevice& device) {
-  if (!printStep(span, PrintStep::Layout, document, 0, 1)) return std::nullopt;
+PageLayout pagesOf(const QTextDocument& document, QPagedPaintDevice& device) {
   // 2 cm around the text, given in screen units as a document's are, and scaled to the device.
   const qreal dpiX = screenDpi(Qt::Horizontal), dpiY = screenDpi(Qt::Vertical);
   const int marginX = int(2 / 2.54 * dpiX), marginY = int(2 / 2.54 * dpiY);
@@ -459,29 +461,7 @@ std::optional<PageLayout> layOut(const WorkSpan& span, const QTextDocument& docu
   pages.numberAt = QPointF(device.width() - pages.textAt.x(), device.height() - pages.textAt.y() +
                                                                  QFontMetrics(pages.font, &device).ascent() +
                                                                  5 * device.logicalDpiY() / 72.0);
-  if (!cutPages(span, document, device, pages)) return std::nullopt;
-  pages.to = int(pages.firsts.size()) - 1;
-  if (const QPageRanges ranges = device.pageRanges(); !ranges.isEmpty()) {
-    pages.from = std::max(1, ranges.firstPage());
-    pages.to = std::min(pages.to, ranges.lastPage());
-  }
   return pages;
-}
-
-// Draws the pages laid out with `painter`, counting them in `drawn`.
-PrintResult drawLaidOut(const WorkSpan& span, QPainter& painter, QTextDocument& document, QPagedPaintDevice& device,
-                        PageLayout& pages, int& drawn) {
-  using Outcome = PrintResult::Outcome;
-  const QPageRanges ranges = device.pageRanges();
-  for (int page = pages.from; page <= pages.to; ++page) {
-    if (!ranges.isEmpty() && !ranges.contains(page)) continue;
-    if (drawn > 0 && !device.newPage()) return {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
-    drawPage(page, painter, device, pages);
-    ++drawn;
-    if (!printStep(span, PrintStep::Page, document, page - pages.from + 1, pages.to - pages.from + 1))
-      return {Outcome::Cancelled, {}};
-  }
-  return {};
 }
 
 // As printPages, as the stretch `span` of work under way.
@@ -490,17 +470,39 @@ PrintResult drawPages(const WorkSpan& span, QTextDocument& document, QPagedPaint
   // A page without margins of its own gets narrow ones, so that nothing is cut at the paper's edge.
   if (device.pageLayout().margins(QPageLayout::Millimeter).isNull())
     device.setPageMargins(QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter);
-  const WorkSpan laying{span.work, span.from, (span.from + span.to) / 2};
-  const WorkSpan drawing{span.work, laying.to, span.to};
   auto painter = std::make_unique<QPainter>();
   PrintResult result;
   int drawn = 0;
   try {
-    // Laid out before the painter begins: on a printer, a Cancel meanwhile starts no job.
-    std::optional<PageLayout> pages = layOut(laying, document, device);
-    if (!pages) return {Outcome::Cancelled, {}};
-    if (!painter->begin(&device)) return {Outcome::Failed, cannotPaintOn(device)};
-    result = drawLaidOut(drawing, *painter, document, device, *pages, drawn);
+    if (!printStep(span, PrintStep::Layout, document, 0, 1)) return {Outcome::Cancelled, {}};
+    PageLayout pages = pagesOf(document, device);
+    const QPageRanges ranges = device.pageRanges();
+    const qsizetype chars = document.characterCount();
+    int page = 0;
+    // What ended the pages before the document's end: the player, a failure, or the range's last page.
+    std::optional<PrintResult> ended;
+    const auto pageCut = [&](qsizetype reached) {
+      ++page;
+      const bool last = !ranges.isEmpty() && page >= ranges.lastPage();
+      if (last) ended = PrintResult{};
+      if (!ranges.isEmpty() && !ranges.contains(page)) return !last;
+      // The painter begins at the first page drawn: on a printer, a Cancel before it starts no job.
+      if (drawn == 0 ? !painter->begin(&device) : !device.newPage()) {
+        ended = PrintResult{Outcome::Failed, drawn == 0 ? cannotPaintOn(device) : QStringLiteral("打印作业未能完成。")};
+        return false;
+      }
+      drawPage(page, *painter, device, pages);
+      ++drawn;
+      if (!printStep(span, PrintStep::Page, document, reached, chars)) {
+        ended = PrintResult{Outcome::Cancelled, {}};
+        return false;
+      }
+      return !last;
+    };
+    if (!cutPages(span, document, device, pages, pageCut)) result = ended.value_or(PrintResult{Outcome::Cancelled, {}});
+    // A range of no page of the document begins and ends an empty job, as it did.
+    if (result.outcome == Outcome::Printed && !painter->isActive() && !painter->begin(&device))
+      result = {Outcome::Failed, cannotPaintOn(device)};
     if (result.outcome == Outcome::Printed) {
       if (gStepHook) gStepHook(PrintStep::End, document);
       if (!painter->end()) result = {Outcome::Failed, QStringLiteral("打印作业未能完成。")};
@@ -566,6 +568,10 @@ PrintResult writePdfFile(const QString& path, const std::function<PrintResult(QP
   QString error;
   if (!replaceFileContents(path, bytes.data(), &error)) return {PrintResult::Outcome::Failed, error};
   return drawn;
+}
+
+qint64 printMemoryNeeded(qsizetype lines, qsizetype chars, PrintTarget target) {
+  return memoryNeeded(lines, chars, target == PrintTarget::Preview ? kPreviewCost : kPdfCost);
 }
 
 void setPrintStepHookForTests(std::function<void(PrintStep, const QTextDocument&)> hook) { gStepHook = std::move(hook); }

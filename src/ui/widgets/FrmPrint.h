@@ -37,14 +37,15 @@ struct PrintResult {
 };
 
 // Lays the text of `document` (its blocks, its default font and text option) out for `device` and
-// then draws its pages there as a printed list looks: 2 cm margins, the page number at the foot,
+// draws its pages there as a printed list looks: 2 cm margins, the page's own number at the foot,
 // the device's page range when it has one, each page filled to its foot with whole lines, each
 // line drawn on its page only, and an entry of a printed line (its numbers and its reason) whole
 // on one page, however many entries the line holds and wherever its wrapped lines fall; an entry
-// longer than a page begins one and runs on. Painting begins after the layout, so that a Cancel
-// meanwhile starts no printer job. The busy pointer shows from the start; once this has taken
-// about 300 ms the prompter shows how far it got, the layout included, and its Cancel stops the
-// work at the next part of the text or page. The time taken goes with the length of the text.
+// longer than a page begins one and runs on. Each page is drawn as soon as it is laid out, so that
+// the print holds one page's layout at a time; painting begins with the first page drawn, so that
+// a Cancel before it starts no printer job. The busy pointer shows from the start; once this has
+// taken about 300 ms the prompter shows how far it got, and its Cancel stops the work at the next
+// part of the text or page. The time taken goes with the length of the text.
 // Running out of memory fails with outOfMemoryMessage(). The document itself is not laid out.
 PrintResult printPages(Prompter& prompter, QTextDocument& document, QPagedPaintDevice& device);
 
@@ -71,6 +72,12 @@ std::unique_ptr<WorkProgress> startPrintWork(Prompter& prompter);
 // printer keeps the preview open, saying how many pages the printer got.
 void previewLines(Prompter& prompter, QWidget* parent, const QStringList& lines, const QString& pdfFolder, bool hasPrinter,
                   std::unique_ptr<WorkProgress> work = {});
+
+// What a print of `lines` lines of `chars` characters is reckoned to take in memory beside what the
+// program holds: as a preview (its document and its pages' pictures), or into a PDF file drawn in
+// memory. A print for which that is not left is refused before it starts.
+enum class PrintTarget { Preview, Pdf };
+qint64 printMemoryNeeded(qsizetype lines, qsizetype chars, PrintTarget target);
 
 // For tests: called at every step of printing (a part of the document filled, a part of its text
 // laid out, a page drawn, all pages drawn before the painter ends) with the document printed.

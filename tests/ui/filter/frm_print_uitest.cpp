@@ -626,6 +626,11 @@ class FrmPrintTest : public QObject {
     QVERIFY(firstBlockStep->progress);
     QVERIFY(firstBlockStep->blocks > 1000);
     QVERIFY(!firstBlockStep->lastLaidOut);
+    // Each page is drawn as soon as it is cut, the first before the text's last part is laid out:
+    // the print holds no more than a page's layouts.
+    const auto firstPage = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.step == PrintStep::Page; });
+    const auto lastLayout = std::find_if(seen.rbegin(), seen.rend(), [](const Seen& s) { return s.step == PrintStep::Layout; });
+    QVERIFY(firstPage < lastLayout.base() - 1);
     // The pages drawn, and then the end of the drawing.
     QVERIFY(seen.size() >= 2 && seen[seen.size() - 2].step == PrintStep::Page);
     QVERIFY(seen.back().step == PrintStep::End);
@@ -1131,7 +1136,7 @@ class FrmPrintTest : public QObject {
       setPrintMemoryLeftForTests(-1);
       setPrintStepHookForTests({});
     });
-    setPrintMemoryLeftForTests(qint64(48) << 20);
+    setPrintMemoryLeftForTests(qint64(40) << 20);
     int filled = 0;
     setPrintStepHookForTests([&](PrintStep step, const QTextDocument&) { filled += step == PrintStep::Fill; });
     ScriptedPrompter prompts;
@@ -1159,13 +1164,13 @@ class FrmPrintTest : public QObject {
     QVERIFY(QApplication::overrideCursor() == nullptr);
   }
 
-  // On a printer the pages are laid out before the job begins: a Cancel during the layout starts
-  // no job and says nothing, a Cancel during the pages says how many pages the job got. Either way
+  // On a printer the job begins with the first page drawn: a Cancel before it starts no job and
+  // says nothing, a Cancel during the pages says how many pages the job got. Either way
   // the preview stays open for another try.
   void aCancelledPrintKeepsThePreviewOpen_data() {
-    QTest::addColumn<int>("cancelAtPage");  // 0: during the layout
+    QTest::addColumn<int>("cancelAtPage");  // 0: before the first page
     QTest::addColumn<QString>("said");
-    QTest::newRow("during the layout") << 0 << QString();
+    QTest::newRow("before the first page is drawn") << 0 << QString();
     QTest::newRow("at the second page") << 2 << QStringLiteral("打印已取消。取消之前已有 2 页写入文件");
   }
   void aCancelledPrintKeepsThePreviewOpen() {
