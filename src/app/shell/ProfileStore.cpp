@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -98,11 +100,55 @@ SettingsStore::Current storedList() {
           },
           [] { return SettingsStore::sections(shell::kProfileApp); }};
 }
+
+// A deletion under way is recorded in the list's own file, in a section of its own beside the
+// slots, so that the profile leaves the list and its deletion is recorded in one write. The data
+// folder is recorded with it: copies on other data folders may share the file, and their folders
+// of that name are not this deletion's.
+const QString kDeletionSection = QStringLiteral("Deletion");
+struct DeletionRecord {
+  QString section, name, password;
+  int slot = 0;
+  QStringList asides;
+};
+const QString kAsideKeys[] = {QStringLiteral("TextAside"), QStringLiteral("SettingsAside")};
+QList<DeletionRecord> deletionRecords(const SettingsStore::Current& file) {
+  static const QRegularExpression section(QStringLiteral("^Deletion(\\d+)$"));
+  QList<DeletionRecord> records;
+  for (const QString& s : file.sections()) {
+    if (!s.startsWith(kDeletionSection) || !section.match(s).hasMatch()) continue;
+    if (file.get(s, QStringLiteral("Folder"), QString()) != dataDir()) continue;
+    const QString name = file.get(s, QStringLiteral("Name"), QString());
+    if (name.isEmpty()) continue;
+    QStringList asides;
+    for (const QString& key : kAsideKeys) asides << file.get(s, key, QString());
+    records.append({s, name, file.get(s, QStringLiteral("Password"), QString()),
+                    file.get(s, QStringLiteral("Slot"), QString()).toInt(), asides});
+  }
+  return records;
+}
+// A section no record holds.
+QString freeDeletionSection(const QStringList& sections) {
+  for (int k = 1;; ++k)
+    if (!sections.contains(kDeletionSection + QString::number(k))) return kDeletionSection + QString::number(k);
+}
+
+std::atomic<void (*)(ProfileStep)> gStep{nullptr};
+void step(ProfileStep s) {
+  if (const auto hook = gStep.load()) hook(s);
+}
 }  // namespace
 
+void setProfileStepForTests(void (*hook)(ProfileStep step)) { gStep = hook; }
+
 void ProfileList::load() {
-  const Listed stored = readList(storedList());
+  const SettingsStore::Current file = storedList();
+  const Listed stored = readList(file);
   read_ = SettingsStore::readable(shell::kProfileApp);
+  const std::optional<qint64> usernum = storedCount(file.get(QStringLiteral("Option"), QStringLiteral("Usernum"), QString()));
+  countStored_ = usernum && *usernum >= 0 && *usernum <= kMaxProfiles;
+  deleting_.clear();
+  for (const DeletionRecord& record : deletionRecords(file)) deleting_.insert(record.name, record.asides);
   names_ = stored.names;
   passwords_ = stored.passwords;
   usable_.clear();
@@ -112,6 +158,14 @@ void ProfileList::load() {
 }
 
 bool ProfileList::change(const std::function<QString(QStringList& names, QStringList& passwords)>& edit, QString* why) {
+  return changeFile(
+      [&](const SettingsStore::Current&, QStringList& names, QStringList& passwords, QList<SettingsStore::Entry>&) {
+        return edit(names, passwords);
+      },
+      why);
+}
+
+bool ProfileList::changeFile(const Edit& edit, QString* why) {
   if (!read_) {
     const QString cause =
         QStringLiteral("用户列表的设置文件 %1 没能读出，程序不改动它，以免其中的用户和密码丢失")
@@ -125,9 +179,10 @@ bool ProfileList::change(const std::function<QString(QStringList& names, QString
       shell::kProfileApp,
       [&](const SettingsStore::Current& file) -> QList<SettingsStore::Entry> {
         Listed list = readList(file);
-        refused = edit(list.names, list.passwords);
+        QList<SettingsStore::Entry> more;
+        refused = edit(file, list.names, list.passwords, more);
         if (!refused.isEmpty()) return {};
-        return entriesOf(list, file.sections());
+        return entriesOf(list, file.sections()) + more;
       },
       why);
   // The list as the file holds it now: this change, and whatever another copy stored meanwhile.
@@ -184,6 +239,59 @@ bool ProfileList::setPassword(int slot, const QString& storedPassword, QString* 
       why);
 }
 
+bool ProfileList::removeRecordingDeletion(int slot, const QStringList& asides, QString* why) {
+  if (slot < 1 || slot > count()) return false;
+  const QString name = names_[slot - 1];
+  const QString password = passwords_[slot - 1];
+  return changeFile(
+      [&](const SettingsStore::Current& file, QStringList& names, QStringList& passwords,
+          QList<SettingsStore::Entry>& more) {
+        // One that another copy removed already is still this folder's to delete.
+        QString stored = password;
+        int at = slotOf(names, name, slot);
+        if (at) {
+          stored = passwords[at - 1];
+          names.removeAt(at - 1);
+          passwords.removeAt(at - 1);
+        } else {
+          at = slot;
+        }
+        QString section;
+        for (const DeletionRecord& record : deletionRecords(file))
+          if (record.name == name) section = record.section;
+        if (section.isEmpty()) section = freeDeletionSection(file.sections());
+        more << SettingsStore::Entry{section, QStringLiteral("Name"), name}
+             << SettingsStore::Entry{section, QStringLiteral("Password"), stored}
+             << SettingsStore::Entry{section, QStringLiteral("Slot"), QString::number(at)}
+             << SettingsStore::Entry{section, QStringLiteral("Folder"), dataDir()};
+        for (int k = 0; k < int(std::size(kAsideKeys)); ++k)
+          more << SettingsStore::Entry{section, kAsideKeys[k], asides.value(k)};
+        return QString();
+      },
+      why);
+}
+
+bool ProfileList::endDeletion(const QString& name, bool relist, QString* why) {
+  return changeFile(
+      [&](const SettingsStore::Current& file, QStringList& names, QStringList& passwords,
+          QList<SettingsStore::Entry>& more) {
+        for (const DeletionRecord& record : deletionRecords(file)) {
+          if (record.name != name) continue;
+          // A profile of the name listed meanwhile owns the folder now.
+          if (relist && !taken(names, name)) {
+            if (names.size() >= kMaxProfiles) return shell::kProfileLimit;
+            const int at = std::clamp(record.slot, 1, int(names.size()) + 1);
+            names.insert(at - 1, name);
+            passwords.insert(at - 1, record.password);
+            relist = false;
+          }
+          more << SettingsStore::removal(record.section);
+        }
+        return QString();
+      },
+      why);
+}
+
 void ProfileList::writeEntered(int slot) {
   SettingsStore::set(shell::kProfileApp, "Option", "Ftopt", QString::number(slot));
 }
@@ -229,7 +337,8 @@ QStringList lostProfileFolders(const ProfileList& list) {
   QStringList lost;
   const QDir data(dataDir());
   for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-    if (!isUsableFolderName(folder) || list.nameTaken(folder) || recorded.contains(folder, Qt::CaseInsensitive))
+    if (!isUsableFolderName(folder) || list.nameTaken(folder) || recorded.contains(folder, Qt::CaseInsensitive) ||
+        list.deletionsUnderWay().contains(folder))
       continue;
     const QString history = findCaseInsensitive(data.filePath(folder), folder + ".mdb");
     if (QFileInfo(history).isFile()) lost << folder;
@@ -244,51 +353,202 @@ QStringList offerLostProfiles(Prompter& prompter, ProfileList& list) {
   QStringList lost = lostProfileFolders(list);
   lost = lost.mid(0, ProfileList::kMaxProfiles - list.count());
   if (lost.isEmpty()) return {};
+  // Why they are not listed, as far as the list's file tells it: a deletion under way is finished
+  // before this, so a sound list did not lose them.
+  const QString ini = QDir::toNativeSeparators(SettingsStore::fileFor(shell::kProfileApp));
+  const QString cause =
+      !QFileInfo::exists(SettingsStore::fileFor(shell::kProfileApp))
+          ? QStringLiteral("用户列表的设置文件 %1 不存在").arg(ini)
+      : !list.countStored()
+          ? QStringLiteral("用户列表的设置文件 %1 中没有完好的用户数，它可能已损坏").arg(ini)
+          : QStringLiteral("用户列表的设置完好：这些文件夹可能是早先的程序删除用户时没有删完的，也可能是从别处放进来的");
   const QString question =
-      QStringLiteral("数据文件夹 %1 中有 %2 个用户的文件夹不在用户列表中（用户列表的设置可能已损坏）：\n%3\n\n"
+      QStringLiteral("数据文件夹 %1 中有 %2 个用户的文件夹不在用户列表中（%3）：\n%4\n\n"
                      "它们的历史号码和其他文件都还在。是否把它们重新加入用户列表？重新加入的用户没有密码。")
           .arg(dataDir())
           .arg(lost.size())
-          .arg(lost.join(QStringLiteral("、")));
+          .arg(cause, lost.join(QStringLiteral("、")));
   if (!confirm(prompter, question, appTitle())) return {};
   for (const QString& name : lost) list.add(name, QString());
   return lost;
 }
 
-QString setAsideDeletedProfileFiles(const QString& name) {
+QStringList profileFilesOutside(const QString& name) {
+  return {historyTextPath(name), SettingsStore::fileFor(profileSettingsApp(name))};
+}
+
+QStringList freeAsideNames(const QString& name) {
+  QStringList names;
+  for (const QString& file : profileFilesOutside(name))
+    names << (standingAt(AT_FDCWD, QFile::encodeName(file)).kind == Standing::Kind::Nothing
+                  ? QString()
+                  : datedSiblingPath(file, QStringLiteral("已删除")));
+  return names;
+}
+
+namespace {
+// Moves `file` to `target`, a name beside it that was free; where it is taken meanwhile (or none
+// was chosen), to another dated name.
+QString moveAside(const QString& file, const QString& target, QString* error) {
+  const QFileInfo from(file), to(target);
+  if (!target.isEmpty() && to.absolutePath() == from.absolutePath()) {
+    QString why;
+    const std::optional<HeldFolder> folder = HeldFolder::open(from.absolutePath(), &why);
+    if (folder && folder->renameToNew(QFile::encodeName(from.fileName()), QFile::encodeName(to.fileName()))) return target;
+  }
+  return moveAsideDated(file, QStringLiteral("已删除"), error);
+}
+}  // namespace
+
+QString setAsideDeletedProfileFiles(const QString& name, bool made, const QStringList& asides) {
   // A folder that still holds its history database is that profile's, and so are its text and settings.
   if (!isUsableProfile(name) || QFileInfo::exists(findCaseInsensitive(profileDir(name), name + ".mdb"))) return {};
   QStringList kept, failed;
-  for (const QString& file : {historyTextPath(name), SettingsStore::fileFor(profileSettingsApp(name))}) {
-    if (standingAt(AT_FDCWD, QFile::encodeName(file)).kind == Standing::Kind::Nothing) continue;
+  const QStringList files = profileFilesOutside(name);
+  for (int k = 0; k < files.size(); ++k) {
+    const QString aside = asides.value(k);
+    if (standingAt(AT_FDCWD, QFile::encodeName(files[k])).kind == Standing::Kind::Nothing) {
+      if (!aside.isEmpty() && standingAt(AT_FDCWD, QFile::encodeName(aside)).kind != Standing::Kind::Nothing)
+        kept << QDir::toNativeSeparators(aside);
+      continue;
+    }
     QString error;
-    const QString moved = moveAsideDated(file, QStringLiteral("已删除"), &error);
-    if (moved.isEmpty())
+    const QString moved = moveAside(files[k], aside, &error);
+    if (moved.isEmpty()) {
       failed << error;
-    else
-      kept << QDir::toNativeSeparators(moved);
+      continue;
+    }
+    kept << QDir::toNativeSeparators(moved);
+    step(ProfileStep::FileSetAside);
   }
+  const QString who = quotedName(name);
   QString told;
   if (!kept.isEmpty())
-    told = QStringLiteral("已删除的用户“%1”留下的历史号码文本和设置没有删除，已改名保存为：\n%2\n此后同名的用户不会用到它们。")
-               .arg(quotedName(name), kept.join('\n'));
+    told = made ? QStringLiteral("已有名为“%1”的历史号码文本或设置，它们不是新用户的（可能是放在那里的，也可能是早先删除的同名用户留下的），"
+                                 "已改名保存为：\n%2\n新用户从空白开始。")
+                      .arg(who, kept.join('\n'))
+                : QStringLiteral("已删除的用户“%1”留下的历史号码文本和设置没有删除，已改名保存为：\n%2\n此后同名的用户不会用到它们。")
+                      .arg(who, kept.join('\n'));
   if (!failed.isEmpty())
     told += (told.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-            QStringLiteral("已删除的用户“%1”留下的文件无法改名保存，同名的新用户会用到它们：\n%2")
-                .arg(quotedName(name), failed.join('\n'));
+            (made ? QStringLiteral("名为“%1”的历史号码文本或设置无法改名保存，新用户会用到它们：\n%2")
+                  : QStringLiteral("已删除的用户“%1”留下的文件无法改名保存（建立同名的新用户时会再试）：\n%2"))
+                .arg(who, failed.join('\n'));
   return told;
 }
 
+namespace {
+// What removing the files of a profile's folder came to.
+struct Removal {
+  QString databaseKept;  // why its history database could not be removed (nothing was then)
+  QStringList setAside;  // each other file that could not be removed, and where it is kept
+  QStringList left;      // each that could neither be removed nor set aside, and why
+};
+
+// Removes the files directly in the folder of the profile `name`, its history database first, so
+// that a database that cannot go leaves every file of the profile as it was. Another file that
+// cannot go is moved to a dated name beside it, which no profile reads.
+Removal removeFolderFiles(const QString& name) {
+  Removal removal;
+  const QString folder = profileDir(name);
+  if (standingAt(AT_FDCWD, QFile::encodeName(folder)).kind == Standing::Kind::Nothing) return removal;
+  QString why;
+  const std::optional<HeldFolder> held = HeldFolder::open(folder, &why);
+  if (!held) {
+    removal.databaseKept = why;
+    return removal;
+  }
+  const QByteArray database = QFile::encodeName(QFileInfo(findCaseInsensitive(folder, name + ".mdb")).fileName());
+  if (standingAt(held->descriptor(), database).kind != Standing::Kind::Nothing) {
+    if (!held->remove(database)) {
+      removal.databaseKept = QStringLiteral("无法删除 %1：%2").arg(held->filePath(database), systemCause(errno));
+      return removal;
+    }
+    step(ProfileStep::DatabaseRemoved);
+  }
+  for (const QString& file : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    const QByteArray entry = QFile::encodeName(file);
+    if (!held->remove(entry)) {
+      const QString cause = systemCause(errno);
+      QString error;
+      const QString moved = moveAsideDated(held->filePath(entry), QStringLiteral("已删除"), &error);
+      if (moved.isEmpty())
+        removal.left << QStringLiteral("%1（%2；%3）").arg(held->filePath(entry), cause, error);
+      else
+        removal.setAside << QStringLiteral("%1（%2）\n  已改名保存为 %3").arg(held->filePath(entry), cause, moved);
+    }
+    step(ProfileStep::FileRemoved);
+  }
+  return removal;
+}
+
+// Removes what the profile `name`, out of the list with its deletion recorded, leaves in this data
+// folder, and then drops the record: the profile is gone whole, or, where its database cannot be
+// removed, listed again with its password and every file. `before`: the deletion was begun earlier
+// (a run stopped on its way, or its record could not be dropped), and is told so.
+ProfileChange finishDeletion(ProfileList& list, const QString& name, bool before) {
+  ProfileChange done;
+  const QString who = quotedName(name);
+  const bool usable = isUsableProfile(name);
+  const Removal removal = usable ? removeFolderFiles(name) : Removal{};
+  QString why;
+  if (!removal.databaseKept.isEmpty()) {
+    const bool relisted = list.endDeletion(name, true, &why);
+    done.slot = int(list.names().indexOf(name)) + 1;
+    const QString lead = before ? QStringLiteral("上次删除用户“%1”没有做完：它的历史号码数据库无法删除（%2），").arg(who, removal.databaseKept)
+                                : QStringLiteral("用户“%1”没有删除：它的历史号码数据库无法删除（%2），").arg(who, removal.databaseKept);
+    done.warnings << lead + (relisted ? QStringLiteral("它在用户列表中，密码和文件都没有改动。")
+                                      : QStringLiteral("也没能把它列回用户列表（%1）；它的文件都还在，下次启动时程序会再试。").arg(why));
+    return done;
+  }
+  if (!usable)
+    done.warnings << QStringLiteral("用户文件夹不在数据文件夹之内，没有删除任何文件：%1").arg(profileDir(name));
+  if (!removal.setAside.isEmpty())
+    done.warnings << QStringLiteral("已删除的用户“%1”的文件夹中有文件无法删除，已改名保存，此后同名的用户不会用到它们：\n%2")
+                         .arg(who, removal.setAside.join('\n'));
+  if (!removal.left.isEmpty())
+    done.warnings << QStringLiteral("已删除的用户“%1”的文件夹中有文件既无法删除也无法改名保存，同名的新用户会用到它们：\n%2")
+                         .arg(who, removal.left.join('\n'));
+  const QString kept = setAsideDeletedProfileFiles(name, false, list.asideNames(name));
+  // A record that cannot be dropped now finds nothing left to do when it is met again.
+  if (!list.endDeletion(name, false, &why)) qWarning("%s", qUtf8Printable(why));
+  if (before) {
+    const QString lead = QStringLiteral("上次删除用户“%1”没有做完，现在已经删完。").arg(who);
+    done.notes << (kept.isEmpty() ? lead : lead + QStringLiteral("\n\n") + kept);
+  } else if (!kept.isEmpty()) {
+    done.notes << kept;
+  }
+  return done;
+}
+
+void append(ProfileChange& to, const ProfileChange& change) {
+  to.warnings += change.warnings;
+  to.notes += change.notes;
+}
+}  // namespace
+
 ProfileChange makeProfile(ProfileList& list, const QString& name, const QString& storedPassword) {
   ProfileChange made;
+  // A deletion of the name still under way is finished first: its files are not the new profile's.
+  if (list.read() && list.deletionsUnderWay().contains(name)) append(made, finishDeletion(list, name, true));
+  // What stands under the name is looked at before the list takes it, so that a run stopped after
+  // the list's write leaves the new profile nothing that is not its own; nothing is moved for a
+  // making the list refuses as it stands.
+  if (list.read() && !list.nameTaken(name) && list.count() < ProfileList::kMaxProfiles) {
+    const QString database = findCaseInsensitive(profileDir(name), name + ".mdb");
+    if (isUsableProfile(name) && QFileInfo(database).isFile())
+      made.notes << QStringLiteral("数据文件夹中已有文件夹 %1，其中有历史号码数据库 %2：新用户“%3”沿用这个文件夹中的文件，以及同名的历史号码文本和设置。")
+                        .arg(profileDir(name), database, quotedName(name));
+    else if (const QString kept = setAsideDeletedProfileFiles(name, true); !kept.isEmpty())
+      made.notes << kept;
+  }
   QString why;
   made.slot = list.add(name, storedPassword, &why);
   if (!made.slot) {
     made.warnings << QStringLiteral("新用户“%1”没有建立：%2").arg(quotedName(name), why);
     return made;
   }
-  // A profile made anew starts empty, whatever a deleted one of its name left outside its folder.
-  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty()) made.notes << kept;
+  step(ProfileStep::MakingListed);
   // A folder that cannot be prepared now is repaired when the profile is entered.
   prepareProfileFolder(name);
   return made;
@@ -296,39 +556,51 @@ ProfileChange makeProfile(ProfileList& list, const QString& name, const QString&
 
 ProfileChange deleteProfile(ProfileList& list, int slot) {
   ProfileChange deleted;
-  // Out of the list first: a profile the list keeps (its write failed) keeps its files too.
+  // Out of the list first, its deletion recorded in the same write: a profile the list keeps (its
+  // write failed) keeps its files too, and a run stopped after it leaves a record the next start
+  // finishes from.
   const QString name = list.name(slot);
   QString why;
-  if (!list.remove(slot, &why)) {
+  if (!list.removeRecordingDeletion(slot, freeAsideNames(name), &why)) {
     deleted.slot = int(list.names().indexOf(name)) + 1;
     deleted.warnings << QStringLiteral("用户“%1”没有删除：%2").arg(quotedName(name), why);
     return deleted;
   }
-  QString error;
-  if (!deleteProfileFiles(name, &error)) deleted.warnings << error;
-  if (const QString kept = setAsideDeletedProfileFiles(name); !kept.isEmpty()) deleted.notes << kept;
-  return deleted;
+  step(ProfileStep::DeletionRecorded);
+  return finishDeletion(list, name, false);
+}
+
+ProfileChange finishDeletionsUnderWay(ProfileList& list) {
+  ProfileChange finished;
+  if (!list.read()) return finished;
+  const QStringList underWay = list.deletionsUnderWay();
+  for (const QString& name : underWay) {
+    // Listed again meanwhile (made anew): the folder is that profile's, and only the record goes.
+    if (list.nameTaken(name)) {
+      QString why;
+      if (!list.endDeletion(name, false, &why)) qWarning("%s", qUtf8Printable(why));
+      continue;
+    }
+    append(finished, finishDeletion(list, name, true));
+  }
+  return finished;
 }
 
 bool deleteProfileFiles(const QString& name, QString* error) {
-  const QString folder = profileDir(name);
   // The name comes back from the settings store, which can be edited by hand: never let it
   // reach outside the data folder.
   if (!isUsableProfile(name)) {
-    if (error) *error = QStringLiteral("用户文件夹不在数据文件夹之内，没有删除任何文件：%1").arg(folder);
+    if (error) *error = QStringLiteral("用户文件夹不在数据文件夹之内，没有删除任何文件：%1").arg(profileDir(name));
     return false;
   }
-  QDir dir(folder);
-  if (!dir.exists()) return true;
-  bool ok = true;
-  const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QFileInfo& f : files) {
-    if (!QFile::remove(f.absoluteFilePath())) {
-      ok = false;
-      if (error) *error = QStringLiteral("无法删除 %1").arg(f.absoluteFilePath());
+  const Removal removal = removeFolderFiles(name);
+  const QStringList faults = QStringList(removal.databaseKept) + removal.setAside + removal.left;
+  for (const QString& fault : faults)
+    if (!fault.isEmpty()) {
+      if (error) *error = fault;
+      return false;
     }
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace velmora

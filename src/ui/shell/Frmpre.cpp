@@ -107,6 +107,13 @@ void FrmLogin::reject() {
   QDialog::reject();
 }
 
+namespace {
+void tellChange(Prompter& prompter, const ProfileChange& change) {
+  for (const QString& warning : change.warnings) say(prompter, warning, appTitle(), MsgIcon::Warning);
+  for (const QString& note : change.notes) say(prompter, note, appTitle(), MsgIcon::Information);
+}
+}  // namespace
+
 Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
     : QWidget(parent), session_(ctx.session), prompter_(ctx.prompter()), settings_(ctx.settings) {
   setObjectName("Frmpre");
@@ -187,6 +194,9 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   }
 
   list_.load();
+  // A deletion a stopped run left under way is finished (or the profile listed again, whole)
+  // before the list is shown and anything is asked.
+  const ProfileChange finished = finishDeletionsUnderWay(list_);
   relist(-1);
   const int pre = list_.preselected();
   if (pre >= 1) {
@@ -197,11 +207,13 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
         break;
       }
   }
-  // Profiles whose folders are intact but which a damaged settings file dropped are offered back,
-  // once the warnings of the reads behind the list have been shown: they come first.
+  // Profiles whose folders are intact but which the list lost are offered back, once the warnings
+  // of the reads behind the list and what the finished deletions came to have been shown: they
+  // come first.
   QMetaObject::invokeMethod(
       this,
-      [this] {
+      [this, finished] {
+        tellChange(prompter_, finished);
         if (offerLostProfiles(prompter_, list_).isEmpty()) return;
         const int row = LstName_->currentRow();
         relist(row);
@@ -249,13 +261,6 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
   }
   return false;
 }
-
-namespace {
-void tellChange(Prompter& prompter, const ProfileChange& change) {
-  for (const QString& warning : change.warnings) say(prompter, warning, appTitle(), MsgIcon::Warning);
-  for (const QString& note : change.notes) say(prompter, note, appTitle(), MsgIcon::Information);
-}
-}  // namespace
 
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {

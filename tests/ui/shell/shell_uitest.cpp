@@ -867,6 +867,45 @@ class ShellUiTest : public QObject {
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
   }
 
+  // A deletion cut short after the list's write (a kill, a power loss) left the profile unlisted
+  // with its files whole, and the next start asked whether to re-add it without its password. The
+  // start window finishes it before it lists or asks anything, and says so.
+  void aDeletionCutShortIsFinishedBeforeTheStartWindowAsks() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    for (const char* n : {"甲", "乙"}) {
+      QVERIFY(list.add(QString::fromUtf8(n), passwords::makeStored("pw")));
+      QVERIFY(prepareProfileFolder(QString::fromUtf8(n)));
+    }
+    struct CutShort {};
+    setProfileStepForTests([](ProfileStep step) {
+      if (step == ProfileStep::DeletionRecorded) throw CutShort();
+    });
+    bool cut = false;
+    try {
+      deleteProfile(list, 2);
+    } catch (const CutShort&) {
+      cut = true;
+    }
+    setProfileStepForTests(nullptr);
+    QVERIFY(cut);
+    QVERIFY(QFileInfo::exists(profileDir(QStringLiteral("乙")) + QStringLiteral("/乙.mdb")));
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("上次删除用户“乙”没有做完，现在已经删完。"));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(listed(start), QStringList{QStringLiteral("甲")});
+    start.show();
+    QTRY_VERIFY(p.allAnswered());
+    QTest::qWait(50);
+    expectClean(p);
+    QCOMPARE(p.shown().size(), 1);
+    QVERIFY(QDir(profileDir(QStringLiteral("乙"))).entryList(QDir::Files).isEmpty());
+  }
+
   // A profile list or user-name record that cannot be read is told, and nothing is asked on it:
   // the start window asked first whether to re-add every profile folder without its password (on
   // the list of defaults, or taking the folders the user-name command made for lost ones), and
