@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "store/Paths.h"
+#include "store/SystemCalls.h"
 
 namespace velmora {
 
@@ -97,18 +98,18 @@ int openRegularDescriptorAt(int dir, const QByteArray& name, int nameFlags, cons
     return -1;
   };
   // Without O_NONBLOCK, opening a pipe waits until something opens its other end.
-  const int fd = ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nameFlags);
+  const int fd = openAt(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | nameFlags);
   if (fd < 0 && errno == ELOOP && (nameFlags & O_NOFOLLOW))
     return refuse(QStringLiteral("%1 是一个链接，没有读取：程序只读取文件本身，不经由链接读取别处的文件。")
                       .arg(QDir::toNativeSeparators(path)));
   if (fd < 0) return refuse(QStringLiteral("无法打开文件 %1：%2").arg(path, systemError()));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (systemCalls().fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    systemCalls().close(fd);
     return refuse(notRegularFileRefusal(path));
   }
   if (maxBytes >= 0 && st.st_size > maxBytes) {
-    ::close(fd);
+    systemCalls().close(fd);
     const auto [has, limit] = sizesApart(st.st_size, maxBytes);
     return refuse(QStringLiteral("文件 %1 有 %2，超过了可以读取的 %3，没有读取。").arg(path, has, limit));
   }
@@ -124,7 +125,7 @@ bool openRegularFileAt(QFile& file, int dir, const QByteArray& name, int nameFla
   errno = 0;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     const int code = errno;
-    ::close(fd);
+    systemCalls().close(fd);
     if (error) *error = QStringLiteral("无法打开文件 %1：%2").arg(path, fileCause(file, code));
     return false;
   }
@@ -168,11 +169,11 @@ QString swappedFolder(const QString& file) {
 // `kinds`; a folder of such a name stays (unlinkat without AT_REMOVEDIR removes none).
 void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool subfolders, qint64 minAgeSeconds = 0) {
   // A folder held by its path alone is listed through a descriptor of its own.
-  const int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int listed = openAt(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return;
   DIR* entries = ::fdopendir(listed);
   if (!entries) {
-    ::close(listed);
+    systemCalls().close(listed);
     return;
   }
   QList<QByteArray> doomed, folders;
@@ -189,16 +190,16 @@ void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool su
   for (const QByteArray& name : doomed) {
     struct stat st {};
     if (minAgeSeconds > 0 &&
-        (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || now - st.st_mtim.tv_sec < minAgeSeconds))
+        (lstatAt(dir, name.constData(), &st) != 0 || now - st.st_mtim.tv_sec < minAgeSeconds))
       continue;
-    ::unlinkat(dir, name.constData(), 0);
+    systemCalls().unlinkat(dir, name.constData(), 0);
   }
   for (const QByteArray& name : folders) {
     // Not through a link: a folder elsewhere is not the program's to tidy.
-    const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int sub = openAt(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0) continue;
     removeOwnLeftoversIn(sub, kinds, false);
-    ::close(sub);
+    systemCalls().close(sub);
   }
 }
 }  // namespace
@@ -206,14 +207,12 @@ void removeOwnLeftoversIn(int dir, std::initializer_list<OwnFile> kinds, bool su
 QString openedPathOf(int fd) {
   char target[4096];
   const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-  const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+  const ssize_t n = systemCalls().readlink(link.constData(), target, sizeof target);
   if (n <= 0 || size_t(n) >= sizeof target || target[0] != '/') return {};
   return QFile::decodeName(QByteArray(target, n));
 }
 
 namespace {
-std::atomic<int (*)(const struct stat&)> gAccess{nullptr};
-
 Standing::Kind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return Standing::Kind::File;
   if (S_ISDIR(mode)) return Standing::Kind::Folder;
@@ -227,7 +226,7 @@ Standing::Kind kindOf(mode_t mode) {
 
 Standing standingAt(int folder, const QByteArray& name) {
   Standing out;
-  if (::fstatat(folder, name.constData(), &out.st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (lstatAt(folder, name.constData(), &out.st) != 0) {
     out.error = errno;
     out.kind = errno == ENOENT || errno == ENOTDIR ? Standing::Kind::Nothing : Standing::Kind::Unseen;
     return out;
@@ -236,18 +235,10 @@ Standing standingAt(int folder, const QByteArray& name) {
   if (out.kind != Standing::Kind::File) return out;
   // As the kernel decides for the effective user: the superuser's rights, a read-only mount and an
   // immutable file included.
-  if (auto hook = gAccess.load()) {
-    const int allowed = hook(out.st);
-    out.readable = allowed & R_OK;
-    out.writable = allowed & W_OK;
-  } else {
-    out.readable = ::faccessat(folder, name.constData(), R_OK, AT_EACCESS) == 0;
-    out.writable = ::faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0;
-  }
+  out.readable = systemCalls().faccessat(folder, name.constData(), R_OK, AT_EACCESS) == 0;
+  out.writable = systemCalls().faccessat(folder, name.constData(), W_OK, AT_EACCESS) == 0;
   return out;
 }
-
-void setAccessForTests(int (*hook)(const struct stat&)) { gAccess = hook; }
 
 void setBeforeReplaceForTests(void (*hook)(const QString&)) { gBeforeReplace = hook; }
 void setAfterOwnFileMadeForTests(void (*hook)(const QString&)) { gAfterOwnFileMade = hook; }
@@ -257,7 +248,7 @@ bool writeFully(int fd, const QByteArray& bytes) {
   const char* at = bytes.constData();
   qint64 left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, at, size_t(left));
+    const ssize_t n = systemCalls().write(fd, at, size_t(left));
     if (n < 0 && errno == EINTR) continue;
     if (n == 0) errno = ENOSPC;
     if (n <= 0) return false;
@@ -268,10 +259,10 @@ bool writeFully(int fd, const QByteArray& bytes) {
 }
 
 void removeOwnLeftovers(const QString& folder, std::initializer_list<OwnFile> kinds, bool subfolders) {
-  const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = openAt(AT_FDCWD, QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   removeOwnLeftoversIn(dir, kinds, subfolders);
-  ::close(dir);
+  systemCalls().close(dir);
 }
 
 void setFolderJudgedForTests(void (*hook)(const QString&)) { gFolderJudged = hook; }
@@ -312,7 +303,7 @@ std::optional<HeldFolder> HeldFolder::openJudged(const QString& folder, QString 
   if (auto hook = gFolderJudged.load()) hook(named);
   // By its path alone: no listing is needed to reach files in it, and the folder is held without
   // the right to read it.
-  const int fd = ::open(QFile::encodeName(real).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = openAt(AT_FDCWD, QFile::encodeName(real).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno == ELOOP || errno == ENOTDIR ? swapped(QString()) : cannot(errno);
   HeldFolder opened(fd, openedPathOf(fd));
   // A folder on the way swapped for a link while it was opened: the folder opened is elsewhere.
@@ -326,7 +317,7 @@ HeldFolder::HeldFolder(HeldFolder&& other) noexcept
 
 HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) systemCalls().close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
   }
@@ -334,7 +325,7 @@ HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
 }
 
 HeldFolder::~HeldFolder() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) systemCalls().close(fd_);
 }
 
 QString HeldFolder::filePath(const QByteArray& name) const {
@@ -346,7 +337,7 @@ int HeldFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByte
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     *name = ownPrefix(kind) + QByteArray::number(QRandomGenerator::global()->generate(), 36) + suffix;
     // Exclusive: a file or link already standing at the name is never opened.
-    fd = ::openat(fd_, name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    fd = openAt(fd_, name->constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return -1;
   }
   if (fd >= 0)
@@ -362,20 +353,20 @@ bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made
   };
   const QString swapped = QStringLiteral("写入用的临时文件 %1 在写入时被换成了别的文件").arg(QDir::toNativeSeparators(filePath(temporary)));
   struct stat at {};
-  if (::fstatat(fd_, temporary.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
-  if (::renameat2(fd_, temporary.constData(), fd_, name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
+  if (lstatAt(fd_, temporary.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (systemCalls().renameat2(fd_, temporary.constData(), fd_, name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
     return fail(systemError());
   // What was renamed in the moment between the look and the rename is known only now.
-  if (::fstatat(fd_, name.constData(), &at, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (lstatAt(fd_, name.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
   if (auto hook = gAfterPutInPlace.load()) hook(filePath(name));
   return true;
 }
 
 bool HeldFolder::renameToNew(const QByteArray& from, const QByteArray& to) const {
-  return ::renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE) == 0;
+  return systemCalls().renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE) == 0;
 }
 
-bool HeldFolder::remove(const QByteArray& name) const { return ::unlinkat(fd_, name.constData(), 0) == 0; }
+bool HeldFolder::remove(const QByteArray& name) const { return systemCalls().unlinkat(fd_, name.constData(), 0) == 0; }
 
 bool HeldFolder::openToRead(QFile& file, const QByteArray& name, qint64 maxBytes, QString* error) const {
   return openRegularFileAt(file, fd_, name, O_NOFOLLOW, filePath(name), maxBytes, error);
@@ -396,15 +387,15 @@ bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* 
   const QByteArray name = QFile::encodeName(QFileInfo(path).fileName());
   struct stat old {};
   const bool replacesFile =
-      ::fstatat(folder->descriptor(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+      lstatAt(folder->descriptor(), name.constData(), &old) == 0 && S_ISREG(old.st_mode);
   QByteArray temporary;
   const int fd = folder->makeOwnFile(OwnFile::Write, ".tmp", 0666, &temporary);
   if (fd < 0) return cannot(systemError());
-  if (replacesFile) ::fchmod(fd, old.st_mode & 07777);
+  if (replacesFile) systemCalls().fchmod(fd, old.st_mode & 07777);
   struct stat made {};
-  bool ok = writeFully(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &made) == 0;
+  bool ok = writeFully(fd, bytes) && systemCalls().fsync(fd) == 0 && systemCalls().fstat(fd, &made) == 0;
   QString why = ok ? QString() : systemError();
-  if (::close(fd) != 0 && ok) {
+  if (systemCalls().close(fd) != 0 && ok) {
     ok = false;
     why = systemError();
   }
@@ -460,11 +451,11 @@ bool copyToNewFile(const QString& from, const QString& to, QString* error, const
     if (block.isEmpty()) break;
   }
   struct stat made {};
-  if (ok && (::fsync(fd) != 0 || ::fstat(fd, &made) != 0)) {
+  if (ok && (systemCalls().fsync(fd) != 0 || systemCalls().fstat(fd, &made) != 0)) {
     ok = false;
     why = systemError();
   }
-  if (::close(fd) != 0 && ok) {
+  if (systemCalls().close(fd) != 0 && ok) {
     ok = false;
     why = systemError();
   }

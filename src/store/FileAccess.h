@@ -64,10 +64,6 @@ struct Standing {
 // it is followed, one at it is not), opening nothing: a pipe is never waited on, and no descriptor of
 // a file SQLite has open is closed (which would drop every lock of the program on it).
 Standing standingAt(int folder, const QByteArray& name);
-// For tests: decides, instead of the system, what the player may do with the file the system
-// describes as `st`, as R_OK | W_OK bits (a test run as root sees a file as its owner who is not
-// root would). nullptr: the system decides.
-void setAccessForTests(int (*hook)(const struct stat& st));
 
 // A folder looked up once, opened by where it really was then (never through a link) and judged by
 // where the open folder really is: every file read, made, renamed or removed in it, the databases

@@ -7,7 +7,6 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -20,20 +19,18 @@
 #include <unistd.h>
 
 #include "domain/OutsideText.h"
+#include "store/SystemCalls.h"
 
 namespace velmora {
 
 namespace {
-// Set by tests only while no lock is being taken.
-std::atomic<int (*)(int fd, int operation)> lockHook{::flock};
-int fileLock(int fd, int operation) { return lockHook.load()(fd, operation); }
 
 // The file name of the program a process runs, as QLockFile writes and compares it; empty where
 // it cannot be read.
 QString programOf(qint64 pid) {
   const QByteArray proc = "/proc/" + QByteArray::number(pid);
   char target[4096];
-  const ssize_t n = ::readlink((proc + "/exe").constData(), target, sizeof target - 1);
+  const ssize_t n = systemCalls().readlink((proc + "/exe").constData(), target, sizeof target - 1);
   if (n > 0) {
     QString exe = QFile::decodeName(QByteArray(target, n));
     // A program replaced on disk while it runs (an update) is still the program.
@@ -50,9 +47,9 @@ QString programOf(qint64 pid) {
 // waits to be reaped (a zombie) has no program to read, nor has a kernel thread: neither holds it.
 bool runsAsThisProgram(qint64 pid) {
   if (pid == QCoreApplication::applicationPid() || pid > INT32_MAX) return false;
-  if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
+  if (systemCalls().kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
   struct stat st {};
-  if (::stat(("/proc/" + QByteArray::number(pid)).constData(), &st) != 0 || st.st_uid != ::geteuid()) return false;
+  if (statPath(("/proc/" + QByteArray::number(pid)).constData(), &st) != 0 || st.st_uid != ::geteuid()) return false;
   const QString program = programOf(pid);
   return !program.isEmpty() && program == programOf(QCoreApplication::applicationPid());
 }
@@ -118,15 +115,15 @@ void LockFile::unlock() {
   if (fd_ < 0) return;
   // Removed before its file lock is let go, and only while the name is still this lock: no one
   // else removes a held lock, so nothing can take the name in between.
-  if (namesMade()) ::unlinkat(folder_->descriptor(), name_.constData(), 0);
+  if (namesMade()) systemCalls().unlinkat(folder_->descriptor(), name_.constData(), 0);
   noteHeld(made_, false);
-  ::close(fd_);
+  systemCalls().close(fd_);
   fd_ = -1;
 }
 
 bool LockFile::namesMade() const {
   struct stat now {};
-  return ::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, made_);
+  return lstatAt(folder_->descriptor(), name_.constData(), &now) == 0 && sameFile(now, made_);
 }
 
 LockFile::Seen LockFile::look(int* fd, struct stat* st) {
@@ -141,17 +138,17 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
   // Opened for writing where it may be: where file locks are emulated by the ranges' locks of a
   // network file system, only such a descriptor takes the exclusive lock its removal needs.
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  *fd = ::openat(folder_->descriptor(), name_.constData(), O_RDWR | kFlags);
+  *fd = openAt(folder_->descriptor(), name_.constData(), O_RDWR | kFlags);
   if (*fd < 0 && errno != ENOENT && errno != ELOOP)
-    *fd = ::openat(folder_->descriptor(), name_.constData(), O_RDONLY | kFlags);
+    *fd = openAt(folder_->descriptor(), name_.constData(), O_RDONLY | kFlags);
   if (*fd < 0) {
     if (errno == ENOENT || errno == ELOOP) return Seen::Changed;
     error_ = errno;
     return Seen::Unseen;
   }
-  if (::fstat(*fd, st) != 0 || !S_ISREG(st->st_mode) || !sameFile(*st, at.st)) return Seen::Changed;
+  if (systemCalls().fstat(*fd, st) != 0 || !S_ISREG(st->st_mode) || !sameFile(*st, at.st)) return Seen::Changed;
   char bytes[4096];
-  const ssize_t n = ::pread(*fd, bytes, sizeof bytes, 0);
+  const ssize_t n = systemCalls().pread(*fd, bytes, sizeof bytes, 0);
   const Written owner = ownerIn(n > 0 ? QByteArray(bytes, int(n)) : QByteArray());
   owner_ = owner.ok ? LockFile::Owner{owner.pid, owner.host, owner.machine} : LockFile::Owner{};
   // Of another machine: whether its owner runs cannot be told from here, as QLockFile has it. A
@@ -160,10 +157,10 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
       owner.ok && (owner.machine.isEmpty() ? !owner.host.isEmpty() && owner.host != QSysInfo::machineHostName()
                                            : owner.machine != QString::fromUtf8(QSysInfo::machineUniqueId()));
   // Where the file system has no file locks to give, the owner alone tells.
-  if (fileLock(*fd, LOCK_SH | LOCK_NB) != 0) {
+  if (systemCalls().flock(*fd, LOCK_SH | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return elsewhere ? Seen::Elsewhere : Seen::Held;
   } else {
-    fileLock(*fd, LOCK_UN);
+    systemCalls().flock(*fd, LOCK_UN);
   }
   if (!owner.ok) return Seen::Ownerless;
   if (elsewhere) return Seen::Elsewhere;
@@ -174,11 +171,11 @@ LockFile::Seen LockFile::look(int* fd, struct stat* st) {
 }
 
 bool LockFile::make() {
-  const int fd = ::openat(folder_->descriptor(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+  const int fd = openAt(folder_->descriptor(), name_.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           0666);
-  if (fd < 0 || ::fstat(fd, &made_) != 0) {
+  if (fd < 0 || systemCalls().fstat(fd, &made_) != 0) {
     error_ = errno;
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) systemCalls().close(fd);
     return false;
   }
   // Its file lock before its owner: a copy looking at it meanwhile finds it held, or young. A look
@@ -186,7 +183,7 @@ bool LockFile::make() {
   // exclusive making and the owner keep the others out, as for QLockFile.
   int refused = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    refused = fileLock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    refused = systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
     if (refused != EWOULDBLOCK) break;
     ::usleep(1000);
   }
@@ -202,8 +199,8 @@ bool LockFile::make() {
   }
   error_ = named ? failed : EEXIST;
   // Never left behind: a lock file no one holds keeps the others waiting.
-  if (named) ::unlinkat(folder_->descriptor(), name_.constData(), 0);
-  ::close(fd);
+  if (named) systemCalls().unlinkat(folder_->descriptor(), name_.constData(), 0);
+  systemCalls().close(fd);
   return false;
 }
 
@@ -211,11 +208,11 @@ LockFile::Removal LockFile::removeJudged(int fd, const struct stat& judged) {
   // Held by this process alone, the file cannot be removed by anyone else meanwhile (every remover
   // holds it first), nor a new lock made at the name while it stands there. Where the file system
   // has no file locks to give, the owner judged alone decides, as for QLockFile.
-  if (fileLock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Busy;
+  if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Busy;
   struct stat now {};
-  if (::fstatat(folder_->descriptor(), name_.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged))
+  if (lstatAt(folder_->descriptor(), name_.constData(), &now) != 0 || !sameFile(now, judged))
     return Removal::Changed;
-  if (::unlinkat(folder_->descriptor(), name_.constData(), 0) == 0) return Removal::Removed;
+  if (systemCalls().unlinkat(folder_->descriptor(), name_.constData(), 0) == 0) return Removal::Removed;
   error_ = errno;
   return errno == ENOENT ? Removal::Changed : Removal::Failed;
 }
@@ -254,7 +251,7 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
     folder_ = HeldFolder::open(folder, &refused, path_);
     if (!folder_) {
       struct stat st {};
-      error_ = ::stat(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+      error_ = statPath(QFile::encodeName(folder).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
       if (!error_ && why) *why = refused;
       return error_ ? told(Outcome::CannotMake) : Outcome::CannotMake;
     }
@@ -276,10 +273,10 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
         if (error_ != EEXIST && error_ != EWOULDBLOCK) return told(Outcome::CannotMake);
         break;
       case Seen::NotALock: return told(Outcome::NotALockFile);
-      case Seen::Unseen: ::close(fd); return told(Outcome::CannotMake);
+      case Seen::Unseen: systemCalls().close(fd); return told(Outcome::CannotMake);
       case Seen::Changed: break;
       case Seen::Held: held = true; break;
-      case Seen::Elsewhere: ::close(fd); return told(Outcome::HeldElsewhere);
+      case Seen::Elsewhere: systemCalls().close(fd); return told(Outcome::HeldElsewhere);
       case Seen::Ownerless:
         // A copy may be writing its owner into a lock it has just made: however long this copy has
         // waited, a lock that young is its maker's.
@@ -291,7 +288,7 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
         held = removal == Removal::Busy;
         break;
     }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) systemCalls().close(fd);
     if (removal == Removal::Removed) continue;
     if (removal == Removal::Failed) return told(Outcome::CannotRemove);
     if (held && watched.elapsed() >= wait.heldMs) return told(Outcome::Held);
@@ -303,7 +300,5 @@ LockFile::Outcome LockFile::take(const Wait& wait, QString* why) {
 QString LockFile::Owner::machineName() const {
   return quotedOutside(!host.isEmpty() ? host : machine);
 }
-
-void setFileLockForTests(int (*lock)(int fd, int operation)) { lockHook = lock ? lock : ::flock; }
 
 }  // namespace velmora

@@ -76,8 +76,4 @@ class LockFile {
   Owner owner_;
 };
 
-// For tests: takes the place of the system's flock(2) for every lock file (nullptr: the system's),
-// to stand for file systems whose file locks fail or are emulated.
-void setFileLockForTests(int (*lock)(int fd, int operation));
-
 }  // namespace velmora

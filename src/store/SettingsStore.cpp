@@ -3,6 +3,7 @@
 #include "store/FileAccess.h"
 #include "store/LockFile.h"
 #include "store/Paths.h"
+#include "store/SystemCalls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ struct Found {
 };
 bool readFile(const QString& file, Found* found, QString* why) {
   const QString named = QDir::toNativeSeparators(file);
-  if (::stat(QFile::encodeName(file).constData(), &found->st) != 0) {
+  if (statPath(QFile::encodeName(file).constData(), &found->st) != 0) {
     if (errno == ENOENT) return true;
     *why = QStringLiteral("无法打开文件 %1：%2").arg(named, systemCause(errno));
     return false;
@@ -152,7 +153,7 @@ bool readFile(const QString& file, Found* found, QString* why) {
   if (!openRegularFile(f, file, kMaxSettingsBytes, why)) return false;
   errno = 0;
   found->bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError || ::fstat(f.handle(), &found->st) != 0) {
+  if (f.error() != QFileDevice::NoError || systemCalls().fstat(f.handle(), &found->st) != 0) {
     *why = QStringLiteral("无法读取文件 %1：%2").arg(named, fileCause(f, errno));
     return false;
   }
@@ -172,16 +173,18 @@ std::optional<HeldFolder> privateFolder(QString* why) {
     *why = QStringLiteral("程序的私用文件夹 %1 无法使用：%2").arg(QDir::toNativeSeparators(dir), cause);
     return std::nullopt;
   };
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return refuse(systemCause(errno));
+  if (systemCalls().mkdirat(AT_FDCWD, native.constData(), 0700) != 0 && errno != EEXIST)
+    return refuse(systemCause(errno));
   if (standingAt(AT_FDCWD, native).kind != Standing::Kind::Folder) return refuse(QStringLiteral("它不是文件夹"));
   std::optional<HeldFolder> held = HeldFolder::open(dir, why);
   if (!held) return std::nullopt;
   // Judged as it is open: ours, and no one else's to write in.
   struct stat st {};
-  if (::fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
+  if (systemCalls().fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
   if (st.st_uid != ::geteuid()) return refuse(QStringLiteral("它属于别的用户"));
   if ((st.st_mode & 077) &&
-      ::chmod(QStringLiteral("/proc/self/fd/%1").arg(held->descriptor()).toLatin1().constData(), 0700) != 0)
+      systemCalls().fchmodat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(held->descriptor())).constData(),
+                             0700, 0) != 0)
     return refuse(systemCause(errno));
   return held;
 }
@@ -197,7 +200,7 @@ const QString kCopySwapped = QStringLiteral("程序写入设置用的副本在�
 // Whether `name` in `folder` is still the file `made` describes, nothing put in its place.
 bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made) {
   struct stat at {};
-  return ::fstatat(folder.descriptor(), name.constData(), &at, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(at.st_mode) &&
+  return lstatAt(folder.descriptor(), name.constData(), &at) == 0 && S_ISREG(at.st_mode) &&
          sameFile(at, made);
 }
 
@@ -220,8 +223,8 @@ int writeProbe(const HeldFolder& folder, qint64 bytes) {
   const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
   if (fd < 0) return errno;
   int code = 0;
-  if (!writeFully(fd, QByteArray(bytes, '\n')) || ::fsync(fd) != 0) code = errno;
-  ::close(fd);
+  if (!writeFully(fd, QByteArray(bytes, '\n')) || systemCalls().fsync(fd) != 0) code = errno;
+  systemCalls().close(fd);
   folder.remove(name);
   return code;
 }
@@ -248,9 +251,9 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
     return false;
   }
   struct stat made {};
-  bool ok = writeFully(fd, bytes) && ::fstat(fd, &made) == 0;
+  bool ok = writeFully(fd, bytes) && systemCalls().fstat(fd, &made) == 0;
   const int code = errno;
-  if (::close(fd) != 0) ok = false;
+  if (systemCalls().close(fd) != 0) ok = false;
   if (!ok) {
     folder.remove(*name);
     *why = copyCause(folder, QStringLiteral("写入"), code ? code : errno);
@@ -364,7 +367,7 @@ std::shared_ptr<const Parsed> read(const QString& file) {
   static const auto none = std::make_shared<const Parsed>();
   static const auto unread = std::make_shared<const Parsed>(Parsed{{}, {}, true});
   struct stat st {};
-  if (::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (statPath(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
     Readings& r = readings();
     std::lock_guard lock(r.mutex);
     const auto it = r.byFile.constFind(file);
@@ -483,9 +486,9 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   // The file holds password hashes, so it is kept for its owner alone; the mode of a file outside
   // the settings folder (reached through a link) is not the program's to change.
   struct stat st {};
-  if (isInsideFolder(target, configFolder()) && ::stat(QFile::encodeName(target).constData(), &st) == 0 &&
+  if (isInsideFolder(target, configFolder()) && statPath(QFile::encodeName(target).constData(), &st) == 0 &&
       (st.st_mode & 077))
-    ::chmod(QFile::encodeName(target).constData(), st.st_mode & 07700);
+    systemCalls().fchmodat(AT_FDCWD, QFile::encodeName(target).constData(), st.st_mode & 07700, 0);
   return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "store/FileAccess.h"
+#include "support/ReplacedSystemCalls.h"
 
 namespace velmora::test {
 
@@ -11,15 +13,18 @@ namespace velmora::test {
 // meets a file of mode 0444 or 0000 as a player meets it.
 class AccessAsOwner {
  public:
-  AccessAsOwner() { setAccessForTests(&ownerBits); }
-  ~AccessAsOwner() { setAccessForTests(nullptr); }
-  AccessAsOwner(const AccessAsOwner&) = delete;
-  AccessAsOwner& operator=(const AccessAsOwner&) = delete;
+  AccessAsOwner() { calls_->faccessat = ownerBits; }
 
  private:
-  static int ownerBits(const struct stat& st) {
-    return (st.st_mode & S_IRUSR ? R_OK : 0) | (st.st_mode & S_IWUSR ? W_OK : 0);
+  static int ownerBits(int dir, const char* name, int mode, int flags) {
+    struct stat st {};
+    if (theSystemsCalls().fstatat(dir, name, &st, flags & AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    const bool allowed = (!(mode & R_OK) || (st.st_mode & S_IRUSR)) && (!(mode & W_OK) || (st.st_mode & S_IWUSR));
+    if (allowed) return 0;
+    errno = EACCES;
+    return -1;
   }
+  ReplacedSystemCalls calls_;
 };
 
 }  // namespace velmora::test

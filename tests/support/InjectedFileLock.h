@@ -5,12 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "store/LockFile.h"
+#include "support/ReplacedSystemCalls.h"
 
 namespace velmora::test {
 
-// File systems whose file locks are not the local ones, put in the place of flock(2) for the lock
-// files while one of these lives.
+// File systems whose file locks are not the local ones, put in the place of flock(2) in the store's
+// table while one of these lives.
 enum class FileLocks {
   // None to be had: a home whose lock service does not answer.
   Fail,
@@ -29,17 +29,17 @@ inline int lockNeedingAWritableFile(int fd, int operation) {
     errno = EBADF;
     return -1;
   }
-  return ::flock(fd, operation);
+  return theSystemsCalls().flock(fd, operation);
 }
 
 class InjectedFileLocks {
  public:
   explicit InjectedFileLocks(FileLocks locks) {
-    setFileLockForTests(locks == FileLocks::Fail ? noFileLocks : lockNeedingAWritableFile);
+    calls_->flock = locks == FileLocks::Fail ? noFileLocks : lockNeedingAWritableFile;
   }
-  ~InjectedFileLocks() { setFileLockForTests(nullptr); }
-  InjectedFileLocks(const InjectedFileLocks&) = delete;
-  InjectedFileLocks& operator=(const InjectedFileLocks&) = delete;
+
+ private:
+  ReplacedSystemCalls calls_;
 };
 
 // The first exclusive lock taken once this is armed (the one a lock's maker takes right after
@@ -50,12 +50,9 @@ class StalledMaker {
     pauseMs_ = pauseMs;
     stalled_ = false;
     armed_ = true;
-    setFileLockForTests(lock);
+    calls_->flock = lock;
   }
-  ~StalledMaker() {
-    setFileLockForTests(nullptr);
-    armed_ = false;
-  }
+  ~StalledMaker() { armed_ = false; }
   StalledMaker(const StalledMaker&) = delete;
   StalledMaker& operator=(const StalledMaker&) = delete;
   // Whether the stalled lock has begun its wait.
@@ -67,8 +64,9 @@ class StalledMaker {
       stalled_ = true;
       ::usleep(useconds_t(pauseMs_) * 1000);
     }
-    return ::flock(fd, operation);
+    return theSystemsCalls().flock(fd, operation);
   }
+  ReplacedSystemCalls calls_;
   static inline std::atomic<int> pauseMs_{0};
   static inline std::atomic<bool> armed_{false}, stalled_{false};
 };
