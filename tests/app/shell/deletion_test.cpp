@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "store/SettingsStore.h"
 #include "support/ImmutableFile.h"
 #include "support/InChild.h"
+#include "support/ReplacedSystemCalls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestEnv.h"
 
@@ -230,6 +232,63 @@ TEST(ProfileDeletion, ADatabaseThatCannotBeRemovedLeavesTheProfileListedWhole) {
     EXPECT_EQ(SettingsStore::get(profileSettingsApp(kGoes), "Initial", "Bitnum"), "22");
     startAgain(list);
     EXPECT_EQ(listed(list), kThree);
+  }
+}
+
+// Another file of the folder that cannot be removed went unnoticed by a new profile of the name,
+// which took it as its own (a template is never copied over a file that is there). Once the
+// database is gone, such a file is set aside beside its name, where no profile reads it, or, where
+// it cannot be moved either, named as one the new profile will take.
+TEST(ProfileDeletion, AFileThatCannotBeRemovedIsSetAsideOrNamed) {
+  const struct {
+    const char* name;
+    bool movable;  // its removal alone is refused (the system says the file is busy), else it is immutable
+  } cases[] = {{"its removal refused", true}, {"immutable", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    ProfileList list = threeProfiles();
+    const QString stuck = profileDir(kGoes) + "/filnum.mdb";
+    const QByteArray bytes = bytesOf(stuck);
+    ProfileChange deleted;
+    {
+      test::ReplacedSystemCalls calls;
+      if (c.movable) {
+        calls->unlinkat = [](int dir, const char* name, int flags) -> int {
+          if (std::strcmp(name, "filnum.mdb") == 0) {
+            errno = EBUSY;
+            return -1;
+          }
+          return theSystemsCalls().unlinkat(dir, name, flags);
+        };
+      } else if (!test::setImmutable(stuck, true)) {
+        GTEST_SKIP() << "a file cannot be made immutable here";
+      }
+      deleted = deleteProfile(list, 2);
+      if (!c.movable) {
+        ASSERT_TRUE(test::setImmutable(stuck, false));
+      }
+    }
+    EXPECT_EQ(listed(list), kTwo);
+    ASSERT_EQ(deleted.warnings.size(), 1);
+    const QString warning = deleted.warnings[0];
+    EXPECT_TRUE(warning.contains(stuck)) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(systemCause(c.movable ? EBUSY : EPERM))) << warning.toStdString();
+    const QStringList left = filesIn(profileDir(kGoes));
+    ASSERT_EQ(left.size(), 1) << left.join(',').toStdString();
+    if (c.movable) {
+      EXPECT_TRUE(warning.contains(QStringLiteral("已改名保存"))) << warning.toStdString();
+      const QString aside = profileDir(kGoes) + "/" + left[0];
+      EXPECT_NE(left[0], QStringLiteral("filnum.mdb"));
+      EXPECT_TRUE(warning.contains(aside)) << warning.toStdString();
+      EXPECT_EQ(bytesOf(aside), bytes);
+    } else {
+      EXPECT_TRUE(warning.contains(QStringLiteral("既无法删除也无法改名保存"))) << warning.toStdString();
+      EXPECT_EQ(left, QStringList{QStringLiteral("filnum.mdb")});
+    }
+    // The rest went as in any deletion.
+    EXPECT_EQ(deleted.notes.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(historyTextPath(kGoes)));
   }
 }
 
