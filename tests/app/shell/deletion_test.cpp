@@ -354,6 +354,24 @@ TEST(ProfileMaking, StartsEmptyBesideTheTextAndGameOfItsName) {
   }
 }
 
+// A folder the list does not hold, with its history database (the player said no to re-adding it,
+// or put it there), was handed to a new profile of its name with nothing told: it still is, as a
+// folder that is there is the profile's, and the player is told whose files the new profile takes.
+TEST(ProfileMaking, AFolderHoldingItsDatabaseIsTakenAndTold) {
+  test::TestEnv env;
+  ProfileList list = threeProfiles();
+  ASSERT_TRUE(list.remove(2));
+  const QString database = profileDir(kGoes) + QStringLiteral("/乙.mdb");
+  const QByteArray held = bytesOf(database);
+  const ProfileChange made = makeProfile(list, kGoes, "hash:新");
+  EXPECT_EQ(made.slot, 3);
+  ASSERT_EQ(made.notes.size(), 1);
+  EXPECT_TRUE(made.notes[0].contains(database)) << made.notes[0].toStdString();
+  EXPECT_TRUE(made.notes[0].contains(QStringLiteral("沿用"))) << made.notes[0].toStdString();
+  EXPECT_EQ(bytesOf(database), held);
+  EXPECT_EQ(bytesOf(historyTextPath(kGoes)), kText);
+}
+
 // A set-aside whose move is refused (the file is immutable) is told, naming the file, at the
 // deletion and at a making of the name.
 TEST(ProfileMaking, ASetAsideThatIsRefusedIsTold) {
