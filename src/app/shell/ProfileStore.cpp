@@ -102,24 +102,30 @@ SettingsStore::Current storedList() {
 }
 
 // A deletion under way is recorded in the list's own file, in a section of its own beside the
-// slots, so that the profile leaves the list and its deletion is recorded in one write. The data
-// folder is recorded with it: copies on other data folders may share the file, and their folders
-// of that name are not this deletion's.
-const QString kDeletionSection = QStringLiteral("Deletion");
-struct DeletionRecord {
+// slots, so that the profile leaves the list and its deletion is recorded in one write; a making
+// that sets files aside records where they go before it moves them, and the list's write that adds
+// the profile drops that record. The data folder is recorded with each: copies on other data
+// folders may share the file, and their folders of that name are not this change's.
+const QString kDeletion = QStringLiteral("Deletion"), kMaking = QStringLiteral("Making");
+struct ChangeRecord {
   QString section, name, password;
   int slot = 0;
   QStringList asides;
 };
 const QString kAsideKeys[] = {QStringLiteral("TextAside"), QStringLiteral("SettingsAside")};
-QList<DeletionRecord> deletionRecords(const SettingsStore::Current& file) {
-  static const QRegularExpression section(QStringLiteral("^Deletion(\\d+)$"));
-  QList<DeletionRecord> records;
+bool isRecordSection(const QString& section, const QString& kind) {
+  if (!section.startsWith(kind) || section.size() == kind.size()) return false;
+  for (qsizetype i = kind.size(); i < section.size(); ++i)
+    if (!section[i].isDigit()) return false;
+  return true;
+}
+// This data folder's records of `kind` (kDeletion or kMaking), optionally only those of `name`.
+QList<ChangeRecord> changeRecords(const SettingsStore::Current& file, const QString& kind, const QString& only = {}) {
+  QList<ChangeRecord> records;
   for (const QString& s : file.sections()) {
-    if (!s.startsWith(kDeletionSection) || !section.match(s).hasMatch()) continue;
-    if (file.get(s, QStringLiteral("Folder"), QString()) != dataDir()) continue;
+    if (!isRecordSection(s, kind) || file.get(s, QStringLiteral("Folder"), QString()) != dataDir()) continue;
     const QString name = file.get(s, QStringLiteral("Name"), QString());
-    if (name.isEmpty()) continue;
+    if (name.isEmpty() || (!only.isEmpty() && name != only)) continue;
     QStringList asides;
     for (const QString& key : kAsideKeys) asides << file.get(s, key, QString());
     records.append({s, name, file.get(s, QStringLiteral("Password"), QString()),
@@ -127,10 +133,25 @@ QList<DeletionRecord> deletionRecords(const SettingsStore::Current& file) {
   }
   return records;
 }
-// A section no record holds.
-QString freeDeletionSection(const QStringList& sections) {
-  for (int k = 1;; ++k)
-    if (!sections.contains(kDeletionSection + QString::number(k))) return kDeletionSection + QString::number(k);
+// The entries that record a change of `kind` to the profile `name`, in the section its record of
+// that kind holds (else a free one).
+QList<SettingsStore::Entry> recordEntries(const SettingsStore::Current& file, const QString& kind, const QString& name,
+                                          const QStringList& asides, const QString& password = {}, int slot = 0) {
+  const QList<ChangeRecord> held = changeRecords(file, kind, name);
+  QString section = held.isEmpty() ? QString() : held.first().section;
+  for (int k = 1; section.isEmpty(); ++k)
+    if (!file.sections().contains(kind + QString::number(k))) section = kind + QString::number(k);
+  QList<SettingsStore::Entry> entries{{section, QStringLiteral("Name"), name}, {section, QStringLiteral("Folder"), dataDir()}};
+  if (kind == kDeletion)
+    entries << SettingsStore::Entry{section, QStringLiteral("Password"), password}
+            << SettingsStore::Entry{section, QStringLiteral("Slot"), QString::number(slot)};
+  for (int k = 0; k < int(std::size(kAsideKeys)); ++k) entries << SettingsStore::Entry{section, kAsideKeys[k], asides.value(k)};
+  return entries;
+}
+QList<SettingsStore::Entry> recordRemovals(const SettingsStore::Current& file, const QString& kind, const QString& name) {
+  QList<SettingsStore::Entry> removals;
+  for (const ChangeRecord& record : changeRecords(file, kind, name)) removals << SettingsStore::removal(record.section);
+  return removals;
 }
 
 std::atomic<void (*)(ProfileStep)> gStep{nullptr};
@@ -148,7 +169,9 @@ void ProfileList::load() {
   const std::optional<qint64> usernum = storedCount(file.get(QStringLiteral("Option"), QStringLiteral("Usernum"), QString()));
   countStored_ = usernum && *usernum >= 0 && *usernum <= kMaxProfiles;
   deleting_.clear();
-  for (const DeletionRecord& record : deletionRecords(file)) deleting_.insert(record.name, record.asides);
+  making_.clear();
+  for (const ChangeRecord& record : changeRecords(file, kDeletion)) deleting_.insert(record.name, record.asides);
+  for (const ChangeRecord& record : changeRecords(file, kMaking)) making_.insert(record.name, record.asides);
   names_ = stored.names;
   passwords_ = stored.passwords;
   usable_.clear();
@@ -199,12 +222,14 @@ bool ProfileList::nameTaken(const QString& name, int exceptSlot) const {
 }
 
 int ProfileList::add(const QString& name, const QString& storedPassword, QString* why) {
-  const bool added = change(
-      [&](QStringList& names, QStringList& passwords) {
+  const bool added = changeFile(
+      [&](const SettingsStore::Current& file, QStringList& names, QStringList& passwords,
+          QList<SettingsStore::Entry>& more) {
         if (taken(names, name)) return shell::kNameTaken;
         if (names.size() >= kMaxProfiles) return shell::kProfileLimit;
         names << name;
         passwords << storedPassword;
+        more << recordRemovals(file, kMaking, name);
         return QString();
       },
       why);
@@ -256,16 +281,7 @@ bool ProfileList::removeRecordingDeletion(int slot, const QStringList& asides, Q
         } else {
           at = slot;
         }
-        QString section;
-        for (const DeletionRecord& record : deletionRecords(file))
-          if (record.name == name) section = record.section;
-        if (section.isEmpty()) section = freeDeletionSection(file.sections());
-        more << SettingsStore::Entry{section, QStringLiteral("Name"), name}
-             << SettingsStore::Entry{section, QStringLiteral("Password"), stored}
-             << SettingsStore::Entry{section, QStringLiteral("Slot"), QString::number(at)}
-             << SettingsStore::Entry{section, QStringLiteral("Folder"), dataDir()};
-        for (int k = 0; k < int(std::size(kAsideKeys)); ++k)
-          more << SettingsStore::Entry{section, kAsideKeys[k], asides.value(k)};
+        more << recordEntries(file, kDeletion, name, asides, stored, at);
         return QString();
       },
       why);
@@ -275,8 +291,7 @@ bool ProfileList::endDeletion(const QString& name, bool relist, QString* why) {
   return changeFile(
       [&](const SettingsStore::Current& file, QStringList& names, QStringList& passwords,
           QList<SettingsStore::Entry>& more) {
-        for (const DeletionRecord& record : deletionRecords(file)) {
-          if (record.name != name) continue;
+        for (const ChangeRecord& record : changeRecords(file, kDeletion, name)) {
           // A profile of the name listed meanwhile owns the folder now.
           if (relist && !taken(names, name)) {
             if (names.size() >= kMaxProfiles) return shell::kProfileLimit;
@@ -287,6 +302,24 @@ bool ProfileList::endDeletion(const QString& name, bool relist, QString* why) {
           }
           more << SettingsStore::removal(record.section);
         }
+        return QString();
+      },
+      why);
+}
+
+bool ProfileList::recordMaking(const QString& name, const QStringList& asides, QString* why) {
+  return changeFile(
+      [&](const SettingsStore::Current& file, QStringList&, QStringList&, QList<SettingsStore::Entry>& more) {
+        more << recordEntries(file, kMaking, name, asides);
+        return QString();
+      },
+      why);
+}
+
+bool ProfileList::endMaking(const QString& name, QString* why) {
+  return changeFile(
+      [&](const SettingsStore::Current& file, QStringList&, QStringList&, QList<SettingsStore::Entry>& more) {
+        more << recordRemovals(file, kMaking, name);
         return QString();
       },
       why);
@@ -534,18 +567,29 @@ ProfileChange makeProfile(ProfileList& list, const QString& name, const QString&
   // What stands under the name is looked at before the list takes it, so that a run stopped after
   // the list's write leaves the new profile nothing that is not its own; nothing is moved for a
   // making the list refuses as it stands.
-  if (list.read() && !list.nameTaken(name) && list.count() < ProfileList::kMaxProfiles) {
+  bool recorded = false;
+  QString why;
+  if (list.read() && !list.nameTaken(name) && list.count() < ProfileList::kMaxProfiles && isUsableProfile(name)) {
     const QString database = findCaseInsensitive(profileDir(name), name + ".mdb");
-    if (isUsableProfile(name) && QFileInfo(database).isFile())
+    const QStringList asides = freeAsideNames(name);
+    if (QFileInfo(database).isFile()) {
       made.notes << QStringLiteral("数据文件夹中已有文件夹 %1，其中有历史号码数据库 %2：新用户“%3”沿用这个文件夹中的文件，以及同名的历史号码文本和设置。")
                         .arg(profileDir(name), database, quotedName(name));
-    else if (const QString kept = setAsideDeletedProfileFiles(name, true); !kept.isEmpty())
+    } else if (asides.join(QString()).isEmpty()) {
+      // Nothing stands under the name.
+    } else if (!(recorded = list.recordMaking(name, asides, &why))) {
+      made.warnings << QStringLiteral("新用户“%1”没有建立：%2").arg(quotedName(name), why);
+      return made;
+    } else if (const QString kept = setAsideDeletedProfileFiles(name, true, asides); !kept.isEmpty()) {
       made.notes << kept;
+    }
   }
-  QString why;
   made.slot = list.add(name, storedPassword, &why);
   if (!made.slot) {
     made.warnings << QStringLiteral("新用户“%1”没有建立：%2").arg(quotedName(name), why);
+    // Where they went is told now: the record has nothing left to tell.
+    QString unkept;
+    if (recorded && !list.endMaking(name, &unkept)) qWarning("%s", qUtf8Printable(unkept));
     return made;
   }
   step(ProfileStep::MakingListed);
@@ -573,6 +617,19 @@ ProfileChange deleteProfile(ProfileList& list, int slot) {
 ProfileChange finishDeletionsUnderWay(ProfileList& list) {
   ProfileChange finished;
   if (!list.read()) return finished;
+  // A making stopped after it set files aside: where they went, and whether the profile was made.
+  for (const QString& name : list.makingsUnderWay()) {
+    QStringList kept;
+    for (const QString& aside : list.makingAsideNames(name))
+      if (!aside.isEmpty() && standingAt(AT_FDCWD, QFile::encodeName(aside)).kind != Standing::Kind::Nothing)
+        kept << QDir::toNativeSeparators(aside);
+    // The list's write that adds the profile drops the record: the profile was not made.
+    if (!kept.isEmpty())
+      finished.notes << QStringLiteral("上次建立新用户“%1”没有做完，它没有建立。此前已有的名为“%1”的历史号码文本或设置不是新用户的，已改名保存为：\n%2")
+                            .arg(quotedName(name), kept.join('\n'));
+    QString why;
+    if (!list.endMaking(name, &why)) qWarning("%s", qUtf8Printable(why));
+  }
   const QStringList underWay = list.deletionsUnderWay();
   for (const QString& name : underWay) {
     // Listed again meanwhile (made anew): the folder is that profile's, and only the record goes.

@@ -62,6 +62,13 @@ class ProfileList {
   // for their files set aside.
   QStringList deletionsUnderWay() const { return deleting_.keys(); }
   QStringList asideNames(const QString& name) const { return deleting_.value(name); }
+  // A making that sets aside files standing under its name records first where they go (`asides`);
+  // the write of add() that lists the profile drops the record, and endMaking() drops it where the
+  // profile is not listed. Those a stopped run left, as the file held them at the last load.
+  bool recordMaking(const QString& name, const QStringList& asides, QString* why);
+  bool endMaking(const QString& name, QString* why);
+  QStringList makingsUnderWay() const { return making_.keys(); }
+  QStringList makingAsideNames(const QString& name) const { return making_.value(name); }
   // False where the file holds no count the program wrote (it is missing, or damaged).
   bool countStored() const { return countStored_; }
 
@@ -77,7 +84,7 @@ class ProfileList {
   int ftopt_ = 0;
   bool read_ = true;
   bool countStored_ = true;
-  QMap<QString, QStringList> deleting_;
+  QMap<QString, QStringList> deleting_, making_;
 };
 
 // A profile name becomes one folder directly under the data folder: no separators or characters
@@ -121,7 +128,8 @@ struct ProfileChange {
   QStringList warnings, notes;
 };
 // Sets aside the history text and settings of the name that are not the new profile's (left by a
-// deleted profile, or put there), then adds the profile to the list and prepares its folder.
+// deleted profile, or put there), where they go recorded first, then adds the profile to the list
+// and prepares its folder.
 // `slot` 0: it was not stored (told why).
 ProfileChange makeProfile(ProfileList& list, const QString& name, const QString& storedPassword);
 // Takes the profile at `slot` out of the list, its deletion recorded in the same write, and only
@@ -131,7 +139,8 @@ ProfileChange makeProfile(ProfileList& list, const QString& name, const QString&
 // where the profile stands when the list kept it (told why), else 0.
 ProfileChange deleteProfile(ProfileList& list, int slot);
 // At start, before anything is asked: finishes each deletion of this data folder that a stopped run
-// left under way, or lists the profile again, whole, where its database cannot be removed.
+// left under way, or lists the profile again, whole, where its database cannot be removed; and
+// tells where a making that a stopped run left before its list's write set files aside.
 ProfileChange finishDeletionsUnderWay(ProfileList& list);
 
 // The steps of a making and a deletion, marked for tests: a run stopped between two of them is

@@ -299,12 +299,13 @@ TEST(ProfileDeletion, AFileThatCannotBeRemovedIsSetAsideOrNamed) {
 TEST(ProfileMaking, StartsEmptyBesideTheTextAndGameOfItsName) {
   const struct {
     const char* name;
-    bool folder, game;  // an earlier build's deletion left an emptied folder and the game
-    bool stopped;       // the making killed right after its list write
+    bool folder, game;     // an earlier build's deletion left an emptied folder and the game
+    int stopped;           // the making killed: 0 not, 1 after its text went aside, 2 after its list write
   } cases[] = {
-      {"an earlier build's deletion left them", true, true, false},
-      {"a text put there under the name", false, false, false},
-      {"stopped after its list write", true, true, true},
+      {"an earlier build's deletion left them", true, true, 0},
+      {"a text put there under the name", false, false, 0},
+      {"stopped after its text went aside", true, true, 1},
+      {"stopped after its list write", true, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,8 +322,28 @@ TEST(ProfileMaking, StartsEmptyBesideTheTextAndGameOfItsName) {
     }
     ProfileChange made;
     if (c.stopped) {
-      ASSERT_TRUE(stop::killedAt(ProfileStep::MakingListed, 1, [&] { makeProfile(list, kGoes, "hash:新"); }, env.root()));
-      list.load();
+      const ProfileStep at = c.stopped == 1 ? ProfileStep::FileSetAside : ProfileStep::MakingListed;
+      ASSERT_TRUE(stop::killedAt(at, 1, [&] { makeProfile(list, kGoes, "hash:新"); }, env.root()));
+      const QString asideText = QDir(historyTextFolder()).entryList(QDir::Files).value(0);
+      // The start tells where the text went of a making stopped before its list's write, and the
+      // player makes the profile again.
+      const ProfileChange finished = startAgain(list);
+      EXPECT_TRUE(finished.warnings.isEmpty()) << finished.warnings.join(';').toStdString();
+      if (c.stopped == 1) {
+        ASSERT_EQ(finished.notes.size(), 1);
+        EXPECT_TRUE(finished.notes[0].startsWith(QStringLiteral("上次建立新用户“乙”没有做完，它没有建立。")))
+            << finished.notes[0].toStdString();
+        EXPECT_TRUE(finished.notes[0].contains(QDir(historyTextFolder()).filePath(asideText)))
+            << finished.notes[0].toStdString();
+        EXPECT_EQ(list.names(), QStringList({"甲", "丙"}));
+        EXPECT_FALSE(QFileInfo::exists(historyTextPath(kGoes)));
+        const ProfileChange again = makeProfile(list, kGoes, "hash:新");
+        EXPECT_EQ(again.slot, 3);
+        // Only the settings were left to set aside.
+        EXPECT_EQ(again.notes.size(), 1);
+      } else {
+        EXPECT_TRUE(finished.notes.isEmpty()) << finished.notes.join(';').toStdString();
+      }
     } else {
       made = makeProfile(list, kGoes, "hash:新");
       EXPECT_EQ(made.slot, 3);
