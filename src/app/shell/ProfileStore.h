@@ -1,6 +1,8 @@
 #pragma once
 #include "app/Prompter.h"
+#include "store/SettingsStore.h"
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,19 +52,47 @@ class ProfileList {
   bool setPassword(int slot, const QString& storedPassword, QString* why = nullptr);
   static void writeEntered(int slot);
 
+  // A deletion's two writes of the list. The first takes the profile at `slot` out of the list and,
+  // in the same write, records its deletion as under way in this data folder (its name, stored
+  // password and slot, and `asides`, the names its history text and settings are to be moved to),
+  // so that a run stopped before the deletion is done leaves what the next start finishes. The
+  // second drops the record of `name`; with `relist`, the profile goes back into the list at its
+  // slot with its password (its database could not be removed).
+  bool removeRecordingDeletion(int slot, const QStringList& asides, QString* why);
+  bool endDeletion(const QString& name, bool relist, QString* why);
+  // The profiles of this data folder whose deletion is under way, as the file held them at the last
+  // load (one stopped on its way, or one whose record could not be dropped), and the names recorded
+  // for their files set aside.
+  QStringList deletionsUnderWay() const { return deleting_.keys(); }
+  QStringList asideNames(const QString& name) const { return deleting_.value(name); }
+  // A making that sets aside files standing under its name records first where they go (`asides`);
+  // the write of add() that lists the profile drops the record, and endMaking() drops it where the
+  // profile is not listed. Those a stopped run left, as the file held them at the last load.
+  bool recordMaking(const QString& name, const QStringList& asides, QString* why);
+  bool endMaking(const QString& name, QString* why);
+  QStringList makingsUnderWay() const { return making_.keys(); }
+  QStringList makingAsideNames(const QString& name) const { return making_.value(name); }
+  // False where the file holds no count the program wrote (it is missing, or damaged).
+  bool countStored() const { return countStored_; }
+
  private:
-  // The list `names` and `passwords`, entered last at `ftopt` as stored; a name `known` holds keeps
-  // the state given there, the folders of the others are looked at.
-  void take(const QStringList& names, const QStringList& passwords, const QString& ftopt,
-            const QHash<QString, bool>& known);
+  // The list as `file` holds it; a name `known` holds keeps the state given there, the folders of
+  // the others are looked at.
+  void reload(const SettingsStore::Current& file, const QHash<QString, bool>& known);
+  using Edit = std::function<QString(const SettingsStore::Current& file, QStringList& names, QStringList& passwords,
+                                     QList<SettingsStore::Entry>& more)>;
   // `concerned`: the profile the change is made to, whose folder is looked at anew.
   bool change(const QString& concerned, const std::function<QString(QStringList& names, QStringList& passwords)>& edit,
               QString* why);
+  // As change(), the edit also given the file as it stands and the entries it adds to the write.
+  bool changeFile(const QString& concerned, const Edit& edit, QString* why);
   QStringList names_;
   QStringList passwords_;
   std::vector<bool> usable_;
   int ftopt_ = 0;
   bool read_ = true;
+  bool countStored_ = true;
+  QMap<QString, QStringList> deleting_, making_;
 };
 
 // A profile name becomes one folder directly under the data folder: no separators or characters
@@ -90,11 +120,11 @@ QStringList lostProfileFolders(const ProfileList& list);
 // At start: names the profile folders the list lost and, when the player confirms, adds them to
 // the list again, without a password (a lost password cannot be recovered, and the folder's files
 // are readable anyway). Nothing is offered where the list or the user-name record could not be
-// read. Returns the names added.
+// read, nor a folder whose deletion is under way. Returns the names added.
 QStringList offerLostProfiles(Prompter& prompter, ProfileList& list);
 
 // Deletes the files directly in the profile's folder (not the folder, not folders inside it),
-// after making sure the folder lies inside the data folder.
+// after making sure the folder lies inside the data folder; its history database goes first.
 bool deleteProfileFiles(const QString& name, QString* error = nullptr);
 
 // What a profile made or deleted at the player's command came to: `slot`, the profile's slot in
@@ -105,19 +135,45 @@ struct ProfileChange {
   int slot = 0;
   QStringList warnings, notes;
 };
-// Adds the profile to the list, sets aside what a deleted profile of its name left outside its
-// folder, and prepares its folder. `slot` 0: it was not stored (told why).
+// Sets aside the history text and settings of the name that are not the new profile's (left by a
+// deleted profile, or put there), where they go recorded first, then adds the profile to the list
+// and prepares its folder.
+// `slot` 0: it was not stored (told why).
 ProfileChange makeProfile(ProfileList& list, const QString& name, const QString& storedPassword);
-// Takes the profile at `slot` out of the list and only then deletes its folder's files and sets
-// aside its text and settings. `slot`: where the profile still stands when the list kept it (told
-// why), else 0.
+// Takes the profile at `slot` out of the list, its deletion recorded in the same write, and only
+// then deletes its folder's files, its history database first, and sets aside its text and
+// settings; the record goes last. A database that cannot be removed leaves the profile listed with
+// its password and every file; another file that cannot be removed is set aside, or named. `slot`:
+// where the profile stands when the list kept it (told why), else 0.
 ProfileChange deleteProfile(ProfileList& list, int slot);
+// At start, before anything is asked: finishes each deletion of this data folder that a stopped run
+// left under way, or lists the profile again, whole, where its database cannot be removed; and
+// tells where a making that a stopped run left before its list's write set files aside.
+ProfileChange finishDeletionsUnderWay(ProfileList& list);
+
+// The steps of a making and a deletion, marked for tests: a run stopped between two of them is
+// what the next start finds.
+enum class ProfileStep {
+  DeletionRecorded,  // out of the list, its deletion recorded, in one write
+  DatabaseRemoved,   // the deleted profile's history database gone
+  FileRemoved,       // one more file of its folder gone (or set aside)
+  FileSetAside,      // its history text or its settings moved aside
+  MakingListed,      // a new profile listed, its folder not prepared yet
+};
+void setProfileStepForTests(void (*hook)(ProfileStep step));
 
 // A deletion removes the files of the profile folder only; the profile's history text and its
 // settings file outside it would come back to a profile made later under the same name (its draws,
 // its game). Moves both to dated names beside them, which no profile reads, unless the folder still
 // holds the profile's history database (they are then its own). Returns what to tell the player:
-// where they are kept, or what could not be moved; empty when there was nothing to move.
-QString setAsideDeletedProfileFiles(const QString& name);
+// where they are kept, or what could not be moved; empty when there was nothing to move. `made`:
+// they are met by a new profile of the name, not by its deletion (put there, or left by a deletion
+// of an earlier build), and told as that. `asides`: the names a deletion's record chose for them
+// (a file gone from its name and found at its chosen one was moved there by a run stopped since).
+QString setAsideDeletedProfileFiles(const QString& name, bool made = false, const QStringList& asides = {});
+// The files setAsideDeletedProfileFiles moves, in its order, and a free dated name for each that is
+// there (empty for one that is not).
+QStringList profileFilesOutside(const QString& name);
+QStringList freeAsideNames(const QString& name);
 
 }  // namespace velmora

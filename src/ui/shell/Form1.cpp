@@ -550,9 +550,19 @@ void Form1::mnuName_Click() {
   // player gave it on purpose.
   QString why;
   if (!ctx_.settings.recordUserName(QStringLiteral("Username") + QString::number(slot), answer->name,
-                                    answer->storedPassword, &why))
+                                    answer->storedPassword, &why)) {
     say(ctx_.prompter(), QStringLiteral("用户名“%1”和它的密码没有记下：%2").arg(quotedName(answer->name), why),
         appTitle(), MsgIcon::Warning);
+    return;
+  }
+  // The command asks as a password change does, and changes nothing that is read: said, so that
+  // the player does not take the new password to 进入系统.
+  const QString recorded = answer->storedPassword.isEmpty() ? QStringLiteral("用户名“%1”已记在用户名设置自己的记录中（没有密码）。")
+                                                             : QStringLiteral("用户名“%1”和它的密码已记在用户名设置自己的记录中。");
+  const QString entry = list.password(slot).isEmpty() ? QStringLiteral("用户列表没有改动：进入系统时，用户“%1”仍然不用密码。")
+                                                      : QStringLiteral("用户列表没有改动：进入系统时，用户“%1”仍要输入它原来的密码。");
+  say(ctx_.prompter(), recorded.arg(quotedName(answer->name)) + entry.arg(quotedName(ctx_.session.strUser())), appTitle(),
+      MsgIcon::Information);
 }
 
 void Form1::Toolbar1_ButtonClick(const QString& key) {

@@ -44,6 +44,10 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("请输入该用户口令密码："), this));
+  lblProfile_ = new QLabel(this);
+  lblProfile_->setObjectName("lblProfile");
+  lblProfile_->setTextFormat(Qt::PlainText);
+  layout->addWidget(lblProfile_);
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("密码(&P):"), this);
   txtPassword_ = new QLineEdit(this);
@@ -68,9 +72,10 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent) {
   connect(cancel, &QPushButton::clicked, this, &FrmLogin::reject);
 }
 
-bool FrmLogin::check(Prompter& prompter, const QString& strPword) {
+bool FrmLogin::check(Prompter& prompter, const QString& strPword, const QString& profile) {
   prompter_ = &prompter;
   strPword_ = strPword;
+  lblProfile_->setText(QStringLiteral("用户：“%1”").arg(quotedName(profile)));
   LoginSucceeded = false;
   txtPassword_->clear();
   txtPassword_->setFocus();
@@ -106,6 +111,13 @@ void FrmLogin::reject() {
   LoginSucceeded = false;
   QDialog::reject();
 }
+
+namespace {
+void tellChange(Prompter& prompter, const ProfileChange& change) {
+  for (const QString& warning : change.warnings) say(prompter, warning, appTitle(), MsgIcon::Warning);
+  for (const QString& note : change.notes) say(prompter, note, appTitle(), MsgIcon::Information);
+}
+}  // namespace
 
 Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
     : QWidget(parent), session_(ctx.session), prompter_(ctx.prompter()), settings_(ctx.settings) {
@@ -187,6 +199,9 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
   }
 
   list_.load();
+  // A deletion a stopped run left under way is finished (or the profile listed again, whole)
+  // before the list is shown and anything is asked.
+  const ProfileChange finished = finishDeletionsUnderWay(list_);
   relist(-1);
   const int pre = list_.preselected();
   if (pre >= 1) {
@@ -197,11 +212,13 @@ Frmpre::Frmpre(AppContext& ctx, QWidget* parent)
         break;
       }
   }
-  // Profiles whose folders are intact but which a damaged settings file dropped are offered back,
-  // once the warnings of the reads behind the list have been shown: they come first.
+  // Profiles whose folders are intact but which the list lost are offered back, once the warnings
+  // of the reads behind the list and what the finished deletions came to have been shown: they
+  // come first.
   QMetaObject::invokeMethod(
       this,
-      [this] {
+      [this, finished] {
+        tellChange(prompter_, finished);
         if (offerLostProfiles(prompter_, list_).isEmpty()) return;
         const int row = LstName_->currentRow();
         relist(row);
@@ -250,13 +267,6 @@ bool Frmpre::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-namespace {
-void tellChange(Prompter& prompter, const ProfileChange& change) {
-  for (const QString& warning : change.warnings) say(prompter, warning, appTitle(), MsgIcon::Warning);
-  for (const QString& note : change.notes) say(prompter, note, appTitle(), MsgIcon::Information);
-}
-}  // namespace
-
 void Frmpre::Label2_Click() {
   if (list_.count() >= ProfileList::kMaxProfiles) {
     say(prompter_, shell::kProfileLimit, appTitle());
@@ -281,9 +291,10 @@ void Frmpre::Label3_Click() {
   // The entry's work (the password stretched, the open profile closed, the entered one opened)
   // shows the busy pointer from the click, except over the windows that take the player's answer.
   BusyBetweenQuestions prompter(prompter_);
-  const PasswordAsk ask = [&prompter](const QString& stored) -> std::optional<QString> {
+  const QString name = list_.name(row + 1);
+  const PasswordAsk ask = [&prompter, &name](const QString& stored) -> std::optional<QString> {
     FrmLogin& login = FrmLogin::instance();
-    if (!login.check(prompter, stored)) return std::nullopt;
+    if (!login.check(prompter, stored, name)) return std::nullopt;
     return login.typed();
   };
   if (!switchProfile(prompter, session_, settings_, list_, row + 1, ask)) return;
@@ -299,22 +310,24 @@ void Frmpre::Label4_Click() {
   }
   const int slot = row + 1;
   session_.setProfileSlot(slot);
-  if (!confirmLoss(prompter_, QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！"), QStringLiteral("读入历史"))) return;
+  // Named, as two long names alike are told apart only by their ends.
+  const QString name = list_.name(slot);
+  // The password typed is stretched, then the profile's files go: the busy pointer from its answer
+  // on, as from the click.
+  BusyBetweenQuestions prompter(prompter_);
+  if (!confirmLoss(prompter,
+                   QStringLiteral("确实要删除该用户吗？删除之后将不可恢复其数据！\n\n要删除的用户：“%1”").arg(quotedName(name)),
+                   QStringLiteral("读入历史")))
+    return;
   const QString stored = list_.password(slot);
-  if (!stored.isEmpty() && !FrmLogin::instance().check(prompter_, stored)) {
-    say(prompter_, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
+  if (!stored.isEmpty() && !FrmLogin::instance().check(prompter, stored, name)) {
+    say(prompter, QStringLiteral("密码有误，没有权限删除该用户"), appTitle(), MsgIcon::None);
     return;
   }
-  ProfileChange deleted;
-  {
-    // Among many profiles the list's write and its listing take a while: the busy pointer until
-    // the window lists the change.
-    const BusyToken working = prompter_.busy();
-    deleted = deleteProfile(list_, slot);
-    // Its neighbour is chosen in its place: the one below it, or above when it was the last.
-    relist(deleted.slot ? deleted.slot - 1 : row);
-  }
-  tellChange(prompter_, deleted);
+  const ProfileChange deleted = deleteProfile(list_, slot);
+  // Its neighbour is chosen in its place: the one below it, or above when it was the last.
+  relist(deleted.slot ? deleted.slot - 1 : row);
+  tellChange(prompter, deleted);
 }
 
 }  // namespace velmora

@@ -25,8 +25,9 @@ class FrmLogin : public QDialog {
   // The one password window of the run, created on first use.
   static FrmLogin& instance();
 
-  // Shows the window modally against `strPword`; returns LoginSucceeded.
-  bool check(Prompter& prompter, const QString& strPword);
+  // Shows the window modally against `strPword`, naming the profile whose password it asks;
+  // returns LoginSucceeded.
+  bool check(Prompter& prompter, const QString& strPword, const QString& profile);
   bool LoginSucceeded = false;
   // What was typed when the check succeeded (to re-hash a plain stored value).
   QString typed() const { return txtPassword_->text(); }
@@ -38,6 +39,7 @@ class FrmLogin : public QDialog {
   explicit FrmLogin(QWidget* parent = nullptr);
   void cmdOK_Click();
   QLineEdit* txtPassword_;
+  QLabel* lblProfile_;
   QString strPword_;
   Prompter* prompter_ = nullptr;  // while check() runs
   // While the window waits for the player's password: the normal pointer over it.

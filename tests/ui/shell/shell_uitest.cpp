@@ -26,6 +26,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+#include "app/AppTitle.h"
 #include "domain/OutsideText.h"
 #include "ui/widgets/CommandLabel.h"
 #include "store/FileAccess.h"
@@ -241,7 +242,9 @@ class DesktopAnswers final : public QObject {
       input->setTextValue(inputs_.isEmpty() ? QString() : inputs_.takeFirst());
       input->accept();
     } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
-      box->accept();
+      // Its 确定, which a question takes as the player's yes.
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+      else box->accept();
     } else if (auto* login = qobject_cast<FrmLogin*>(w)) {
       // A refused password leaves the window up: the next is typed into it.
       while (login->isVisible() && !logins_.isEmpty()) {
@@ -493,29 +496,33 @@ class ShellUiTest : public QObject {
 
   // Stretching a password takes a tenth of a second and more on the window's thread: the busy
   // pointer shows from the click that starts it (新建用户's last answer, the password window's
-  // 确定) through the rest of the work, and the windows that take the player's answer show the
-  // normal pointer. Through the desktop's prompter, whose windows take the pointer as the
-  // player's do.
+  // 确定) through the rest of the work (the entry, the deletion), and the windows that take the
+  // player's answer show the normal pointer. Through the desktop's prompter, whose windows take the
+  // pointer as the player's do.
   void aPasswordIsStretchedUnderTheBusyPointer_data() {
-    QTest::addColumn<QString>("stored");  // the profile's password as stored; empty: 新建用户
+    QTest::addColumn<QString>("command");  // the start window's command label
+    QTest::addColumn<QString>("stored");   // the profile's password as stored
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<int>("stretches");
-    QTest::newRow("new profile") << QString() << QStringList{"s3cret", "s3cret"} << 1;
-    QTest::newRow("entry") << QStringLiteral("hashed") << QStringList{"s3cret"} << 1;
-    QTest::newRow("entry after a wrong password") << QStringLiteral("hashed") << QStringList{"wrong", "s3cret"} << 2;
+    QTest::newRow("new profile") << "Label2" << QString() << QStringList{"s3cret", "s3cret"} << 1;
+    QTest::newRow("entry") << "Label3" << QStringLiteral("hashed") << QStringList{"s3cret"} << 1;
+    QTest::newRow("entry after a wrong password") << "Label3" << QStringLiteral("hashed") << QStringList{"wrong", "s3cret"} << 2;
     // Compared as it stands, then stored hashed.
-    QTest::newRow("entry with a plain stored password") << QStringLiteral("s3cret") << QStringList{"s3cret"} << 1;
+    QTest::newRow("entry with a plain stored password") << "Label3" << QStringLiteral("s3cret") << QStringList{"s3cret"} << 1;
+    QTest::newRow("deletion") << "Label4" << QStringLiteral("hashed") << QStringList{"s3cret"} << 1;
   }
   void aPasswordIsStretchedUnderTheBusyPointer() {
+    QFETCH(QString, command);
     QFETCH(QString, stored);
     QFETCH(QStringList, typed);
     QFETCH(int, stretches);
     test::TestEnv env;
     templates::ensureTemplates();
-    const bool entry = !stored.isEmpty();
+    const bool entry = command == "Label3", deletion = command == "Label4";
+    QVERIFY(prepareProfileFolder(QStringLiteral("湖北22")));
     SettingsStore::set("TRNZ", "Option", "Usernum", "1");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("湖北22"));
-    if (entry)
+    if (!stored.isEmpty())
       SettingsStore::set("TRNZ", "Username1", "Password",
                          stored == QStringLiteral("hashed") ? passwords::makeStored("s3cret") : stored);
     QtPrompter desktop;
@@ -525,18 +532,30 @@ class ShellUiTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(start));
 
     const StretchWatch watch;
-    DesktopAnswers answers(entry ? QStringList() : QStringList{QStringLiteral("广东36")} + typed, entry ? typed : QStringList());
-    bool busyAtEntry = false;
-    connect(start, &Frmpre::entered, this, [&] { busyAtEntry = busyPointerShows(); });
-    click(start->findChild<QLabel*>(entry ? "Label3" : "Label2"));
-    QCOMPARE(answers.answered, entry ? 1 + (typed.size() - 1) : 3);
+    DesktopAnswers answers(command == "Label2" ? QStringList{QStringLiteral("广东36")} + typed : QStringList(),
+                           command == "Label2" ? QStringList() : typed);
+    // The work after the password: the entered profile opened, the deleted one's files removed.
+    static bool busyAtWork;
+    busyAtWork = false;
+    connect(start, &Frmpre::entered, this, [&] { busyAtWork = busyPointerShows(); });
+    setProfileStepForTests([](ProfileStep step) {
+      if (step == ProfileStep::DeletionRecorded) busyAtWork = busyPointerShows();
+    });
+    click(start->findChild<QLabel*>(command));
+    setProfileStepForTests(nullptr);
+    // Each password window, and each message after a wrong password; the deletion's question first.
+    QCOMPARE(answers.answered, command == "Label2" ? 3 : int(deletion) + 1 + int(typed.size() - 1));
     QCOMPARE(StretchWatch::busyAt, std::vector<bool>(size_t(stretches), true));
     QCOMPARE(answers.busyOver, QStringList());
     QVERIFY(!busyPointerShows());
     if (entry) {
-      QVERIFY(busyAtEntry);
+      QVERIFY(busyAtWork);
       QCOMPARE(session().strUser(), QStringLiteral("湖北22"));
       QVERIFY(passwords::isHashed(SettingsStore::get("TRNZ", "Username1", "Password")));
+    } else if (deletion) {
+      QVERIFY(busyAtWork);
+      QCOMPARE(listed(*start), QStringList());
+      QVERIFY(!QFileInfo::exists(profileDir(QStringLiteral("湖北22")) + QStringLiteral("/湖北22.mdb")));
     } else {
       QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username2", "Password"), "s3cret"));
     }
@@ -579,7 +598,8 @@ class ShellUiTest : public QObject {
       click(start.findChild<QLabel*>("Label2"));
     }
     expectClean(p);
-    QCOMPARE(ListWriteWatch::busyAt, std::vector<bool>{true});
+    // A deletion writes the list twice: its record with the list's change, then the record's end.
+    QCOMPARE(ListWriteWatch::busyAt, std::vector<bool>(deletion ? 2 : 1, true));
     QVERIFY(!busyPointerShows());
     QCOMPARE(listed(start), deletion ? QStringList{"A"} : QStringList({"A", "B", "C"}));
   }
@@ -721,7 +741,7 @@ class ShellUiTest : public QObject {
       const auto login = answerLogin({"nope"});
       click(start.findChild<QLabel*>("Label4"));
       expectClean(p);
-      QCOMPARE(p.shown()[0], QStringLiteral("读入历史|确实要删除该用户吗？删除之后将不可恢复其数据！"));
+      QCOMPARE(p.shown()[0], QStringLiteral("读入历史|确实要删除该用户吗？删除之后将不可恢复其数据！\n\n要删除的用户：“A”"));
     }
     QVERIFY(QFileInfo::exists(profileDir("A") + "/A.mdb"));
     {
@@ -757,6 +777,48 @@ class ShellUiTest : public QObject {
     click(start.findChild<QLabel*>("Label3"));
     QVERIFY(entered);
     QCOMPARE(session().strUser(), QStringLiteral("B"));
+  }
+
+  // The deletion's question and its password window name the profile that goes, quoted by its
+  // start and end: with two long names alike only the list's selection told which it was.
+  void theDeletionNamesTheProfileThatGoes_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("row");
+    const QString alike = QString(70, QChar(u'楚'));
+    QTest::newRow("a short name") << QStringList{QStringLiteral("甲"), QStringLiteral("乙")} << 1;
+    QTest::newRow("the second of two long names alike")
+        << QStringList{alike + QStringLiteral("天风采22选5"), alike + QStringLiteral("天风采29选5")} << 1;
+  }
+  void theDeletionNamesTheProfileThatGoes() {
+    QFETCH(QStringList, names);
+    QFETCH(int, row);
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    for (const QString& name : names) QVERIFY(list.add(name, passwords::makeStored("pw")));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    start.show();
+    selectRow(start, row);
+    QString asked;
+    const auto login = test::whenShown<FrmLogin>([&asked] {
+      auto* dlg = qobject_cast<FrmLogin*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      if (auto* named = dlg->findChild<QLabel*>("lblProfile")) asked = named->text();
+      dlg->findChild<QPushButton*>("cmdCancel")->click();
+    });
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("确实要删除该用户吗？")).expectMessage(QStringLiteral("密码有误，没有权限删除该用户"));
+    click(start.findChild<QLabel*>("Label4"));
+    expectClean(p);
+    const QString named = QStringLiteral("“%1”").arg(quotedName(names[row]));
+    const QString other = QStringLiteral("“%1”").arg(quotedName(names[1 - row]));
+    QVERIFY2(p.shown().value(0).endsWith(QStringLiteral("要删除的用户：") + named), qPrintable(p.shown().value(0)));
+    QCOMPARE(asked, QStringLiteral("用户：") + named);
+    QVERIFY(!p.shown().value(0).contains(other) && !asked.contains(other));
+    QCOMPARE(listed(start), names);
   }
 
   // 删除用户 removes the files of the profile's folder only; 新建用户 under the same name came in
@@ -956,6 +1018,45 @@ class ShellUiTest : public QObject {
     expectClean(p);
     QCOMPARE(listed(start), QStringList({"新用户1", "A", "B"}));
     QCOMPARE(SettingsStore::get("TRNZ", "Username3", "Name"), "B");
+  }
+
+  // A deletion cut short after the list's write (a kill, a power loss) left the profile unlisted
+  // with its files whole, and the next start asked whether to re-add it without its password. The
+  // start window finishes it before it lists or asks anything, and says so.
+  void aDeletionCutShortIsFinishedBeforeTheStartWindowAsks() {
+    test::TestEnv env;
+    templates::ensureTemplates();
+    SettingsStore::set("TRNZ", "Option", "Usernum", "0");
+    ProfileList list;
+    list.load();
+    for (const char* n : {"甲", "乙"}) {
+      QVERIFY(list.add(QString::fromUtf8(n), passwords::makeStored("pw")));
+      QVERIFY(prepareProfileFolder(QString::fromUtf8(n)));
+    }
+    struct CutShort {};
+    setProfileStepForTests([](ProfileStep step) {
+      if (step == ProfileStep::DeletionRecorded) throw CutShort();
+    });
+    bool cut = false;
+    try {
+      deleteProfile(list, 2);
+    } catch (const CutShort&) {
+      cut = true;
+    }
+    setProfileStepForTests(nullptr);
+    QVERIFY(cut);
+    QVERIFY(QFileInfo::exists(profileDir(QStringLiteral("乙")) + QStringLiteral("/乙.mdb")));
+    test::ScriptedPrompter p;
+    p.expectMessage(QStringLiteral("上次删除用户“乙”没有做完，现在已经删完。"));
+    Frmpre start(*context_);
+    start.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(listed(start), QStringList{QStringLiteral("甲")});
+    start.show();
+    QTRY_VERIFY(p.allAnswered());
+    QTest::qWait(50);
+    expectClean(p);
+    QCOMPARE(p.shown().size(), 1);
+    QVERIFY(QDir(profileDir(QStringLiteral("乙"))).entryList(QDir::Files).isEmpty());
   }
 
   // A profile list or user-name record that cannot be read is told, and nothing is asked on it:
@@ -1262,6 +1363,7 @@ class ShellUiTest : public QObject {
     session().setProfileSlot(1);
     SettingsStore::set("TRNZ", "Option", "Usernum", "2");
     SettingsStore::set("TRNZ", "Username1", "Name", QStringLiteral("主用户"));
+    SettingsStore::set("TRNZ", "Username1", "Password", passwords::makeStored(QStringLiteral("旧密码")));
     SettingsStore::set("TRNZ", "Username2", "Name", QStringLiteral("Other"));
     std::unique_ptr<Form1> form(enterMainWindow(*context_));
     QVERIFY(form);
@@ -1305,13 +1407,18 @@ class ShellUiTest : public QObject {
       p.expectInput(QStringLiteral("请输入用户名"), QStringLiteral("other"))
           .expectMessage(QStringLiteral("此用户名已经被注册"))
           .expectInput(QStringLiteral("请输入用户名"), QStringLiteral("主用户"))
-          .expectInput(QStringLiteral("请输入用户密码"), "")
-          .expectInput(QStringLiteral("请再次输入用户密码"), "");
+          .expectInput(QStringLiteral("请输入用户密码"), "秘密")
+          .expectInput(QStringLiteral("请再次输入用户密码"), "秘密")
+          .expectMessage(QStringLiteral("已记在用户名设置自己的记录中"));
       form->action("mnuName")->trigger();
       expectClean(p);
+      // The password asked as a change of it is not the profile's: 进入系统 still takes the old one.
+      QCOMPARE(p.shown().last(), appTitle() + QStringLiteral("|用户名“主用户”和它的密码已记在用户名设置自己的记录中。"
+                                                             "用户列表没有改动：进入系统时，用户“主用户”仍要输入它原来的密码。"));
     }
     QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Name"), QStringLiteral("主用户"));
-    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
+    QVERIFY(passwords::matches(SettingsStore::get("VOSKAR", "Username1", "Password"), QStringLiteral("秘密")));
+    QVERIFY(passwords::matches(SettingsStore::get("TRNZ", "Username1", "Password"), QStringLiteral("旧密码")));
     QCOMPARE(SettingsStore::get("TRNZ", "Option", "Usernum"), "2");
     QCOMPARE(session().strUser(), QStringLiteral("主用户"));
     // The record is the command's own: the profile list keeps its passwords. A record that is not
@@ -1328,7 +1435,7 @@ class ShellUiTest : public QObject {
       expectClean(p);
     }
     QVERIFY(QFile::setPermissions(SettingsStore::fileFor("VOSKAR"), QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(SettingsStore::get("VOSKAR", "Username1", "Password"), QString());
+    QVERIFY(passwords::matches(SettingsStore::get("VOSKAR", "Username1", "Password"), QStringLiteral("秘密")));
     QCOMPARE(SettingsStore::get("TRNZ", "Username1", "Password"), listed);
   }
 
