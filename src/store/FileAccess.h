@@ -99,10 +99,12 @@ class HeldFolder {
   // Renames `temporary` onto `name` when it is still the file `made` describes (one swapped for a
   // link or another file meanwhile is not put in place), and checks that `name` is that file
   // afterwards. `why` gets the reason of a failure.
-  // With `replace` false, a name that is there (a file, a link) stays and the rename fails.
+  // With `replace` false, a name that is there (a file, a link) stays and the rename fails, also on a
+  // file system that refuses the rename's flag to keep it (then by a link, or a placeholder).
   bool putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name, QString* why,
                   bool replace = true) const;
-  // Renames the entry `from` of this folder to `to`, never over a name that is there.
+  // Renames the entry `from` of this folder to `to`, never over a name that is there (as putInPlace
+  // does with `replace` false); false, errno set, when it did not.
   bool renameToNew(const QByteArray& from, const QByteArray& to) const;
   // Removes the entry `name` (a link itself, never what it leads to).
   bool remove(const QByteArray& name) const;
