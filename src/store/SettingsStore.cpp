@@ -215,20 +215,6 @@ QString copyCause(const HeldFolder& folder, const QString& doing, int code) {
   return QStringLiteral("程序无法在私用文件夹 %1 中%2副本：%3").arg(named, doing, systemCause(code));
 }
 
-// What keeps a file of `bytes` bytes from being written in `folder`, as the system tells it (0:
-// nothing found). QSettings tells a failed or shortened write of its own without its cause, so a
-// file of that size is written in its place, synced and removed.
-int writeProbe(const HeldFolder& folder, qint64 bytes) {
-  QByteArray name;
-  const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
-  if (fd < 0) return errno;
-  int code = 0;
-  if (!writeFully(fd, QByteArray(bytes, '\n')) || systemCalls().fsync(fd) != 0) code = errno;
-  systemCalls().close(fd);
-  folder.remove(name);
-  return code;
-}
-
 // No fewer bytes than QSettings writes for `settings` (each character of a key escaped to three,
 // of a value to six), up to the bound of a settings file: a probe of that size meets what its write
 // met.
@@ -243,6 +229,34 @@ qint64 writtenSize(const Parsed& settings) {
   return std::min(bytes, kMaxSettingsBytes);
 }
 
+// What kept QSettings from writing `meant` over the copy `copy` (of `oldBytes` bytes) in `folder`,
+// as the system tells it (0: nothing found). QSettings tells a failed write of its own without its
+// cause, and may leave the copy itself shortened or emptied while telling none: so the copy goes,
+// and files of the sizes its write had at once (the copy, the new file beside it, its lock file)
+// are written in its place, synced and removed. The room they take is the room that write had,
+// whatever the write freed since.
+int writeProbe(const HeldFolder& folder, const QByteArray& copy, qint64 oldBytes, const Parsed& meant) {
+  // As QSettings writes its lock file: a few lines, a block of the disk.
+  constexpr qint64 kLockBytes = 256;
+  folder.remove(copy);
+  QList<QByteArray> probes;
+  int code = 0;
+  for (const qint64 bytes : {oldBytes, writtenSize(meant), kLockBytes}) {
+    QByteArray name;
+    const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
+    if (fd < 0) {
+      code = errno;
+      break;
+    }
+    probes << name;
+    if (!writeFully(fd, QByteArray(bytes, '\n')) || systemCalls().fsync(fd) != 0) code = errno;
+    if (systemCalls().close(fd) != 0 && !code) code = errno;
+    if (code) break;
+  }
+  for (const QByteArray& name : probes) folder.remove(name);
+  return code;
+}
+
 // Makes a file of the program's own in `folder` holding `bytes`, for QSettings to use by its name.
 bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* name, QString* why) {
   const int fd = folder.makeOwnFile(OwnFile::Write, ".ini", 0600, name);
@@ -252,11 +266,14 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
   }
   struct stat made {};
   bool ok = writeFully(fd, bytes) && systemCalls().fstat(fd, &made) == 0;
-  const int code = errno;
-  if (systemCalls().close(fd) != 0) ok = false;
+  int code = ok ? 0 : errno;
+  if (systemCalls().close(fd) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
   if (!ok) {
     folder.remove(*name);
-    *why = copyCause(folder, QStringLiteral("写入"), code ? code : errno);
+    *why = copyCause(folder, QStringLiteral("写入"), code);
     return false;
   }
   if (!stillMade(folder, *name, made)) {
@@ -465,7 +482,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     if (meant.values == before.values) return true;
     s.sync();
     if (s.status() == QSettings::AccessError)
-      return fail(copyCause(*folder, QStringLiteral("写入"), writeProbe(*folder, writtenSize(meant))));
+      return fail(copyCause(*folder, QStringLiteral("写入"), writeProbe(*folder, copy, old.bytes.size(), meant)));
   }
   // Read back by the program's own opening, never through a link at the copy's name.
   QFile back;
@@ -477,7 +494,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   if (!proven) return false;
   if (proven->values != meant.values) {
     // A write cut short by the disk reads back as less than was set: named by that cause.
-    if (const int code = writeProbe(*folder, writtenSize(meant)))
+    if (const int code = writeProbe(*folder, copy, old.bytes.size(), meant))
       return fail(copyCause(*folder, QStringLiteral("写入"), code));
     return fail(QStringLiteral("设置文件 %1 的新内容读回时与设置的不符").arg(QDir::toNativeSeparators(file)));
   }
