@@ -103,19 +103,8 @@ TEST_P(NewNames, NeverReplaceWhatStandsThere) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Disks, NewNames,
-                         ::testing::Values(test::NoReplace::Refused, test::NoReplace::Unknown,
-                                           test::NoReplace::RefusedAndNoLinks,
-                                           test::NoReplace::RefusedAndLinksUnsupported),
-                         [](const auto& info) {
-                           switch (info.param) {
-                             case test::NoReplace::Refused: return "FlagRefused";
-                             case test::NoReplace::Unknown: return "FlagUnknown";
-                             case test::NoReplace::RefusedAndNoLinks: return "FlagAndLinksRefused";
-                             case test::NoReplace::RefusedAndLinksUnsupported: return "FlagRefusedLinksUnsupported";
-                           }
-                           return "";
-                         });
+INSTANTIATE_TEST_SUITE_P(Disks, NewNames, ::testing::ValuesIn(test::kEveryNoReplace),
+                         [](const auto& info) { return std::string(test::nameOf(info.param)); });
 
 // A text set aside on a disk that takes neither the flag nor links: by a placeholder.
 class Placeholders : public ::testing::Test {

@@ -16,6 +16,18 @@ enum class NoReplace {
   RefusedAndNoLinks,    // EINVAL, and hard links refused with EPERM (FAT, exFAT)
   RefusedAndLinksUnsupported,  // EINVAL, and hard links refused with EOPNOTSUPP
 };
+inline constexpr NoReplace kEveryNoReplace[] = {NoReplace::Refused, NoReplace::Unknown, NoReplace::RefusedAndNoLinks,
+                                                NoReplace::RefusedAndLinksUnsupported};
+// A name for each, as a test's name.
+inline const char* nameOf(NoReplace disk) {
+  switch (disk) {
+    case NoReplace::Refused: return "FlagRefused";
+    case NoReplace::Unknown: return "FlagUnknown";
+    case NoReplace::RefusedAndNoLinks: return "FlagAndLinksRefused";
+    case NoReplace::RefusedAndLinksUnsupported: return "FlagRefusedLinksUnsupported";
+  }
+  return "";
+}
 
 class DiskWithoutNoReplace {
  public:
