@@ -156,8 +156,11 @@ TEST_F(Placeholders, OneSwappedMeanwhileStays) {
   EXPECT_TRUE(why.contains(systemCause(EEXIST))) << why.toStdString();
   EXPECT_EQ(bytesOf(text_), QByteArray("draws"));
   EXPECT_EQ(namesIn(folder_).size(), 2);
-  for (const QString& name : namesIn(folder_))
-    if (name != "P.TXT") EXPECT_EQ(bytesOf(folder_ + "/" + name), QByteArray("put there meanwhile"));
+  for (const QString& name : namesIn(folder_)) {
+    if (name != "P.TXT") {
+      EXPECT_EQ(bytesOf(folder_ + "/" + name), QByteArray("put there meanwhile"));
+    }
+  }
 }
 
 // The answer of those disks was told "原因不明，系统错误代码 22": each errno the store may meet is
