@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -466,13 +467,12 @@ bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made
     return false;
   };
   const QString swapped = QStringLiteral("写入用的临时文件 %1 在写入时被换成了别的文件").arg(QDir::toNativeSeparators(filePath(temporary)));
-  struct stat at {};
-  if (lstatAt(fd_, temporary.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (!stillMade(*this, temporary, made)) return fail(swapped);
   if (replace ? systemCalls().renameat2(fd_, temporary.constData(), fd_, name.constData(), 0) != 0
               : !renameToNewName(fd_, temporary.constData(), name.constData()))
     return fail(systemError());
   // What was renamed in the moment between the look and the rename is known only now.
-  if (lstatAt(fd_, name.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (!stillMade(*this, name, made)) return fail(swapped);
   if (auto hook = gAfterPutInPlace.load()) hook(filePath(name));
   return true;
 }
@@ -489,6 +489,41 @@ bool HeldFolder::openToRead(QFile& file, const QByteArray& name, qint64 maxBytes
 
 void HeldFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds, qint64 minAgeSeconds) const {
   removeOwnLeftoversIn(fd_, kinds, false, minAgeSeconds);
+}
+
+std::optional<HeldFolder> privateFolder(QString* why) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QDir::tempPath();
+  const QString dir = QStringLiteral("%1/velmora-%2").arg(base).arg(::geteuid());
+  const QByteArray native = QFile::encodeName(dir);
+  const auto refuse = [&](const QString& cause) {
+    *why = QStringLiteral("程序的私用文件夹 %1 无法使用：%2").arg(QDir::toNativeSeparators(dir), cause);
+    return std::nullopt;
+  };
+  if (systemCalls().mkdirat(AT_FDCWD, native.constData(), 0700) != 0 && errno != EEXIST)
+    return refuse(systemCause(errno));
+  if (standingAt(AT_FDCWD, native).kind != Standing::Kind::Folder) return refuse(QStringLiteral("它不是文件夹"));
+  std::optional<HeldFolder> held = HeldFolder::open(dir, why);
+  if (!held) return std::nullopt;
+  // Judged as it is open: ours, and no one else's to write in.
+  struct stat st {};
+  if (systemCalls().fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
+  if (st.st_uid != ::geteuid()) return refuse(QStringLiteral("它属于别的用户"));
+  if ((st.st_mode & 077) &&
+      systemCalls().fchmodat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(held->descriptor())).constData(),
+                             0700, 0) != 0)
+    return refuse(systemCause(errno));
+  return held;
+}
+
+QString heldPath(const HeldFolder& folder, const QByteArray& name) {
+  return QStringLiteral("/proc/self/fd/%1/%2").arg(folder.descriptor()).arg(QFile::decodeName(name));
+}
+
+bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made) {
+  struct stat at {};
+  return lstatAt(folder.descriptor(), name.constData(), &at) == 0 && S_ISREG(at.st_mode) &&
+         sameFile(at, made);
 }
 
 bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {

@@ -123,6 +123,17 @@ class HeldFolder {
   QString path_;
 };
 
+// The program's own folder in the runtime folder (held in memory, emptied at logout), for the user
+// alone, so that no one else puts a file at a name in it, its syncs cost nothing, and a kill leaves
+// nothing beside the player's files: made where it is missing, refused (the reason in `why`) where
+// it is no folder or another user's.
+std::optional<HeldFolder> privateFolder(QString* why);
+// The name under which a program that opens names (QSettings) reaches `name` in `folder`: through
+// the open folder itself, whatever its path leads to now.
+QString heldPath(const HeldFolder& folder, const QByteArray& name);
+// Whether `name` in `folder` is still the regular file `made` describes, nothing put in its place.
+bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made);
+
 // For tests: runs when a folder to be held was judged, right before it is opened, with the folder's
 // name as it was given (nullptr: none).
 void setFolderJudgedForTests(void (*hook)(const QString& folder));
