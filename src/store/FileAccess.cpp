@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -48,22 +49,89 @@ QString systemCause(int code) {
     case EROFS:
       return QStringLiteral("磁盘是只读的");
     case EACCES:
-    case EPERM:
       return QStringLiteral("没有访问权限");
+    case EPERM:
+      return QStringLiteral("系统不允许这样做（没有访问权限，文件被设为不可更改，或者这里的文件系统不支持）");
     case EIO:
       return QStringLiteral("读写磁盘出错");
+    case EREMOTEIO:
+      return QStringLiteral("读写远程磁盘出错");
+    case EUCLEAN:
+      return QStringLiteral("磁盘上的文件系统已损坏，需要检查修复");
     case EEXIST:
       return QStringLiteral("这个名称已经有别的文件或链接");
     case ENOENT:
       return QStringLiteral("文件或文件夹不存在");
     case ENOTDIR:
       return QStringLiteral("路径中有一处不是文件夹");
+    case EISDIR:
+      return QStringLiteral("这个名称是一个文件夹，不是文件");
+    case ENOTEMPTY:
+      return QStringLiteral("文件夹不是空的");
     case ENAMETOOLONG:
       return QStringLiteral("文件名太长");
+    case EILSEQ:
+      return QStringLiteral("这里的文件系统不能保存这个名称（名称中有它不接受的字符）");
     case ELOOP:
       return QStringLiteral("路径中的链接首尾相接，构成了循环");
     case ENOLCK:
       return QStringLiteral("这里的文件系统不提供文件锁");
+    case EINVAL:
+      return QStringLiteral("这里的文件系统不接受这样的操作或者这个名称（网络磁盘和一些外接磁盘的文件系统常常如此）");
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return QStringLiteral("这里的文件系统不支持这样的操作");
+    case EXDEV:
+      return QStringLiteral("两处不在同一个磁盘（文件系统）上，不能直接改名移过去");
+    case EMLINK:
+      return QStringLiteral("文件的名称数或者文件夹中的文件夹数达到了文件系统的上限");
+    case EBUSY:
+      return QStringLiteral("文件或文件夹正被系统或别的程序使用");
+    case ETXTBSY:
+      return QStringLiteral("文件正被作为程序运行");
+    case EAGAIN:
+      return QStringLiteral("文件暂时被别的程序占用，请稍后再试");
+    case EINTR:
+      return QStringLiteral("操作被中断");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("同时打开的文件太多");
+    case ENOMEM:
+      return QStringLiteral("内存不足");
+    case EOVERFLOW:
+      return QStringLiteral("文件太大，程序无法处理");
+    case EBADF:
+      return QStringLiteral("文件没有以这样的方式打开（这里的文件系统可能不接受这样的操作）");
+    case ESTALE:
+      return QStringLiteral("网络磁盘上的这个文件已经失效（可能已被另一台电脑删除或改名）");
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+      return QStringLiteral("与磁盘的连接已经断开（例如网络磁盘）");
+    case ETIMEDOUT:
+      return QStringLiteral("磁盘没有及时响应（网络磁盘可能连不上）");
+    case ENXIO:
+    case ENODEV:
+      return QStringLiteral("设备不存在或者没有就绪");
+    case ENOMEDIUM:
+      return QStringLiteral("驱动器中没有磁盘");
+    case ENOKEY:
+    case EKEYEXPIRED:
+    case EKEYREVOKED:
+      return QStringLiteral("文件夹是加密的，系统没有打开它的密钥");
+    case ESRCH:
+      return QStringLiteral("进程不存在");
+    case EDEADLK:
+      return QStringLiteral("等待文件锁会造成死锁");
+    case EFAULT:
+    case ERANGE:
+    case ESPIPE:
+    case ENOTTY:
+      return QStringLiteral("程序对文件的操作出错");
     case 0:
       return QStringLiteral("原因不明");
     default:
@@ -345,6 +413,53 @@ int HeldFolder::makeOwnFile(OwnFile kind, const char* suffix, mode_t mode, QByte
   return fd;
 }
 
+namespace {
+// Where a file system refuses renameat2's flag that keeps a name that is there (network disks and
+// FUSE disks answer so), the new name is made another way that never replaces a file: a second name
+// for the file (a hard link, which never takes a name that is there) and the first then removed;
+// where links are refused too (FAT and exFAT through FUSE), a file made exclusively at the name and
+// the file renamed over it, only while the name still holds that very file. False, errno set.
+bool linksRefused(int code) { return code == EPERM || code == EOPNOTSUPP || code == ENOSYS || code == EMLINK; }
+
+bool renameOverPlaceholder(int dir, const char* from, const char* to) {
+  struct stat source {};
+  if (lstatAt(dir, from, &source) != 0) return false;
+  const int fd = openAt(dir, to, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  struct stat placeholder {}, now {};
+  int code = systemCalls().fstat(fd, &placeholder) == 0 ? 0 : errno;
+  systemCalls().close(fd);
+  // Judged right before it is replaced, as a lock file before its removal: a file put at the name
+  // meanwhile, or bytes written into the placeholder, is not the placeholder and stays.
+  const auto stillPlaceholder = [&] {
+    return lstatAt(dir, to, &now) == 0 && sameFile(now, placeholder) && S_ISREG(now.st_mode) && now.st_size == 0;
+  };
+  if (!code && !stillPlaceholder()) {
+    errno = EEXIST;
+    return false;
+  }
+  if (!code && systemCalls().renameat2(dir, from, dir, to, 0) == 0) return true;
+  if (!code) code = errno;
+  if (stillPlaceholder()) systemCalls().unlinkat(dir, to, 0);
+  errno = code;
+  return false;
+}
+
+bool renameToNewName(int dir, const char* from, const char* to) {
+  if (systemCalls().renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (systemCalls().linkat(dir, from, dir, to, 0) != 0)
+    return linksRefused(errno) && renameOverPlaceholder(dir, from, to);
+  if (systemCalls().unlinkat(dir, from, 0) == 0) return true;
+  // The file keeps its first name, so the second goes: a file is renamed or left as it was.
+  const int code = errno;
+  struct stat a {}, b {};
+  if (lstatAt(dir, to, &a) == 0 && lstatAt(dir, from, &b) == 0 && sameFile(a, b)) systemCalls().unlinkat(dir, to, 0);
+  errno = code;
+  return false;
+}
+}  // namespace
+
 bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name,
                             QString* why, bool replace) const {
   auto fail = [why](const QString& text) {
@@ -352,18 +467,18 @@ bool HeldFolder::putInPlace(const QByteArray& temporary, const struct stat& made
     return false;
   };
   const QString swapped = QStringLiteral("写入用的临时文件 %1 在写入时被换成了别的文件").arg(QDir::toNativeSeparators(filePath(temporary)));
-  struct stat at {};
-  if (lstatAt(fd_, temporary.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
-  if (systemCalls().renameat2(fd_, temporary.constData(), fd_, name.constData(), replace ? 0 : RENAME_NOREPLACE) != 0)
+  if (!stillMade(*this, temporary, made)) return fail(swapped);
+  if (replace ? systemCalls().renameat2(fd_, temporary.constData(), fd_, name.constData(), 0) != 0
+              : !renameToNewName(fd_, temporary.constData(), name.constData()))
     return fail(systemError());
   // What was renamed in the moment between the look and the rename is known only now.
-  if (lstatAt(fd_, name.constData(), &at) != 0 || !sameFile(at, made)) return fail(swapped);
+  if (!stillMade(*this, name, made)) return fail(swapped);
   if (auto hook = gAfterPutInPlace.load()) hook(filePath(name));
   return true;
 }
 
 bool HeldFolder::renameToNew(const QByteArray& from, const QByteArray& to) const {
-  return systemCalls().renameat2(fd_, from.constData(), fd_, to.constData(), RENAME_NOREPLACE) == 0;
+  return renameToNewName(fd_, from.constData(), to.constData());
 }
 
 bool HeldFolder::remove(const QByteArray& name) const { return systemCalls().unlinkat(fd_, name.constData(), 0) == 0; }
@@ -374,6 +489,41 @@ bool HeldFolder::openToRead(QFile& file, const QByteArray& name, qint64 maxBytes
 
 void HeldFolder::removeOwnLeftovers(std::initializer_list<OwnFile> kinds, qint64 minAgeSeconds) const {
   removeOwnLeftoversIn(fd_, kinds, false, minAgeSeconds);
+}
+
+std::optional<HeldFolder> privateFolder(QString* why) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QDir::tempPath();
+  const QString dir = QStringLiteral("%1/velmora-%2").arg(base).arg(::geteuid());
+  const QByteArray native = QFile::encodeName(dir);
+  const auto refuse = [&](const QString& cause) {
+    *why = QStringLiteral("程序的私用文件夹 %1 无法使用：%2").arg(QDir::toNativeSeparators(dir), cause);
+    return std::nullopt;
+  };
+  if (systemCalls().mkdirat(AT_FDCWD, native.constData(), 0700) != 0 && errno != EEXIST)
+    return refuse(systemCause(errno));
+  if (standingAt(AT_FDCWD, native).kind != Standing::Kind::Folder) return refuse(QStringLiteral("它不是文件夹"));
+  std::optional<HeldFolder> held = HeldFolder::open(dir, why);
+  if (!held) return std::nullopt;
+  // Judged as it is open: ours, and no one else's to write in.
+  struct stat st {};
+  if (systemCalls().fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
+  if (st.st_uid != ::geteuid()) return refuse(QStringLiteral("它属于别的用户"));
+  if ((st.st_mode & 077) &&
+      systemCalls().fchmodat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(held->descriptor())).constData(),
+                             0700, 0) != 0)
+    return refuse(systemCause(errno));
+  return held;
+}
+
+QString heldPath(const HeldFolder& folder, const QByteArray& name) {
+  return QStringLiteral("/proc/self/fd/%1/%2").arg(folder.descriptor()).arg(QFile::decodeName(name));
+}
+
+bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made) {
+  struct stat at {};
+  return lstatAt(folder.descriptor(), name.constData(), &at) == 0 && S_ISREG(at.st_mode) &&
+         sameFile(at, made);
 }
 
 bool replaceFileContents(const QString& path, const QByteArray& bytes, QString* error) {

@@ -99,10 +99,12 @@ class HeldFolder {
   // Renames `temporary` onto `name` when it is still the file `made` describes (one swapped for a
   // link or another file meanwhile is not put in place), and checks that `name` is that file
   // afterwards. `why` gets the reason of a failure.
-  // With `replace` false, a name that is there (a file, a link) stays and the rename fails.
+  // With `replace` false, a name that is there (a file, a link) stays and the rename fails, also on a
+  // file system that refuses the rename's flag to keep it (then by a link, or a placeholder).
   bool putInPlace(const QByteArray& temporary, const struct stat& made, const QByteArray& name, QString* why,
                   bool replace = true) const;
-  // Renames the entry `from` of this folder to `to`, never over a name that is there.
+  // Renames the entry `from` of this folder to `to`, never over a name that is there (as putInPlace
+  // does with `replace` false); false, errno set, when it did not.
   bool renameToNew(const QByteArray& from, const QByteArray& to) const;
   // Removes the entry `name` (a link itself, never what it leads to).
   bool remove(const QByteArray& name) const;
@@ -120,6 +122,17 @@ class HeldFolder {
   int fd_ = -1;
   QString path_;
 };
+
+// The program's own folder in the runtime folder (held in memory, emptied at logout), for the user
+// alone, so that no one else puts a file at a name in it, its syncs cost nothing, and a kill leaves
+// nothing beside the player's files: made where it is missing, refused (the reason in `why`) where
+// it is no folder or another user's.
+std::optional<HeldFolder> privateFolder(QString* why);
+// The name under which a program that opens names (QSettings) reaches `name` in `folder`: through
+// the open folder itself, whatever its path leads to now.
+QString heldPath(const HeldFolder& folder, const QByteArray& name);
+// Whether `name` in `folder` is still the regular file `made` describes, nothing put in its place.
+bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made);
 
 // For tests: runs when a folder to be held was judged, right before it is opened, with the folder's
 // name as it was given (nullptr: none).

@@ -3,31 +3,28 @@
 #include "store/FileAccess.h"
 #include "store/LockFile.h"
 #include "store/Paths.h"
+#include "store/SettingsReading.h"
 #include "store/SystemCalls.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QMap>
-#include <QResource>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSet>
 #include <QStandardPaths>
-#include <QtEndian>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace velmora {
+
+using namespace settings_reading;
 
 namespace {
 QString configFolder() {
@@ -94,115 +91,15 @@ void tellReadFailure(const QString& fileName, const QString& why) {
            QStringLiteral("设置无法读取：%1程序使用默认设置。").arg(sentence(cause)));
 }
 
-// Far more than any settings file holds: a larger file at the name is not one of them.
-constexpr qint64 kMaxSettingsBytes = qint64(16) << 20;
-
 // A write's own file lives as long as the write; one unchanged for this long is what a killed run
 // left, not what another running copy is writing now.
 constexpr qint64 kLeftoverSeconds = 10 * 60;
-
-// What a settings file holds, as QSettings reads it: every key with its value, and the sections.
-struct Parsed {
-  QMap<QString, QVariant> values;
-  QStringList sections;
-  // What stood at the name could not be read (told): the values are the defaults, not the file's.
-  bool unread = false;
-};
-
-Parsed contents(const QSettings& s) {
-  Parsed all;
-  for (const QString& key : s.allKeys()) all.values.insert(key, s.value(key));
-  all.sections = s.childGroups();
-  return all;
-}
 
 // Other writers hold a settings file's lock for one write, and make it, lock it and write their
 // owner in it at once: a short wait for either, on the window's thread.
 constexpr LockFile::Wait kLockWait{300, 300};
 
-// What stands at a settings file's name, when it is no file to read: a pipe is never waited on, a
-// folder never read as an empty file.
-QString notAFile(const QString& file, mode_t mode) {
-  const QString what = S_ISDIR(mode)                    ? QStringLiteral("一个文件夹")
-                       : S_ISFIFO(mode)                 ? QStringLiteral("一个命名管道")
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("一个设备文件")
-                       : S_ISSOCK(mode)                 ? QStringLiteral("一个套接字")
-                                                        : QStringLiteral("一个特殊文件");
-  return QStringLiteral("设置文件 %1 的位置上是%2，不是文件").arg(QDir::toNativeSeparators(file), what);
-}
-
-// A settings file's bytes as the program's own opening finds them: a regular file (through the
-// links at its name), never waited on, of a bounded size. No file at the name is no settings yet.
-struct Found {
-  bool exists = false;
-  QByteArray bytes;
-  struct stat st {};
-};
-bool readFile(const QString& file, Found* found, QString* why) {
-  const QString named = QDir::toNativeSeparators(file);
-  if (statPath(QFile::encodeName(file).constData(), &found->st) != 0) {
-    if (errno == ENOENT) return true;
-    *why = QStringLiteral("无法打开文件 %1：%2").arg(named, systemCause(errno));
-    return false;
-  }
-  if (!S_ISREG(found->st.st_mode)) {
-    *why = notAFile(file, found->st.st_mode);
-    return false;
-  }
-  QFile f;
-  if (!openRegularFile(f, file, kMaxSettingsBytes, why)) return false;
-  errno = 0;
-  found->bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError || systemCalls().fstat(f.handle(), &found->st) != 0) {
-    *why = QStringLiteral("无法读取文件 %1：%2").arg(named, fileCause(f, errno));
-    return false;
-  }
-  found->exists = true;
-  return true;
-}
-
-// The program's own folder for the copies of settings QSettings writes into: in the runtime folder
-// (held in memory, emptied at logout), for the user alone, so that no one else puts a file at a
-// copy's name, its syncs cost nothing, and a kill leaves nothing beside the player's settings.
-std::optional<HeldFolder> privateFolder(QString* why) {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) base = QDir::tempPath();
-  const QString dir = QStringLiteral("%1/velmora-%2").arg(base).arg(::geteuid());
-  const QByteArray native = QFile::encodeName(dir);
-  const auto refuse = [&](const QString& cause) {
-    *why = QStringLiteral("程序的私用文件夹 %1 无法使用：%2").arg(QDir::toNativeSeparators(dir), cause);
-    return std::nullopt;
-  };
-  if (systemCalls().mkdirat(AT_FDCWD, native.constData(), 0700) != 0 && errno != EEXIST)
-    return refuse(systemCause(errno));
-  if (standingAt(AT_FDCWD, native).kind != Standing::Kind::Folder) return refuse(QStringLiteral("它不是文件夹"));
-  std::optional<HeldFolder> held = HeldFolder::open(dir, why);
-  if (!held) return std::nullopt;
-  // Judged as it is open: ours, and no one else's to write in.
-  struct stat st {};
-  if (systemCalls().fstat(held->descriptor(), &st) != 0) return refuse(systemCause(errno));
-  if (st.st_uid != ::geteuid()) return refuse(QStringLiteral("它属于别的用户"));
-  if ((st.st_mode & 077) &&
-      systemCalls().fchmodat(AT_FDCWD, QByteArray("/proc/self/fd/" + QByteArray::number(held->descriptor())).constData(),
-                             0700, 0) != 0)
-    return refuse(systemCause(errno));
-  return held;
-}
-
-// The name under which QSettings reaches `name` in `folder`: through the open folder itself,
-// whatever its path leads to now.
-QString heldPath(const HeldFolder& folder, const QByteArray& name) {
-  return QStringLiteral("/proc/self/fd/%1/%2").arg(folder.descriptor()).arg(QFile::decodeName(name));
-}
-
 const QString kCopySwapped = QStringLiteral("程序写入设置用的副本在写入时被换成了别的文件");
-
-// Whether `name` in `folder` is still the file `made` describes, nothing put in its place.
-bool stillMade(const HeldFolder& folder, const QByteArray& name, const struct stat& made) {
-  struct stat at {};
-  return lstatAt(folder.descriptor(), name.constData(), &at) == 0 && S_ISREG(at.st_mode) &&
-         sameFile(at, made);
-}
 
 // Why the writer's copy could not be made or written (`doing`) in `folder`, `code` the errno found:
 // a disk without room is named as such, as the player can mend it there.
@@ -213,20 +110,6 @@ QString copyCause(const HeldFolder& folder, const QString& doing, int code) {
         .arg(named, code == ENOSPC ? QStringLiteral("所在的磁盘已满") : QStringLiteral("所在磁盘上的配额已用完"),
              doing);
   return QStringLiteral("程序无法在私用文件夹 %1 中%2副本：%3").arg(named, doing, systemCause(code));
-}
-
-// What keeps a file of `bytes` bytes from being written in `folder`, as the system tells it (0:
-// nothing found). QSettings tells a failed or shortened write of its own without its cause, so a
-// file of that size is written in its place, synced and removed.
-int writeProbe(const HeldFolder& folder, qint64 bytes) {
-  QByteArray name;
-  const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
-  if (fd < 0) return errno;
-  int code = 0;
-  if (!writeFully(fd, QByteArray(bytes, '\n')) || systemCalls().fsync(fd) != 0) code = errno;
-  systemCalls().close(fd);
-  folder.remove(name);
-  return code;
 }
 
 // No fewer bytes than QSettings writes for `settings` (each character of a key escaped to three,
@@ -243,6 +126,34 @@ qint64 writtenSize(const Parsed& settings) {
   return std::min(bytes, kMaxSettingsBytes);
 }
 
+// What kept QSettings from writing `meant` over the copy `copy` (of `oldBytes` bytes) in `folder`,
+// as the system tells it (0: nothing found). QSettings tells a failed write of its own without its
+// cause, and may leave the copy itself shortened or emptied while telling none: so the copy goes,
+// and files of the sizes its write had at once (the copy, the new file beside it, its lock file)
+// are written in its place, synced and removed. The room they take is the room that write had,
+// whatever the write freed since.
+int writeProbe(const HeldFolder& folder, const QByteArray& copy, qint64 oldBytes, const Parsed& meant) {
+  // As QSettings writes its lock file: a few lines, a block of the disk.
+  constexpr qint64 kLockBytes = 256;
+  folder.remove(copy);
+  QList<QByteArray> probes;
+  int code = 0;
+  for (const qint64 bytes : {oldBytes, writtenSize(meant), kLockBytes}) {
+    QByteArray name;
+    const int fd = folder.makeOwnFile(OwnFile::Write, ".probe", 0600, &name);
+    if (fd < 0) {
+      code = errno;
+      break;
+    }
+    probes << name;
+    if (!writeFully(fd, QByteArray(bytes, '\n')) || systemCalls().fsync(fd) != 0) code = errno;
+    if (systemCalls().close(fd) != 0 && !code) code = errno;
+    if (code) break;
+  }
+  for (const QByteArray& name : probes) folder.remove(name);
+  return code;
+}
+
 // Makes a file of the program's own in `folder` holding `bytes`, for QSettings to use by its name.
 bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* name, QString* why) {
   const int fd = folder.makeOwnFile(OwnFile::Write, ".ini", 0600, name);
@@ -252,11 +163,14 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
   }
   struct stat made {};
   bool ok = writeFully(fd, bytes) && systemCalls().fstat(fd, &made) == 0;
-  const int code = errno;
-  if (systemCalls().close(fd) != 0) ok = false;
+  int code = ok ? 0 : errno;
+  if (systemCalls().close(fd) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
   if (!ok) {
     folder.remove(*name);
-    *why = copyCause(folder, QStringLiteral("写入"), code ? code : errno);
+    *why = copyCause(folder, QStringLiteral("写入"), code);
     return false;
   }
   if (!stillMade(folder, *name, made)) {
@@ -265,142 +179,6 @@ bool makeCopy(const HeldFolder& folder, const QByteArray& bytes, QByteArray* nam
     return false;
   }
   return true;
-}
-
-// Qt's resource data holding one file, `name` at the root, with `bytes` as its contents: the
-// layout of its first format, uncompressed (a header, the tree of nodes, the names, the data).
-QByteArray resourceHolding(const QString& name, const QByteArray& bytes) {
-  QByteArray out;
-  const auto put32 = [&out](quint32 v) {
-    const quint32 big = qToBigEndian(v);
-    out.append(reinterpret_cast<const char*>(&big), 4);
-  };
-  const auto put16 = [&out](quint16 v) {
-    const quint16 big = qToBigEndian(v);
-    out.append(reinterpret_cast<const char*>(&big), 2);
-  };
-  constexpr quint32 kHeader = 20, kNode = 14;
-  constexpr quint16 kFolder = 0x02;
-  const quint32 names = kHeader + 2 * kNode, data = names + 6 + 2 * quint32(name.size());
-  out.append("qres", 4);
-  put32(1);  // the format
-  put32(kHeader);
-  put32(data);
-  put32(names);
-  // The root folder, holding the one file that follows it.
-  put32(0);
-  put16(kFolder);
-  put32(1);
-  put32(1);
-  // The file, for every locale.
-  put32(0);
-  put16(0);
-  put16(QLocale::AnyTerritory);
-  put16(QLocale::C);
-  put32(0);
-  put16(quint16(name.size()));
-  put32(qt_hash(name));
-  for (const QChar c : name) put16(c.unicode());
-  put32(quint32(bytes.size()));
-  out.append(bytes);
-  return out;
-}
-
-// What `bytes` hold as settings, parsed by QSettings itself (so every file written by earlier runs
-// reads as it always did) from memory: a read makes no file, so no full disk, file-size limit or
-// folder of another user's keeps it from the player's settings. QSettings keeps what it read of a
-// file by its name, so each reading is given a name never given before.
-std::optional<Parsed> parse(const QByteArray& bytes, QString* why) {
-  static std::atomic<quint64> readings{0};
-  const QString name = QStringLiteral("velmora-settings-reading-%1.ini").arg(++readings);
-  const QByteArray resource = resourceHolding(name, bytes);
-  const auto* data = reinterpret_cast<const uchar*>(resource.constData());
-  if (!QResource::registerResource(data)) {
-    *why = QStringLiteral("程序无法解读它的内容");
-    return std::nullopt;
-  }
-  const auto gone = qScopeGuard([data] { QResource::unregisterResource(data); });
-  const QSettings s(QStringLiteral(":/") + name, QSettings::IniFormat);
-  if (s.status() == QSettings::AccessError) {
-    *why = QStringLiteral("程序无法解读它的内容");
-    return std::nullopt;
-  }
-  return contents(s);
-}
-
-// The last reading of each settings file, by the file it was (its identity, size and times to the
-// nanosecond): the many reads of a window opening parse it once.
-struct Identity {
-  dev_t dev;
-  ino_t ino;
-  off_t size;
-  timespec mtim, ctim;
-  bool operator==(const Identity& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtim.tv_sec == o.mtim.tv_sec &&
-           mtim.tv_nsec == o.mtim.tv_nsec && ctim.tv_sec == o.ctim.tv_sec && ctim.tv_nsec == o.ctim.tv_nsec;
-  }
-};
-Identity identityOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
-
-// Whether a reading begun at `began` (by the clock the file system stamps its changes with) may be
-// kept for the file it found: a file changed within the same tick of that clock may change again
-// with the same times, unseen, so it is read anew until the clock has moved past its last change. A
-// file system that stamps whole seconds (some count in two) is given that much.
-bool keepable(const struct stat& st, const timespec& began) {
-  const bool wholeSeconds = st.st_ctim.tv_nsec == 0 && st.st_mtim.tv_nsec == 0;
-  const qint64 tick = wholeSeconds ? qint64(2'000'000'000) : 0;
-  const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-  return ns(st.st_ctim) + tick < ns(began);
-}
-
-struct Readings {
-  std::mutex mutex;
-  QHash<QString, std::pair<Identity, std::shared_ptr<const Parsed>>> byFile;
-};
-Readings& readings() {
-  static Readings r;
-  return r;
-}
-
-// The settings `file` holds; none (the defaults), told, when what stands at its name cannot be read.
-std::shared_ptr<const Parsed> read(const QString& file) {
-  static const auto none = std::make_shared<const Parsed>();
-  static const auto unread = std::make_shared<const Parsed>(Parsed{{}, {}, true});
-  struct stat st {};
-  if (statPath(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-    Readings& r = readings();
-    std::lock_guard lock(r.mutex);
-    const auto it = r.byFile.constFind(file);
-    if (it != r.byFile.constEnd() && it->first == identityOf(st)) return it->second;
-  }
-  timespec began {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
-  Found found;
-  QString why;
-  if (!readFile(file, &found, &why)) {
-    tellReadFailure(file, why);
-    return unread;
-  }
-  if (!found.exists) return none;
-  std::optional<Parsed> parsed = parse(found.bytes, &why);
-  if (!parsed) {
-    tellReadFailure(file, why);
-    return unread;
-  }
-  auto shared = std::make_shared<const Parsed>(std::move(*parsed));
-  Readings& r = readings();
-  std::lock_guard lock(r.mutex);
-  if (keepable(found.st, began))
-    r.byFile.insert(file, {identityOf(found.st), shared});
-  else
-    r.byFile.remove(file);
-  return shared;
-}
-
-void forget(const QString& file) {
-  Readings& r = readings();
-  std::lock_guard lock(r.mutex);
-  r.byFile.remove(file);
 }
 
 // What killed writes left: in the settings folder (the last step's new file; the copies of earlier
@@ -465,7 +243,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
     if (meant.values == before.values) return true;
     s.sync();
     if (s.status() == QSettings::AccessError)
-      return fail(copyCause(*folder, QStringLiteral("写入"), writeProbe(*folder, writtenSize(meant))));
+      return fail(copyCause(*folder, QStringLiteral("写入"), writeProbe(*folder, copy, old.bytes.size(), meant)));
   }
   // Read back by the program's own opening, never through a link at the copy's name.
   QFile back;
@@ -477,7 +255,7 @@ bool writeProven(const QString& file, const std::function<void(QSettings&)>& cha
   if (!proven) return false;
   if (proven->values != meant.values) {
     // A write cut short by the disk reads back as less than was set: named by that cause.
-    if (const int code = writeProbe(*folder, writtenSize(meant)))
+    if (const int code = writeProbe(*folder, copy, old.bytes.size(), meant))
       return fail(copyCause(*folder, QStringLiteral("写入"), code));
     return fail(QStringLiteral("设置文件 %1 的新内容读回时与设置的不符").arg(QDir::toNativeSeparators(file)));
   }
@@ -543,7 +321,7 @@ void apply(QSettings& s, const QList<SettingsStore::Entry>& entries) {
 
 QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
                            const QString& defaultValue) {
-  const QVariant v = read(fileFor(app))->values.value(valuePath(section, key));
+  const QVariant v = read(fileFor(app), tellReadFailure)->values.value(valuePath(section, key));
   return v.isValid() ? v.toString() : defaultValue;
 }
 
@@ -577,9 +355,9 @@ void SettingsStore::removeKey(const QString& app, const QString& section, const 
 
 void SettingsStore::removeSection(const QString& app, const QString& section) { setMany(app, {removal(section)}); }
 
-QStringList SettingsStore::sections(const QString& app) { return read(fileFor(app))->sections; }
+QStringList SettingsStore::sections(const QString& app) { return read(fileFor(app), tellReadFailure)->sections; }
 
-bool SettingsStore::readable(const QString& app) { return !read(fileFor(app))->unread; }
+bool SettingsStore::readable(const QString& app) { return !read(fileFor(app), tellReadFailure)->unread; }
 
 int SettingsStore::getInt(const QString& app, const QString& section, const QString& key, int defaultValue) {
   bool ok = false;

@@ -480,4 +480,51 @@ TEST(SettingsEdges, AFileOverTheBoundAtASettingsNameIsToldOnceAndKept) {
   }
 }
 
+// A profile list of `bytes` bytes, most of them the second profile's.
+QByteArray listOfSize(qint64 bytes) {
+  QByteArray list = "[Option]\nUsernum=2\n\n[User1]\nName=\\x7532\nPassword=" + QByteArray(64, 'a') + "\n\n[User2]\n";
+  for (int i = 0; list.size() < bytes; ++i) list += "Saved" + QByteArray::number(i) + "=" + QByteArray(64, 'b') + "\n";
+  list.truncate(bytes - 1);
+  return list + "\n";
+}
+
+// With some room left on the disk of the private folder (about 16 KB), a refused write was told
+// "…的新内容读回时与设置的不符": QSettings met the full disk writing its new file beside the copy,
+// told nothing and put the emptied file in the copy's place, and the probe of the cause, made once
+// that had freed the copy's room, found room for what the write holds. A write refused for lack of
+// room is told as a full disk at every size left: here the copy and QSettings' lock file fit, its
+// new file does not, whether it keeps the list's size or leaves out most of it.
+TEST(SettingsEdges, AWriteRefusedForLackOfRoomIsToldAsAFullDisk) {
+  const struct {
+    const char* name;
+    QList<SettingsStore::Entry> entries;
+  } writes[] = {{"a value changed", {{"Option", "Ftopt", "4"}}},
+                {"a profile removed", {SettingsStore::removal("User2"), {"Option", "Usernum", "1"}}}};
+  for (const qint64 left : {8 << 10, 16 << 10, 24 << 10})
+    for (const auto& w : writes) {
+      SCOPED_TRACE(std::to_string(left >> 10) + " KB left, " + w.name);
+      test::TestEnv env;
+      const QString runtime = env.root() + "/small-runtime";
+      test::FullDisk disk(runtime);
+      if (!disk.ok()) GTEST_SKIP() << "no rights to mount a small disk here";
+      ::chmod(QFile::encodeName(runtime).constData(), 0700);
+      qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+      const QString file = SettingsStore::fileFor("TRNZ");
+      // A block of the disk short of the room left, and a little more.
+      const QByteArray stored = listOfSize(left - 4096 - 1024);
+      ASSERT_TRUE(writeBytes(file, stored));
+      const QString room = runtime + "/room";
+      ASSERT_TRUE(writeBytes(room, QByteArray(left, 'r')) && disk.fill() && QFile::remove(room));
+      Told told;
+      EXPECT_FALSE(SettingsStore::setMany("TRNZ", w.entries));
+      ASSERT_EQ(told.writes.size(), 1);
+      EXPECT_TRUE(told.writes[0].contains(QStringLiteral("所在的磁盘已满"))) << told.writes[0].toStdString();
+      EXPECT_FALSE(told.writes[0].contains(QStringLiteral("不符"))) << told.writes[0].toStdString();
+      EXPECT_EQ(bytesOf(file).toStdString(), stored.toStdString());
+      EXPECT_EQ(SettingsStore::getInt("TRNZ", "Option", "Usernum", 0), 2);
+      EXPECT_EQ(QDir(runtime + QStringLiteral("/velmora-%1").arg(::geteuid())).entryList(QDir::Files | QDir::Hidden),
+                QStringList());
+    }
+}
+
 }  // namespace
