@@ -20,6 +20,8 @@
 #include <thread>
 #include <utility>
 
+#include "store/SystemCalls.h"
+
 namespace velmora {
 
 namespace {
@@ -190,7 +192,7 @@ std::unique_ptr<SQLite::Database> openWhileJudged(const std::string& name, int f
   std::unique_lock<std::mutex> lock(opening->m);
   while (!opening->ended.wait_for(lock, std::chrono::milliseconds(20), [&] { return opening->done; })) {
     struct stat now {};
-    if (::fstatat(folder->descriptor(), base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(now.st_mode) ||
+    if (lstatAt(folder->descriptor(), base.constData(), &now) != 0 || !S_ISREG(now.st_mode) ||
         !sameFile(now, judged)) {
       opening->leftAlone = true;
       return nullptr;
@@ -313,8 +315,8 @@ JudgedOpening openHeld(JudgedOpening out, const InFolder& in) {
   if (writing && in.create) {
     // Made for its owner alone, and only where no name stands: a file made so has no lock of the
     // program's on it, which closing the descriptor could drop.
-    const int made = ::openat(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made >= 0) ::close(made);
+    const int made = openAt(folderFd, base.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made >= 0) systemCalls().close(made);
     else if (errno != EEXIST) return fail(errno);
   }
   const auto linkRefused = [&] { return refuse(writing ? linkRefusal(path) : fileSwappedRefusal(path)); };
@@ -346,11 +348,11 @@ JudgedOpening openHeld(JudgedOpening out, const InFolder& in) {
   int moved = 0;
   struct stat now {}, atPath {};
   if (sqlite3_file_control(out.db->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved ||
-      ::fstatat(folderFd, base.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, judged) ||
-      (in.nameLeadsThere && (::stat(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))))
+      lstatAt(folderFd, base.constData(), &now) != 0 || !sameFile(now, judged) ||
+      (in.nameLeadsThere && (statPath(QFile::encodeName(path).constData(), &atPath) != 0 || !sameFile(atPath, judged))))
     return linkAt(folderFd, base) ? linkRefused() : refuse(fileSwappedRefusal(path));
   // For its owner alone also when it was there, set through the held folder, never through a link.
-  if (writing && in.create) ::fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+  if (writing && in.create) systemCalls().fchmodat(folderFd, base.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
   if (const QString beside = besideRefusal(*out.folder, base, path, in.besideAs, *out.db); !beside.isEmpty())
     return refuse(beside);
   out.device = static_cast<quint64>(judged.st_dev);

@@ -167,7 +167,7 @@ std::shared_ptr<const Parsed> read(const QString& file, void (*told)(const QStri
     if (it != r.byFile.constEnd() && it->first == identityOf(st)) return it->second;
   }
   timespec began {};
-  ::clock_gettime(CLOCK_REALTIME_COARSE, &began);
+  systemCalls().clock_gettime(CLOCK_REALTIME_COARSE, &began);
   Found found;
   QString why;
   if (!readFile(file, &found, &why)) {

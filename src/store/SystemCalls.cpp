@@ -45,6 +45,7 @@ SystemCalls systemsOwn() {
       SystemCall<ssize_t(const char*, char*, size_t)>(
           [](const char* path, char* target, size_t size) { return ::readlink(path, target, size); }),
       SystemCall<int(pid_t, int)>([](pid_t pid, int signal) { return ::kill(pid, signal); }),
+      SystemCall<int(clockid_t, timespec*)>([](clockid_t clock, timespec* now) { return ::clock_gettime(clock, now); }),
   };
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 namespace velmora {
 
@@ -51,6 +52,7 @@ struct SystemCalls {
   SystemCall<int(int fd, int operation)> flock;
   SystemCall<ssize_t(const char* path, char* target, size_t size)> readlink;
   SystemCall<int(pid_t pid, int signal)> kill;
+  SystemCall<int(clockid_t clock, timespec* now)> clock_gettime;
 };
 
 // The table the store calls through: the system's own calls, but where a test replaced a row.

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -20,6 +21,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/FullDisk.h"
 #include "support/LinkSwaps.h"
+#include "support/ReplacedSystemCalls.h"
 #include "support/TestEnv.h"
 #include "support/Timing.h"
 
@@ -437,6 +439,81 @@ TEST(SettingsEdges, ASettingsFileChangedBehindTheStoreIsReadAnew) {
     const QByteArray value = QByteArray::number(21 + i % 2 * 5);
     ASSERT_TRUE(inPlace(file, "[Initial]\nBitnum=" + value + "\n"));
     ASSERT_EQ(SettingsStore::get("Vantro甲", "Initial", "Bitnum"), QString::fromLatin1(value)) << i;
+  }
+}
+
+// A reading is kept only once the clock the file system stamps its changes with has moved past the
+// file's last change: a file changed again within that tick, in place and of the same size, keeps
+// its times, and only a new reading sees the change. The clock and the file's times are the test's
+// own here, so that the rule is met at its edge whatever the kernel's tick.
+namespace reading_clock {
+ino_t file = 0;
+timespec stamped{}, now{};
+int opens = 0;
+void stamp(struct stat* st) {
+  if (st->st_ino == file) st->st_mtim = st->st_ctim = stamped;
+}
+}  // namespace reading_clock
+
+TEST(SettingsEdges, AReadingIsKeptOnlyOnceTheClockHasPassedTheFilesLastChange) {
+  namespace rc = reading_clock;
+  const struct {
+    const char* name;
+    long stampedNs;     // the file's times within their second (0: a file system of whole seconds)
+    qint64 laterNs;     // how long after them the reading begins
+    bool readAnew;
+  } cases[] = {
+      {"changed in the tick the reading began", 123'456'789, 0, true},
+      {"stamped in whole seconds, the reading a second later", 0, 1'000'000'000, true},
+      {"the reading began a tick after the change", 123'456'789, 1'000'000, false},
+      {"stamped in whole seconds, the reading three seconds later", 0, 3'000'000'000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEnv env;
+    const QString file = SettingsStore::fileFor("TRNZ");
+    ASSERT_TRUE(writeBytes(file, "[Option]\nUsernum=1\n"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    rc::file = st.st_ino;
+    rc::stamped = {st.st_ctim.tv_sec, c.stampedNs};
+    const qint64 now = qint64(rc::stamped.tv_sec) * 1'000'000'000 + rc::stamped.tv_nsec + c.laterNs;
+    rc::now = {time_t(now / 1'000'000'000), long(now % 1'000'000'000)};
+    rc::opens = 0;
+    test::ReplacedSystemCalls calls;
+    calls->clock_gettime = [](clockid_t, timespec* t) {
+      *t = rc::now;
+      return 0;
+    };
+    calls->fstat = [](int fd, struct stat* st) {
+      const int r = theSystemsCalls().fstat(fd, st);
+      if (r == 0) rc::stamp(st);
+      return r;
+    };
+    calls->fstatat = [](int dir, const char* name, struct stat* st, int flags) {
+      const int r = theSystemsCalls().fstatat(dir, name, st, flags);
+      if (r == 0) rc::stamp(st);
+      return r;
+    };
+    calls->openat = [](int dir, const char* name, int flags, mode_t mode) {
+      if (QByteArray(name).endsWith("TRNZ.ini")) ++rc::opens;
+      return theSystemsCalls().openat(dir, name, flags, mode);
+    };
+    ASSERT_EQ(SettingsStore::get("TRNZ", "Option", "Usernum"), "1");
+    ASSERT_EQ(rc::opens, 1);
+    // Changed in place, of the same size: its times as they were.
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "2", 1, qsizetype(strlen("[Option]\nUsernum="))), 1);
+    ::close(fd);
+    const QString read = SettingsStore::get("TRNZ", "Option", "Usernum");
+    if (c.readAnew) {
+      EXPECT_EQ(read, "2");
+      EXPECT_EQ(rc::opens, 2);
+    } else {
+      // Kept: the file, whose identity and times are as they were, is not opened again.
+      EXPECT_EQ(rc::opens, 1);
+    }
   }
 }
 
