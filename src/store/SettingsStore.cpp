@@ -325,6 +325,15 @@ QString SettingsStore::get(const QString& app, const QString& section, const QSt
   return v.isValid() ? v.toString() : defaultValue;
 }
 
+SettingsStore::Current SettingsStore::current(const QString& app) {
+  const std::shared_ptr<const Parsed> reading = read(fileFor(app), tellReadFailure);
+  return {[reading](const QString& section, const QString& key, const QString& defaultValue) {
+            const QVariant v = reading->values.value(valuePath(section, key));
+            return v.isValid() ? v.toString() : defaultValue;
+          },
+          [reading] { return reading->sections; }};
+}
+
 void SettingsStore::set(const QString& app, const QString& section, const QString& key, const QString& value) {
   setMany(app, {{section, key, value}});
 }
@@ -340,7 +349,11 @@ bool SettingsStore::update(const QString& app, const std::function<QList<Entry>(
                             const QVariant v = s.value(valuePath(section, key));
                             return v.isValid() ? v.toString() : defaultValue;
                           },
-                          [&s] { return s.childGroups(); }};
+                          // Listed once: an update may look at them for every entry it makes.
+                          [&s, groups = std::optional<QStringList>()]() mutable {
+                            if (!groups) groups = s.childGroups();
+                            return *groups;
+                          }};
     apply(s, changes(current));
   };
   if (!why) return write(app, change);

@@ -36,6 +36,9 @@ class SettingsStore {
   // put there), each time; without, it is told once as any other write.
   static bool update(const QString& app, const std::function<QList<Entry>(const Current&)>& changes,
                      QString* why = nullptr);
+  // The file as it stands now, read once: every look in it answers from that one reading, so that
+  // many looks cost one reading of the file however soon after a write they come.
+  static Current current(const QString& app);
   static void removeKey(const QString& app, const QString& section, const QString& key);
   static void removeSection(const QString& app, const QString& section);
   static QStringList sections(const QString& app);

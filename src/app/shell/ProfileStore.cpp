@@ -94,12 +94,7 @@ int slotOf(const QStringList& names, const QString& name, int slot) {
   return int(names.indexOf(name)) + 1;
 }
 
-SettingsStore::Current storedList() {
-  return {[](const QString& section, const QString& key, const QString& defaultValue) {
-            return SettingsStore::get(shell::kProfileApp, section, key, defaultValue);
-          },
-          [] { return SettingsStore::sections(shell::kProfileApp); }};
-}
+SettingsStore::Current storedList() { return SettingsStore::current(shell::kProfileApp); }
 
 // A deletion under way is recorded in the list's own file, in a section of its own beside the
 // slots, so that the profile leaves the list and its deletion is recorded in one write; a making
