@@ -96,7 +96,9 @@ void reportPrintMemory(benchmark::State& state, const char* what, const PeakMemo
   if (!memory.measured()) return state.SkipWithError("the peak memory cannot be reset here");
   if (targetMb > 0 && peak > targetMb) state.SkipWithError("the print's peak memory is over its target");
   if (estimate < rise) state.SkipWithError("the memory check reckons less than the print took");
-  if (estimate > 1.5 * rise + 32) state.SkipWithError("the memory check reckons far more than the print took");
+  // One estimate a line and a character serves every list; short lines (groups of six, no reasons)
+  // take less a line than it reckons, and the allocator's rise moves by a tenth between runs.
+  if (estimate > 1.75 * rise + 32) state.SkipWithError("the memory check reckons far more than the print took");
 }
 
 // All C(30,6) = 593,775 groups of six.
