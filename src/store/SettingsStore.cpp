@@ -319,17 +319,22 @@ void apply(QSettings& s, const QList<SettingsStore::Entry>& entries) {
 }
 }  // namespace
 
+namespace {
+QString valueIn(const Parsed& reading, const QString& section, const QString& key, const QString& defaultValue) {
+  const QVariant v = reading.values.value(valuePath(section, key));
+  return v.isValid() ? v.toString() : defaultValue;
+}
+}  // namespace
+
 QString SettingsStore::get(const QString& app, const QString& section, const QString& key,
                            const QString& defaultValue) {
-  const QVariant v = read(fileFor(app), tellReadFailure)->values.value(valuePath(section, key));
-  return v.isValid() ? v.toString() : defaultValue;
+  return valueIn(*read(fileFor(app), tellReadFailure), section, key, defaultValue);
 }
 
 SettingsStore::Current SettingsStore::current(const QString& app) {
   const std::shared_ptr<const Parsed> reading = read(fileFor(app), tellReadFailure);
   return {[reading](const QString& section, const QString& key, const QString& defaultValue) {
-            const QVariant v = reading->values.value(valuePath(section, key));
-            return v.isValid() ? v.toString() : defaultValue;
+            return valueIn(*reading, section, key, defaultValue);
           },
           [reading] { return reading->sections; }};
 }
