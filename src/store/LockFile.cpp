@@ -254,10 +254,18 @@ LockFile::Removal LockFile::removeJudged(int fd, const struct stat& judged) {
   // Held by this process alone, the file cannot be removed by anyone else meanwhile (every remover
   // holds it first), nor a new lock made at the name while it stands there. Where the file system
   // has no file locks to give, the owner judged alone decides, as for QLockFile.
-  if (systemCalls().flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return Removal::Busy;
+  const bool heldAlone = systemCalls().flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (!heldAlone && errno == EWOULDBLOCK) return Removal::Busy;
   struct stat now {};
   if (lstatAt(folder_->descriptor(), name_.constData(), &now) != 0 || !sameFile(now, judged))
     return Removal::Changed;
+  // Held alone, the judged file is the name's until it goes: removed at once, which needs no room
+  // on the disk.
+  if (heldAlone) {
+    if (folder_->remove(name_)) return Removal::Removed;
+    error_ = errno;
+    return error_ == ENOENT ? Removal::Changed : Removal::Failed;
+  }
   // Where there are no file locks, another copy may remove the judged file right now and make its
   // own lock at the name: what the name holds is first moved to a name of this copy's own, and
   // removed only if it is the judged file; another copy's lock goes back to its name.
