@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "store/FileAccess.h"
 #include "store/LockFile.h"
 #include "store/SettingsStore.h"
 #include "support/InjectedFileLock.h"
@@ -271,6 +272,46 @@ TEST(SettingsLock, ALockOfNoWriterIsRemovedAndTheWriteLands) {
     EXPECT_EQ(settings.told, QStringList());
     EXPECT_EQ(SettingsStore::get("TRNZ", "User2", "Name"), "new");
     EXPECT_FALSE(QFileInfo::exists(settings.lock));
+  }
+}
+
+// A dead writer's lock on a disk with no room for a new file: where file locks are had, the lock
+// held alone is removed at once and taken anew in its place; where there are none, it must first be
+// moved to a name of the remover's own, which cannot be made, and that is told by its cause.
+TEST(SettingsLock, ADeadLockOnAFullDiskIsRemovedWhereFileLocksAreHad) {
+  const struct {
+    const char* name;
+    std::optional<test::FileLocks> locks;
+    LockFile::Outcome outcome;
+  } cases[] = {{"file locks", std::nullopt, LockFile::Outcome::Taken},
+               {"emulated file locks", test::FileLocks::NeedAWritableFile, LockFile::Outcome::Taken},
+               {"no file locks", test::FileLocks::Fail, LockFile::Outcome::CannotRemove}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("TRNZ.ini.lock");
+    ASSERT_TRUE(makeFile(path, ownerLines(0x7ffffff0)));
+    std::optional<test::InjectedFileLocks> locks;
+    if (c.locks) locks.emplace(*c.locks);
+    test::ReplacedSystemCalls calls;
+    // No room for a file of the program's own; the lock's own name is made where it was removed.
+    calls->openat = [](int dir, const char* name, int flags, mode_t mode) {
+      if ((flags & O_CREAT) && QByteArray(name).startsWith(".velmora-")) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return theSystemsCalls().openat(dir, name, flags, mode);
+    };
+    LockFile lock(path);
+    QString why;
+    EXPECT_EQ(lock.take({300, 300}, &why), c.outcome);
+    if (c.outcome == LockFile::Outcome::Taken) {
+      EXPECT_TRUE(lock.isTaken());
+    } else {
+      EXPECT_TRUE(why.contains(systemCause(ENOSPC))) << why.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(path));
+    }
   }
 }
 
